@@ -1,0 +1,3 @@
+#include "com/Collection.h"
+#include "com/Dispatchable.h"
+#include "com/Event.h"
