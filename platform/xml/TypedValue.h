@@ -1,0 +1,23 @@
+#pragma once
+
+#include "com/Variant.h"
+
+#include <string>
+#include <string_view>
+
+namespace xml {
+
+// The one table of typed attribute values, keyed by the XDR type names "string", "id",
+// "enumeration" (text), "ui1", "ui2", "int" (16-bit integer), "ui4", "i4" (32-bit integer),
+// "boolean", "dateTime" and "bin.base64".
+
+// Text to value as an element reads it. Errors: 6 when a number does not fit the member,
+// 13 when the text is no value of the type, 5 for an unknown type name.
+com::Variant fromText(std::string_view text, std::string_view xdrType);
+
+// Value to text as the writer renders it: booleans "1"/"0", numbers in decimal, dates in
+// ISO 8601, bytes in Base64, texts as they are. An empty type name renders the value by its
+// own type. Errors as the value's conversion raises them; 5 for an unknown type name.
+std::string toText(const com::Variant& value, std::string_view xdrType);
+
+} // namespace xml

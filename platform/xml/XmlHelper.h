@@ -1,0 +1,58 @@
+#pragma once
+
+#include "com/Collection.h"
+#include "com/Variant.h"
+#include "xml/Node.h"
+#include "xml/StorableElement.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace xml {
+
+// The XML writer of the model element classes: typed attributes, child elements from
+// collections, and the indentation of a written document.
+class XmlHelper {
+public:
+    static constexpr const char* kClassId = "{1B863C5A-87A5-41D2-B238-BB4D4AF84DC9}";
+    static constexpr const char* kFdtNamespace = "x-schema:FDTDataTypesSchema.xml";
+
+    // Sets the attribute to the value rendered by its XDR type, creating it when absent or
+    // when only a schema default supplied it.
+    void SetOrCreateAttribute(Node node, std::string_view name, const com::Variant& value,
+                              std::string_view xdrType);
+    // The same when defined; leaves the node unchanged otherwise.
+    void SetOrCreateAttributeIfDefined(Node node, std::string_view name, const com::Variant& value,
+                                       bool defined, std::string_view xdrType);
+
+    // Replaces the node's child elements named name by one new element per item, in order:
+    // in the namespace "x-schema:FDTDataTypesSchema.xml" when prefix is "fdt" (any case), else
+    // in the node's own namespace. Each item writes itself into its element; a null item or one
+    // whose StoreElement raises is left out and the next one is written.
+    void CreateElements(Node node, std::string_view name, const std::vector<StorableElement*>& items,
+                        std::string_view prefix);
+    template <class T>
+    void CreateElements(Node node, std::string_view name, const com::Collection<std::shared_ptr<T>>& items,
+                        std::string_view prefix) {
+        std::vector<StorableElement*> elements;
+        elements.reserve(static_cast<std::size_t>(items.Count()));
+        for (const auto& item : items) {
+            if constexpr (std::is_base_of_v<StorableElement, T>)
+                elements.push_back(item.get());
+            else
+                elements.push_back(dynamic_cast<StorableElement*>(item.get()));
+        }
+        CreateElements(std::move(node), name, elements, prefix);
+    }
+
+    // Breaks lines (CR LF) and indents with TABs below the node: each child of an element is
+    // preceded by a line break and the element's indent, and the element's closing tag by a
+    // line break and the indent less one TAB. White-space text left by an earlier formatting
+    // is removed first, so formatting twice gives the same text.
+    void PrettyFormatXMLDoc(Node node, std::string indent);
+};
+
+} // namespace xml
