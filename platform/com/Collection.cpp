@@ -1,3 +1,108 @@
 #include "com/Collection.h"
-#include "com/Dispatchable.h"
-#include "com/Event.h"
+
+#include "com/Error.h"
+#include "com/Strings.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace com::detail {
+
+// Folded key -> slot. Slots are owned by the ordered list; the index only points at them.
+class CollectionCore::KeyIndex {
+public:
+    CollectionSlot* find(std::string_view key) const {
+        const auto it = map_.find(foldCase(key));
+        return it == map_.end() ? nullptr : it->second;
+    }
+    bool add(const std::string& key, CollectionSlot* slot) { return map_.emplace(foldCase(key), slot).second; }
+    void erase(const std::string& key) { map_.erase(foldCase(key)); }
+    void clear() { map_.clear(); }
+    void reserve(size_t n) { map_.reserve(n); }
+
+private:
+    std::unordered_map<std::string, CollectionSlot*> map_;
+};
+
+CollectionCore::CollectionCore() : keys_(std::make_unique<KeyIndex>()) {}
+CollectionCore::~CollectionCore() = default;
+CollectionCore::CollectionCore(CollectionCore&&) noexcept = default;
+CollectionCore& CollectionCore::operator=(CollectionCore&&) noexcept = default;
+
+long CollectionCore::positionOf(const Index& index) const {
+    if (const long* position = std::get_if<long>(&index)) {
+        if (*position < 1 || *position > count())
+            raise(err::SubscriptOutOfRange);
+        return *position - 1;
+    }
+    const CollectionSlot* slot = keys_ ? keys_->find(std::get<std::string>(index)) : nullptr;
+    if (!slot)
+        raise(err::InvalidProcedureCall);
+    const auto it = std::find_if(slots_.begin(), slots_.end(), [slot](const auto& s) { return s.get() == slot; });
+    return static_cast<long>(it - slots_.begin());
+}
+
+CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, const std::optional<Index>& before,
+                                       const std::optional<Index>& after) {
+    if (before && after)
+        raise(err::InvalidProcedureCall);
+    if (!keys_)
+        keys_ = std::make_unique<KeyIndex>(); // after a move
+    long position = count();
+    if (before)
+        position = positionOf(*before);
+    else if (after)
+        position = positionOf(*after) + 1;
+    if (!slot->key.empty() && keys_->find(slot->key))
+        raise(err::DuplicateKey);
+    CollectionSlot* raw = slot.get();
+    slots_.insert(slots_.begin() + position, std::move(slot));
+    if (!raw->key.empty())
+        keys_->add(raw->key, raw);
+    return *raw;
+}
+
+CollectionSlot& CollectionCore::at(long position) const {
+    if (position < 1 || position > count())
+        raise(err::SubscriptOutOfRange);
+    return *slots_[static_cast<size_t>(position - 1)];
+}
+
+CollectionSlot& CollectionCore::at(std::string_view key) const {
+    CollectionSlot* slot = find(key);
+    if (!slot)
+        raise(err::InvalidProcedureCall);
+    return *slot;
+}
+
+CollectionSlot* CollectionCore::find(std::string_view key) const noexcept {
+    if (key.empty() || !keys_)
+        return nullptr;
+    return keys_->find(key);
+}
+
+void CollectionCore::remove(long position) {
+    if (position < 1 || position > count())
+        raise(err::SubscriptOutOfRange);
+    const auto it = slots_.begin() + (position - 1);
+    if (!(*it)->key.empty())
+        keys_->erase((*it)->key);
+    // The slot goes after the list no longer holds it, so an item's destructor sees a consistent list.
+    std::unique_ptr<CollectionSlot> removed = std::move(*it);
+    slots_.erase(it);
+}
+
+void CollectionCore::remove(std::string_view key) {
+    if (!find(key))
+        raise(err::InvalidProcedureCall);
+    remove(positionOf(std::string(key)) + 1);
+}
+
+void CollectionCore::clear() noexcept {
+    auto removed = std::move(slots_);
+    slots_.clear();
+    if (keys_)
+        keys_->clear();
+}
+
+} // namespace com::detail

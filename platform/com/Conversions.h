@@ -29,6 +29,8 @@ double Val(std::string_view text);
 bool IsNumeric(const Variant& value);
 // The number a text stands for under CDbl's rules; nullopt when it is none.
 std::optional<double> parseNumber(std::string_view text);
+// The same, raising 13 for no number and 6 for one too large for a double.
+double parseNumberOrRaise(std::string_view text);
 
 // Upper-case hexadecimal without leading zeros; negative values as 32-bit two's complement.
 // Raises 6 outside -2^31 .. 2^32-1.
@@ -45,5 +47,17 @@ std::string Format(double value, std::string_view pattern);
 
 // A double as CStr prints it: up to 15 significant digits, "1E+20", "-1.5E-07".
 std::string doubleToString(double value);
+
+} // namespace com
+
+namespace com {
+
+// Date texts: "d", "dd", "M", "MM", "MMM", "MMMM", "yy", "yyyy", "h", "hh" (12-hour), "H", "HH",
+// "m", "mm", "s", "ss", "tt" (AM/PM), quoted or other characters literal.
+std::string formatDate(Date date, std::string_view pattern);
+// The patterns CStr uses for dates (default "M/d/yyyy" and "h:mm:ss tt"); os::Locale drives them.
+void setDateFormats(std::string shortDate, std::string longTime);
+// A date as CStr prints it: the date alone when the time is midnight, the time alone on day zero.
+std::string dateToString(Date date);
 
 } // namespace com

@@ -1,1 +1,196 @@
 #include "com/Date.h"
+
+#include "com/Error.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace com {
+
+namespace {
+
+// Days from 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civilFromDays(long long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+constexpr long long OleEpoch = -25569; // 1899-12-30 in days from 1970-01-01
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeap(y) ? 29 : days[m - 1];
+}
+
+bool validParts(int y, int mo, int d, int h, int mi, double s) {
+    return y >= 100 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo) && h >= 0 && h <= 23 &&
+           mi >= 0 && mi <= 59 && s >= 0 && s < 60;
+}
+
+// Day number and time fraction of an OLE date; before day zero the fraction counts forward
+// from the (negative) day, as the format defines.
+void split(double v, double& days, double& fraction) {
+    days = v < 0 ? std::ceil(v) : std::floor(v);
+    fraction = std::fabs(v - days);
+}
+
+Date combine(double days, double fraction) { return Date(days < 0 ? days - fraction : days + fraction); }
+
+std::function<Date()>& nowSource() {
+    static std::function<Date()> source;
+    return source;
+}
+
+Date systemNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return Date::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec + static_cast<double>(ms) / 1000.0);
+}
+
+bool readInt(std::string_view s, size_t& i, size_t digits, int& out) {
+    if (i + digits > s.size())
+        return false;
+    out = 0;
+    for (size_t k = 0; k < digits; ++k) {
+        const char c = s[i + k];
+        if (c < '0' || c > '9')
+            return false;
+        out = out * 10 + (c - '0');
+    }
+    i += digits;
+    return true;
+}
+
+} // namespace
+
+Date Date::fromParts(int year, int month, int day, int hour, int minute, double second) {
+    if (!validParts(year, month, day, hour, minute, second))
+        raise(err::InvalidProcedureCall, "Date");
+    const double days = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - OleEpoch);
+    const double fraction = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return combine(days, fraction);
+}
+
+DateParts Date::parts() const {
+    double days = 0, fraction = 0;
+    split(value_, days, fraction);
+    long long ms = std::llround(fraction * 86400000.0);
+    if (ms >= 86400000LL) {
+        ms -= 86400000LL;
+        days += 1;
+    }
+    DateParts p;
+    civilFromDays(static_cast<long long>(days) + OleEpoch, p.year, p.month, p.day);
+    p.hour = static_cast<int>(ms / 3600000);
+    p.minute = static_cast<int>(ms / 60000 % 60);
+    p.second = static_cast<double>(ms % 60000) / 1000.0;
+    return p;
+}
+
+std::string Date::toIso8601() const {
+    double days = 0, fraction = 0;
+    split(value_, days, fraction);
+    long long seconds = std::llround(fraction * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += 1;
+    }
+    int y = 0, m = 0, d = 0;
+    civilFromDays(static_cast<long long>(days) + OleEpoch, y, m, d);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buffer;
+}
+
+std::optional<Date> Date::fromIso8601(std::string_view text) {
+    size_t i = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    double fraction = 0;
+    if (!readInt(text, i, 4, y) || i >= text.size() || text[i++] != '-' || !readInt(text, i, 2, mo) ||
+        i >= text.size() || text[i++] != '-' || !readInt(text, i, 2, d))
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'T' || text[i] == ' ')) {
+        ++i;
+        if (!readInt(text, i, 2, h) || i >= text.size() || text[i++] != ':' || !readInt(text, i, 2, mi))
+            return std::nullopt;
+        if (i < text.size() && text[i] == ':') {
+            ++i;
+            if (!readInt(text, i, 2, s))
+                return std::nullopt;
+            if (i < text.size() && text[i] == '.') {
+                double scale = 0.1;
+                size_t digits = 0;
+                for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, scale /= 10)
+                    fraction += (text[i] - '0') * scale;
+                if (digits == 0)
+                    return std::nullopt;
+            }
+        }
+    }
+    // A zone suffix is accepted and ignored: dates are local times.
+    if (i < text.size()) {
+        if (text[i] == 'Z') {
+            ++i;
+        } else if (text[i] == '+' || text[i] == '-') {
+            int zh = 0, zm = 0;
+            ++i;
+            if (!readInt(text, i, 2, zh))
+                return std::nullopt;
+            if (i < text.size() && text[i] == ':')
+                ++i;
+            if (i < text.size() && !readInt(text, i, 2, zm))
+                return std::nullopt;
+        }
+    }
+    if (i != text.size() || !validParts(y, mo, d, h, mi, s + fraction))
+        return std::nullopt;
+    return fromParts(y, mo, d, h, mi, s + fraction);
+}
+
+Date Date::now() {
+    const auto& source = nowSource();
+    return source ? source() : systemNow();
+}
+
+Date Date::today() { return now().datePart(); }
+
+void Date::setNowSource(std::function<Date()> source) { nowSource() = std::move(source); }
+
+Date Date::datePart() const {
+    double days = 0, fraction = 0;
+    split(value_, days, fraction);
+    return Date(days);
+}
+
+Date Date::timePart() const {
+    double days = 0, fraction = 0;
+    split(value_, days, fraction);
+    return Date(fraction);
+}
+
+} // namespace com
