@@ -1,0 +1,7 @@
+#include "os/Clock.h"
+
+namespace os {
+
+Clock::~Clock() = default;
+
+} // namespace os

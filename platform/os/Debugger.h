@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// The debugger-output channel: every line reaches the active captures (tests) and, when the
+// environment variable PANDEV_DEBUG_OUTPUT is set, stderr.
+class Debugger {
+public:
+    static void output(std::string_view line);
+
+    // Collects every line written while it lives; captures may nest, each sees every line.
+    class Capture {
+    public:
+        Capture();
+        ~Capture();
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+
+        const std::vector<std::string>& lines() const { return lines_; }
+        bool contains(std::string_view line) const;
+        void clear() { lines_.clear(); }
+
+    private:
+        friend class Debugger;
+        std::vector<std::string> lines_;
+    };
+};
+
+} // namespace os

@@ -1,0 +1,172 @@
+#include "os/Files.h"
+
+#include "com/Error.h"
+#include "com/Strings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace os {
+
+namespace {
+
+constexpr long FileNotFound = 53;
+constexpr long FileAlreadyExists = 58;
+constexpr long PermissionDenied = 70;
+constexpr long PathFileAccessError = 75;
+constexpr long PathNotFound = 76;
+
+[[noreturn]] void fail(long number, const fs::path& path) {
+    com::raise(number, "Files", com::Error::standardDescription(number) + ": " + path.string());
+}
+
+[[noreturn]] void failWith(const std::error_code& ec, const fs::path& path) {
+    switch (ec.value()) {
+    case ENOENT:
+    case ENOTDIR:
+        fail(PathNotFound, path);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        fail(PermissionDenied, path);
+    case EEXIST:
+        fail(FileAlreadyExists, path);
+    default:
+        com::raise(PathFileAccessError, "Files", ec.message() + ": " + path.string());
+    }
+}
+
+bool isRegularFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// A stream failure carries no reason; errno still holds it right after the open.
+[[noreturn]] void failOpen(const fs::path& path) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        fail(PathNotFound, path);
+    failWith(std::error_code(error, std::generic_category()), path);
+}
+
+} // namespace
+
+bool fileExists(const fs::path& path) {
+    return isRegularFile(path);
+}
+
+bool folderExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void createFolderChain(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        failWith(ec, folder);
+}
+
+std::vector<fs::path> filesOfFolder(const fs::path& folder) {
+    if (!folderExists(folder))
+        fail(PathNotFound, folder);
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isRegularFile(it->path()))
+            files.push_back(it->path());
+    }
+    if (ec)
+        failWith(ec, folder);
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        const std::string na = a.filename().string(), nb = b.filename().string();
+        const int order = com::compareNoCase(na, nb);
+        return order != 0 ? order < 0 : na < nb;
+    });
+    return files;
+}
+
+void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
+    if (!isRegularFile(from))
+        fail(FileNotFound, from);
+    const fs::path target = folderExists(to) ? to / from.filename() : to;
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+        if (fs::equivalent(from, target, ec))
+            fail(PermissionDenied, target); // copying onto itself would empty the file
+        if (!overwrite)
+            fail(FileAlreadyExists, target);
+    }
+    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        failWith(ec, target);
+}
+
+void deleteFile(const fs::path& path) {
+    if (!isRegularFile(path))
+        fail(FileNotFound, path);
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec)
+        failWith(ec, path);
+}
+
+com::Date lastModified(const fs::path& path) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(path, ec);
+    if (ec)
+        fail(FileNotFound, path);
+    using namespace std::chrono;
+    const auto sys = time_point_cast<milliseconds>(file_clock::to_sys(written));
+    const std::time_t seconds = system_clock::to_time_t(time_point_cast<system_clock::duration>(sys));
+    const auto ms = sys.time_since_epoch().count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return com::Date::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                local.tm_sec + (ms < 0 ? 0 : static_cast<double>(ms) / 1000.0));
+}
+
+void appendLine(const fs::path& path, std::string_view line) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out)
+        failOpen(path);
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write("\r\n", 2);
+    if (!out.flush())
+        com::raise(PathFileAccessError, "Files", "Write failed: " + path.string());
+}
+
+std::string readFile(const fs::path& path) {
+    if (!isRegularFile(path))
+        fail(FileNotFound, path);
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        failOpen(path);
+    std::string bytes;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec)
+        bytes.reserve(size);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        failOpen(path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        com::raise(PathFileAccessError, "Files", "Write failed: " + path.string());
+}
+
+} // namespace os

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "com/Date.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// File helpers at the file-system boundary. Failures raise com::Error with the numbers the
+// original file-system object used: 53 file not found, 58 file already exists, 70 permission
+// denied, 76 path not found, 75 any other access error.
+
+bool fileExists(const std::filesystem::path& path);
+bool folderExists(const std::filesystem::path& path);
+
+// Creates every missing folder of the chain; an existing chain is fine.
+void createFolderChain(const std::filesystem::path& folder);
+
+// The regular files of a folder (full paths), ordered by name without regard to case.
+std::vector<std::filesystem::path> filesOfFolder(const std::filesystem::path& folder);
+
+// Copies a file; a target that is an existing folder receives the file under its own name.
+// An existing target file raises 58 unless overwrite is set; copying a file onto itself raises 70.
+void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
+
+void deleteFile(const std::filesystem::path& path);
+
+// Local time of the last change.
+com::Date lastModified(const std::filesystem::path& path);
+
+// Appends the line and a CR LF, creating the file when missing (as text files were written).
+void appendLine(const std::filesystem::path& path, std::string_view line);
+
+// Whole files as bytes.
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace os

@@ -1,0 +1,162 @@
+#include "os/MessageLoop.h"
+
+#include "com/Dispatchable.h"
+#include "com/Error.h"
+#include "os/Debugger.h"
+#include "os/SystemClock.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <mutex>
+
+namespace os {
+
+namespace {
+
+void installDateSource() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        com::Date::setNowSource([] { return MessageLoop::current().clock()->wallDate(); });
+    });
+}
+
+} // namespace
+
+MessageLoop::MessageLoop() : clock_(std::make_shared<SystemClock>()) {
+    installDateSource();
+}
+
+MessageLoop::~MessageLoop() = default;
+
+MessageLoop& MessageLoop::current() {
+    thread_local MessageLoop loop;
+    return loop;
+}
+
+void MessageLoop::setClock(std::shared_ptr<Clock> clock) {
+    clock_ = clock ? std::move(clock) : std::make_shared<SystemClock>();
+}
+
+PostId MessageLoop::post(int64_t delayMs, std::function<void()> fn) {
+    return schedule(delayMs, 0, std::move(fn));
+}
+
+PostId MessageLoop::post(int64_t delayMs, std::shared_ptr<com::Dispatchable> target, std::string method,
+                         std::vector<com::Variant> args) {
+    if (!target)
+        com::raise(com::err::ObjectNotSet, "MessageLoop");
+    return schedule(delayMs, 0,
+                    [target = std::move(target), method = std::move(method), args = std::move(args)]() mutable {
+                        target->invoke(method, args);
+                    });
+}
+
+PostId MessageLoop::startTimer(int64_t intervalMs, std::function<void()> fn, bool repeating) {
+    const int64_t interval = std::max<int64_t>(intervalMs, 1);
+    return schedule(interval, repeating ? interval : 0, std::move(fn));
+}
+
+PostId MessageLoop::schedule(int64_t delayMs, int64_t interval, std::function<void()> fn) {
+    const PostId id = ++lastId_;
+    Entry& entry = entries_[id];
+    entry.interval = interval;
+    entry.fn = std::make_shared<std::function<void()>>(std::move(fn));
+    enqueue(id, entry, clock_->nowMs() + std::max<int64_t>(delayMs, 0));
+    return id;
+}
+
+void MessageLoop::enqueue(PostId id, Entry& entry, int64_t due) {
+    entry.due = due;
+    entry.seq = ++lastSeq_;
+    queue_.emplace(QueueKey{entry.due, entry.seq}, id);
+}
+
+bool MessageLoop::cancel(PostId id) {
+    const auto it = entries_.find(id);
+    if (it == entries_.end())
+        return false;
+    queue_.erase(QueueKey{it->second.due, it->second.seq});
+    entries_.erase(it);
+    return true;
+}
+
+void MessageLoop::clear() {
+    // Destroying the calls may release objects whose destructors post or cancel: move them out first.
+    auto entries = std::move(entries_);
+    entries_.clear();
+    queue_.clear();
+    entries.clear();
+}
+
+int64_t MessageLoop::nextDue() const {
+    return queue_.empty() ? std::numeric_limits<int64_t>::max() : queue_.begin()->first.first;
+}
+
+bool MessageLoop::runNext(int64_t cutoff) {
+    if (queue_.empty() || queue_.begin()->first.first > cutoff)
+        return false;
+    const PostId id = queue_.begin()->second;
+    queue_.erase(queue_.begin());
+    auto it = entries_.find(id);
+    auto fn = it->second.fn; // keeps the callable alive while it cancels or re-posts itself
+    const bool repeating = it->second.interval > 0;
+    if (!repeating)
+        entries_.erase(it);
+
+    try {
+        (*fn)();
+    } catch (const std::exception& e) {
+        // A failing call must not unwind whoever happened to pump; it is reported and the loop goes on.
+        Debugger::output(std::string("MessageLoop: posted call failed: ") + e.what());
+    }
+
+    if (repeating) {
+        it = entries_.find(id); // gone when the timer was cancelled meanwhile
+        if (it != entries_.end())
+            enqueue(id, it->second, clock_->nowMs() + it->second.interval);
+    }
+    return true;
+}
+
+void MessageLoop::doEvents() {
+    // The cutoff stays fixed, so a timer that falls due again while its callback runs waits for
+    // the next pump instead of keeping this one busy.
+    const int64_t cutoff = clock_->nowMs();
+    while (runNext(cutoff)) {
+    }
+}
+
+void MessageLoop::sleep(int64_t ms, bool pump) {
+    const auto clock = clock_; // a call may swap the clock; this wait finishes on its own
+    const int64_t target = clock->nowMs() + std::max<int64_t>(ms, 0);
+    if (!pump) {
+        clock->sleepUntil(target);
+        return;
+    }
+    for (;;) {
+        doEvents();
+        const int64_t now = clock->nowMs();
+        if (now >= target)
+            return;
+        clock->sleepUntil(std::clamp(nextDue(), now, target));
+    }
+}
+
+bool MessageLoop::waitUntil(const std::function<bool()>& predicate, int64_t timeoutMs) {
+    const auto clock = clock_;
+    const int64_t deadline = clock->nowMs() + std::max<int64_t>(timeoutMs, 0);
+    for (;;) {
+        if (predicate())
+            return true;
+        const int64_t now = clock->nowMs();
+        if (now >= deadline)
+            return false;
+        const int64_t step = clock->maxIdleStepMs();
+        const int64_t wake = std::min({nextDue(), deadline, deadline - now > step ? now + step : deadline});
+        clock->sleepUntil(std::max(wake, now));
+        doEvents();
+    }
+}
+
+} // namespace os

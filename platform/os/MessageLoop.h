@@ -1,0 +1,86 @@
+#pragma once
+
+#include "com/Variant.h"
+#include "os/Clock.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace com {
+class Dispatchable;
+}
+
+namespace os {
+
+using PostId = uint64_t;
+
+// The one loop of a thread: deferred calls, timers, DoEvents and pumping waits, all on the
+// thread's clock. Calls run in due-time order, and calls due at the same time in posting order.
+// Nothing here starts a thread: a wait runs due calls on the caller's own stack.
+class MessageLoop {
+public:
+    MessageLoop();
+    ~MessageLoop();
+    MessageLoop(const MessageLoop&) = delete;
+    MessageLoop& operator=(const MessageLoop&) = delete;
+
+    static MessageLoop& current();
+
+    // A null clock puts back the system clock.
+    void setClock(std::shared_ptr<Clock> clock);
+    const std::shared_ptr<Clock>& clock() const { return clock_; }
+
+    // Runs fn once, delayMs from now (a negative delay counts as 0).
+    PostId post(int64_t delayMs, std::function<void()> fn);
+    // Calls a member by name through the object's dispatch table; the loop holds the object
+    // until the call has run or was cancelled.
+    PostId post(int64_t delayMs, std::shared_ptr<com::Dispatchable> target, std::string method,
+                std::vector<com::Variant> args = {});
+    // False when the call already ran or was cancelled. Cancelling a repeating timer from its
+    // own callback stops it.
+    bool cancel(PostId id);
+
+    // Runs fn intervalMs from now, and then every intervalMs when repeating (at least 1 ms).
+    PostId startTimer(int64_t intervalMs, std::function<void()> fn, bool repeating);
+
+    // Runs every call that is due now, including those they post for now.
+    void doEvents();
+    // Lets ms pass; with pump, calls that fall due run on the way at their due time, without it
+    // they wait for the next pump.
+    void sleep(int64_t ms, bool pump = true);
+    // Pumps until the predicate holds (true) or timeoutMs passed (false).
+    bool waitUntil(const std::function<bool()>& predicate, int64_t timeoutMs);
+
+    size_t pendingCount() const { return entries_.size(); }
+    // Drops every pending call and timer.
+    void clear();
+
+private:
+    struct Entry {
+        int64_t due = 0;
+        uint64_t seq = 0;
+        int64_t interval = 0; // 0: runs once
+        std::shared_ptr<std::function<void()>> fn;
+    };
+    using QueueKey = std::pair<int64_t, uint64_t>; // due time, posting sequence
+
+    PostId schedule(int64_t delayMs, int64_t interval, std::function<void()> fn);
+    void enqueue(PostId id, Entry& entry, int64_t due);
+    // Runs the earliest call due at or before cutoff; false when there is none.
+    bool runNext(int64_t cutoff);
+    int64_t nextDue() const;
+
+    std::shared_ptr<Clock> clock_;
+    std::unordered_map<PostId, Entry> entries_;
+    std::map<QueueKey, PostId> queue_;
+    PostId lastId_ = 0;
+    uint64_t lastSeq_ = 0;
+};
+
+} // namespace os

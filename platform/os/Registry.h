@@ -1,0 +1,69 @@
+#pragma once
+
+#include "os/RegistryTree.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// The registry stand-in: a key tree of text and 32-bit values under the usual roots, kept in
+// the file "registry.txt" of the folder that PANDEV_REGISTRY_DIR names (default: the user's
+// config folder, "pandev" below it). Every call reads the file anew and every change writes it
+// back whole (through a temporary file, so a reader never sees half a file). Sub-keys are
+// written with "\" ("SOFTWARE\Classes\CLSID"); names are found without regard to case; an empty
+// value name is the key's default value.
+//
+// A missing key or value is "not found", never an error. A damaged file is read as far as it
+// can be; before it is replaced by a change, the damaged original is kept as "registry.txt.bad".
+class Registry {
+public:
+    using Root = RegistryRoot;
+    using Kind = RegistryKind;
+    using Value = RegistryValue;
+
+    // The folder as the environment names it now.
+    Registry();
+    explicit Registry(std::filesystem::path folder);
+
+    static std::filesystem::path defaultFolder();
+    std::filesystem::path file() const;
+
+    bool keyExists(Root root, std::string_view subKey) const;
+    std::optional<Value> value(Root root, std::string_view subKey, std::string_view name) const;
+    // A String or ExpandString value's text; nothing for a missing or numeric value.
+    std::optional<std::string> readString(Root root, std::string_view subKey, std::string_view name) const;
+    // A DWord value; nothing for a missing or text value.
+    std::optional<uint32_t> readDWord(Root root, std::string_view subKey, std::string_view name) const;
+    // Names of the direct sub-keys and of the values, ordered without regard to case; empty when
+    // the key is missing.
+    std::vector<std::string> subKeys(Root root, std::string_view subKey) const;
+    std::vector<std::string> valueNames(Root root, std::string_view subKey) const;
+
+    // Changes create missing keys on the way; false when the file could not be read or written.
+    bool createKey(Root root, std::string_view subKey);
+    // expandable: stored as ExpandString (a text that names environment variables).
+    bool writeString(Root root, std::string_view subKey, std::string_view name, std::string_view text,
+                     bool expandable = false);
+    bool writeDWord(Root root, std::string_view subKey, std::string_view name, uint32_t number);
+    // False when there was nothing to delete (or the file could not be written).
+    bool deleteValue(Root root, std::string_view subKey, std::string_view name);
+    // Deletes the key with everything below it; a root cannot be deleted.
+    bool deleteKey(Root root, std::string_view subKey);
+
+private:
+    struct Loaded {
+        RegistryTree tree;
+        bool readable = true; // false: the file exists but could not be read
+        bool damaged = false;
+    };
+    Loaded load() const;
+    bool save(const Loaded& loaded) const;
+
+    std::filesystem::path folder_;
+};
+
+} // namespace os

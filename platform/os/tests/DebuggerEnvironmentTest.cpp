@@ -1,0 +1,62 @@
+#include "os/Debugger.h"
+#include "os/Environment.h"
+
+#include "com/Error.h"
+#include "ScopedEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Debugger, CapturesSeeEveryLineWhileTheyLive) {
+    os::Debugger::output("before any capture");
+    os::Debugger::Capture outer;
+    os::Debugger::output("PD MemoryCount Main Initialized : 1");
+    {
+        os::Debugger::Capture inner;
+        os::Debugger::output("QZ line");
+        EXPECT_EQ(inner.lines(), (std::vector<std::string>{"QZ line"}));
+    }
+    os::Debugger::output("after");
+    EXPECT_EQ(outer.lines(),
+              (std::vector<std::string>{"PD MemoryCount Main Initialized : 1", "QZ line", "after"}));
+    EXPECT_TRUE(outer.contains("QZ line"));
+    EXPECT_FALSE(outer.contains("QZ"));
+}
+
+TEST(Debugger, CopiesToStderrOnlyWhenAsked) {
+    {
+        os::test::ScopedEnv off("PANDEV_DEBUG_OUTPUT", std::nullopt);
+        testing::internal::CaptureStderr();
+        os::Debugger::output("quiet");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    os::test::ScopedEnv on("PANDEV_DEBUG_OUTPUT", "1");
+    testing::internal::CaptureStderr();
+    os::Debugger::output("loud");
+    os::Debugger::output("ends with a break\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "loud\nends with a break\n");
+}
+
+TEST(Environment, SetReadAndRemove) {
+    os::test::ScopedEnv restore("PANDEV_OS_TEST_VARIABLE", std::nullopt);
+    EXPECT_FALSE(os::getEnv("PANDEV_OS_TEST_VARIABLE"));
+    os::setEnv("PANDEV_OS_TEST_VARIABLE", "C:\\ProgramData\\ZEB\\Tavra");
+    EXPECT_EQ(os::getEnv("PANDEV_OS_TEST_VARIABLE"), "C:\\ProgramData\\ZEB\\Tavra");
+    os::setEnv("PANDEV_OS_TEST_VARIABLE", "");
+    EXPECT_EQ(os::getEnv("PANDEV_OS_TEST_VARIABLE"), ""); // set but empty is still set
+    os::unsetEnv("PANDEV_OS_TEST_VARIABLE");
+    EXPECT_FALSE(os::getEnv("PANDEV_OS_TEST_VARIABLE"));
+    EXPECT_FALSE(os::getEnv(""));
+
+    for (const char* bad : {"", "A=B"}) {
+        try {
+            os::setEnv(bad, "x");
+            ADD_FAILURE() << bad;
+        } catch (const com::Error& e) {
+            EXPECT_EQ(e.number(), 5);
+        }
+    }
+}
+
+} // namespace

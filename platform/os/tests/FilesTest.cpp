@@ -1,0 +1,119 @@
+#include "os/Files.h"
+
+#include "com/Error.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long errorNumber(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const com::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(Files, ExistenceTellsFilesFromFolders) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.write("a.txt", "x");
+    EXPECT_TRUE(os::fileExists(file));
+    EXPECT_FALSE(os::folderExists(file));
+    EXPECT_TRUE(os::folderExists(tmp.path()));
+    EXPECT_FALSE(os::fileExists(tmp.path()));
+    EXPECT_FALSE(os::fileExists(tmp.path() / "none"));
+    EXPECT_FALSE(os::folderExists(tmp.path() / "none"));
+}
+
+TEST(Files, CreateFolderChainMakesEveryMissingLevel) {
+    os::test::TempFolder tmp;
+    const fs::path deep = tmp.path() / "ZEB" / "Tavra" / "Kestrin DTM" / "ServiceEntries";
+    os::createFolderChain(deep);
+    EXPECT_TRUE(os::folderExists(deep));
+    os::createFolderChain(deep); // again: nothing to do
+    const fs::path file = tmp.write("plain", "x");
+    EXPECT_EQ(errorNumber([&] { os::createFolderChain(file / "below"); }), 76);
+}
+
+TEST(Files, FilesOfFolderListsOnlyFilesInNameOrderWithoutCase) {
+    os::test::TempFolder tmp;
+    tmp.write("b.xml", "");
+    tmp.write("A.xml", "");
+    tmp.write("c.XML", "");
+    tmp.write("Sub/inner.xml", "");
+    std::vector<std::string> names;
+    for (const fs::path& p : os::filesOfFolder(tmp.path()))
+        names.push_back(p.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.xml", "b.xml", "c.XML"}));
+    EXPECT_EQ(errorNumber([&] { os::filesOfFolder(tmp.path() / "none"); }), 76);
+}
+
+TEST(Files, CopyWithAndWithoutOverwrite) {
+    os::test::TempFolder tmp;
+    const fs::path from = tmp.write("from.xml", "new");
+    const fs::path to = tmp.write("to.xml", "old");
+    const fs::path folder = tmp.path() / "into";
+    os::createFolderChain(folder);
+
+    EXPECT_EQ(errorNumber([&] { os::copyFile(from, to, false); }), 58);
+    EXPECT_EQ(os::readFile(to), "old");
+    os::copyFile(from, to, true);
+    EXPECT_EQ(os::readFile(to), "new");
+    os::copyFile(from, folder, false); // a folder receives the file under its own name
+    EXPECT_EQ(os::readFile(folder / "from.xml"), "new");
+
+    EXPECT_EQ(errorNumber([&] { os::copyFile(tmp.path() / "none", to, true); }), 53);
+    EXPECT_EQ(errorNumber([&] { os::copyFile(from, tmp.path() / "none" / "x.xml", true); }), 76);
+    // Onto itself: refused, and the file keeps its content.
+    EXPECT_EQ(errorNumber([&] { os::copyFile(from, tmp.path() / "." / "from.xml", true); }), 70);
+    EXPECT_EQ(os::readFile(from), "new");
+}
+
+TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.path() / "data.bin";
+    const std::string bytes("a\0b\r\n\xFF", 6);
+    os::writeFile(file, bytes);
+    EXPECT_EQ(os::readFile(file), bytes);
+    os::writeFile(file, "short");
+    EXPECT_EQ(os::readFile(file), "short");
+
+    const fs::path log = tmp.path() / "trace.txt";
+    os::appendLine(log, "first");
+    os::appendLine(log, "");
+    os::appendLine(log, "third");
+    EXPECT_EQ(os::readFile(log), "first\r\n\r\nthird\r\n");
+
+    os::deleteFile(log);
+    EXPECT_FALSE(os::fileExists(log));
+    EXPECT_EQ(errorNumber([&] { os::deleteFile(log); }), 53);
+    EXPECT_EQ(errorNumber([&] { os::readFile(log); }), 53);
+    EXPECT_EQ(errorNumber([&] { os::writeFile(tmp.path() / "none" / "x", "x"); }), 76);
+    EXPECT_EQ(errorNumber([&] { os::appendLine(tmp.path() / "none" / "x", "x"); }), 76);
+}
+
+TEST(Files, LastModifiedIsTheLocalTimeOfTheLastChange) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.write("a.txt", "x");
+    std::tm local{};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 4;
+    local.tm_hour = 5;
+    local.tm_min = 6;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(when));
+    EXPECT_EQ(os::lastModified(file).toIso8601(), "2021-03-04T05:06:07");
+    EXPECT_EQ(errorNumber([&] { os::lastModified(tmp.path() / "none"); }), 53);
+}
+
+} // namespace
