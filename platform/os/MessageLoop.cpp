@@ -27,7 +27,10 @@ MessageLoop::MessageLoop() : clock_(std::make_shared<SystemClock>()) {
     installDateSource();
 }
 
-MessageLoop::~MessageLoop() = default;
+MessageLoop::~MessageLoop() {
+    // Pending calls may hold objects whose destructors still use the loop: release them while it lives.
+    clear();
+}
 
 MessageLoop& MessageLoop::current() {
     thread_local MessageLoop loop;
@@ -35,7 +38,17 @@ MessageLoop& MessageLoop::current() {
 }
 
 void MessageLoop::setClock(std::shared_ptr<Clock> clock) {
+    // Pending calls keep the time they still had to wait, counted on the new clock.
+    const int64_t oldNow = clock_->nowMs();
     clock_ = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    const int64_t newNow = clock_->nowMs();
+    std::map<QueueKey, PostId> rebased;
+    for (const auto& [key, id] : queue_) {
+        Entry& entry = entries_.at(id);
+        entry.due = newNow + std::max<int64_t>(entry.due - oldNow, 0);
+        rebased.emplace(QueueKey{entry.due, entry.seq}, id);
+    }
+    queue_ = std::move(rebased);
 }
 
 PostId MessageLoop::post(int64_t delayMs, std::function<void()> fn) {

@@ -32,7 +32,7 @@ public:
 
     static MessageLoop& current();
 
-    // A null clock puts back the system clock.
+    // A null clock puts back the system clock. Pending calls keep their remaining wait.
     void setClock(std::shared_ptr<Clock> clock);
     const std::shared_ptr<Clock>& clock() const { return clock_; }
 

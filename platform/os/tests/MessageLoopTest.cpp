@@ -231,6 +231,22 @@ TEST(MessageLoop, NestedWaitsInsideCallsKeepTheOrder) {
     EXPECT_EQ(rec.log, (std::vector<std::string>{"outer@10", "inner@20", "outer-done@60", "last@100"}));
 }
 
+TEST(MessageLoop, SwitchingClocksKeepsTheRemainingWaitOfPendingCalls) {
+    os::ManualClockScope time;
+    Recorder rec{time, {}};
+    auto& loop = time.loop();
+    time.clock().advance(1000);
+    loop.post(50, rec.call("a"));
+    loop.post(0, rec.call("overdue"));
+    auto other = std::make_shared<os::ManualClock>();
+    loop.setClock(other); // starts at 0 ms
+    loop.sleep(49);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"overdue@1000"})); // the recorder reads the first clock
+    loop.sleep(1);
+    EXPECT_EQ(rec.log.size(), 2u);
+    EXPECT_EQ(other->nowMs(), 50);
+}
+
 TEST(MessageLoop, ScopeDropsPendingCallsAndRestoresTheClock) {
     auto& loop = MessageLoop::current();
     const auto before = loop.clock();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,6 +79,17 @@ TEST(Paths, BuildTreeXmlFolderIsFoundFromTheProgramFolder) {
     EXPECT_EQ(xml.filename(), "XML");
     EXPECT_TRUE(fs::is_directory(xml)) << xml;
     EXPECT_EQ(xml.parent_path(), fs::path(os::programFolder()).parent_path());
+
+    // Every file there is found from its name in another case.
+    size_t checked = 0;
+    for (const auto& entry : fs::directory_iterator(xml)) {
+        std::string shouted = entry.path().filename().string();
+        for (char& c : shouted)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(os::nativePath(os::programFolder() + "\\..\\xml\\" + shouted), entry.path());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 TEST(Paths, HasDriveMeansAbsolute) {
