@@ -44,6 +44,10 @@ void raise(long number, std::string source, std::string description) {
     throw Error(number, std::move(source), std::move(description));
 }
 
+void raise(int number, std::string source, std::string description) {
+    throw Error(number, std::move(source), std::move(description));
+}
+
 bool resumeNext(const std::function<void()>& step) {
     try {
         step();

@@ -42,6 +42,9 @@ private:
 };
 
 [[noreturn]] void raise(long number, std::string source = {}, std::string description = {});
+// Call it as com::raise: unqualified, an int argument would otherwise reach the C library's
+// raise(int) through a using-directive; this overload makes that call ambiguous instead.
+[[noreturn]] void raise(int number, std::string source = {}, std::string description = {});
 
 // Runs one step and swallows its error ("skip the failing step and go on"); false when it failed.
 bool resumeNext(const std::function<void()>& step);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "com/Date.h"
+#include "com/Object.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace com {
-
-class Object;
 
 enum class VarType { Empty, Null, Boolean, Int16, Int32, Double, Date, String, Bytes, Array, Object };
 

@@ -1,0 +1,151 @@
+#include "com/Collection.h"
+
+#include "ErrorCheck.h"
+
+#include <chrono>
+#include <functional>
+
+using namespace com;
+
+namespace {
+
+std::vector<std::string> items(const Collection<std::string>& c) {
+    std::vector<std::string> out;
+    for (const auto& item : c)
+        out.push_back(item);
+    return out;
+}
+
+Collection<std::string>& abc(Collection<std::string>& c) {
+    c.Add("a", "KeyA");
+    c.Add("b", "KeyB");
+    c.Add("c");
+    return c;
+}
+
+TEST(Collection, KeysIgnoreCaseAndOrderIsKept) {
+    Collection<std::string> c;
+    abc(c);
+    EXPECT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.Item("keya"), "a");
+    EXPECT_EQ(c.Item("KEYB"), "b");
+    EXPECT_EQ(c.Item(3), "c");
+    EXPECT_TRUE(c.Exists("kEyA"));
+    EXPECT_FALSE(c.Exists("c"));
+    EXPECT_FALSE(c.Exists(""));
+    EXPECT_EQ(c.KeyOf(1), "KeyA");
+    c.Item("keyb") = "B";
+    EXPECT_EQ(items(c), (std::vector<std::string>{"a", "B", "c"}));
+    EXPECT_EQ(c.Find("nope"), nullptr);
+    EXPECT_EQ(*c.Find("KEYA"), "a");
+}
+
+TEST(Collection, AddBeforeAndAfter) {
+    const struct {
+        const char* name;
+        std::optional<Collection<std::string>::Index> before, after;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"before first", 1L, {}, {"x", "a", "b", "c"}},
+        {"before 3", 3L, {}, {"a", "b", "x", "c"}},
+        {"after last", {}, 3L, {"a", "b", "c", "x"}},
+        {"after 1", {}, 1L, {"a", "x", "b", "c"}},
+        {"before key", std::string("keyb"), {}, {"a", "x", "b", "c"}},
+        {"after key", {}, std::string("KEYB"), {"a", "b", "x", "c"}},
+    };
+    for (const auto& t : cases) {
+        Collection<std::string> c;
+        abc(c).Add("x", "KeyX", t.before, t.after);
+        EXPECT_EQ(items(c), t.expected) << t.name;
+        EXPECT_EQ(c.Item("keyx"), "x") << t.name;
+    }
+}
+
+TEST(Collection, RaisesVbErrors) {
+    const struct {
+        const char* name;
+        std::function<void(Collection<std::string>&)> call;
+        long error;
+    } cases[] = {
+        {"duplicate key", [](auto& c) { c.Add("z", "KEYA"); }, err::DuplicateKey},
+        {"missing key", [](auto& c) { c.Item("nope"); }, err::InvalidProcedureCall},
+        {"empty key", [](auto& c) { c.Item(""); }, err::InvalidProcedureCall},
+        {"index 0", [](auto& c) { c.Item(0L); }, err::SubscriptOutOfRange},
+        {"index past end", [](auto& c) { c.Item(4L); }, err::SubscriptOutOfRange},
+        {"remove missing key", [](auto& c) { c.Remove("nope"); }, err::InvalidProcedureCall},
+        {"remove past end", [](auto& c) { c.Remove(4L); }, err::SubscriptOutOfRange},
+        {"before missing key", [](auto& c) { c.Add("z", {}, std::string("nope")); }, err::InvalidProcedureCall},
+        {"before past end", [](auto& c) { c.Add("z", {}, 4L); }, err::SubscriptOutOfRange},
+        {"after 0", [](auto& c) { c.Add("z", {}, std::nullopt, 0L); }, err::SubscriptOutOfRange},
+        {"before and after", [](auto& c) { c.Add("z", {}, 1L, 1L); }, err::InvalidProcedureCall},
+    };
+    for (const auto& t : cases) {
+        Collection<std::string> c;
+        abc(c);
+        EXPECT_COM_ERROR(t.call(c), t.error);
+        EXPECT_EQ(items(c), (std::vector<std::string>{"a", "b", "c"})) << t.name << " changed the collection";
+    }
+}
+
+TEST(Collection, RemoveFreesTheKeyAndKeepsOrder) {
+    Collection<std::string> c;
+    abc(c);
+    c.Remove("KEYA");
+    EXPECT_FALSE(c.Exists("KeyA"));
+    c.Add("a2", "keya");
+    c.Remove(1L);
+    EXPECT_EQ(items(c), (std::vector<std::string>{"c", "a2"}));
+    EXPECT_EQ(c.Item("KeyA"), "a2");
+    c.Clear();
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_FALSE(c.Exists("keya"));
+    c.Add("again", "KeyA");
+    EXPECT_EQ(c.Item(1L), "again");
+}
+
+TEST(Collection, IterationSurvivesRemovalOnTheWay) {
+    Collection<std::string> c;
+    abc(c).Add("d");
+    std::vector<std::string> seen;
+    for (auto& item : c) {
+        seen.push_back(item);
+        if (item == "a")
+            c.Remove(1L);     // the next item slides into this position and is skipped, as in VB
+        else if (item == "c")
+            c.Remove(c.Count()); // the last item goes: the loop ends instead of reading past the end
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(items(c), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(Collection, HoldsObjectsByReference) {
+    struct Item : Object {
+        int value = 0;
+    };
+    auto c = std::make_shared<Collection<std::shared_ptr<Item>>>();
+    auto item = std::make_shared<Item>();
+    c->Add(item, "one");
+    item->value = 7;
+    EXPECT_EQ(c->Item("ONE")->value, 7);
+    EXPECT_EQ(item.use_count(), 2);
+    c->Remove("one");
+    EXPECT_EQ(item.use_count(), 1);
+}
+
+TEST(Collection, KeyedLookupsStayFastWithManyItems) {
+    constexpr long n = 100000;
+    Collection<long> c;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < n; ++i)
+        c.Add(i, "Key" + std::to_string(i));
+    long sum = 0;
+    for (long i = n - 1; i >= 0; --i)
+        sum += c.Item("KEY" + std::to_string(i));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(sum, n * (n - 1) / 2);
+    EXPECT_EQ(c.Item(n), n - 1);
+    // A linear scan per lookup would take minutes; hashed lookups take well under a second.
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
+} // namespace

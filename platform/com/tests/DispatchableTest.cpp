@@ -1,0 +1,88 @@
+#include "com/Dispatchable.h"
+#include "com/Object.h"
+
+#include "ErrorCheck.h"
+
+using namespace com;
+
+namespace {
+
+class Proportions : public Object, public Dispatchable {
+public:
+    long left = 0;
+    std::string log;
+
+    void TimeOUT() { log += "timeout;"; }
+    long Add(long a, long b) { return a + b; }
+
+protected:
+    const DispatchTable& dispatchTable() const override {
+        static const auto table =
+            DispatchTableFor<Proportions>()
+                .method("TimeOUT",
+                        [](Proportions& self, std::vector<Variant>& args) {
+                            DispatchTable::checkArgs(args, 0, 0);
+                            self.TimeOUT();
+                            return Variant();
+                        })
+                .method("Add",
+                        [](Proportions& self, std::vector<Variant>& args) {
+                            DispatchTable::checkArgs(args, 2, 2);
+                            const long sum = self.Add(args[0].toInt32(), args[1].toInt32());
+                            args[0] = "consumed"; // arguments are passed by reference
+                            return Variant(sum);
+                        })
+                .property(
+                    "left", [](Proportions& self) { return Variant(static_cast<int32_t>(self.left)); },
+                    [](Proportions& self, const Variant& v) { self.left = v.toInt32(); })
+                .property("Name", [](Proportions&) { return Variant("Proportions"); });
+        return table;
+    }
+};
+
+class Scaled : public Proportions {
+protected:
+    const DispatchTable& dispatchTable() const override {
+        static const auto table =
+            DispatchTableFor<Scaled>()
+                .method("Name", [](Scaled&, std::vector<Variant>&) { return Variant("Scaled"); })
+                .inherit(Proportions::dispatchTable());
+        return table;
+    }
+};
+
+TEST(Dispatchable, ReachesMembersByNameWithoutCase) {
+    auto p = std::make_shared<Proportions>();
+    p->invoke("timeout");
+    p->invoke("TIMEOUT");
+    EXPECT_EQ(p->log, "timeout;timeout;");
+    p->invokePut("Left", int32_t(120));
+    EXPECT_EQ(p->left, 120);
+    EXPECT_EQ(p->invoke("LEFT").toInt32(), 120);
+    std::vector<Variant> args{int32_t(2), int32_t(3)};
+    EXPECT_EQ(p->invoke("add", args).toInt32(), 5);
+    EXPECT_EQ(args[0].toString(), "consumed");
+    EXPECT_TRUE(p->hasMember("NAME"));
+    EXPECT_FALSE(p->hasMember("Right"));
+}
+
+TEST(Dispatchable, UnknownOrMisusedMembersRaise) {
+    auto p = std::make_shared<Proportions>();
+    std::vector<Variant> one{int32_t(1)};
+    EXPECT_COM_ERROR(p->invoke("Right"), err::MemberNotSupported);
+    EXPECT_COM_ERROR(p->invokePut("Right", 1), err::MemberNotSupported);
+    EXPECT_COM_ERROR(p->invokePut("Name", "x"), err::WrongArgumentCount);
+    EXPECT_COM_ERROR(p->invoke("TimeOUT", one), err::WrongArgumentCount);
+    EXPECT_COM_ERROR(p->invoke("Add", one), err::WrongArgumentCount);
+}
+
+TEST(Dispatchable, DerivedTablesOverrideAndInherit) {
+    auto s = std::make_shared<Scaled>();
+    EXPECT_EQ(s->invoke("name").toString(), "Scaled");
+    s->invokePut("left", 7);
+    EXPECT_EQ(s->left, 7);
+    s->invoke("TimeOut");
+    EXPECT_EQ(s->log, "timeout;");
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "com/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace com;
+
+namespace {
+
+TEST(Event, CallsHandlersInOrderAndPassesReferences) {
+    Event<const std::string&, bool&> changed;
+    std::string log;
+    auto first = changed.connect([&](const std::string& s, bool& cancel) {
+        log += "1" + s;
+        cancel = true;
+    });
+    auto second = changed.connect([&](const std::string& s, bool&) { log += "2" + s; });
+    bool cancel = false;
+    changed.raise("x", cancel);
+    EXPECT_EQ(log, "1x2x");
+    EXPECT_TRUE(cancel);
+}
+
+TEST(Event, ConnectionsEndWithTheirScopeOrOnDisconnect) {
+    Event<int> e;
+    int calls = 0;
+    {
+        auto c = e.connect([&](int v) { calls += v; });
+        e.raise(1);
+    }
+    e.raise(10);
+    auto c = e.connect([&](int v) { calls += v; });
+    Connection moved = std::move(c);
+    e.raise(100);
+    EXPECT_TRUE(moved.connected());
+    moved.disconnect();
+    EXPECT_FALSE(moved.connected());
+    e.raise(1000);
+    EXPECT_EQ(calls, 101);
+    EXPECT_FALSE(e.hasHandlers());
+}
+
+TEST(Event, ConnectingAndDisconnectingDuringRaiseIsSafe) {
+    Event<> e;
+    std::string log;
+    Connection self, later, added;
+    self = e.connect([&] {
+        log += "s";
+        self.disconnect(); // a handler that ends itself
+    });
+    auto dropper = e.connect([&] {
+        log += "d";
+        later.disconnect(); // a handler still waiting in this raise
+        if (!added.connected())
+            added = e.connect([&] { log += "n"; }); // joins from the next raise on
+    });
+    later = e.connect([&] { log += "L"; });
+    e.raise();
+    EXPECT_EQ(log, "sd");
+    e.raise();
+    EXPECT_EQ(log, "sddn");
+}
+
+TEST(Event, AHandlerMayDestroyTheEvent) {
+    auto e = std::make_unique<Event<>>();
+    int after = 0;
+    auto killer = e->connect([&] { e.reset(); });
+    auto next = e->connect([&] { ++after; });
+    e->raise();
+    EXPECT_EQ(e, nullptr);
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(next.connected());
+}
+
+TEST(Event, AConnectionMayOutliveItsEvent) {
+    Connection c;
+    {
+        Event<int> e;
+        c = e.connect([](int) {});
+    }
+    EXPECT_FALSE(c.connected());
+    c.disconnect();
+}
+
+} // namespace
