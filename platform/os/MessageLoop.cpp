@@ -21,6 +21,13 @@ void installDateSource() {
     });
 }
 
+// now + a wait that may be negative (counts as 0) or huge (saturates instead of wrapping).
+int64_t later(int64_t now, int64_t waitMs) {
+    if (waitMs <= 0)
+        return now;
+    return waitMs > std::numeric_limits<int64_t>::max() - now ? std::numeric_limits<int64_t>::max() : now + waitMs;
+}
+
 } // namespace
 
 MessageLoop::MessageLoop() : clock_(std::make_shared<SystemClock>()) {
@@ -45,7 +52,7 @@ void MessageLoop::setClock(std::shared_ptr<Clock> clock) {
     std::map<QueueKey, PostId> rebased;
     for (const auto& [key, id] : queue_) {
         Entry& entry = entries_.at(id);
-        entry.due = newNow + std::max<int64_t>(entry.due - oldNow, 0);
+        entry.due = later(newNow, entry.due - oldNow);
         rebased.emplace(QueueKey{entry.due, entry.seq}, id);
     }
     queue_ = std::move(rebased);
@@ -75,7 +82,7 @@ PostId MessageLoop::schedule(int64_t delayMs, int64_t interval, std::function<vo
     Entry& entry = entries_[id];
     entry.interval = interval;
     entry.fn = std::make_shared<std::function<void()>>(std::move(fn));
-    enqueue(id, entry, clock_->nowMs() + std::max<int64_t>(delayMs, 0));
+    enqueue(id, entry, later(clock_->nowMs(), delayMs));
     return id;
 }
 
@@ -127,7 +134,7 @@ bool MessageLoop::runNext(int64_t cutoff) {
     if (repeating) {
         it = entries_.find(id); // gone when the timer was cancelled meanwhile
         if (it != entries_.end())
-            enqueue(id, it->second, clock_->nowMs() + it->second.interval);
+            enqueue(id, it->second, later(clock_->nowMs(), it->second.interval));
     }
     return true;
 }
@@ -142,7 +149,7 @@ void MessageLoop::doEvents() {
 
 void MessageLoop::sleep(int64_t ms, bool pump) {
     const auto clock = clock_; // a call may swap the clock; this wait finishes on its own
-    const int64_t target = clock->nowMs() + std::max<int64_t>(ms, 0);
+    const int64_t target = later(clock->nowMs(), ms);
     if (!pump) {
         clock->sleepUntil(target);
         return;
@@ -158,7 +165,7 @@ void MessageLoop::sleep(int64_t ms, bool pump) {
 
 bool MessageLoop::waitUntil(const std::function<bool()>& predicate, int64_t timeoutMs) {
     const auto clock = clock_;
-    const int64_t deadline = clock->nowMs() + std::max<int64_t>(timeoutMs, 0);
+    const int64_t deadline = later(clock->nowMs(), timeoutMs);
     for (;;) {
         if (predicate())
             return true;
@@ -166,7 +173,7 @@ bool MessageLoop::waitUntil(const std::function<bool()>& predicate, int64_t time
         if (now >= deadline)
             return false;
         const int64_t step = clock->maxIdleStepMs();
-        const int64_t wake = std::min({nextDue(), deadline, deadline - now > step ? now + step : deadline});
+        const int64_t wake = std::min({nextDue(), deadline, later(now, step)});
         clock->sleepUntil(std::max(wake, now));
         doEvents();
     }

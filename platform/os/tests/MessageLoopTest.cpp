@@ -5,10 +5,13 @@
 #include "com/Object.h"
 #include "os/Debugger.h"
 #include "os/ManualClockScope.h"
+#include "os/SystemClock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,15 @@ TEST(MessageLoop, WaitUntilReturnsWhenThePredicateHoldsOrAtTheTimeout) {
     bool edge = false;
     loop.post(100, [&] { edge = true; });
     EXPECT_TRUE(loop.waitUntil([&] { return edge; }, 100));
+
+    // Huge waits saturate rather than wrap around.
+    constexpr int64_t forever = std::numeric_limits<int64_t>::max();
+    bool far = false, near = false;
+    loop.post(forever, [&] { far = true; });
+    loop.post(10, [&] { near = true; });
+    EXPECT_TRUE(loop.waitUntil([&] { return near; }, forever));
+    loop.sleep(1000);
+    EXPECT_FALSE(far);
 }
 
 TEST(MessageLoop, NestedWaitsInsideCallsKeepTheOrder) {
@@ -258,6 +270,31 @@ TEST(MessageLoop, ScopeDropsPendingCallsAndRestoresTheClock) {
     }
     EXPECT_EQ(loop.pendingCount(), 0u);
     EXPECT_EQ(loop.clock(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemClock, ReadsSteadyTimeAndTheLocalWallTime) {
+    os::SystemClock clock;
+    const int64_t first = clock.nowMs();
+    clock.sleepUntil(first - 10); // a target in the past returns at once
+    EXPECT_GE(clock.nowMs(), first);
+
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const com::Date expected = com::Date::fromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                    local.tm_hour, local.tm_min, local.tm_sec);
+    EXPECT_NEAR(clock.wallDate().value(), expected.value(), 5.0 / 86400);
+
+    // Programs run on it: a call due now runs at the next pump.
+    auto& loop = MessageLoop::current();
+    loop.setClock(nullptr);
+    bool ran = false;
+    loop.post(0, [&] { ran = true; });
+    EXPECT_TRUE(loop.waitUntil([&] { return ran; }, 1000));
 }
 
 } // namespace
