@@ -1,0 +1,141 @@
+#include "xml/Document.h"
+
+#include "com/Error.h"
+#include "xml/detail/DocState.h"
+#include "xml/detail/Serializer.h"
+#include "xml/detail/Tree.h"
+
+#include <fstream>
+
+namespace xml {
+
+using namespace detail;
+
+namespace {
+
+const char* kSource = "xml.Document";
+
+const xmlChar* chars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+
+} // namespace
+
+Document Document::create() {
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (doc == nullptr)
+        com::raise(com::err::InvalidProcedureCall, kSource, "Out of memory.");
+    doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
+    return Document(std::make_shared<DocState>(doc));
+}
+
+DocState& Document::checked() const {
+    if (state_ == nullptr)
+        com::raise(com::err::ObjectNotSet, kSource);
+    return *state_;
+}
+
+Node Document::node() const { return Node(reinterpret_cast<xmlNodePtr>(checked().doc), state_); }
+
+Node Document::documentElement() const {
+    for (xmlNodePtr c = checked().doc->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            return Node(c, state_);
+    return Node();
+}
+
+void Document::setDocumentElement(const Node& element) {
+    checked();
+    if (!element || element.nodeType() != NodeType::Element)
+        com::raise(com::err::InvalidProcedureCall, kSource, "The document element must be an element.");
+    Node old = documentElement();
+    if (old == element)
+        return;
+    Node self = node();
+    // The old element goes first: a document holds one element only.
+    if (old) {
+        Node next = old.nextSibling();
+        self.removeChild(old);
+        self.insertBefore(element, next);
+    } else {
+        self.appendChild(element);
+    }
+}
+
+Node Document::createElement(std::string_view qname) {
+    DocState& state = checked();
+    std::string name(qname);
+    xmlNodePtr node = xmlNewDocNode(state.doc, nullptr, chars(name), nullptr);
+    state.trackDetached(node);
+    return Node(node, state_);
+}
+
+Node Document::createNode(std::string_view qname, std::string_view namespaceUri) {
+    if (namespaceUri.empty())
+        return createElement(qname);
+    DocState& state = checked();
+    auto [prefix, local] = splitQualifiedName(qname);
+    std::string uri(namespaceUri);
+    xmlNodePtr node = xmlNewDocNode(state.doc, nullptr, chars(local), nullptr);
+    state.trackDetached(node);
+    xmlNsPtr ns = xmlNewNs(node, chars(uri), prefix.empty() ? nullptr : chars(prefix));
+    if (ns == nullptr)
+        com::raise(com::err::InvalidProcedureCall, kSource, "The namespace prefix cannot be bound.");
+    xmlSetNs(node, ns);
+    return Node(node, state_);
+}
+
+Node Document::createProcessingInstruction(std::string_view target, std::string_view data) {
+    DocState& state = checked();
+    std::string name(target), content(data);
+    xmlNodePtr node = xmlNewDocPI(state.doc, chars(name), content.empty() ? nullptr : chars(content));
+    state.trackDetached(node);
+    return Node(node, state_);
+}
+
+Node Document::createAttribute(std::string_view qname) {
+    DocState& state = checked();
+    std::string name(qname);
+    xmlAttrPtr attribute = xmlNewDocProp(state.doc, chars(name), nullptr);
+    state.trackDetached(reinterpret_cast<xmlNodePtr>(attribute));
+    return Node(reinterpret_cast<xmlNodePtr>(attribute), state_);
+}
+
+Node Document::createTextNode(std::string_view text) {
+    DocState& state = checked();
+    xmlNodePtr node =
+        xmlNewDocTextLen(state.doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+    state.trackDetached(node);
+    return Node(node, state_);
+}
+
+Node Document::selectSingleNode(std::string_view qname) const { return node().selectSingleNode(qname); }
+
+Node Document::firstChild() const { return node().firstChild(); }
+
+NodeList Document::childNodes() const { return node().childNodes(); }
+
+Node Document::insertBefore(const Node& newChild, const Node& ref) { return node().insertBefore(newChild, ref); }
+
+Node Document::appendChild(const Node& newChild) { return node().appendChild(newChild); }
+
+std::string Document::xml() const {
+    std::string out;
+    Serializer(out).write(reinterpret_cast<xmlNodePtr>(checked().doc));
+    return out;
+}
+
+void Document::save(const std::filesystem::path& file) const {
+    const std::string text = xml();
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    if (stream)
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (stream)
+        stream.close();
+    if (!stream)
+        com::raise(75, kSource, "The file '" + file.string() + "' cannot be written.");
+}
+
+bool Document::resolveExternals() const { return checked().resolveExternals; }
+
+void Document::setResolveExternals(bool on) { checked().resolveExternals = on; }
+
+} // namespace xml

@@ -1,0 +1,248 @@
+#include "xml/SchemaCache.h"
+
+#include "os/Paths.h"
+#include "xml/detail/CompiledSchema.h"
+#include "xml/detail/DocState.h"
+#include "xml/detail/SafeParser.h"
+#include "xml/detail/Tree.h"
+
+#include <fstream>
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <optional>
+#include <set>
+
+namespace xml {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view kSchemaPrefix = "x-schema:";
+
+std::string fileNameOf(std::string_view fileOrPath) {
+    const auto slash = fileOrPath.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? fileOrPath : fileOrPath.substr(slash + 1));
+}
+
+std::shared_ptr<DocState> failedDocument(std::string error) {
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    auto state = std::make_shared<DocState>(doc);
+    state->parseError = std::move(error);
+    return state;
+}
+
+// What a freshly parsed tree needs before it is handed out: the XML declaration kept as a
+// processing instruction (as the text had it), white-space-only text dropped, attributes from
+// the text marked (a schema's defaults come later and stay unmarked), and the registered
+// schemas that the document's namespace declarations name.
+class TreePreparation {
+public:
+    TreePreparation(const std::map<std::string, std::filesystem::path>& schemas, std::set<std::string>& used)
+        : schemas_(schemas), used_(used) {}
+
+    void visit(xmlNodePtr node) {
+        for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
+            if (ns->href && schemas_.count(std::string(view(ns->href))))
+                used_.insert(std::string(view(ns->href)));
+        for (xmlAttrPtr a = node->properties; a; a = a->next)
+            a->_private = const_cast<char*>(&kParsed);
+        for (xmlNodePtr c = node->children; c;) {
+            xmlNodePtr next = c->next;
+            if (isBlankText(c)) {
+                xmlUnlinkNode(c);
+                xmlFreeNode(c);
+            } else if (c->type == XML_ELEMENT_NODE) {
+                visit(c);
+            }
+            c = next;
+        }
+    }
+
+private:
+    const std::map<std::string, std::filesystem::path>& schemas_;
+    std::set<std::string>& used_;
+};
+
+void markSchemaDefaults(xmlNodePtr element) {
+    for (xmlAttrPtr a = element->properties; a; a = a->next)
+        if (a->_private == nullptr)
+            a->_private = const_cast<char*>(&kSchemaDefault);
+    for (xmlNodePtr c = element->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            markSchemaDefaults(c);
+}
+
+// The declaration as written ("version='1.0' encoding='UTF-8'"), when the bytes begin with one.
+std::optional<std::string> declarationOf(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    if (!bytes.starts_with("<?xml") || bytes.size() < 6 || std::string_view(" \t\r\n").find(bytes[5]) == std::string_view::npos)
+        return std::nullopt;
+    const auto end = bytes.find("?>");
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    std::string_view data = bytes.substr(6, end - 6);
+    const auto first = data.find_first_not_of(" \t\r\n");
+    const auto last = data.find_last_not_of(" \t\r\n");
+    return first == std::string_view::npos ? std::string() : std::string(data.substr(first, last - first + 1));
+}
+
+void keepDeclaration(xmlDocPtr doc, std::string_view bytes) {
+    std::optional<std::string> data = declarationOf(bytes);
+    if (!data && doc->standalone != -1) { // a declaration in an encoding not readable as bytes
+        data = "version=\"" + std::string(view(doc->version)) + "\"";
+        if (doc->encoding)
+            *data += " encoding=\"" + std::string(view(doc->encoding)) + "\"";
+    }
+    if (data) {
+        xmlNodePtr pi = xmlNewDocPI(doc, reinterpret_cast<const xmlChar*>("xml"),
+                                    reinterpret_cast<const xmlChar*>(data->c_str()));
+        linkChild(reinterpret_cast<xmlNodePtr>(doc), pi, doc->children);
+    }
+    // The tree holds UTF-8 whatever the text's encoding was, and is written as UTF-8.
+    if (doc->encoding)
+        xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
+}
+
+// Validates the document when its root element is in a registered namespace, else each
+// topmost element that is; elements in other namespaces are only parsed.
+std::string validateTree(const CompiledSchema& schema, xmlNodePtr element, const std::set<std::string>& registered) {
+    if (element->ns && element->ns->href && registered.count(std::string(view(element->ns->href))))
+        return element->parent && element->parent->type == XML_DOCUMENT_NODE ? schema.validate(element->doc)
+                                                                             : schema.validate(element);
+    for (xmlNodePtr c = element->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        std::string error = validateTree(schema, c, registered);
+        if (!error.empty())
+            return error;
+    }
+    return {};
+}
+
+} // namespace
+
+SchemaCache::SchemaCache() = default;
+SchemaCache::~SchemaCache() = default;
+
+void SchemaCache::SetSchemaPath(std::string_view folder) { schemaPath_ = std::string(folder); }
+
+bool SchemaCache::AddSchema(std::string_view fileOrPath) {
+    lastError_.clear();
+    const std::string name = fileNameOf(fileOrPath);
+    std::filesystem::path file;
+    if (fileOrPath.find_first_of("/\\") != std::string_view::npos || os::hasDrive(fileOrPath)) {
+        file = os::nativePath(fileOrPath);
+    } else {
+        const std::string folder = schemaPath_.empty() ? os::programFolder() + "\\..\\XML" : schemaPath_;
+        file = os::nativePath(folder + "\\" + name);
+    }
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream || std::filesystem::is_directory(file)) {
+        lastError_ = "The schema file '" + file.string() + "' was not found.";
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    SafeParser::Outcome parsed = SafeParser::parseFileBytes(bytes, file.string());
+    if (parsed.doc == nullptr) {
+        lastError_ = "The schema file '" + file.string() + "' cannot be read: " + parsed.error;
+        return false;
+    }
+    xmlNodePtr root = xmlDocGetRootElement(parsed.doc);
+    xmlChar* target = root ? xmlGetProp(root, reinterpret_cast<const xmlChar*>("targetNamespace")) : nullptr;
+    const std::string targetNamespace(view(target));
+    xmlFree(target);
+    xmlFreeDoc(parsed.doc);
+    const std::string expected = std::string(kSchemaPrefix) + name;
+    if (targetNamespace.size() != expected.size() ||
+        !std::equal(targetNamespace.begin(), targetNamespace.end(), expected.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); })) {
+        lastError_ = "The schema file '" + file.string() + "' does not have the target namespace '" + expected + "'.";
+        return false;
+    }
+    const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
+    std::string error;
+    if (!CompiledSchema::obtain({{targetNamespace, absolute}}, error)) {
+        lastError_ = "The schema file '" + file.string() + "' is not valid: " + error;
+        return false;
+    }
+    schemas_[targetNamespace] = absolute;
+    compiled_.clear();
+    return true;
+}
+
+bool SchemaCache::HasSchema(std::string_view name) const {
+    return schemas_.count(std::string(kSchemaPrefix) + fileNameOf(name)) != 0;
+}
+
+bool SchemaCache::ParseText(std::string_view text, Document& out) { return parse(text, false, {}, out); }
+
+bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream || std::filesystem::is_directory(file)) {
+        out = Document(failedDocument("The file '" + file.string() + "' cannot be read."));
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    return parse(bytes, true, file.string(), out);
+}
+
+std::string SchemaCache::ParseErrorText(const Document& document) const {
+    return document ? document.state_->parseError : std::string();
+}
+
+std::shared_ptr<CompiledSchema> SchemaCache::schemaFor(const std::string& key) {
+    if (auto found = compiled_.find(key); found != compiled_.end())
+        return found->second;
+    return nullptr;
+}
+
+bool SchemaCache::parse(std::string_view bytes, bool fromFile, const std::string& url, Document& out) {
+    SafeParser::Outcome parsed = fromFile ? SafeParser::parseFileBytes(bytes, url) : SafeParser::parseText(bytes);
+    if (parsed.doc == nullptr) {
+        out = Document(failedDocument(std::move(parsed.error)));
+        return false;
+    }
+    auto state = std::make_shared<DocState>(parsed.doc);
+    xmlDocPtr doc = parsed.doc;
+    keepDeclaration(doc, bytes);
+
+    std::set<std::string> used;
+    TreePreparation preparation(schemas_, used);
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (root)
+        preparation.visit(root);
+
+    if (!used.empty()) {
+        std::string key;
+        CompiledSchema::Sources sources;
+        for (const auto& ns : used) {
+            key += ns + '\n';
+            sources.emplace_back(ns, schemas_.at(ns));
+        }
+        std::shared_ptr<CompiledSchema> schema = schemaFor(key);
+        std::string error;
+        if (!schema) {
+            schema = CompiledSchema::obtain(sources, error);
+            if (!schema) {
+                out = Document(failedDocument(std::move(error)));
+                return false;
+            }
+            compiled_.emplace(key, schema);
+        }
+        error = validateTree(*schema, root, used);
+        if (!error.empty()) {
+            out = Document(failedDocument(std::move(error)));
+            return false;
+        }
+        markSchemaDefaults(root);
+    }
+    out = Document(std::move(state));
+    return true;
+}
+
+} // namespace xml

@@ -1,0 +1,7 @@
+#include "xml/StorableElement.h"
+
+namespace xml {
+
+StorableElement::~StorableElement() = default;
+
+} // namespace xml

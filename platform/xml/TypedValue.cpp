@@ -1,0 +1,138 @@
+#include "xml/TypedValue.h"
+
+#include "com/Error.h"
+#include "xml/Base64.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace xml {
+
+namespace {
+
+enum class Kind { Text, Int16, Int32, Boolean, DateTime, Base64 };
+
+struct TypeEntry {
+    std::string_view name;
+    Kind kind;
+};
+
+// The XDR type names and what each one holds.
+constexpr TypeEntry kTypes[] = {
+    {"string", Kind::Text},        {"id", Kind::Text},      {"enumeration", Kind::Text},
+    {"ui1", Kind::Int16},          {"ui2", Kind::Int16},    {"int", Kind::Int16},
+    {"ui4", Kind::Int32},          {"i4", Kind::Int32},     {"boolean", Kind::Boolean},
+    {"dateTime", Kind::DateTime},  {"bin.base64", Kind::Base64},
+};
+
+const char* kSource = "xml.TypedValue";
+
+Kind kindOf(std::string_view xdrType) {
+    for (const auto& entry : kTypes)
+        if (entry.name == xdrType)
+            return entry.kind;
+    com::raise(com::err::InvalidProcedureCall, kSource, "Unknown data type '" + std::string(xdrType) + "'.");
+}
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// A plain decimal integer ("-12", "+7"), as the schema's integer types write them.
+std::optional<long long> plainInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    long long value = 0;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ptr != end || ec == std::errc::invalid_argument)
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        com::raise(com::err::Overflow, kSource);
+    return value;
+}
+
+template <class Int>
+com::Variant integerFromText(std::string_view text) {
+    if (auto value = plainInteger(trim(text))) {
+        if (*value < std::numeric_limits<Int>::min() || *value > std::numeric_limits<Int>::max())
+            com::raise(com::err::Overflow, kSource);
+        return com::Variant(static_cast<Int>(*value));
+    }
+    // Other texts (only an unvalidated document has them) convert as the language does.
+    const com::Variant asText{std::string(text)};
+    if constexpr (sizeof(Int) == 2)
+        return com::Variant(asText.toInt16());
+    else
+        return com::Variant(asText.toInt32());
+}
+
+std::string doubleText(double value) {
+    char buffer[32];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, ec == std::errc() ? ptr : buffer);
+}
+
+std::string byOwnType(const com::Variant& value) {
+    using com::VarType;
+    switch (value.type()) {
+    case VarType::Boolean: return value.toBool() ? "1" : "0";
+    case VarType::Int16:
+    case VarType::Int32: return std::to_string(value.toInt32());
+    case VarType::Double: return doubleText(value.toDouble());
+    case VarType::Date: return value.toDate().toIso8601();
+    case VarType::Bytes: return base64Encode(value.bytes());
+    default: return value.toString();
+    }
+}
+
+} // namespace
+
+com::Variant fromText(std::string_view text, std::string_view xdrType) {
+    if (xdrType.empty())
+        return com::Variant(std::string(text));
+    switch (kindOf(xdrType)) {
+    case Kind::Text: return com::Variant(std::string(text));
+    case Kind::Int16: return integerFromText<int16_t>(text);
+    case Kind::Int32: return integerFromText<int32_t>(text);
+    case Kind::Boolean: {
+        const auto t = trim(text);
+        if (t == "1" || t == "true")
+            return com::Variant(true);
+        if (t == "0" || t == "false")
+            return com::Variant(false);
+        com::raise(com::err::TypeMismatch, kSource);
+    }
+    case Kind::DateTime:
+        if (auto date = com::Date::fromIso8601(trim(text)))
+            return com::Variant(*date);
+        com::raise(com::err::TypeMismatch, kSource);
+    case Kind::Base64:
+        if (auto bytes = base64Decode(text))
+            return com::Variant(std::move(*bytes));
+        com::raise(com::err::TypeMismatch, kSource);
+    }
+    com::raise(com::err::InvalidProcedureCall, kSource);
+}
+
+std::string toText(const com::Variant& value, std::string_view xdrType) {
+    if (xdrType.empty())
+        return byOwnType(value);
+    switch (kindOf(xdrType)) {
+    case Kind::Text: return value.toString();
+    case Kind::Int16:
+    case Kind::Int32: return std::to_string(value.toInt32());
+    case Kind::Boolean: return value.toBool() ? "1" : "0";
+    case Kind::DateTime: return value.toDate().toIso8601();
+    case Kind::Base64: return value.isEmpty() ? std::string() : base64Encode(value.bytes());
+    }
+    com::raise(com::err::InvalidProcedureCall, kSource);
+}
+
+} // namespace xml

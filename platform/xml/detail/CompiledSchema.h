@@ -1,0 +1,40 @@
+#pragma once
+
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xml::detail {
+
+// One compiled XSD that covers a set of registered schemas (each with its imports), shared by
+// every schema cache that asks for the same files in the same state.
+class CompiledSchema {
+public:
+    using Sources = std::vector<std::pair<std::string, std::filesystem::path>>; // namespace, file
+
+    // The compiled schema of the sources; nullptr with error set when they do not compile.
+    static std::shared_ptr<CompiledSchema> obtain(const Sources& sources, std::string& error);
+
+    explicit CompiledSchema(xmlSchemaPtr schema) : schema_(schema) {}
+    ~CompiledSchema();
+    CompiledSchema(const CompiledSchema&) = delete;
+    CompiledSchema& operator=(const CompiledSchema&) = delete;
+
+    // Validates the whole document, or one element and its subtree; the schema's attribute
+    // defaults are added to the tree. Empty text when valid, else the first error.
+    std::string validate(xmlDocPtr doc) const;
+    std::string validate(xmlNodePtr element) const;
+
+private:
+    static std::shared_ptr<CompiledSchema> compile(const Sources& sources, std::string& error);
+    std::string run(xmlDocPtr doc, xmlNodePtr element) const;
+
+    xmlSchemaPtr schema_;
+};
+
+} // namespace xml::detail

@@ -1,0 +1,29 @@
+#include "xml/detail/DocState.h"
+
+#include <unordered_set>
+
+namespace xml::detail {
+
+const char kSchemaDefault = 'd';
+const char kParsed = 'p';
+
+DocState::DocState(xmlDocPtr document) : doc(document) {}
+
+DocState::~DocState() {
+    // Only the roots of detached subtrees are freed here; a detached node that was put back
+    // into a tree (this document's or another detached subtree) goes with that tree. Every
+    // parent pointer is read before anything is freed.
+    std::unordered_set<xmlNodePtr> roots;
+    for (xmlNodePtr node : detached)
+        if (node->parent == nullptr)
+            roots.insert(node);
+    for (xmlNodePtr node : roots) {
+        if (node->type == XML_ATTRIBUTE_NODE)
+            xmlFreeProp(reinterpret_cast<xmlAttrPtr>(node));
+        else
+            xmlFreeNode(node);
+    }
+    xmlFreeDoc(doc);
+}
+
+} // namespace xml::detail

@@ -1,0 +1,120 @@
+#include "xml/detail/SafeParser.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <mutex>
+
+namespace xml::detail {
+
+namespace {
+
+// What the external entity loader lets through on this thread.
+enum LoaderMode { PassThrough = 0, RefuseAll = 1, LocalFilesOnly = 2 };
+thread_local int loaderMode = PassThrough;
+xmlExternalEntityLoader defaultLoader = nullptr;
+
+bool isLocalFile(const char* url) {
+    std::string_view text(url);
+    if (text.starts_with("file://"))
+        return true;
+    return text.find("://") == std::string_view::npos && !text.starts_with("ftp:") && !text.starts_with("http:");
+}
+
+xmlParserInputPtr guardedLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (loaderMode == PassThrough || (loaderMode == LocalFilesOnly && url && isLocalFile(url)))
+        return defaultLoader(url, id, context);
+    return nullptr;
+}
+
+void installLoader() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        defaultLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(guardedLoader);
+    });
+}
+
+class LoaderModeScope {
+public:
+    explicit LoaderModeScope(int mode) : previous_(loaderMode) {
+        installLoader();
+        loaderMode = mode;
+    }
+    ~LoaderModeScope() { loaderMode = previous_; }
+
+private:
+    int previous_;
+};
+
+// Parse options, chosen here and nowhere else: no network access, no entity substitution
+// (which would read external entities), no DTD loading, defaulting or validation, no
+// XInclude, the standard size limits; line numbers beyond 65535 kept for messages.
+constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING;
+
+std::string trimmed(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ErrorCollector::ErrorCollector()
+    : previousHandler_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(this, &ErrorCollector::handler);
+}
+
+ErrorCollector::~ErrorCollector() { xmlSetStructuredErrorFunc(previousContext_, previousHandler_); }
+
+void ErrorCollector::handler(void* collector, xmlErrorPtr error) {
+    auto* self = static_cast<ErrorCollector*>(collector);
+    if (error == nullptr || error->level < XML_ERR_ERROR || self->failed_)
+        return;
+    self->failed_ = true;
+    std::string message = trimmed(error->message);
+    if (message.empty())
+        message = "The document is not well-formed.";
+    self->first_ = error->line > 0 ? "Line " + std::to_string(error->line) + ": " + message : message;
+}
+
+SafeParser::Outcome SafeParser::parseText(std::string_view text) {
+    return parse(text, nullptr, "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC);
+}
+
+SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url) {
+    return parse(bytes, url.c_str(), nullptr, kSafeOptions);
+}
+
+SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, const char* encoding, int options) {
+    LoaderModeScope refuse(RefuseAll);
+    ErrorCollector errors;
+    Outcome outcome;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) {
+        outcome.error = "Out of memory while parsing.";
+        return outcome;
+    }
+    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url, encoding, options);
+    const bool wellFormed = context->wellFormed != 0;
+    xmlFreeParserCtxt(context);
+    if (doc == nullptr || !wellFormed || errors.failed()) {
+        if (doc)
+            xmlFreeDoc(doc);
+        outcome.error = errors.failed() ? errors.firstError() : "The document is not well-formed.";
+        return outcome;
+    }
+    outcome.doc = doc;
+    return outcome;
+}
+
+SafeParser::SchemaFileScope::SchemaFileScope() : previous_(loaderMode) {
+    installLoader();
+    loaderMode = LocalFilesOnly;
+}
+
+SafeParser::SchemaFileScope::~SchemaFileScope() { loaderMode = previous_; }
+
+} // namespace xml::detail

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <string>
+#include <string_view>
+
+namespace xml::detail {
+
+// Collects the first error that libxml2 reports while the collector is alive (warnings are
+// not errors), worded with its line number.
+class ErrorCollector {
+public:
+    ErrorCollector();
+    ~ErrorCollector();
+    ErrorCollector(const ErrorCollector&) = delete;
+    ErrorCollector& operator=(const ErrorCollector&) = delete;
+
+    static void handler(void* collector, xmlErrorPtr error);
+
+    bool failed() const { return failed_; }
+    const std::string& firstError() const { return first_; }
+
+private:
+    xmlStructuredErrorFunc previousHandler_;
+    void* previousContext_;
+    bool failed_ = false;
+    std::string first_;
+};
+
+// The one place where documents are parsed and the parse options are chosen. Nothing outside
+// the given bytes is ever read: no network, no external entity, no external DTD, whatever a
+// document asks for.
+class SafeParser {
+public:
+    struct Outcome {
+        xmlDocPtr doc = nullptr; // owned by the caller; null when parsing failed
+        std::string error;
+    };
+
+    // Text held in memory as UTF-8: an encoding named by its declaration is ignored.
+    static Outcome parseText(std::string_view text);
+    // The bytes of a file: its declaration's encoding applies; url names it in messages.
+    static Outcome parseFileBytes(std::string_view bytes, const std::string& url);
+
+    // While alive, libxml2 may read local files named by the schemas it compiles (their
+    // xs:import and xs:include); nothing remote.
+    class SchemaFileScope {
+    public:
+        SchemaFileScope();
+        ~SchemaFileScope();
+        SchemaFileScope(const SchemaFileScope&) = delete;
+        SchemaFileScope& operator=(const SchemaFileScope&) = delete;
+
+    private:
+        int previous_;
+    };
+
+private:
+    static Outcome parse(std::string_view bytes, const char* url, const char* encoding, int options);
+};
+
+} // namespace xml::detail

@@ -1,0 +1,146 @@
+#include "xml/detail/Serializer.h"
+
+#include "xml/detail/Tree.h"
+
+namespace xml::detail {
+
+void Serializer::write(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+        for (xmlNodePtr c = node->children; c; c = c->next) {
+            write(c);
+            if (node->type != XML_DOCUMENT_FRAG_NODE)
+                out_ += "\r\n";
+        }
+        break;
+    case XML_ELEMENT_NODE:
+        writeElement(node);
+        break;
+    case XML_ATTRIBUTE_NODE:
+        writeAttribute(reinterpret_cast<xmlAttrPtr>(node));
+        break;
+    case XML_TEXT_NODE:
+        writeText(node->content);
+        break;
+    case XML_CDATA_SECTION_NODE:
+        out_ += "<![CDATA[";
+        out_ += view(node->content);
+        out_ += "]]>";
+        break;
+    case XML_ENTITY_REF_NODE:
+        out_ += '&';
+        out_ += view(node->name);
+        out_ += ';';
+        break;
+    case XML_COMMENT_NODE:
+        out_ += "<!--";
+        out_ += view(node->content);
+        out_ += "-->";
+        break;
+    case XML_PI_NODE:
+        out_ += "<?";
+        out_ += view(node->name);
+        if (node->content && *node->content) {
+            out_ += ' ';
+            out_ += view(node->content);
+        }
+        out_ += "?>";
+        break;
+    case XML_DTD_NODE:
+        writeDocumentType(node);
+        break;
+    default:
+        break;
+    }
+}
+
+void Serializer::writeElement(xmlNodePtr element) {
+    out_ += '<';
+    writeName(element);
+    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+        out_ += " xmlns";
+        if (ns->prefix) {
+            out_ += ':';
+            out_ += view(ns->prefix);
+        }
+        out_ += "=\"";
+        writeAttributeText(ns->href);
+        out_ += '"';
+    }
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        out_ += ' ';
+        writeAttribute(a);
+    }
+    if (element->children == nullptr) {
+        out_ += "/>";
+        return;
+    }
+    out_ += '>';
+    for (xmlNodePtr c = element->children; c; c = c->next)
+        write(c);
+    out_ += "</";
+    writeName(element);
+    out_ += '>';
+}
+
+void Serializer::writeAttribute(xmlAttrPtr attribute) {
+    writeName(reinterpret_cast<xmlNodePtr>(attribute));
+    out_ += "=\"";
+    for (xmlNodePtr c = attribute->children; c; c = c->next) {
+        if (c->type == XML_ENTITY_REF_NODE) {
+            out_ += '&';
+            out_ += view(c->name);
+            out_ += ';';
+        } else {
+            writeAttributeText(c->content);
+        }
+    }
+    out_ += '"';
+}
+
+void Serializer::writeName(xmlNodePtr node) {
+    std::string_view prefix = prefixOf(node);
+    if (!prefix.empty()) {
+        out_ += prefix;
+        out_ += ':';
+    }
+    out_ += view(node->name);
+}
+
+void Serializer::writeText(const xmlChar* text) {
+    for (const xmlChar* c = text; c && *c; ++c) {
+        switch (*c) {
+        case '&': out_ += "&amp;"; break;
+        case '<': out_ += "&lt;"; break;
+        case '>': out_ += "&gt;"; break;
+        default: out_ += static_cast<char>(*c); break;
+        }
+    }
+}
+
+void Serializer::writeAttributeText(const xmlChar* text) {
+    // Tabs and line breaks as references, so a reader gets them back instead of spaces.
+    for (const xmlChar* c = text; c && *c; ++c) {
+        switch (*c) {
+        case '&': out_ += "&amp;"; break;
+        case '<': out_ += "&lt;"; break;
+        case '>': out_ += "&gt;"; break;
+        case '"': out_ += "&quot;"; break;
+        case '\t': out_ += "&#9;"; break;
+        case '\n': out_ += "&#10;"; break;
+        case '\r': out_ += "&#13;"; break;
+        default: out_ += static_cast<char>(*c); break;
+        }
+    }
+}
+
+void Serializer::writeDocumentType(xmlNodePtr node) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, node->doc, node, 0, 0);
+    out_.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+}
+
+} // namespace xml::detail

@@ -1,0 +1,153 @@
+#include "xml/detail/Tree.h"
+
+#include <cstring>
+
+namespace xml::detail {
+
+bool qualifiedNameIs(xmlNodePtr node, std::string_view qname) {
+    std::string_view name = view(node->name);
+    std::string_view prefix = prefixOf(node);
+    if (prefix.empty())
+        return name == qname;
+    return qname.size() == prefix.size() + 1 + name.size() && qname.substr(0, prefix.size()) == prefix &&
+           qname[prefix.size()] == ':' && qname.substr(prefix.size() + 1) == name;
+}
+
+std::string qualifiedName(xmlNodePtr node) {
+    std::string_view prefix = prefixOf(node);
+    std::string result;
+    if (!prefix.empty()) {
+        result.reserve(prefix.size() + 1 + std::strlen(reinterpret_cast<const char*>(node->name)));
+        result.append(prefix).push_back(':');
+    }
+    result.append(view(node->name));
+    return result;
+}
+
+std::pair<std::string, std::string> splitQualifiedName(std::string_view qname) {
+    auto colon = qname.find(':');
+    if (colon == std::string_view::npos)
+        return {std::string(), std::string(qname)};
+    return {std::string(qname.substr(0, colon)), std::string(qname.substr(colon + 1))};
+}
+
+bool isBlankText(xmlNodePtr node) {
+    if (node->type != XML_TEXT_NODE)
+        return false;
+    for (const xmlChar* c = node->content; c && *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+            return false;
+    return true;
+}
+
+std::string attributeValue(xmlAttrPtr attribute) {
+    xmlNodePtr only = attribute->children;
+    if (only == nullptr)
+        return {};
+    if (only->next == nullptr && only->type == XML_TEXT_NODE)
+        return std::string(view(only->content));
+    xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
+    std::string result(view(text));
+    xmlFree(text);
+    return result;
+}
+
+void setAttributeValue(xmlAttrPtr attribute, std::string_view value) {
+    const bool isId = attribute->atype == XML_ATTRIBUTE_ID && attribute->doc;
+    if (isId)
+        xmlRemoveID(attribute->doc, attribute);
+    if (attribute->children)
+        xmlFreeNodeList(attribute->children);
+    xmlNodePtr text =
+        xmlNewDocTextLen(attribute->doc, reinterpret_cast<const xmlChar*>(value.data()), static_cast<int>(value.size()));
+    text->parent = reinterpret_cast<xmlNodePtr>(attribute);
+    attribute->children = attribute->last = text;
+    if (isId) {
+        std::string id(value);
+        xmlAddID(nullptr, attribute->doc, reinterpret_cast<const xmlChar*>(id.c_str()), attribute);
+    }
+}
+
+void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+    child->parent = parent;
+    if (ref) {
+        child->next = ref;
+        child->prev = ref->prev;
+        if (ref->prev)
+            ref->prev->next = child;
+        else
+            parent->children = child;
+        ref->prev = child;
+    } else {
+        child->next = nullptr;
+        child->prev = parent->last;
+        if (parent->last)
+            parent->last->next = child;
+        else
+            parent->children = child;
+        parent->last = child;
+    }
+}
+
+void linkAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr ref) {
+    attribute->parent = element;
+    if (ref) {
+        attribute->next = ref;
+        attribute->prev = ref->prev;
+        if (ref->prev)
+            ref->prev->next = attribute;
+        else
+            element->properties = attribute;
+        ref->prev = attribute;
+        return;
+    }
+    attribute->next = nullptr;
+    xmlAttrPtr last = element->properties;
+    while (last && last->next)
+        last = last->next;
+    attribute->prev = last;
+    if (last)
+        last->next = attribute;
+    else
+        element->properties = attribute;
+}
+
+namespace {
+
+void remap(xmlNodePtr element, xmlNsPtr from, xmlNsPtr to) {
+    if (element->ns == from)
+        element->ns = to;
+    for (xmlAttrPtr a = element->properties; a; a = a->next)
+        if (a->ns == from)
+            a->ns = to;
+    for (xmlNodePtr c = element->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            remap(c, from, to);
+}
+
+} // namespace
+
+void dropRedundantDeclarations(xmlNodePtr top) {
+    if (top->type != XML_ELEMENT_NODE)
+        return;
+    xmlNodePtr parent = top->parent;
+    if (parent && parent->type == XML_ELEMENT_NODE) {
+        xmlNsPtr* link = &top->nsDef;
+        while (*link) {
+            xmlNsPtr declaration = *link;
+            xmlNsPtr inScope = xmlSearchNs(top->doc, parent, declaration->prefix);
+            if (inScope && xmlStrEqual(inScope->href, declaration->href)) {
+                *link = declaration->next;
+                declaration->next = nullptr;
+                remap(top, declaration, inScope);
+                xmlFreeNs(declaration);
+            } else {
+                link = &declaration->next;
+            }
+        }
+    }
+    for (xmlNodePtr c = top->children; c; c = c->next)
+        dropRedundantDeclarations(c);
+}
+
+} // namespace xml::detail
