@@ -53,12 +53,17 @@ CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, con
         position = positionOf(*before);
     else if (after)
         position = positionOf(*after) + 1;
-    if (!slot->key.empty() && keys_->find(slot->key))
-        raise(err::DuplicateKey);
     CollectionSlot* raw = slot.get();
-    slots_.insert(slots_.begin() + position, std::move(slot));
-    if (!raw->key.empty())
-        keys_->add(raw->key, raw);
+    const bool keyed = !raw->key.empty();
+    if (keyed && !keys_->add(raw->key, raw))
+        raise(err::DuplicateKey);
+    try {
+        slots_.insert(slots_.begin() + position, std::move(slot));
+    } catch (...) {
+        if (keyed)
+            keys_->erase(raw->key);
+        throw;
+    }
     return *raw;
 }
 
