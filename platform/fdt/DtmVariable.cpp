@@ -1,0 +1,49 @@
+#include "fdt/DtmVariable.h"
+
+#include "fdt/ElementIo.h"
+
+namespace fdt {
+
+DtmVariable::DtmVariable() : m_statusInformation(std::make_shared<EnumeratorEntryList>()) {}
+
+void DtmVariable::setStatusInformation(std::shared_ptr<EnumeratorEntryList> statusInformation)
+{
+    m_statusInformation = statusInformation ? std::move(statusInformation) : std::make_shared<EnumeratorEntryList>();
+}
+
+void DtmVariable::LoadElement(xml::Node node)
+{
+    io::read(node, "fdt:name", m_name);
+    io::read(node, "fdt:descriptor", m_descriptor);
+    io::read(node, "fdt:index", m_index);
+    if (auto child = io::firstChild(node, "fdt:Value")) {
+        auto value = std::make_shared<fdt::Value>();
+        value->LoadElement(child);
+        m_value = std::move(value);
+    }
+    if (auto status = io::firstChild(node, "fdt:StatusInformation")) {
+        for (auto entryNode : status.selectNodes("fdt:EnumeratorEntry")) {
+            auto entry = std::make_shared<EnumeratorEntry>();
+            entry->LoadElement(entryNode);
+            m_statusInformation->Add(std::move(entry));
+        }
+    }
+}
+
+void DtmVariable::StoreElement(xml::Node node)
+{
+    xml::XmlHelper helper;
+    io::write(helper, node, "fdt:name", m_name);
+    if (!m_descriptor.empty())
+        io::write(helper, node, "fdt:descriptor", m_descriptor);
+    if (m_index != 0)
+        io::write(helper, node, "fdt:index", m_index);
+    if (m_value)
+        m_value->StoreElement(io::appendChild(node, "fdt:Value"));
+    if (m_statusInformation->Count() > 0) {
+        auto status = io::appendChild(node, "fdt:StatusInformation");
+        helper.CreateElements(status, "fdt:EnumeratorEntry", *m_statusInformation, "fdt");
+    }
+}
+
+} // namespace fdt

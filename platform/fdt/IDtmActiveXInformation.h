@@ -1,0 +1,16 @@
+#pragma once
+// Which page (by class id or ProgID) the frame creates for a function call.
+
+#include <string>
+
+namespace fdt {
+
+class IDtmActiveXInformation {
+public:
+    virtual ~IDtmActiveXInformation() = default;
+
+    virtual std::string GetActiveXGuid(const std::string& functionCall) = 0;
+    virtual std::string GetActiveXProgId(const std::string& functionCall) = 0;
+};
+
+} // namespace fdt

@@ -1,0 +1,15 @@
+#pragma once
+// The documentation document of a function call.
+
+#include <string>
+
+namespace fdt {
+
+class IDtmDocumentation {
+public:
+    virtual ~IDtmDocumentation() = default;
+
+    virtual std::string GetDocumentation(const std::string& functionCall) = 0;
+};
+
+} // namespace fdt

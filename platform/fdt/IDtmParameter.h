@@ -1,0 +1,16 @@
+#pragma once
+// Offline parameter documents exchanged with the frame.
+
+#include <string>
+
+namespace fdt {
+
+class IDtmParameter {
+public:
+    virtual ~IDtmParameter() = default;
+
+    virtual std::string GetParameters(const std::string& parameterPath) = 0;
+    virtual bool SetParameters(const std::string& parameterPath, const std::string& xmlDocument) = 0;
+};
+
+} // namespace fdt

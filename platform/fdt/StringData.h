@@ -1,0 +1,23 @@
+#pragma once
+// The value object of the text data types: one text, kept as given (blanks included).
+
+#include "com/Object.h"
+#include "xml/StorableElement.h"
+
+#include <string>
+
+namespace fdt {
+
+class StringData : public com::Object, public xml::StorableElement {
+public:
+    const std::string& text() const { return m_text; }
+    void setText(std::string text) { m_text = std::move(text); }
+
+    void LoadElement(xml::Node node) override;
+    void StoreElement(xml::Node node) override;
+
+private:
+    std::string m_text;
+};
+
+} // namespace fdt
