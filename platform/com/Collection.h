@@ -82,10 +82,13 @@ public:
     // The key an item was added with ("" when none).
     const std::string& KeyOf(long position) const { return core_.at(position).key; }
 
+    // An iterator keeps a collection owned by a shared_ptr alive, so replacing the owner's
+    // reference during a loop leaves the loop on the old collection, as For Each does.
     template <class Owner, class Value>
     class Iter {
     public:
-        Iter(Owner* owner, long position) : owner_(owner), position_(position) {}
+        Iter(Owner* owner, long position)
+            : owner_(owner), keepAlive_(position == 1 ? owner->weak_from_this().lock() : nullptr), position_(position) {}
         Value& operator*() const { return owner_->Item(position_); }
         Value* operator->() const { return &owner_->Item(position_); }
         Iter& operator++() {
@@ -93,12 +96,15 @@ public:
             return *this;
         }
         // Any iterator equals the end once its position passes the current count.
-        bool operator==(const Iter& other) const { return done() == other.done() && (done() || position_ == other.position_); }
+        bool operator==(const Iter& other) const {
+            return done() == other.done() && (done() || position_ == other.position_);
+        }
         bool operator!=(const Iter& other) const { return !(*this == other); }
 
     private:
         bool done() const { return position_ > owner_->Count(); }
         Owner* owner_;
+        std::shared_ptr<const Object> keepAlive_;
         long position_;
     };
     using iterator = Iter<Collection, T>;

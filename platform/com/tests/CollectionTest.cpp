@@ -149,3 +149,19 @@ TEST(Collection, KeyedLookupsStayFastWithManyItems) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Collection, ALoopKeepsTheCollectionItStartedOn) {
+    auto c = std::make_shared<Collection<std::string>>();
+    abc(*c);
+    std::vector<std::string> seen;
+    for (const auto& item : *c) {
+        seen.push_back(item);
+        c = std::make_shared<Collection<std::string>>(); // the owner replaces its collection mid-loop
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(c->Count(), 0);
+}
+
+} // namespace
