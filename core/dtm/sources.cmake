@@ -1,0 +1,11 @@
+# Trace, service entries, system facts and the general tools of the DTM library.
+list(APPEND PANDEV_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GetOSName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstanceCount.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PandevResources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PandevTools.cpp)
+list(APPEND PANDEV_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/InstanceCountTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/PandevToolsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SystemFactsTest.cpp)
+list(APPEND PANDEV_CORE_DEPS platform_com platform_os)
