@@ -1,0 +1,206 @@
+#include "xml/Document.h"
+#include "xml/SchemaCache.h"
+
+#include "TempFolder.h"
+#include "com/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace xml {
+namespace {
+
+constexpr const char* kFdt = "x-schema:FDTDataTypesSchema.xml";
+
+Document parse(std::string_view text) {
+    SchemaCache cache;
+    Document doc;
+    EXPECT_TRUE(cache.ParseText(text, doc)) << cache.ParseErrorText(doc);
+    return doc;
+}
+
+long errorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const com::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+std::vector<std::string> names(const NodeList& list) {
+    std::vector<std::string> result;
+    for (Node node : list)
+        result.push_back(node.nodeName() + "=" + node.getNamedItem("n").text());
+    return result;
+}
+
+TEST(Document, SelectsByQualifiedNameAsWrittenWhateverTheNamespace) {
+    Document doc = parse(R"(<Root xmlns="x-schema:M.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml"
+        xmlns:m="x-schema:M.xml" xmlns:f="x-schema:FDTDataTypesSchema.xml" fdt:nodeId="R" nodeId="plain">
+      <Item n="1"/><m:Item n="2"/><fdt:DtmVariable n="3"/><Item n="4"><Item n="deep"/></Item>
+      <f:DtmVariable n="5"/><!-- note --></Root>)");
+    const Node root = doc.selectSingleNode("Root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.namespaceURI(), "x-schema:M.xml");
+    EXPECT_FALSE(doc.selectSingleNode("m:Root"));
+    EXPECT_FALSE(doc.selectSingleNode("Item"));
+
+    struct Case {
+        const char* qname;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"Item", {"Item=1", "Item=4"}},
+        {"m:Item", {"m:Item=2"}},
+        {"fdt:DtmVariable", {"fdt:DtmVariable=3"}},
+        {"f:DtmVariable", {"f:DtmVariable=5"}},
+        {"DtmVariable", {}},
+        {"deep", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qname);
+        EXPECT_EQ(names(root.selectNodes(c.qname)), c.found);
+        Node single = root.selectSingleNode(c.qname);
+        EXPECT_EQ(bool(single), !c.found.empty());
+    }
+    EXPECT_EQ(root.getNamedItem("fdt:nodeId").text(), "R");
+    EXPECT_EQ(root.getNamedItem("nodeId").text(), "plain");
+    EXPECT_FALSE(root.getNamedItem("f:nodeId"));
+    EXPECT_EQ(root.attributes().length(), 2);
+    EXPECT_EQ(root.attributes().item(0).nodeName(), "fdt:nodeId");
+    EXPECT_FALSE(root.attributes().item(2));
+    EXPECT_EQ(root.childNodes().length(), 6); // white space dropped, the comment kept
+    EXPECT_EQ(root.childNodes().item(5).nodeType(), NodeType::Comment);
+}
+
+TEST(Document, NewChildrenInScopeNamespacesRepeatNoDeclaration) {
+    Document doc = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<Root xmlns=\"x-schema:M.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"/>");
+    Node root = doc.documentElement();
+    // Children are filled before they are appended, as the writer does.
+    Node child = doc.createNode("Child", root.namespaceURI());
+    Node grandchild = doc.createNode("Grand", child.namespaceURI());
+    child.appendChild(grandchild);
+    Node variable = doc.createNode("fdt:DtmVariable", kFdt);
+    Node value = doc.createNode("fdt:Value", kFdt);
+    value.setAttribute("fdt:readAccess", "1");
+    variable.appendChild(value);
+    Node foreign = doc.createNode("Other", "x-schema:Other.xml");
+    root.appendChild(child);
+    root.appendChild(variable);
+    root.appendChild(foreign);
+    EXPECT_EQ(doc.xml(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<Root xmlns=\"x-schema:M.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+                         "<Child><Grand/></Child>"
+                         "<fdt:DtmVariable><fdt:Value fdt:readAccess=\"1\"/></fdt:DtmVariable>"
+                         "<Other xmlns=\"x-schema:Other.xml\"/></Root>\r\n");
+    // Read back, every element is in the namespace it was created in.
+    Document again = parse(doc.xml());
+    Node reread = again.documentElement();
+    EXPECT_EQ(reread.selectSingleNode("Child").selectSingleNode("Grand").namespaceURI(), "x-schema:M.xml");
+    EXPECT_EQ(reread.selectSingleNode("fdt:DtmVariable").selectSingleNode("fdt:Value").namespaceURI(), kFdt);
+    EXPECT_EQ(reread.selectSingleNode("Other").namespaceURI(), "x-schema:Other.xml");
+}
+
+TEST(Document, NewDocumentCarriesItsDeclarationAndSaves) {
+    test::TempFolder folder;
+    Document doc = Document::create();
+    doc.setResolveExternals(true);
+    EXPECT_TRUE(doc.resolveExternals());
+    doc.insertBefore(doc.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"), doc.firstChild());
+    Node root = doc.createElement("Device");
+    doc.setDocumentElement(root);
+    root.setAttribute("xmlns", "x-schema:ScreenPlanSchema.xml");
+    root.setAttribute("xmlns:fdt", kFdt);
+    root.setAttribute("fdt:nodeId", "A & \"B\" <\u00e9>\t");
+    Node fdtChild = doc.createNode("fdt:DtmVariable", kFdt);
+    root.appendChild(fdtChild);
+    Node text = doc.createElement("Text");
+    text.setText("x < y & \u00fc");
+    root.appendChild(text);
+    const std::string expected =
+        "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+        "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+        "fdt:nodeId=\"A &amp; &quot;B&quot; &lt;\u00e9&gt;&#9;\"><fdt:DtmVariable/>"
+        "<Text>x &lt; y &amp; \u00fc</Text></Device>\r\n";
+    EXPECT_EQ(doc.xml(), expected);
+    EXPECT_EQ(root.namespaceURI(), "");
+
+    const auto file = folder.path() / "out.xml";
+    doc.save(file);
+    EXPECT_EQ(test::TempFolder::read(file), expected);
+    SchemaCache cache;
+    Document loaded;
+    ASSERT_TRUE(cache.ParseFile(file, loaded)) << cache.ParseErrorText(loaded);
+    EXPECT_EQ(loaded.xml(), expected);
+    EXPECT_EQ(loaded.documentElement().getNamedItem("fdt:nodeId").text(), "A & \"B\" <\u00e9>\t");
+    EXPECT_EQ(loaded.firstChild().nodeType(), NodeType::ProcessingInstruction);
+
+    EXPECT_NE(errorOf([&] { doc.save(folder.path() / "missing" / "out.xml"); }), 0);
+}
+
+TEST(Document, RemovedAndDetachedNodesOutliveTheirDocumentHandle) {
+    Node removed, unattached, attribute;
+    {
+        Document doc = parse("<a><b x='1'><c/></b><d/></a>");
+        Node a = doc.documentElement();
+        removed = a.removeChild(a.selectSingleNode("b"));
+        unattached = doc.createElement("e");
+        unattached.appendChild(doc.createElement("f"));
+        attribute = doc.createAttribute("z");
+        attribute.setNodeValue("v");
+        EXPECT_EQ(doc.xml(), "<a><d/></a>\r\n");
+        // A node moves when it is inserted elsewhere.
+        Node d = a.selectSingleNode("d");
+        unattached.appendChild(d);
+        EXPECT_EQ(a.hasChildNodes(), false);
+    }
+    EXPECT_EQ(removed.xml(), "<b x=\"1\"><c/></b>");
+    EXPECT_EQ(unattached.xml(), "<e><f/><d/></e>");
+    EXPECT_EQ(attribute.xml(), "z=\"v\"");
+    EXPECT_FALSE(removed.parentNode());
+    Document owner = removed.ownerDocument();
+    owner.documentElement().appendChild(removed);
+    EXPECT_EQ(owner.xml(), "<a><b x=\"1\"><c/></b></a>\r\n");
+}
+
+TEST(Document, RefusesMisplacedNodesAndEmptyHandles) {
+    Document doc = parse("<a><b/></a>");
+    Document other = Document::create();
+    Node a = doc.documentElement();
+    Node b = a.firstChild();
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        long error;
+    };
+    const Case cases[] = {
+        {"node of another document", [&] { a.appendChild(other.createElement("x")); }, com::err::InvalidProcedureCall},
+        {"second document element", [&] { doc.appendChild(doc.createElement("x")); }, com::err::InvalidProcedureCall},
+        {"ancestor below itself", [&] { b.appendChild(a); }, com::err::InvalidProcedureCall},
+        {"reference not a child", [&] { b.insertBefore(doc.createElement("x"), a); }, com::err::InvalidProcedureCall},
+        {"remove a non-child", [&] { b.removeChild(a); }, com::err::InvalidProcedureCall},
+        {"attribute as child", [&] { a.appendChild(doc.createAttribute("x")); }, com::err::InvalidProcedureCall},
+        {"empty node", [&] { Node().nodeName(); }, com::err::ObjectNotSet},
+        {"empty document", [&] { Document().xml(); }, com::err::ObjectNotSet},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.step), c.error) << c.what;
+    EXPECT_EQ(doc.xml(), "<a><b/></a>\r\n");
+}
+
+TEST(Document, ReplacingTheDocumentElementKeepsItsPlace) {
+    Document doc = Document::create();
+    doc.appendChild(doc.createProcessingInstruction("xml", "version='1.0'"));
+    Node first = doc.createElement("First");
+    doc.setDocumentElement(first);
+    Node second = doc.createElement("Second");
+    doc.setDocumentElement(second);
+    EXPECT_EQ(doc.documentElement(), second);
+    EXPECT_EQ(doc.xml(), "<?xml version='1.0'?>\r\n<Second/>\r\n");
+    EXPECT_EQ(first.xml(), "<First/>");
+    EXPECT_FALSE(doc.selectSingleNode("First"));
+}
+
+} // namespace
+} // namespace xml

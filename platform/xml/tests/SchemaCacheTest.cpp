@@ -1,0 +1,247 @@
+#include "xml/SchemaCache.h"
+
+#include "TempFolder.h"
+#include "xml/XmlHelper.h"
+
+#include <gtest/gtest.h>
+
+namespace xml {
+namespace {
+
+constexpr const char* kFdtSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:fdt="x-schema:FDTDataTypesSchema.xml"
+           targetNamespace="x-schema:FDTDataTypesSchema.xml"
+           elementFormDefault="qualified" attributeFormDefault="qualified">
+  <xs:attribute name="nodeId" type="xs:string"/>
+  <xs:element name="DtmVariable">
+    <xs:complexType>
+      <xs:attribute name="name" type="xs:string"/>
+      <xs:attribute name="unit" type="xs:string" default="mA"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+// A model schema that takes the fdt names from the schema beside it, as the real ones do.
+constexpr const char* kModelSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns="x-schema:TestModelSchema.xml"
+           xmlns:fdt="x-schema:FDTDataTypesSchema.xml"
+           targetNamespace="x-schema:TestModelSchema.xml" elementFormDefault="qualified">
+  <xs:import namespace="x-schema:FDTDataTypesSchema.xml" schemaLocation="FDTDataTypesSchema.xml"/>
+  <xs:element name="Root">
+    <xs:complexType>
+      <xs:choice minOccurs="0" maxOccurs="unbounded">
+        <xs:element name="Item">
+          <xs:complexType>
+            <xs:attribute name="count" type="xs:unsignedShort"/>
+            <xs:attribute name="mode" default="auto">
+              <xs:simpleType>
+                <xs:restriction base="xs:string">
+                  <xs:enumeration value="auto"/>
+                  <xs:enumeration value="manual"/>
+                </xs:restriction>
+              </xs:simpleType>
+            </xs:attribute>
+          </xs:complexType>
+        </xs:element>
+        <xs:element ref="fdt:DtmVariable"/>
+      </xs:choice>
+      <xs:attribute ref="fdt:nodeId"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+constexpr const char* kRootOpen =
+    R"(<Root xmlns="x-schema:TestModelSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml")";
+
+class SchemaCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("FDTDataTypesSchema.xml", kFdtSchema);
+        folder.write("TestModelSchema.xml", kModelSchema);
+        cache.SetSchemaPath(folder.path().string());
+        ASSERT_TRUE(cache.AddSchema("TestModelSchema.xml")) << cache.lastError();
+    }
+
+    test::TempFolder folder;
+    SchemaCache cache;
+};
+
+TEST_F(SchemaCacheTest, ValidatesAgainstAModelSchemaThatImportsTheFdtSchema) {
+    EXPECT_TRUE(cache.HasSchema("TestModelSchema.xml"));
+    EXPECT_TRUE(cache.HasSchema((folder.path() / "TestModelSchema.xml").string()));
+    EXPECT_FALSE(cache.HasSchema("FDTDataTypesSchema.xml"));
+    Document doc;
+    ASSERT_TRUE(cache.ParseText(std::string(kRootOpen) + R"( fdt:nodeId="R">
+      <Item count="40000" mode="manual"/>
+      <Item/>
+      <fdt:DtmVariable fdt:name="PV"/>
+    </Root>)", doc)) << cache.ParseErrorText(doc);
+    EXPECT_EQ(cache.ParseErrorText(doc), "");
+    Node root = doc.documentElement();
+    // The value a schema default supplies is there, but not specified.
+    Node first = root.selectNodes("Item").item(0), second = root.selectNodes("Item").item(1);
+    EXPECT_TRUE(first.getNamedItem("mode").specified());
+    ASSERT_TRUE(second.getNamedItem("mode"));
+    EXPECT_EQ(second.getNamedItem("mode").text(), "auto");
+    EXPECT_FALSE(second.getNamedItem("mode").specified());
+    Node unit = root.selectSingleNode("fdt:DtmVariable").getNamedItem("fdt:unit");
+    ASSERT_TRUE(unit);
+    EXPECT_FALSE(unit.specified());
+    EXPECT_TRUE(root.getNamedItem("fdt:nodeId").specified());
+
+    // The writer replaces a defaulted value by one of the document's own.
+    XmlHelper().SetOrCreateAttribute(second, "mode", com::Variant(std::string("auto")), "enumeration");
+    EXPECT_TRUE(second.getNamedItem("mode").specified());
+    EXPECT_EQ(second.xml(), "<Item mode=\"auto\"/>");
+}
+
+TEST_F(SchemaCacheTest, ErrorTextsNameTheLineAndTheFault) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* line;
+        const char* mentions;
+    };
+    const std::string open = std::string(kRootOpen) + ">\n";
+    const Case cases[] = {
+        {"value out of type range", open + "<Item/>\n<Item count=\"70000\"/>\n</Root>", "Line 3:", "count"},
+        {"text outside an enumeration", open + "<Item mode=\"sometimes\"/>\n</Root>", "Line 2:", "mode"},
+        {"unknown element", open + "<Item/>\n\n<Bogus/>\n</Root>", "Line 4:", "Bogus"},
+        {"fdt element with a wrong attribute", open + "<fdt:DtmVariable fdt:junk=\"1\"/></Root>", "Line 2:", "junk"},
+        {"tags that do not match", open + "<Item>\n</Root>", "Line 3:", "Item"},
+        {"undeclared prefix", open + "<x:Item/></Root>", "Line 2:", "x"},
+        {"empty text", "", "Line 1:", "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        EXPECT_FALSE(cache.ParseText(c.text, doc));
+        ASSERT_TRUE(doc);
+        const std::string error = cache.ParseErrorText(doc);
+        EXPECT_TRUE(error.starts_with(c.line)) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_FALSE(doc.documentElement());
+    }
+}
+
+TEST_F(SchemaCacheTest, DocumentsNamingNoRegisteredSchemaAreOnlyParsed) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"no namespace", "<ServiceEntriesList><Anything goes=\"1\"/></ServiceEntriesList>", true},
+        {"unregistered x-schema", "<Root xmlns=\"x-schema:Unknown.xml\"><Bogus/></Root>", true},
+        {"fdt schema known only through an import",
+         "<Other xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:DtmVariable fdt:junk=\"a\"/></Other>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        EXPECT_EQ(cache.ParseText(c.text, doc), c.ok) << cache.ParseErrorText(doc);
+    }
+    // Registered on its own, the fdt schema checks its elements below a root of no known schema,
+    // and still works beside the model schema that imports it.
+    ASSERT_TRUE(cache.AddSchema("FDTDataTypesSchema.xml")) << cache.lastError();
+    Document doc;
+    EXPECT_FALSE(cache.ParseText(cases[2].text, doc));
+    EXPECT_NE(cache.ParseErrorText(doc).find("junk"), std::string::npos);
+    EXPECT_TRUE(cache.ParseText("<Other xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:DtmVariable/></Other>", doc));
+    EXPECT_EQ(doc.documentElement().firstChild().getNamedItem("fdt:unit").text(), "mA");
+    EXPECT_TRUE(cache.ParseText(std::string(kRootOpen) + "><fdt:DtmVariable/></Root>", doc)) << cache.ParseErrorText(doc);
+    EXPECT_FALSE(cache.ParseText(std::string(kRootOpen) + "><Item count=\"x\"/></Root>", doc));
+}
+
+TEST_F(SchemaCacheTest, RegistersByFullPathAndRefusesBadSchemas) {
+    test::TempFolder other;
+    other.write("with space/FDTDataTypesSchema.xml", kFdtSchema);
+    const auto full = other.write("with space/TestModelSchema.xml", kModelSchema);
+    SchemaCache byPath;
+    ASSERT_TRUE(byPath.AddSchema(full.string())) << byPath.lastError();
+    EXPECT_TRUE(byPath.HasSchema("TestModelSchema.xml"));
+    Document doc;
+    EXPECT_TRUE(byPath.ParseText(std::string(kRootOpen) + "><Item count=\"1\"/></Root>", doc));
+    EXPECT_FALSE(byPath.ParseText(std::string(kRootOpen) + "><Item count=\"-1\"/></Root>", doc));
+
+    folder.write("WrongNamespace.xml", std::string(kFdtSchema));
+    folder.write("Broken.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="x-schema:Broken.xml"><xs:element name="A" type="xs:noSuchType"/></xs:schema>)");
+    folder.write("NotXml.xml", "<xs:schema");
+    struct Case {
+        const char* name;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"Missing.xml", "not found"},
+        {"WrongNamespace.xml", "target namespace"},
+        {"Broken.xml", "noSuchType"},
+        {"NotXml.xml", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(cache.AddSchema(c.name));
+        EXPECT_NE(cache.lastError().find(c.mentions), std::string::npos) << cache.lastError();
+        EXPECT_FALSE(cache.HasSchema(c.name));
+    }
+}
+
+TEST_F(SchemaCacheTest, ParsesFilesAndNamesOnesThatCannotBeRead) {
+    const auto file = folder.write("doc.xml", std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") +
+                                                  kRootOpen + " fdt:nodeId=\"M\xfc\"/>");
+    Document doc;
+    ASSERT_TRUE(cache.ParseFile(file, doc)) << cache.ParseErrorText(doc);
+    EXPECT_EQ(doc.documentElement().getNamedItem("fdt:nodeId").text(), "M\u00fc");
+    EXPECT_EQ(doc.firstChild().nodeValue(), "version=\"1.0\" encoding=\"ISO-8859-1\"");
+
+    EXPECT_FALSE(cache.ParseFile(folder.path() / "absent.xml", doc));
+    EXPECT_NE(cache.ParseErrorText(doc).find("absent.xml"), std::string::npos);
+}
+
+TEST(SchemaCacheData, FindsBareNamesInTheProgramFoldersXmlFolder) {
+    SchemaCache cache;
+    ASSERT_TRUE(cache.AddSchema("PandevCommandSchema.xml")) << cache.lastError();
+    ASSERT_TRUE(cache.AddSchema("FDTDataTypesSchema.xml")) << cache.lastError();
+    Document doc;
+    EXPECT_TRUE(cache.ParseText(R"(<FDT xmlns="x-schema:PandevCommandSchema.xml"
+        xmlns:fdt="x-schema:FDTDataTypesSchema.xml" nodeId="N"/>)", doc)) << cache.ParseErrorText(doc);
+    EXPECT_FALSE(cache.ParseText(R"(<FDT xmlns="x-schema:PandevCommandSchema.xml"><Nonsense/></FDT>)", doc));
+}
+
+TEST(SchemaCacheSafety, NothingOutsideTheDocumentIsRead) {
+    test::TempFolder folder;
+    const auto secret = folder.write("secret.txt", "TOPSECRET");
+    const auto dtd = folder.write("ext.dtd", "<!ATTLIST r leaked CDATA \"TOPSECRET\">\n"
+                                             "<!ENTITY fromDtd \"TOPSECRET\">");
+    const std::string secretUri = "file://" + secret.string();
+    const std::string dtdUri = "file://" + dtd.string();
+    const std::string documents[] = {
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"" + secretUri + "\">]><r>&x;</r>",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"" + secret.string() + "\">]><r a=\"1\">&x;</r>",
+        "<!DOCTYPE r SYSTEM \"" + dtdUri + "\"><r/>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + dtdUri + "\"> %p;]><r/>",
+        "<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" + secret.string() +
+            "\" parse=\"text\"/></r>",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"http://127.0.0.1:9/secret\">]><r>&x;</r>",
+    };
+    SchemaCache cache;
+    for (const auto& text : documents) {
+        SCOPED_TRACE(text);
+        for (bool fromFile : {false, true}) {
+            Document doc;
+            const bool ok = fromFile ? cache.ParseFile(folder.write("doc.xml", text), doc) : cache.ParseText(text, doc);
+            doc.setResolveExternals(true);
+            EXPECT_EQ(doc.xml().find("TOPSECRET"), std::string::npos);
+            if (ok) {
+                Node r = doc.documentElement();
+                EXPECT_EQ(r.text().find("TOPSECRET"), std::string::npos);
+                EXPECT_FALSE(r.getNamedItem("leaked"));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace xml

@@ -1,0 +1,161 @@
+#include "xml/XmlHelper.h"
+
+#include "xml/Document.h"
+#include "xml/SchemaCache.h"
+
+#include "com/Collection.h"
+#include "com/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace xml {
+namespace {
+
+constexpr const char* kFdt = "x-schema:FDTDataTypesSchema.xml";
+
+Document parse(std::string_view text) {
+    SchemaCache cache;
+    Document doc;
+    EXPECT_TRUE(cache.ParseText(text, doc)) << cache.ParseErrorText(doc);
+    return doc;
+}
+
+// A writable element for the writer's tests: an attribute, fdt children, or a failure.
+class Item : public com::Object, public StorableElement {
+public:
+    explicit Item(std::string n, bool fails = false) : n_(std::move(n)), fails_(fails) {}
+    void StoreElement(Node node) override {
+        XmlHelper helper;
+        helper.SetOrCreateAttributeIfDefined(node, "n", com::Variant(n_), true, "string");
+        helper.CreateElements(node, "fdt:DtmVariable", variables, "fdt");
+        if (fails_)
+            throw com::Error(com::err::TypeMismatch);
+    }
+    void LoadElement(Node) override {}
+    com::Collection<std::shared_ptr<Item>> variables;
+
+private:
+    std::string n_;
+    bool fails_;
+};
+
+TEST(XmlHelper, PrettyFormatIndentsWithTabsAndBreaksWithCrLf) {
+    Document doc = parse("<Root><A x='1'><B/><C><D/></C></A><E/><!--c--></Root>");
+    Node root = doc.documentElement();
+    XmlHelper().PrettyFormatXMLDoc(root, "");
+    const std::string expected = "<Root>\r\n"
+                                 "<A x=\"1\">\r\n"
+                                 "\t<B/>\r\n"
+                                 "\t<C>\r\n"
+                                 "\t\t<D/>\r\n"
+                                 "\t</C>\r\n"
+                                 "</A>\r\n"
+                                 "<E/>\r\n"
+                                 "<!--c-->\r\n"
+                                 "</Root>";
+    EXPECT_EQ(root.xml(), expected);
+
+    // Read back, the line breaks are gone and formatting gives the same text again.
+    Document again = parse(doc.xml());
+    EXPECT_EQ(again.documentElement().firstChild().nodeName(), "A");
+    XmlHelper().PrettyFormatXMLDoc(again.documentElement(), "");
+    EXPECT_EQ(again.documentElement().xml(), expected);
+    // So does formatting the held document a second time.
+    XmlHelper().PrettyFormatXMLDoc(root, "");
+    EXPECT_EQ(root.xml(), expected);
+}
+
+TEST(XmlHelper, PrettyFormatTreatsTextLikeAnyChildAndLeavesEmptyElements) {
+    Document doc = parse("<R><T>hello</T><Empty/></R>");
+    XmlHelper().PrettyFormatXMLDoc(doc.documentElement(), "");
+    EXPECT_EQ(doc.documentElement().xml(), "<R>\r\n<T>\r\n\thello\r\n</T>\r\n<Empty/>\r\n</R>");
+    Document single = parse("<R/>");
+    XmlHelper().PrettyFormatXMLDoc(single.documentElement(), "");
+    EXPECT_EQ(single.xml(), "<R/>\r\n");
+}
+
+TEST(XmlHelper, SetsTypedAttributesOnlyWhenDefined) {
+    Document doc = parse("<E first='old' second='keep'/>");
+    Node e = doc.documentElement();
+    XmlHelper helper;
+    struct Case {
+        const char* name;
+        com::Variant value;
+        bool defined;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"flag", com::Variant(true), true, "boolean"},
+        {"first", com::Variant(int16_t(12)), true, "ui2"},
+        {"second", com::Variant(std::string("lost")), false, "string"},
+        {"when", com::Variant(com::Date::fromParts(2001, 2, 3, 4, 5, 6)), true, "dateTime"},
+        {"data", com::Variant(std::vector<uint8_t>{1, 2, 3}), true, "bin.base64"},
+        {"fdt:nodeId", com::Variant(std::string("N1")), true, "id"},
+        {"absent", com::Variant(int32_t(5)), false, "ui4"},
+    };
+    for (const auto& c : cases)
+        helper.SetOrCreateAttributeIfDefined(e, c.name, c.value, c.defined, c.type);
+    helper.SetOrCreateAttribute(e, "withDefault", com::Variant(std::string("auto")), "enumeration");
+    EXPECT_EQ(e.xml(), "<E first=\"12\" second=\"keep\" flag=\"1\" when=\"2001-02-03T04:05:06\" data=\"AQID\" "
+                       "fdt:nodeId=\"N1\" withDefault=\"auto\"/>");
+    try {
+        helper.SetOrCreateAttribute(e, "n", com::Variant(std::string("x")), "ui1");
+        FAIL() << "a text is no ui1";
+    } catch (const com::Error& error) {
+        EXPECT_EQ(error.number(), com::err::TypeMismatch);
+    }
+}
+
+TEST(XmlHelper, CreateElementsReplacesChildrenOfTheNameAndSkipsFailingItems) {
+    Document doc = parse(R"(<Root xmlns="x-schema:M.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml">)"
+                         R"(<Item n="old1"/><Keep/><!--c--><Item n="old2"/></Root>)");
+    Node root = doc.documentElement();
+    com::Collection<std::shared_ptr<Item>> items;
+    auto first = std::make_shared<Item>("1");
+    first->variables.Add(std::make_shared<Item>("v1"));
+    first->variables.Add(std::make_shared<Item>("v-bad", true));
+    first->variables.Add(std::make_shared<Item>("v2"));
+    items.Add(first);
+    items.Add(nullptr);
+    items.Add(std::make_shared<Item>("bad", true));
+    items.Add(std::make_shared<Item>("3"));
+    XmlHelper().CreateElements(root, "Item", items, "");
+    EXPECT_EQ(root.xml(), R"(<Root xmlns="x-schema:M.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml">)"
+                          R"(<Keep/><!--c--><Item n="1"><fdt:DtmVariable n="v1"/><fdt:DtmVariable n="v2"/></Item>)"
+                          R"(<Item n="3"/></Root>)");
+    EXPECT_EQ(root.selectNodes("Item").item(0).namespaceURI(), "x-schema:M.xml");
+    EXPECT_EQ(root.selectNodes("Item").item(0).firstChild().namespaceURI(), kFdt);
+
+    // An empty collection removes them all.
+    XmlHelper().CreateElements(root, "Item", com::Collection<std::shared_ptr<Item>>(), "");
+    EXPECT_EQ(root.selectNodes("Item").length(), 0);
+}
+
+TEST(XmlHelper, CreateElementsOnANewDocumentWritesNoNamespaceDeclarations) {
+    Document doc = Document::create();
+    doc.insertBefore(doc.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"), doc.firstChild());
+    Node root = doc.createElement("FDT");
+    doc.setDocumentElement(root);
+    root.setAttribute("xmlns", "x-schema:PandevCommandSchema.xml");
+    root.setAttribute("xmlns:fdt", kFdt);
+    com::Collection<std::shared_ptr<Item>> variables;
+    variables.Add(std::make_shared<Item>("a"));
+    com::Collection<std::shared_ptr<Item>> commands;
+    commands.Add(std::make_shared<Item>("b"));
+    commands.Item(1)->variables.Add(std::make_shared<Item>("c"));
+    XmlHelper helper;
+    helper.CreateElements(root, "fdt:DtmVariable", variables, "FDT");
+    helper.CreateElements(root, "HARTCommand", commands, "");
+    helper.PrettyFormatXMLDoc(root, "");
+    EXPECT_EQ(doc.xml(), "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+                         "<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
+                         "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\r\n"
+                         "<fdt:DtmVariable n=\"a\"/>\r\n"
+                         "<HARTCommand n=\"b\">\r\n"
+                         "\t<fdt:DtmVariable n=\"c\"/>\r\n"
+                         "</HARTCommand>\r\n"
+                         "</FDT>\r\n");
+}
+
+} // namespace
+} // namespace xml
