@@ -30,6 +30,7 @@ std::string Error::standardDescription(long number) {
     case 440: return "Automation error";
     case 450: return "Wrong number of arguments or invalid property assignment";
     case 457: return "This key is already associated with an element of this collection";
+    case err::NotImplemented: return "Not implemented";
     default: return "Application-defined or object-defined error";
     }
 }

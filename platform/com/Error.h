@@ -18,6 +18,8 @@ constexpr long CannotCreateObject = 429;
 constexpr long MemberNotSupported = 438;
 constexpr long WrongArgumentCount = 450;
 constexpr long DuplicateKey = 457;
+// E_NOTIMPL (&H80004001) as a 32-bit Long holds it.
+constexpr long NotImplemented = -2147467263L;
 } // namespace err
 
 // A numbered run-time error with its source and description.

@@ -21,6 +21,7 @@ TEST(Error, CarriesNumberSourceAndStandardDescription) {
         {err::CannotCreateObject, "ActiveX component can't create object"},
         {err::MemberNotSupported, "Object doesn't support this property or method"},
         {err::DuplicateKey, "This key is already associated with an element of this collection"},
+        {err::NotImplemented, "Not implemented"},
         {1904, "Application-defined or object-defined error"},
     };
     for (const auto& c : cases)
