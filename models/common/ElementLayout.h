@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/Variant.h"
+#include "xml/Node.h"
+
+namespace xml {
+class XmlHelper;
+}
+
+namespace models {
+
+class Element;
+
+// The attributes and kinds of child of one element class, in declaration order: the order in
+// which LoadElement reads and StoreElement writes them. Built once per class by LayoutBuilder;
+// the entries reach the members through small functions, so the walk itself is not a template.
+struct ElementField {
+    enum class Kind { Attribute, Children };
+
+    Kind kind = Kind::Attribute;
+    std::string name;                        // qualified name as written, prefix included
+    std::string xdrType;                     // attributes: XDR type name handed to the writer
+    std::optional<std::string> defaultText;  // attributes written "always, default D"
+    std::string prefix;                      // children: "fdt" for FDT data-type elements, else ""
+
+    // Attributes.
+    void (*read)(Element&, const xml::Node& attribute, const ElementField&) = nullptr;
+    com::Variant (*value)(const Element&) = nullptr;
+    bool (*defined)(const Element&) = nullptr;
+
+    // Children.
+    void (*loadChild)(Element&, const xml::Node& child) = nullptr;
+    void (*storeChildren)(Element&, xml::XmlHelper&, const xml::Node& node, const ElementField&) = nullptr;
+};
+
+class ElementLayout {
+public:
+    ElementLayout() = default;
+    explicit ElementLayout(std::vector<ElementField> fields) : m_fields(std::move(fields)) {}
+
+    const std::vector<ElementField>& fields() const { return m_fields; }
+
+private:
+    std::vector<ElementField> m_fields;
+};
+
+}  // namespace models

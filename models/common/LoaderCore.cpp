@@ -1,0 +1,161 @@
+#include "common/LoaderCore.h"
+
+#include <exception>
+#include <utility>
+
+#include "com/Error.h"
+#include "os/Paths.h"
+#include "xml/XmlHelper.h"
+
+namespace models {
+
+namespace {
+constexpr std::string_view kFdtSchema = "FDTDataTypesSchema.xml";
+constexpr std::string_view kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
+}  // namespace
+
+LoaderCore::LoaderCore(const LoaderSettings& settings, RootFactory createRoot)
+    : m_settings(settings), m_createRoot(std::move(createRoot))
+{
+}
+
+const std::shared_ptr<xml::SchemaCache>& LoaderCore::takeSchemaCache(const std::shared_ptr<xml::SchemaCache>& given)
+{
+    // A cache made here stays the loader's own; the caller's variable is not written.
+    m_schemaCache = given ? given : std::make_shared<xml::SchemaCache>();
+    if (m_settings.registersSchemas) {
+        for (std::string_view schema : {std::string_view(m_settings.schemaFile), kFdtSchema}) {
+            if (!m_schemaCache->HasSchema(schema)) {
+                m_schemaCache->AddSchema(schema);
+            }
+        }
+    }
+    return m_schemaCache;
+}
+
+bool LoaderCore::LoadXML(std::string_view p_str_XMLStream, Root& root, const std::shared_ptr<xml::SchemaCache>& p_obj_XMLManager)
+{
+    const auto& cache = takeSchemaCache(p_obj_XMLManager);
+    xml::Document document;
+    const bool parsed = cache->ParseText(p_str_XMLStream, document);
+    m_document = std::move(document);
+    return finishLoad(parsed, true, root);
+}
+
+bool LoaderCore::Load(std::string_view p_str_XMLFilename, Root& root, const std::shared_ptr<xml::SchemaCache>& p_obj_XMLManager)
+{
+    const auto& cache = takeSchemaCache(p_obj_XMLManager);
+    xml::Document document;
+    const bool parsed = cache->ParseFile(os::nativePath(p_str_XMLFilename), document);
+    m_document = std::move(document);
+    return finishLoad(parsed, false, root);
+}
+
+bool LoaderCore::finishLoad(bool parsed, bool fromText, Root& root)
+{
+    m_holdsDocument = true;
+    if (!parsed) {
+        m_errorString = m_schemaCache->ParseErrorText(m_document);
+        return false;
+    }
+    if (fromText) {
+        m_document.setResolveExternals(true);
+    }
+    const bool ok = LoadDocument(m_document);
+    // Also on failure: the caller gets whatever root the loader holds now.
+    root = m_root;
+    return ok;
+}
+
+bool LoaderCore::LoadDocument(xml::Document& document)
+{
+    xml::Node node = document.selectSingleNode(m_settings.rootElement);
+    if (!node) {
+        m_errorString = "The top level node is not '" + m_settings.rootElement + "'";
+        return false;
+    }
+    return LoadRoot(node);
+}
+
+bool LoaderCore::LoadRoot(xml::Node node)
+{
+    try {
+        m_root = m_createRoot();
+        m_root->LoadElement(node);
+        return true;
+    } catch (...) {
+        m_errorString = std::string(kReadingFailed);
+        return false;
+    }
+}
+
+bool LoaderCore::GenerateXML(std::string& p_str_XMLStream, const Root& root)
+{
+    return generate(root, [&](xml::Document& document) { p_str_XMLStream = document.xml(); });
+}
+
+bool LoaderCore::Generate(std::string_view p_str_XMLFilename, const Root& root)
+{
+    return generate(root, [&](xml::Document& document) { document.save(os::nativePath(p_str_XMLFilename)); });
+}
+
+bool LoaderCore::generate(const Root& root, const std::function<void(xml::Document&)>& handOut)
+{
+    try {
+        if (!m_holdsDocument) {
+            m_document = CreateDocument();
+            m_holdsDocument = true;
+            m_root = root;
+        }
+        if (!StoreDocument(m_document)) {
+            return false;
+        }
+        handOut(m_document);
+        return true;
+    } catch (...) {
+        // The error text stays as it was and nothing is handed out.
+        return false;
+    }
+}
+
+bool LoaderCore::StoreDocument(xml::Document& document)
+{
+    xml::Node node = document.selectSingleNode(m_settings.rootElement);
+    if (!node) {
+        m_errorString = "The top level node is not '" + m_settings.rootElement + "'";
+        return false;
+    }
+    return StoreRoot(node);
+}
+
+bool LoaderCore::StoreRoot(xml::Node node)
+{
+    try {
+        xml::XmlHelper helper;
+        if (!m_root) {
+            com::raise(com::err::ObjectNotSet);
+        }
+        m_root->StoreElement(node);
+        helper.PrettyFormatXMLDoc(node, "");
+        return true;
+    } catch (...) {
+        m_errorString = "The structure doesn't conform to " + m_settings.schemaFile;
+        return false;
+    }
+}
+
+xml::Document LoaderCore::CreateDocument()
+{
+    xml::Document document = xml::Document::create();
+    document.setResolveExternals(true);
+    document.insertBefore(document.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"), document.firstChild());
+    xml::Node root = document.createElement(m_settings.rootElement);
+    document.setDocumentElement(root);
+    if (m_settings.writesNamespaces) {
+        root.setAttribute("xmlns", "x-schema:" + m_settings.schemaFile);
+        root.setAttribute("xmlns:fdt", "x-schema:" + std::string(kFdtSchema));
+    }
+    return document;
+}
+
+}  // namespace models

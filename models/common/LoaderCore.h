@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/LoaderSettings.h"
+#include "xml/Document.h"
+#include "xml/Node.h"
+#include "xml/SchemaCache.h"
+#include "xml/StorableElement.h"
+
+namespace models {
+
+// The work of every model's CXMLLoad, apart from the type of its root object. Holds the error
+// text, the root object, the document of the last parse or first generation, and the schema
+// cache of the last load.
+class LoaderCore {
+public:
+    using Root = std::shared_ptr<xml::StorableElement>;
+    using RootFactory = std::function<Root()>;
+
+    LoaderCore(const LoaderSettings& settings, RootFactory createRoot);
+
+    const std::string& errorString() const { return m_errorString; }
+
+    // Failures of the schema cache raise; every other failure is False with errorString set.
+    // The root argument is written whenever the parse succeeded.
+    bool LoadXML(std::string_view p_str_XMLStream, Root& root, const std::shared_ptr<xml::SchemaCache>& p_obj_XMLManager);
+    bool Load(std::string_view p_str_XMLFilename, Root& root, const std::shared_ptr<xml::SchemaCache>& p_obj_XMLManager);
+
+    // Never raise. The root argument is taken only when the loader holds no document yet.
+    bool GenerateXML(std::string& p_str_XMLStream, const Root& root);
+    bool Generate(std::string_view p_str_XMLFilename, const Root& root);
+
+    const Root& root() const { return m_root; }
+
+private:
+    const std::shared_ptr<xml::SchemaCache>& takeSchemaCache(const std::shared_ptr<xml::SchemaCache>& given);
+    bool finishLoad(bool parsed, bool fromText, Root& root);
+    bool generate(const Root& root, const std::function<void(xml::Document&)>& handOut);
+
+    bool LoadDocument(xml::Document& document);
+    bool LoadRoot(xml::Node node);
+    bool StoreDocument(xml::Document& document);
+    bool StoreRoot(xml::Node node);
+    xml::Document CreateDocument();
+
+    const LoaderSettings& m_settings;
+    RootFactory m_createRoot;
+    std::string m_errorString;
+    Root m_root;
+    xml::Document m_document;
+    bool m_holdsDocument = false;
+    std::shared_ptr<xml::SchemaCache> m_schemaCache;
+};
+
+}  // namespace models
