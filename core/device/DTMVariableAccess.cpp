@@ -1,0 +1,305 @@
+#include "core/device/DTMVariableAccess.h"
+
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+
+#include <cfloat>
+#include <cmath>
+#include <exception>
+#include <type_traits>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kSource = "DTMVariableAccess";
+
+template <class T>
+T& required(const std::shared_ptr<T>& object)
+{
+    if (!object)
+        com::raise(com::err::ObjectNotSet, kSource);
+    return *object;
+}
+
+fdt::Variant& variantOf(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    return required(required(required(variable).Value()).XML_Variant());
+}
+
+bool isNumberType(fdt::Fdt_dataType type)
+{
+    return type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned;
+}
+
+bool isTextType(fdt::Fdt_dataType type)
+{
+    return type == fdt::fdt_ascii || type == fdt::fdt_packedAscii;
+}
+
+bool isTimeType(fdt::Fdt_dataType type)
+{
+    return type == fdt::fdt_date || type == fdt::fdt_time;
+}
+
+std::vector<std::uint8_t> bytesOf(const com::Variant& value)
+{
+    return value.bytes(); // raises 13 for anything but a byte array
+}
+
+com::Date dateOrToday(const com::Variant& value)
+{
+    try {
+        return com::CDate(value);
+    } catch (const std::exception&) {
+        return com::Date::today();
+    }
+}
+
+// |(|a - b| * 100) / b| <= 0.01, with b = 0 equal only to a = 0.
+bool withinHundredthPercent(double a, double b)
+{
+    if (b == 0)
+        return a == 0;
+    return std::fabs((std::fabs(a - b) * 100) / b) <= 0.01;
+}
+
+float toSingle(double value)
+{
+    if (std::fabs(value) > FLT_MAX)
+        com::raise(com::err::Overflow, kSource);
+    return static_cast<float>(value);
+}
+
+// The same rule in single precision, as the values of fdt_float are held by the device.
+bool withinHundredthPercentSingle(double first, double second)
+{
+    const float a = toSingle(first);
+    const float b = toSingle(second);
+    if (b == 0)
+        return a == 0;
+    const float ratio = (std::fabs(a - b) * 100.0f) / b;
+    return std::fabs(ratio) <= 0.01;
+}
+
+std::vector<std::uint8_t> bytesAsText(const com::Variant& value)
+{
+    if (value.type() == com::VarType::Bytes)
+        return value.bytes();
+    return com::utf8ToUtf16le(com::CStr(value));
+}
+
+bool isNumeric(com::VarType type)
+{
+    switch (type) {
+    case com::VarType::Empty:
+    case com::VarType::Boolean:
+    case com::VarType::Int16:
+    case com::VarType::Int32:
+    case com::VarType::Double:
+    case com::VarType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Two values compared as the automation "=" compares variants: numbers and dates by value, texts
+// exactly, Empty as 0 or "", Null never equal, a number never equal to a text.
+bool sameValue(const com::Variant& a, const com::Variant& b)
+{
+    const auto ta = a.type();
+    const auto tb = b.type();
+    if (ta == com::VarType::Null || tb == com::VarType::Null)
+        return false;
+    if (isNumeric(ta) && isNumeric(tb))
+        return com::CDbl(a) == com::CDbl(b);
+    const bool textA = ta == com::VarType::String || ta == com::VarType::Empty;
+    const bool textB = tb == com::VarType::String || tb == com::VarType::Empty;
+    if (textA && textB)
+        return com::CStr(a) == com::CStr(b);
+    if (ta == com::VarType::Bytes && tb == com::VarType::Bytes)
+        return a.bytes() == b.bytes();
+    return false;
+}
+
+com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool trimmed)
+{
+    const auto& variant = variantOf(variable);
+    const auto type = variant.dataType();
+    if (isNumberType(type))
+        return com::Variant(required(variant.NumberData()).number());
+    if (isTextType(type)) {
+        const auto& text = required(variant.StringData()).text();
+        return trimmed ? com::Variant(com::Trim(text)) : com::Variant(text);
+    }
+    if (type == fdt::fdt_hexString) {
+        const auto& bytes = required(variant.BinaryData()).binary();
+        if (trimmed && bytes.empty())
+            return com::Variant(std::string());
+        return com::Variant(bytes);
+    }
+    if (isTimeType(type))
+        return com::Variant(required(variant.TimeData()).time());
+    return {};
+}
+
+template <class Data, class Setter, class Value>
+void attach(fdt::Variant& variant, Setter setter, Value&& value)
+{
+    auto data = std::make_shared<Data>();
+    if constexpr (std::is_same_v<Data, fdt::NumberData>)
+        data->setNumber(std::forward<Value>(value));
+    else if constexpr (std::is_same_v<Data, fdt::StringData>)
+        data->setText(std::forward<Value>(value));
+    else if constexpr (std::is_same_v<Data, fdt::TimeData>)
+        data->setTime(std::forward<Value>(value));
+    else
+        data->setBinary(std::forward<Value>(value));
+    (variant.*setter)(std::move(data));
+}
+
+} // namespace
+
+bool IsResponseVariable(std::string_view name)
+{
+    return name == "RESPONSE_COM" || name == "RESPONSE_BYTE0" || name == "RESPONSE_BYTE1";
+}
+
+std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_dataType dataType,
+                                                 const std::optional<com::Variant>& value)
+{
+    auto variable = std::make_shared<fdt::DtmVariable>();
+    variable->setName(std::move(name));
+    auto holder = std::make_shared<fdt::Value>();
+    holder->setReadAccess(true);
+    holder->setWriteAccess(true);
+    auto variant = std::make_shared<fdt::Variant>();
+    variant->setDataType(dataType);
+    holder->setXML_Variant(variant);
+    variable->setValue(holder);
+
+    switch (dataType) {
+    case fdt::fdt_byte:
+        attach<fdt::NumberData>(*variant, &fdt::Variant::setNumberData,
+                                value && com::IsNumeric(*value) ? com::CDbl(*value) : 0.0);
+        break;
+    case fdt::fdt_float:
+    case fdt::fdt_unsigned:
+        attach<fdt::NumberData>(*variant, &fdt::Variant::setNumberData, value ? com::CDbl(*value) : 0.0);
+        break;
+    case fdt::fdt_ascii:
+    case fdt::fdt_packedAscii:
+        attach<fdt::StringData>(*variant, &fdt::Variant::setStringData, value ? com::CStr(*value) : std::string("-/-"));
+        break;
+    case fdt::fdt_hexString:
+        attach<fdt::BinaryData>(*variant, &fdt::Variant::setBinaryData,
+                                value ? bytesOf(*value) : std::vector<std::uint8_t>{0});
+        break;
+    case fdt::fdt_date:
+        attach<fdt::TimeData>(*variant, &fdt::Variant::setTimeData, value ? dateOrToday(*value) : com::Date::today());
+        break;
+    case fdt::fdt_time:
+        attach<fdt::TimeData>(*variant, &fdt::Variant::setTimeData,
+                              value ? dateOrToday(*value) : com::Date::now().timePart());
+        break;
+    default:
+        break;
+    }
+    return variable;
+}
+
+com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    return readValue(variable, false);
+}
+
+com::Variant GetVariableValueTrimmed(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    return readValue(variable, true);
+}
+
+void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const com::Variant& value)
+{
+    auto& variant = variantOf(variable);
+    const auto type = variant.dataType();
+    // Each value is converted before the old value object goes, so a failure changes nothing.
+    if (isNumberType(type))
+        attach<fdt::NumberData>(variant, &fdt::Variant::setNumberData, com::CDbl(value));
+    else if (isTextType(type))
+        attach<fdt::StringData>(variant, &fdt::Variant::setStringData, com::Trim(com::CStr(value)));
+    else if (type == fdt::fdt_hexString)
+        attach<fdt::BinaryData>(variant, &fdt::Variant::setBinaryData, bytesOf(value));
+    else if (isTimeType(type))
+        attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData, com::CDate(value));
+}
+
+bool ValuesEqual(const com::Variant& value1, const com::Variant& value2, fdt::Fdt_dataType dataType)
+{
+    try {
+        if (value1.type() == com::VarType::Bytes)
+            return value1.bytes() == bytesAsText(value2);
+        switch (dataType) {
+        case fdt::fdt_double:
+            return withinHundredthPercent(com::CDbl(value1), com::CDbl(value2));
+        case fdt::fdt_float:
+            return withinHundredthPercentSingle(com::CDbl(value1), com::CDbl(value2));
+        case fdt::fdt_ascii:
+        case fdt::fdt_packedAscii:
+            return com::Trim(com::CStr(value1)) == com::Trim(com::CStr(value2));
+        case fdt::fdt_byte:
+        case fdt::fdt_int:
+        case fdt::fdt_unsigned:
+            // Whole numbers of any size: unsigned values above 2147483647 compare exactly.
+            return com::roundHalfEven(com::CDbl(value1)) == com::roundHalfEven(com::CDbl(value2));
+        default:
+            return sameValue(value1, value2);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool VariablesEqual(const std::shared_ptr<fdt::DtmVariable>& variable1,
+                    const std::shared_ptr<fdt::DtmVariable>& variable2)
+{
+    if (required(variable1).name() != required(variable2).name())
+        return false;
+    const auto type = variantOf(variable1).dataType();
+    if (type != variantOf(variable2).dataType())
+        return false;
+    const auto value1 = GetVariableValueTrimmed(variable1);
+    const auto value2 = GetVariableValueTrimmed(variable2);
+    if (value1.type() != value2.type())
+        return false;
+    if (value1.type() == com::VarType::Bytes)
+        return value1.bytes() == value2.bytes();
+    switch (type) {
+    case fdt::fdt_double:
+        return withinHundredthPercent(com::CDbl(value1), com::CDbl(value2));
+    case fdt::fdt_float:
+        return withinHundredthPercentSingle(com::CDbl(value1), com::CDbl(value2));
+    case fdt::fdt_ascii:
+    case fdt::fdt_packedAscii:
+        return value1.toString() == value2.toString();
+    default:
+        return sameValue(value1, value2);
+    }
+}
+
+std::string EmptyVariablesDocument()
+{
+    auto document = std::make_shared<fdt::VariablesDocument>();
+    document->setNodeId("REQUIRED");
+    fdt::VariablesConverter converter;
+    std::string text;
+    if (!converter.Write(document, text))
+        return {};
+    return text;
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,55 @@
+#pragma once
+// The stateless helpers through which the DTM creates, reads, writes and compares its variables.
+// The kind of value object always follows the variable's own data type:
+//   fdt_byte, fdt_float, fdt_unsigned      NumberData   read as a double
+//   fdt_ascii, fdt_packedAscii             StringData   read as a text
+//   fdt_hexString                          BinaryData   read as a byte array
+//   fdt_date, fdt_time                     TimeData     read as a date
+//   any other type                         none         read as Empty
+// Failures (a variable without its value parts, a conversion that fails) raise com::Error to the
+// caller, except where a function says otherwise.
+
+#include "fdt/DtmVariable.h"
+#include "fdt/Fdt_dataType.h"
+
+#include "com/Variant.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace PandevDtm {
+
+// True for "RESPONSE_COM", "RESPONSE_BYTE0" and "RESPONSE_BYTE1" (case-sensitive).
+bool IsResponseVariable(std::string_view name);
+
+// A new variable with both access flags set and the value object of its data type. Without a
+// value: 0, "-/-", one zero byte, today's date or the current time of day. fdt_byte takes a
+// value that is not numeric as 0; fdt_float and fdt_unsigned raise on it; fdt_date and fdt_time
+// take today's date when the value is no date. fdt_hexString takes byte arrays only.
+std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_dataType dataType,
+                                                 const std::optional<com::Variant>& value = std::nullopt);
+
+com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable);
+// As GetVariableValue, with texts trimmed of blanks and an empty byte array read as "".
+com::Variant GetVariableValueTrimmed(const std::shared_ptr<fdt::DtmVariable>& variable);
+
+// Replaces the value object by a new one holding the converted value (texts trimmed); nothing
+// changes for a data type without a value object, nor when the conversion fails.
+void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const com::Variant& value);
+
+// Compares two values under a data type: byte arrays bytewise (a text as its UTF-16 bytes);
+// fdt_double and fdt_float within 0.01 percent of the second value (exactly when it is 0);
+// texts trimmed and case-sensitive; fdt_byte, fdt_int and fdt_unsigned as whole numbers
+// (halves to even, any size); other types as the values are. Any failure gives false.
+bool ValuesEqual(const com::Variant& value1, const com::Variant& value2, fdt::Fdt_dataType dataType);
+
+// Same name (case-sensitive), same data type and equal trimmed values of the same kind.
+bool VariablesEqual(const std::shared_ptr<fdt::DtmVariable>& variable1,
+                    const std::shared_ptr<fdt::DtmVariable>& variable2);
+
+// The variables document with node id "REQUIRED" and no variables; "" when it cannot be written.
+std::string EmptyVariablesDocument();
+
+} // namespace PandevDtm

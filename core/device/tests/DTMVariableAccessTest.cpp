@@ -1,0 +1,151 @@
+#include "core/device/DTMVariableAccess.h"
+
+#include "fdt/VariablesConverter.h"
+
+#include "com/Error.h"
+#include "os/ManualClockScope.h"
+#include "xml/Document.h"
+#include "xml/SchemaCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace PandevDtm;
+using com::Variant;
+using Bytes = std::vector<std::uint8_t>;
+
+// The manual clock's wall time in every test: today is 2024-05-06, the time of day 07:08:09.
+com::Date wallTime() { return com::Date::fromParts(2024, 5, 6, 7, 8, 9); }
+
+std::shared_ptr<fdt::DtmVariable> variable(const char* name, fdt::Fdt_dataType type, Variant value)
+{
+    return CreateVariable(name, type, value);
+}
+
+Variant iso(const Variant& date) { return Variant(date.toDate().toIso8601()); }
+
+struct Case {
+    const char* label;
+    std::function<Variant()> act;
+    Variant expected;
+    long error = 0; // the com::Error number expected instead of a result
+};
+
+TEST(DTMVariableAccess, EdgeCases)
+{
+    os::ManualClockScope clock(wallTime());
+    const std::vector<Case> cases = {
+        // Value comparison by data type.
+        {"double 100 ~ 100.005", [] { return Variant(ValuesEqual(100.0, 100.005, fdt::fdt_double)); }, true},
+        {"double 100 !~ 100.02", [] { return Variant(ValuesEqual(100.0, 100.02, fdt::fdt_double)); }, false},
+        {"float 0 = 0", [] { return Variant(ValuesEqual(0.0, 0.0, fdt::fdt_float)); }, true},
+        {"float 0.000001 != 0", [] { return Variant(ValuesEqual(0.000001, 0.0, fdt::fdt_float)); }, false},
+        {"float 0 != 0.000001", [] { return Variant(ValuesEqual(0.0, 0.000001, fdt::fdt_float)); }, false},
+        {"float beyond single range", [] { return Variant(ValuesEqual(1e300, 1e300, fdt::fdt_float)); }, false},
+        {"ascii trimmed", [] { return Variant(ValuesEqual(" abc ", "abc", fdt::fdt_ascii)); }, true},
+        {"ascii case-sensitive", [] { return Variant(ValuesEqual("ABC", "abc", fdt::fdt_ascii)); }, false},
+        {"packedAscii trimmed", [] { return Variant(ValuesEqual("AB  ", "AB", fdt::fdt_packedAscii)); }, true},
+        {"byte 2.5 = 2", [] { return Variant(ValuesEqual(2.5, int16_t(2), fdt::fdt_byte)); }, true},
+        {"byte 3.5 = 4", [] { return Variant(ValuesEqual(3.5, 4.0, fdt::fdt_byte)); }, true},
+        {"byte text is never equal", [] { return Variant(ValuesEqual("abc", "abc", fdt::fdt_byte)); }, false},
+        {"int 7 != 8", [] { return Variant(ValuesEqual(7.0, 8.0, fdt::fdt_int)); }, false},
+        {"unsigned above 2^31 equal", [] { return Variant(ValuesEqual(4294967295.0, "4294967295", fdt::fdt_unsigned)); }, true},
+        {"unsigned above 2^31 differ", [] { return Variant(ValuesEqual(4294967295.0, 4294967294.0, fdt::fdt_unsigned)); }, false},
+        {"bytes equal", [] { return Variant(ValuesEqual(Bytes{1, 2}, Bytes{1, 2}, fdt::fdt_hexString)); }, true},
+        {"bytes differ", [] { return Variant(ValuesEqual(Bytes{1, 2}, Bytes{1, 3}, fdt::fdt_hexString)); }, false},
+        {"bytes against their text", [] { return Variant(ValuesEqual(Bytes{'A', 0}, "A", fdt::fdt_enumerator)); }, true},
+        {"other type: numbers by value", [] { return Variant(ValuesEqual(int32_t(5), 5.0, fdt::fdt_enumerator)); }, true},
+        {"other type: number against text", [] { return Variant(ValuesEqual(int32_t(5), "5", fdt::fdt_enumerator)); }, false},
+        {"other type: Null", [] { return Variant(ValuesEqual(Variant::null(), Variant::null(), fdt::fdt_index)); }, false},
+
+        // Creation and reading.
+        {"byte from text", [] { return GetVariableValue(variable("B", fdt::fdt_byte, "abc")); }, 0.0},
+        {"byte without value", [] { return GetVariableValue(CreateVariable("B", fdt::fdt_byte)); }, 0.0},
+        {"byte from number", [] { return GetVariableValue(variable("B", fdt::fdt_byte, int16_t(12))); }, 12.0},
+        {"float from text", [] { return GetVariableValue(variable("F", fdt::fdt_float, "abc")); }, {}, com::err::TypeMismatch},
+        {"unsigned from text number", [] { return GetVariableValue(variable("U", fdt::fdt_unsigned, "3000000000")); }, 3000000000.0},
+        {"date from text", [] { return iso(GetVariableValue(variable("D", fdt::fdt_date, "no date"))); }, "2024-05-06T00:00:00"},
+        {"date without value", [] { return iso(GetVariableValue(CreateVariable("D", fdt::fdt_date))); }, "2024-05-06T00:00:00"},
+        {"date from date", [] { return iso(GetVariableValue(variable("D", fdt::fdt_date, com::Date::fromParts(2001, 2, 3)))); }, "2001-02-03T00:00:00"},
+        {"time without value", [] { return iso(GetVariableValue(CreateVariable("T", fdt::fdt_time))); }, "1899-12-30T07:08:09"},
+        {"time from text", [] { return iso(GetVariableValue(variable("T", fdt::fdt_time, "xyz"))); }, "2024-05-06T00:00:00"},
+        {"ascii without value", [] { return GetVariableValue(CreateVariable("A", fdt::fdt_ascii)); }, "-/-"},
+        {"ascii kept untrimmed", [] { return GetVariableValue(variable("A", fdt::fdt_ascii, "  A  ")); }, "  A  "},
+        {"ascii read trimmed", [] { return GetVariableValueTrimmed(variable("A", fdt::fdt_ascii, "  A  ")); }, "A"},
+        {"ascii from number", [] { return GetVariableValue(variable("A", fdt::fdt_packedAscii, 2.5)); }, "2.5"},
+        {"enumerator has no value", [] { return GetVariableValue(CreateVariable("E", fdt::fdt_enumerator)); }, {}},
+        {"enumerator has no value object", [] { return Variant(CreateVariable("E", fdt::fdt_enumerator)->Value()->XML_Variant()->hasValueObject()); }, false},
+        {"hex without value", [] { return GetVariableValue(CreateVariable("H", fdt::fdt_hexString)); }, Bytes{0}},
+        {"hex one byte read trimmed", [] { return GetVariableValueTrimmed(CreateVariable("H", fdt::fdt_hexString)); }, Bytes{0}},
+        {"hex empty read trimmed", [] { return GetVariableValueTrimmed(variable("H", fdt::fdt_hexString, Bytes{})); }, ""},
+        {"hex from text", [] { return GetVariableValue(variable("H", fdt::fdt_hexString, "0A")); }, {}, com::err::TypeMismatch},
+        {"access flags set", [] { auto v = CreateVariable("A", fdt::fdt_ascii)->Value(); return Variant(v->readAccess() && v->writeAccess()); }, true},
+        {"value missing", [] { auto v = CreateVariable("A", fdt::fdt_ascii); v->setValue(nullptr); return GetVariableValue(v); }, {}, com::err::ObjectNotSet},
+        {"value object missing", [] { auto v = CreateVariable("A", fdt::fdt_ascii); v->Value()->XML_Variant()->setStringData(nullptr); return GetVariableValue(v); }, {}, com::err::ObjectNotSet},
+
+        // Writing.
+        {"set ascii trims", [] { auto v = CreateVariable("A", fdt::fdt_ascii); SetVariableValue(v, " B "); return GetVariableValue(v); }, "B"},
+        {"set float converts", [] { auto v = CreateVariable("F", fdt::fdt_float); SetVariableValue(v, "1.5"); return GetVariableValue(v); }, 1.5},
+        {"set float fails", [] { auto v = CreateVariable("F", fdt::fdt_float); SetVariableValue(v, "x"); return GetVariableValue(v); }, {}, com::err::TypeMismatch},
+        {"failed set keeps the value", [] { auto v = variable("F", fdt::fdt_float, 4.0); com::resumeNext([&] { SetVariableValue(v, "x"); }); return GetVariableValue(v); }, 4.0},
+        {"set date", [] { auto v = CreateVariable("D", fdt::fdt_date); SetVariableValue(v, "2020-01-02"); return iso(GetVariableValue(v)); }, "2020-01-02T00:00:00"},
+        {"set bytes", [] { auto v = CreateVariable("H", fdt::fdt_hexString); SetVariableValue(v, Bytes{7, 8}); return GetVariableValue(v); }, Bytes{7, 8}},
+        {"set on enumerator changes nothing", [] { auto v = CreateVariable("E", fdt::fdt_enumerator); SetVariableValue(v, 5.0); return GetVariableValue(v); }, {}},
+        {"set keeps name and type", [] { auto v = CreateVariable("N", fdt::fdt_unsigned); v->setDescriptor("d"); SetVariableValue(v, 9.0); return Variant(v->name() + v->descriptor() + std::to_string(int(v->Value()->XML_Variant()->dataType()))); }, "Nd5"},
+
+        // Variable comparison.
+        {"names compared with case", [] { return Variant(VariablesEqual(variable("TAG", fdt::fdt_ascii, "x"), variable("tag", fdt::fdt_ascii, "x"))); }, false},
+        {"float variables within 0.01 %", [] { return Variant(VariablesEqual(variable("F", fdt::fdt_float, 10.0), variable("F", fdt::fdt_float, 10.0005))); }, true},
+        {"data types differ", [] { return Variant(VariablesEqual(variable("V", fdt::fdt_float, 1.0), variable("V", fdt::fdt_unsigned, 1.0))); }, false},
+        {"texts trimmed", [] { return Variant(VariablesEqual(variable("A", fdt::fdt_ascii, " x "), variable("A", fdt::fdt_ascii, "x"))); }, true},
+        {"bytes against empty bytes", [] { return Variant(VariablesEqual(variable("H", fdt::fdt_hexString, Bytes{}), variable("H", fdt::fdt_hexString, Bytes{1}))); }, false},
+        {"empty bytes equal", [] { return Variant(VariablesEqual(variable("H", fdt::fdt_hexString, Bytes{}), variable("H", fdt::fdt_hexString, Bytes{}))); }, true},
+        {"byte variables compared as they are", [] { return Variant(VariablesEqual(variable("B", fdt::fdt_byte, 2.5), variable("B", fdt::fdt_byte, 2.0))); }, false},
+        {"dates equal", [] { return Variant(VariablesEqual(CreateVariable("D", fdt::fdt_date), CreateVariable("D", fdt::fdt_date))); }, true},
+
+        // Response variables.
+        {"RESPONSE_COM", [] { return Variant(IsResponseVariable("RESPONSE_COM")); }, true},
+        {"RESPONSE_BYTE1", [] { return Variant(IsResponseVariable("RESPONSE_BYTE1")); }, true},
+        {"response_byte0", [] { return Variant(IsResponseVariable("response_byte0")); }, false},
+        {"RESPONSE_BYTE2", [] { return Variant(IsResponseVariable("RESPONSE_BYTE2")); }, false},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.error != 0) {
+            try {
+                c.act();
+                ADD_FAILURE() << "no error raised";
+            } catch (const com::Error& e) {
+                EXPECT_EQ(c.error, e.number());
+            }
+            continue;
+        }
+        const auto actual = c.act();
+        EXPECT_TRUE(actual == c.expected) << com::typeName(actual.type()) << " " << (actual.isEmpty() || actual.type() == com::VarType::Bytes ? "" : actual.toString());
+    }
+}
+
+TEST(DTMVariableAccess, EmptyVariablesDocumentIsAValidRootWithoutChildren)
+{
+    const auto text = EmptyVariablesDocument();
+    EXPECT_EQ(text, EmptyVariablesDocument());
+
+    xml::SchemaCache cache;
+    ASSERT_TRUE(cache.AddSchema("ParameterListSchema.xml"));
+    xml::Document document;
+    ASSERT_TRUE(cache.ParseText(text, document)) << cache.ParseErrorText(document);
+    const auto root = document.documentElement();
+    EXPECT_EQ("Variables", root.nodeName());
+    EXPECT_EQ("x-schema:ParameterListSchema.xml", root.namespaceURI());
+    EXPECT_EQ("REQUIRED", root.getNamedItem("nodeId").nodeValue());
+    EXPECT_NE(std::string::npos, text.find("xmlns=\"x-schema:ParameterListSchema.xml\""));
+    EXPECT_NE(std::string::npos, text.find("xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\""));
+    EXPECT_FALSE(root.hasChildNodes());
+}
+
+} // namespace
