@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace xml::detail {
@@ -89,9 +90,13 @@ SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std
 }
 
 SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, const char* encoding, int options) {
+    Outcome outcome;
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        outcome.error = "The document is too large.";
+        return outcome;
+    }
     LoaderModeScope refuse(RefuseAll);
     ErrorCollector errors;
-    Outcome outcome;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) {
         outcome.error = "Out of memory while parsing.";

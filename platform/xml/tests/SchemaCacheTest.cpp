@@ -196,6 +196,10 @@ TEST_F(SchemaCacheTest, ParsesFilesAndNamesOnesThatCannotBeRead) {
     EXPECT_EQ(doc.documentElement().getNamedItem("fdt:nodeId").text(), "M\u00fc");
     EXPECT_EQ(doc.firstChild().nodeValue(), "version=\"1.0\" encoding=\"ISO-8859-1\"");
 
+    // Text in memory is UTF-8 whatever its declaration says; the declaration is kept as written.
+    ASSERT_TRUE(cache.ParseText("<?xml version='1.0' encoding='UTF-16'?><r a='\u00fc'/>", doc));
+    EXPECT_EQ(doc.xml(), "<?xml version='1.0' encoding='UTF-16'?>\r\n<r a=\"\u00fc\"/>\r\n");
+
     EXPECT_FALSE(cache.ParseFile(folder.path() / "absent.xml", doc));
     EXPECT_NE(cache.ParseErrorText(doc).find("absent.xml"), std::string::npos);
 }
