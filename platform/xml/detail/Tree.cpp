@@ -56,16 +56,21 @@ void setAttributeValue(xmlAttrPtr attribute, std::string_view value) {
     const bool isId = attribute->atype == XML_ATTRIBUTE_ID && attribute->doc;
     if (isId)
         xmlRemoveID(attribute->doc, attribute);
-    if (attribute->children)
-        xmlFreeNodeList(attribute->children);
-    xmlNodePtr text =
-        xmlNewDocTextLen(attribute->doc, reinterpret_cast<const xmlChar*>(value.data()), static_cast<int>(value.size()));
-    text->parent = reinterpret_cast<xmlNodePtr>(attribute);
-    attribute->children = attribute->last = text;
-    if (isId) {
-        std::string id(value);
-        xmlAddID(nullptr, attribute->doc, reinterpret_cast<const xmlChar*>(id.c_str()), attribute);
+    std::string content(value);
+    xmlNodePtr only = attribute->children;
+    if (only && only->next == nullptr && only->type == XML_TEXT_NODE) {
+        // The usual case: the one text node takes the new value and stays valid for handles.
+        xmlNodeSetContent(only, reinterpret_cast<const xmlChar*>(content.c_str()));
+    } else {
+        if (attribute->children)
+            xmlFreeNodeList(attribute->children);
+        xmlNodePtr text = xmlNewDocTextLen(attribute->doc, reinterpret_cast<const xmlChar*>(content.data()),
+                                           static_cast<int>(content.size()));
+        text->parent = reinterpret_cast<xmlNodePtr>(attribute);
+        attribute->children = attribute->last = text;
     }
+    if (isId)
+        xmlAddID(nullptr, attribute->doc, reinterpret_cast<const xmlChar*>(content.c_str()), attribute);
 }
 
 void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
