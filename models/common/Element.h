@@ -10,6 +10,26 @@ namespace models {
 // Base of every element class of the model libraries. LoadElement and StoreElement walk the
 // class's layout (its attributes and kinds of child in declaration order); neither traps
 // errors: they reach the caller, and in the end the loader.
+//
+// An element class holds one models::Attribute<> per attribute (value and presence flag; an
+// enumeration as its text) and one models::Children<> per kind of child, exposes typed
+// getters and setters, and lists the members once in layout():
+//
+//   class CXML_MessageEntry : public models::Element {
+//   public:
+//       int16_t byteIndex() const { return m_byteIndex.value; }
+//       void byteIndex(int16_t v) { m_byteIndex.put(v); }
+//       int32_t classification() const { return ClassificationFromText(m_classification.value); }
+//       void classification(int32_t v) { m_classification.put(ClassificationToText(v)); }
+//       std::shared_ptr<CXML_Proportions> Proportions() { return m_Proportions.single(); }
+//       void Proportions(std::shared_ptr<CXML_Proportions> v) { m_Proportions.putSingle(std::move(v)); }
+//   protected:
+//       const models::ElementLayout& layout() const override;   // LayoutBuilder, in the .cpp
+//   private:
+//       models::Int16Attribute m_byteIndex;
+//       models::TextAttribute m_classification;
+//       models::Children<CXML_Proportions> m_Proportions;
+//   };
 class Element : public com::Object, public xml::StorableElement {
 public:
     // Reads each attribute found (member and flag set; absent ones stay as they were), then
