@@ -48,6 +48,7 @@ Node NamedNodeMap::setNamedItem(const Node& attribute) {
             // Replaced in place, so the attribute order stays as it was.
             xmlAttrPtr next = a->next;
             xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(a));
+            keepPrefixOf(a);
             doc_->trackDetached(reinterpret_cast<xmlNodePtr>(a));
             linkAttribute(element_, added, next);
             return Node(reinterpret_cast<xmlNodePtr>(a), doc_);

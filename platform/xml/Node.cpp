@@ -35,6 +35,7 @@ std::string contentOf(xmlNodePtr node) {
 void detachChildren(DocState& state, xmlNodePtr node) {
     while (xmlNodePtr child = node->children) {
         xmlUnlinkNode(child);
+        keepNamespacesOf(child);
         state.trackDetached(child);
     }
 }
@@ -307,8 +308,10 @@ Node Node::insertBefore(const Node& newChild, const Node& ref) {
         if (root && root != child)
             invalidCall("Only one top level element is allowed in an XML document.");
     }
-    if (child->parent || child->prev || child->next)
+    if (child->parent || child->prev || child->next) {
         xmlUnlinkNode(child);
+        keepNamespacesOf(child);
+    }
     linkChild(parent, child, before);
     if (child->type == XML_ELEMENT_NODE)
         dropRedundantDeclarations(child);
@@ -323,6 +326,7 @@ Node Node::removeChild(const Node& child) {
     if (node->parent != parent || node->type == XML_ATTRIBUTE_NODE)
         invalidCall("The node is not a child of this node.");
     xmlUnlinkNode(node);
+    keepNamespacesOf(node);
     doc_->trackDetached(node);
     return child;
 }

@@ -130,7 +130,40 @@ void remap(xmlNodePtr element, xmlNsPtr from, xmlNsPtr to) {
             remap(c, from, to);
 }
 
+void redeclare(xmlNodePtr element, xmlNsPtr* use) {
+    xmlNsPtr ns = *use;
+    if (ns == nullptr)
+        return;
+    xmlNsPtr found = xmlSearchNs(element->doc, element, ns->prefix);
+    if (found == ns)
+        return;
+    if (found && xmlStrEqual(found->href, ns->href)) {
+        *use = found;
+        return;
+    }
+    if (xmlNsPtr declared = xmlNewNs(element, ns->href, ns->prefix))
+        *use = declared;
+}
+
 } // namespace
+
+void keepNamespacesOf(xmlNodePtr top) {
+    if (top->type != XML_ELEMENT_NODE)
+        return;
+    redeclare(top, &top->ns);
+    for (xmlAttrPtr a = top->properties; a; a = a->next)
+        redeclare(top, &a->ns);
+    for (xmlNodePtr c = top->children; c; c = c->next)
+        keepNamespacesOf(c);
+}
+
+void keepPrefixOf(xmlAttrPtr attribute) {
+    if (attribute->ns == nullptr)
+        return;
+    const std::string name = qualifiedName(reinterpret_cast<xmlNodePtr>(attribute));
+    attribute->ns = nullptr;
+    xmlNodeSetName(reinterpret_cast<xmlNodePtr>(attribute), reinterpret_cast<const xmlChar*>(name.c_str()));
+}
 
 void dropRedundantDeclarations(xmlNodePtr top) {
     if (top->type != XML_ELEMENT_NODE)

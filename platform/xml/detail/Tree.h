@@ -44,4 +44,11 @@ void linkAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr ref);
 // scope with the same URI, pointing its users at the declaration in scope.
 void dropRedundantDeclarations(xmlNodePtr top);
 
+// For a subtree just taken out of its tree: every namespace that it uses and that its old
+// ancestors declared is declared inside it, so it no longer depends on them.
+void keepNamespacesOf(xmlNodePtr top);
+// For an attribute just taken off its element: the prefix becomes part of its name, as the
+// attribute can carry no declaration of its own.
+void keepPrefixOf(xmlAttrPtr attribute);
+
 } // namespace xml::detail

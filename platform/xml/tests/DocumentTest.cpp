@@ -164,6 +164,36 @@ TEST(Document, RemovedAndDetachedNodesOutliveTheirDocumentHandle) {
     EXPECT_EQ(owner.xml(), "<a><b x=\"1\"><c/></b></a>\r\n");
 }
 
+TEST(Document, NodesTakenOutKeepTheirNamespaces) {
+    Document doc = parse(R"(<Root xmlns:fdt="x-schema:FDTDataTypesSchema.xml"><Holder xmlns:p="x-schema:P.xml"/>)"
+                         R"(<E xmlns:p="x-schema:P.xml" fdt:a="1" p:b="2"><fdt:Value><p:Inner/></fdt:Value></E></Root>)");
+    Node root = doc.documentElement();
+    Node e = root.selectSingleNode("E");
+    Node value = e.selectSingleNode("fdt:Value");
+    // An attribute replaced, a child removed, then the element itself moved to a place where
+    // its own declaration is redundant.
+    Node replaced = e.attributes().setNamedItem(doc.createAttribute("p:b"));
+    Node removed = e.removeChild(value);
+    Node holder = root.selectSingleNode("Holder");
+    holder.appendChild(e);
+    Node inner = removed.firstChild();
+    EXPECT_EQ(replaced.xml(), "p:b=\"2\"");
+    EXPECT_EQ(removed.xml(), R"(<fdt:Value xmlns:fdt="x-schema:FDTDataTypesSchema.xml">)"
+                             R"(<p:Inner xmlns:p="x-schema:P.xml"/></fdt:Value>)");
+    EXPECT_EQ(inner.nodeName(), "p:Inner");
+    EXPECT_EQ(inner.namespaceURI(), "x-schema:P.xml");
+    EXPECT_EQ(doc.xml(), R"(<Root xmlns:fdt="x-schema:FDTDataTypesSchema.xml"><Holder xmlns:p="x-schema:P.xml">)"
+                         R"(<E fdt:a="1" p:b=""/></Holder></Root>)"
+                         "\r\n");
+    // Put back, the declarations it took along are dropped again.
+    Node moved = holder.firstChild();
+    moved.appendChild(removed);
+    EXPECT_EQ(moved.xml(), R"(<E fdt:a="1" p:b=""><fdt:Value><p:Inner/></fdt:Value></E>)");
+    Document again = parse(doc.xml());
+    EXPECT_EQ(again.documentElement().firstChild().firstChild().firstChild().firstChild().namespaceURI(),
+              "x-schema:P.xml");
+}
+
 TEST(Document, RefusesMisplacedNodesAndEmptyHandles) {
     Document doc = parse("<a><b/></a>");
     Document other = Document::create();
