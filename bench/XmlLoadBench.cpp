@@ -84,6 +84,28 @@ void PatternLoadXMLThenGenerateXML(benchmark::State& state)
 }
 BENCHMARK(PatternLoadXMLThenGenerateXML)->Unit(benchmark::kMillisecond);
 
+// A generation on a loaded loader rewrites the held document; repeating it writes the same text.
+void PatternGenerateXMLOnHeldDocument(benchmark::State& state)
+{
+    const std::string& text = serviceEntriesText();
+    PDServEntries::CXMLLoad loader;
+    std::shared_ptr<PDServEntries::CXML_ServiceEntriesList> root;
+    if (!loader.LoadXML(text, root, std::make_shared<xml::SchemaCache>())) {
+        state.SkipWithError(loader.errorString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::string out;
+        if (!loader.GenerateXML(out, root)) {
+            state.SkipWithError(loader.errorString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(PatternGenerateXMLOnHeldDocument)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
