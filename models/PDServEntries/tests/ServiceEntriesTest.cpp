@@ -4,7 +4,7 @@
 #include <string>
 
 #include "PDServEntries/CXMLLoad.h"
-#include "PDServEntries/registerClasses.h"
+#include "PDServEntries/Registration.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 

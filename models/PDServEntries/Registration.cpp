@@ -1,4 +1,4 @@
-#include "PDServEntries/registerClasses.h"
+#include "PDServEntries/Registration.h"
 
 #include "PDServEntries/CXMLLoad.h"
 
