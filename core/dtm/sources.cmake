@@ -3,9 +3,13 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GetOSName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstanceCount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PandevResources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PandevTools.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PandevTools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RegManagement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Trace.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/InstanceCountTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PandevToolsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/SystemFactsTest.cpp)
-list(APPEND PANDEV_CORE_DEPS platform_com platform_os)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/RegManagementTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SystemFactsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TraceTest.cpp)
+list(APPEND PANDEV_CORE_DEPS platform_com platform_os PDServEntries)

@@ -1,0 +1,93 @@
+#include "core/dtm/RegManagement.h"
+
+#include "PDServEntries/CXMLLoad.h"
+#include "com/Strings.h"
+#include "os/Environment.h"
+#include "os/Registry.h"
+
+#include <memory>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr std::string_view kServiceEntriesTail = "\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml";
+// The registry read goes through a buffer of 512 bytes, one of them for the terminating NUL.
+constexpr size_t kRegistryBufferSize = 512;
+
+using EntriesList = std::shared_ptr<PDServEntries::CXML_ServiceEntriesList>;
+
+} // namespace
+
+std::string ServiceEntriesFilePath() {
+    std::string path = os::getEnv("ServiceEntriesPath").value_or(std::string());
+    path += kServiceEntriesTail;
+    return path;
+}
+
+std::string GetServiceEntry(std::string_view key, std::string_view defaultValue) {
+    try {
+        auto loader = std::make_shared<PDServEntries::CXMLLoad>();
+        EntriesList list;
+        if (!loader->Load(ServiceEntriesFilePath(), list) || !list) {
+            return std::string(defaultValue);
+        }
+        for (const auto& entry : *list->CommonEntries()) {
+            if (entry && entry->Key() == key) {
+                return entry->Value();
+            }
+        }
+        return std::string(defaultValue);
+    } catch (...) {
+        return {};
+    }
+}
+
+bool SetServiceEntry(std::string_view key, std::string_view value) {
+    try {
+        auto loader = std::make_shared<PDServEntries::CXMLLoad>();
+        const std::string path = ServiceEntriesFilePath();
+        EntriesList list;
+        if (!loader->Load(path, list) || !list) {
+            return false;
+        }
+        for (const auto& entry : *list->CommonEntries()) {
+            if (entry && entry->Key() == key) {
+                entry->Value(std::string(value));
+            }
+        }
+        // The loader holds the document it read, so this rewrites it in place and keeps
+        // everything else in the file.
+        return loader->Generate(path, list);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReadRegistryValue(std::string_view subKey, std::string_view valueName, std::string& value) {
+    try {
+        const os::Registry registry;
+        const auto stored = registry.value(os::Registry::Root::LocalMachine, subKey, valueName);
+        if (!stored) {
+            value.clear();
+            return false;
+        }
+        // The size counts in the 8-bit form the value was read in, with its terminating NUL.
+        if (stored->kind != os::Registry::Kind::DWord && com::utf8ToAnsi(stored->text).size() >= kRegistryBufferSize) {
+            value.clear();
+            return false;
+        }
+        if (stored->kind == os::Registry::Kind::String) {
+            value = stored->text.substr(0, stored->text.find('\0'));
+        } else if (stored->kind == os::Registry::Kind::DWord) {
+            value = std::to_string(stored->number);
+        }
+        // Any other kind leaves the value as the caller passed it.
+        return true;
+    } catch (...) {
+        value.clear();
+        return false;
+    }
+}
+
+} // namespace PandevDtm

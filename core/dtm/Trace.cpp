@@ -1,0 +1,182 @@
+#include "core/dtm/Trace.h"
+
+#include "core/dtm/RegManagement.h"
+
+#include "com/Conversions.h"
+#include "com/Date.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "com/Variant.h"
+#include "os/Debugger.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+
+#include <cmath>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr int32_t kAllLevels = 1023;
+constexpr int32_t kAlwaysLevelBit = 1 << 9;
+constexpr std::string_view kDebugPrefix = "QZ";
+
+// The settings of one thread; the DTM runs on one apartment thread, so no locking.
+struct TraceState {
+    std::string traceFile;
+    int32_t traceMask = 0;
+    bool settingsRead = false;
+    int traceDepth = 0;
+};
+
+thread_local TraceState state;
+
+void readSettings() {
+    // A missing or empty "TraceFile" entry means no trace file: reading it with the version
+    // default would scatter files named "5.2.1.0" into whatever folder the process runs in.
+    const std::string service = GetServiceEntry("Service", DtmVersionText);
+    const std::string traceFile = GetServiceEntry("TraceFile", "");
+    ParseServiceSettings(service, traceFile);
+}
+
+void readSettingsForTrace() {
+    if (!state.settingsRead) {
+        readSettings();
+        state.traceDepth = 0;
+    }
+}
+
+bool levelEnabled(int32_t level) { return level >= 0 && level < 31 && (state.traceMask & (int32_t{1} << level)) != 0; }
+
+// One piece of the Service text as a whole number; nullopt when it is none.
+std::optional<int32_t> pieceNumber(std::string_view piece) {
+    try {
+        return com::CLng(com::Variant(com::Trim(piece)));
+    } catch (const com::Error&) {
+        return std::nullopt;
+    }
+}
+
+void writeFileLine(std::string_view text) {
+    std::string line = TimeOfDayText();
+    line += ": ";
+    line += text;
+    AppendLineToFile(state.traceFile, line);
+}
+
+} // namespace
+
+void ParseServiceSettings(std::string_view serviceText, std::string_view traceFilePath) {
+    state.traceFile = std::string(traceFilePath);
+    state.traceMask = 0;
+    state.settingsRead = false;
+    // An empty text has no pieces at all and so parses to the end.
+    size_t start = 0;
+    while (!serviceText.empty() && start <= serviceText.size()) {
+        size_t end = serviceText.find(';', start);
+        if (end == std::string_view::npos) {
+            end = serviceText.size();
+        }
+        const auto number = pieceNumber(serviceText.substr(start, end - start));
+        if (!number || *number > 30) {
+            return; // unreadable: keep the bits so far and read the entries again next time
+        }
+        if (*number == 9) {
+            state.traceMask = kAllLevels;
+            break;
+        }
+        if (*number == 0) {
+            state.traceMask = 0;
+            break;
+        }
+        if (*number > 0) {
+            state.traceMask |= int32_t{1} << *number;
+        }
+        start = end + 1;
+    }
+    state.settingsRead = true;
+}
+
+bool IsServiceEnabled(int32_t level) {
+    if (!state.settingsRead) {
+        readSettings();
+    }
+    return levelEnabled(level);
+}
+
+void Trace(std::string_view text, int32_t level) {
+    readSettingsForTrace();
+    if (!levelEnabled(level)) {
+        return;
+    }
+    if (text.find("-->") != std::string_view::npos) {
+        state.traceDepth += 2;
+    }
+    std::string indented(static_cast<size_t>(state.traceDepth), ' ');
+    indented += text;
+    if (text.find("<--") != std::string_view::npos) {
+        state.traceDepth = std::max(0, state.traceDepth - 2);
+    }
+    if (!state.traceFile.empty()) {
+        writeFileLine(indented);
+    }
+    DebugOutput(kDebugPrefix, indented);
+}
+
+void TraceAlways(std::string_view text) {
+    readSettingsForTrace();
+    if ((state.traceMask & kAlwaysLevelBit) != 0 && !state.traceFile.empty()) {
+        writeFileLine(text);
+    }
+    DebugOutput(kDebugPrefix, text);
+}
+
+void DebugOutput(std::string_view prefix, std::string_view text) {
+    std::string lead(prefix);
+    lead += ": \t";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find("\r\n", start);
+        std::string line = lead;
+        line += text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        os::Debugger::output(line);
+        if (end == std::string_view::npos) {
+            return;
+        }
+        start = end + 2;
+    }
+}
+
+std::string TimeOfDayText() {
+    const double days = com::Date::now().value();
+    const double fraction = std::fabs(days - std::trunc(days));
+    // Whole milliseconds, so no field ever shows 60 or a rounding artefact.
+    int64_t ms = std::llround(fraction * 86400000.0);
+    ms = std::min<int64_t>(ms, 86400000 - 1);
+    const int64_t hours = ms / 3600000;
+    const int64_t minutes = ms / 60000 % 60;
+    const double seconds = static_cast<double>(ms % 60000) / 1000.0;
+    std::string text = std::to_string(hours);
+    text += ':';
+    text += std::to_string(minutes);
+    text += ':';
+    text += com::Format(seconds, "00.000");
+    return text;
+}
+
+void AppendLineToFile(std::string_view path, std::string_view line) {
+    if (path.empty()) {
+        return;
+    }
+    try {
+        os::appendLine(os::nativePath(path), line);
+    } catch (...) {
+        // A trace line that cannot be written is lost; tracing never fails its caller.
+    }
+}
+
+namespace testing {
+void ResetTraceState() { state = TraceState{}; }
+} // namespace testing
+
+} // namespace PandevDtm

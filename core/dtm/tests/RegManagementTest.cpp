@@ -1,0 +1,153 @@
+#include "core/dtm/RegManagement.h"
+
+#include "DtmTestEnvironment.h"
+
+#include "os/Registry.h"
+
+#include <gtest/gtest.h>
+
+namespace PandevDtm {
+namespace {
+
+using test::readText;
+using test::ServiceEntriesFolder;
+
+constexpr const char* kFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<ServiceEntriesList>\r\n"
+    "<CommonEntries Key=\"TemplateInit\" Value=\"0\"/>\r\n"
+    "<CommonEntries Key=\"Twice\" Value=\"first\"/>\r\n"
+    "<CommonEntries Key=\"Other\" Value=\" kept as it stands \"/>\r\n"
+    "<CommonEntries Key=\"Twice\" Value=\"second\"/>\r\n"
+    "<CommonEntries Key=\"NoValue\"/>\r\n"
+    "<ProductEntries Key=\"P\">\r\n"
+    "\t<CommonEntries Key=\"Inner\" Value=\"i\"/>\r\n"
+    "</ProductEntries>\r\n"
+    "</ServiceEntriesList>\r\n";
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+TEST(ServiceEntriesFilePathTest, FollowsTheEnvironment) {
+    {
+        test::EnvironmentScope scope("ServiceEntriesPath", "/srv/entries");
+        EXPECT_EQ(ServiceEntriesFilePath(), "/srv/entries\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml");
+    }
+    test::EnvironmentScope scope("ServiceEntriesPath", std::nullopt);
+    EXPECT_EQ(ServiceEntriesFilePath(), "\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml");
+}
+
+TEST(ServiceEntriesTest, NoFileReadsDefaultsAndWritesNothing) {
+    ServiceEntriesFolder entries;
+    EXPECT_EQ(GetServiceEntry("Service"), "5.2.1.0");
+    EXPECT_EQ(GetServiceEntry("TraceFile", DtmVersionText), "5.2.1.0");
+    EXPECT_EQ(GetServiceEntry("DeviceName", ""), "");
+    EXPECT_FALSE(SetServiceEntry("Service", "9"));
+    EXPECT_TRUE(std::filesystem::is_empty(entries.folder().path())) << "a write created a file or folder";
+}
+
+TEST(ServiceEntriesTest, ReadsTheFirstEntryOfTheExactKey) {
+    ServiceEntriesFolder entries;
+    entries.writeFile(kFile);
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"TemplateInit", "0"},  {"templateInit", "dflt"}, {"Twice", "first"}, {"Other", " kept as it stands "},
+        {"NoValue", ""},        {"Inner", "dflt"},        {"P", "dflt"},      {"", "dflt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetServiceEntry(c.key, "dflt"), c.value) << c.key;
+    }
+}
+
+TEST(ServiceEntriesTest, UnreadableFileGivesTheDefault) {
+    ServiceEntriesFolder entries;
+    for (const char* text : {"<ServiceEntriesList><CommonEntries Key=\"A\" Value=\"1\">", "<Other/>", ""}) {
+        entries.writeFile(text);
+        EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt") << text;
+        EXPECT_FALSE(SetServiceEntry("A", "2")) << text;
+        EXPECT_EQ(readText(entries.file()), text) << "a failed write touched the file";
+    }
+}
+
+TEST(ServiceEntriesTest, WriteChangesEveryEntryOfTheKeyAndKeepsTheRest) {
+    ServiceEntriesFolder entries;
+    entries.writeFile(kFile);
+    ASSERT_TRUE(SetServiceEntry("Twice", "new"));
+    EXPECT_EQ(readText(entries.file()), replaced(replaced(kFile, "\"first\"", "\"new\""), "\"second\"", "\"new\""));
+    EXPECT_EQ(GetServiceEntry("Twice"), "new");
+
+    ASSERT_TRUE(SetServiceEntry("NoValue", "v"));
+    EXPECT_EQ(GetServiceEntry("NoValue"), "v");
+}
+
+TEST(ServiceEntriesTest, WriteMatchesTheKeyExactlyAndAddsNothing) {
+    ServiceEntriesFolder entries;
+    entries.writeFile(kFile);
+    EXPECT_TRUE(SetServiceEntry("templateInit", "1")) << "the file is rewritten even without a match";
+    EXPECT_TRUE(SetServiceEntry("Inner", "x"));
+    EXPECT_EQ(readText(entries.file()), kFile);
+    EXPECT_EQ(GetServiceEntry("TemplateInit"), "0");
+    EXPECT_EQ(GetServiceEntry("templateInit"), "5.2.1.0");
+}
+
+TEST(ServiceEntriesTest, EditsAreSeenAtTheNextRead) {
+    ServiceEntriesFolder entries;
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"1\"/>\r\n");
+    EXPECT_EQ(GetServiceEntry("Service"), "1");
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"3;4\"/>\r\n");
+    EXPECT_EQ(GetServiceEntry("Service"), "3;4");
+}
+
+class ReadRegistryValueTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    test::EnvironmentScope scope{"PANDEV_REGISTRY_DIR", folder.path().string()};
+    os::Registry registry{folder.path()};
+    static constexpr auto machine = os::Registry::Root::LocalMachine;
+};
+
+TEST_F(ReadRegistryValueTest, KindsAndLimits) {
+    const std::string key = "SOFTWARE\\Kestrin\\Test";
+    ASSERT_TRUE(registry.writeDWord(machine, key, "Number", 258));
+    ASSERT_TRUE(registry.writeString(machine, key, "Name", "Pandev"));
+    ASSERT_TRUE(registry.writeString(machine, key, "", "default text"));
+    ASSERT_TRUE(registry.writeString(machine, key, "Longest", std::string(511, 'a')));
+    ASSERT_TRUE(registry.writeString(machine, key, "TooLong", std::string(512, 'a')));
+    ASSERT_TRUE(registry.writeString(machine, key, "Cut", std::string("ab\0cd", 5)));
+    ASSERT_TRUE(registry.writeString(machine, key, "Expand", "%TEMP%\\x", true));
+    ASSERT_TRUE(registry.writeString(os::Registry::Root::CurrentUser, key, "UserOnly", "u"));
+
+    struct Case {
+        const char* subKey;
+        const char* name;
+        bool found;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"SOFTWARE\\Kestrin\\Test", "Number", true, "258"},
+        {"software\\kestrin\\test", "name", true, "Pandev"},
+        {"SOFTWARE\\Kestrin\\Test", "", true, "default text"},
+        {"SOFTWARE\\Kestrin\\Test", "Longest", true, std::string(511, 'a')},
+        {"SOFTWARE\\Kestrin\\Test", "TooLong", false, ""},
+        {"SOFTWARE\\Kestrin\\Test", "Cut", true, "ab"},
+        {"SOFTWARE\\Kestrin\\Test", "Expand", true, "as passed"},
+        {"SOFTWARE\\Kestrin\\Test", "Missing", false, ""},
+        {"SOFTWARE\\Kestrin\\Test", "UserOnly", false, ""},
+        {"SOFTWARE\\Missing", "Name", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string value = "as passed";
+        EXPECT_EQ(ReadRegistryValue(c.subKey, c.name, value), c.found) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+}
+
+} // namespace
+} // namespace PandevDtm

@@ -1,0 +1,221 @@
+#include "core/dtm/Trace.h"
+
+#include "DtmTestEnvironment.h"
+
+#include "com/Date.h"
+#include "os/Debugger.h"
+#include "os/Locale.h"
+#include "os/ManualClockScope.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+using test::readText;
+using test::ServiceEntriesFolder;
+using Lines = std::vector<std::string>;
+
+class TraceTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::ResetTraceState(); }
+    void TearDown() override { testing::ResetTraceState(); }
+
+    // The service entries "Service" and, when given, "TraceFile" (the trace file below the folder).
+    void configure(std::string_view service, bool withTraceFile = true) {
+        std::string elements = "<CommonEntries Key=\"Service\" Value=\"" + std::string(service) + "\"/>\r\n";
+        if (withTraceFile) {
+            elements += "<CommonEntries Key=\"TraceFile\" Value=\"" + traceFile().string() + "\"/>\r\n";
+        }
+        entries.entries(elements);
+    }
+    std::filesystem::path traceFile() const { return entries.folder().path() / "trace.txt"; }
+    std::string traceText() const { return readText(traceFile()); }
+
+    ServiceEntriesFolder entries;
+    os::ManualClockScope clock{com::Date::fromParts(2024, 5, 6, 9, 5, 7.25)};
+    os::Debugger::Capture debugger;
+};
+
+TEST_F(TraceTest, ServiceTextSetsTheMask) {
+    struct Case {
+        const char* service;
+        int32_t mask;
+    };
+    const Case cases[] = {
+        {"1;3", 10},   {"3;9;1", 1023}, {"4;0;3", 0},        {"2;abc", 4},    {"", 0},
+        {"0", 0},      {"9", 1023},     {" 2 ; 30 ", (1 << 2) | (1 << 30)}, {"-1;6", 64},
+        {"5;31;6", 32}, {"5.2.1.0", 0},
+    };
+    for (const auto& c : cases) {
+        configure(c.service);
+        testing::ResetTraceState();
+        int32_t mask = 0;
+        for (int32_t level = 0; level <= 30; ++level) {
+            mask |= IsServiceEnabled(level) ? (1 << level) : 0;
+        }
+        EXPECT_EQ(mask, c.mask) << '"' << c.service << '"';
+        EXPECT_FALSE(IsServiceEnabled(31));
+        EXPECT_FALSE(IsServiceEnabled(-1));
+    }
+}
+
+TEST_F(TraceTest, UnreadableServiceTextIsReadAgainOnTheNextCall) {
+    configure("2;abc");
+    EXPECT_TRUE(IsServiceEnabled(2));
+    configure("3");
+    EXPECT_TRUE(IsServiceEnabled(3)) << "the settings stayed unread, so the new entry counts";
+
+    configure("1;3");
+    testing::ResetTraceState();
+    EXPECT_TRUE(IsServiceEnabled(1));
+    configure("2");
+    EXPECT_FALSE(IsServiceEnabled(2)) << "parsed settings stay until parsed again";
+    EXPECT_TRUE(IsServiceEnabled(3));
+}
+
+TEST_F(TraceTest, EnabledLevelsReachFileAndDebuggerIndented) {
+    configure("1;3");
+    Trace("A --> x", 3);
+    Trace("A <-- x", 3);
+    Trace("B", 4);
+    TraceAlways("C");
+    EXPECT_EQ(traceText(), "9:5:07.250:   A --> x\r\n9:5:07.250:   A <-- x\r\n");
+    EXPECT_EQ(debugger.lines(), (Lines{"QZ: \t  A --> x", "QZ: \t  A <-- x", "QZ: \tC"}));
+}
+
+TEST_F(TraceTest, LevelNineWritesEveryLevelAndUnindentedAlwaysLines) {
+    configure("9");
+    Trace("outer -->", 1);
+    for (int32_t level = 0; level <= 9; ++level) {
+        Trace("level " + std::to_string(level), level);
+    }
+    TraceAlways("always");
+    Trace("outer <--", 1);
+    Trace("after", 2);
+
+    std::string expected = "9:5:07.250:   outer -->\r\n";
+    for (int level = 0; level <= 9; ++level) {
+        expected += "9:5:07.250:   level " + std::to_string(level) + "\r\n";
+    }
+    expected += "9:5:07.250: always\r\n9:5:07.250:   outer <--\r\n9:5:07.250: after\r\n";
+    EXPECT_EQ(traceText(), expected);
+}
+
+TEST_F(TraceTest, NestingDepth) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> texts;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"pairs nest", {"a -->", "b -->", "b <--", "a <--", "c"},
+         {"  a -->", "    b -->", "    b <--", "  a <--", "c"}},
+        {"both arrows stand one step in", {"x --> <--", "y"}, {"  x --> <--", "y"}},
+        {"unmatched opening stays", {"a -->", "b", "c"}, {"  a -->", "  b", "  c"}},
+        {"never below zero", {"a <--", "b <--", "c -->"}, {"a <--", "b <--", "  c -->"}},
+        {"arrows are exact", {"a ->", "b -- >", "c"}, {"a ->", "b -- >", "c"}},
+    };
+    configure("1", false);
+    for (const auto& c : cases) {
+        testing::ResetTraceState();
+        debugger.clear();
+        for (const char* text : c.texts) {
+            Trace(text, 1);
+        }
+        Lines expected;
+        for (const auto& line : c.lines) {
+            expected.push_back("QZ: \t" + line);
+        }
+        EXPECT_EQ(debugger.lines(), expected) << c.name;
+    }
+}
+
+TEST_F(TraceTest, AlwaysLinesNeitherUseNorMoveTheDepth) {
+    configure("1;9");
+    Trace("a -->", 1);
+    TraceAlways("b --> c");
+    Trace("d <--", 1);
+    Trace("e", 1);
+    EXPECT_EQ(debugger.lines(), (Lines{"QZ: \t  a -->", "QZ: \tb --> c", "QZ: \t  d <--", "QZ: \te"}));
+}
+
+TEST_F(TraceTest, RefreshingTheSettingsKeepsTheDepth) {
+    configure("1");
+    Trace("a -->", 1);
+    ParseServiceSettings("1", "");
+    Trace("b", 1);
+    EXPECT_EQ(debugger.lines().back(), "QZ: \t  b");
+    EXPECT_EQ(traceText(), "9:5:07.250:   a -->\r\n") << "the refresh dropped the trace file";
+}
+
+TEST_F(TraceTest, NoFileLinesWithoutEnabledLevels) {
+    for (const char* service : {"0", ""}) {
+        configure(service);
+        testing::ResetTraceState();
+        debugger.clear();
+        Trace("a", 0);
+        Trace("b", 1);
+        TraceAlways("c");
+        EXPECT_FALSE(std::filesystem::exists(traceFile())) << '"' << service << '"';
+        EXPECT_EQ(debugger.lines(), (Lines{"QZ: \tc"}));
+    }
+}
+
+TEST_F(TraceTest, MissingOrEmptyTraceFileEntryMeansNoFile) {
+    test::TempFolder workFolder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(workFolder.path());
+    for (const bool emptyEntry : {false, true}) {
+        entries.entries(std::string("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n") +
+                        (emptyEntry ? "<CommonEntries Key=\"TraceFile\" Value=\"\"/>\r\n" : ""));
+        testing::ResetTraceState();
+        debugger.clear();
+        Trace("a", 1);
+        TraceAlways("b");
+        EXPECT_EQ(debugger.lines(), (Lines{"QZ: \ta", "QZ: \tb"}));
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(workFolder.path())) << "a trace file appeared in the working folder";
+}
+
+TEST_F(TraceTest, WriteFailuresAreIgnored) {
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n"
+                    "<CommonEntries Key=\"TraceFile\" Value=\"" +
+                    (entries.folder().path() / "missing" / "trace.txt").string() + "\"/>\r\n");
+    EXPECT_NO_THROW(Trace("a", 1));
+    EXPECT_NO_THROW(TraceAlways("b"));
+    EXPECT_EQ(debugger.lines(), (Lines{"QZ: \ta", "QZ: \tb"}));
+    EXPECT_FALSE(std::filesystem::exists(entries.folder().path() / "missing"));
+}
+
+TEST_F(TraceTest, DebugOutputStartsEveryLineWithThePrefix) {
+    DebugOutput("QZ", "one\r\ntwo\r\n\r\nthree\nstill three");
+    EXPECT_EQ(debugger.lines(), (Lines{"QZ: \tone", "QZ: \ttwo", "QZ: \t", "QZ: \tthree\nstill three"}));
+}
+
+TEST_F(TraceTest, TimeOfDayText) {
+    struct Case {
+        int hour, minute;
+        double second;
+        const char* text;
+    };
+    const Case cases[] = {
+        {9, 5, 7.25, "9:5:07.250"},     {14, 3, 9.25, "14:3:09.250"},     {0, 0, 59.9, "0:0:59.900"},
+        {14, 30, 59.999, "14:30:59.999"}, {23, 59, 59.9999, "23:59:59.999"}, {0, 0, 0, "0:0:00.000"},
+    };
+    for (const auto& c : cases) {
+        clock.clock().setWallDate(com::Date::fromParts(2024, 5, 6, c.hour, c.minute, c.second));
+        EXPECT_EQ(TimeOfDayText(), c.text);
+    }
+    os::Locale::current().setDecimalSeparator(',');
+    clock.clock().setWallDate(com::Date::fromParts(2024, 5, 6, 9, 5, 7.25));
+    const std::string withComma = TimeOfDayText();
+    os::Locale::current().reset();
+    EXPECT_EQ(withComma, "9:5:07,250");
+}
+
+} // namespace
+} // namespace PandevDtm
