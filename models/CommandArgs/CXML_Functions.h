@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/Attribute.h"
+#include "common/Element.h"
+
+namespace CommandArgs {
+
+// One DTM function whose pages use the variable.
+class CXML_Functions : public models::Element {
+public:
+    int16_t functionId() const { return m_functionId.value; }
+    void functionId(int16_t value) { m_functionId.put(value); }
+
+protected:
+    const models::ElementLayout& layout() const override;
+
+private:
+    models::Int16Attribute m_functionId;
+};
+
+}  // namespace CommandArgs
