@@ -22,6 +22,9 @@ public:
     virtual void OnDownloadFinished(const std::string& invokeId, bool success) = 0;
     virtual void OnInvokedFunctionFinished(const std::string& invokeId, bool success) = 0;
     virtual void OnPreparedToReleaseCommunication(const std::string& systemTag) = 0;
+    // The DTM handed out a changed data set; the frame passes it to the other clients of the
+    // instance (their IFdtEvents.OnParameterChanged).
+    virtual void OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) = 0;
 };
 
 } // namespace fdt

@@ -1,0 +1,71 @@
+#include "plinth/DataSetLockTable.h"
+
+#include "fdt/IFdtEvents.h"
+
+namespace plinth {
+
+DataSetLockTable::ClientId DataSetLockTable::Join(const std::string& systemTag, std::string userName,
+                                                  std::weak_ptr<fdt::IFdtEvents> dtm) {
+    const ClientId id = ++lastId_;
+    clients_[id] = Client{systemTag, std::move(userName), std::move(dtm)};
+    return id;
+}
+
+void DataSetLockTable::Leave(ClientId client) {
+    Unlock(client);
+    clients_.erase(client);
+}
+
+bool DataSetLockTable::Lock(ClientId client) {
+    auto it = clients_.find(client);
+    if (it == clients_.end())
+        return false;
+    const Client requester = it->second;
+    auto held = holders_.find(requester.systemTag);
+    if (held != holders_.end() && held->second != client) {
+        // The refused client learns who holds the data set.
+        const std::string holderName = clients_.at(held->second).userName;
+        if (auto dtm = requester.dtm.lock())
+            dtm->OnLockDataSet(requester.systemTag, holderName);
+        return false;
+    }
+    if (held != holders_.end())
+        return true;
+    holders_[requester.systemTag] = client;
+    // Told after the table changed, so a client that asks again from inside is answered right.
+    for (const auto& dtm : others(requester.systemTag, client))
+        dtm->OnLockDataSet(requester.systemTag, requester.userName);
+    return true;
+}
+
+void DataSetLockTable::Unlock(ClientId client) {
+    auto it = clients_.find(client);
+    if (it == clients_.end())
+        return;
+    const Client releaser = it->second;
+    auto held = holders_.find(releaser.systemTag);
+    if (held == holders_.end() || held->second != client)
+        return;
+    holders_.erase(held);
+    for (const auto& dtm : others(releaser.systemTag, client))
+        dtm->OnUnlockDataSet(releaser.systemTag, releaser.userName);
+}
+
+std::optional<std::string> DataSetLockTable::Holder(const std::string& systemTag) const {
+    auto held = holders_.find(systemTag);
+    if (held == holders_.end())
+        return std::nullopt;
+    return clients_.at(held->second).userName;
+}
+
+std::vector<std::shared_ptr<fdt::IFdtEvents>> DataSetLockTable::others(const std::string& systemTag,
+                                                                       ClientId except) const {
+    std::vector<std::shared_ptr<fdt::IFdtEvents>> result;
+    for (const auto& [id, client] : clients_)
+        if (id != except && client.systemTag == systemTag)
+            if (auto dtm = client.dtm.lock())
+                result.push_back(std::move(dtm));
+    return result;
+}
+
+} // namespace plinth

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace com {
+class Object;
+}
+namespace fdt {
+class IFdtContainer;
+}
+namespace xml {
+class SchemaCache;
+}
+
+namespace plinth {
+
+class Communication;
+class UserMessageService;
+
+// The DTM's data set as the kernel drives it: persistence, the frame's parameter documents,
+// verification and comparison, documentation and the online actions. The members keep their
+// interface order.
+//
+// The kernel passes the system tag and the frame's parameter path as the two leading text
+// arguments of GetParameters, SetParameters and SetChangedParameters.
+class IDtmCustomizedParameter {
+public:
+    virtual ~IDtmCustomizedParameter() = default;
+
+    virtual void InitParameter(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container,
+                               std::vector<std::shared_ptr<Communication>>& communicationKernels,
+                               std::shared_ptr<UserMessageService> userMessageService,
+                               std::shared_ptr<xml::SchemaCache> schemaCache) = 0;
+    virtual std::string GetParameters(const std::string& systemTag, const std::string& parameterPath) = 0;
+    virtual bool SetParameters(const std::string& systemTag, const std::string& parameterPath,
+                               const std::string& parameters) = 0;
+    virtual std::string GetPersistentParameters() = 0;
+    virtual bool SetPersistentParameters(const std::string& data) = 0;
+    virtual bool Verify() = 0;
+    virtual bool Compare(const std::string& parameters) = 0;
+    virtual std::shared_ptr<com::Object> GetChannels() = 0;
+    virtual void SetChannels(std::shared_ptr<com::Object> channels) = 0;
+    virtual std::string GetBusMasterConfiguration() = 0;
+    virtual std::string GetDocumentation(const std::string& functionCall) = 0;
+    virtual std::string GetErrorMessage() = 0;
+    virtual bool Download(const std::string& parameterPath, const std::string& invokeId) = 0;
+    virtual bool Upload(const std::string& parameterPath, const std::string& invokeId) = 0;
+    virtual bool CancelOnline(const std::string& invokeId) = 0;
+    virtual std::string CompareOnline() = 0;
+    virtual std::string GetChangedParameters() = 0;
+    virtual bool SetChangedParameters(const std::string& systemTag, const std::string& parameterPath,
+                                      const std::string& parameters) = 0;
+    virtual bool SetDeviceType(const std::string& deviceType) = 0;
+};
+
+} // namespace plinth

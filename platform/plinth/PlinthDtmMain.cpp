@@ -1,0 +1,267 @@
+#include "plinth/PlinthDtmMain.h"
+
+#include "com/Error.h"
+#include "fdt/IFdtBulkData.h"
+#include "fdt/IFdtCommunication.h"
+#include "fdt/IFdtContainer.h"
+#include "os/Debugger.h"
+#include "plinth/Communication.h"
+#include "plinth/IDtmCustomizedFunctions.h"
+#include "plinth/IDtmCustomizedParameter.h"
+#include "plinth/IDtmCustomizedTypes.h"
+#include "plinth/PropertyBag.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "plinth/UserMessageSink.h"
+#include "xml/SchemaCache.h"
+
+namespace plinth {
+
+namespace {
+constexpr const char* kSource = "PlinthDtmMain";
+}
+
+PlinthDtmMain::PlinthDtmMain()
+    : schemaCache_(std::make_shared<xml::SchemaCache>()),
+      resourceServer_(std::make_shared<plinth::ResourceServer>()),
+      userMessageService_(std::make_shared<plinth::UserMessageService>()) {}
+
+PlinthDtmMain::~PlinthDtmMain() = default;
+
+// --- helpers ---
+
+bool PlinthDtmMain::admit(KernelOperation operation) const {
+    if (machine_.admits(operation))
+        return true;
+    os::Debugger::output("PlinthDtmMain: " + std::string(KernelStateMachine::name(operation)) + " refused in state " +
+                         std::to_string(machine_.number()) + " [" + systemTag_ + "]");
+    return false;
+}
+
+void PlinthDtmMain::enter(KernelState next) {
+    machine_.moveTo(next);
+    if (auto f = functions_.lock())
+        f->StateChanged();
+}
+
+std::shared_ptr<PlinthDtmMain> PlinthDtmMain::self() {
+    return std::static_pointer_cast<PlinthDtmMain>(shared_from_this());
+}
+
+std::shared_ptr<IDtmCustomizedFunctions> PlinthDtmMain::functions() const {
+    auto f = functions_.lock();
+    if (!f)
+        com::raise(com::err::ObjectNotSet, kSource, "The DTM has no function object");
+    return f;
+}
+
+std::shared_ptr<IDtmCustomizedParameter> PlinthDtmMain::parameter() const {
+    auto p = parameter_.lock();
+    if (!p)
+        com::raise(com::err::ObjectNotSet, kSource, "The DTM has no parameter object");
+    return p;
+}
+
+std::shared_ptr<IDtmCustomizedTypes> PlinthDtmMain::types() const {
+    auto t = types_.lock();
+    if (!t)
+        com::raise(com::err::ObjectNotSet, kSource, "The DTM has no type object");
+    return t;
+}
+
+std::vector<std::shared_ptr<Communication>> PlinthDtmMain::CommunicationKernels() const {
+    std::vector<std::shared_ptr<Communication>> kernels;
+    kernels.reserve(communicationKernels_.size());
+    for (const auto& weak : communicationKernels_)
+        if (auto kernel = weak.lock())
+            kernels.push_back(std::move(kernel));
+    return kernels;
+}
+
+std::shared_ptr<fdt::IFdtBulkData> PlinthDtmMain::BulkData() const {
+    return std::dynamic_pointer_cast<fdt::IFdtBulkData>(container_.lock());
+}
+
+// --- start-up ---
+
+void PlinthDtmMain::InitKernel(std::shared_ptr<IDtmCustomizedFunctions> functions,
+                               std::shared_ptr<IDtmCustomizedParameter> parameter,
+                               std::shared_ptr<IDtmCustomizedTypes> types,
+                               const std::vector<std::shared_ptr<Communication>>& communicationKernels,
+                               std::shared_ptr<fdt::IFdtCommunicationEvents> communicationEvents) {
+    if (!admit(KernelOperation::InitKernel))
+        com::raise(com::err::InvalidProcedureCall, kSource, "InitKernel: the kernel is initialised already");
+    if (!functions || !parameter || !types)
+        com::raise(com::err::ObjectNotSet, kSource, "InitKernel needs the function, parameter and type objects");
+    functions_ = functions;
+    parameter_ = parameter;
+    types_ = types;
+    communicationKernels_.assign(communicationKernels.begin(), communicationKernels.end());
+    communicationEvents_ = communicationEvents;
+    machine_.moveTo(KernelState::KernelInitialized);
+}
+
+bool PlinthDtmMain::Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container) {
+    if (!admit(KernelOperation::Environment))
+        return false;
+    systemTag_ = systemTag;
+    container_ = container;
+    if (container) {
+        const std::string schemaPath = container->GetXmlSchemaPath();
+        if (!schemaPath.empty())
+            schemaCache_->SetSchemaPath(schemaPath);
+        if (auto sink = std::dynamic_pointer_cast<UserMessageSink>(container))
+            userMessageService_->SetSink(sink);
+    }
+    auto me = self();
+    for (const auto& kernel : CommunicationKernels())
+        kernel->Initialize(systemTag_, schemaCache_, userMessageService_, me);
+    machine_.moveTo(KernelState::EnvironmentSet);
+    types()->InitTypes(systemTag_, me, schemaCache_);
+    return true;
+}
+
+void PlinthDtmMain::initFunctions() {
+    functions()->InitFunctions(systemTag_, userInformation_, userMessageService_, schemaCache_);
+    functionsInitialized_ = true;
+}
+
+void PlinthDtmMain::becomeReady() {
+    auto kernels = CommunicationKernels();
+    parameter()->InitParameter(systemTag_, container_.lock(), kernels, userMessageService_, schemaCache_);
+    if (!functionsInitialized_)
+        initFunctions();
+    enter(KernelState::Ready);
+}
+
+bool PlinthDtmMain::InitNew(const std::string& deviceType) {
+    if (!admit(KernelOperation::InitNew))
+        return false;
+    if (!deviceType.empty())
+        parameter()->SetDeviceType(deviceType);
+    becomeReady();
+    return true;
+}
+
+bool PlinthDtmMain::Config(const std::string& userInformation) {
+    if (!admit(KernelOperation::Config))
+        return false;
+    userInformation_ = userInformation;
+    initFunctions();
+    if (machine_.state() == KernelState::Ready || machine_.state() == KernelState::CommunicationSet)
+        functions()->StateChanged();
+    xml::Document document;
+    return !userInformation.empty() && schemaCache_->ParseText(userInformation, document);
+}
+
+// --- persistence ---
+
+void PlinthDtmMain::ReadProperties(const PropertyBag& bag) {
+    if (!admit(KernelOperation::ReadProperties))
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "ReadProperties: the data set can be loaded only once, after Environment (state " +
+                       std::to_string(machine_.number()) + ")");
+    const std::string dataSet = bag.ReadProperty(kDataSetProperty);
+    // A bag without a data set loads like a new instance: the parameter object builds its default.
+    if (!dataSet.empty())
+        parameter()->SetPersistentParameters(dataSet);
+    becomeReady();
+}
+
+void PlinthDtmMain::WriteProperties(PropertyBag& bag) {
+    if (!admit(KernelOperation::WriteProperties))
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "WriteProperties: there is no data set to save in state " + std::to_string(machine_.number()));
+    auto p = parameter();
+    const std::string dataSet = p->GetPersistentParameters();
+    // An empty text means the parameter object could not build the data set; storing it would
+    // replace the saved data set by nothing.
+    if (dataSet.empty())
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "WriteProperties: the data set could not be built: " + p->GetErrorMessage());
+    bag.WriteProperty(kDataSetProperty, dataSet);
+}
+
+// --- communication and release ---
+
+bool PlinthDtmMain::SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communication) {
+    if (!admit(KernelOperation::SetCommunication) || !communication)
+        return false;
+    parentChannel_ = communication;
+    auto container = container_.lock();
+    for (const auto& kernel : CommunicationKernels())
+        kernel->InitializeCommunication(communication, container);
+    enter(KernelState::CommunicationSet);
+    return true;
+}
+
+bool PlinthDtmMain::PrepareToReleaseCommunication() {
+    if (!admit(KernelOperation::PrepareToReleaseCommunication))
+        return false;
+    bool all = true;
+    for (const auto& kernel : CommunicationKernels())
+        all = kernel->PrepareToRelease() && all;
+    return all;
+}
+
+bool PlinthDtmMain::ReleaseCommunication() {
+    if (!admit(KernelOperation::ReleaseCommunication))
+        return false;
+    bool all = true;
+    for (const auto& kernel : CommunicationKernels())
+        all = kernel->Release() && all;
+    if (!all)
+        return false; // the communication stays set until every kernel lets it go
+    parentChannel_.reset();
+    enter(KernelState::Ready);
+    return true;
+}
+
+bool PlinthDtmMain::PrepareToDelete() {
+    if (!admit(KernelOperation::PrepareToDelete))
+        return false;
+    enter(KernelState::DeletePrepared);
+    return true;
+}
+
+bool PlinthDtmMain::PrepareToRelease() {
+    if (!admit(KernelOperation::PrepareToRelease))
+        return false;
+    if (holdsLock_)
+        UnlockRequest();
+    releaseComparedDtm();
+    functions_.reset();
+    parameter_.reset();
+    types_.reset();
+    communicationKernels_.clear();
+    communicationEvents_.reset();
+    parentChannel_.reset();
+    openControls_.clear();
+    machine_.moveTo(KernelState::Released);
+    return true;
+}
+
+// --- small IDtm members ---
+
+std::string PlinthDtmMain::GetFunctions(const std::string& operationState) {
+    if (!admit(KernelOperation::GetFunctions))
+        return {};
+    return functions()->GetFunctions(operationState);
+}
+
+bool PlinthDtmMain::PrivateDialogEnabled(bool enabled) {
+    if (!admit(KernelOperation::PrivateDialogEnabled))
+        return false;
+    userMessageService_->SetMayShowDialogs(enabled);
+    return true;
+}
+
+bool PlinthDtmMain::SetLanguage(long languageId) {
+    if (!admit(KernelOperation::SetLanguage))
+        return false;
+    // Texts are kept per primary language; the sub-language of the frame's id does not matter.
+    resourceServer_->SetLanguageId(languageId & 1023);
+    return true;
+}
+
+} // namespace plinth

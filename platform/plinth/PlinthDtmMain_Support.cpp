@@ -1,0 +1,143 @@
+// Control support, the message handler and the audit-trail sink: the kernel's side of the
+// pages and of the DTM's own objects, passed on to the frame.
+#include "plinth/PlinthDtmMain.h"
+
+#include "fdt/IFdtActiveX.h"
+#include "fdt/IFdtContainer.h"
+#include "os/Debugger.h"
+
+namespace plinth {
+
+// --- control support ---
+
+void PlinthDtmMain::ControlOpened(const std::string& invokeId) {
+    openControls_.insert(invokeId);
+}
+
+void PlinthDtmMain::CloseRequest(const std::string& invokeId) {
+    if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(container_.lock()))
+        activeX->CloseActiveXControlRequest(invokeId);
+}
+
+void PlinthDtmMain::ControlReleased(const std::string& invokeId) {
+    openControls_.erase(invokeId);
+}
+
+bool PlinthDtmMain::SaveRequest() {
+    if (!admit(KernelOperation::SaveRequest))
+        return false;
+    auto container = container_.lock();
+    return container && container->SaveRequest(systemTag_);
+}
+
+bool PlinthDtmMain::LockRequest() {
+    if (!admit(KernelOperation::LockRequest))
+        return false;
+    if (holdsLock_)
+        return true;
+    auto container = container_.lock();
+    // Without a frame there is no other client that could hold the data set.
+    holdsLock_ = !container || container->LockDataSet(systemTag_);
+    dataSetLocked_ = !holdsLock_;
+    return holdsLock_;
+}
+
+void PlinthDtmMain::UnlockRequest() {
+    if (!holdsLock_)
+        return;
+    holdsLock_ = false;
+    if (auto container = container_.lock())
+        container->UnlockDataSet(systemTag_);
+}
+
+// --- message handler ---
+
+namespace {
+// Messages that arrive when the frame is gone still show up in the debugger output.
+void lost(const std::string& what) {
+    os::Debugger::output("PlinthDtmMain: no frame for " + what);
+}
+} // namespace
+
+void PlinthDtmMain::OnPersistentData(const std::string& systemTag, const std::string& document) {
+    if (auto container = container_.lock())
+        container->OnParameterChanged(systemTag, document);
+    else
+        lost("changed data set [" + systemTag + "]");
+}
+
+void PlinthDtmMain::OnErrorMessage(const std::string& systemTag, const std::string& text) {
+    if (auto container = container_.lock())
+        container->OnErrorMessage(systemTag, text);
+    else
+        lost("error message [" + systemTag + "] " + text);
+}
+
+void PlinthDtmMain::OnProgress(const std::string& systemTag, const std::string& title, long percent, bool show) {
+    if (auto container = container_.lock())
+        container->OnProgress(systemTag, title, percent, show);
+}
+
+void PlinthDtmMain::OnUploadFinished(const std::string& invokeId, bool success) {
+    if (auto container = container_.lock())
+        container->OnUploadFinished(invokeId, success);
+    else
+        lost("upload finished " + invokeId);
+}
+
+void PlinthDtmMain::OnDownloadFinished(const std::string& invokeId, bool success) {
+    if (auto container = container_.lock())
+        container->OnDownloadFinished(invokeId, success);
+    else
+        lost("download finished " + invokeId);
+}
+
+void PlinthDtmMain::OnFunctionsChanged(const std::string& systemTag) {
+    if (auto container = container_.lock())
+        container->OnFunctionChanged(systemTag);
+}
+
+void PlinthDtmMain::OnOpenFunction(const std::string& systemTag, const std::string& functionCall) {
+    if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(container_.lock()))
+        activeX->OpenActiveXControlRequest(systemTag, functionCall);
+    else
+        lost("open function [" + systemTag + "]");
+}
+
+void PlinthDtmMain::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
+    if (auto container = container_.lock())
+        container->OnOnlineStateChanged(systemTag, onlineState);
+}
+
+void PlinthDtmMain::OnFunctionRequestFinished(const std::string& invokeId, bool success) {
+    if (auto container = container_.lock())
+        container->OnInvokedFunctionFinished(invokeId, success);
+    else
+        lost("function request finished " + invokeId);
+}
+
+void PlinthDtmMain::OnPreparedToReleaseCommunication(const std::string& systemTag) {
+    if (auto container = container_.lock())
+        container->OnPreparedToReleaseCommunication(systemTag);
+    else
+        lost("prepared to release communication [" + systemTag + "]");
+}
+
+// --- audit trail ---
+
+bool PlinthDtmMain::AuditTrailBegin(const std::string& systemTag) {
+    auto sink = std::dynamic_pointer_cast<AuditTrailSink>(container_.lock());
+    return sink && sink->AuditTrailBegin(systemTag);
+}
+
+void PlinthDtmMain::AuditTrailWrite(const std::string& systemTag, const std::string& document) {
+    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(container_.lock()))
+        sink->AuditTrailWrite(systemTag, document);
+}
+
+void PlinthDtmMain::AuditTrailEnd(const std::string& systemTag, bool success) {
+    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(container_.lock()))
+        sink->AuditTrailEnd(systemTag, success);
+}
+
+} // namespace plinth

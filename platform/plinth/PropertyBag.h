@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plinth {
+
+// The named values a persistable object reads and writes when the frame loads or saves it.
+// Names are matched without regard to case, as the frame's property bags did; values are text.
+class PropertyBag {
+public:
+    // The stored value, or defaultValue when the name is unknown.
+    std::string ReadProperty(std::string_view name, std::string_view defaultValue = {}) const;
+    // Stores (or replaces) a value under the name.
+    void WriteProperty(std::string_view name, std::string_view value);
+    bool Contains(std::string_view name) const;
+    // The names in the order they were first written.
+    std::vector<std::string> Names() const;
+    bool empty() const { return values_.empty(); }
+
+    friend bool operator==(const PropertyBag&, const PropertyBag&);
+
+private:
+    struct Entry {
+        std::string name;
+        std::string value;
+        size_t order = 0;
+    };
+    static std::string key(std::string_view name);
+    std::map<std::string, Entry> values_;
+};
+
+} // namespace plinth

@@ -1,0 +1,27 @@
+#include "plinth/Registration.h"
+
+#include "com/ClassRegistry.h"
+#include "plinth/DeferredCallQueue.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+
+namespace plinth {
+
+namespace {
+template <class T>
+void add(com::ClassRegistry& registry, const char* progId, const char* classId) {
+    registry.add(progId, classId, [] { return std::make_shared<T>(); });
+}
+} // namespace
+
+void registerClasses(com::ClassRegistry& registry) {
+    add<PlinthDtmMain>(registry, PlinthDtmMain::kProgId, PlinthDtmMain::kClassId);
+    add<ResourceServer>(registry, ResourceServer::kProgId, ResourceServer::kClassId);
+    add<UserMessageService>(registry, UserMessageService::kProgId, UserMessageService::kClassId);
+    add<DeferredCallQueue>(registry, DeferredCallQueue::kProgId, DeferredCallQueue::kClassId);
+    add<InvokeIdGenerator>(registry, InvokeIdGenerator::kProgId, InvokeIdGenerator::kClassId);
+}
+
+} // namespace plinth

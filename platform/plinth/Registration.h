@@ -1,0 +1,13 @@
+#pragma once
+
+namespace com {
+class ClassRegistry;
+}
+
+namespace plinth {
+
+// Registers the framework's creatable classes (kernel, resource server, user-message service,
+// deferred-call queue, invoke-id generator) under their ProgIDs.
+void registerClasses(com::ClassRegistry& registry);
+
+} // namespace plinth

@@ -1,0 +1,102 @@
+#include "plinth/ResourceServer.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "os/Debugger.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+#include "xml/SchemaCache.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace plinth {
+
+namespace {
+
+std::string fileText(std::string_view resourcePath, long languageId) {
+    std::string path(resourcePath);
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + std::to_string(languageId) + ".xml";
+}
+
+bool isNumber(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+} // namespace
+
+ResourceServer::ResourceServer() = default;
+ResourceServer::~ResourceServer() = default;
+
+std::string ResourceServer::GetText(long number, std::string_view resourcePath) {
+    if (number < -32768 || number > 32767)
+        return {};
+    const long primary = languageId_ & 1023;
+    for (long language : {languageId_, primary, defaultLanguageId_}) {
+        const Texts& found = texts(resourcePath, language);
+        auto it = found.find(number);
+        if (it != found.end())
+            return it->second;
+    }
+    return {};
+}
+
+const ResourceServer::Texts& ResourceServer::texts(std::string_view resourcePath, long languageId) {
+    std::string key = std::to_string(languageId);
+    key += '|';
+    key += resourcePath;
+    auto it = files_.find(key);
+    if (it == files_.end())
+        it = files_.emplace(std::move(key), readFile(resourcePath, languageId)).first;
+    return it->second;
+}
+
+ResourceServer::Texts ResourceServer::readFile(std::string_view resourcePath, long languageId) {
+    Texts result;
+    const auto file = os::nativePath(fileText(resourcePath, languageId));
+    if (!os::fileExists(file))
+        return result;
+    xml::SchemaCache parser;
+    xml::Document document;
+    if (!parser.ParseFile(file, document)) {
+        os::Debugger::output("ResourceServer: " + file.string() + " cannot be read: " + parser.ParseErrorText(document));
+        return result;
+    }
+    const xml::Node root = document.documentElement();
+    if (!root)
+        return result;
+    for (const xml::Node& text : root.selectNodes("Text")) {
+        const xml::Node id = text.getNamedItem("id");
+        if (!id)
+            continue;
+        const std::string idText = id.text();
+        long number = 0;
+        if (!com::resumeNext([&] { number = com::CLng(com::Variant(idText)); }))
+            continue;
+        result.emplace(number, text.text());
+    }
+    return result;
+}
+
+std::vector<long> ResourceServer::LanguageIds(const std::vector<std::string>& resourcePaths) const {
+    std::vector<long> ids;
+    for (const std::string& path : resourcePaths) {
+        const auto folder = os::nativePath(path);
+        if (!os::folderExists(folder))
+            continue;
+        for (const auto& file : os::filesOfFolder(folder)) {
+            const std::string stem = file.stem().string();
+            if (com::equalsNoCase(file.extension().string(), ".xml") && isNumber(stem) && stem.size() < 10)
+                ids.push_back(std::stol(stem));
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+} // namespace plinth

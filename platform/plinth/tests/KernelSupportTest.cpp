@@ -1,0 +1,199 @@
+// The kernel's side of the pages and of the DTM's own objects: messages to the frame, the
+// data-set lock between clients, save requests, the audit trail and persistence.
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PropertyBag.h"
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+
+#include "com/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace plinth;
+using plinth::testing::RecordingTrio;
+using plinth::testing::TestContainer;
+
+namespace {
+
+const std::string kTag = "PT-7";
+
+// One client of a DTM instance: its own DTM object (kernel and customised objects) in its own
+// frame container, sharing the project's lock table with the other clients.
+struct Client {
+    std::shared_ptr<PlinthDtmMain> kernel = std::make_shared<PlinthDtmMain>();
+    RecordingTrio trio;
+    std::shared_ptr<TestContainer> container;
+    std::vector<std::string> pageEvents;
+    com::Connection lockConnection, unlockConnection, changedConnection;
+
+    explicit Client(const std::string& user,
+                    std::shared_ptr<DataSetLockTable> locks = std::make_shared<DataSetLockTable>())
+        : container(std::make_shared<TestContainer>(std::move(locks))) {
+        trio.plugInto(*kernel);
+        container->attach(kTag, user, kernel);
+        lockConnection = kernel->LockDataSet.connect([this](const std::string& u) { pageEvents.push_back("Lock " + u); });
+        unlockConnection =
+            kernel->UnlockDataSet.connect([this](const std::string& u) { pageEvents.push_back("Unlock " + u); });
+        changedConnection = kernel->ParameterChanged.connect([this] { pageEvents.push_back("Changed"); });
+        EXPECT_TRUE(kernel->Environment(kTag, container));
+        EXPECT_TRUE(kernel->InitNew(""));
+    }
+};
+
+} // namespace
+
+TEST(KernelMessages, EveryMessageReachesTheFrame) {
+    Client client("Ann");
+    struct Case {
+        std::function<void(PlinthDtmMain&)> send;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {[](PlinthDtmMain& k) { k.OnErrorMessage(kTag, "broken"); }, "OnErrorMessage(PT-7, broken)"},
+        {[](PlinthDtmMain& k) { k.OnProgress(kTag, "Upload", 9, true); }, "OnProgress(PT-7, Upload, 9, True)"},
+        {[](PlinthDtmMain& k) { k.OnUploadFinished("U1", true); }, "OnUploadFinished(U1, True)"},
+        {[](PlinthDtmMain& k) { k.OnDownloadFinished("D1", false); }, "OnDownloadFinished(D1, False)"},
+        {[](PlinthDtmMain& k) { k.OnFunctionsChanged(kTag); }, "OnFunctionChanged(PT-7)"},
+        {[](PlinthDtmMain& k) { k.OnOpenFunction(kTag, "<FC/>"); }, "OpenActiveXControlRequest(PT-7, <FC/>)"},
+        {[](PlinthDtmMain& k) { k.OnOnlineStateChanged(kTag, 1); }, "OnOnlineStateChanged(PT-7, 1)"},
+        {[](PlinthDtmMain& k) { k.OnFunctionRequestFinished("F1", true); }, "OnInvokedFunctionFinished(F1, True)"},
+        {[](PlinthDtmMain& k) { k.OnPersistentData(kTag, "<DS/>"); }, "OnParameterChanged(PT-7, <DS/>)"},
+        {[](PlinthDtmMain& k) { k.OnPreparedToReleaseCommunication(kTag); },
+         "OnPreparedToReleaseCommunication(PT-7)"},
+        {[](PlinthDtmMain& k) { k.CloseRequest("P1"); }, "CloseActiveXControlRequest(P1)"},
+        {[](PlinthDtmMain& k) { k.AuditTrailWrite(kTag, "<Entry/>"); }, "AuditTrailWrite(PT-7, <Entry/>)"},
+        {[](PlinthDtmMain& k) { k.AuditTrailEnd(kTag, true); }, "AuditTrailEnd(PT-7, True)"},
+    };
+    for (const Case& c : cases) {
+        client.container->notices.clear();
+        c.send(*client.kernel);
+        EXPECT_EQ(client.container->notices, std::vector<std::string>{c.notice});
+    }
+    EXPECT_TRUE(client.kernel->AuditTrailBegin(kTag));
+}
+
+TEST(KernelMessages, MessagesWithoutAFrameAreDroppedQuietly) {
+    auto kernel = std::make_shared<PlinthDtmMain>();
+    RecordingTrio trio;
+    trio.plugInto(*kernel);
+    ASSERT_TRUE(kernel->Environment(kTag, nullptr));
+    kernel->OnErrorMessage(kTag, "nobody listens");
+    EXPECT_FALSE(kernel->AuditTrailBegin(kTag));
+    ASSERT_TRUE(kernel->InitNew(""));
+    EXPECT_FALSE(kernel->SaveRequest());
+    EXPECT_TRUE(kernel->LockRequest()) << "with no frame nobody else can hold the data set";
+}
+
+TEST(KernelControlSupport, PagesAreCountedAndSavesGoToTheFrame) {
+    Client client("Ann");
+    client.kernel->ControlOpened("P1");
+    client.kernel->ControlOpened("P2");
+    client.kernel->ControlReleased("P1");
+    EXPECT_EQ(client.kernel->OpenControls(), (std::set<std::string>{"P2"}));
+
+    EXPECT_TRUE(client.kernel->SaveRequest());
+    EXPECT_EQ(client.container->notices.back(), "SaveRequest(PT-7)");
+    client.container->saveAnswer = false;
+    EXPECT_FALSE(client.kernel->SaveRequest());
+}
+
+TEST(KernelDataSetLock, OneClientAtATimeAndTheOthersAreTold) {
+    auto locks = std::make_shared<DataSetLockTable>();
+    Client first("Ann", locks);
+    Client second("Bob", locks);
+
+    EXPECT_TRUE(first.kernel->LockRequest());
+    EXPECT_TRUE(first.kernel->LockRequest()) << "asking again while holding it";
+    EXPECT_FALSE(first.kernel->DataSetLocked());
+    EXPECT_TRUE(second.kernel->DataSetLocked());
+    EXPECT_EQ(second.pageEvents, std::vector<std::string>{"Lock Ann"});
+
+    second.pageEvents.clear();
+    EXPECT_FALSE(second.kernel->LockRequest());
+    EXPECT_EQ(second.pageEvents, std::vector<std::string>{"Lock Ann"}) << "the refused client learns the holder";
+    EXPECT_TRUE(first.pageEvents.empty());
+
+    second.pageEvents.clear();
+    first.kernel->UnlockRequest();
+    EXPECT_EQ(second.pageEvents, std::vector<std::string>{"Unlock Ann"});
+    EXPECT_FALSE(second.kernel->DataSetLocked());
+    EXPECT_TRUE(second.kernel->LockRequest());
+    EXPECT_EQ(first.pageEvents, std::vector<std::string>{"Lock Bob"});
+    EXPECT_EQ(locks->Holder(kTag), "Bob");
+
+    // Releasing the DTM object gives its lock back.
+    EXPECT_TRUE(second.kernel->PrepareToRelease());
+    EXPECT_EQ(locks->Holder(kTag), std::nullopt);
+    EXPECT_EQ(first.pageEvents.back(), "Unlock Bob");
+}
+
+TEST(KernelDataSetLock, AChangeByAnotherClientReachesTheParametersAndThePages) {
+    Client client("Ann");
+    client.kernel->OnParameterChanged("OTHER-TAG", "<Changed/>");
+    EXPECT_TRUE(client.pageEvents.empty());
+    client.kernel->OnParameterChanged(kTag, "<Changed/>");
+    EXPECT_EQ(client.trio.parameter->lastDocument, "<Changed/>");
+    EXPECT_EQ(client.pageEvents, std::vector<std::string>{"Changed"});
+
+    client.pageEvents.clear();
+    EXPECT_TRUE(client.kernel->SetParameters("", "<FromFrame/>"));
+    EXPECT_EQ(client.pageEvents, std::vector<std::string>{"Changed"});
+}
+
+TEST(KernelPersistence, TheDataSetTravelsThroughThePropertyBag) {
+    Client writer("Ann");
+    ASSERT_TRUE(writer.kernel->SetParameters("", "<DataSet value=\"42\"/>"));
+    PropertyBag bag;
+    writer.kernel->WriteProperties(bag);
+    EXPECT_EQ(bag.ReadProperty(PlinthDtmMain::kDataSetProperty), "<DataSet value=\"42\"/>");
+
+    auto reader = std::make_shared<PlinthDtmMain>();
+    RecordingTrio trio;
+    trio.plugInto(*reader);
+    EXPECT_THROW(reader->ReadProperties(bag), com::Error) << "a load before Environment";
+    ASSERT_TRUE(reader->Environment(kTag, nullptr));
+    reader->ReadProperties(bag);
+    EXPECT_EQ(reader->State(), 5);
+    EXPECT_EQ(trio.parameter->dataSet, "<DataSet value=\"42\"/>");
+    EXPECT_EQ(trio.log->calls, (std::vector<std::string>{"Communication.Initialize", "InitTypes",
+                                                         "SetPersistentParameters", "InitParameter", "InitFunctions",
+                                                         "StateChanged"}));
+    EXPECT_THROW(reader->ReadProperties(bag), com::Error) << "a second load";
+}
+
+TEST(KernelPersistence, AnEmptyDataSetIsNeverStored) {
+    Client client("Ann");
+    client.trio.parameter->dataSet.clear();
+    client.trio.parameter->errorMessage = "loader failed";
+    PropertyBag bag;
+    bag.WriteProperty(PlinthDtmMain::kDataSetProperty, "<Saved/>");
+    try {
+        client.kernel->WriteProperties(bag);
+        FAIL() << "no error";
+    } catch (const com::Error& e) {
+        EXPECT_NE(e.description().find("loader failed"), std::string::npos);
+    }
+    EXPECT_EQ(bag.ReadProperty(PlinthDtmMain::kDataSetProperty), "<Saved/>");
+}
+
+TEST(KernelPersistence, ABagWithoutDataSetLoadsLikeANewInstance) {
+    auto kernel = std::make_shared<PlinthDtmMain>();
+    RecordingTrio trio;
+    trio.plugInto(*kernel);
+    ASSERT_TRUE(kernel->Environment(kTag, nullptr));
+    kernel->ReadProperties(PropertyBag());
+    EXPECT_FALSE(trio.log->contains("SetPersistentParameters"));
+    EXPECT_EQ(trio.parameter->dataSet, "<DefaultDataSet/>");
+}
+
+TEST(PropertyBagTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+    PropertyBag bag;
+    EXPECT_EQ(bag.ReadProperty("Missing", "fallback"), "fallback");
+    bag.WriteProperty("DataSet", "1");
+    bag.WriteProperty("Other", "2");
+    bag.WriteProperty("DATASET", "3");
+    EXPECT_EQ(bag.ReadProperty("dataset"), "3");
+    EXPECT_EQ(bag.Names(), (std::vector<std::string>{"DataSet", "Other"}));
+}

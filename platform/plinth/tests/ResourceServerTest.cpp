@@ -1,0 +1,84 @@
+// Texts by number from the resource files beside the program.
+#include "plinth/ResourceServer.h"
+
+#include "os/Files.h"
+#include "os/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace plinth;
+
+namespace {
+
+std::string shippedResources() {
+    return os::programFolder() + "\\PandevResources";
+}
+
+// Every resource number the code base asks for. Extend this list whenever code starts using
+// a new number; the English file must hold a text for each.
+const std::vector<long> kResourceNumbersInUse = {
+    // function catalogue: entries, groups and failures
+    1001, 1002, 1004, 1005, 1007, 1008, 1010, 1011, 1013, 1014, 1015, 1016, 1017, 1024, 1025, 1026, 1027, 1028,
+    1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044, 1045, 1046,
+    1047, 1048, 1049, 1051, 1052, 1053, 1054, 1072, 1073, 1074, 1075, 1700, 1702, 1703, 1704,
+    // user levels
+    1822, 1823, 1824, 1825,
+    // project folder that cannot be used
+    1903,
+    // page lock message
+    1311,
+};
+
+struct TempFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("plinth-resources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempFolder() { std::filesystem::create_directories(path); }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
+} // namespace
+
+TEST(ResourceServerTest, EveryResourceNumberInUseHasAnEnglishText) {
+    ResourceServer server;
+    for (long number : kResourceNumbersInUse)
+        EXPECT_NE(server.GetText(number, shippedResources()), "") << "resource text " << number;
+}
+
+TEST(ResourceServerTest, EnglishIsTheDefaultAndUnknownNumbersAnswerEmpty) {
+    ResourceServer server;
+    EXPECT_EQ(server.LanguageId(), 9);
+    EXPECT_EQ(server.DefaultLanguageId(), 9);
+    EXPECT_EQ(server.GetText(1824, shippedResources()), "Operator");
+    EXPECT_EQ(server.GetText(1824, shippedResources() + "\\"), "Operator") << "a trailing separator";
+    EXPECT_EQ(server.GetText(4, shippedResources()), "");
+    EXPECT_EQ(server.GetText(70000, shippedResources()), "") << "not a 16-bit number";
+    EXPECT_EQ(server.GetText(1824, "/no/such/folder"), "");
+    server.SetLanguageId(1033);
+    EXPECT_EQ(server.GetText(1824, shippedResources()), "Operator") << "1033 falls back to its primary language 9";
+}
+
+TEST(ResourceServerTest, OtherLanguagesFallBackTextByText) {
+    TempFolder folder;
+    os::writeFile(folder.path / "9.xml",
+                  R"(<Resources languageId="9"><Text id="1">One</Text><Text id="2">Two</Text></Resources>)");
+    os::writeFile(folder.path / "7.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<Resources languageId=\"7\"><Text id=\"1\">Eins &amp; \xC3\xBC</Text>"
+                                         "<Text>no id</Text><Text id=\"x\">bad id</Text></Resources>");
+    os::writeFile(folder.path / "8.xml", "<Resources><Text id=\"1\">unclosed");
+    os::writeFile(folder.path / "readme.txt", "not a resource file");
+
+    ResourceServer server;
+    server.SetLanguageId(7);
+    EXPECT_EQ(server.GetText(1, folder.path.string()), "Eins & \xC3\xBC");
+    EXPECT_EQ(server.GetText(2, folder.path.string()), "Two") << "missing in German, taken from English";
+    server.SetLanguageId(8);
+    EXPECT_EQ(server.GetText(1, folder.path.string()), "One") << "an unreadable file counts as missing";
+    server.SetDefaultLanguageId(5);
+    EXPECT_EQ(server.GetText(2, folder.path.string()), "");
+
+    EXPECT_EQ(server.LanguageIds({folder.path.string(), shippedResources(), "/no/such/folder"}),
+              (std::vector<long>{7, 8, 9}));
+}

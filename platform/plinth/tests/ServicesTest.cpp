@@ -1,0 +1,142 @@
+// The services the kernel hands out: deferred calls, invoke ids, user messages.
+#include "plinth/DeferredCallQueue.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/UserMessageService.h"
+#include "plinth/UserMessageSink.h"
+
+#include "com/Dispatchable.h"
+#include "os/Debugger.h"
+#include "os/ManualClock.h"
+#include "os/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace plinth;
+
+namespace {
+
+class Target : public com::Object, public com::Dispatchable {
+public:
+    std::vector<std::string> calls;
+
+    void OnAnswer(const com::Variant& argument) { calls.push_back("OnAnswer " + argument.toString()); }
+
+protected:
+    const com::DispatchTable& dispatchTable() const override {
+        static const auto table = com::DispatchTableFor<Target>().method("OnAnswer", [](Target& t, auto& args) {
+            t.OnAnswer(args.at(0));
+            return com::Variant();
+        });
+        return table;
+    }
+};
+
+class ManualTime : public ::testing::Test {
+protected:
+    void SetUp() override { os::MessageLoop::current().setClock(clock); }
+    void TearDown() override {
+        os::MessageLoop::current().clear();
+        os::MessageLoop::current().setClock(nullptr);
+    }
+    std::shared_ptr<os::ManualClock> clock = std::make_shared<os::ManualClock>();
+    os::MessageLoop& loop = os::MessageLoop::current();
+};
+
+} // namespace
+
+using DeferredCallQueueTest = ManualTime;
+
+TEST_F(DeferredCallQueueTest, ACallRunsAfterItsWaitAndNotBefore) {
+    auto target = std::make_shared<Target>();
+    DeferredCallQueue queue;
+    queue.SetTimeToWait(5000);
+    queue.QueueCall(target, "onanswer", com::Variant("A")); // names are matched without case
+    loop.sleep(4999);
+    EXPECT_TRUE(target->calls.empty());
+    EXPECT_EQ(queue.PendingCount(), 1u);
+    loop.sleep(1);
+    EXPECT_EQ(target->calls, std::vector<std::string>{"OnAnswer A"});
+    EXPECT_EQ(queue.PendingCount(), 0u);
+}
+
+TEST_F(DeferredCallQueueTest, ACancelledCallNeverRuns) {
+    auto target = std::make_shared<Target>();
+    DeferredCallQueue queue;
+    queue.SetTimeToWait(1);
+    const std::string first = queue.QueueCall(target, "OnAnswer", com::Variant("first"));
+    const std::string second = queue.QueueCall(target, "OnAnswer", com::Variant("second"));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(queue.CancelCall(first));
+    EXPECT_FALSE(queue.CancelCall(first));
+    loop.sleep(10);
+    EXPECT_EQ(target->calls, std::vector<std::string>{"OnAnswer second"});
+    EXPECT_FALSE(queue.CancelCall(second)) << "it ran already";
+}
+
+TEST_F(DeferredCallQueueTest, CallsWaitForTheCurrentCallChainAndFailuresStayInTheLoop) {
+    auto target = std::make_shared<Target>();
+    os::Debugger::Capture capture;
+    {
+        DeferredCallQueue queue; // TimeToWait 0: runs at the next pump, never inside QueueCall
+        queue.QueueCall(target, "OnAnswer", com::Variant("now"));
+        queue.QueueCall(target, "NoSuchMember");
+        EXPECT_TRUE(target->calls.empty());
+        loop.doEvents();
+        EXPECT_EQ(target->calls, std::vector<std::string>{"OnAnswer now"});
+        EXPECT_EQ(capture.lines().size(), 1u);
+
+        queue.QueueCall(target, "OnAnswer", com::Variant("late"));
+    } // a queue that goes takes its calls with it
+    loop.sleep(10);
+    EXPECT_EQ(target->calls.size(), 1u);
+}
+
+TEST(InvokeIdGeneratorTest, IdsAreClassIdTextsAndNeverRepeat) {
+    InvokeIdGenerator a, b;
+    std::set<std::string> seen;
+    const std::regex form(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})");
+    for (int i = 0; i < 500; ++i) {
+        for (InvokeIdGenerator* g : {&a, &b}) {
+            const std::string id = g->NewInvokeId();
+            EXPECT_TRUE(std::regex_match(id, form)) << id;
+            EXPECT_TRUE(seen.insert(id).second) << id;
+        }
+    }
+}
+
+TEST(UserMessageServiceTest, TheResponderAnswersAndEveryMessageIsRecorded) {
+    UserMessageService service;
+    service.SetResponder([](const UserMessage& m) { return m.kind == UserMessage::Kind::Question ? 7L : 1L; });
+    service.ShowError("Device busy", "TT-1");
+    EXPECT_EQ(service.Question("Overwrite?", "Save", 4), 7);
+    ASSERT_EQ(service.Messages().size(), 2u);
+    EXPECT_EQ(service.Messages()[0].kind, UserMessage::Kind::Error);
+    EXPECT_EQ(service.Messages()[0].text, "Device busy");
+    EXPECT_EQ(service.Messages()[0].caption, "TT-1");
+    EXPECT_EQ(service.Messages()[1].buttons, 4);
+    EXPECT_EQ(service.Messages()[1].answer, 7);
+}
+
+TEST(UserMessageServiceTest, WithoutResponderTheSinkOrTheFirstButtonAnswers) {
+    struct Sink : UserMessageSink {
+        std::vector<std::string> shown;
+        long OnUserMessage(const UserMessage& m) override {
+            shown.push_back(m.text);
+            return 2;
+        }
+    };
+    UserMessageService service;
+    const std::vector<std::pair<long, long>> firstButton = {{0, 1}, {1, 1}, {2, 3}, {3, 6}, {4, 6}, {5, 4}};
+    for (auto [buttons, answer] : firstButton)
+        EXPECT_EQ(service.Question("?", "", buttons), answer) << "button set " << buttons;
+
+    auto sink = std::make_shared<Sink>();
+    service.SetSink(sink);
+    EXPECT_EQ(service.Question("Continue?", "", 1), 2);
+    service.ShowMessage("Done", "");
+    EXPECT_EQ(sink->shown, (std::vector<std::string>{"Continue?", "Done"}));
+    EXPECT_EQ(service.Messages().size(), firstButton.size() + 2);
+}
