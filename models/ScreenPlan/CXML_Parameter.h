@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ScreenPlan/CXML_Comment.h"
+#include "ScreenPlan/CXML_Label.h"
+#include "ScreenPlan/CXML_Proportions.h"
+#include "ScreenPlan/CXML_TextBox.h"
+#include "com/Dispatchable.h"
+#include "common/Attribute.h"
+#include "common/Children.h"
+#include "common/Element.h"
+
+namespace ScreenPlan {
+
+// A labelled value field: caption, value box bound to a DTM variable, and comment.
+class CXML_Parameter : public models::Element, public com::Dispatchable {
+public:
+    const std::string& nodeId() const { return m_nodeId.value; }
+    const std::string& name() const { return m_name.value; }
+    const std::string& text() const { return m_text.value; }
+    std::shared_ptr<CXML_TextBox> TextBox() { return m_TextBox.single(); }
+    std::shared_ptr<CXML_Label> Label() { return m_Label.single(); }
+    std::shared_ptr<CXML_Comment> Comment() { return m_Comment.single(); }
+    std::shared_ptr<CXML_Proportions> Proportions() { return m_Proportions.single(); }
+
+    void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
+    void name(std::string value) { m_name.put(std::move(value)); }
+    void text(std::string value) { m_text.put(std::move(value)); }
+    void TextBox(std::shared_ptr<CXML_TextBox> value) { m_TextBox.putSingle(std::move(value)); }
+    void Label(std::shared_ptr<CXML_Label> value) { m_Label.putSingle(std::move(value)); }
+    void Comment(std::shared_ptr<CXML_Comment> value) { m_Comment.putSingle(std::move(value)); }
+    void Proportions(std::shared_ptr<CXML_Proportions> value) { m_Proportions.putSingle(std::move(value)); }
+
+protected:
+    const models::ElementLayout& layout() const override;
+    const com::DispatchTable& dispatchTable() const override;
+
+private:
+    models::TextAttribute m_nodeId;
+    models::TextAttribute m_name;
+    models::TextAttribute m_text;
+    models::Children<CXML_TextBox> m_TextBox;
+    models::Children<CXML_Label> m_Label;
+    models::Children<CXML_Comment> m_Comment;
+    models::Children<CXML_Proportions> m_Proportions;
+};
+
+}  // namespace ScreenPlan
