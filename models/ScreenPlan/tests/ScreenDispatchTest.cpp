@@ -56,10 +56,10 @@ TEST_F(ScreenDispatchTest, ProportionsAnswerTheDesignersNamesInAnyCase)
 {
     const com::Variant proportions = create("CXML_Proportions");
     put(proportions, "Width", 1200);
-    put(proportions, "LEFT", 120.5);  // rounded as VB rounds: halves to even
+    put(proportions, "left", 120.5);  // rounded as VB rounds: halves to even
     put(proportions, "top", int16_t{240});
     put(proportions, "Height", "375");
-    for (const char* name : {"Left", "left"}) {
+    for (const char* name : {"Left", "LEFT"}) {
         EXPECT_EQ(get(proportions, name).toInt32(), 120) << name;
     }
     const auto typed = proportions.objectAs<CXML_Proportions>();
