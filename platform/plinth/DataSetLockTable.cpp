@@ -51,6 +51,15 @@ void DataSetLockTable::Unlock(ClientId client) {
         dtm->OnUnlockDataSet(releaser.systemTag, releaser.userName);
 }
 
+void DataSetLockTable::TellParameterChanged(ClientId from, const std::string& parameterDocument) {
+    auto it = clients_.find(from);
+    if (it == clients_.end())
+        return;
+    const std::string systemTag = it->second.systemTag;
+    for (const auto& dtm : others(systemTag, from))
+        dtm->OnParameterChanged(systemTag, parameterDocument);
+}
+
 std::optional<std::string> DataSetLockTable::Holder(const std::string& systemTag) const {
     auto held = holders_.find(systemTag);
     if (held == holders_.end())

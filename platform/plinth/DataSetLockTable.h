@@ -16,7 +16,8 @@ namespace plinth {
 // user) joins with the DTM object it opened for a system tag. One client at a time holds the
 // data set of a tag; the others' DTM objects are told through IFdtEvents when it is taken
 // (OnLockDataSet with the holder's user name) and given back (OnUnlockDataSet). A refused
-// client's DTM object is told the holder's name too.
+// client's DTM object is told the holder's name too. Changes of the data set reach the other
+// clients the same way.
 class DataSetLockTable {
 public:
     using ClientId = long;
@@ -30,6 +31,10 @@ public:
     bool Lock(ClientId client);
     // Gives the lock back when the client holds it.
     void Unlock(ClientId client);
+
+    // Passes a data set that one client changed to the DTM objects of the other clients of the
+    // tag (their OnParameterChanged).
+    void TellParameterChanged(ClientId from, const std::string& parameterDocument);
 
     // The user name of the client holding the tag's data set.
     std::optional<std::string> Holder(const std::string& systemTag) const;

@@ -1,5 +1,6 @@
 #include "RecordingCustomization.h"
 
+#include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 
 #include <algorithm>
@@ -224,6 +225,11 @@ bool RecordingCommunication::Release() {
 
 bool RecordingCommunication::PrepareToRelease() {
     log_->calls.push_back("Communication.PrepareToRelease");
+    if (announcePrepared)
+        os::MessageLoop::current().post(1, [weak = kernel, tag = systemTag] {
+            if (auto k = weak.lock())
+                k->OnPreparedToReleaseCommunication(tag);
+        });
     return true;
 }
 

@@ -124,6 +124,8 @@ public:
     std::weak_ptr<PlinthDtmMain> kernel;
     std::shared_ptr<fdt::IFdtCommunication> parent;
     bool agreeToRelease = true;
+    // PrepareToRelease sends the kernel the prepared-to-release notice 1 ms later.
+    bool announcePrepared = false;
 
 private:
     std::shared_ptr<CallLog> log_;

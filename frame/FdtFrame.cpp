@@ -1,0 +1,284 @@
+#include "frame/FdtFrame.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Error.h"
+#include "fdt/IDtm.h"
+#include "fdt/IFdtEvents.h"
+#include "os/Files.h"
+#include "os/MessageLoop.h"
+#include "os/Paths.h"
+#include "plinth/IPersistPropertyBag.h"
+#include "plinth/PropertyBag.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+
+#include <ostream>
+
+namespace frame {
+
+namespace {
+
+constexpr const char* kSource = "FdtFrame";
+
+std::string flag(bool b) {
+    return b ? "True" : "False";
+}
+
+std::shared_ptr<fdt::IDtm> asDtm(const std::shared_ptr<com::Object>& object) {
+    auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+    if (!dtm)
+        com::raise(com::err::TypeMismatch, kSource, "The object is no DTM");
+    return dtm;
+}
+
+} // namespace
+
+FdtFrame::FdtFrame(std::filesystem::path projectFolder, UserInformation user, std::ostream& out,
+                   std::shared_ptr<plinth::DataSetLockTable> locks)
+    : user_(std::move(user)), store_(std::move(projectFolder)), out_(out), locks_(std::move(locks)) {}
+
+FdtFrame::~FdtFrame() {
+    // DTMs still open are released in FDT order; what they did not save is not stored here.
+    while (!instances_.empty()) {
+        auto it = instances_.begin();
+        com::resumeNext([&] { release(it->second); });
+        locks_->Leave(it->second.client);
+        instances_.erase(it);
+    }
+}
+
+void FdtFrame::notice(std::string line) {
+    out_ << line << '\n';
+    notices_.push_back(std::move(line));
+}
+
+FdtFrame::Instance& FdtFrame::instance(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    if (it == instances_.end())
+        com::raise(com::err::InvalidProcedureCall, kSource, "No DTM is open for [" + systemTag + "]");
+    return it->second;
+}
+
+std::shared_ptr<com::Object> FdtFrame::Dtm(const std::string& systemTag) const {
+    auto it = instances_.find(systemTag);
+    return it == instances_.end() ? nullptr : it->second.dtm;
+}
+
+// --- DTM instances ---
+
+std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const std::string& systemTag,
+                                               const std::string& deviceType) {
+    if (instances_.count(systemTag))
+        com::raise(com::err::InvalidProcedureCall, kSource, "A DTM is open for [" + systemTag + "] already");
+    std::string storedProgId;
+    const auto bag = store_.load(systemTag, &storedProgId);
+    if (bag && !storedProgId.empty() && storedProgId != progId)
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "[" + systemTag + "] was saved by " + storedProgId + ", not by " + progId);
+
+    auto object = com::ClassRegistry::instance().create(progId);
+    auto dtm = asDtm(object);
+    Instance entry{progId, object, 0, false, false};
+    entry.client = locks_->Join(systemTag, user_.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
+    instances_.emplace(systemTag, entry);
+    try {
+        auto self = std::static_pointer_cast<FdtFrame>(shared_from_this());
+        if (!dtm->Environment(systemTag, self))
+            com::raise(com::err::InvalidProcedureCall, kSource, "Environment refused for [" + systemTag + "]");
+        if (bag) {
+            auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(object);
+            if (!persist)
+                com::raise(com::err::TypeMismatch, kSource, progId + " cannot load a saved instance");
+            persist->ReadProperties(*bag);
+        } else if (!dtm->InitNew(deviceType)) {
+            com::raise(com::err::InvalidProcedureCall, kSource, "InitNew refused for [" + systemTag + "]");
+        }
+        dtm->Config(user_.document());
+    } catch (...) {
+        com::resumeNext([&] { dtm->PrepareToRelease(); });
+        locks_->Leave(entry.client);
+        instances_.erase(systemTag);
+        throw;
+    }
+    notice("Opened [" + systemTag + "] " + progId + (bag ? " (saved data set)" : " (new data set)"));
+    return object;
+}
+
+bool FdtFrame::SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication) {
+    Instance& entry = instance(systemTag);
+    entry.communicationSet = asDtm(entry.dtm)->SetCommunication(std::move(communication));
+    return entry.communicationSet;
+}
+
+void FdtFrame::SaveDtm(const std::string& systemTag) {
+    Instance& entry = instance(systemTag);
+    auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(entry.dtm);
+    if (!persist)
+        com::raise(com::err::TypeMismatch, kSource, entry.progId + " cannot be saved");
+    plinth::PropertyBag bag;
+    persist->WriteProperties(bag);
+    store_.save(systemTag, entry.progId, bag);
+}
+
+void FdtFrame::release(Instance& entry) {
+    auto dtm = asDtm(entry.dtm);
+    if (entry.communicationSet) {
+        entry.preparedToRelease = false;
+        dtm->PrepareToReleaseCommunication();
+        os::MessageLoop::current().waitUntil([&entry] { return entry.preparedToRelease; }, kReleaseWaitMs);
+        entry.communicationSet = !dtm->ReleaseCommunication();
+    }
+    if (!dtm->PrepareToRelease())
+        com::raise(com::err::InvalidProcedureCall, kSource, "PrepareToRelease refused");
+}
+
+bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
+    Instance& entry = instance(systemTag);
+    bool saved = true;
+    if (save) {
+        saved = com::resumeNext([&] { SaveDtm(systemTag); });
+        if (!saved)
+            notice("Error [" + systemTag + "]: the data set could not be saved");
+    }
+    if (!com::resumeNext([&] { release(entry); })) {
+        notice("Error [" + systemTag + "]: the DTM refused its release");
+        return false;
+    }
+    locks_->Leave(entry.client);
+    instances_.erase(systemTag);
+    notice("Closed [" + systemTag + "]");
+    return saved;
+}
+
+// --- container ---
+
+std::string FdtFrame::GetXmlSchemaPath() {
+    return os::nativePath(os::programFolder() + "\\..\\XML").string();
+}
+
+bool FdtFrame::LockDataSet(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    return it != instances_.end() && locks_->Lock(it->second.client);
+}
+
+bool FdtFrame::UnlockDataSet(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    if (it == instances_.end())
+        return false;
+    locks_->Unlock(it->second.client);
+    return true;
+}
+
+bool FdtFrame::SaveRequest(const std::string& systemTag) {
+    try {
+        SaveDtm(systemTag);
+        return true;
+    } catch (const std::exception& e) {
+        notice("Error [" + systemTag + "]: the data set could not be saved: " + e.what());
+        return false;
+    }
+}
+
+void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {
+    notice("Error [" + systemTag + "]: " + errorMessage);
+}
+
+void FdtFrame::OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) {
+    notice(show ? "Progress [" + systemTag + "]: " + title + " " + std::to_string(percentage) + " %"
+                : "Progress [" + systemTag + "]: hidden");
+}
+
+void FdtFrame::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
+    notice("Online state [" + systemTag + "]: " + std::to_string(onlineState));
+}
+
+void FdtFrame::OnFunctionChanged(const std::string& systemTag) {
+    notice("Functions changed [" + systemTag + "]");
+}
+
+void FdtFrame::OnUploadFinished(const std::string& invokeId, bool success) {
+    notice("Upload finished " + invokeId + ": " + flag(success));
+}
+
+void FdtFrame::OnDownloadFinished(const std::string& invokeId, bool success) {
+    notice("Download finished " + invokeId + ": " + flag(success));
+}
+
+void FdtFrame::OnInvokedFunctionFinished(const std::string& invokeId, bool success) {
+    notice("Function finished " + invokeId + ": " + flag(success));
+}
+
+void FdtFrame::OnPreparedToReleaseCommunication(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    if (it != instances_.end())
+        it->second.preparedToRelease = true;
+    notice("Prepared to release communication [" + systemTag + "]");
+}
+
+void FdtFrame::OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) {
+    notice("Data set changed [" + systemTag + "]");
+    auto it = instances_.find(systemTag);
+    if (it != instances_.end())
+        locks_->TellParameterChanged(it->second.client, parameterDocument);
+}
+
+// --- bulk data ---
+
+std::string FdtFrame::GetProjectRelatedPath(const std::string&) {
+    os::createFolderChain(store_.projectFolder());
+    return store_.projectFolder().string();
+}
+
+std::string FdtFrame::GetInstanceRelatedPath(const std::string& systemTag) {
+    const auto folder = store_.projectFolder() / InstanceStore::encode(systemTag);
+    os::createFolderChain(folder);
+    return folder.string();
+}
+
+// --- single data access ---
+
+void FdtFrame::OnReadResponse(const std::string& invokeId, const std::string& itemList) {
+    notice("Read response " + invokeId + ": " + itemList);
+}
+
+void FdtFrame::OnWriteResponse(const std::string& invokeId, const std::string& itemList) {
+    notice("Write response " + invokeId + ": " + itemList);
+}
+
+// --- pages ---
+
+bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {
+    notice("Open function [" + systemTag + "]: " + functionCall);
+    return false;
+}
+
+bool FdtFrame::CloseActiveXControlRequest(const std::string& invokeId) {
+    notice("Close page " + invokeId);
+    return false;
+}
+
+// --- user messages ---
+
+long FdtFrame::OnUserMessage(const plinth::UserMessage& message) {
+    const long answer = plinth::UserMessageService::DefaultAnswer(message.buttons);
+    std::string line = "Message [" + message.caption + "]: " + message.text;
+    if (message.kind == plinth::UserMessage::Kind::Question)
+        line += " -> " + std::to_string(answer);
+    notice(std::move(line));
+    return answer;
+}
+
+// --- audit trail ---
+
+bool FdtFrame::AuditTrailBegin(const std::string&) {
+    return true;
+}
+
+void FdtFrame::AuditTrailWrite(const std::string& systemTag, const std::string& document) {
+    auditTrail_.push_back(document);
+    notice("Audit trail [" + systemTag + "]: " + document);
+}
+
+void FdtFrame::AuditTrailEnd(const std::string&, bool) {}
+
+} // namespace frame

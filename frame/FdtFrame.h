@@ -1,0 +1,129 @@
+#pragma once
+
+#include "com/Object.h"
+#include "fdt/IFdtActiveX.h"
+#include "fdt/IFdtBulkData.h"
+#include "fdt/IFdtContainer.h"
+#include "fdt/ISingleDataAccessResponse.h"
+#include "frame/InstanceStore.h"
+#include "frame/UserInformation.h"
+#include "plinth/AuditTrailSink.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/UserMessageSink.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fdt {
+class IFdtCommunication;
+}
+
+namespace frame {
+
+// The stand-in FDT frame of one user session over a project folder: it creates DTM objects by
+// ProgID, hands them their environment, their persisted data set (or a new one) and the user
+// information, keeps each instance's property bag in the project folder, answers the DTM's
+// container and bulk-data calls, records and prints every notice, and releases the DTM objects
+// in FDT order. Frames that share a lock table are the clients of one project: they lock the
+// data set of a tag against each other and pass changed data sets on.
+//
+// Create it with std::make_shared (the DTMs get it as their container).
+class FdtFrame : public com::Object,
+                 public fdt::IFdtContainer,
+                 public fdt::IFdtBulkData,
+                 public fdt::ISingleDataAccessResponse,
+                 public fdt::IFdtActiveX,
+                 public plinth::UserMessageSink,
+                 public plinth::AuditTrailSink {
+public:
+    // How long CloseDtm waits for a DTM to prepare the release of its communication.
+    static constexpr long kReleaseWaitMs = 5000;
+
+    FdtFrame(std::filesystem::path projectFolder, UserInformation user, std::ostream& out,
+             std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>());
+    ~FdtFrame() override;
+
+    const UserInformation& user() const { return user_; }
+    const std::filesystem::path& projectFolder() const { return store_.projectFolder(); }
+    const InstanceStore& store() const { return store_; }
+
+    // Creates the DTM of the ProgID for the tag, calls Environment, loads its persisted
+    // property bag (or calls InitNew with the device type when the project has none) and
+    // Config with the user information. Raises com::Error when a step fails or the tag is open.
+    std::shared_ptr<com::Object> OpenDtm(const std::string& progId, const std::string& systemTag,
+                                         const std::string& deviceType = {});
+    // The open DTM of the tag; nothing when none is open.
+    std::shared_ptr<com::Object> Dtm(const std::string& systemTag) const;
+    bool SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication);
+    // Stores the DTM's property bag in the project folder; raises com::Error on failure.
+    void SaveDtm(const std::string& systemTag);
+    // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
+    // False when the DTM refuses its release (it stays open) or the save failed.
+    bool CloseDtm(const std::string& systemTag, bool save = true);
+
+    // Every notice the DTMs sent, as printed.
+    const std::vector<std::string>& notices() const { return notices_; }
+    // The audit-trail documents written so far.
+    const std::vector<std::string>& auditTrail() const { return auditTrail_; }
+
+    // --- IFdtContainer ---
+    std::string GetXmlSchemaPath() override;
+    bool LockDataSet(const std::string& systemTag) override;
+    bool UnlockDataSet(const std::string& systemTag) override;
+    bool SaveRequest(const std::string& systemTag) override;
+    void OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) override;
+    void OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) override;
+    void OnOnlineStateChanged(const std::string& systemTag, long onlineState) override;
+    void OnFunctionChanged(const std::string& systemTag) override;
+    void OnUploadFinished(const std::string& invokeId, bool success) override;
+    void OnDownloadFinished(const std::string& invokeId, bool success) override;
+    void OnInvokedFunctionFinished(const std::string& invokeId, bool success) override;
+    void OnPreparedToReleaseCommunication(const std::string& systemTag) override;
+    void OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) override;
+
+    // --- IFdtBulkData: the project folder, and one folder per instance inside it ---
+    std::string GetProjectRelatedPath(const std::string& systemTag) override;
+    std::string GetInstanceRelatedPath(const std::string& systemTag) override;
+
+    // --- ISingleDataAccessResponse ---
+    void OnReadResponse(const std::string& invokeId, const std::string& itemList) override;
+    void OnWriteResponse(const std::string& invokeId, const std::string& itemList) override;
+
+    // --- IFdtActiveX: pages are not hosted yet; requests are recorded and refused ---
+    bool OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) override;
+    bool CloseActiveXControlRequest(const std::string& invokeId) override;
+
+    // --- UserMessageSink: printed; a question gets the answer of its first button ---
+    long OnUserMessage(const plinth::UserMessage& message) override;
+
+    // --- AuditTrailSink ---
+    bool AuditTrailBegin(const std::string& systemTag) override;
+    void AuditTrailWrite(const std::string& systemTag, const std::string& document) override;
+    void AuditTrailEnd(const std::string& systemTag, bool success) override;
+
+private:
+    struct Instance {
+        std::string progId;
+        std::shared_ptr<com::Object> dtm;
+        plinth::DataSetLockTable::ClientId client = 0;
+        bool communicationSet = false;
+        bool preparedToRelease = false;
+    };
+    Instance& instance(const std::string& systemTag);
+    void notice(std::string line);
+    void release(Instance& instance);
+
+    UserInformation user_;
+    InstanceStore store_;
+    std::ostream& out_;
+    std::shared_ptr<plinth::DataSetLockTable> locks_;
+    std::map<std::string, Instance> instances_;
+    std::vector<std::string> notices_;
+    std::vector<std::string> auditTrail_;
+};
+
+} // namespace frame

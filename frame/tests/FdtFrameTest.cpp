@@ -1,0 +1,192 @@
+#include "frame/FdtFrame.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Error.h"
+#include "fdt/IFdtBulkData.h"
+#include "os/Files.h"
+#include "os/ManualClock.h"
+#include "os/MessageLoop.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessageService.h"
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using frame::FdtFrame;
+using frame::UserInformation;
+
+namespace {
+
+constexpr const char* kProgId = "FrameTest.Dtm";
+const std::string kTag = "TT-101";
+
+// A DTM object that is its kernel and owns recording customised objects.
+class TestDtm : public plinth::PlinthDtmMain {
+public:
+    plinth::testing::RecordingTrio trio;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        os::MessageLoop::current().setClock(std::make_shared<os::ManualClock>());
+        com::ClassRegistry::instance().add(kProgId, "", [] {
+            auto dtm = std::make_shared<TestDtm>();
+            dtm->trio.plugInto(*dtm);
+            return dtm;
+        });
+        project = std::filesystem::temp_directory_path() /
+                  ("frame-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(project);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(project);
+        com::ClassRegistry::instance().remove(kProgId);
+        os::MessageLoop::current().clear();
+        os::MessageLoop::current().setClock(nullptr);
+    }
+
+    std::shared_ptr<FdtFrame> makeFrame(const std::string& user, long level = 4,
+                                        std::shared_ptr<plinth::DataSetLockTable> locks =
+                                            std::make_shared<plinth::DataSetLockTable>()) {
+        return std::make_shared<FdtFrame>(project, UserInformation{level, user, "Plant 1", false, false}, out,
+                                          std::move(locks));
+    }
+    static std::shared_ptr<TestDtm> open(FdtFrame& frame, const std::string& tag = kTag) {
+        return std::dynamic_pointer_cast<TestDtm>(frame.OpenDtm(kProgId, tag, "<DeviceType/>"));
+    }
+
+    std::filesystem::path project;
+    std::ostringstream out;
+};
+
+} // namespace
+
+TEST_F(FrameTest, ADataSetSavedByTheFrameComesBackUnchangedInANewKernel) {
+    const std::string dataSet = "<?xml version=\"1.0\"?>\r\n<DataSet tag=\"a&amp;b\">\r\n  \xC3\xA4 \t end</DataSet>\r\n";
+    {
+        auto frame = makeFrame("Ann");
+        auto dtm = open(*frame);
+        ASSERT_TRUE(dtm->SetParameters("", dataSet));
+        EXPECT_TRUE(frame->CloseDtm(kTag));
+        EXPECT_EQ(dtm->State(), 3);
+        EXPECT_TRUE(os::fileExists(frame->store().fileOf(kTag)));
+    }
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    EXPECT_EQ(dtm->trio.parameter->dataSet, dataSet);
+    EXPECT_TRUE(dtm->trio.log->contains("SetPersistentParameters"));
+    EXPECT_FALSE(dtm->trio.log->contains("SetDeviceType")) << "a saved instance is loaded, not created";
+    EXPECT_EQ(dtm->State(), 5);
+}
+
+TEST_F(FrameTest, OpeningHandsTheDtmItsEnvironmentAndUser) {
+    auto frame = makeFrame("Ann", 3);
+    auto dtm = open(*frame);
+    EXPECT_EQ(dtm->trio.log->calls,
+              (std::vector<std::string>{"Communication.Initialize", "InitTypes", "SetDeviceType", "InitParameter",
+                                        "InitFunctions", "StateChanged", "InitFunctions", "StateChanged"}));
+    EXPECT_EQ(dtm->trio.parameter->deviceType, "<DeviceType/>");
+    const std::string& user = dtm->trio.functions->userParameter;
+    EXPECT_NE(user.find("userLevel=\"3\""), std::string::npos) << user;
+    EXPECT_NE(user.find("userName=\"Ann\""), std::string::npos) << user;
+    EXPECT_NE(user.find("projectName=\"Plant 1\""), std::string::npos) << user;
+
+    EXPECT_TRUE(os::folderExists(frame->GetXmlSchemaPath()));
+    EXPECT_TRUE(os::fileExists(std::filesystem::path(frame->GetXmlSchemaPath()) / "FDTDataTypesSchema.xml"));
+    auto bulk = dtm->BulkData();
+    ASSERT_NE(bulk, nullptr);
+    EXPECT_EQ(bulk->GetProjectRelatedPath(kTag), project.string());
+    EXPECT_EQ(bulk->GetInstanceRelatedPath(kTag), (project / "TT-101").string());
+    const std::filesystem::path odd = bulk->GetInstanceRelatedPath("../x/y");
+    EXPECT_EQ(odd.parent_path(), project) << "a tag never leaves the project folder";
+    EXPECT_TRUE(os::folderExists(odd));
+    EXPECT_EQ(frame->store().fileOf("../x").parent_path(), project);
+
+    EXPECT_THROW(frame->OpenDtm(kProgId, kTag), com::Error) << "the tag is open already";
+    try {
+        frame->OpenDtm("FrameTest.Missing", "TT-2");
+        FAIL();
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), com::err::CannotCreateObject);
+    }
+    EXPECT_EQ(frame->Dtm("TT-2"), nullptr);
+}
+
+TEST_F(FrameTest, TheCommunicationIsReleasedBeforeTheDtm) {
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    dtm->trio.communication->announcePrepared = true;
+    ASSERT_TRUE(frame->SetCommunication(kTag, std::make_shared<plinth::testing::NullChannel>()));
+    EXPECT_EQ(dtm->State(), 6);
+    dtm->trio.log->clear();
+    EXPECT_TRUE(frame->CloseDtm(kTag, false));
+    EXPECT_EQ(dtm->trio.log->calls, (std::vector<std::string>{"Communication.PrepareToRelease", "Communication.Release",
+                                                              "StateChanged"}));
+    EXPECT_EQ(dtm->State(), 3);
+    EXPECT_NE(std::find(frame->notices().begin(), frame->notices().end(),
+                        "Prepared to release communication [TT-101]"),
+              frame->notices().end());
+    EXPECT_FALSE(os::fileExists(frame->store().fileOf(kTag))) << "closed without saving";
+    EXPECT_EQ(frame->Dtm(kTag), nullptr);
+}
+
+TEST_F(FrameTest, TwoClientsOfOneProjectShareTheLockAndTheChanges) {
+    auto locks = std::make_shared<plinth::DataSetLockTable>();
+    auto annFrame = makeFrame("Ann", 4, locks);
+    auto bobFrame = makeFrame("Bob", 4, locks);
+    auto ann = open(*annFrame);
+    auto bob = open(*bobFrame);
+    std::vector<std::string> bobPages;
+    auto c1 = bob->LockDataSet.connect([&](const std::string& u) { bobPages.push_back("Lock " + u); });
+    auto c2 = bob->UnlockDataSet.connect([&](const std::string& u) { bobPages.push_back("Unlock " + u); });
+    auto c3 = bob->ParameterChanged.connect([&] { bobPages.push_back("Changed"); });
+
+    EXPECT_TRUE(ann->LockRequest());
+    EXPECT_FALSE(bob->LockRequest());
+    EXPECT_TRUE(bob->DataSetLocked());
+    ann->OnPersistentData(kTag, "<Changed/>");
+    EXPECT_EQ(bob->trio.parameter->lastDocument, "<Changed/>");
+    ann->UnlockRequest();
+    EXPECT_TRUE(bob->LockRequest());
+    EXPECT_EQ(bobPages, (std::vector<std::string>{"Lock Ann", "Lock Ann", "Changed", "Unlock Ann"}));
+
+    // Closing Bob's DTM gives the lock back to the project.
+    EXPECT_TRUE(bobFrame->CloseDtm(kTag, false));
+    EXPECT_EQ(locks->Holder(kTag), std::nullopt);
+    EXPECT_TRUE(ann->LockRequest());
+}
+
+TEST_F(FrameTest, TheFrameRecordsAndPrintsWhatTheDtmReports) {
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    dtm->OnErrorMessage(kTag, "Device busy");
+    dtm->OnProgress(kTag, "Upload", 9, true);
+    dtm->OnProgress(kTag, "", 0, false);
+    EXPECT_EQ(dtm->UserMessageService()->Question("Go on?", kTag, 4), 6);
+    EXPECT_TRUE(dtm->AuditTrailBegin(kTag));
+    dtm->AuditTrailWrite(kTag, "<Entry/>");
+    EXPECT_EQ(frame->auditTrail(), std::vector<std::string>{"<Entry/>"});
+
+    const std::string printed = out.str();
+    for (const char* line : {"Error [TT-101]: Device busy", "Progress [TT-101]: Upload 9 %", "Progress [TT-101]: hidden",
+                             "Message [TT-101]: Go on? -> 6"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+
+    // A save request of the DTM stores its data set in the project folder.
+    EXPECT_TRUE(dtm->SaveRequest());
+    EXPECT_TRUE(os::fileExists(frame->store().fileOf(kTag)));
+}
+
+TEST_F(FrameTest, ADamagedInstanceFileIsReportedNotOverwritten) {
+    os::createFolderChain(project);
+    auto frame = makeFrame("Ann");
+    os::writeFile(frame->store().fileOf(kTag), "<DtmInstance><Property name=\"DtmDataSet\">");
+    EXPECT_THROW(frame->OpenDtm(kProgId, kTag), com::Error);
+    EXPECT_EQ(frame->Dtm(kTag), nullptr);
+    EXPECT_EQ(os::readFile(frame->store().fileOf(kTag)), "<DtmInstance><Property name=\"DtmDataSet\">");
+}
