@@ -382,7 +382,7 @@ TEST(CommandDefinition, EnumerationsCompareTextsExactly)
 
 TEST(CommandDefinition, ParametersAreKeyedByTheirOwnName)
 {
-    const std::string text = std::string(kHead) + ">"
+    const std::string text = std::string(kHead) + " origin=\"parser\"><!-- converted -->"
         "<CmdParameter size=\"1\"><ParameterName name=\"PV\"/></CmdParameter>"
         "<CmdParameter size=\"2\"><ParameterName name=\"pv\"/></CmdParameter>"
         "<CmdParameter size=\"3\"/>"
@@ -400,10 +400,11 @@ TEST(CommandDefinition, ParametersAreKeyedByTheirOwnName)
     EXPECT_EQ(parameters->Item(" SV")->size(), 7);
     EXPECT_EQ(parameters->KeyOf(2), " SV");
 
-    // Written back in place, only the keyed ones remain.
+    // Written back in place, only the keyed ones remain; what the classes do not know stays.
     std::string out;
     ASSERT_TRUE(loader.GenerateXML(out, nullptr));
-    EXPECT_EQ(fromRoot(out, "FDT"), fromRoot(std::string(kHead), "FDT") + ">\r\n"
+    EXPECT_EQ(fromRoot(out, "FDT"), fromRoot(std::string(kHead), "FDT") + " origin=\"parser\">\r\n"
+              "<!-- converted -->\r\n"
               "<CmdParameter size=\"1\" opc=\"0\" persistent=\"0\">\r\n\t<ParameterName name=\"PV\"/>\r\n</CmdParameter>\r\n"
               "<CmdParameter size=\"7\" opc=\"0\" persistent=\"0\">\r\n\t<ParameterName name=\" SV\"/>\r\n</CmdParameter>\r\n"
               "</FDT>\r\n");
