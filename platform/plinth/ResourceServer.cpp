@@ -35,8 +35,11 @@ ResourceServer::~ResourceServer() = default;
 std::string ResourceServer::GetText(long number, std::string_view resourcePath) {
     if (number < -32768 || number > 32767)
         return {};
-    const long primary = languageId_ & 1023;
-    for (long language : {languageId_, primary, defaultLanguageId_}) {
+    const long order[] = {languageId_, languageId_ & 1023, defaultLanguageId_};
+    for (size_t i = 0; i < 3; ++i) {
+        const long language = order[i];
+        if ((i > 0 && language == order[0]) || (i > 1 && language == order[1]))
+            continue; // that file was searched already
         const Texts& found = texts(resourcePath, language);
         auto it = found.find(number);
         if (it != found.end())

@@ -1,4 +1,6 @@
 // Each FDT call reaches the customised object that owns it, in the states that admit it only.
+#include "plinth/IBaseCommunicationCallback.h"
+#include "plinth/IGUISupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 #include "plinth/ResourceServer.h"
