@@ -1,0 +1,459 @@
+// Construction, start-up, persistence, the communication and release protocol and destruction
+// of the DTM object.
+#include "core/dtm/Main.h"
+
+#include "PandevComm/HARTComm.h"
+#include "com/ClassRegistry.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Variant.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/dtm/InstanceCount.h"
+#include "core/dtm/PandevTools.h"
+#include "core/dtm/RegManagement.h"
+#include "core/dtm/TypeManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "core/parameters/SingleDataAccess.h"
+#include "fdt/IFdtContainer.h"
+#include "fdt/ISingleDataAccessResponse.h"
+#include "os/Debugger.h"
+#include "plinth/Communication.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+
+#include <functional>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "Main";
+constexpr long kCommunicationSet = 6;
+
+thread_local int32_t mainInstanceCount = 0;
+
+std::string boolText(bool value) { return value ? "True" : "False"; }
+
+// A view of the kernel; a kernel without it cannot serve as this DTM's kernel.
+template <class View>
+std::shared_ptr<View> viewOf(const std::shared_ptr<plinth::PlinthDtmMain>& kernel) {
+    auto view = std::dynamic_pointer_cast<View>(kernel);
+    if (!view)
+        com::raise(com::err::TypeMismatch, kClassName, "The kernel lacks an interface of the DTM");
+    return view;
+}
+
+} // namespace
+
+int32_t Main::MainInstanceCount() { return mainInstanceCount; }
+
+std::shared_ptr<Main> Main::Create() {
+    auto main = std::make_shared<Main>(Token{});
+    main->construct();
+    return main;
+}
+
+Main::Main(Token) {}
+
+std::string Main::entryLine(std::string_view member) const {
+    return "HART DTM Main --> " + std::string(member) + " [" + m_systemTag + "] ";
+}
+
+std::string Main::exitLine(std::string_view member) const {
+    return "HART DTM Main <-- " + std::string(member) + " [" + m_systemTag + "] ";
+}
+
+void Main::readServiceEntries(bool withAuditTrail) {
+    // A missing "Service" entry reads as the version text; it names no service level.
+    com::resumeNext([&] {
+        const std::string raw = GetServiceEntry("Service", "");
+        m_serviceEntryPresent = !raw.empty();
+        m_sService = m_serviceEntryPresent ? raw : std::string(DtmVersionText);
+    });
+    com::resumeNext([&] {
+        m_service = static_cast<ServiceType>(com::CInt(com::Variant(m_sService.substr(0, 1))));
+    });
+    com::resumeNext([&] { m_tracefile = GetServiceEntry("TraceFile"); });
+    com::resumeNext([&] { ParseServiceSettings(m_sService, m_tracefile); });
+    if (withAuditTrail)
+        com::resumeNext([&] { m_auditTrailSupport = com::CDbl(com::Variant(GetServiceEntry("AuditTrail"))) == 1.0; });
+}
+
+void Main::setCommunicationTraceOptions() {
+    const bool traceFlag =
+        IsServiceEnabled(ServiceType::comSupport) || IsServiceEnabled(ServiceType::performanceSupport);
+    if (m_aCommunicationKernels.empty())
+        com::raise(com::err::ObjectNotSet, kClassName, "No communication object");
+    auto comm = std::dynamic_pointer_cast<PandevComm::HARTComm>(m_aCommunicationKernels.front());
+    if (!comm)
+        com::raise(com::err::ObjectNotSet, kClassName, "No HART communication object");
+    comm->TraceOptions(traceFlag, m_tracefile);
+}
+
+void Main::refreshTraceSettings() {
+    readServiceEntries(false);
+    com::resumeNext([&] { setCommunicationTraceOptions(); });
+}
+
+void Main::construct() {
+    auto& registry = com::ClassRegistry::instance();
+    auto self = std::static_pointer_cast<Main>(shared_from_this());
+
+    m_id = NextInstanceId();
+    ++mainInstanceCount;
+    Trace("++ Main::Class_Initialize ID=" + std::to_string(m_id) +
+              " MainInstanceCount=" + std::to_string(mainInstanceCount),
+          ServiceType::allSupport);
+    os::Debugger::output("Main-->Class_Initialize --> Step 1");
+    readServiceEntries(true);
+
+    os::Debugger::output("Main-->Class_Initialize --> Step 2");
+    m_dtmKernel = registry.createAs<plinth::PlinthDtmMain>(plinth::PlinthDtmMain::kProgId);
+    m_objDtmControlSupport = viewOf<plinth::DtmControlSupport>(m_dtmKernel);
+    m_objDtm = viewOf<fdt::IDtm>(m_dtmKernel);
+    m_objDtmInformation = viewOf<fdt::IDtmInformation>(m_dtmKernel);
+    m_objDtmOnlineParameter = viewOf<fdt::IDtmOnlineParameter>(m_dtmKernel);
+    m_objDtmParameter = viewOf<fdt::IDtmParameter>(m_dtmKernel);
+    m_objDtmDiagnosis = viewOf<fdt::IDtmDiagnosis>(m_dtmKernel);
+    m_objDtmOnlineDiagnosis = viewOf<fdt::IDtmOnlineDiagnosis>(m_dtmKernel);
+    m_objDtmDocumentation = viewOf<fdt::IDtmDocumentation>(m_dtmKernel);
+    m_objDtmActiveXInformation = viewOf<fdt::IDtmActiveXInformation>(m_dtmKernel);
+    m_objFdtEvents = viewOf<fdt::IFdtEvents>(m_dtmKernel);
+
+    os::Debugger::output("Main-->Class_Initialize --> Step 3");
+    m_aCommunicationKernels.assign(1, registry.createAs<PandevComm::HARTComm>(PandevComm::HARTComm::ClassId));
+    setCommunicationTraceOptions();
+    m_objCommunicationEvents = std::static_pointer_cast<fdt::IFdtCommunicationEvents>(self);
+
+    os::Debugger::output("Main-->Class_Initialize --> Step 4");
+    auto functions = registry.createAs<FunctionManager>(FunctionManager::ProgId);
+    auto parameters = registry.createAs<ParameterManager>(ParameterManager::ProgId);
+    auto types = registry.createAs<TypeManager>(TypeManager::ProgId);
+    functions->MainDtm(self);
+    parameters->MainDtm(self);
+    types->MainDtm(self);
+
+    os::Debugger::output("Main-->Class_Initialize --> Step 5");
+    m_objCustomizedTypes = types;
+    m_objCustomizedFunctions = functions;
+    m_objCustomizedParameter = parameters;
+    m_objParamMgr = parameters;
+    m_objSingleDataAccess = registry.createAs<SingleDataAccess>(SingleDataAccess::ProgId);
+
+    TraceAlways("Main-->Class_Initialize --> Step 6");
+    m_bCommunicationIsSet = false;
+
+    m_dtmKernel->InitKernel(m_objCustomizedFunctions, m_objCustomizedParameter, m_objCustomizedTypes,
+                            m_aCommunicationKernels, self);
+
+    MemoryCountInitialized(kClassName);
+    m_constructed = true;
+    TraceAlways("Main-->Class_Initialize --> End");
+}
+
+Main::~Main() {
+    if (!m_constructed) {
+        // Creation failed part way: the frame never got this object, so it leaves no lines.
+        --mainInstanceCount;
+        return;
+    }
+    com::resumeNext([&] {
+        TraceAlways("MAIN --> Class_Terminate --> SystemTag: " + m_systemTag);
+        m_objDtmControlSupport.reset();
+        if (m_objSingleDataAccess)
+            com::resumeNext([&] { m_objSingleDataAccess->Release(); });
+        m_objSingleDataAccess.reset();
+        m_objDtmInformation.reset();
+        m_objDtmOnlineParameter.reset();
+        m_objDtmParameter.reset();
+        m_objDtmDiagnosis.reset();
+        m_objDtmOnlineDiagnosis.reset();
+        m_objDtmDocumentation.reset();
+        m_objDtmActiveXInformation.reset();
+        m_objFdtEvents.reset();
+        m_objDtm.reset();
+        m_dtmKernel.reset();
+        if (!m_aCommunicationKernels.empty())
+            m_aCommunicationKernels.front().reset();
+        MemoryCountTerminated(kClassName);
+        ReleaseObjects();
+    });
+    --mainInstanceCount;
+    com::resumeNext([&] {
+        TraceAlways("MAIN <-- Class_Terminate ID=" + std::to_string(m_id) +
+                    " MainInstanceCount=" + std::to_string(mainInstanceCount));
+    });
+}
+
+bool Main::IsService(ServiceType serviceFlag) const {
+    if (!m_serviceEntryPresent)
+        return false;
+    return m_sService.find(std::to_string(static_cast<int32_t>(serviceFlag))) != std::string::npos;
+}
+
+std::shared_ptr<ParameterManager> Main::KernelParameterManager() const {
+    if (!m_dtmKernel)
+        return nullptr;
+    return std::dynamic_pointer_cast<ParameterManager>(m_dtmKernel->CustomizedParameter());
+}
+
+long Main::kernelState() const {
+    if (!m_dtmKernel)
+        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no kernel");
+    return m_dtmKernel->State();
+}
+
+std::shared_ptr<ParameterManager> Main::requireParameterManager() const {
+    auto manager = KernelParameterManager();
+    if (!manager)
+        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no parameter manager");
+    return manager;
+}
+
+std::shared_ptr<FunctionManager> Main::requireFunctionManager() const {
+    if (!m_objCustomizedFunctions)
+        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no function catalogue");
+    return m_objCustomizedFunctions;
+}
+
+// --- persistence ---
+
+void Main::ReadProperties(const plinth::PropertyBag& bag) {
+    TraceAlways(entryLine("Class_ReadProperties"));
+    m_dtmKernel->ReadProperties(bag);
+    TraceAlways(exitLine("Class_ReadProperties"));
+}
+
+void Main::WriteProperties(plinth::PropertyBag& bag) {
+    TraceAlways(entryLine("Class_WriteProperties"));
+    m_dtmKernel->WriteProperties(bag);
+    TraceAlways(exitLine("Class_WriteProperties"));
+}
+
+// --- start-up ---
+
+bool Main::Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container) {
+    TraceAlways("Main-->IDtm_Environment --> Step 1");
+    TraceAlways("HART DTM Main --> IDtm_Environment " + systemTag);
+    m_systemTag = systemTag;
+
+    std::shared_ptr<fdt::ISingleDataAccessResponse> responder;
+    com::resumeNext([&] {
+        responder = std::dynamic_pointer_cast<fdt::ISingleDataAccessResponse>(container);
+        Trace("HART DTM Main : IDtm_Environment [" + m_systemTag + "] Running DTM-Instance " +
+                  std::to_string(mainInstanceCount),
+              ServiceType::debugSupport);
+    });
+
+    TraceAlways("Main-->IDtm_Environment --> Step 2");
+    if (!m_objSingleDataAccess)
+        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no single-data-access object");
+    TraceAlways("Main-->IDtm_Environment --> Step 3");
+    m_objSingleDataAccess->Initialize(std::static_pointer_cast<Main>(shared_from_this()), responder);
+    TraceAlways("Main-->IDtm_Environment --> Step 4");
+
+    const bool result = m_objDtm->Environment(systemTag, container);
+    TraceAlways("Main-->IDtm_Environment --> Result -->  " + boolText(result));
+    TraceAlways(exitLine("IDtm_Environment") + boolText(result));
+    TraceAlways("Main-->IDtm_Environment --> End");
+    return result;
+}
+
+// --- communication and release ---
+
+bool Main::SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communication) {
+    const std::string member = "IDtm_SetCommunication";
+    bool result = false;
+    bool answered = false;
+    try {
+        TraceAlways("HART DTM Main --> IDtm_SetCommunication Started For  [" + m_systemTag + "] ");
+        refreshTraceSettings();
+        const std::string id = std::to_string(m_id);
+        TraceAlways("HART DTM Main --> IDtm_SetCommunication Step 1.1 ID=" + id + " [" + m_systemTag + "] ");
+        TraceAlways("HART DTM Main --> IDtm_SetCommunication Step 1.2 ID=" + id + " [" + m_systemTag +
+                    "] m_bCommunicationIsSet -> " + boolText(m_bCommunicationIsSet));
+        TraceAlways("HART DTM Main --> IDtm_SetCommunication Step 1.3 ID=" + id + " [" + m_systemTag +
+                    "] m_bPrepareToReleaseCommunicationInvoked -> " +
+                    boolText(m_bPrepareToReleaseCommunicationInvoked));
+
+        if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
+            // The frame announced a release that did not take effect: make it up first.
+            m_objDtm->ReleaseCommunication();
+            Trace("HART DTM Main : IDtm_SetCommunication after failed ReleaseCommunication [" + m_systemTag + "] ",
+                  ServiceType::debugSupport);
+        }
+        m_bCommunicationIsSet = true;
+
+        if (!communication) {
+            result = false;
+            TraceAlways("HART DTM Main <-- IDtm_SetCommunication (pointer = 0)  Step 1.7 [" + m_systemTag + "] " +
+                        boolText(result));
+        } else {
+            result = m_objDtm->SetCommunication(communication);
+            answered = true;
+            Trace("HART DTM Main <-- IDtm_SetCommunication Step 1.6 [" + m_systemTag + "] " + boolText(result),
+                  ServiceType::debugSupport);
+        }
+        m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+        if (result)
+            m_bPrepareToReleaseCommunicationInvoked = false;
+        return result;
+    } catch (const std::exception& e) {
+        TraceAlways("HART DTM Main --> IDtm_SetCommunication Failed with Error =" + std::string(e.what()));
+        Trace("HART DTM Main <-- IDtm_SetCommunication FAILED [" + m_systemTag + "] ", ServiceType::debugSupport);
+        m_bCommunicationIsSet = answered && result;
+        return false;
+    }
+}
+
+bool Main::PrepareToReleaseCommunication() {
+    const std::string member = "IDtm_PrepareToReleaseCommunication";
+    bool b = false;
+    try {
+        refreshTraceSettings();
+        TraceAlways(entryLine(member));
+        b = requireParameterManager()->InvokeDisconnectIfNeeded();
+        TraceAlways(entryLine(member) + "InvokeDisconnectIfNeeded -> " + boolText(b));
+        Trace(exitLine(member) + boolText(b), ServiceType::debugSupport);
+        m_bPrepareToReleaseCommunicationInvoked = true;
+    } catch (const std::exception&) {
+        TraceAlways("HART DTM Main <-- IDtm_PrepareToReleaseCommunication (FAILED)[" + m_systemTag + "] " +
+                    boolText(b));
+    }
+    return true;
+}
+
+bool Main::ReleaseCommunication() {
+    const std::string member = "IDtm_ReleaseCommunication";
+    try {
+        TraceAlways(entryLine(member));
+        TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1 [" + m_systemTag + "] ");
+        const bool a = m_objDtm->ReleaseCommunication();
+        TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1.1 After firing "
+                    "m_objDtm.ReleaseCommunication bResult: " +
+                    boolText(a));
+        m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+        if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
+            // Still set: the announcement stays pending, to be made up later.
+            Trace("HART DTM Main: IDtm_ReleaseCommunication [" + m_systemTag + "] " + boolText(!m_bCommunicationIsSet),
+                  ServiceType::debugSupport);
+        } else {
+            m_bPrepareToReleaseCommunicationInvoked = false;
+        }
+        TraceAlways(exitLine(member) + boolText(true));
+    } catch (const std::exception& e) {
+        TraceAlways("HART DTM Main <-- IDtm_ReleaseCommunication Error Step  [" + m_systemTag + "] " +
+                    " False Error Description" + e.what());
+    }
+    return true;
+}
+
+bool Main::PrepareToRelease() {
+    const std::string member = "IDtm_PrepareToRelease";
+    bool result = true;
+    try {
+        TraceAlways(entryLine(member));
+        m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+        if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
+            TraceAlways("HART DTM Main 2.1 --> Before m_objDtm.ReleaseCommunication--> IDtm_PrepareToRelease [" +
+                        m_systemTag + "]");
+            m_objDtm->ReleaseCommunication();
+            TraceAlways("HART DTM Main 2.2 --> After m_objDtm.ReleaseCommunication--> IDtm_PrepareToRelease [" +
+                        m_systemTag + "]");
+        }
+        TraceAlways("HART DTM Main Step 3.1--> IDtm_PrepareToRelease [" + m_systemTag + "] ");
+        result = m_objDtm->PrepareToRelease();
+        if (!result) {
+            TraceAlways("HART DTM Main 4.1 <-- IDtm_PrepareToRelease - Returning false - [" + m_systemTag + "] - " +
+                        boolText(false));
+            Trace(exitLine(member) + boolText(false), ServiceType::debugSupport);
+            return false;
+        }
+        Trace(exitLine(member) + boolText(true), ServiceType::debugSupport);
+    } catch (const std::exception&) {
+        TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + boolText(result));
+        return true;
+    }
+
+    // Release steps. With the control support present a failing step is skipped; without it
+    // (an earlier release dropped it) a failure ends the release.
+    const bool skipFailures = m_objDtmControlSupport != nullptr;
+    const auto step = [&](const std::function<void()>& body) {
+        if (skipFailures)
+            return com::resumeNext(body);
+        body();
+        return true;
+    };
+    try {
+        if (m_objDtmControlSupport) {
+            com::resumeNext([&] {
+                TraceAlways("HART DTM Main 5.1 --> Before m_objDtmControlSupport.UnlockRequest--> "
+                            "IDtm_PrepareToRelease [" +
+                            m_systemTag + "]");
+                m_objDtmControlSupport->UnlockRequest();
+                TraceAlways("HART DTM Main 5.2 --> After m_objDtmControlSupport.UnlockRequest--> "
+                            "IDtm_PrepareToRelease [" +
+                            m_systemTag + "]");
+            });
+        } else {
+            TraceAlways("HART DTM Main 5.3 --> IDtm_PrepareToRelease [" + m_systemTag + "] ");
+        }
+        if (m_objSingleDataAccess) {
+            step([&] {
+                TraceAlways("HART DTM Main 6.1 - Before objSingleDataAccess.Release--> IDtm_PrepareToRelease [" +
+                            m_systemTag + "]");
+                m_objSingleDataAccess->Release();
+                TraceAlways("HART DTM Main 6.2 - After objSingleDataAccess.Release--> IDtm_PrepareToRelease [" +
+                            m_systemTag + "]");
+            });
+        }
+        step([&] { ReleaseObjects(); });
+        step([&] {
+            TraceAlways("HART DTM Main : IDtm_PrepareToRelease [" + m_systemTag + "] Running DTM-Instance" +
+                        std::to_string(mainInstanceCount));
+            Trace(exitLine(member) + boolText(true), ServiceType::debugSupport);
+            TraceAlways("HART DTM Main : IDtm_PrepareToRelease = Result val " + boolText(true));
+        });
+    } catch (const std::exception&) {
+        TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + boolText(result));
+    }
+    return true;
+}
+
+bool Main::SetLanguage(long languageId) {
+    const std::string member = "IDtm_SetLanguage";
+    const long old = m_dtmKernel->ResourceServer()->LanguageId();
+    TraceAlways(entryLine(member) + std::to_string(languageId));
+    const bool result = m_objDtm->SetLanguage(languageId);
+    TraceAlways(exitLine(member) + boolText(result));
+    if (result && old != (languageId & 1023)) {
+        // The command definitions carry texts of the language: load them anew.
+        if (auto manager = KernelParameterManager())
+            manager->ResetCommandDefinitions();
+    }
+    return result;
+}
+
+void Main::ReleaseObjects() {
+    TraceAlways("MAIN --> ReleaseObjects --> Start");
+    m_objSingleDataAccess.reset();
+    m_objDtmControlSupport.reset();
+    m_objDtmInformation.reset();
+    m_objDtmOnlineParameter.reset();
+    m_objDtmParameter.reset();
+    m_objDtmDiagnosis.reset();
+    m_objDtmOnlineDiagnosis.reset();
+    m_objDtmDocumentation.reset();
+    m_objDtmActiveXInformation.reset();
+    m_objFdtEvents.reset();
+    if (!m_aCommunicationKernels.empty())
+        m_aCommunicationKernels.front().reset();
+    m_objCommunicationEvents.reset();
+    m_objParamMgr.reset();
+    m_objCustomizedFunctions.reset();
+    m_objCustomizedParameter.reset();
+    m_objCustomizedTypes.reset();
+    TraceAlways("MAIN --> ReleaseObjects --> End");
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,21 @@
+#include "core/dtm/Registration.h"
+
+#include "core/dtm/FunctionManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/TypeManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "core/parameters/SingleDataAccess.h"
+
+namespace PandevDtm {
+
+void registerClasses(com::ClassRegistry& registry) {
+    registry.add(Main::ProgId, Main::ClassId, [] { return Main::Create(); });
+    registry.add(FunctionManager::ProgId, FunctionManager::ClassId, [] { return std::make_shared<FunctionManager>(); });
+    registry.add(ParameterManager::ProgId, ParameterManager::ClassId,
+                 [] { return std::make_shared<ParameterManager>(); });
+    registry.add(TypeManager::ProgId, TypeManager::ClassId, [] { return std::make_shared<TypeManager>(); });
+    registry.add(SingleDataAccess::ProgId, SingleDataAccess::ClassId,
+                 [] { return std::make_shared<SingleDataAccess>(); });
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,110 @@
+#pragma once
+// The DTM's parameter manager as the kernel and the DTM object reach it. There is no data set,
+// command processing or online engine behind it yet: it holds what it is handed, refuses every
+// online action and data-access request, and has no data set to give out or take in.
+
+#include "com/Object.h"
+#include "dataaccess/IZEBDataAccess.h"
+#include "dataaccess/IZEBDataAccessExtentA.h"
+#include "plinth/IDtmCustomizedParameter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fdt {
+class DtmDeviceType;
+}
+
+namespace PandevDtm {
+
+class Main;
+
+class ParameterManager : public com::Object,
+                         public plinth::IDtmCustomizedParameter,
+                         public dataaccess::IZEBDataAccess,
+                         public dataaccess::IZEBDataAccessExtentA {
+public:
+    static constexpr const char* ProgId = "PandevDtm.ParameterManager";
+    static constexpr const char* ClassId = "{78269600-ED63-4233-B3AF-F9C05CD133C1}";
+
+    // The owning DTM object, held weakly (it owns this object).
+    void MainDtm(const std::shared_ptr<Main>& main) { m_mainDtm = main; }
+    std::shared_ptr<Main> MainDtm() const { return m_mainDtm.lock(); }
+
+    // The device type of the DTM instance; nothing until one is put.
+    virtual std::shared_ptr<fdt::DtmDeviceType> deviceType() { return m_objDeviceType; }
+    virtual void deviceType(std::shared_ptr<fdt::DtmDeviceType> type) { m_objDeviceType = std::move(type); }
+
+    // True while the data set came from the frame's SetParameters.
+    bool bIsBDMParam = false;
+
+    // Disconnects from the device before the communication goes; with no connection ever made
+    // there is nothing to do, which counts as done.
+    virtual bool InvokeDisconnectIfNeeded();
+    virtual void ResetCommandDefinitions();
+    // The device-status document; empty, since the device cannot be read.
+    virtual std::string GetDeviceStatus();
+    // Stops the running online action (there is none).
+    virtual void Abort();
+    // The export text of the data set; empty, as there is no data set.
+    virtual std::string Export();
+    // Takes an export text back; False, as there is no data set to take it.
+    virtual bool Import(const std::string& text);
+
+    // --- IDtmCustomizedParameter ---
+    void InitParameter(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container,
+                       std::vector<std::shared_ptr<plinth::Communication>>& communicationKernels,
+                       std::shared_ptr<plinth::UserMessageService> userMessageService,
+                       std::shared_ptr<xml::SchemaCache> schemaCache) override;
+    std::string GetParameters(const std::string& systemTag, const std::string& parameterPath) override;
+    bool SetParameters(const std::string& systemTag, const std::string& parameterPath,
+                       const std::string& parameters) override;
+    std::string GetPersistentParameters() override;
+    bool SetPersistentParameters(const std::string& data) override;
+    bool Verify() override;
+    bool Compare(const std::string& parameters) override;
+    std::shared_ptr<com::Object> GetChannels() override;
+    void SetChannels(std::shared_ptr<com::Object> channels) override;
+    std::string GetBusMasterConfiguration() override;
+    std::string GetDocumentation(const std::string& functionCall) override;
+    std::string GetErrorMessage() override;
+    bool Download(const std::string& parameterPath, const std::string& invokeId) override;
+    bool Upload(const std::string& parameterPath, const std::string& invokeId) override;
+    bool CancelOnline(const std::string& invokeId) override;
+    std::string CompareOnline() override;
+    std::string GetChangedParameters() override;
+    bool SetChangedParameters(const std::string& systemTag, const std::string& parameterPath,
+                              const std::string& parameters) override;
+    bool SetDeviceType(const std::string& deviceType) override;
+
+    // --- IZEBDataAccess, IZEBDataAccessExtentA: no client can connect yet ---
+    std::string Connect(std::shared_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
+    void Disconnect(const std::string& reference) override;
+    bool ReadParameter(const std::string& reference, const std::string& invokeId,
+                       const std::string& accessInformation) override;
+    bool WriteParameter(const std::string& reference, const std::string& invokeId,
+                        const std::string& parameterAccess) override;
+    bool ExecuteFunction(const std::string& reference, const std::string& invokeId,
+                         const std::string& functionAccess) override;
+    std::string AccessInformation(const std::string& reference) override;
+    void Abort(const std::string& reference) override;
+    std::string AccessExtendedInformation(const std::string& reference, int16_t manufacturerId,
+                                          int16_t deviceTypeId) override;
+
+    const std::string& systemTag() const { return m_sSystemTag; }
+    // The communication kernel that speaks HART, from InitParameter; nothing before.
+    std::shared_ptr<plinth::Communication> communication() const { return m_objCommunication.lock(); }
+
+private:
+    std::weak_ptr<Main> m_mainDtm;
+    std::shared_ptr<fdt::DtmDeviceType> m_objDeviceType;
+    std::string m_sSystemTag;
+    std::weak_ptr<fdt::IFdtContainer> m_objContainer;
+    std::weak_ptr<plinth::Communication> m_objCommunication;
+    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
+    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
+    std::string m_sErrorText;
+};
+
+} // namespace PandevDtm

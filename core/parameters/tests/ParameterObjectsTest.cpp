@@ -1,0 +1,102 @@
+// The parameter manager and the single data access as they stand: no data set, no online action
+// and no data-access client possible.
+#include "core/parameters/ParameterManager.h"
+#include "core/parameters/SingleDataAccess.h"
+
+#include "PandevComm/HARTComm.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/ISingleDataAccessResponse.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+// A communication kernel of another protocol.
+struct OtherProtocol : PandevComm::HARTComm {
+    std::string SupportedProtocol() override { return "00000000-0000-0000-0000-000000000000"; }
+};
+
+struct Responder : fdt::ISingleDataAccessResponse {
+    void OnReadResponse(const std::string&, const std::string&) override { ++answers; }
+    void OnWriteResponse(const std::string&, const std::string&) override { ++answers; }
+    int answers = 0;
+};
+
+TEST(ParameterManager, KeepsTheHartCommunicationOfTheKernels) {
+    ParameterManager manager;
+    auto other = std::make_shared<OtherProtocol>();
+    auto hart = std::make_shared<PandevComm::HARTComm>();
+    std::vector<std::shared_ptr<plinth::Communication>> kernels = {other, hart};
+    manager.InitParameter("TAG", nullptr, kernels, nullptr, nullptr);
+    EXPECT_EQ(manager.systemTag(), "TAG");
+    EXPECT_EQ(manager.communication(), hart);
+
+    std::vector<std::shared_ptr<plinth::Communication>> none = {other};
+    manager.InitParameter("TAG", nullptr, none, nullptr, nullptr);
+    EXPECT_EQ(manager.communication(), nullptr);
+}
+
+TEST(ParameterManager, HasNoDataSetAndStartsNoOnlineAction) {
+    ParameterManager manager;
+    EXPECT_EQ(manager.deviceType(), nullptr);
+    auto type = std::make_shared<fdt::DtmDeviceType>();
+    manager.deviceType(type);
+    EXPECT_EQ(manager.deviceType(), type);
+
+    EXPECT_EQ(manager.GetPersistentParameters(), "");
+    EXPECT_NE(manager.GetErrorMessage(), ""); // the kernel reports why nothing can be saved
+    EXPECT_FALSE(manager.SetPersistentParameters("<data/>"));
+    EXPECT_EQ(manager.GetParameters("TAG", ""), "");
+    EXPECT_FALSE(manager.SetParameters("TAG", "", "<FDT/>"));
+    EXPECT_FALSE(manager.SetChangedParameters("TAG", "", "<FDT/>"));
+    EXPECT_EQ(manager.GetChangedParameters(), "");
+    EXPECT_FALSE(manager.Verify());
+    EXPECT_FALSE(manager.Compare("<FDT/>"));
+    EXPECT_EQ(manager.GetChannels(), nullptr);
+    EXPECT_EQ(manager.GetBusMasterConfiguration(), "");
+    EXPECT_EQ(manager.GetDocumentation("<FDT/>"), "");
+    EXPECT_FALSE(manager.SetDeviceType("<FDT/>"));
+    EXPECT_EQ(manager.Export(), "");
+    EXPECT_FALSE(manager.Import("anything"));
+
+    EXPECT_FALSE(manager.Upload("FDT", "1"));
+    EXPECT_FALSE(manager.Download("FDT", "2"));
+    EXPECT_FALSE(manager.CancelOnline("1"));
+    EXPECT_EQ(manager.CompareOnline(), "");
+    EXPECT_EQ(manager.GetDeviceStatus(), "");
+    EXPECT_TRUE(manager.InvokeDisconnectIfNeeded()); // nothing to disconnect
+    manager.Abort();
+    manager.ResetCommandDefinitions();
+    EXPECT_FALSE(manager.bIsBDMParam);
+
+    EXPECT_EQ(manager.Connect(nullptr), "");
+    EXPECT_FALSE(manager.ReadParameter("ref", "1", "<Information/>"));
+    EXPECT_FALSE(manager.WriteParameter("ref", "1", "<Access/>"));
+    EXPECT_FALSE(manager.ExecuteFunction("ref", "1", "<Values/>"));
+    EXPECT_EQ(manager.AccessInformation("ref"), "");
+    EXPECT_EQ(manager.AccessExtendedInformation("ref", 0, 0), "");
+    manager.Abort("ref");
+    manager.Disconnect("ref");
+}
+
+TEST(SingleDataAccess, ListsNoItemAndAcceptsNoRequest) {
+    SingleDataAccess access;
+    auto responder = std::make_shared<Responder>();
+    access.Initialize(nullptr, responder);
+    EXPECT_EQ(access.responder(), responder);
+    EXPECT_EQ(access.GetItemInfoList(), "");
+    EXPECT_FALSE(access.ReadRequest("1", "app", "<ItemList/>"));
+    EXPECT_FALSE(access.WriteRequest("2", "app", "<ItemList/>"));
+    EXPECT_EQ(responder->answers, 0);
+    access.Release();
+    EXPECT_EQ(access.responder(), nullptr);
+    EXPECT_EQ(responder.use_count(), 1);
+}
+
+} // namespace
+} // namespace PandevDtm
