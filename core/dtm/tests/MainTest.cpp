@@ -295,8 +295,7 @@ TEST_F(MainTest, ServiceEntriesGiveTheServiceProperties) {
             elements += "<CommonEntries Key=\"Service\" Value=\"" + std::string(c.service) + "\"/>\r\n";
         if (c.audit)
             elements += "<CommonEntries Key=\"AuditTrail\" Value=\"" + std::string(c.audit) + "\"/>\r\n";
-        elements += "<CommonEntries Key=\"TraceFile\" Value=\"\"/>\r\n";
-        entries.entries(elements);
+        entries.entries(elements); // no TraceFile entry: no trace file
         testing::ResetTraceState();
         auto main = Main::Create();
         const std::string label = c.service ? c.service : "(none)";
@@ -361,6 +360,26 @@ TEST_F(MainTest, ReleaseOfTheCommunicationThatDidNotTakeEffectStaysOwed) {
     EXPECT_TRUE(main->PrepareToRelease());
     EXPECT_TRUE(script.called("CommRelease"));
     EXPECT_EQ(main->DtmKernel()->State(), 3);
+}
+
+TEST_F(MainTest, TraceSettingsAreReadAgainWhenTheCommunicationComesAndGoes) {
+    service("1");
+    auto main = ready();
+    auto comm = std::dynamic_pointer_cast<PandevComm::HARTComm>(main->DtmCommunicationKernels().front());
+    ASSERT_TRUE(comm);
+    EXPECT_FALSE(comm->traceEnabled());
+
+    // Switched on for the running DTM by editing the service entries.
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"4\"/>\r\n"
+                    "<CommonEntries Key=\"TraceFile\" Value=\"/logs/dtm.log\"/>\r\n");
+    EXPECT_TRUE(main->SetCommunication(std::make_shared<Channel>()));
+    EXPECT_TRUE(comm->traceEnabled());
+    EXPECT_EQ(comm->traceFile(), "/logs/dtmcomm.log");
+    EXPECT_EQ(main->Service(), ServiceType::performanceSupport);
+
+    service("0");
+    EXPECT_TRUE(main->PrepareToReleaseCommunication());
+    EXPECT_FALSE(comm->traceEnabled());
 }
 
 TEST_F(MainTest, SetCommunicationWithoutChannelAnswersFalse) {
