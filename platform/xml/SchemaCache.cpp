@@ -1,5 +1,6 @@
 #include "xml/SchemaCache.h"
 
+#include "com/Strings.h"
 #include "os/Paths.h"
 #include "xml/detail/CompiledSchema.h"
 #include "xml/detail/DocState.h"
@@ -89,14 +90,27 @@ std::optional<std::string> declarationOf(std::string_view bytes) {
     return first == std::string_view::npos ? std::string() : std::string(data.substr(first, last - first + 1));
 }
 
+// The tree is written as UTF-8, so a declaration naming another encoding is made to name
+// UTF-8; else a saved document would be read back in the wrong encoding.
+void declareUtf8(std::string& data) {
+    const auto name = data.find("encoding");
+    const auto quote = name == std::string::npos ? name : data.find_first_of("'\"", name);
+    const auto end = quote == std::string::npos ? quote : data.find(data[quote], quote + 1);
+    if (end == std::string::npos)
+        return;
+    if (!com::equalsNoCase(std::string_view(data).substr(quote + 1, end - quote - 1), "UTF-8"))
+        data.replace(quote + 1, end - quote - 1, "UTF-8");
+}
+
 void keepDeclaration(xmlDocPtr doc, std::string_view bytes) {
     std::optional<std::string> data = declarationOf(bytes);
     if (!data && doc->standalone != -1) { // a declaration in an encoding not readable as bytes
         data = "version=\"" + std::string(view(doc->version)) + "\"";
         if (doc->encoding)
-            *data += " encoding=\"" + std::string(view(doc->encoding)) + "\"";
+            *data += " encoding=\"UTF-8\"";
     }
     if (data) {
+        declareUtf8(*data);
         xmlNodePtr pi = xmlNewDocPI(doc, reinterpret_cast<const xmlChar*>("xml"),
                                     reinterpret_cast<const xmlChar*>(data->c_str()));
         linkChild(reinterpret_cast<xmlNodePtr>(doc), pi, doc->children);

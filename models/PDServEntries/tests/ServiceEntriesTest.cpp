@@ -110,6 +110,45 @@ TEST(ServiceEntries, LoadedFileIsRewrittenInPlace)
               "\r\n</ServiceEntriesList>\r\n");
 }
 
+// A file written in another encoding is read by its declaration and written back as UTF-8
+// under a declaration that says so, so its texts read back unchanged.
+TEST(ServiceEntries, RewrittenFileKeepsTextsOfAnyEncoding)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string entries = "<ServiceEntriesList><CommonEntries Key=\"Path\" Value=\"M\xfc\"/></ServiceEntriesList>";
+    std::string utf16 = "\xff\xfe";
+    for (char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + entries) {
+        if (c != '\0') {
+            utf16 += c;
+            utf16 += '\0';
+        }
+    }
+    const Case cases[] = {
+        {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + entries},
+        {"Windows-1252", "<?xml version='1.0' encoding='windows-1252'?>" + entries},
+        {"UTF-16 with a byte order mark", utf16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const auto file = folder.write("ServiceEntries.xml", c.bytes);
+        CXMLLoad loader;
+        std::shared_ptr<CXML_ServiceEntriesList> list;
+        ASSERT_TRUE(loader.Load(file.string(), list, nullptr)) << loader.errorString();
+        EXPECT_EQ(list->CommonEntries()->Item(1)->Value(), "M\u00fc");
+        list->CommonEntries()->Item(1)->Value("\u00c4rger");
+        ASSERT_TRUE(loader.Generate(file.string(), nullptr)) << loader.errorString();
+
+        CXMLLoad again;
+        std::shared_ptr<CXML_ServiceEntriesList> reread;
+        ASSERT_TRUE(again.Load(file.string(), reread, nullptr)) << again.errorString() << TempFolder::read(file);
+        EXPECT_EQ(reread->CommonEntries()->Item(1)->Value(), "\u00c4rger");
+    }
+}
+
 TEST(ServiceEntries, PresenceOfAttributesAndCollections)
 {
     CXML_CommonEntries e;

@@ -194,11 +194,15 @@ TEST_F(SchemaCacheTest, ParsesFilesAndNamesOnesThatCannotBeRead) {
     Document doc;
     ASSERT_TRUE(cache.ParseFile(file, doc)) << cache.ParseErrorText(doc);
     EXPECT_EQ(doc.documentElement().getNamedItem("fdt:nodeId").text(), "M\u00fc");
-    EXPECT_EQ(doc.firstChild().nodeValue(), "version=\"1.0\" encoding=\"ISO-8859-1\"");
+    // The tree is written as UTF-8, so its declaration names UTF-8 from now on.
+    EXPECT_EQ(doc.firstChild().nodeValue(), "version=\"1.0\" encoding=\"UTF-8\"");
 
-    // Text in memory is UTF-8 whatever its declaration says; the declaration is kept as written.
-    ASSERT_TRUE(cache.ParseText("<?xml version='1.0' encoding='UTF-16'?><r a='\u00fc'/>", doc));
-    EXPECT_EQ(doc.xml(), "<?xml version='1.0' encoding='UTF-16'?>\r\n<r a=\"\u00fc\"/>\r\n");
+    // Text in memory is UTF-8 whatever its declaration says; the declaration is kept as written
+    // but for the encoding.
+    ASSERT_TRUE(cache.ParseText("<?xml version='1.0' encoding='UTF-16' standalone='yes'?><r a='\u00fc'/>", doc));
+    EXPECT_EQ(doc.xml(), "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\r\n<r a=\"\u00fc\"/>\r\n");
+    ASSERT_TRUE(cache.ParseText("<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>", doc));
+    EXPECT_EQ(doc.firstChild().nodeValue(), "version=\"1.0\" encoding=\"utf-8\"");
 
     EXPECT_FALSE(cache.ParseFile(folder.path() / "absent.xml", doc));
     EXPECT_NE(cache.ParseErrorText(doc).find("absent.xml"), std::string::npos);
