@@ -5,11 +5,11 @@
 namespace PandevTables {
 
 // What the tables server needs of the framework's resource server: its current and its
-// default language id. The resource server (or a thin adapter over it) implements this.
+// default language id (ResourceServerLanguages adapts the framework's resource server).
 class ResourceLanguages {
 public:
     virtual ~ResourceLanguages() = default;
-    virtual int32_t languageId() const = 0;
+    virtual int32_t LanguageId() const = 0;
     virtual int32_t DefaultLanguageId() const = 0;
 };
 

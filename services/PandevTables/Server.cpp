@@ -1,6 +1,7 @@
 #include "PandevTables/Server.h"
 
 #include "PandevTables/BuiltInCommonTables.h"
+#include "PandevTables/ResourceServerLanguages.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
@@ -57,6 +58,11 @@ Server::Server(ProviderFactory providerFactory) : providerFactory_(std::move(pro
 
 Server::~Server() = default;
 
+void Server::Initialize(std::shared_ptr<plinth::ResourceServer> resourceServer) {
+    Initialize(resourceServer ? std::make_shared<ResourceServerLanguages>(std::move(resourceServer))
+                              : std::shared_ptr<ResourceLanguages>());
+}
+
 void Server::Initialize(std::shared_ptr<ResourceLanguages> resourceServer) {
     document_ = std::make_unique<xml::Document>(xml::Document::create());
     resourceServer_ = std::move(resourceServer);
@@ -81,7 +87,7 @@ bool Server::loadTablesFile() {
         return os::nativePath(folder + "HARTCommonTables" + std::to_string(languageId) + ".xml");
     };
     xml::Document loaded;
-    bool ok = schemas.ParseFile(fileOf(resourceServer_->languageId()), loaded);
+    bool ok = schemas.ParseFile(fileOf(resourceServer_->LanguageId()), loaded);
     if (!ok)
         ok = schemas.ParseFile(fileOf(resourceServer_->DefaultLanguageId()), loaded);
     if (!ok || !loaded || !loaded.documentElement())
@@ -91,13 +97,18 @@ bool Server::loadTablesFile() {
 }
 
 void Server::setUseFallback(bool useFallback) {
-    useFallback_ = useFallback;
-    if (!useFallback)
+    if (!useFallback) {
+        useFallback_ = false;
         return;
-    provider_ = providerFactory_ ? providerFactory_() : nullptr;
-    if (!provider_)
+    }
+    // Provider mode only with a working provider: without one the (empty) document answers,
+    // and every reading fails instead of reaching a missing provider.
+    auto provider = providerFactory_ ? providerFactory_() : nullptr;
+    if (!provider)
         com::raise(com::err::CannotCreateObject, kSource, "no HART common tables provider");
-    provider_->Initialize(resourceServer_);
+    provider->Initialize(resourceServer_);
+    provider_ = std::move(provider);
+    useFallback_ = true;
 }
 
 std::shared_ptr<TableEntries> Server::table(int32_t number) {

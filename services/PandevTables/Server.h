@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+namespace plinth {
+class ResourceServer;
+}
+
 namespace xml {
 class Document;
 }
@@ -38,7 +42,8 @@ public:
 
     // Loads the tables file of the resource server's language, else of its default language;
     // without a usable file (or without a resource server) the provider answers instead.
-    // Reports no error.
+    // Reports no error, unless the provider cannot be made.
+    void Initialize(std::shared_ptr<plinth::ResourceServer> resourceServer);
     void Initialize(std::shared_ptr<ResourceLanguages> resourceServer);
 
     // The text of the first row with the code; "-/-" when there is none or its text is empty.

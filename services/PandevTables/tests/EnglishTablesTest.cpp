@@ -1,17 +1,13 @@
 #include "PandevTables/BuiltInCommonTables.h"
 #include "PandevTables/Server.h"
 
+#include "plinth/ResourceServer.h"
+
 #include <gtest/gtest.h>
 
 namespace PandevTables {
 namespace {
 
-struct English : ResourceLanguages {
-    explicit English(int32_t id) : id(id) {}
-    int32_t languageId() const override { return id; }
-    int32_t DefaultLanguageId() const override { return 9; }
-    int32_t id;
-};
 
 // Tables the reference data covers; each must have rows in the English file.
 constexpr int32_t kCoveredTables[] = {
@@ -24,7 +20,9 @@ class EnglishTablesTest : public ::testing::TestWithParam<int32_t> {};
 TEST_P(EnglishTablesTest, AnswersFromTheRealFile) {
     // no provider at all, so every answer below comes from the file
     Server fromFile([] { return std::shared_ptr<CommonTablesProvider>(); });
-    fromFile.Initialize(std::make_shared<English>(GetParam()));
+    auto resources = std::make_shared<plinth::ResourceServer>();
+    resources->SetLanguageId(GetParam());
+    fromFile.Initialize(resources);
 
     struct Case {
         int32_t table;

@@ -3,33 +3,28 @@
 #include "PandevTables/Server.h"
 
 #include "com/Error.h"
-#include "os/Environment.h"
+#include "os/Paths.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/ResourceServer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace PandevTables {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Languages : ResourceLanguages {
-    Languages(int32_t current, int32_t fallback) : current(current), fallback(fallback) {}
-    int32_t languageId() const override { return current; }
-    int32_t DefaultLanguageId() const override { return fallback; }
-    int32_t current;
-    int32_t fallback;
-};
-
-std::shared_ptr<ResourceLanguages> languages(int32_t current, int32_t fallback = 9) {
-    return std::make_shared<Languages>(current, fallback);
+// The framework's resource server, set to a current and a default language.
+std::shared_ptr<plinth::ResourceServer> languages(long current, long fallback = 9) {
+    auto server = std::make_shared<plinth::ResourceServer>();
+    server->SetLanguageId(current);
+    server->SetDefaultLanguageId(fallback);
+    return server;
 }
 
 constexpr const char* kValidated = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -59,33 +54,20 @@ std::string oneTable(int32_t table, const std::string& name) {
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("pandevtables-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "bin");
-        fs::create_directories(root_ / "XML");
-        const auto realFolder = os::getEnv("PANDEV_PROGRAM_FOLDER");
-        ASSERT_TRUE(realFolder.has_value()) << "tests run with PANDEV_PROGRAM_FOLDER set";
-        realXml_ = fs::path(*realFolder) / ".." / "XML";
-        fs::copy_file(realXml_ / "HARTCommonTablesSchema.xml", root_ / "XML" / "HARTCommonTablesSchema.xml");
-        saved_ = realFolder;
-        os::setEnv("PANDEV_PROGRAM_FOLDER", (root_ / "bin").string());
-    }
-    void TearDown() override {
-        if (saved_)
-            os::setEnv("PANDEV_PROGRAM_FOLDER", *saved_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        tmp_.write("bin/.keep", "");
+        fs::create_directories(xml());
+        fs::copy_file(os::nativePath(os::programFolder() + "\\..\\XML\\HARTCommonTablesSchema.xml"),
+                      xml() / "HARTCommonTablesSchema.xml");
+        programFolder_.emplace("PANDEV_PROGRAM_FOLDER", (tmp_.path() / "bin").string());
     }
 
+    fs::path xml() const { return tmp_.path() / "XML"; }
     void writeTables(int32_t language, const std::string& content) {
-        std::ofstream(root_ / "XML" / ("HARTCommonTables" + std::to_string(language) + ".xml")) << content;
+        tmp_.write(fs::path("XML") / ("HARTCommonTables" + std::to_string(language) + ".xml"), content);
     }
 
-    fs::path root_;
-    fs::path realXml_;
-    std::optional<std::string> saved_;
+    os::testing::TempFolder tmp_;
+    std::optional<os::testing::EnvironmentScope> programFolder_;
 };
 
 long errorOf(const std::function<void()>& call) {
@@ -179,7 +161,7 @@ TEST_F(ServerTest, ChoosesTheFileByLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& entry : fs::directory_iterator(root_ / "XML")) {
+        for (const auto& entry : fs::directory_iterator(xml())) {
             if (entry.path().filename() != "HARTCommonTablesSchema.xml")
                 fs::remove(entry.path());
         }
@@ -210,26 +192,37 @@ TEST_F(ServerTest, WithoutAFileKeptTablesComeFromTheProvider) {
 TEST_F(ServerTest, WithoutAResourceServerTheProviderAnswers) {
     writeTables(9, oneTable(2, "nine"));
     Server server;
-    server.Initialize(nullptr);
+    server.Initialize(std::shared_ptr<plinth::ResourceServer>());
     EXPECT_EQ(server.GetText(tableUnitCodes, 32), "°C");
+}
+
+TEST_F(ServerTest, WithoutAProviderReadingsFailInsteadOfCrashing) {
+    Server server([] { return std::shared_ptr<CommonTablesProvider>(); });
+    EXPECT_EQ(errorOf([&] { server.Initialize(languages(7)); }), com::err::CannotCreateObject);
+    EXPECT_NE(errorOf([&] { server.GetText(tableUnitCodes, 32); }), 0);
+    EXPECT_NE(errorOf([&] { server.TableIndex(tableUnitCodes, 32); }), 0);
+    EXPECT_EQ(server.GetTable(tableUnitCodes)->Count(), 0);
 }
 
 class FailingProvider : public CommonTablesProvider {
 public:
-    explicit FailingProvider(int& initialized) : initialized_(initialized) {}
-    void Initialize(std::shared_ptr<ResourceLanguages>) override { ++initialized_; }
+    explicit FailingProvider(std::vector<int32_t>& initialized) : initialized_(initialized) {}
+    // Records the language it was initialised with.
+    void Initialize(std::shared_ptr<ResourceLanguages> languages) override {
+        initialized_.push_back(languages ? languages->LanguageId() : -1);
+    }
     std::vector<CommonTablesItem> Table(int32_t) override { com::raise(7, "provider"); }
     int16_t TableIndex(int32_t, int32_t) override { com::raise(7, "provider"); }
 
 private:
-    int& initialized_;
+    std::vector<int32_t>& initialized_;
 };
 
 TEST_F(ServerTest, ProviderErrorsReachTextsButNotTables) {
-    int initialized = 0;
+    std::vector<int32_t> initialized;
     Server server([&] { return std::make_shared<FailingProvider>(initialized); });
     server.Initialize(languages(7));
-    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(initialized, std::vector<int32_t>{7});  // once, with the resource server's language
     EXPECT_EQ(errorOf([&] { server.GetText(tableUnitCodes, 32); }), 7);
     EXPECT_EQ(errorOf([&] { server.TableIndex(tableUnitCodes, 32); }), 7);
     EXPECT_EQ(server.GetTable(tableUnitCodes)->Count(), 0);
