@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages, and only what is missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build libxml2-dev googletest libgtest-dev libbenchmark-dev)
+# python3 runs the check that the HART common tables files still match their reference data.
+packages=(g++ cmake ninja-build libxml2-dev googletest libgtest-dev libbenchmark-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
