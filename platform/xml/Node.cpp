@@ -33,11 +33,8 @@ std::string contentOf(xmlNodePtr node) {
 
 // Takes every child out of the tree; the children stay valid for handles that hold them.
 void detachChildren(DocState& state, xmlNodePtr node) {
-    while (xmlNodePtr child = node->children) {
-        xmlUnlinkNode(child);
-        keepNamespacesOf(child);
-        state.trackDetached(child);
-    }
+    while (xmlNodePtr child = node->children)
+        state.detachChild(child);
 }
 
 xmlNodePtr rootElement(xmlNodePtr documentNode) {
@@ -325,9 +322,7 @@ Node Node::removeChild(const Node& child) {
     xmlNodePtr node = child.checked();
     if (node->parent != parent || node->type == XML_ATTRIBUTE_NODE)
         invalidCall("The node is not a child of this node.");
-    xmlUnlinkNode(node);
-    keepNamespacesOf(node);
-    doc_->trackDetached(node);
+    doc_->detachChild(node);
     return child;
 }
 

@@ -106,6 +106,7 @@ private:
     friend class NodeList;
     friend class NamedNodeMap;
     friend class SchemaCache;
+    friend class XmlHelper;
     Node(_xmlNode* node, std::shared_ptr<detail::DocState> doc) : node_(node), doc_(std::move(doc)) {}
 
     _xmlNode* checked() const;

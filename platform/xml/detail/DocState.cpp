@@ -1,5 +1,7 @@
 #include "xml/detail/DocState.h"
 
+#include "xml/detail/Tree.h"
+
 #include <unordered_set>
 
 namespace xml::detail {
@@ -8,6 +10,12 @@ const char kSchemaDefault = 'd';
 const char kParsed = 'p';
 
 DocState::DocState(xmlDocPtr document) : doc(document) {}
+
+void DocState::detachChild(xmlNodePtr child) {
+    xmlUnlinkNode(child);
+    keepNamespacesOf(child);
+    trackDetached(child);
+}
 
 DocState::~DocState() {
     // Only the roots of detached subtrees are freed here; a detached node that was put back

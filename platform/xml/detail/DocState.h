@@ -22,6 +22,9 @@ struct DocState {
     DocState& operator=(const DocState&) = delete;
 
     void trackDetached(xmlNodePtr node) { detached.push_back(node); }
+    // Takes a child node out of its tree, self-contained (the namespaces it uses declared inside
+    // it), and keeps it until the document goes, as handles may still hold it.
+    void detachChild(xmlNodePtr child);
 
     xmlDocPtr doc;
     std::vector<xmlNodePtr> detached;

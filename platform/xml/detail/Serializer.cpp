@@ -110,29 +110,46 @@ void Serializer::writeName(xmlNodePtr node) {
 }
 
 void Serializer::writeText(const xmlChar* text) {
-    for (const xmlChar* c = text; c && *c; ++c) {
+    // Runs of plain characters go in whole; only the markup characters are replaced.
+    if (text == nullptr)
+        return;
+    const char* run = reinterpret_cast<const char*>(text);
+    for (const char* c = run;; ++c) {
+        std::string_view reference;
         switch (*c) {
-        case '&': out_ += "&amp;"; break;
-        case '<': out_ += "&lt;"; break;
-        case '>': out_ += "&gt;"; break;
-        default: out_ += static_cast<char>(*c); break;
+        case '\0': out_.append(run, c); return;
+        case '&': reference = "&amp;"; break;
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        default: continue;
         }
+        out_.append(run, c);
+        out_ += reference;
+        run = c + 1;
     }
 }
 
 void Serializer::writeAttributeText(const xmlChar* text) {
     // Tabs and line breaks as references, so a reader gets them back instead of spaces.
-    for (const xmlChar* c = text; c && *c; ++c) {
+    if (text == nullptr)
+        return;
+    const char* run = reinterpret_cast<const char*>(text);
+    for (const char* c = run;; ++c) {
+        std::string_view reference;
         switch (*c) {
-        case '&': out_ += "&amp;"; break;
-        case '<': out_ += "&lt;"; break;
-        case '>': out_ += "&gt;"; break;
-        case '"': out_ += "&quot;"; break;
-        case '\t': out_ += "&#9;"; break;
-        case '\n': out_ += "&#10;"; break;
-        case '\r': out_ += "&#13;"; break;
-        default: out_ += static_cast<char>(*c); break;
+        case '\0': out_.append(run, c); return;
+        case '&': reference = "&amp;"; break;
+        case '<': reference = "&lt;"; break;
+        case '>': reference = "&gt;"; break;
+        case '"': reference = "&quot;"; break;
+        case '\t': reference = "&#9;"; break;
+        case '\n': reference = "&#10;"; break;
+        case '\r': reference = "&#13;"; break;
+        default: continue;
         }
+        out_.append(run, c);
+        out_ += reference;
+        run = c + 1;
     }
 }
 

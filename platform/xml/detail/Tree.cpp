@@ -56,21 +56,22 @@ void setAttributeValue(xmlAttrPtr attribute, std::string_view value) {
     const bool isId = attribute->atype == XML_ATTRIBUTE_ID && attribute->doc;
     if (isId)
         xmlRemoveID(attribute->doc, attribute);
-    std::string content(value);
+    const int length = static_cast<int>(value.size());
     xmlNodePtr only = attribute->children;
     if (only && only->next == nullptr && only->type == XML_TEXT_NODE) {
         // The usual case: the one text node takes the new value and stays valid for handles.
-        xmlNodeSetContent(only, reinterpret_cast<const xmlChar*>(content.c_str()));
+        xmlNodeSetContentLen(only, bytesOf(value), length);
     } else {
         if (attribute->children)
             xmlFreeNodeList(attribute->children);
-        xmlNodePtr text = xmlNewDocTextLen(attribute->doc, reinterpret_cast<const xmlChar*>(content.data()),
-                                           static_cast<int>(content.size()));
+        xmlNodePtr text = xmlNewDocTextLen(attribute->doc, bytesOf(value), length);
         text->parent = reinterpret_cast<xmlNodePtr>(attribute);
         attribute->children = attribute->last = text;
     }
-    if (isId)
+    if (isId) {
+        const std::string content(value);
         xmlAddID(nullptr, attribute->doc, reinterpret_cast<const xmlChar*>(content.c_str()), attribute);
+    }
 }
 
 void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {

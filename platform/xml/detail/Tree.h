@@ -13,6 +13,12 @@ inline std::string_view view(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+// The bytes of a text for the libxml2 calls that take a length; never null, so an empty text
+// gives an empty (not an absent) content.
+inline const xmlChar* bytesOf(std::string_view text) {
+    return reinterpret_cast<const xmlChar*>(text.empty() ? "" : text.data());
+}
+
 // The prefix of an element or attribute as written (empty for none).
 inline std::string_view prefixOf(xmlNodePtr node) {
     const xmlNs* ns = node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node)->ns : node->ns;
