@@ -159,6 +159,17 @@ TEST(ServiceEntries, PresenceOfAttributesAndCollections)
     EXPECT_FALSE(e.KeyDefined());
     EXPECT_EQ(e.Key(), "");
 
+    // Written into an element that already has the attribute, a lowered flag leaves its text.
+    xml::SchemaCache cache;
+    xml::Document held;
+    ASSERT_TRUE(cache.ParseText(R"(<CommonEntries Key="A" Value="a"/>)", held));
+    CXML_CommonEntries loaded;
+    loaded.LoadElement(held.documentElement());
+    loaded.KeyUndefine();
+    loaded.Value("b");
+    loaded.StoreElement(held.documentElement());
+    EXPECT_EQ(held.documentElement().xml(), R"(<CommonEntries Key="A" Value="b"/>)");
+
     CXML_ServiceEntriesList list;
     EXPECT_FALSE(list.CommonEntriesDefined());
     const auto first = list.CommonEntries();
@@ -208,6 +219,9 @@ TEST(ServiceEntries, Failures)
     EXPECT_FALSE(otherRoot.LoadXML("<ServiceEntries/>", list, cache));
     EXPECT_EQ(otherRoot.errorString(), kRootMissing);
     EXPECT_EQ(list, nullptr);
+    // The loader registers nothing in the caller's cache.
+    EXPECT_FALSE(cache->HasSchema("ServiceEntriesSchema.xml"));
+    EXPECT_FALSE(cache->HasSchema("FDTDataTypesSchema.xml"));
     EXPECT_FALSE(otherRoot.GenerateXML(text, sentinel));
     EXPECT_EQ(otherRoot.errorString(), kRootMissing);
 
