@@ -32,7 +32,8 @@ constexpr long kCommunicationSet = 6;
 
 thread_local int32_t mainInstanceCount = 0;
 
-std::string boolText(bool value) { return value ? "True" : "False"; }
+// Booleans in trace lines read as VB writes them ("True", "False").
+std::string boolText(bool value) { return com::CStr(com::Variant(value)); }
 
 // A view of the kernel; a kernel without it cannot serve as this DTM's kernel.
 template <class View>

@@ -4,7 +4,9 @@
 
 #include "StreamPort/StreamHelper.h"
 #include "com/ClassRegistry.h"
+#include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Variant.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
@@ -19,7 +21,8 @@ constexpr const char* kClassName = "Main";
 constexpr long kCommunicationSet = 6;
 constexpr long kReady = 5;
 
-std::string boolText(bool value) { return value ? "True" : "False"; }
+// Booleans in trace lines read as VB writes them ("True", "False").
+std::string boolText(bool value) { return com::CStr(com::Variant(value)); }
 
 std::string withText(std::string line, std::string_view text) {
     line += "\r\n";

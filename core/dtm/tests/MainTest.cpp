@@ -139,6 +139,16 @@ void registerReal(com::ClassRegistry& registry) {
     registerClasses(registry);
 }
 
+// A factory whose every creation leaves a debugger line, so the order of creation shows among
+// the construction lines.
+template <class T>
+com::ClassRegistry::Factory announced(const char* name) {
+    return [name] {
+        os::Debugger::output(std::string("new ") + name);
+        return std::make_shared<T>();
+    };
+}
+
 class MainTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -146,12 +156,16 @@ protected:
         script = Script{};
         auto& registry = com::ClassRegistry::instance();
         registerReal(registry);
-        registry.add(ParameterManager::ProgId, ParameterManager::ClassId,
-                     [] { return std::make_shared<ScriptedParameterManager>(); });
+        registry.add(plinth::PlinthDtmMain::kProgId, plinth::PlinthDtmMain::kClassId,
+                     announced<plinth::PlinthDtmMain>("PlinthDtmMain"));
+        registry.add(PandevComm::HARTComm::ProgId, PandevComm::HARTComm::ClassId, announced<RecordingComm>("HARTComm"));
         registry.add(FunctionManager::ProgId, FunctionManager::ClassId,
-                     [] { return std::make_shared<ScriptedFunctionManager>(); });
-        registry.add(PandevComm::HARTComm::ProgId, PandevComm::HARTComm::ClassId,
-                     [] { return std::make_shared<RecordingComm>(); });
+                     announced<ScriptedFunctionManager>("FunctionManager"));
+        registry.add(ParameterManager::ProgId, ParameterManager::ClassId,
+                     announced<ScriptedParameterManager>("ParameterManager"));
+        registry.add(TypeManager::ProgId, TypeManager::ClassId, announced<TypeManager>("TypeManager"));
+        registry.add(SingleDataAccess::ProgId, SingleDataAccess::ClassId,
+                     announced<SingleDataAccess>("SingleDataAccess"));
     }
     void TearDown() override {
         registerReal(com::ClassRegistry::instance());
@@ -194,15 +208,23 @@ TEST_F(MainTest, ConstructionRunsInOrderAndHandsEverythingToTheKernel) {
 
     std::vector<std::string> steps;
     for (const auto& line : debugger.lines())
-        if (line.find("Class_Initialize") != std::string::npos || line.find("MemoryCount Main") != std::string::npos)
+        if (line.find("Class_Initialize") != std::string::npos || line.find("MemoryCount Main") != std::string::npos ||
+            line.starts_with("new "))
             steps.push_back(line);
+    // The step lines go to the debugger as they are; the others are trace lines.
     const std::vector<std::string> expected = {
         "QZ: \t++ Main::Class_Initialize ID=41 MainInstanceCount=1",
         "Main-->Class_Initialize --> Step 1",
         "Main-->Class_Initialize --> Step 2",
+        "new PlinthDtmMain",
         "Main-->Class_Initialize --> Step 3",
+        "new HARTComm",
         "Main-->Class_Initialize --> Step 4",
+        "new FunctionManager",
+        "new ParameterManager",
+        "new TypeManager",
         "Main-->Class_Initialize --> Step 5",
+        "new SingleDataAccess",
         "QZ: \tMain-->Class_Initialize --> Step 6",
         "PD MemoryCount Main Initialized : " + std::to_string(before + 1),
         "QZ: \tMain-->Class_Initialize --> End",
