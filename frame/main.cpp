@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -31,12 +33,19 @@ void registerClasses() {
     PandevDtm::registerClasses(registry);
 }
 
-// Prints the debugger lines of the last step and forgets them.
-void printTrace(os::Debugger::Capture& capture, const char* step) {
+// The DTM's trace lines reach the debugger output behind a lead; other debugger lines (the
+// construction steps, the live-object counts) are no trace.
+constexpr std::string_view kTraceLead = "QZ: \t";
+
+// Prints the trace of the last step, then what the frame reported of it, and forgets both.
+void printStep(os::Debugger::Capture& capture, std::ostringstream& notices, const char* step) {
     std::cout << "--- DTM trace: " << step << " ---\n";
-    for (const auto& line : capture.lines())
-        std::cout << line << '\n';
+    for (const std::string& line : capture.lines())
+        if (line.starts_with(kTraceLead))
+            std::cout << std::string_view(line).substr(kTraceLead.size()) << '\n';
+    std::cout << notices.str();
     capture.clear();
+    notices.str({});
 }
 
 // A project folder of this run only, removed when the run ends.
@@ -61,27 +70,29 @@ private:
 
 int main() {
     std::cout << "pandev-frame 5.2.1.0\n" << "program folder: " << os::programFolder() << "\n";
+    std::ostringstream notices;
+    os::Debugger::Capture trace;
     try {
         registerClasses();
         ProjectFolder project;
         frame::UserInformation user;
         user.userName = "pandev";
         user.projectName = "Pandev";
-        auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), user, std::cout);
+        auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), user, notices);
 
-        os::Debugger::Capture trace;
         fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
-        printTrace(trace, "create, Environment, InitNew, Config");
+        printStep(trace, notices, "create, Environment, InitNew, Config");
 
         // The DTM has no data set to store yet, so it is released without saving.
         const bool closed = fdtFrame->CloseDtm(kSystemTag, false);
-        printTrace(trace, "release");
+        printStep(trace, notices, "release");
         if (!closed) {
             std::cerr << "pandev-frame: the DTM refused its release\n";
             return 1;
         }
         return 0;
     } catch (const std::exception& e) {
+        printStep(trace, notices, "failed step");
         std::cerr << "pandev-frame: " << e.what() << '\n';
         return 1;
     }
