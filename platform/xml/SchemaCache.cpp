@@ -8,8 +8,6 @@
 #include "xml/detail/Tree.h"
 
 #include <fstream>
-#include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -171,10 +169,7 @@ bool SchemaCache::AddSchema(std::string_view fileOrPath) {
     xmlFree(target);
     xmlFreeDoc(parsed.doc);
     const std::string expected = std::string(kSchemaPrefix) + name;
-    if (targetNamespace.size() != expected.size() ||
-        !std::equal(targetNamespace.begin(), targetNamespace.end(), expected.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                std::tolower(static_cast<unsigned char>(b)); })) {
+    if (!com::equalsNoCase(targetNamespace, expected)) {
         lastError_ = "The schema file '" + file.string() + "' does not have the target namespace '" + expected + "'.";
         return false;
     }
