@@ -371,17 +371,33 @@ TEST_F(MainTest, RefusedPrepareToReleaseReleasesNothing) {
 }
 
 TEST_F(MainTest, ReleaseOfTheCommunicationThatDidNotTakeEffectStaysOwed) {
-    auto main = online();
-    script.commReleases = false;
-    EXPECT_TRUE(main->PrepareToReleaseCommunication());
-    EXPECT_TRUE(main->ReleaseCommunication()); // True although the kernel kept the communication
-    EXPECT_EQ(main->DtmKernel()->State(), 6);
+    // The owed release is made up by the next SetCommunication or by PrepareToRelease.
+    for (const bool bySetCommunication : {true, false}) {
+        service("1");
+        testing::ResetTraceState();
+        auto main = online();
+        script.commReleases = false;
+        EXPECT_TRUE(main->PrepareToReleaseCommunication());
+        EXPECT_TRUE(main->ReleaseCommunication()); // True although the kernel kept the communication
+        EXPECT_EQ(main->DtmKernel()->State(), 6);
 
-    script.commReleases = true;
-    script.calls.clear();
-    EXPECT_TRUE(main->PrepareToRelease());
-    EXPECT_TRUE(script.called("CommRelease"));
-    EXPECT_EQ(main->DtmKernel()->State(), 3);
+        script.commReleases = true;
+        script.calls.clear();
+        if (bySetCommunication) {
+            EXPECT_TRUE(main->SetCommunication(std::make_shared<Channel>()));
+            EXPECT_TRUE(traced("HART DTM Main : IDtm_SetCommunication after failed ReleaseCommunication [TAG] "));
+            EXPECT_TRUE(script.called("CommRelease"));
+            EXPECT_EQ(main->DtmKernel()->State(), 6);
+            // The new communication cleared the announcement: nothing is released for it now.
+            script.calls.clear();
+            EXPECT_FALSE(main->PrepareToRelease());
+            EXPECT_FALSE(script.called("CommRelease"));
+        } else {
+            EXPECT_TRUE(main->PrepareToRelease());
+            EXPECT_TRUE(script.called("CommRelease"));
+            EXPECT_EQ(main->DtmKernel()->State(), 3);
+        }
+    }
 }
 
 TEST_F(MainTest, TraceSettingsAreReadAgainWhenTheCommunicationComesAndGoes) {
