@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace PandevDtm {
@@ -47,7 +48,7 @@ TEST_F(TraceTest, ServiceTextSetsTheMask) {
     const Case cases[] = {
         {"1;3", 10},   {"3;9;1", 1023}, {"4;0;3", 0},        {"2;abc", 4},    {"", 0},
         {"0", 0},      {"9", 1023},     {" 2 ; 30 ", (1 << 2) | (1 << 30)}, {"-1;6", 64},
-        {"5;31;6", 32}, {"5.2.1.0", 0},
+        {"5;31;6", 32}, {"5.2.1.0", 0},  {"1;1", 2},
     };
     for (const auto& c : cases) {
         configure(c.service);
@@ -74,6 +75,20 @@ TEST_F(TraceTest, UnreadableServiceTextIsReadAgainOnTheNextCall) {
     configure("2");
     EXPECT_FALSE(IsServiceEnabled(2)) << "parsed settings stay until parsed again";
     EXPECT_TRUE(IsServiceEnabled(3));
+}
+
+TEST_F(TraceTest, SettingsBelongToTheThread) {
+    configure("1");
+    ParseServiceSettings("9", "");
+    bool otherSeesNine = true;
+    bool otherSeesOne = false;
+    std::thread([&] {
+        otherSeesNine = IsServiceEnabled(9);
+        otherSeesOne = IsServiceEnabled(1);
+    }).join();
+    EXPECT_FALSE(otherSeesNine) << "another thread reads the entries for itself";
+    EXPECT_TRUE(otherSeesOne);
+    EXPECT_TRUE(IsServiceEnabled(9));
 }
 
 TEST_F(TraceTest, EnabledLevelsReachFileAndDebuggerIndented) {
