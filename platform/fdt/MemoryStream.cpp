@@ -38,7 +38,8 @@ std::uint64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
     case SeekOrigin::Current: base = static_cast<std::int64_t>(m_position); break;
     case SeekOrigin::End: base = static_cast<std::int64_t>(m_bytes.size()); break;
     }
-    if ((offset < 0 && base < -offset) || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
+    // base is never negative, so base + offset cannot overflow for a negative offset.
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
         com::raise(com::err::InvalidProcedureCall, "MemoryStream", "Seek outside the stream");
     m_position = static_cast<std::uint64_t>(base + offset);
     return m_position;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -27,11 +30,20 @@ TEST(MemoryStream, WritesReadsAndSeeksLikeAFrameStream)
     stream.Write({7});
     EXPECT_EQ((Bytes{1, 2, 9, 9, 9, 0, 0, 0, 7}), stream.bytes());
 
-    try {
-        stream.Seek(-10, fdt::SeekOrigin::Current);
-        FAIL() << "seek before the start";
-    } catch (const com::Error& e) {
-        EXPECT_EQ(com::err::InvalidProcedureCall, e.number());
+    // Before the start, from each origin, the most negative offset included.
+    const std::pair<std::int64_t, fdt::SeekOrigin> outside[] = {
+        {-10, fdt::SeekOrigin::Current},
+        {-1, fdt::SeekOrigin::Begin},
+        {std::numeric_limits<std::int64_t>::min(), fdt::SeekOrigin::End},
+    };
+    for (const auto& [offset, origin] : outside) {
+        SCOPED_TRACE(offset);
+        try {
+            stream.Seek(offset, origin);
+            ADD_FAILURE() << "seek before the start";
+        } catch (const com::Error& e) {
+            EXPECT_EQ(com::err::InvalidProcedureCall, e.number());
+        }
     }
     EXPECT_EQ((Bytes{}), stream.Read(1)); // the position did not move
 }
