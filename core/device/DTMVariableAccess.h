@@ -36,7 +36,8 @@ com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable)
 com::Variant GetVariableValueTrimmed(const std::shared_ptr<fdt::DtmVariable>& variable);
 
 // Replaces the value object by a new one holding the converted value (texts trimmed); nothing
-// changes for a data type without a value object, nor when the conversion fails.
+// changes for a data type without a value object. A failed conversion raises and keeps the old
+// value object.
 void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const com::Variant& value);
 
 // Compares two values under a data type: byte arrays bytewise (a text as its UTF-16 bytes);
