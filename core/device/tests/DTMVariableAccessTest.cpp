@@ -92,6 +92,7 @@ TEST(DTMVariableAccess, EdgeCases)
         {"set float converts", [] { auto v = CreateVariable("F", fdt::fdt_float); SetVariableValue(v, "1.5"); return GetVariableValue(v); }, 1.5},
         {"set float fails", [] { auto v = CreateVariable("F", fdt::fdt_float); SetVariableValue(v, "x"); return GetVariableValue(v); }, {}, com::err::TypeMismatch},
         {"failed set keeps the value", [] { auto v = variable("F", fdt::fdt_float, 4.0); com::resumeNext([&] { SetVariableValue(v, "x"); }); return GetVariableValue(v); }, 4.0},
+        {"set leaves the old value object alone", [] { auto v = variable("F", fdt::fdt_float, 4.0); auto old = v->Value()->XML_Variant()->NumberData(); SetVariableValue(v, 5.0); return Variant(old->number()); }, 4.0},
         {"set date", [] { auto v = CreateVariable("D", fdt::fdt_date); SetVariableValue(v, "2020-01-02"); return iso(GetVariableValue(v)); }, "2020-01-02T00:00:00"},
         {"set bytes", [] { auto v = CreateVariable("H", fdt::fdt_hexString); SetVariableValue(v, Bytes{7, 8}); return GetVariableValue(v); }, Bytes{7, 8}},
         {"set on enumerator changes nothing", [] { auto v = CreateVariable("E", fdt::fdt_enumerator); SetVariableValue(v, 5.0); return GetVariableValue(v); }, {}},
