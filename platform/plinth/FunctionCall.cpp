@@ -4,6 +4,8 @@
 #include "com/Error.h"
 #include "xml/SchemaCache.h"
 
+#include <cmath>
+
 namespace plinth {
 
 namespace {
@@ -40,8 +42,11 @@ std::optional<long> FunctionIdOf(std::string_view functionCall, xml::SchemaCache
     bool whole = false;
     com::resumeNext([&] {
         const double value = com::Val(text);
-        whole = com::IsNumeric(com::Variant(text)) && value == static_cast<double>(static_cast<long>(value));
-        number = static_cast<long>(value);
+        // Range first: converting a double beyond the range of long is undefined.
+        whole = com::IsNumeric(com::Variant(text)) && value >= -2147483648.0 && value <= 2147483647.0 &&
+                value == std::trunc(value);
+        if (whole)
+            number = static_cast<long>(value);
     });
     if (!whole)
         return std::nullopt;

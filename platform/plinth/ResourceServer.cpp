@@ -35,12 +35,15 @@ ResourceServer::~ResourceServer() = default;
 std::string ResourceServer::GetText(long number, std::string_view resourcePath) {
     if (number < -32768 || number > 32767)
         return {};
+    auto path = files_.find(resourcePath);
+    if (path == files_.end())
+        path = files_.emplace(std::string(resourcePath), Languages()).first;
     const long order[] = {languageId_, languageId_ & 1023, defaultLanguageId_};
     for (size_t i = 0; i < 3; ++i) {
         const long language = order[i];
         if ((i > 0 && language == order[0]) || (i > 1 && language == order[1]))
             continue; // that file was searched already
-        const Texts& found = texts(resourcePath, language);
+        const Texts& found = texts(path->second, resourcePath, language);
         auto it = found.find(number);
         if (it != found.end())
             return it->second;
@@ -48,13 +51,10 @@ std::string ResourceServer::GetText(long number, std::string_view resourcePath) 
     return {};
 }
 
-const ResourceServer::Texts& ResourceServer::texts(std::string_view resourcePath, long languageId) {
-    std::string key = std::to_string(languageId);
-    key += '|';
-    key += resourcePath;
-    auto it = files_.find(key);
-    if (it == files_.end())
-        it = files_.emplace(std::move(key), readFile(resourcePath, languageId)).first;
+const ResourceServer::Texts& ResourceServer::texts(Languages& files, std::string_view resourcePath, long languageId) {
+    auto it = files.find(languageId);
+    if (it == files.end())
+        it = files.emplace(languageId, readFile(resourcePath, languageId)).first;
     return it->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include "com/Object.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,13 +47,16 @@ public:
 
 private:
     using Texts = std::unordered_map<long, std::string>;
+    // The files read so far of one resource path, by language id.
+    using Languages = std::unordered_map<long, Texts>;
     // The texts of one file; empty when it is missing or cannot be read.
-    const Texts& texts(std::string_view resourcePath, long languageId);
+    static const Texts& texts(Languages& files, std::string_view resourcePath, long languageId);
     static Texts readFile(std::string_view resourcePath, long languageId);
 
     long languageId_ = kEnglish;
     long defaultLanguageId_ = kEnglish;
-    std::unordered_map<std::string, Texts> files_;
+    // Looked up by the path as given, without building a key per text.
+    std::map<std::string, Languages, std::less<>> files_;
 };
 
 } // namespace plinth

@@ -5,19 +5,19 @@
 namespace plinth {
 
 void UserMessageService::ShowMessage(const std::string& text, const std::string& caption) {
-    deliver({UserMessage::Kind::Message, text, caption, 0, 1});
+    deliver({UserMessage::Kind::Message, text, caption, 0, UserMessage::kOk});
 }
 
 void UserMessageService::ShowInformation(const std::string& text, const std::string& caption) {
-    deliver({UserMessage::Kind::Information, text, caption, 0, 1});
+    deliver({UserMessage::Kind::Information, text, caption, 0, UserMessage::kOk});
 }
 
 void UserMessageService::ShowWarning(const std::string& text, const std::string& caption) {
-    deliver({UserMessage::Kind::Warning, text, caption, 0, 1});
+    deliver({UserMessage::Kind::Warning, text, caption, 0, UserMessage::kOk});
 }
 
 void UserMessageService::ShowError(const std::string& text, const std::string& caption) {
-    deliver({UserMessage::Kind::Error, text, caption, 0, 1});
+    deliver({UserMessage::Kind::Error, text, caption, 0, UserMessage::kOk});
 }
 
 long UserMessageService::Question(const std::string& text, const std::string& caption, long buttons) {
@@ -26,11 +26,11 @@ long UserMessageService::Question(const std::string& text, const std::string& ca
 
 long UserMessageService::DefaultAnswer(long buttons) {
     switch (buttons & 0xF) {
-    case 2: return 3; // Abort
+    case 2: return UserMessage::kAbort;
     case 3:
-    case 4: return 6; // Yes
-    case 5: return 4; // Retry
-    default: return 1; // OK
+    case 4: return UserMessage::kYes;
+    case 5: return UserMessage::kRetry;
+    default: return UserMessage::kOk;
     }
 }
 

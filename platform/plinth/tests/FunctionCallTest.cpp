@@ -16,6 +16,8 @@ TEST(FunctionCallTest, TheFunctionIdIsReadWhereverTheElementStands) {
         {R"(<FDT><FunctionCall/></FDT>)", std::nullopt},
         {R"(<FDT><FunctionCall functionId="abc"/></FDT>)", std::nullopt},
         {R"(<FDT><FunctionCall functionId="1.5"/></FDT>)", std::nullopt},
+        {R"(<FDT><FunctionCall functionId="1e300"/></FDT>)", std::nullopt},
+        {R"(<FDT><FunctionCall functionId="-1e19"/></FDT>)", std::nullopt},
         {R"(<FDT><Other functionId="3"/></FDT>)", std::nullopt},
         {"<FDT><FunctionCall functionId=\"3\">", std::nullopt},
         {"", std::nullopt},

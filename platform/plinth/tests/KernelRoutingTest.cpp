@@ -191,12 +191,27 @@ TEST(KernelLifeCycle, ConfigAfterEnvironmentKeepsTheUserInformation) {
 }
 
 TEST(KernelLifeCycle, OfflineCompareReadsTheOtherInstanceThroughTheFrame) {
-    // Without a topology in the frame there is nothing to compare with.
+    // A tag the frame does not know leaves nothing to compare with.
     Dtm dtm;
     dtm.driveTo(KernelState::Ready);
+    auto& diagnosis = static_cast<fdt::IDtmDiagnosis&>(*dtm.kernel);
     EXPECT_FALSE(dtm.kernel->InitCompare("OTHER"));
-    EXPECT_FALSE(static_cast<fdt::IDtmDiagnosis&>(*dtm.kernel).Compare());
+    EXPECT_FALSE(diagnosis.Compare());
     EXPECT_FALSE(dtm.kernel->ReleaseCompare());
+
+    // The other instance's data set reaches the parameter object's Compare.
+    Dtm other;
+    other.driveTo(KernelState::Ready);
+    dtm.container->dtms["OTHER"] = other.kernel;
+    other.trio.parameter->dataSet = "<DefaultDataSet/>";
+    ASSERT_TRUE(dtm.kernel->InitCompare("OTHER"));
+    EXPECT_TRUE(diagnosis.Compare());
+    other.trio.parameter->dataSet = "<Other/>";
+    EXPECT_TRUE(diagnosis.Compare()) << "compared with the data set read at InitCompare";
+    EXPECT_EQ(dtm.trio.parameter->lastDocument, "<DefaultDataSet/>");
+    EXPECT_TRUE(dtm.kernel->ReleaseCompare());
+    EXPECT_EQ(dtm.container->notices.back(), "ReleaseDtmForSystemTag(OTHER)");
+    EXPECT_FALSE(diagnosis.Compare()) << "released";
 }
 
 TEST(KernelServices, TheKernelHandsOutItsOwnServices) {

@@ -16,8 +16,10 @@ std::string shippedResources() {
     return os::programFolder() + "\\PandevResources";
 }
 
-// Every resource number the code base asks for. Extend this list whenever code starts using
-// a new number; the English file must hold a text for each.
+// The resource numbers the English file must answer: every number the code base asks for,
+// and the numbers written ahead for the function catalogue, the parameter manager and the
+// pages that ask for them next (no code reads a resource text yet). Extend this list whenever
+// code starts using a new number.
 const std::vector<long> kResourceNumbersInUse = {
     // function catalogue: entries, groups and failures
     1001, 1002, 1004, 1005, 1007, 1008, 1010, 1011, 1013, 1014, 1015, 1016, 1017, 1024, 1025, 1026, 1027, 1028,

@@ -125,17 +125,23 @@ TEST(UserMessageServiceTest, WithoutResponderTheSinkOrTheFirstButtonAnswers) {
         std::vector<std::string> shown;
         long OnUserMessage(const UserMessage& m) override {
             shown.push_back(m.text);
-            return 2;
+            return UserMessage::kCancel;
         }
     };
+    // The codes pages compare with: 5 refuses an OK/Cancel question, 6 and 7 answer Yes/No.
+    EXPECT_EQ(UserMessage::kCancel, 5);
+    EXPECT_EQ(UserMessage::kYes, 6);
+    EXPECT_EQ(UserMessage::kNo, 7);
     UserMessageService service;
-    const std::vector<std::pair<long, long>> firstButton = {{0, 1}, {1, 1}, {2, 3}, {3, 6}, {4, 6}, {5, 4}};
+    const std::vector<std::pair<long, long>> firstButton = {{0, UserMessage::kOk},     {1, UserMessage::kOk},
+                                                            {2, UserMessage::kAbort},  {3, UserMessage::kYes},
+                                                            {4, UserMessage::kYes},    {5, UserMessage::kRetry}};
     for (auto [buttons, answer] : firstButton)
         EXPECT_EQ(service.Question("?", "", buttons), answer) << "button set " << buttons;
 
     auto sink = std::make_shared<Sink>();
     service.SetSink(sink);
-    EXPECT_EQ(service.Question("Continue?", "", 1), 2);
+    EXPECT_EQ(service.Question("Continue?", "", 1), UserMessage::kCancel);
     service.ShowMessage("Done", "");
     EXPECT_EQ(sink->shown, (std::vector<std::string>{"Continue?", "Done"}));
     EXPECT_EQ(service.Messages().size(), firstButton.size() + 2);

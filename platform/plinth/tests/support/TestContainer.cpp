@@ -76,6 +76,17 @@ bool TestContainer::CloseActiveXControlRequest(const std::string& invokeId) {
     return true;
 }
 
+std::shared_ptr<com::Object> TestContainer::GetDtmForSystemTag(const std::string& systemTag) {
+    notices.push_back("GetDtmForSystemTag(" + systemTag + ")");
+    auto it = dtms.find(systemTag);
+    return it == dtms.end() ? nullptr : it->second;
+}
+
+bool TestContainer::ReleaseDtmForSystemTag(const std::string& systemTag) {
+    notices.push_back("ReleaseDtmForSystemTag(" + systemTag + ")");
+    return true;
+}
+
 bool TestContainer::AuditTrailBegin(const std::string& systemTag) {
     notices.push_back("AuditTrailBegin(" + systemTag + ")");
     return true;

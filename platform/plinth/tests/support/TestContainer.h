@@ -1,14 +1,17 @@
 #pragma once
 // A frame container for kernel tests: records every notice as a line, keeps a lock-table
-// client for one DTM object, and offers a do-nothing parent channel.
+// client for one DTM object, hands out the DTM objects put into dtms by system tag, and offers
+// a do-nothing parent channel.
 
 #include "com/Object.h"
 #include "fdt/IFdtActiveX.h"
 #include "fdt/IFdtCommunication.h"
 #include "fdt/IFdtContainer.h"
+#include "fdt/IFdtTopology.h"
 #include "plinth/AuditTrailSink.h"
 #include "plinth/DataSetLockTable.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@ namespace plinth::testing {
 class TestContainer : public com::Object,
                       public fdt::IFdtContainer,
                       public fdt::IFdtActiveX,
+                      public fdt::IFdtTopology,
                       public AuditTrailSink {
 public:
     explicit TestContainer(std::shared_ptr<DataSetLockTable> locks = std::make_shared<DataSetLockTable>())
@@ -47,11 +51,16 @@ public:
     bool OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) override;
     bool CloseActiveXControlRequest(const std::string& invokeId) override;
 
+    std::string GetParentNodes(const std::string&) override { return {}; }
+    std::shared_ptr<com::Object> GetDtmForSystemTag(const std::string& systemTag) override;
+    bool ReleaseDtmForSystemTag(const std::string& systemTag) override;
+
     bool AuditTrailBegin(const std::string& systemTag) override;
     void AuditTrailWrite(const std::string& systemTag, const std::string& document) override;
     void AuditTrailEnd(const std::string& systemTag, bool success) override;
 
     std::string schemaPath;
+    std::map<std::string, std::shared_ptr<com::Object>> dtms;
     std::vector<std::string> notices;
     bool saveAnswer = true;
 
