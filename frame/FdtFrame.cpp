@@ -1,6 +1,7 @@
 #include "frame/FdtFrame.h"
 
 #include "com/ClassRegistry.h"
+#include "com/Conversions.h"
 #include "com/Error.h"
 #include "fdt/IDtm.h"
 #include "fdt/IFdtEvents.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* kSource = "FdtFrame";
 
 std::string flag(bool b) {
-    return b ? "True" : "False";
+    return com::CStr(com::Variant(b));
 }
 
 std::shared_ptr<fdt::IDtm> asDtm(const std::shared_ptr<com::Object>& object) {
@@ -134,12 +135,9 @@ void FdtFrame::release(Instance& entry) {
 
 bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
     Instance& entry = instance(systemTag);
-    bool saved = true;
-    if (save) {
-        saved = com::resumeNext([&] { SaveDtm(systemTag); });
-        if (!saved)
-            notice("Error [" + systemTag + "]: the data set could not be saved");
-    }
+    // A DTM whose data set could not be stored stays open, so its changes are not lost.
+    if (save && !SaveRequest(systemTag))
+        return false;
     if (!com::resumeNext([&] { release(entry); })) {
         notice("Error [" + systemTag + "]: the DTM refused its release");
         return false;
@@ -147,7 +145,7 @@ bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
     locks_->Leave(entry.client);
     instances_.erase(systemTag);
     notice("Closed [" + systemTag + "]");
-    return saved;
+    return true;
 }
 
 // --- container ---

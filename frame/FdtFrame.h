@@ -62,7 +62,7 @@ public:
     // Stores the DTM's property bag in the project folder; raises com::Error on failure.
     void SaveDtm(const std::string& systemTag);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
-    // False when the DTM refuses its release (it stays open) or the save failed.
+    // False when the save failed or the DTM refuses its release: it stays open either way.
     bool CloseDtm(const std::string& systemTag, bool save = true);
 
     // Every notice the DTMs sent, as printed.

@@ -190,3 +190,21 @@ TEST_F(FrameTest, ADamagedInstanceFileIsReportedNotOverwritten) {
     EXPECT_EQ(frame->Dtm(kTag), nullptr);
     EXPECT_EQ(os::readFile(frame->store().fileOf(kTag)), "<DtmInstance><Property name=\"DtmDataSet\">");
 }
+
+TEST_F(FrameTest, ADtmWhoseDataSetCannotBeSavedStaysOpen) {
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    ASSERT_TRUE(dtm->SetParameters("", "<Saved/>"));
+    frame->SaveDtm(kTag);
+    const std::string stored = os::readFile(frame->store().fileOf(kTag));
+
+    dtm->trio.parameter->dataSet.clear(); // the data set can no longer be built
+    EXPECT_FALSE(frame->CloseDtm(kTag));
+    EXPECT_EQ(frame->Dtm(kTag), dtm) << "still open, nothing released";
+    EXPECT_EQ(dtm->State(), 5);
+    EXPECT_EQ(os::readFile(frame->store().fileOf(kTag)), stored);
+    EXPECT_EQ(frame->notices().back().rfind("Error [TT-101]: the data set could not be saved", 0), 0u);
+
+    EXPECT_TRUE(frame->CloseDtm(kTag, false)) << "closing without saving still works";
+    EXPECT_EQ(frame->Dtm(kTag), nullptr);
+}
