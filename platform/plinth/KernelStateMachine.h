@@ -77,7 +77,7 @@ enum class KernelOperation {
 //   PrepareToDelete                             5                       4
 //   PrepareToRelease                            every state but 6       3
 //
-// Entering 5 or 6 (and leaving 6) tells the function catalogue (StateChanged).
+// Entering 4, 5 or 6 (and leaving 6) tells the function catalogue (StateChanged).
 class KernelStateMachine {
 public:
     KernelState state() const { return state_; }

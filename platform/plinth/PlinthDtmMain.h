@@ -82,6 +82,9 @@ public:
     std::shared_ptr<IDtmCustomizedFunctions> CustomizedFunctions() const { return functions_.lock(); }
     std::shared_ptr<IDtmCustomizedParameter> CustomizedParameter() const { return parameter_.lock(); }
     std::shared_ptr<IDtmCustomizedTypes> CustomizedTypes() const { return types_.lock(); }
+    // The function and parameter objects under the names the pages and the DTM's objects ask by.
+    std::shared_ptr<IDtmCustomizedFunctions> FunctionManager() const { return functions_.lock(); }
+    std::shared_ptr<IDtmCustomizedParameter> ParameterManager() const { return parameter_.lock(); }
     std::shared_ptr<fdt::IFdtCommunication> ParentChannel() const { return parentChannel_; }
     long State() const { return machine_.number(); }
     // True while another client holds the data set.

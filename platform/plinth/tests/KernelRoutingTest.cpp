@@ -222,6 +222,8 @@ TEST(KernelServices, TheKernelHandsOutItsOwnServices) {
     ASSERT_NE(dtm.kernel->UserMessageService(), nullptr);
     EXPECT_EQ(dtm.kernel->SchemaCache(), dtm.kernel->SchemaCache());
     EXPECT_EQ(dtm.kernel->CustomizedTypes(), dtm.trio.types);
+    EXPECT_EQ(dtm.kernel->FunctionManager(), dtm.trio.functions);
+    EXPECT_EQ(dtm.kernel->ParameterManager(), dtm.trio.parameter);
     EXPECT_EQ(dtm.kernel->FdtContainer(), dtm.container);
     EXPECT_EQ(dtm.kernel->BulkData(), nullptr) << "the test container keeps no bulk data";
 
