@@ -300,19 +300,31 @@ TEST(CommandDefinition, LoadFailuresNameTheirCause)
         {"no Boolean", open + "<CmdParameter opc=\"yes\"/></FDT>", nullptr},
         {"not well formed", open + "<HARTCommand></FDT>", nullptr},
     };
+    TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CXMLLoad loader;
         std::shared_ptr<CXML_FDT> root;
         EXPECT_FALSE(loader.LoadXML(c.text, root, cache));
+        // The same text as a definition file.
+        const auto file = folder.write("38_201_5_1033_cmd.xml", c.text);
+        CXMLLoad fileLoader;
+        std::shared_ptr<CXML_FDT> fileRoot;
+        EXPECT_FALSE(fileLoader.Load(file.string(), fileRoot, cache));
         if (c.error) {
             EXPECT_EQ(loader.errorString(), c.error);
+            EXPECT_EQ(fileLoader.errorString(), c.error);
         } else {
             xml::Document parsed;
             ASSERT_FALSE(cache->ParseText(c.text, parsed));
             EXPECT_EQ(loader.errorString(), cache->ParseErrorText(parsed));
             EXPECT_NE(loader.errorString(), "");
             EXPECT_EQ(root, nullptr);
+            xml::Document parsedFile;
+            ASSERT_FALSE(cache->ParseFile(file, parsedFile));
+            EXPECT_EQ(fileLoader.errorString(), cache->ParseErrorText(parsedFile));
+            EXPECT_NE(fileLoader.errorString(), "");
+            EXPECT_EQ(fileRoot, nullptr);
         }
     }
 
