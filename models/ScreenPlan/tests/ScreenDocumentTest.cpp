@@ -54,6 +54,7 @@ const std::string kFullDocument =
     "\r\n\t\t<PictureBox name=\"NoFile\">"
     "\r\n\t\t\t<File mime-type=\"\"/>"
     "\r\n\t\t</PictureBox>"
+    "\r\n\t\t<PictureBox name=\"Bare\"/>"
     "\r\n\t\t<SingleLabel fdt:nodeId=\"lb\" name=\"\" text=\"Values in bar\">"
     "\r\n\t\t\t<Proportions left=\"0\" top=\"1300\" height=\"300\" width=\"3000\"/>"
     "\r\n\t\t</SingleLabel>"
@@ -180,6 +181,7 @@ TEST_F(ScreenDocumentTest, EveryElementLoadsAndIsWrittenBackUnchanged)
     EXPECT_EQ(control->Slider()->Item(2)->Proportions(), nullptr);
     EXPECT_EQ(control->PictureBox()->Item(1)->File()->data().bytes(), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(control->PictureBox()->Item(2)->File()->data().isEmpty());
+    EXPECT_EQ(control->PictureBox()->Item(3)->File(), nullptr);
     EXPECT_TRUE(control->Frame()->Item(1)->border());
     EXPECT_FALSE(control->Frame()->Item(1)->Control()->Frame()->Item(1)->border());
     EXPECT_EQ(control->AlarmBox()->Item(1)->Comment()->text(), "Shown while the sensor fails");
