@@ -4,7 +4,7 @@
 #include <string>
 
 #include "AlertLexicon/CXMLLoad.h"
-#include "AlertLexicon/registerClasses.h"
+#include "AlertLexicon/Registration.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 

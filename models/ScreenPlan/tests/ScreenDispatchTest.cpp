@@ -6,7 +6,7 @@
 
 #include "ScreenPlan/CXMLLoad.h"
 #include "ScreenPlan/ElementList.h"
-#include "ScreenPlan/registerClasses.h"
+#include "ScreenPlan/Registration.h"
 #include "ScreenPlanTestSupport.h"
 #include "com/Error.h"
 #include "xml/SchemaCache.h"

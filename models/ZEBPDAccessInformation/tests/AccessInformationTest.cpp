@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ZEBPDAccessInformation/CXMLLoad.h"
-#include "ZEBPDAccessInformation/registerClasses.h"
+#include "ZEBPDAccessInformation/Registration.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 

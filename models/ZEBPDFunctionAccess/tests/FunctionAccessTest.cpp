@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ZEBPDFunctionAccess/CXMLLoad.h"
-#include "ZEBPDFunctionAccess/registerClasses.h"
+#include "ZEBPDFunctionAccess/Registration.h"
 #include "common/tests/TempFolder.h"
 
 using models::test::fromRoot;

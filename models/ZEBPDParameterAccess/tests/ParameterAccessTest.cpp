@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ZEBPDParameterAccess/CXMLLoad.h"
-#include "ZEBPDParameterAccess/registerClasses.h"
+#include "ZEBPDParameterAccess/Registration.h"
 #include "com/Date.h"
 #include "common/tests/TempFolder.h"
 

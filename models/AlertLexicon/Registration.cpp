@@ -1,4 +1,4 @@
-#include "AlertLexicon/registerClasses.h"
+#include "AlertLexicon/Registration.h"
 
 #include "AlertLexicon/CXMLLoad.h"
 

@@ -1,4 +1,4 @@
-#include "ZEBPDParameterAccess/registerClasses.h"
+#include "ZEBPDParameterAccess/Registration.h"
 
 #include "ZEBPDParameterAccess/CXMLLoad.h"
 

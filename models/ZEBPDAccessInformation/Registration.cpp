@@ -1,4 +1,4 @@
-#include "ZEBPDAccessInformation/registerClasses.h"
+#include "ZEBPDAccessInformation/Registration.h"
 
 #include "ZEBPDAccessInformation/CXMLLoad.h"
 

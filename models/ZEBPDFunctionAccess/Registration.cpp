@@ -1,4 +1,4 @@
-#include "ZEBPDFunctionAccess/registerClasses.h"
+#include "ZEBPDFunctionAccess/Registration.h"
 
 #include "ZEBPDFunctionAccess/CXMLLoad.h"
 

@@ -1,4 +1,4 @@
-#include "ScreenPlan/registerClasses.h"
+#include "ScreenPlan/Registration.h"
 
 #include "ScreenPlan/CXMLLoad.h"
 #include "ScreenPlan/CXML_AlarmBox.h"
