@@ -24,6 +24,8 @@ Document Document::create() {
     if (doc == nullptr)
         com::raise(com::err::InvalidProcedureCall, kSource, "Out of memory.");
     doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
+    // Names (and the writer's line breaks) are kept once in a dictionary, as in a parsed document.
+    doc->dict = xmlDictCreate();
     return Document(std::make_shared<DocState>(doc));
 }
 

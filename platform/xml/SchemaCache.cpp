@@ -6,6 +6,7 @@
 #include "xml/detail/DocState.h"
 #include "xml/detail/SafeParser.h"
 #include "xml/detail/Tree.h"
+#include "xml/detail/TreeBuilder.h"
 
 #include <fstream>
 #include <iterator>
@@ -31,38 +32,6 @@ std::shared_ptr<DocState> failedDocument(std::string error) {
     state->parseError = std::move(error);
     return state;
 }
-
-// What a freshly parsed tree needs before it is handed out: the XML declaration kept as a
-// processing instruction (as the text had it), white-space-only text dropped, attributes from
-// the text marked (a schema's defaults come later and stay unmarked), and the registered
-// schemas that the document's namespace declarations name.
-class TreePreparation {
-public:
-    TreePreparation(const std::map<std::string, std::filesystem::path>& schemas, std::set<std::string>& used)
-        : schemas_(schemas), used_(used) {}
-
-    void visit(xmlNodePtr node) {
-        for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
-            if (ns->href && schemas_.count(std::string(view(ns->href))))
-                used_.insert(std::string(view(ns->href)));
-        for (xmlAttrPtr a = node->properties; a; a = a->next)
-            a->_private = const_cast<char*>(&kParsed);
-        for (xmlNodePtr c = node->children; c;) {
-            xmlNodePtr next = c->next;
-            if (isBlankText(c)) {
-                xmlUnlinkNode(c);
-                xmlFreeNode(c);
-            } else if (c->type == XML_ELEMENT_NODE) {
-                visit(c);
-            }
-            c = next;
-        }
-    }
-
-private:
-    const std::map<std::string, std::filesystem::path>& schemas_;
-    std::set<std::string>& used_;
-};
 
 void markSchemaDefaults(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next)
@@ -211,7 +180,11 @@ std::shared_ptr<CompiledSchema> SchemaCache::schemaFor(const std::string& key) {
 }
 
 bool SchemaCache::parse(std::string_view bytes, bool fromFile, const std::string& url, Document& out) {
-    SafeParser::Outcome parsed = fromFile ? SafeParser::parseFileBytes(bytes, url) : SafeParser::parseText(bytes);
+    // The builder leaves out white-space-only text, tags the attributes from the text (a schema's
+    // defaults come later and stay untagged) and lists the declared namespaces.
+    TreeBuilder builder;
+    SafeParser::Outcome parsed =
+        fromFile ? SafeParser::parseFileBytes(bytes, url, &builder) : SafeParser::parseText(bytes, &builder);
     if (parsed.doc == nullptr) {
         out = Document(failedDocument(std::move(parsed.error)));
         return false;
@@ -220,11 +193,12 @@ bool SchemaCache::parse(std::string_view bytes, bool fromFile, const std::string
     xmlDocPtr doc = parsed.doc;
     keepDeclaration(doc, bytes);
 
+    // The registered schemas that the document's namespace declarations name.
     std::set<std::string> used;
-    TreePreparation preparation(schemas_, used);
+    for (const std::string& ns : builder.declaredNamespaces())
+        if (schemas_.count(ns))
+            used.insert(ns);
     xmlNodePtr root = xmlDocGetRootElement(doc);
-    if (root)
-        preparation.visit(root);
 
     if (!used.empty()) {
         std::string key;

@@ -7,6 +7,8 @@
 #include "xml/detail/DocState.h"
 #include "xml/detail/Tree.h"
 
+#include <array>
+
 namespace xml {
 
 using namespace detail;
@@ -53,11 +55,11 @@ public:
     ElementMaker(xmlNodePtr parent, std::string_view qname, std::string namespaceUri)
         : doc_(parent->doc), namespaceUri_(std::move(namespaceUri)) {
         if (namespaceUri_.empty()) {
-            name_ = std::string(qname);
+            intern(std::string(qname));
             return;
         }
         auto [prefix, local] = splitQualifiedName(qname);
-        name_ = std::move(local);
+        intern(std::move(local));
         prefix_ = std::move(prefix);
         unbindable_ = prefix_ == "xml" && namespaceUri_ == reinterpret_cast<const char*>(XML_XML_NAMESPACE);
         xmlNsPtr found = xmlSearchNs(doc_, parent, prefix_.empty() ? nullptr : chars(prefix_));
@@ -68,7 +70,8 @@ public:
     xmlNodePtr make() const {
         if (unbindable_)
             com::raise(com::err::InvalidProcedureCall, "xml.Document", "The namespace prefix cannot be bound.");
-        xmlNodePtr element = xmlNewDocNode(doc_, nullptr, chars(name_), nullptr);
+        xmlNodePtr element = interned_ ? xmlNewDocNodeEatName(doc_, nullptr, const_cast<xmlChar*>(interned_), nullptr)
+                                       : xmlNewDocNode(doc_, nullptr, chars(name_), nullptr);
         if (namespaceUri_.empty())
             return element;
         xmlNsPtr ns = inScope_;
@@ -79,41 +82,80 @@ public:
     }
 
 private:
+    // The name looked up once in the document's dictionary, when it has one.
+    void intern(std::string name) {
+        name_ = std::move(name);
+        if (doc_->dict)
+            interned_ = xmlDictLookup(doc_->dict, chars(name_), static_cast<int>(name_.size()));
+    }
+
     xmlDocPtr doc_;
     std::string namespaceUri_;
     std::string name_;
+    const xmlChar* interned_ = nullptr;
     std::string prefix_;
     xmlNsPtr inScope_ = nullptr;
     bool unbindable_ = false;
 };
 
-void prettyFormat(DocState& state, xmlNodePtr node, std::string& indent) {
-    xmlNodePtr child = node->children;
-    if (child == nullptr)
-        return;
-    const bool isElement = node->type == XML_ELEMENT_NODE;
-    const std::string lineBreak = isElement ? "\r\n" + indent : std::string();
-    indent.push_back('\t');
-    bool hasChildren = false;
-    // The sibling is read first: a child may be taken out, and line breaks go in before it.
-    for (xmlNodePtr next; child; child = next) {
-        next = child->next;
-        if (isElement && isBlankText(child)) {
-            state.detachChild(child); // line breaks of an earlier formatting
-            continue;
+// Line breaks and indents below a node. The texts of one depth are the same everywhere, so a
+// document with a dictionary keeps each of them once and the text nodes only point at it.
+class Formatter {
+public:
+    Formatter(DocState& state, std::string indent) : state_(state), dict_(state.doc->dict), indent_(std::move(indent)) {}
+
+    void format(xmlNodePtr node, std::size_t depth) {
+        xmlNodePtr child = node->children;
+        if (child == nullptr)
+            return;
+        const bool isElement = node->type == XML_ELEMENT_NODE;
+        bool hasChildren = false;
+        // The sibling is read first: a child may be taken out, and line breaks go in before it.
+        for (xmlNodePtr next; child; child = next) {
+            next = child->next;
+            if (isElement && isBlankText(child)) {
+                state_.detachChild(child); // line breaks of an earlier formatting
+                continue;
+            }
+            hasChildren = true;
+            indent_.push_back('\t');
+            format(child, depth + 1);
+            indent_.pop_back();
+            if (isElement)
+                linkChild(node, lineBreak(depth, false), child);
         }
-        hasChildren = true;
-        prettyFormat(state, child, indent);
-        if (isElement)
-            linkChild(node, newText(node->doc, lineBreak), child);
+        if (isElement && hasChildren)
+            linkChild(node, lineBreak(depth, true), nullptr);
     }
-    indent.pop_back();
-    if (isElement && hasChildren) {
-        std::string_view closing(lineBreak);
-        closing.remove_suffix(indent.empty() ? 0 : 1);
-        linkChild(node, newText(node->doc, closing), nullptr);
+
+private:
+    // "\r\n" and the indent of the depth; the closing one has one character less.
+    xmlNodePtr lineBreak(std::size_t depth, bool closing) {
+        std::string_view text;
+        std::string built;
+        if (dict_ == nullptr || depth >= texts_.size() || texts_[depth][closing] == nullptr) {
+            built = "\r\n" + indent_;
+            if (closing && !indent_.empty())
+                built.pop_back();
+            text = built;
+        }
+        if (dict_ == nullptr)
+            return newText(state_.doc, text);
+        if (depth >= texts_.size())
+            texts_.resize(depth + 1);
+        const xmlChar*& interned = texts_[depth][closing];
+        if (interned == nullptr)
+            interned = xmlDictLookup(dict_, bytesOf(text), static_cast<int>(text.size()));
+        xmlNodePtr node = xmlNewDocTextLen(state_.doc, nullptr, 0);
+        node->content = const_cast<xmlChar*>(interned); // freed with the dictionary, never by the node
+        return node;
     }
-}
+
+    DocState& state_;
+    xmlDictPtr dict_;
+    std::string indent_;
+    std::vector<std::array<const xmlChar*, 2>> texts_;
+};
 
 } // namespace
 
@@ -188,7 +230,7 @@ void XmlHelper::CreateElements(Node node, std::string_view name, const std::vect
 void XmlHelper::PrettyFormatXMLDoc(Node node, std::string indent) {
     if (!node)
         com::raise(com::err::ObjectNotSet, kSource);
-    prettyFormat(*node.doc_, node.node_, indent);
+    Formatter(*node.doc_, std::move(indent)).format(node.node_, 0);
 }
 
 } // namespace xml

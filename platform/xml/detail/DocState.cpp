@@ -2,7 +2,7 @@
 
 #include "xml/detail/Tree.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace xml::detail {
 
@@ -20,11 +20,14 @@ void DocState::detachChild(xmlNodePtr child) {
 DocState::~DocState() {
     // Only the roots of detached subtrees are freed here; a detached node that was put back
     // into a tree (this document's or another detached subtree) goes with that tree. Every
-    // parent pointer is read before anything is freed.
-    std::unordered_set<xmlNodePtr> roots;
+    // parent pointer is read before anything is freed; a node tracked twice is freed once.
+    std::vector<xmlNodePtr> roots;
+    roots.reserve(detached.size());
     for (xmlNodePtr node : detached)
         if (node->parent == nullptr)
-            roots.insert(node);
+            roots.push_back(node);
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     for (xmlNodePtr node : roots) {
         if (node->type == XML_ATTRIBUTE_NODE)
             xmlFreeProp(reinterpret_cast<xmlAttrPtr>(node));

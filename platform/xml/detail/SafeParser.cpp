@@ -1,5 +1,7 @@
 #include "xml/detail/SafeParser.h"
 
+#include "xml/detail/TreeBuilder.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -81,15 +83,16 @@ void ErrorCollector::handler(void* collector, xmlErrorPtr error) {
     self->first_ = error->line > 0 ? "Line " + std::to_string(error->line) + ": " + message : message;
 }
 
-SafeParser::Outcome SafeParser::parseText(std::string_view text) {
-    return parse(text, nullptr, "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC);
+SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
+    return parse(text, nullptr, "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
 }
 
-SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url) {
-    return parse(bytes, url.c_str(), nullptr, kSafeOptions);
+SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder) {
+    return parse(bytes, url.c_str(), nullptr, kSafeOptions, builder);
 }
 
-SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, const char* encoding, int options) {
+SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, const char* encoding, int options,
+                                      TreeBuilder* builder) {
     Outcome outcome;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         outcome.error = "The document is too large.";
@@ -102,6 +105,8 @@ SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, c
         outcome.error = "Out of memory while parsing.";
         return outcome;
     }
+    if (builder)
+        builder->attach(context);
     xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url, encoding, options);
     const bool wellFormed = context->wellFormed != 0;
     xmlFreeParserCtxt(context);
@@ -111,6 +116,8 @@ SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, c
         outcome.error = errors.failed() ? errors.firstError() : "The document is not well-formed.";
         return outcome;
     }
+    if (builder)
+        builder->finish(doc);
     outcome.doc = doc;
     return outcome;
 }

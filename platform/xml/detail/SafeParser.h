@@ -8,6 +8,8 @@
 
 namespace xml::detail {
 
+class TreeBuilder;
+
 // Collects the first error that libxml2 reports while the collector is alive (warnings are
 // not errors), worded with its line number.
 class ErrorCollector {
@@ -39,10 +41,11 @@ public:
         std::string error;
     };
 
-    // Text held in memory as UTF-8: an encoding named by its declaration is ignored.
-    static Outcome parseText(std::string_view text);
+    // Text held in memory as UTF-8: an encoding named by its declaration is ignored. A builder,
+    // when given, builds the tree.
+    static Outcome parseText(std::string_view text, TreeBuilder* builder = nullptr);
     // The bytes of a file: its declaration's encoding applies; url names it in messages.
-    static Outcome parseFileBytes(std::string_view bytes, const std::string& url);
+    static Outcome parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder = nullptr);
 
     // While alive, libxml2 may read local files named by the schemas it compiles (their
     // xs:import and xs:include); nothing remote.
@@ -58,7 +61,8 @@ public:
     };
 
 private:
-    static Outcome parse(std::string_view bytes, const char* url, const char* encoding, int options);
+    static Outcome parse(std::string_view bytes, const char* url, const char* encoding, int options,
+                         TreeBuilder* builder);
 };
 
 } // namespace xml::detail

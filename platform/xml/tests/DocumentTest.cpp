@@ -73,6 +73,35 @@ TEST(Document, SelectsByQualifiedNameAsWrittenWhateverTheNamespace) {
     EXPECT_EQ(root.childNodes().item(5).nodeType(), NodeType::Comment);
 }
 
+// Text of nothing but white space is dropped wherever it stands below an element; any other
+// text keeps its white space, and nodes that the dropped text kept apart stay apart.
+TEST(Document, WhiteSpaceOnlyTextIsDroppedAndOtherTextKeptWhole) {
+    struct Case {
+        const char* text;
+        const char* children; // type and value of each child of the root
+    };
+    const Case cases[] = {
+        {"<a>\r\n\t<b/>\n  <b/>\n</a>", "1 1 "},
+        {"<a>  \n x\t</a>", "3[  \n x\t] "},
+        {"<a><b/>  &amp; \n</a>", "1 3[  & \n] "},
+        {"<a><b/>&#32;\n&#9;<b/>&#10;</a>", "1 1 "},
+        {"<a><![CDATA[x]]>  \n  <![CDATA[y]]></a>", "4[x] 4[y] "},
+        {"<a> <!--c--> <?p d?> </a>", "8[c] 7[d] "},
+        {"<a>x<b/> </a>", "3[x] 1 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string children;
+        for (Node child : parse(c.text).documentElement().childNodes()) {
+            children += std::to_string(static_cast<int>(child.nodeType()));
+            if (child.nodeType() != NodeType::Element)
+                children += "[" + child.nodeValue() + "]";
+            children += " ";
+        }
+        EXPECT_EQ(children, c.children);
+    }
+}
+
 TEST(Document, NewChildrenInScopeNamespacesRepeatNoDeclaration) {
     Document doc = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                          "<Root xmlns=\"x-schema:M.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"/>");

@@ -157,5 +157,21 @@ TEST(XmlHelper, CreateElementsOnANewDocumentWritesNoNamespaceDeclarations) {
                          "</FDT>\r\n");
 }
 
+// Elements whose prefix the parent does not bind declare it themselves, once per subtree.
+TEST(XmlHelper, CreateElementsDeclaresAPrefixOutOfScopeOnEachNewElement) {
+    Document doc = parse(R"(<Root xmlns="x-schema:M.xml"><Item/></Root>)");
+    Node root = doc.documentElement();
+    com::Collection<std::shared_ptr<Item>> variables;
+    variables.Add(std::make_shared<Item>("a"));
+    variables.Add(std::make_shared<Item>("b"));
+    variables.Item(2)->variables.Add(std::make_shared<Item>("c"));
+    XmlHelper().CreateElements(root, "fdt:DtmVariable", variables, "fdt");
+    EXPECT_EQ(root.xml(), R"(<Root xmlns="x-schema:M.xml"><Item/>)"
+                          R"(<fdt:DtmVariable xmlns:fdt="x-schema:FDTDataTypesSchema.xml" n="a"/>)"
+                          R"(<fdt:DtmVariable xmlns:fdt="x-schema:FDTDataTypesSchema.xml" n="b">)"
+                          R"(<fdt:DtmVariable n="c"/></fdt:DtmVariable></Root>)");
+    EXPECT_EQ(root.selectNodes("fdt:DtmVariable").item(1).firstChild().namespaceURI(), kFdt);
+}
+
 } // namespace
 } // namespace xml
