@@ -5,12 +5,26 @@
 namespace xml::detail {
 
 bool qualifiedNameIs(xmlNodePtr node, std::string_view qname) {
-    std::string_view name = view(node->name);
-    std::string_view prefix = prefixOf(node);
-    if (prefix.empty())
-        return name == qname;
-    return qname.size() == prefix.size() + 1 + name.size() && qname.substr(0, prefix.size()) == prefix &&
-           qname[prefix.size()] == ':' && qname.substr(prefix.size() + 1) == name;
+    // Compared in place, character by character, so a different name is told apart at its
+    // first differing character without measuring either string.
+    const char* q = qname.data();
+    const char* const end = q + qname.size();
+    const xmlNs* ns = node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node)->ns : node->ns;
+    if (ns && ns->prefix && *ns->prefix) {
+        for (const xmlChar* p = ns->prefix; *p; ++p, ++q)
+            if (q == end || *q != static_cast<char>(*p))
+                return false;
+        if (q == end || *q != ':')
+            return false;
+        ++q;
+    }
+    const xmlChar* n = node->name;
+    if (n == nullptr)
+        return q == end;
+    for (; q != end; ++q, ++n)
+        if (*n == 0 || *q != static_cast<char>(*n))
+            return false;
+    return *n == 0;
 }
 
 std::string qualifiedName(xmlNodePtr node) {
