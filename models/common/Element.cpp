@@ -25,11 +25,15 @@ void Element::StoreElement(xml::Node p_xmlNode)
     for (const ElementField& f : layout().fields()) {
         if (f.kind == ElementField::Kind::Attribute) {
             if (f.defaultText) {
-                helper.SetOrCreateAttribute(p_xmlNode, f.name, com::Variant(*f.defaultText), f.xdrType);
+                helper.SetOrCreateAttribute(p_xmlNode, f.name, std::string_view(*f.defaultText), f.xdrType);
             }
             // A flag that is down leaves the node as it is, so the writer need not be asked.
             if (f.defined(*this)) {
-                helper.SetOrCreateAttributeIfDefined(p_xmlNode, f.name, f.value(*this), true, f.xdrType);
+                if (f.text) {
+                    helper.SetOrCreateAttribute(p_xmlNode, f.name, std::string_view(f.text(*this)), f.xdrType);
+                } else {
+                    helper.SetOrCreateAttributeIfDefined(p_xmlNode, f.name, f.value(*this), true, f.xdrType);
+                }
             }
         } else {
             f.storeChildren(*this, helper, p_xmlNode, f);

@@ -31,6 +31,8 @@ struct ElementField {
     void (*read)(Element&, const xml::Node& attribute, const ElementField&) = nullptr;
     com::Variant (*value)(const Element&) = nullptr;
     bool (*defined)(const Element&) = nullptr;
+    // Attributes held as text: the text itself, so writing it needs no value in between.
+    const std::string& (*text)(const Element&) = nullptr;
 
     // Children.
     void (*loadChild)(Element&, const xml::Node& child) = nullptr;

@@ -76,6 +76,9 @@ private:
         f.read = &readAttribute<M>;
         f.value = &valueOf<M>;
         f.defined = &definedOf<M>;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype((std::declval<const D&>().*M).value)>, std::string>) {
+            f.text = &textOf<M>;
+        }
         m_fields.push_back(std::move(f));
         return *this;
     }
@@ -92,6 +95,12 @@ private:
     static com::Variant valueOf(const Element& e)
     {
         return attributeValue((static_cast<const D&>(e).*M).value);
+    }
+
+    template<auto M>
+    static const std::string& textOf(const Element& e)
+    {
+        return (static_cast<const D&>(e).*M).value;
     }
 
     template<auto M>

@@ -29,10 +29,16 @@ constexpr TypeEntry kTypes[] = {
 
 const char* kSource = "xml.TypedValue";
 
-Kind kindOf(std::string_view xdrType) {
+const TypeEntry* entryOf(std::string_view xdrType) {
     for (const auto& entry : kTypes)
         if (entry.name == xdrType)
-            return entry.kind;
+            return &entry;
+    return nullptr;
+}
+
+Kind kindOf(std::string_view xdrType) {
+    if (const TypeEntry* entry = entryOf(xdrType))
+        return entry->kind;
     com::raise(com::err::InvalidProcedureCall, kSource, "Unknown data type '" + std::string(xdrType) + "'.");
 }
 
@@ -133,6 +139,13 @@ std::string toText(const com::Variant& value, std::string_view xdrType) {
     case Kind::Base64: return value.isEmpty() ? std::string() : base64Encode(value.bytes());
     }
     com::raise(com::err::InvalidProcedureCall, kSource);
+}
+
+bool writesTextAsIs(std::string_view xdrType) {
+    if (xdrType.empty())
+        return true;
+    const TypeEntry* entry = entryOf(xdrType);
+    return entry && entry->kind == Kind::Text;
 }
 
 } // namespace xml

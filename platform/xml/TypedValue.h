@@ -20,4 +20,8 @@ com::Variant fromText(std::string_view text, std::string_view xdrType);
 // own type. Errors as the value's conversion raises them; 5 for an unknown type name.
 std::string toText(const com::Variant& value, std::string_view xdrType);
 
+// True when toText renders a text of that type as it is ("", "string", "id", "enumeration"), so
+// a writer holding the text may skip the conversion.
+bool writesTextAsIs(std::string_view xdrType);
+
 } // namespace xml

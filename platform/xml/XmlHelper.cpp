@@ -161,12 +161,25 @@ private:
 
 void XmlHelper::SetOrCreateAttribute(Node node, std::string_view name, const com::Variant& value,
                                      std::string_view xdrType) {
+    setAttribute(node, name, [&] { return toText(value, xdrType); });
+}
+
+void XmlHelper::SetOrCreateAttribute(const Node& node, std::string_view name, std::string_view text,
+                                     std::string_view xdrType) {
+    if (writesTextAsIs(xdrType))
+        setAttribute(node, name, [&] { return text; });
+    else
+        setAttribute(node, name, [&] { return toText(com::Variant(std::string(text)), xdrType); });
+}
+
+template <class RenderText>
+void XmlHelper::setAttribute(const Node& node, std::string_view name, const RenderText& render) {
     if (!node)
         com::raise(com::err::ObjectNotSet, kSource);
     xmlNodePtr element = node.node_;
     if (element->type != XML_ELEMENT_NODE)
         com::raise(com::err::InvalidProcedureCall, kSource, "Attributes can only be set on elements.");
-    const std::string text = toText(value, xdrType);
+    const auto text = render(); // a conversion error leaves the node as it was
     xmlAttrPtr existing = element->properties;
     while (existing && !qualifiedNameIs(reinterpret_cast<xmlNodePtr>(existing), name))
         existing = existing->next;

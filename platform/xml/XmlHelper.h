@@ -24,6 +24,10 @@ public:
     // when only a schema default supplied it.
     void SetOrCreateAttribute(Node node, std::string_view name, const com::Variant& value,
                               std::string_view xdrType);
+    // The same for a value held as text: as SetOrCreateAttribute(node, name, Variant(text), xdrType),
+    // without copying the text on the way when the type writes it as it is.
+    void SetOrCreateAttribute(const Node& node, std::string_view name, std::string_view text,
+                              std::string_view xdrType);
     // The same when defined; leaves the node unchanged otherwise.
     void SetOrCreateAttributeIfDefined(Node node, std::string_view name, const com::Variant& value,
                                        bool defined, std::string_view xdrType);
@@ -53,6 +57,10 @@ public:
     // line break and the indent less one TAB. White-space text left by an earlier formatting
     // is removed first, so formatting twice gives the same text.
     void PrettyFormatXMLDoc(Node node, std::string indent);
+
+private:
+    template <class RenderText>
+    static void setAttribute(const Node& node, std::string_view name, const RenderText& render);
 };
 
 } // namespace xml

@@ -106,6 +106,24 @@ TEST(XmlHelper, SetsTypedAttributesOnlyWhenDefined) {
     }
 }
 
+// A value held as text is written as the same text in a Variant would be.
+TEST(XmlHelper, SetsTextValuesAsTheirTypeRendersThem) {
+    Document doc = parse("<E a='old'/>");
+    Node e = doc.documentElement();
+    XmlHelper helper;
+    helper.SetOrCreateAttribute(e, "a", std::string_view("x & y"), "string");
+    helper.SetOrCreateAttribute(e, "b", std::string_view("007"), "ui1");
+    helper.SetOrCreateAttribute(e, "c", std::string_view(""), "");
+    EXPECT_EQ(e.xml(), "<E a=\"x &amp; y\" b=\"7\" c=\"\"/>");
+    try {
+        helper.SetOrCreateAttribute(e, "a", std::string_view("seven"), "ui1");
+        FAIL() << "a word is no ui1";
+    } catch (const com::Error& error) {
+        EXPECT_EQ(error.number(), com::err::TypeMismatch);
+    }
+    EXPECT_EQ(e.getNamedItem("a").text(), "x & y");
+}
+
 TEST(XmlHelper, CreateElementsReplacesChildrenOfTheNameAndSkipsFailingItems) {
     Document doc = parse(R"(<Root xmlns="x-schema:M.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml">)"
                          R"(<Item n="old1"/><Keep/><!--c--><Item n="old2"/></Root>)");
