@@ -53,8 +53,10 @@ private:
 
 // Parse options, chosen here and nowhere else: no network access, no entity substitution
 // (which would read external entities), no DTD loading, defaulting or validation, no
-// XInclude, the standard size limits; line numbers beyond 65535 kept for messages.
-constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING;
+// XInclude, the standard size limits; line numbers beyond 65535 kept for messages. Short
+// texts (attribute values mostly) are held inside their node instead of in an allocation of
+// their own; the libxml2 calls that change or free text content all allow for that.
+constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
 std::string trimmed(const char* message) {
     std::string text = message ? message : "";
