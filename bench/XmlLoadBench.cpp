@@ -1,5 +1,5 @@
 // Loading and regenerating a 5 MB service-entries document through the model pattern, beside a
-// bare libxml2 parse of the same text (the baseline).
+// bare libxml2 parse of the same text (the baseline) and the xml layer's parse alone.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -48,6 +48,24 @@ void BareLibxml2Parse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BareLibxml2Parse)->Unit(benchmark::kMillisecond);
+
+// The xml layer's own parse of the same text: white space dropped, attributes tagged, the
+// document handed out and freed again.
+void SchemaCacheParseText(benchmark::State& state)
+{
+    const std::string& text = serviceEntriesText();
+    xml::SchemaCache cache;
+    for (auto _ : state) {
+        xml::Document document;
+        if (!cache.ParseText(text, document)) {
+            state.SkipWithError(cache.ParseErrorText(document).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(SchemaCacheParseText)->Unit(benchmark::kMillisecond);
 
 void PatternLoadXML(benchmark::State& state)
 {
