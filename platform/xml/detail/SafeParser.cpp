@@ -5,7 +5,9 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace xml::detail {
@@ -58,6 +60,19 @@ private:
 // their own; the libxml2 calls that change or free text content all allow for that.
 constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
+struct MemoryReader {
+    const char* next;
+    const char* end;
+
+    static int read(void* context, char* buffer, int length) {
+        auto* self = static_cast<MemoryReader*>(context);
+        const auto count = std::min<std::ptrdiff_t>(length, self->end - self->next);
+        std::memcpy(buffer, self->next, static_cast<std::size_t>(count));
+        self->next += count;
+        return static_cast<int>(count);
+    }
+};
+
 std::string trimmed(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
@@ -109,7 +124,13 @@ SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, c
     }
     if (builder)
         builder->attach(context);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), url, encoding, options);
+    // Read from the caller's bytes as the parser goes, rather than from a copy of them all. An
+    // encoding given here is set before any byte is read, so the UTF-8 byte order mark that
+    // libxml2 would skip in bytes it already holds is skipped here.
+    MemoryReader reader{bytes.data(), bytes.data() + bytes.size()};
+    if (encoding && bytes.starts_with("\xEF\xBB\xBF"))
+        reader.next += 3;
+    xmlDocPtr doc = xmlCtxtReadIO(context, &MemoryReader::read, nullptr, &reader, url, encoding, options);
     const bool wellFormed = context->wellFormed != 0;
     xmlFreeParserCtxt(context);
     if (doc == nullptr || !wellFormed || errors.failed()) {

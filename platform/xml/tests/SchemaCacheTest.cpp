@@ -208,6 +208,17 @@ TEST_F(SchemaCacheTest, ParsesFilesAndNamesOnesThatCannotBeRead) {
     EXPECT_NE(cache.ParseErrorText(doc).find("absent.xml"), std::string::npos);
 }
 
+TEST_F(SchemaCacheTest, SkipsAUtf8ByteOrderMarkInTextAndFiles) {
+    const std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"\u00fc\"/>";
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "text");
+        Document doc;
+        ASSERT_TRUE(fromFile ? cache.ParseFile(folder.write("bom.xml", text), doc) : cache.ParseText(text, doc))
+            << cache.ParseErrorText(doc);
+        EXPECT_EQ(doc.xml(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"\u00fc\"/>\r\n");
+    }
+}
+
 TEST(SchemaCacheData, FindsBareNamesInTheProgramFoldersXmlFolder) {
     SchemaCache cache;
     ASSERT_TRUE(cache.AddSchema("PandevCommandSchema.xml")) << cache.lastError();
