@@ -8,8 +8,8 @@
 #include "xml/detail/Tree.h"
 #include "xml/detail/TreeBuilder.h"
 
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
@@ -24,6 +24,21 @@ constexpr std::string_view kSchemaPrefix = "x-schema:";
 std::string fileNameOf(std::string_view fileOrPath) {
     const auto slash = fileOrPath.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? fileOrPath : fileOrPath.substr(slash + 1));
+}
+
+// The whole content of a file, read in blocks; nothing when it cannot be opened or is a folder.
+std::optional<std::string> readAll(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream || std::filesystem::is_directory(file))
+        return std::nullopt;
+    std::string bytes;
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec)
+        bytes.reserve(static_cast<std::size_t>(size));
+    std::array<char, 64 * 1024> block;
+    while (stream.read(block.data(), block.size()) || stream.gcount() > 0)
+        bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
+    return bytes;
 }
 
 std::shared_ptr<DocState> failedDocument(std::string error) {
@@ -121,13 +136,12 @@ bool SchemaCache::AddSchema(std::string_view fileOrPath) {
         const std::string folder = schemaPath_.empty() ? os::programFolder() + "\\..\\XML" : schemaPath_;
         file = os::nativePath(folder + "\\" + name);
     }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file)) {
+    const std::optional<std::string> bytes = readAll(file);
+    if (!bytes) {
         lastError_ = "The schema file '" + file.string() + "' was not found.";
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    SafeParser::Outcome parsed = SafeParser::parseFileBytes(bytes, file.string());
+    SafeParser::Outcome parsed = SafeParser::parseFileBytes(*bytes, file.string());
     if (parsed.doc == nullptr) {
         lastError_ = "The schema file '" + file.string() + "' cannot be read: " + parsed.error;
         return false;
@@ -160,13 +174,12 @@ bool SchemaCache::HasSchema(std::string_view name) const {
 bool SchemaCache::ParseText(std::string_view text, Document& out) { return parse(text, false, {}, out); }
 
 bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file)) {
+    const std::optional<std::string> bytes = readAll(file);
+    if (!bytes) {
         out = Document(failedDocument("The file '" + file.string() + "' cannot be read."));
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return parse(bytes, true, file.string(), out);
+    return parse(*bytes, true, file.string(), out);
 }
 
 std::string SchemaCache::ParseErrorText(const Document& document) const {
