@@ -150,12 +150,14 @@ std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         failOpen(path);
+    // Read in blocks: the size is only a hint, as the file may change while it is read.
     std::string bytes;
     std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (!ec)
+    if (const auto size = fs::file_size(path, ec); !ec)
         bytes.reserve(size);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
