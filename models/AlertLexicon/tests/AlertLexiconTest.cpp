@@ -5,17 +5,21 @@
 
 #include "AlertLexicon/CXMLLoad.h"
 #include "AlertLexicon/Registration.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::LoadFailure;
+using models::testing::expectLoadFailures;
+using models::testing::expectNoRootRefused;
+using models::testing::fromRoot;
 using models::test::TempFolder;
 using namespace AlertLexicon;
 
 namespace {
 
 constexpr const char* kOpen = R"(<FDT xmlns="x-schema:AlertLexiconSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml")";
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 
 std::string document(const std::string& body)
 {
@@ -182,34 +186,14 @@ TEST(AlertLexicon, FileOfTwoHundredEntriesLoadsAndRegeneratesIdentically)
 
 TEST(AlertLexicon, Failures)
 {
-    struct Case {
-        const char* what;
-        std::string xml;
-        const char* error;  // nullptr: the schema cache's own text
-    };
-    const Case cases[] = {
+    const LoadFailure cases[] = {
         {"another root element", R"(<Lexicon><MessageEntry/></Lexicon>)",
          "The top level node is not 'FDT'"},
         {"ui1 above 255", document(R"(<MessageEntry byteValue="256"/>)"), nullptr},
         {"boolean text", document(R"(<MessageEntry highIsAlarm="yes"/>)"), nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CXMLLoad loader;
-        std::shared_ptr<CXML_FDT> root;
-        EXPECT_FALSE(loader.LoadXML(c.xml, root, nullptr));
-        if (c.error) {
-            EXPECT_EQ(loader.errorString(), c.error);
-        } else {
-            EXPECT_NE(loader.errorString(), "");
-            EXPECT_NE(loader.errorString(), kReadingFailed);
-        }
-    }
-
-    CXMLLoad nothing;
-    std::string text;
-    EXPECT_FALSE(nothing.GenerateXML(text, nullptr));
-    EXPECT_EQ(nothing.errorString(), "The structure doesn't conform to AlertLexiconSchema.xml");
+    expectLoadFailures<CXMLLoad, CXML_FDT>(cases);
+    expectNoRootRefused<CXMLLoad>("The structure doesn't conform to AlertLexiconSchema.xml");
 }
 
 TEST(AlertLexicon, ClassesAreCreatedByProgId)

@@ -6,6 +6,7 @@
 
 #include "CommandArgs/CXMLLoad.h"
 #include "CommandArgs/Registration.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 #include "fdt/EnumeratorEntry.h"
 #include "fdt/NumberData.h"
@@ -14,7 +15,10 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::stored;
+using models::testing::unvalidated;
+using models::testing::loaded;
+using models::testing::fromRoot;
 using models::test::TempFolder;
 using namespace CommandArgs;
 
@@ -24,32 +28,6 @@ constexpr const char* kRootMissing = "The top level node is not 'Parameters'";
 constexpr const char* kWritingFailed = "The structure doesn't conform to CommandArgsSchema.xml";
 constexpr const char* kRoot =
     "<Parameters xmlns=\"x-schema:CommandArgsSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"";
-
-std::string stored(models::Element& element, std::string_view name)
-{
-    xml::Document document = xml::Document::create();
-    xml::Node node = document.createElement(name);
-    document.setDocumentElement(node);
-    element.StoreElement(node);
-    return node.xml();
-}
-
-// The root element of a text parsed without validation, for content the schema refuses.
-xml::Node unvalidated(std::string_view text)
-{
-    xml::SchemaCache bare;
-    xml::Document document;
-    EXPECT_TRUE(bare.ParseText(text, document)) << text;
-    return document.documentElement();
-}
-
-template<class T>
-std::shared_ptr<T> loaded(std::string_view text)
-{
-    auto element = std::make_shared<T>();
-    element->LoadElement(unvalidated(text));
-    return element;
-}
 
 std::shared_ptr<fdt::DtmVariable> variable(const char* name)
 {

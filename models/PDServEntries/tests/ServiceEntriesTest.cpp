@@ -5,10 +5,11 @@
 
 #include "PDServEntries/CXMLLoad.h"
 #include "PDServEntries/Registration.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::fromRoot;
 using models::test::TempFolder;
 using namespace PDServEntries;
 

@@ -7,6 +7,7 @@
 
 #include "PandevCommand/CXMLLoad.h"
 #include "PandevCommand/Registration.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 #include "fdt/Language.h"
 #include "fdt/Protocol.h"
@@ -15,45 +16,21 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::stored;
+using models::testing::unvalidated;
+using models::testing::loaded;
+using models::testing::fromRoot;
 using models::test::TempFolder;
 using namespace PandevCommand;
 
 namespace {
 
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 constexpr const char* kRootMissing = "The top level node is not 'FDT'";
 constexpr const char* kWritingFailed = "The structure doesn't conform to PandevCommandSchema.xml";
 constexpr const char* kHead =
     "<?xml version='1.0' encoding='UTF-8'?>\r\n"
     "<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"";
-
-// The element as StoreElement writes it into a new element of that name.
-std::string stored(models::Element& element, std::string_view name)
-{
-    xml::Document document = xml::Document::create();
-    xml::Node node = document.createElement(name);
-    document.setDocumentElement(node);
-    element.StoreElement(node);
-    return node.xml();
-}
-
-// The root element of a text parsed without validation, for content the schema refuses.
-xml::Node unvalidated(std::string_view text)
-{
-    xml::SchemaCache bare;
-    xml::Document document;
-    EXPECT_TRUE(bare.ParseText(text, document)) << text;
-    return document.documentElement();
-}
-
-template<class T>
-std::shared_ptr<T> loaded(std::string_view text)
-{
-    auto element = std::make_shared<T>();
-    element->LoadElement(unvalidated(text));
-    return element;
-}
 
 std::shared_ptr<CXML_ParameterName> name(std::string text, std::string nodeId = {})
 {

@@ -6,18 +6,18 @@
 
 #include "ScreenPlan/CXMLLoad.h"
 #include "ScreenPlanTestSupport.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::fromRoot;
 using models::test::TempFolder;
 using namespace ScreenPlan;
 using ScreenPlan::test::kOpen;
 using ScreenPlan::test::written;
 
 namespace {
-
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 
 // Every kind of element, written as the model writes it, so a load followed by a generation
 // on a fresh loader gives the same text.

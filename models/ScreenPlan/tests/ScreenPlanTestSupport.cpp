@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/tests/TempFolder.h"
+#include "common/testing/ModelTestSupport.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
@@ -22,7 +22,7 @@ std::string written(const std::shared_ptr<CXML_Device>& device)
     CXMLLoad loader;
     std::string text;
     EXPECT_TRUE(loader.GenerateXML(text, device)) << loader.errorString();
-    return models::test::fromRoot(text, "Device");
+    return models::testing::fromRoot(text, "Device");
 }
 
 std::string written(const std::shared_ptr<CXML_Application>& application)

@@ -5,17 +5,21 @@
 
 #include "ZEBPDAccessInformation/CXMLLoad.h"
 #include "ZEBPDAccessInformation/Registration.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::LoadFailure;
+using models::testing::expectLoadFailures;
+using models::testing::expectNoRootRefused;
+using models::testing::fromRoot;
 using namespace ZEBPDAccessInformation;
 
 namespace {
 
 constexpr const char* kOpen =
     R"(<Information xmlns="x-schema:ZEBAccessInformationSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml")";
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 
 std::string document(const std::string& body)
 {
@@ -216,35 +220,15 @@ TEST(AccessInformation, EnumeratorEntryPresentTwiceAnswersNothingAndIsWrittenBac
 
 TEST(AccessInformation, Failures)
 {
-    struct Case {
-        const char* what;
-        std::string xml;
-        const char* error;  // nullptr: the schema cache's own text
-    };
-    const Case cases[] = {
+    const LoadFailure cases[] = {
         {"another root element", "<Values/>", "The top level node is not 'Information'"},
         {"table code above 255", document(R"(<Parameter tableCode="256"/>)"), nullptr},
         {"unknown data type", document(R"(<Parameter fdt:dataType="Float"/>)"), nullptr},
         // Valid for the schema, too large for the 32-bit member.
         {"byte length above 2^31-1", document(R"(<Parameter fdt:byteLength="4294967295"/>)"), kReadingFailed},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CXMLLoad loader;
-        std::shared_ptr<CXML_Information> root;
-        EXPECT_FALSE(loader.LoadXML(c.xml, root, nullptr));
-        if (c.error) {
-            EXPECT_EQ(loader.errorString(), c.error);
-        } else {
-            EXPECT_NE(loader.errorString(), "");
-            EXPECT_NE(loader.errorString(), kReadingFailed);
-        }
-    }
-
-    CXMLLoad nothing;
-    std::string text;
-    EXPECT_FALSE(nothing.GenerateXML(text, nullptr));
-    EXPECT_EQ(nothing.errorString(), "The structure doesn't conform to ZEBAccessInformationSchema.xml");
+    expectLoadFailures<CXMLLoad, CXML_Information>(cases);
+    expectNoRootRefused<CXMLLoad>("The structure doesn't conform to ZEBAccessInformationSchema.xml");
 }
 
 TEST(AccessInformation, ClassesAreCreatedByProgId)

@@ -5,16 +5,20 @@
 
 #include "ZEBPDFunctionAccess/CXMLLoad.h"
 #include "ZEBPDFunctionAccess/Registration.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::LoadFailure;
+using models::testing::expectLoadFailures;
+using models::testing::expectNoRootRefused;
+using models::testing::fromRoot;
 using namespace ZEBPDFunctionAccess;
 
 namespace {
 
 constexpr const char* kOpen =
     R"(<Values xmlns="x-schema:ZEBFunctionAccessSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml")";
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 
 std::string document(const std::string& body)
 {
@@ -172,33 +176,13 @@ TEST(FunctionAccess, EnumeratorEntryPresentTwiceAnswersNothingAndIsWrittenBack)
 
 TEST(FunctionAccess, Failures)
 {
-    struct Case {
-        const char* what;
-        std::string xml;
-        const char* error;  // nullptr: the schema cache's own text
-    };
-    const Case cases[] = {
+    const LoadFailure cases[] = {
         {"another root element", "<Access/>", "The top level node is not 'Values'"},
         {"entry index that is no number", document(R"(<DevFunction><fdt:EnumeratorEntry fdt:index="x"/></DevFunction>)"),
          nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CXMLLoad loader;
-        std::shared_ptr<CXML_Values> root;
-        EXPECT_FALSE(loader.LoadXML(c.xml, root, nullptr));
-        if (c.error) {
-            EXPECT_EQ(loader.errorString(), c.error);
-        } else {
-            EXPECT_NE(loader.errorString(), "");
-            EXPECT_NE(loader.errorString(), kReadingFailed);
-        }
-    }
-
-    CXMLLoad nothing;
-    std::string text;
-    EXPECT_FALSE(nothing.GenerateXML(text, nullptr));
-    EXPECT_EQ(nothing.errorString(), "The structure doesn't conform to ZEBFunctionAccessSchema.xml");
+    expectLoadFailures<CXMLLoad, CXML_Values>(cases);
+    expectNoRootRefused<CXMLLoad>("The structure doesn't conform to ZEBFunctionAccessSchema.xml");
 }
 
 TEST(FunctionAccess, ClassesAreCreatedByProgId)

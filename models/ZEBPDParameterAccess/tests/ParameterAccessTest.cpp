@@ -6,16 +6,20 @@
 #include "ZEBPDParameterAccess/CXMLLoad.h"
 #include "ZEBPDParameterAccess/Registration.h"
 #include "com/Date.h"
+#include "common/testing/ModelTestSupport.h"
 #include "common/tests/TempFolder.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::LoadFailure;
+using models::testing::expectLoadFailures;
+using models::testing::expectNoRootRefused;
+using models::testing::fromRoot;
 using namespace ZEBPDParameterAccess;
 
 namespace {
 
 constexpr const char* kOpen =
     R"(<Access xmlns="x-schema:ZEBParameterAccessSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml")";
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 
 std::string document(const std::string& body)
 {
@@ -192,34 +196,14 @@ TEST(ParameterAccess, SingleChildPresentTwiceAnswersNothingAndIsWrittenBack)
 
 TEST(ParameterAccess, Failures)
 {
-    struct Case {
-        const char* what;
-        std::string xml;
-        const char* error;  // nullptr: the schema cache's own text
-    };
-    const Case cases[] = {
+    const LoadFailure cases[] = {
         {"another root element", "<Information/>", "The top level node is not 'Access'"},
         {"time that is no date", document(R"(<Parameter fdt:time="yesterday"/>)"), nullptr},
         // Valid for the schema's "int", too large for the 16-bit member.
         {"table code above 32767", document(R"(<Parameter tableCode="40000"/>)"), kReadingFailed},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CXMLLoad loader;
-        std::shared_ptr<CXML_Access> root;
-        EXPECT_FALSE(loader.LoadXML(c.xml, root, nullptr));
-        if (c.error) {
-            EXPECT_EQ(loader.errorString(), c.error);
-        } else {
-            EXPECT_NE(loader.errorString(), "");
-            EXPECT_NE(loader.errorString(), kReadingFailed);
-        }
-    }
-
-    CXMLLoad nothing;
-    std::string text;
-    EXPECT_FALSE(nothing.GenerateXML(text, nullptr));
-    EXPECT_EQ(nothing.errorString(), "The structure doesn't conform to ZEBParameterAccessSchema.xml");
+    expectLoadFailures<CXMLLoad, CXML_Access>(cases);
+    expectNoRootRefused<CXMLLoad>("The structure doesn't conform to ZEBParameterAccessSchema.xml");
 }
 
 TEST(ParameterAccess, ClassesAreCreatedByProgId)

@@ -7,9 +7,11 @@
 #include "TempFolder.h"
 #include "TestStation.h"
 #include "com/Date.h"
+#include "common/testing/ModelTestSupport.h"
 #include "xml/SchemaCache.h"
 
-using models::test::fromRoot;
+using models::testing::kReadingFailed;
+using models::testing::fromRoot;
 using models::test::TempFolder;
 using station::CXML_Channel;
 using station::CXML_Station;
@@ -20,7 +22,6 @@ using station::FdtProbe;
 namespace {
 
 constexpr const char* kRootMissing = "The top level node is not 'Station'";
-constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 constexpr const char* kWritingFailed = "The structure doesn't conform to StationSchema.xml";
 constexpr const char* kOpen =
     R"(<Station xmlns="x-schema:StationSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml")";
