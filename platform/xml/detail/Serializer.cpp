@@ -109,28 +109,14 @@ void Serializer::writeName(xmlNodePtr node) {
     out_ += view(node->name);
 }
 
-void Serializer::writeText(const xmlChar* text) {
-    // Runs of plain characters go in whole; only the markup characters are replaced.
-    if (text == nullptr)
-        return;
-    const char* run = reinterpret_cast<const char*>(text);
-    for (const char* c = run;; ++c) {
-        std::string_view reference;
-        switch (*c) {
-        case '\0': out_.append(run, c); return;
-        case '&': reference = "&amp;"; break;
-        case '<': reference = "&lt;"; break;
-        case '>': reference = "&gt;"; break;
-        default: continue;
-        }
-        out_.append(run, c);
-        out_ += reference;
-        run = c + 1;
-    }
-}
+void Serializer::writeText(const xmlChar* text) { writeEscaped(text, false); }
 
-void Serializer::writeAttributeText(const xmlChar* text) {
-    // Tabs and line breaks as references, so a reader gets them back instead of spaces.
+void Serializer::writeAttributeText(const xmlChar* text) { writeEscaped(text, true); }
+
+void Serializer::writeEscaped(const xmlChar* text, bool attribute) {
+    // Runs of plain characters go in whole; only the markup characters are replaced. In attribute
+    // values quotes, tabs and line breaks become references too, so a reader gets them back
+    // instead of spaces.
     if (text == nullptr)
         return;
     const char* run = reinterpret_cast<const char*>(text);
@@ -141,12 +127,14 @@ void Serializer::writeAttributeText(const xmlChar* text) {
         case '&': reference = "&amp;"; break;
         case '<': reference = "&lt;"; break;
         case '>': reference = "&gt;"; break;
-        case '"': reference = "&quot;"; break;
-        case '\t': reference = "&#9;"; break;
-        case '\n': reference = "&#10;"; break;
-        case '\r': reference = "&#13;"; break;
+        case '"': reference = attribute ? "&quot;" : ""; break;
+        case '\t': reference = attribute ? "&#9;" : ""; break;
+        case '\n': reference = attribute ? "&#10;" : ""; break;
+        case '\r': reference = attribute ? "&#13;" : ""; break;
         default: continue;
         }
+        if (reference.empty())
+            continue;
         out_.append(run, c);
         out_ += reference;
         run = c + 1;

@@ -22,6 +22,7 @@ private:
     void writeName(xmlNodePtr node);
     void writeText(const xmlChar* text);
     void writeAttributeText(const xmlChar* text);
+    void writeEscaped(const xmlChar* text, bool attribute);
     void writeDocumentType(xmlNodePtr node);
 
     std::string& out_;
