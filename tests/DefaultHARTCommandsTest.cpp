@@ -49,14 +49,12 @@ const std::vector<int> kPageSteps = {38, 40, 41};
 // Request fields that carry the number of an extended command, not a value of the data set.
 const std::set<std::string, std::less<>> kCommandNumberFields = {"CMD_NUM", "CMD_NUM_513", "EXTENDED_CMD_NUM"};
 
-bool isConstant(std::string_view name)
-{
+bool isConstant(std::string_view name) {
     const auto first = name.find_first_not_of(' ');
     return first != std::string_view::npos && name[first] == '$';
 }
 
-std::vector<std::string> namesOf(const CXML_Request::ParameterNameCollection& list)
-{
+std::vector<std::string> namesOf(const CXML_Request::ParameterNameCollection& list) {
     std::vector<std::string> names;
     for (const auto& entry : *list) {
         names.push_back(entry->name());
@@ -66,8 +64,7 @@ std::vector<std::string> namesOf(const CXML_Request::ParameterNameCollection& li
 
 class DefaultHARTCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto path = os::nativePath(os::programFolder() + "\\..\\XML\\" + kFile);
         CXMLLoad loader;
         ASSERT_TRUE(loader.Load(path.string(), m_root, m_cache)) << path << ": " << loader.errorString();
@@ -80,34 +77,29 @@ protected:
         }
     }
 
-    std::shared_ptr<CXML_HARTCommand> command(int number) const
-    {
+    std::shared_ptr<CXML_HARTCommand> command(int number) const {
         const auto found = m_commands.find(number);
         return found == m_commands.end() ? nullptr : found->second;
     }
 
-    std::vector<std::string> requestOf(int number) const
-    {
+    std::vector<std::string> requestOf(int number) const {
         const auto definition = command(number);
         return definition ? namesOf(definition->Request()->ParameterName()) : std::vector<std::string>{};
     }
 
-    std::vector<std::string> responseOf(int number) const
-    {
+    std::vector<std::string> responseOf(int number) const {
         const auto definition = command(number);
         return definition ? namesOf(definition->Response()->ParameterName()) : std::vector<std::string>{};
     }
 
     // The parameter a field names, under its exact spelling (the collection's keys ignore case).
-    std::shared_ptr<CXML_CmdParameter> parameter(std::string_view name) const
-    {
+    std::shared_ptr<CXML_CmdParameter> parameter(std::string_view name) const {
         const auto* found = m_root->CmdParameter()->Find(name);
         return found && (*found)->ParameterName()->name() == name ? *found : nullptr;
     }
 
     // Bytes of a field list: a constant is one byte, every other field its parameter's size.
-    int length(const std::vector<std::string>& fields) const
-    {
+    int length(const std::vector<std::string>& fields) const {
         int bytes = 0;
         for (const auto& name : fields) {
             if (isConstant(name)) {
@@ -124,8 +116,7 @@ protected:
         return bytes;
     }
 
-    bool namedByACommand(std::string_view name) const
-    {
+    bool namedByACommand(std::string_view name) const {
         for (const auto& [number, definition] : m_commands) {
             for (const auto& fields : {requestOf(number), responseOf(number)}) {
                 for (const auto& field : fields) {
@@ -143,8 +134,7 @@ protected:
     std::map<int, std::shared_ptr<CXML_HARTCommand>> m_commands;
 };
 
-TEST_F(DefaultHARTCommands, DefinesEveryCommandTheOnlineActionsSendOnceWithExtensionZero)
-{
+TEST_F(DefaultHARTCommands, DefinesEveryCommandTheOnlineActionsSendOnceWithExtensionZero) {
     // The loader validated the file against the command-definition schema.
     EXPECT_TRUE(m_cache->HasSchema("PandevCommandSchema.xml"));
 
@@ -174,8 +164,7 @@ TEST_F(DefaultHARTCommands, DefinesEveryCommandTheOnlineActionsSendOnceWithExten
     }
 }
 
-TEST_F(DefaultHARTCommands, ResponseCodesCarryTheirHartTextsAndSeverities)
-{
+TEST_F(DefaultHARTCommands, ResponseCodesCarryTheirHartTextsAndSeverities) {
     const std::set<int> warnings = [] {
         std::set<int> codes = {8, 14, 24, 25, 26, 27, 30, 31};
         for (int code = 96; code <= 111; ++code) {
@@ -223,8 +212,7 @@ TEST_F(DefaultHARTCommands, ResponseCodesCarryTheirHartTextsAndSeverities)
     }
 }
 
-TEST_F(DefaultHARTCommands, FieldLengthsAddUpToTheHartLayouts)
-{
+TEST_F(DefaultHARTCommands, FieldLengthsAddUpToTheHartLayouts) {
     // Data bytes of the HART 7 layouts. An extended command's answer starts with the two bytes
     // of its number, which its field list leaves out.
     struct Layout {
@@ -249,8 +237,7 @@ TEST_F(DefaultHARTCommands, FieldLengthsAddUpToTheHartLayouts)
     EXPECT_EQ(responseOf(0).front(), "$254");
 }
 
-TEST_F(DefaultHARTCommands, NamesOtherPartsRelyOnCarryTheirTypes)
-{
+TEST_F(DefaultHARTCommands, NamesOtherPartsRelyOnCarryTheirTypes) {
     struct Name {
         std::string name;
         Fdt_dataType type;
@@ -316,8 +303,7 @@ TEST_F(DefaultHARTCommands, NamesOtherPartsRelyOnCarryTheirTypes)
     EXPECT_EQ(extended->size(), 2);
 }
 
-TEST_F(DefaultHARTCommands, WritesEchoAndADownloadWritesBackWhatTheUploadRead)
-{
+TEST_F(DefaultHARTCommands, WritesEchoAndADownloadWritesBackWhatTheUploadRead) {
     std::set<std::string, std::less<>> uploaded;
     for (int number : kUpload) {
         for (const auto& name : responseOf(number)) {
