@@ -8,7 +8,7 @@
 #include "com/Error.h"
 #include "com/Variant.h"
 #include "core/dtm/FunctionManager.h"
-#include "core/dtm/InstanceCount.h"
+#include "core/dtm/MemoryCount.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/RegManagement.h"
 #include "core/dtm/TypeManager.h"

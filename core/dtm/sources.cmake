@@ -1,13 +1,13 @@
 # Trace, service entries, system facts and the general tools of the DTM library.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GetOSName.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/InstanceCount.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MemoryCount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PandevResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PandevTools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegManagement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Trace.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tests/InstanceCountTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/MemoryCountTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PandevToolsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RegManagementTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SystemFactsTest.cpp

@@ -2,6 +2,14 @@
 
 namespace com {
 
-Object::~Object() = default;
+namespace {
+thread_local long liveObjects = 0;
+}
+
+Object::Object() { ++liveObjects; }
+
+Object::~Object() { --liveObjects; }
+
+long Object::liveCount() { return liveObjects; }
 
 } // namespace com

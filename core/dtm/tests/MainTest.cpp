@@ -7,8 +7,8 @@
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
+#include "com/InstanceCount.h"
 #include "core/dtm/FunctionManager.h"
-#include "core/dtm/InstanceCount.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Registration.h"
 #include "core/dtm/TypeManager.h"
@@ -203,7 +203,7 @@ TEST_F(MainTest, ConstructionRunsInOrderAndHandsEverythingToTheKernel) {
     entries.entries("<CommonEntries Key=\"Service\" Value=\"3;9\"/>\r\n"
                     "<CommonEntries Key=\"TraceFile\" Value=\"C:\\Logs\\dtm.txt\"/>\r\n");
     testing::SetNextInstanceId(41);
-    const long before = MemoryCount("Main");
+    const long before = com::InstanceCount::of("Main");
     auto main = Main::Create();
 
     std::vector<std::string> steps;
