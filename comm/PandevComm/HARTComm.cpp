@@ -11,29 +11,29 @@ void HARTComm::TraceOptions(bool traceFlag, const std::string& filename) {
 
 void HARTComm::Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> cacheManager,
                           std::shared_ptr<plinth::UserMessageService> messageHandler,
-                          std::shared_ptr<plinth::PlinthDtmMain> plinthDtmEvents) {
+                          std::weak_ptr<plinth::PlinthDtmMain> plinthDtmEvents) {
     m_sSystemTag = systemTag;
     m_objCacheManager = std::move(cacheManager);
     m_objMessageHandler = std::move(messageHandler);
-    m_objKernel = plinthDtmEvents;
+    m_objKernel = std::move(plinthDtmEvents);
 }
 
-void HARTComm::InitializeCommunication(std::shared_ptr<fdt::IFdtCommunication> communication,
-                                       std::shared_ptr<fdt::IFdtContainer> containerEvents) {
+void HARTComm::InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> communication,
+                                       std::weak_ptr<fdt::IFdtContainer> containerEvents) {
     m_objParentCommunication = std::move(communication);
     m_objContainerEvents = std::move(containerEvents);
 }
 
-bool HARTComm::Connect(std::shared_ptr<fdt::IFdtCommunicationEvents>, std::shared_ptr<plinth::IBaseCommunicationCallback>,
+bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents>, std::weak_ptr<plinth::IBaseCommunicationCallback>,
                        const std::string&, const std::string&, const std::string&) {
     return false;
 }
 
-bool HARTComm::Disconnect(const std::string&, std::shared_ptr<plinth::IBaseCommunicationCallback>, const std::string&) {
+bool HARTComm::Disconnect(const std::string&, std::weak_ptr<plinth::IBaseCommunicationCallback>, const std::string&) {
     return false;
 }
 
-bool HARTComm::Transaction(const std::string&, std::shared_ptr<plinth::IBaseCommunicationCallback>, const std::string&,
+bool HARTComm::Transaction(const std::string&, std::weak_ptr<plinth::IBaseCommunicationCallback>, const std::string&,
                            const std::string&) {
     return false;
 }
@@ -58,7 +58,7 @@ bool HARTComm::PrepareToRelease() { return true; }
 
 bool HARTComm::HasPendingRequests() { return false; }
 
-long HARTComm::State() { return m_objParentCommunication ? dtmCommunicationSet : dtmNoCommunication; }
+long HARTComm::State() { return m_objParentCommunication.expired() ? dtmNoCommunication : dtmCommunicationSet; }
 
 std::string HARTComm::SupportedProtocol() { return HartProtocolId; }
 

@@ -31,18 +31,18 @@ public:
     // --- Communication ---
     void Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> cacheManager,
                     std::shared_ptr<plinth::UserMessageService> messageHandler,
-                    std::shared_ptr<plinth::PlinthDtmMain> plinthDtmEvents) override;
-    void InitializeCommunication(std::shared_ptr<fdt::IFdtCommunication> communication,
-                                 std::shared_ptr<fdt::IFdtContainer> containerEvents) override;
+                    std::weak_ptr<plinth::PlinthDtmMain> plinthDtmEvents) override;
+    void InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> communication,
+                                 std::weak_ptr<fdt::IFdtContainer> containerEvents) override;
     // Requests are refused: nothing is sent to the parent channel.
-    bool Connect(std::shared_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
-                 std::shared_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
+    bool Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
+                 std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
                  const std::string& protocolId, const std::string& connectRequest) override;
     bool Disconnect(const std::string& communicationReference,
-                    std::shared_ptr<plinth::IBaseCommunicationCallback> callbackClass,
+                    std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass,
                     const std::string& invokeId) override;
     bool Transaction(const std::string& communicationReference,
-                     std::shared_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
+                     std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
                      const std::string& fieldbusFrame) override;
     void Abort() override;
     // Answers to requests never sent: ignored.
@@ -53,6 +53,8 @@ public:
     bool Release() override;
     bool PrepareToRelease() override;
     bool HasPendingRequests() override;
+    // Communication set while the frame's channel is there: a channel the frame let go counts
+    // as none.
     long State() override;
     std::string SupportedProtocol() override;
     void OnVerifyConnection(bool& connectionIsValid) override;
@@ -63,9 +65,10 @@ private:
     std::string m_sSystemTag;
     std::shared_ptr<xml::SchemaCache> m_objCacheManager;
     std::shared_ptr<plinth::UserMessageService> m_objMessageHandler;
-    std::weak_ptr<plinth::PlinthDtmMain> m_objKernel; // the kernel owns its communication kernels' owner
-    std::shared_ptr<fdt::IFdtCommunication> m_objParentCommunication;
-    std::shared_ptr<fdt::IFdtContainer> m_objContainerEvents;
+    // The kernel, the frame's channel and container: all refer back up, so all are weak.
+    std::weak_ptr<plinth::PlinthDtmMain> m_objKernel;
+    std::weak_ptr<fdt::IFdtCommunication> m_objParentCommunication;
+    std::weak_ptr<fdt::IFdtContainer> m_objContainerEvents;
 };
 
 } // namespace PandevComm

@@ -146,8 +146,10 @@ void Main::construct() {
     TraceAlways("Main-->Class_Initialize --> Step 6");
     m_bCommunicationIsSet = false;
 
-    m_dtmKernel->InitKernel(m_objCustomizedFunctions, m_objCustomizedParameter, m_objCustomizedTypes,
-                            m_aCommunicationKernels, self);
+    m_dtmKernel->InitKernel(
+        m_objCustomizedFunctions, m_objCustomizedParameter, m_objCustomizedTypes,
+        std::vector<std::weak_ptr<plinth::Communication>>(m_aCommunicationKernels.begin(), m_aCommunicationKernels.end()),
+        self);
 
     MemoryCountInitialized(kClassName);
     m_constructed = true;
@@ -235,14 +237,14 @@ void Main::WriteProperties(plinth::PropertyBag& bag) {
 
 // --- start-up ---
 
-bool Main::Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container) {
+bool Main::Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container) {
     TraceAlways("Main-->IDtm_Environment --> Step 1");
     TraceAlways("HART DTM Main --> IDtm_Environment " + systemTag);
     m_systemTag = systemTag;
 
     std::shared_ptr<fdt::ISingleDataAccessResponse> responder;
     com::resumeNext([&] {
-        responder = std::dynamic_pointer_cast<fdt::ISingleDataAccessResponse>(container);
+        responder = std::dynamic_pointer_cast<fdt::ISingleDataAccessResponse>(container.lock());
         Trace("HART DTM Main : IDtm_Environment [" + m_systemTag + "] Running DTM-Instance " +
                   std::to_string(mainInstanceCount),
               ServiceType::debugSupport);
@@ -255,7 +257,7 @@ bool Main::Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtCo
     m_objSingleDataAccess->Initialize(std::static_pointer_cast<Main>(shared_from_this()), responder);
     TraceAlways("Main-->IDtm_Environment --> Step 4");
 
-    const bool result = m_objDtm->Environment(systemTag, container);
+    const bool result = m_objDtm->Environment(systemTag, std::move(container));
     TraceAlways("Main-->IDtm_Environment --> Result -->  " + boolText(result));
     TraceAlways(exitLine("IDtm_Environment") + boolText(result));
     TraceAlways("Main-->IDtm_Environment --> End");
@@ -264,7 +266,7 @@ bool Main::Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtCo
 
 // --- communication and release ---
 
-bool Main::SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communication) {
+bool Main::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) {
     const std::string member = "IDtm_SetCommunication";
     bool result = false;
     bool answered = false;
@@ -287,12 +289,12 @@ bool Main::SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communicatio
         }
         m_bCommunicationIsSet = true;
 
-        if (!communication) {
+        if (communication.expired()) {
             result = false;
             TraceAlways("HART DTM Main <-- IDtm_SetCommunication (pointer = 0)  Step 1.7 [" + m_systemTag + "] " +
                         boolText(result));
         } else {
-            result = m_objDtm->SetCommunication(communication);
+            result = m_objDtm->SetCommunication(std::move(communication));
             answered = true;
             Trace("HART DTM Main <-- IDtm_SetCommunication Step 1.6 [" + m_systemTag + "] " + boolText(result),
                   ServiceType::debugSupport);

@@ -7,6 +7,8 @@
 //
 // Ownership: Main owns everything it creates; they refer back to it and to the kernel weakly.
 // PrepareToRelease drops all of it but the kernel and its IDtm view, which stay until Main goes.
+// The frame owns Main; its container and channel reach Main and its objects only weakly, so a
+// frame that lets Main go frees it whole, whether or not the release protocol ran.
 
 #include "com/Object.h"
 #include "core/dtm/Trace.h"
@@ -100,10 +102,10 @@ public:
     void WriteProperties(plinth::PropertyBag& bag) override;
 
     // --- IDtm ---
-    bool Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container) override;
+    bool Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container) override;
     bool InitNew(const std::string& deviceType) override;
     bool Config(const std::string& userInformation) override;
-    bool SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communication) override;
+    bool SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) override;
     bool PrepareToReleaseCommunication() override;
     bool ReleaseCommunication() override;
     bool PrepareToRelease() override;
@@ -158,7 +160,7 @@ public:
 
     // --- IZEBDataAccess, IZEBDataAccessExtentA: passed to the parameter manager when the
     // kernel state allows ---
-    std::string Connect(std::shared_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
+    std::string Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
     void Disconnect(const std::string& reference) override;
     bool ReadParameter(const std::string& reference, const std::string& invokeId,
                        const std::string& accessInformation) override;

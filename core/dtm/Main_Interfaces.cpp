@@ -362,7 +362,7 @@ void Main::OnAbort(const std::string& communicationReference) {
 
 // --- IZEBDataAccess, IZEBDataAccessExtentA ---
 
-std::string Main::Connect(std::shared_ptr<dataaccess::IZEBDataAccessCallback> callback) {
+std::string Main::Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback> callback) {
     const std::string member = "IZEBDataAccess_Connect";
     TraceAlways("HART DTM Main --> IZEBDataAccess_Connect ID=" + std::to_string(m_id) + " [" + m_systemTag + "] ");
     std::string result;

@@ -3,10 +3,10 @@
 namespace PandevDtm {
 
 void TypeManager::InitTypes(const std::string& systemTag,
-                            std::shared_ptr<plinth::PlinthDtmMessageHandler> messageHandler,
+                            std::weak_ptr<plinth::PlinthDtmMessageHandler> messageHandler,
                             std::shared_ptr<xml::SchemaCache> schemaCache) {
     m_sSystemTag = systemTag;
-    m_objMessageHandler = messageHandler;
+    m_objMessageHandler = std::move(messageHandler);
     m_objSchemaCache = std::move(schemaCache);
 }
 

@@ -22,7 +22,7 @@ public:
     std::shared_ptr<Main> MainDtm() const { return m_mainDtm.lock(); }
 
     // --- IDtmCustomizedTypes ---
-    void InitTypes(const std::string& systemTag, std::shared_ptr<plinth::PlinthDtmMessageHandler> messageHandler,
+    void InitTypes(const std::string& systemTag, std::weak_ptr<plinth::PlinthDtmMessageHandler> messageHandler,
                    std::shared_ptr<xml::SchemaCache> schemaCache) override;
     std::string GetInformation() override;
     std::string GetErrorMessage() override;
@@ -32,7 +32,7 @@ public:
 private:
     std::weak_ptr<Main> m_mainDtm;
     std::string m_sSystemTag;
-    std::weak_ptr<plinth::PlinthDtmMessageHandler> m_objMessageHandler; // the kernel, which outlives this object's use
+    std::weak_ptr<plinth::PlinthDtmMessageHandler> m_objMessageHandler; // the kernel
     std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
 };
 

@@ -22,16 +22,17 @@ std::string ParameterManager::Export() { return {}; }
 
 bool ParameterManager::Import(const std::string&) { return false; }
 
-void ParameterManager::InitParameter(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container,
-                                     std::vector<std::shared_ptr<plinth::Communication>>& communicationKernels,
+void ParameterManager::InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
+                                     const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels,
                                      std::shared_ptr<plinth::UserMessageService> userMessageService,
                                      std::shared_ptr<xml::SchemaCache> schemaCache) {
     m_sSystemTag = systemTag;
-    m_objContainer = container;
+    m_objContainer = std::move(container);
     m_objUserMessageService = std::move(userMessageService);
     m_objSchemaCache = std::move(schemaCache);
     m_objCommunication.reset();
-    for (const auto& kernel : communicationKernels) {
+    for (const auto& weak : communicationKernels) {
+        auto kernel = weak.lock();
         if (kernel && kernel->SupportedProtocol() == PandevComm::HARTComm::HartProtocolId) {
             m_objCommunication = kernel;
             break;
@@ -83,7 +84,7 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
 
 bool ParameterManager::SetDeviceType(const std::string&) { return false; }
 
-std::string ParameterManager::Connect(std::shared_ptr<dataaccess::IZEBDataAccessCallback>) { return {}; }
+std::string ParameterManager::Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback>) { return {}; }
 
 void ParameterManager::Disconnect(const std::string&) {}
 

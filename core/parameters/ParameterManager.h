@@ -53,8 +53,8 @@ public:
     virtual bool Import(const std::string& text);
 
     // --- IDtmCustomizedParameter ---
-    void InitParameter(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container,
-                       std::vector<std::shared_ptr<plinth::Communication>>& communicationKernels,
+    void InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
+                       const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels,
                        std::shared_ptr<plinth::UserMessageService> userMessageService,
                        std::shared_ptr<xml::SchemaCache> schemaCache) override;
     std::string GetParameters(const std::string& systemTag, const std::string& parameterPath) override;
@@ -79,7 +79,7 @@ public:
     bool SetDeviceType(const std::string& deviceType) override;
 
     // --- IZEBDataAccess, IZEBDataAccessExtentA: no client can connect yet ---
-    std::string Connect(std::shared_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
+    std::string Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
     void Disconnect(const std::string& reference) override;
     bool ReadParameter(const std::string& reference, const std::string& invokeId,
                        const std::string& accessInformation) override;

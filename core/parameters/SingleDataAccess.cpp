@@ -7,7 +7,7 @@
 namespace PandevDtm {
 
 void SingleDataAccess::Initialize(const std::shared_ptr<Main>& dtm,
-                                  std::shared_ptr<fdt::ISingleDataAccessResponse> fdtSingleDataAccess) {
+                                  std::weak_ptr<fdt::ISingleDataAccessResponse> fdtSingleDataAccess) {
     m_dtm = dtm;
     m_objResponder = std::move(fdtSingleDataAccess);
     m_sSystemTag = dtm ? dtm->systemTag() : std::string();

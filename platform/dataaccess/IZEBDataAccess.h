@@ -1,6 +1,7 @@
 #pragma once
 // Data access by connected clients: reads, writes and device functions by document, answered
-// later on the client's callback. Members keep their interface order.
+// later on the client's callback. The client owns its callback; the DTM holds it weakly and
+// drops answers for a client that is gone. Members keep their interface order.
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ public:
     virtual ~IZEBDataAccess() = default;
 
     // The connection reference of every later call; the empty text when refused.
-    virtual std::string Connect(std::shared_ptr<IZEBDataAccessCallback> callback) = 0;
+    virtual std::string Connect(std::weak_ptr<IZEBDataAccessCallback> callback) = 0;
     virtual void Disconnect(const std::string& reference) = 0;
     // True when the request was accepted; its answers follow on the callback.
     virtual bool ReadParameter(const std::string& reference, const std::string& invokeId,

@@ -1,5 +1,7 @@
 #pragma once
 // The DTM's main FDT interface: life cycle, functions and communication as the frame drives them.
+// The container and the parent channel belong to the frame (which owns the DTM), so the DTM
+// gets them weakly: it never keeps its frame alive.
 
 #include <memory>
 #include <string>
@@ -13,10 +15,10 @@ class IDtm {
 public:
     virtual ~IDtm() = default;
 
-    virtual bool Environment(const std::string& systemTag, std::shared_ptr<IFdtContainer> container) = 0;
+    virtual bool Environment(const std::string& systemTag, std::weak_ptr<IFdtContainer> container) = 0;
     virtual bool InitNew(const std::string& deviceType) = 0;
     virtual bool Config(const std::string& userInformation) = 0;
-    virtual bool SetCommunication(std::shared_ptr<IFdtCommunication> communication) = 0;
+    virtual bool SetCommunication(std::weak_ptr<IFdtCommunication> communication) = 0;
     virtual bool PrepareToReleaseCommunication() = 0;
     virtual bool ReleaseCommunication() = 0;
     virtual bool PrepareToRelease() = 0;

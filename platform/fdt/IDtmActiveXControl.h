@@ -1,5 +1,6 @@
 #pragma once
-// What every page implements: the frame opens it with the DTM object and closes it again.
+// What every page implements: the frame opens it with the DTM object and closes it again. The
+// frame owns both; the page refers to its DTM weakly and finds it gone once the frame released it.
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ class IDtmActiveXControl {
 public:
     virtual ~IDtmActiveXControl() = default;
 
-    virtual bool Init(const std::string& invokeId, const std::string& functionCall, std::shared_ptr<com::Object> dtm) = 0;
+    virtual bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) = 0;
     virtual bool PrepareToRelease() = 0;
 };
 

@@ -24,13 +24,14 @@ class UserMessageService;
 // interface order.
 //
 // The kernel passes the system tag and the frame's parameter path as the two leading text
-// arguments of GetParameters, SetParameters and SetChangedParameters.
+// arguments of GetParameters, SetParameters and SetChangedParameters. The frame's container
+// and the communication kernels (the DTM object owns those) are handed over weakly.
 class IDtmCustomizedParameter {
 public:
     virtual ~IDtmCustomizedParameter() = default;
 
-    virtual void InitParameter(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container,
-                               std::vector<std::shared_ptr<Communication>>& communicationKernels,
+    virtual void InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
+                               const std::vector<std::weak_ptr<Communication>>& communicationKernels,
                                std::shared_ptr<UserMessageService> userMessageService,
                                std::shared_ptr<xml::SchemaCache> schemaCache) = 0;
     virtual std::string GetParameters(const std::string& systemTag, const std::string& parameterPath) = 0;

@@ -84,29 +84,28 @@ std::shared_ptr<fdt::IFdtBulkData> PlinthDtmMain::BulkData() const {
 
 // --- start-up ---
 
-void PlinthDtmMain::InitKernel(std::shared_ptr<IDtmCustomizedFunctions> functions,
-                               std::shared_ptr<IDtmCustomizedParameter> parameter,
-                               std::shared_ptr<IDtmCustomizedTypes> types,
-                               const std::vector<std::shared_ptr<Communication>>& communicationKernels,
-                               std::shared_ptr<fdt::IFdtCommunicationEvents> communicationEvents) {
+void PlinthDtmMain::InitKernel(std::weak_ptr<IDtmCustomizedFunctions> functions,
+                               std::weak_ptr<IDtmCustomizedParameter> parameter, std::weak_ptr<IDtmCustomizedTypes> types,
+                               const std::vector<std::weak_ptr<Communication>>& communicationKernels,
+                               std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents) {
     if (!admit(KernelOperation::InitKernel))
         com::raise(com::err::InvalidProcedureCall, kSource, "InitKernel: the kernel is initialised already");
-    if (!functions || !parameter || !types)
+    if (functions.expired() || parameter.expired() || types.expired())
         com::raise(com::err::ObjectNotSet, kSource, "InitKernel needs the function, parameter and type objects");
-    functions_ = functions;
-    parameter_ = parameter;
-    types_ = types;
-    communicationKernels_.assign(communicationKernels.begin(), communicationKernels.end());
-    communicationEvents_ = communicationEvents;
+    functions_ = std::move(functions);
+    parameter_ = std::move(parameter);
+    types_ = std::move(types);
+    communicationKernels_ = communicationKernels;
+    communicationEvents_ = std::move(communicationEvents);
     machine_.moveTo(KernelState::KernelInitialized);
 }
 
-bool PlinthDtmMain::Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container) {
+bool PlinthDtmMain::Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> frameContainer) {
     if (!admit(KernelOperation::Environment))
         return false;
     systemTag_ = systemTag;
-    container_ = container;
-    if (container) {
+    container_ = std::move(frameContainer);
+    if (auto container = container_.lock()) {
         const std::string schemaPath = container->GetXmlSchemaPath();
         if (!schemaPath.empty())
             schemaCache_->SetSchemaPath(schemaPath);
@@ -127,8 +126,7 @@ void PlinthDtmMain::initFunctions() {
 }
 
 void PlinthDtmMain::becomeReady() {
-    auto kernels = CommunicationKernels();
-    parameter()->InitParameter(systemTag_, container_.lock(), kernels, userMessageService_, schemaCache_);
+    parameter()->InitParameter(systemTag_, container_, communicationKernels_, userMessageService_, schemaCache_);
     if (!functionsInitialized_)
         initFunctions();
     enter(KernelState::Ready);
@@ -184,13 +182,12 @@ void PlinthDtmMain::WriteProperties(PropertyBag& bag) {
 
 // --- communication and release ---
 
-bool PlinthDtmMain::SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communication) {
-    if (!admit(KernelOperation::SetCommunication) || !communication)
+bool PlinthDtmMain::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) {
+    if (!admit(KernelOperation::SetCommunication) || communication.expired())
         return false;
     parentChannel_ = communication;
-    auto container = container_.lock();
     for (const auto& kernel : CommunicationKernels())
-        kernel->InitializeCommunication(communication, container);
+        kernel->InitializeCommunication(communication, container_);
     enter(KernelState::CommunicationSet);
     return true;
 }

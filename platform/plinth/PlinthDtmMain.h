@@ -49,8 +49,9 @@ class UserMessageService;
 //
 // Ownership: the DTM object that calls InitKernel owns the customised objects, the
 // communication kernels and the communication-events object; the kernel refers to them weakly
-// (they refer back to it) and forgets them in PrepareToRelease. The container is the frame's
-// and is also held weakly.
+// (they refer back to it) and forgets them in PrepareToRelease. The container and the parent
+// channel are the frame's and are also held weakly: a call that needs one after the frame let
+// it go raises 91 or, for a notice, leaves a debugger line.
 class PlinthDtmMain : public com::Object,
                       public fdt::IDtm,
                       public fdt::IDtmInformation,
@@ -85,14 +86,14 @@ public:
     // The function and parameter objects under the names the pages and the DTM's objects ask by.
     std::shared_ptr<IDtmCustomizedFunctions> FunctionManager() const { return functions_.lock(); }
     std::shared_ptr<IDtmCustomizedParameter> ParameterManager() const { return parameter_.lock(); }
-    std::shared_ptr<fdt::IFdtCommunication> ParentChannel() const { return parentChannel_; }
+    std::shared_ptr<fdt::IFdtCommunication> ParentChannel() const { return parentChannel_.lock(); }
     long State() const { return machine_.number(); }
     // True while another client holds the data set.
     bool DataSetLocked() const { return dataSetLocked_; }
-    void InitKernel(std::shared_ptr<IDtmCustomizedFunctions> functions,
-                    std::shared_ptr<IDtmCustomizedParameter> parameter, std::shared_ptr<IDtmCustomizedTypes> types,
-                    const std::vector<std::shared_ptr<Communication>>& communicationKernels,
-                    std::shared_ptr<fdt::IFdtCommunicationEvents> communicationEvents);
+    void InitKernel(std::weak_ptr<IDtmCustomizedFunctions> functions, std::weak_ptr<IDtmCustomizedParameter> parameter,
+                    std::weak_ptr<IDtmCustomizedTypes> types,
+                    const std::vector<std::weak_ptr<Communication>>& communicationKernels,
+                    std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents);
     // The data set travels under kDataSetProperty. Reading is the load of the DTM (state 2 to
     // 5); writing takes the data set from the parameter object and raises an error rather than
     // store an empty one.
@@ -115,10 +116,10 @@ public:
     com::Event<> ParameterChanged;                // the data set was changed from outside the pages
 
     // --- IDtm ---
-    bool Environment(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container) override;
+    bool Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container) override;
     bool InitNew(const std::string& deviceType) override;
     bool Config(const std::string& userInformation) override;
-    bool SetCommunication(std::shared_ptr<fdt::IFdtCommunication> communication) override;
+    bool SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) override;
     bool PrepareToReleaseCommunication() override;
     bool ReleaseCommunication() override;
     bool PrepareToRelease() override;
@@ -215,7 +216,7 @@ private:
     std::vector<std::weak_ptr<Communication>> communicationKernels_;
     std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents_;
     std::weak_ptr<fdt::IFdtContainer> container_;
-    std::shared_ptr<fdt::IFdtCommunication> parentChannel_;
+    std::weak_ptr<fdt::IFdtCommunication> parentChannel_;
 
     std::shared_ptr<xml::SchemaCache> schemaCache_;
     std::shared_ptr<plinth::ResourceServer> resourceServer_;

@@ -15,7 +15,7 @@ namespace {
 
 // A parent channel that records what reaches it.
 struct Channel : fdt::IFdtCommunication {
-    bool ConnectRequest(std::shared_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
+    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
                         const std::string&) override {
         ++requests;
         return true;
@@ -51,14 +51,15 @@ TEST(HARTComm, FollowsTheLifeCycleButSendsNoRequest) {
     EXPECT_EQ(comm->SupportedProtocol(), "036D1498-387B-11D4-86E1-00E0987270B9");
     EXPECT_EQ(comm->State(), HARTComm::dtmNoCommunication);
 
-    comm->Initialize("TAG-1", nullptr, nullptr, nullptr);
+    comm->Initialize("TAG-1", nullptr, nullptr, {});
     EXPECT_EQ(comm->systemTag(), "TAG-1");
-    comm->InitializeCommunication(channel, nullptr);
+    comm->InitializeCommunication(channel, {});
     EXPECT_EQ(comm->State(), HARTComm::dtmCommunicationSet);
+    EXPECT_EQ(channel.use_count(), 1) << "the frame's channel is never kept alive by the DTM";
 
-    EXPECT_FALSE(comm->Connect(nullptr, nullptr, "1", HARTComm::HartProtocolId, "<connect/>"));
-    EXPECT_FALSE(comm->Transaction("ref", nullptr, "2", "<frame/>"));
-    EXPECT_FALSE(comm->Disconnect("ref", nullptr, "3"));
+    EXPECT_FALSE(comm->Connect({}, {}, "1", HARTComm::HartProtocolId, "<connect/>"));
+    EXPECT_FALSE(comm->Transaction("ref", {}, "2", "<frame/>"));
+    EXPECT_FALSE(comm->Disconnect("ref", {}, "3"));
     comm->Abort();
     comm->OnConnectResponse("1", "<answer/>");
     comm->OnTransactionResponse("2", "<answer/>");
@@ -73,7 +74,11 @@ TEST(HARTComm, FollowsTheLifeCycleButSendsNoRequest) {
     EXPECT_TRUE(comm->PrepareToRelease());
     EXPECT_TRUE(comm->Release());
     EXPECT_EQ(comm->State(), HARTComm::dtmNoCommunication);
-    EXPECT_EQ(channel.use_count(), 1);
+
+    // A channel the frame let go of counts as no communication.
+    comm->InitializeCommunication(channel, {});
+    channel.reset();
+    EXPECT_EQ(comm->State(), HARTComm::dtmNoCommunication);
 }
 
 TEST(HARTComm, IsCreatedByProgIdAndClassId) {

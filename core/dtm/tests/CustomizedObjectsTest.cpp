@@ -36,7 +36,7 @@ TEST(FunctionManager, OffersNoFunctionAndKnowsNoUser) {
 
 TEST(TypeManager, KnowsNoDeviceType) {
     TypeManager types;
-    types.InitTypes("TAG", nullptr, nullptr);
+    types.InitTypes("TAG", {}, nullptr);
     EXPECT_EQ(types.systemTag(), "TAG");
     EXPECT_EQ(types.GetInformation(), "");
     EXPECT_EQ(types.GetErrorMessage(), "");

@@ -62,7 +62,7 @@ struct ScriptedParameterManager : ParameterManager {
     bool SetPersistentParameters(const std::string& data) override {
         return script.calls.push_back("SetPersistentParameters " + data), true;
     }
-    std::string Connect(std::shared_ptr<dataaccess::IZEBDataAccessCallback>) override {
+    std::string Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback>) override {
         return script.calls.push_back("Connect"), "client-1";
     }
     void Disconnect(const std::string& reference) override { script.calls.push_back("Disconnect " + reference); }
@@ -104,7 +104,7 @@ struct RecordingComm : PandevComm::HARTComm {
 };
 
 struct Channel : fdt::IFdtCommunication {
-    bool ConnectRequest(std::shared_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
+    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
                         const std::string&) override {
         return true;
     }
@@ -188,7 +188,7 @@ protected:
     // The same with the communication set: kernel state 6.
     std::shared_ptr<Main> online() {
         auto main = ready();
-        EXPECT_TRUE(main->SetCommunication(std::make_shared<Channel>()));
+        EXPECT_TRUE(main->SetCommunication(channel));
         EXPECT_EQ(main->DtmKernel()->State(), 6);
         return main;
     }
@@ -196,6 +196,7 @@ protected:
 
     test::ServiceEntriesFolder entries;
     std::shared_ptr<Container> container = std::make_shared<Container>();
+    std::shared_ptr<Channel> channel = std::make_shared<Channel>();
     os::Debugger::Capture debugger;
 };
 
@@ -384,7 +385,7 @@ TEST_F(MainTest, ReleaseOfTheCommunicationThatDidNotTakeEffectStaysOwed) {
         script.commReleases = true;
         script.calls.clear();
         if (bySetCommunication) {
-            EXPECT_TRUE(main->SetCommunication(std::make_shared<Channel>()));
+            EXPECT_TRUE(main->SetCommunication(channel));
             EXPECT_TRUE(traced("HART DTM Main : IDtm_SetCommunication after failed ReleaseCommunication [TAG] "));
             EXPECT_TRUE(script.called("CommRelease"));
             EXPECT_EQ(main->DtmKernel()->State(), 6);
@@ -410,7 +411,7 @@ TEST_F(MainTest, TraceSettingsAreReadAgainWhenTheCommunicationComesAndGoes) {
     // Switched on for the running DTM by editing the service entries.
     entries.entries("<CommonEntries Key=\"Service\" Value=\"4\"/>\r\n"
                     "<CommonEntries Key=\"TraceFile\" Value=\"/logs/dtm.log\"/>\r\n");
-    EXPECT_TRUE(main->SetCommunication(std::make_shared<Channel>()));
+    EXPECT_TRUE(main->SetCommunication(channel));
     EXPECT_TRUE(comm->traceEnabled());
     EXPECT_EQ(comm->traceFile(), "/logs/dtmcomm.log");
     EXPECT_EQ(main->Service(), ServiceType::performanceSupport);
@@ -422,12 +423,12 @@ TEST_F(MainTest, TraceSettingsAreReadAgainWhenTheCommunicationComesAndGoes) {
 
 TEST_F(MainTest, SetCommunicationWithoutChannelAnswersFalse) {
     auto main = ready();
-    EXPECT_FALSE(main->SetCommunication(nullptr));
+    EXPECT_FALSE(main->SetCommunication({}));
     EXPECT_TRUE(traced("HART DTM Main <-- IDtm_SetCommunication (pointer = 0)  Step 1.7 [TAG] False"));
     EXPECT_EQ(main->GetDeviceStatus(), ""); // the kernel state (5) says: no communication
     EXPECT_FALSE(script.called("GetDeviceStatus"));
 
-    EXPECT_TRUE(main->SetCommunication(std::make_shared<Channel>()));
+    EXPECT_TRUE(main->SetCommunication(channel));
     EXPECT_EQ(main->GetDeviceStatus(), "<status/>");
 }
 
@@ -455,7 +456,7 @@ TEST_F(MainTest, DataAccessIsGatedByTheKernelState) {
             main = c.state == 5 ? ready() : online();
         }
         script.calls.clear();
-        EXPECT_EQ(main->Connect(nullptr), c.connect) << c.state;
+        EXPECT_EQ(main->Connect({}), c.connect) << c.state;
         EXPECT_EQ(main->ReadParameter("R", "1", "<Information/>"), c.read) << c.state;
         EXPECT_EQ(main->WriteParameter("R", "1", "<Access/>"), c.read) << c.state;
         EXPECT_EQ(main->ExecuteFunction("R", "1", "<Values/>"), c.read) << c.state;

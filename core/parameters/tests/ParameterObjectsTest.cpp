@@ -31,13 +31,11 @@ TEST(ParameterManager, KeepsTheHartCommunicationOfTheKernels) {
     ParameterManager manager;
     auto other = std::make_shared<OtherProtocol>();
     auto hart = std::make_shared<PandevComm::HARTComm>();
-    std::vector<std::shared_ptr<plinth::Communication>> kernels = {other, hart};
-    manager.InitParameter("TAG", nullptr, kernels, nullptr, nullptr);
+    manager.InitParameter("TAG", {}, {other, hart}, nullptr, nullptr);
     EXPECT_EQ(manager.systemTag(), "TAG");
     EXPECT_EQ(manager.communication(), hart);
 
-    std::vector<std::shared_ptr<plinth::Communication>> none = {other};
-    manager.InitParameter("TAG", nullptr, none, nullptr, nullptr);
+    manager.InitParameter("TAG", {}, {other}, nullptr, nullptr);
     EXPECT_EQ(manager.communication(), nullptr);
 }
 
@@ -74,7 +72,7 @@ TEST(ParameterManager, HasNoDataSetAndStartsNoOnlineAction) {
     manager.ResetCommandDefinitions();
     EXPECT_FALSE(manager.bIsBDMParam);
 
-    EXPECT_EQ(manager.Connect(nullptr), "");
+    EXPECT_EQ(manager.Connect({}), "");
     EXPECT_FALSE(manager.ReadParameter("ref", "1", "<Information/>"));
     EXPECT_FALSE(manager.WriteParameter("ref", "1", "<Access/>"));
     EXPECT_FALSE(manager.ExecuteFunction("ref", "1", "<Values/>"));
@@ -93,9 +91,9 @@ TEST(SingleDataAccess, ListsNoItemAndAcceptsNoRequest) {
     EXPECT_FALSE(access.ReadRequest("1", "app", "<ItemList/>"));
     EXPECT_FALSE(access.WriteRequest("2", "app", "<ItemList/>"));
     EXPECT_EQ(responder->answers, 0);
+    EXPECT_EQ(responder.use_count(), 1) << "the frame's receiver is never kept alive by the DTM";
     access.Release();
     EXPECT_EQ(access.responder(), nullptr);
-    EXPECT_EQ(responder.use_count(), 1);
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST(KernelLifeCycle, StatesFiveAndSixFollowTheFrameCalls) {
     EXPECT_EQ(dtm.trio.parameter->communicationKernelCount, 1u);
 
     dtm.trio.log->clear();
-    EXPECT_FALSE(dtm.kernel->SetCommunication(nullptr));
+    EXPECT_FALSE(dtm.kernel->SetCommunication({}));
     ASSERT_TRUE(dtm.kernel->SetCommunication(dtm.channel));
     EXPECT_EQ(dtm.kernel->State(), 6);
     EXPECT_EQ(dtm.kernel->ParentChannel(), dtm.channel);

@@ -78,7 +78,7 @@ TEST(KernelMessages, MessagesWithoutAFrameAreDroppedQuietly) {
     auto kernel = std::make_shared<PlinthDtmMain>();
     RecordingTrio trio;
     trio.plugInto(*kernel);
-    ASSERT_TRUE(kernel->Environment(kTag, nullptr));
+    ASSERT_TRUE(kernel->Environment(kTag, {}));
     kernel->OnErrorMessage(kTag, "nobody listens");
     EXPECT_FALSE(kernel->AuditTrailBegin(kTag));
     ASSERT_TRUE(kernel->InitNew(""));
@@ -153,7 +153,7 @@ TEST(KernelPersistence, TheDataSetTravelsThroughThePropertyBag) {
     RecordingTrio trio;
     trio.plugInto(*reader);
     EXPECT_THROW(reader->ReadProperties(bag), com::Error) << "a load before Environment";
-    ASSERT_TRUE(reader->Environment(kTag, nullptr));
+    ASSERT_TRUE(reader->Environment(kTag, {}));
     reader->ReadProperties(bag);
     EXPECT_EQ(reader->State(), 5);
     EXPECT_EQ(trio.parameter->dataSet, "<DataSet value=\"42\"/>");
@@ -182,7 +182,7 @@ TEST(KernelPersistence, ABagWithoutDataSetLoadsLikeANewInstance) {
     auto kernel = std::make_shared<PlinthDtmMain>();
     RecordingTrio trio;
     trio.plugInto(*kernel);
-    ASSERT_TRUE(kernel->Environment(kTag, nullptr));
+    ASSERT_TRUE(kernel->Environment(kTag, {}));
     kernel->ReadProperties(PropertyBag());
     EXPECT_FALSE(trio.log->contains("SetPersistentParameters"));
     EXPECT_EQ(trio.parameter->dataSet, "<DefaultDataSet/>");

@@ -12,7 +12,7 @@ bool CallLog::contains(const std::string& member) const {
 }
 
 void RecordingTrio::plugInto(PlinthDtmMain& kernel) const {
-    kernel.InitKernel(functions, parameter, types, {communication}, nullptr);
+    kernel.InitKernel(functions, parameter, types, {communication}, {});
 }
 
 // --- functions ---
@@ -47,11 +47,11 @@ bool RecordingFunctions::InvokeFunctionRequest(const std::string&, long function
 
 // --- types ---
 
-void RecordingTypes::InitTypes(const std::string& tag, std::shared_ptr<PlinthDtmMessageHandler> handler,
+void RecordingTypes::InitTypes(const std::string& tag, std::weak_ptr<PlinthDtmMessageHandler> handler,
                                std::shared_ptr<xml::SchemaCache>) {
     log_->calls.push_back("InitTypes");
     systemTag = tag;
-    messageHandler = handler;
+    messageHandler = std::move(handler);
 }
 
 std::string RecordingTypes::GetInformation() {
@@ -61,12 +61,12 @@ std::string RecordingTypes::GetInformation() {
 
 // --- parameter ---
 
-void RecordingParameter::InitParameter(const std::string& tag, std::shared_ptr<fdt::IFdtContainer> container,
-                                       std::vector<std::shared_ptr<Communication>>& kernels,
+void RecordingParameter::InitParameter(const std::string& tag, std::weak_ptr<fdt::IFdtContainer> container,
+                                       const std::vector<std::weak_ptr<Communication>>& kernels,
                                        std::shared_ptr<UserMessageService>, std::shared_ptr<xml::SchemaCache>) {
     log_->calls.push_back("InitParameter");
     systemTag = tag;
-    hasContainer = container != nullptr;
+    hasContainer = !container.expired();
     communicationKernelCount = kernels.size();
     dataSet = pendingDataSet.empty() ? "<DefaultDataSet/>" : pendingDataSet;
     pendingDataSet.clear();
@@ -165,32 +165,32 @@ bool RecordingParameter::SetDeviceType(const std::string& type) {
 // --- communication ---
 
 void RecordingCommunication::Initialize(const std::string& tag, std::shared_ptr<xml::SchemaCache>,
-                                        std::shared_ptr<UserMessageService>, std::shared_ptr<PlinthDtmMain> events) {
+                                        std::shared_ptr<UserMessageService>, std::weak_ptr<PlinthDtmMain> events) {
     log_->calls.push_back("Communication.Initialize");
     systemTag = tag;
-    kernel = events;
+    kernel = std::move(events);
 }
 
-void RecordingCommunication::InitializeCommunication(std::shared_ptr<fdt::IFdtCommunication> communication,
-                                                     std::shared_ptr<fdt::IFdtContainer>) {
+void RecordingCommunication::InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> communication,
+                                                     std::weak_ptr<fdt::IFdtContainer>) {
     log_->calls.push_back("Communication.InitializeCommunication");
     parent = std::move(communication);
 }
 
-bool RecordingCommunication::Connect(std::shared_ptr<fdt::IFdtCommunicationEvents>,
-                                     std::shared_ptr<IBaseCommunicationCallback>, const std::string&,
+bool RecordingCommunication::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents>,
+                                     std::weak_ptr<IBaseCommunicationCallback>, const std::string&,
                                      const std::string&, const std::string&) {
     log_->calls.push_back("Communication.Connect");
     return true;
 }
 
-bool RecordingCommunication::Disconnect(const std::string&, std::shared_ptr<IBaseCommunicationCallback>,
+bool RecordingCommunication::Disconnect(const std::string&, std::weak_ptr<IBaseCommunicationCallback>,
                                         const std::string&) {
     log_->calls.push_back("Communication.Disconnect");
     return true;
 }
 
-bool RecordingCommunication::Transaction(const std::string&, std::shared_ptr<IBaseCommunicationCallback>,
+bool RecordingCommunication::Transaction(const std::string&, std::weak_ptr<IBaseCommunicationCallback>,
                                          const std::string&, const std::string&) {
     log_->calls.push_back("Communication.Transaction");
     return true;

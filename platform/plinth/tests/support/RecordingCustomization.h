@@ -42,7 +42,7 @@ private:
 class RecordingTypes : public com::Object, public IDtmCustomizedTypes {
 public:
     explicit RecordingTypes(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-    void InitTypes(const std::string& systemTag, std::shared_ptr<PlinthDtmMessageHandler> messageHandler,
+    void InitTypes(const std::string& systemTag, std::weak_ptr<PlinthDtmMessageHandler> messageHandler,
                    std::shared_ptr<xml::SchemaCache>) override;
     std::string GetInformation() override;
     std::string GetErrorMessage() override { return {}; }
@@ -59,8 +59,8 @@ private:
 class RecordingParameter : public com::Object, public IDtmCustomizedParameter {
 public:
     explicit RecordingParameter(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-    void InitParameter(const std::string& systemTag, std::shared_ptr<fdt::IFdtContainer> container,
-                       std::vector<std::shared_ptr<Communication>>& communicationKernels,
+    void InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
+                       const std::vector<std::weak_ptr<Communication>>& communicationKernels,
                        std::shared_ptr<UserMessageService>, std::shared_ptr<xml::SchemaCache>) override;
     std::string GetParameters(const std::string& systemTag, const std::string& parameterPath) override;
     bool SetParameters(const std::string& systemTag, const std::string& parameterPath,
@@ -100,13 +100,13 @@ class RecordingCommunication : public com::Object, public Communication {
 public:
     explicit RecordingCommunication(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
     void Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache>,
-                    std::shared_ptr<UserMessageService>, std::shared_ptr<PlinthDtmMain> plinthDtmEvents) override;
-    void InitializeCommunication(std::shared_ptr<fdt::IFdtCommunication> communication,
-                                 std::shared_ptr<fdt::IFdtContainer>) override;
-    bool Connect(std::shared_ptr<fdt::IFdtCommunicationEvents>, std::shared_ptr<IBaseCommunicationCallback>,
+                    std::shared_ptr<UserMessageService>, std::weak_ptr<PlinthDtmMain> plinthDtmEvents) override;
+    void InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> communication,
+                                 std::weak_ptr<fdt::IFdtContainer>) override;
+    bool Connect(std::weak_ptr<fdt::IFdtCommunicationEvents>, std::weak_ptr<IBaseCommunicationCallback>,
                  const std::string&, const std::string&, const std::string&) override;
-    bool Disconnect(const std::string&, std::shared_ptr<IBaseCommunicationCallback>, const std::string&) override;
-    bool Transaction(const std::string&, std::shared_ptr<IBaseCommunicationCallback>, const std::string&,
+    bool Disconnect(const std::string&, std::weak_ptr<IBaseCommunicationCallback>, const std::string&) override;
+    bool Transaction(const std::string&, std::weak_ptr<IBaseCommunicationCallback>, const std::string&,
                      const std::string&) override;
     void Abort() override;
     void OnConnectResponse(const std::string&, const std::string&) override;
@@ -122,7 +122,7 @@ public:
 
     std::string systemTag;
     std::weak_ptr<PlinthDtmMain> kernel;
-    std::shared_ptr<fdt::IFdtCommunication> parent;
+    std::weak_ptr<fdt::IFdtCommunication> parent;
     bool agreeToRelease = true;
     // PrepareToRelease sends the kernel the prepared-to-release notice 1 ms later.
     bool announcePrepared = false;

@@ -71,7 +71,7 @@ private:
 
 class NullChannel : public com::Object, public fdt::IFdtCommunication {
 public:
-    bool ConnectRequest(std::shared_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
+    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
                         const std::string&) override {
         return true;
     }
