@@ -41,10 +41,10 @@ FdtFrame::FdtFrame(std::filesystem::path projectFolder, UserInformation user, st
 FdtFrame::~FdtFrame() {
     // DTMs still open are released in FDT order; what they did not save is not stored here.
     while (!instances_.empty()) {
-        auto it = instances_.begin();
-        com::resumeNext([&] { release(it->second); });
-        locks_->Leave(it->second.client);
-        instances_.erase(it);
+        const std::string systemTag = instances_.begin()->first;
+        const auto dtm = instances_.begin()->second.dtm;
+        com::resumeNext([&] { release(systemTag, dtm); });
+        forget(systemTag, dtm);
     }
 }
 
@@ -58,6 +58,21 @@ FdtFrame::Instance& FdtFrame::instance(const std::string& systemTag) {
     if (it == instances_.end())
         com::raise(com::err::InvalidProcedureCall, kSource, "No DTM is open for [" + systemTag + "]");
     return it->second;
+}
+
+FdtFrame::Instance* FdtFrame::stillOpen(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm) {
+    auto it = instances_.find(systemTag);
+    return it != instances_.end() && it->second.dtm == dtm ? &it->second : nullptr;
+}
+
+bool FdtFrame::forget(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm) {
+    auto it = instances_.find(systemTag);
+    if (it == instances_.end() || it->second.dtm != dtm)
+        return false;
+    const auto client = it->second.client;
+    instances_.erase(it);
+    locks_->Leave(client);
+    return true;
 }
 
 std::shared_ptr<com::Object> FdtFrame::Dtm(const std::string& systemTag) const {
@@ -97,8 +112,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
         dtm->Config(user_.document());
     } catch (...) {
         com::resumeNext([&] { dtm->PrepareToRelease(); });
-        locks_->Leave(entry.client);
-        instances_.erase(systemTag);
+        forget(systemTag, object);
         throw;
     }
     notice("Opened [" + systemTag + "] " + progId + (bag ? " (saved data set)" : " (new data set)"));
@@ -106,45 +120,71 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
 }
 
 bool FdtFrame::SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication) {
-    Instance& entry = instance(systemTag);
-    entry.communicationSet = asDtm(entry.dtm)->SetCommunication(std::move(communication));
-    return entry.communicationSet;
+    const auto dtm = instance(systemTag).dtm;
+    if (!asDtm(dtm)->SetCommunication(communication))
+        return false;
+    if (Instance* entry = stillOpen(systemTag, dtm)) {
+        entry->channel = std::move(communication);
+        entry->communicationSet = true;
+    }
+    return true;
 }
 
 void FdtFrame::SaveDtm(const std::string& systemTag) {
-    Instance& entry = instance(systemTag);
+    const Instance& entry = instance(systemTag);
+    const std::string progId = entry.progId;
     auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(entry.dtm);
     if (!persist)
-        com::raise(com::err::TypeMismatch, kSource, entry.progId + " cannot be saved");
+        com::raise(com::err::TypeMismatch, kSource, progId + " cannot be saved");
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
-    store_.save(systemTag, entry.progId, bag);
+    store_.save(systemTag, progId, bag);
 }
 
-void FdtFrame::release(Instance& entry) {
-    auto dtm = asDtm(entry.dtm);
-    if (entry.communicationSet) {
-        entry.preparedToRelease = false;
-        dtm->PrepareToReleaseCommunication();
-        os::MessageLoop::current().waitUntil([&entry] { return entry.preparedToRelease; }, kReleaseWaitMs);
-        entry.communicationSet = !dtm->ReleaseCommunication();
-    }
+bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
+                                    fdt::IDtm& dtm) {
+    stillOpen(systemTag, object)->preparedToRelease = false;
+    dtm.PrepareToReleaseCommunication();
+    os::MessageLoop::current().waitUntil(
+        [&] {
+            const Instance* waiting = stillOpen(systemTag, object);
+            return !waiting || waiting->preparedToRelease;
+        },
+        kReleaseWaitMs);
+    if (!stillOpen(systemTag, object))
+        return false;
+    const bool released = dtm.ReleaseCommunication();
+    Instance* entry = stillOpen(systemTag, object);
+    if (!entry)
+        return false;
+    entry->communicationSet = !released;
+    if (released)
+        entry->channel.reset();
+    return true;
+}
+
+void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::Object>& object) {
+    auto dtm = asDtm(object);
+    const Instance* entry = stillOpen(systemTag, object);
+    if (!entry || (entry->communicationSet && !releaseCommunication(systemTag, object, *dtm)))
+        return;
     if (!dtm->PrepareToRelease())
         com::raise(com::err::InvalidProcedureCall, kSource, "PrepareToRelease refused");
 }
 
 bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
-    Instance& entry = instance(systemTag);
+    auto dtm = instance(systemTag).dtm;
     // A DTM whose data set could not be stored stays open, so its changes are not lost.
     if (save && !SaveRequest(systemTag))
         return false;
-    if (!com::resumeNext([&] { release(entry); })) {
+    if (!com::resumeNext([&] { release(systemTag, dtm); })) {
         notice("Error [" + systemTag + "]: the DTM refused its release");
         return false;
     }
-    locks_->Leave(entry.client);
-    instances_.erase(systemTag);
-    notice("Closed [" + systemTag + "]");
+    const bool closedHere = forget(systemTag, dtm);
+    dtm.reset(); // the DTM object goes before the frame reports it closed
+    if (closedHere)
+        notice("Closed [" + systemTag + "]");
     return true;
 }
 

@@ -19,8 +19,9 @@
 #include <vector>
 
 namespace fdt {
+class IDtm;
 class IFdtCommunication;
-}
+} // namespace fdt
 
 namespace frame {
 
@@ -31,7 +32,13 @@ namespace frame {
 // in FDT order. Frames that share a lock table are the clients of one project: they lock the
 // data set of a tag against each other and pass changed data sets on.
 //
-// Create it with std::make_shared (the DTMs get it as their container).
+// Create it with std::make_shared (the DTMs get it as their container). The frame owns the DTM
+// objects and the parent channels it hands them; a DTM refers to the frame only weakly.
+//
+// A call into a DTM may pump the message loop, and a call run meanwhile may close (or close
+// and reopen) the same tag. So no reference into the instance table is kept across a call into
+// a DTM or a wait: what is needed afterwards is held by value, and the instance is looked up
+// again by tag and DTM object (stillOpen).
 class FdtFrame : public com::Object,
                  public fdt::IFdtContainer,
                  public fdt::IFdtBulkData,
@@ -58,11 +65,14 @@ public:
                                          const std::string& deviceType = {});
     // The open DTM of the tag; nothing when none is open.
     std::shared_ptr<com::Object> Dtm(const std::string& systemTag) const;
+    // Hands the parent channel to the DTM; the frame keeps it while the DTM uses it. A refused
+    // channel changes nothing.
     bool SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication);
     // Stores the DTM's property bag in the project folder; raises com::Error on failure.
     void SaveDtm(const std::string& systemTag);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
-    // False when the save failed or the DTM refuses its release: it stays open either way.
+    // False when the save failed or the DTM refuses its release: it stays open either way. A
+    // close of the same tag nested in this one's wait does the rest; this one then reports nothing.
     bool CloseDtm(const std::string& systemTag, bool save = true);
 
     // Every notice the DTMs sent, as printed.
@@ -109,13 +119,27 @@ private:
     struct Instance {
         std::string progId;
         std::shared_ptr<com::Object> dtm;
+        std::shared_ptr<fdt::IFdtCommunication> channel; // handed to the DTM, which holds it weakly
         plinth::DataSetLockTable::ClientId client = 0;
         bool communicationSet = false;
         bool preparedToRelease = false;
     };
+    // The open instance of the tag; raises when there is none. Not to be kept across a call
+    // into a DTM.
     Instance& instance(const std::string& systemTag);
+    // The instance of the tag while it still holds this DTM object; nothing once it was closed.
+    Instance* stillOpen(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
+    // Takes the DTM's instance out of the table and the project's lock table; false when it
+    // was gone already.
+    bool forget(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
     void notice(std::string line);
-    void release(Instance& instance);
+    // The release calls in FDT order; stops early when a nested close finished the instance.
+    void release(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
+    // Asks the open instance's DTM to let its communication go, waits (pumping) until it is
+    // prepared or the wait ran out, and releases it. False when a call run meanwhile closed
+    // the instance.
+    bool releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
+                              fdt::IDtm& dtm);
 
     UserInformation user_;
     InstanceStore store_;

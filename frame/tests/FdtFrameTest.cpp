@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -207,4 +208,40 @@ TEST_F(FrameTest, ADtmWhoseDataSetCannotBeSavedStaysOpen) {
 
     EXPECT_TRUE(frame->CloseDtm(kTag, false)) << "closing without saving still works";
     EXPECT_EQ(frame->Dtm(kTag), nullptr);
+}
+
+// While CloseDtm waits for the DTM to prepare the release of its communication, the loop runs
+// a close of the same tag (and, in one case, opens the tag again). The nested close finishes
+// the instance; the outer one finds its DTM gone from the table and neither touches nor
+// reports it again, nor the instance opened in its place.
+TEST_F(FrameTest, ACloseNestedInTheReleaseWaitFinishesTheInstanceAlone) {
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "closed and opened again" : "closed");
+        auto frame = makeFrame("Ann");
+        auto dtm = open(*frame);
+        dtm->trio.communication->announcePrepared = true;
+        ASSERT_TRUE(frame->SetCommunication(kTag, std::make_shared<plinth::testing::NullChannel>()));
+        dtm->trio.log->clear();
+        bool nestedClosed = false;
+        std::shared_ptr<TestDtm> reopened;
+        os::MessageLoop::current().post(0, [&] {
+            nestedClosed = frame->CloseDtm(kTag, false);
+            if (reopen)
+                reopened = open(*frame);
+        });
+
+        EXPECT_TRUE(frame->CloseDtm(kTag, false));
+        EXPECT_TRUE(nestedClosed);
+        EXPECT_EQ(dtm->trio.log->calls,
+                  (std::vector<std::string>{"Communication.PrepareToRelease", "Communication.PrepareToRelease",
+                                            "Communication.Release", "StateChanged"}))
+            << "released once, by the nested close";
+        EXPECT_EQ(dtm->State(), 3);
+        EXPECT_EQ(std::count(frame->notices().begin(), frame->notices().end(), "Closed [TT-101]"), 1);
+        EXPECT_EQ(frame->Dtm(kTag), reopened);
+        if (reopen) {
+            EXPECT_EQ(reopened->State(), 5) << "the instance opened meanwhile stays open";
+        }
+        os::MessageLoop::current().clear();
+    }
 }
