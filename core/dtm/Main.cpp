@@ -146,10 +146,9 @@ void Main::construct() {
     TraceAlways("Main-->Class_Initialize --> Step 6");
     m_bCommunicationIsSet = false;
 
-    m_dtmKernel->InitKernel(
-        m_objCustomizedFunctions, m_objCustomizedParameter, m_objCustomizedTypes,
-        std::vector<std::weak_ptr<plinth::Communication>>(m_aCommunicationKernels.begin(), m_aCommunicationKernels.end()),
-        self);
+    const std::vector<std::weak_ptr<plinth::Communication>> kernels(m_aCommunicationKernels.begin(),
+                                                                    m_aCommunicationKernels.end());
+    m_dtmKernel->InitKernel(m_objCustomizedFunctions, m_objCustomizedParameter, m_objCustomizedTypes, kernels, self);
 
     MemoryCountInitialized(kClassName);
     m_constructed = true;
