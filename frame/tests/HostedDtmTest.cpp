@@ -66,9 +66,10 @@ TEST_F(HostedDtmTest, NothingTheDtmBuiltOutlivesItsFrameOrItsRelease) {
                                                               out);
             const long withFrame = com::Object::liveCount();
             {
-                auto main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+                auto object = fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag);
+                auto main = std::dynamic_pointer_cast<PandevDtm::Main>(object);
                 ASSERT_TRUE(main);
-                dtm = main;
+                dtm = object;
                 kernel = main->DtmKernel();
                 communication = main->DtmCommunicationKernels().front();
                 // Set behind the frame's back, the communication is not released by the frame

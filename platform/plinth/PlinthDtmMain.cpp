@@ -85,7 +85,8 @@ std::shared_ptr<fdt::IFdtBulkData> PlinthDtmMain::BulkData() const {
 // --- start-up ---
 
 void PlinthDtmMain::InitKernel(std::weak_ptr<IDtmCustomizedFunctions> functions,
-                               std::weak_ptr<IDtmCustomizedParameter> parameter, std::weak_ptr<IDtmCustomizedTypes> types,
+                               std::weak_ptr<IDtmCustomizedParameter> parameter,
+                               std::weak_ptr<IDtmCustomizedTypes> types,
                                const std::vector<std::weak_ptr<Communication>>& communicationKernels,
                                std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents) {
     if (!admit(KernelOperation::InitKernel))
