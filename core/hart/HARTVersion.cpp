@@ -1,0 +1,30 @@
+#include "core/hart/HARTVersion.h"
+
+#include "core/dtm/Trace.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr int16_t kFirstWirelessProfile = 129;
+
+HARTVersionEnum versionOf(int16_t universalRevision, int16_t deviceProfile) {
+    switch (universalRevision) {
+    case 7:
+        return deviceProfile >= kFirstWirelessProfile ? HART7Wireless : HART7Wired;
+    case 6:
+        return HART6;
+    default:
+        return HART5;
+    }
+}
+
+} // namespace
+
+void HARTVersion::SetHARTVersion(int16_t UNIV_CMD_REV, int16_t DEV_PROFILE) {
+    TraceAlways("HARTVersion --> SetHARTVersion --> Start");
+    m_version = versionOf(UNIV_CMD_REV, DEV_PROFILE);
+    TraceAlways("HARTVersion --> SetHARTVersion --> End");
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,35 @@
+#pragma once
+// The HART protocol revision of the device, which decides the revision-dependent behaviour of
+// the DTM: the commands that may be sent, the functions offered, the fields the pages show. One
+// object per DTM, created and owned by the offline variable list (ParameterListManager).
+
+#include "core/dtm/InstanceCount.h"
+
+#include "com/Object.h"
+
+#include <cstdint>
+
+namespace PandevDtm {
+
+enum HARTVersionEnum : int32_t {
+    HART5 = 0,
+    HART6 = 1,
+    HART7Wired = 2,
+    HART7Wireless = 3,
+};
+
+class HARTVersion : public com::Object {
+public:
+    HARTVersionEnum GetVersion() const { return m_version; }
+
+    // From the universal command revision and the device profile (variables "UNIV_CMD_REV" and
+    // "DEVICE_PROFILE"): revision 7 is wireless from profile 129 on, else wired; revision 6 is
+    // HART 6 whatever the profile; any other revision counts as HART 5.
+    void SetHARTVersion(int16_t UNIV_CMD_REV, int16_t DEV_PROFILE);
+
+private:
+    InstanceCount m_instanceCount{"HARTVersion"};
+    HARTVersionEnum m_version = HART5;
+};
+
+} // namespace PandevDtm
