@@ -213,6 +213,11 @@ std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_data
     return variable;
 }
 
+fdt::Fdt_dataType GetVariableDataType(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    return variantOf(variable).dataType();
+}
+
 com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable)
 {
     return readValue(variable, false);

@@ -31,6 +31,9 @@ bool IsResponseVariable(std::string_view name);
 std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_dataType dataType,
                                                  const std::optional<com::Variant>& value = std::nullopt);
 
+// The data type held by the variable's variant.
+fdt::Fdt_dataType GetVariableDataType(const std::shared_ptr<fdt::DtmVariable>& variable);
+
 com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable);
 // As GetVariableValue, with texts trimmed of blanks and an empty byte array read as "".
 com::Variant GetVariableValueTrimmed(const std::shared_ptr<fdt::DtmVariable>& variable);

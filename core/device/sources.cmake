@@ -1,3 +1,12 @@
-list(APPEND PANDEV_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DTMVariableAccess.cpp)
-list(APPEND PANDEV_CORE_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/DTMVariableAccessTest.cpp)
-list(APPEND PANDEV_CORE_DEPS platform_fdt)
+# The DTM variables of a data set: the variable helpers and the variable list.
+list(APPEND PANDEV_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DTMVariableAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_AuditTrail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp)
+list(APPEND PANDEV_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DTMVariableAccessTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListManagerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp)
+list(APPEND PANDEV_CORE_DEPS platform_fdt platform_plinth CommandArgs PandevCommand PandevTables)

@@ -1,0 +1,207 @@
+#pragma once
+// The DTM variables of one data set: every parameter that the command definitions of the
+// device type name, plus the DTM's internal variables. Lookups by name (without regard to
+// case), by HART command and by DTM function; values stored with change detection, dirty flags
+// and pending audit-trail records; ParameterChanged tells listeners what a call changed.
+//
+// The parameter manager owns two lists, "Offline" (the data set) and "Online" (values read for
+// comparison). A list owns its variable set, its pending audit-trail records, the code-table
+// server of the latest record and the HART version object; it keeps the schema cache and the
+// resource server it was given.
+
+#include "CommandArgs/CXML_Parameters.h"
+#include "fdt/AuditTrailParameterChange.h"
+#include "fdt/DtmVariable.h"
+#include "fdt/Fdt_dataType.h"
+#include "fdt/VariableList.h"
+#include "fdt/VariablesDocument.h"
+
+#include "com/Collection.h"
+#include "com/Error.h"
+#include "com/Event.h"
+#include "com/Object.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace PandevCommand {
+class CXML_FDT;
+class CXML_CmdParameter;
+class CXML_HARTCommand;
+class CXML_ParameterName;
+} // namespace PandevCommand
+
+namespace PandevTables {
+class Server;
+}
+
+namespace plinth {
+class ResourceServer;
+}
+
+namespace xml {
+class SchemaCache;
+}
+
+namespace PandevDtm {
+
+class HARTVersion;
+
+class ParameterListManager : public com::Object {
+public:
+    static constexpr const char* kProgId = "PandevDtm.ParameterListManager";
+    static constexpr const char* kClassId = "{5D1C2C1F-C4FB-49BE-9BAE-301E0214F35E}";
+    static constexpr const char* kInterfaceId = "{42C35E3F-EA93-4977-A988-D09248B29A36}";
+    static constexpr const char* kEventInterfaceId = "{5709E283-5880-4E2C-9865-AD062CE49139}";
+
+    using Parameter = std::shared_ptr<CommandArgs::CXML_Parameter>;
+    using Variable = std::shared_ptr<fdt::DtmVariable>;
+    using CommandsCollection = CommandArgs::CXML_Parameter::CommandsCollection;
+    using NameCollection = com::Collection<std::string>;
+    using AuditTrailEntryCollection = com::Collection<std::shared_ptr<fdt::AuditTrailParameterChange>>;
+    using CommandParameterCollection = com::Collection<std::shared_ptr<PandevCommand::CXML_CmdParameter>>;
+    using FieldCollection = com::Collection<std::shared_ptr<PandevCommand::CXML_ParameterName>>;
+
+    ParameterListManager();
+    ~ParameterListManager() override;
+
+    // --- _ParameterListManager ---
+    // The variable set, created empty on first access; its Parameter collection is keyed by
+    // variable name.
+    const std::shared_ptr<CommandArgs::CXML_Parameters>& variables();
+    void variables(std::shared_ptr<CommandArgs::CXML_Parameters> value) { m_variables = std::move(value); }
+    // One object for the life of the list, so every user sees the same revision.
+    std::shared_ptr<HARTVersion> GetInstanceofHARTVersion();
+    std::shared_ptr<fdt::VariableList> AllVariables();
+    // The parameter's own Commands collection; a new empty one when the name is absent.
+    CommandsCollection CommandsForVariableName(std::string_view name);
+    // -1 when absent; else the first function id below 100 of the parameter, or 0.
+    int32_t GetCommandByVariableName(std::string_view name);
+    std::string GetIdByName(std::string_view name);
+    Parameter GetParameterByName(std::string_view name);
+    std::shared_ptr<fdt::VariableList> GetNonInternalParameter();
+    std::shared_ptr<fdt::VariableList> GetExternalParameter();
+    std::shared_ptr<fdt::VariableList> GetPersistentParameter();
+    fdt::Fdt_dataType GetTypeByName(std::string_view name);
+    // The value read trimmed; 0 when absent.
+    com::Variant GetValueByName(std::string_view name);
+    Variable GetVariableByName(std::string_view name);
+    // Stores one value as a change of the data set; statusInformation is accepted, not kept.
+    void SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
+                        const std::shared_ptr<fdt::EnumeratorEntryList>& statusInformation = nullptr);
+    void ResetDirtyFlags();
+    std::shared_ptr<fdt::VariableList> VariablesForFunction(int32_t id);
+    // The variables a command transfers; the extension compares exactly, case included.
+    std::shared_ptr<fdt::VariableList> VariablesForCommand(int16_t command, std::string_view extension);
+    std::shared_ptr<NameCollection> VariableNamesForCommand(int16_t command, std::string_view extension);
+    std::string SetSystemTag();
+    void SetSystemTag(std::string systemTag);
+    std::shared_ptr<plinth::ResourceServer> SetResourceServer();
+    void SetResourceServer(std::shared_ptr<plinth::ResourceServer> resourceServer);
+
+    // --- __ParameterListManager ---
+    // The variables document text (node id "CHANGED") and its object; raised at most once per
+    // SetValueByName or SetParameterList, after all its values are stored.
+    com::Event<const std::string&, const std::shared_ptr<fdt::VariablesDocument>&> ParameterChanged;
+    // Declared for listeners; never raised.
+    com::Event<> ParameterRemoved;
+
+    // --- for the other classes of the DTM library ---
+    void ListName(std::string listName) { m_listName = std::move(listName); }
+    // Pending parameter-change records keyed by variable name, created empty on first access.
+    const std::shared_ptr<AuditTrailEntryCollection>& AuditTrailEntries();
+    void AuditTrailEntries(std::shared_ptr<AuditTrailEntryCollection> entries) { m_auditTrailEntries = std::move(entries); }
+    // Creates the internal variables; runs once, right after creation.
+    void Initialize(std::shared_ptr<xml::SchemaCache> schemaCache);
+    // Adds a variable per command parameter that a request or response names; variables
+    // already held keep their values and data types.
+    void SetCommandParameter(const std::shared_ptr<PandevCommand::CXML_FDT>& root,
+                             const std::shared_ptr<CommandParameterCollection>& commandParameters);
+    // Stores each variable's value in order; withDirtyFlag says whether they change the data set.
+    void SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
+    bool ParametersAreDirty();
+    bool IsHART6OrLater();
+    static bool IsHART6Command(int16_t number);
+
+private:
+    // The arguments of XVariable, the one constructor of a variable's parameter object.
+    struct VariableDefinition {
+        std::string name{};
+        std::string id{};
+        fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
+        std::vector<int16_t> functionIds{};
+        std::vector<int16_t> commandNumbers{};
+        std::vector<std::string> commandExtensions{}; // by position of commandNumbers
+        bool opc = false;
+        bool persistent = false;
+        int32_t commandType = 0;
+        bool internal = false;
+        bool readAccess = false;
+        bool writeAccess = false;
+        int16_t tableCode = 0;
+        std::string descriptor{};
+        int16_t size = 0;
+    };
+
+    static constexpr std::string_view kListPrefix = "ParameterListmanager";
+    static constexpr std::string_view kManagerPrefix = "ParameterListManager";
+    static void started(std::string_view prefix, std::string_view operation);
+    static void ended(std::string_view prefix, std::string_view operation);
+
+    // A missing object raises 91, as a call on nothing would.
+    template <class T>
+    static T& required(const std::shared_ptr<T>& object) {
+        if (!object)
+            com::raise(com::err::ObjectNotSet, std::string(kManagerPrefix));
+        return *object;
+    }
+    static fdt::DtmVariable& variableOf(const Parameter& parameter) { return required(required(parameter).DtmVariable()); }
+
+    Parameter find(std::string_view name);
+    void addParameter(const Parameter& parameter);
+    // A new FDT variable list of the variables whose parameter passes keep, in set order.
+    std::shared_ptr<fdt::VariableList> collect(std::string name,
+                                               const std::function<bool(CommandArgs::CXML_Parameter&)>& keep,
+                                               bool keyed = false);
+
+    void SetValueByNameWithDirtyFlag(std::string_view name, const std::string& descriptor, fdt::Fdt_dataType dataType,
+                                     const com::Variant& value, bool withDirtyFlag);
+    void storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,
+                    const com::Variant& value, bool withDirtyFlag);
+    void markChanged(CommandArgs::CXML_Parameter& parameter, const Variable& variable, bool withDirtyFlag);
+    void InformClients();
+
+    Parameter XVariable(const VariableDefinition& definition);
+    void addCommandParameters(const std::shared_ptr<PandevCommand::CXML_HARTCommand>& command,
+                              const FieldCollection& fields, CommandParameterCollection& commandParameters,
+                              bool fromRequest);
+    void MergeParameterAttributes(const Parameter& parameter, PandevCommand::CXML_CmdParameter& commandParameter,
+                                  bool fromRequest);
+    void AddCommandNumberToParameterIfNecessary(const Parameter& parameter,
+                                                PandevCommand::CXML_HARTCommand& command);
+
+    // Changes of the persistent device parameters, and of the tag, are kept for the audit trail.
+    static bool isAudited(CommandArgs::CXML_Parameter& parameter, std::string_view name);
+    void auditBeforeChange(const Parameter& parameter, std::string_view name, const com::Variant& value);
+    void auditAfterChange(const Parameter& parameter, std::string_view name, const com::Variant& value);
+    std::shared_ptr<fdt::AuditTrailParameterChange> AuditTrailVariableFrom_1851(const Parameter& parameter,
+                                                                                const com::Variant& newValue);
+    std::string tableText(int16_t tableCode, const com::Variant& value);
+
+    std::string m_listName;
+    std::string m_systemTag;
+    std::shared_ptr<CommandArgs::CXML_Parameters> m_variables;
+    std::shared_ptr<fdt::DtmVariableList> m_changed = std::make_shared<fdt::DtmVariableList>();
+    std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
+    std::shared_ptr<plinth::ResourceServer> m_globalresourceserver;
+    std::shared_ptr<PandevTables::Server> m_tableServer;
+    std::shared_ptr<HARTVersion> m_hartVersion;
+    std::shared_ptr<xml::SchemaCache> m_schemaCache;
+};
+
+} // namespace PandevDtm

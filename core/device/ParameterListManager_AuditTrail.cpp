@@ -1,0 +1,115 @@
+// Pending audit-trail records of the changes made to the data set.
+#include "core/device/ParameterListManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/dtm/Trace.h"
+
+#include "PandevTables/Server.h"
+#include "com/Conversions.h"
+#include "com/Strings.h"
+#include "plinth/ResourceServer.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kNoValue = "-/-";
+
+bool isNoValue(const com::Variant& value) {
+    return value.type() == com::VarType::String && value.toString() == kNoValue;
+}
+
+// A value as an audit text: a byte array as two hexadecimal digits per byte, so the text can be
+// read back; anything else as CStr writes it.
+std::string auditText(const com::Variant& value) {
+    if (value.type() != com::VarType::Bytes)
+        return com::CStr(value);
+    std::string text;
+    for (const auto byte : value.bytes())
+        text += com::Right("0" + com::Hex(byte), 2);
+    return text;
+}
+
+std::shared_ptr<fdt::AuditTrailValueHolder> valueHolder(std::string text) {
+    auto value = std::make_shared<fdt::AuditTrailValue>();
+    value->setText(std::move(text));
+    auto holder = std::make_shared<fdt::AuditTrailValueHolder>();
+    holder->setValue(std::move(value));
+    return holder;
+}
+
+} // namespace
+
+bool ParameterListManager::isAudited(CommandArgs::CXML_Parameter& parameter, std::string_view name) {
+    return (parameter.persistent() && !parameter.internal()) || name == "TAG";
+}
+
+void ParameterListManager::auditBeforeChange(const Parameter& parameter, std::string_view name,
+                                             const com::Variant& value) {
+    auto& entries = *AuditTrailEntries();
+    const auto* pending = entries.Find(name);
+    if (!pending) {
+        entries.Add(AuditTrailVariableFrom_1851(parameter, value), name);
+        return;
+    }
+    auto& record = required(*pending);
+    required(required(record.NewValue()).Value()).setText(auditText(value));
+    record.setDescriptor(variableOf(parameter).descriptor());
+}
+
+void ParameterListManager::auditAfterChange(const Parameter& parameter, std::string_view name,
+                                            const com::Variant& value) {
+    auto& entries = *AuditTrailEntries();
+    const auto* pending = entries.Find(name);
+    if (!pending) {
+        entries.Add(AuditTrailVariableFrom_1851(parameter, value), name);
+        return;
+    }
+    auto& record = required(*pending);
+    std::string text = auditText(value);
+    if (parameter->tableCode() != 0 && text != kNoValue)
+        text = tableText(parameter->tableCode(), com::Variant(text));
+    required(required(record.NewValue()).Value()).setText(std::move(text));
+    record.setDescriptor(variableOf(parameter).descriptor());
+}
+
+std::shared_ptr<fdt::AuditTrailParameterChange> ParameterListManager::AuditTrailVariableFrom_1851(
+    const Parameter& parameter, const com::Variant& newValue) {
+    constexpr std::string_view kLead = "ParameterListmanager --> AuditTrailVariableFrom_1851";
+    const std::string lead(kLead);
+    started(kListPrefix, "AuditTrailVariableFrom_1851");
+    TraceAlways(lead + " started for SystemTag: [" + m_systemTag + "]\r\n");
+
+    // Each record reads the tables afresh, in the language the resource server has now.
+    m_tableServer = std::make_shared<PandevTables::Server>();
+    if (!m_globalresourceserver) {
+        TraceAlways(lead + " --> m_globalresourceserver Is Nothing \r\n");
+    } else {
+        TraceAlways(lead + " --> m_globalresourceserver Is Not Nothing \r\n");
+        TraceAlways(lead + " --> m_globalresourceserver.languageId: " +
+                    std::to_string(m_globalresourceserver->LanguageId()) + "\r\n");
+        TraceAlways(lead + " --> m_globalresourceserver.DefaultLanguageId: " +
+                    std::to_string(m_globalresourceserver->DefaultLanguageId()) + "\r\n");
+    }
+    m_tableServer->Initialize(m_globalresourceserver);
+
+    auto& variable = variableOf(parameter);
+    const int16_t tableCode = parameter->tableCode();
+    const com::Variant current = GetVariableValueTrimmed(parameter->DtmVariable());
+    std::string oldText = isNoValue(current) ? kNoValue : tableCode != 0 ? tableText(tableCode, current) : auditText(current);
+    std::string newText = tableCode == 0 ? auditText(newValue) : isNoValue(newValue) ? kNoValue : tableText(tableCode, newValue);
+
+    auto record = std::make_shared<fdt::AuditTrailParameterChange>();
+    record->setOldValue(valueHolder(std::move(oldText)));
+    record->setNewValue(valueHolder(std::move(newText)));
+    record->setName(variable.name());
+    record->setDescriptor(variable.descriptor());
+    ended(kListPrefix, "AuditTrailVariableFrom_1851");
+    return record;
+}
+
+std::string ParameterListManager::tableText(int16_t tableCode, const com::Variant& value) {
+    return required(m_tableServer).GetText(tableCode, com::CLng(value));
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,123 @@
+// Storing values: change detection, dirty flags and the ParameterChanged event.
+#include "core/device/ParameterListManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/dtm/Trace.h"
+
+#include "fdt/VariablesConverter.h"
+
+#include <utility>
+
+namespace PandevDtm {
+
+void ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
+                                          const std::shared_ptr<fdt::EnumeratorEntryList>& /*statusInformation*/) {
+    started(kListPrefix, "SetValueByName");
+    const auto existing = GetVariableByName(name);
+    const std::string descriptor = existing ? existing->descriptor() : std::string();
+    m_changed = std::make_shared<fdt::DtmVariableList>();
+    SetValueByNameWithDirtyFlag(name, descriptor, dataType, val, true);
+    InformClients();
+    ended(kListPrefix, "SetValueByName");
+}
+
+void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag) {
+    started(kManagerPrefix, "SetParameterList");
+    m_changed = std::make_shared<fdt::DtmVariableList>();
+    for (const auto& variable : variables) {
+        const auto& source = required(variable);
+        SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable),
+                                    GetVariableValue(variable), withDirtyFlag);
+    }
+    InformClients();
+    ended(kManagerPrefix, "SetParameterList");
+}
+
+void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, const std::string& descriptor,
+                                                       fdt::Fdt_dataType dataType, const com::Variant& value,
+                                                       bool withDirtyFlag) {
+    started(kListPrefix, "SetValueByNameWithDirtyFlag");
+    const auto parameter = find(name);
+    if (!parameter) {
+        // A value under a new name makes a variable of the data set, holding its type's default
+        // until the value is stored like any other.
+        addParameter(XVariable({.name = std::string(name),
+                                .dataType = dataType,
+                                .persistent = withDirtyFlag,
+                                .descriptor = descriptor}));
+        SetValueByNameWithDirtyFlag(name, descriptor, dataType, value, withDirtyFlag);
+        ended(kListPrefix, "SetValueByNameWithDirtyFlag");
+        return;
+    }
+    const bool audited = withDirtyFlag && isAudited(*parameter, name);
+    if (audited)
+        com::resumeNext([&] { auditBeforeChange(parameter, name, value); });
+    storeValue(parameter, name, dataType, value, withDirtyFlag);
+    if (audited)
+        auditAfterChange(parameter, name, value);
+    ended(kListPrefix, "SetValueByNameWithDirtyFlag");
+}
+
+void ParameterListManager::storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,
+                                      const com::Variant& value, bool withDirtyFlag) {
+    const auto variable = parameter->DtmVariable();
+    // A byte array is always stored: its bytes may differ where the comparison cannot tell.
+    if (value.type() != com::VarType::Bytes) {
+        if (ValuesEqual(GetVariableValueTrimmed(variable), value, dataType))
+            return;
+        if (GetVariableDataType(variable) != dataType) {
+            // A value under another data type replaces the variable; that is a change of the
+            // data set like any other, so pages and the save must see it.
+            auto replacement = CreateVariable(std::string(name), dataType, value);
+            parameter->DtmVariable(replacement);
+            markChanged(*parameter, replacement, withDirtyFlag);
+            return;
+        }
+    }
+    SetVariableValue(variable, value);
+    markChanged(*parameter, variable, withDirtyFlag);
+}
+
+void ParameterListManager::markChanged(CommandArgs::CXML_Parameter& parameter, const Variable& variable,
+                                       bool withDirtyFlag) {
+    m_changed->Add(variable);
+    if (withDirtyFlag)
+        parameter.dirty(true);
+}
+
+void ParameterListManager::InformClients() {
+    started(kListPrefix, "InformClients");
+    if (m_changed->Count() > 0) {
+        auto document = std::make_shared<fdt::VariablesDocument>();
+        document->setNodeId("CHANGED");
+        // The document takes the changed list over; a listener that stores values starts its own.
+        document->setDtmVariables(std::exchange(m_changed, std::make_shared<fdt::DtmVariableList>()));
+        fdt::VariablesConverter converter;
+        std::string text;
+        if (converter.Write(document, text))
+            ParameterChanged.raise(text, document);
+    }
+    ended(kListPrefix, "InformClients");
+}
+
+bool ParameterListManager::ParametersAreDirty() {
+    bool dirty = false;
+    com::resumeNext([&] {
+        for (const auto& parameter : *variables()->Parameter()) {
+            if (required(parameter).dirty() && parameter->persistent()) {
+                dirty = true;
+                return;
+            }
+        }
+    });
+    return dirty;
+}
+
+void ParameterListManager::ResetDirtyFlags() {
+    TraceAlways("ParameterListManager --> ResetDirtyFlags --> Start");
+    for (const auto& parameter : *variables()->Parameter())
+        required(parameter).dirty(false);
+    TraceAlways("ParameterListManager --> ResetDirtyFlags --> End");
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,274 @@
+#include "core/device/ParameterListManager.h"
+
+#include "CommandDefinitionFile.h"
+#include "core/dtm/tests/DtmTestEnvironment.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/dtm/Trace.h"
+
+#include "PandevCommand/CXML_FDT.h"
+#include "os/Debugger.h"
+#include "plinth/ResourceServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+using Names = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+Names namesOf(const fdt::DtmVariableList& variables) {
+    Names names;
+    for (const auto& variable : variables)
+        names.push_back(variable->name());
+    return names;
+}
+
+Names commandKeys(ParameterListManager& list, std::string_view name) {
+    const auto commands = list.CommandsForVariableName(name);
+    Names keys;
+    for (long i = 1; i <= commands->Count(); ++i)
+        keys.push_back(commands->KeyOf(i));
+    return keys;
+}
+
+class ParameterListBuildingTest : public ::testing::Test {
+protected:
+    ParameterListBuildingTest() { list->Initialize(std::make_shared<xml::SchemaCache>()); }
+
+    void define(std::string_view elements) {
+        const auto root = test::loadDefinitions(elements);
+        list->SetCommandParameter(root, root->CmdParameter());
+    }
+    std::shared_ptr<fdt::AuditTrailParameterChange> pending(std::string_view name) {
+        const auto* record = list->AuditTrailEntries()->Find(name);
+        return record ? *record : nullptr;
+    }
+
+    std::shared_ptr<ParameterListManager> list = std::make_shared<ParameterListManager>();
+};
+
+TEST_F(ParameterListBuildingTest, InitializeCreatesTheNineInternalVariablesInOrder) {
+    struct Row {
+        const char* name;
+        fdt::Fdt_dataType type;
+        const char* id;
+        const char* descriptor;
+        int16_t size;
+        bool opc, persistent, readAccess;
+    };
+    const Row rows[] = {
+        {"ZEB_DEVICE_UPLOAD", fdt::fdt_byte, "", "", 0, false, true, false},
+        {"POLL_ADDR", fdt::fdt_byte, "", "POLL_ADDR", 0, false, true, false},
+        {"ZEB_DTM_REVISION", fdt::fdt_ascii, "", "DTM Revision", 0, false, true, false},
+        {"ZEB_OUTPUT_CURRENT_FIXED", fdt::fdt_byte, "", "", 0, false, true, false},
+        {"ZEB_COMMENT", fdt::fdt_ascii, "", "", 99, false, true, false},
+        {"ZEB_DOCUMENT_LINK", fdt::fdt_ascii, "", "", 0, false, true, false},
+        {"RESPONSE_COM", fdt::fdt_byte, "197342AA-964C-4df1-9643-E61513C71311", "HART Communication Error", 1, true,
+         false, true},
+        {"RESPONSE_BYTE0", fdt::fdt_byte, "D89CF3A4-9898-4b8b-8161-859C5687E7E4", "HART Command Error (1. Byte)", 1,
+         true, false, true},
+        {"RESPONSE_BYTE1", fdt::fdt_byte, "FE811DF7-292A-40f4-A0A5-6A5A46605049", "HART Command Error (2. Byte)", 1,
+         true, false, true},
+    };
+    const auto& parameters = *list->variables()->Parameter();
+    ASSERT_EQ(parameters.Count(), 9);
+    for (long i = 1; i <= parameters.Count(); ++i) {
+        const Row& row = rows[i - 1];
+        SCOPED_TRACE(row.name);
+        const auto& parameter = parameters.Item(i);
+        const auto variable = parameter->DtmVariable();
+        EXPECT_EQ(parameters.KeyOf(i), row.name);
+        EXPECT_EQ(variable->name(), row.name);
+        EXPECT_EQ(GetVariableDataType(variable), row.type);
+        EXPECT_EQ(GetVariableValue(variable), row.type == fdt::fdt_ascii ? com::Variant("-/-") : com::Variant(0.0));
+        EXPECT_EQ(parameter->id(), row.id);
+        EXPECT_EQ(variable->descriptor(), row.descriptor);
+        EXPECT_EQ(parameter->size(), row.size);
+        EXPECT_EQ(parameter->opc(), row.opc);
+        EXPECT_EQ(parameter->persistent(), row.persistent);
+        EXPECT_EQ(variable->Value()->readAccess(), row.readAccess);
+        EXPECT_FALSE(variable->Value()->writeAccess());
+        EXPECT_TRUE(parameter->internal());
+        EXPECT_FALSE(parameter->dirty());
+        EXPECT_EQ(parameter->tableCode(), 0);
+        EXPECT_EQ(parameter->Functions()->Count(), 0);
+        EXPECT_EQ(parameter->Commands()->Count(), 0);
+    }
+    EXPECT_EQ(list->GetNonInternalParameter()->DtmVariables()->Count(), 0);
+
+    try {
+        list->Initialize(nullptr);
+        ADD_FAILURE() << "a second Initialize";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), com::err::DuplicateKey);
+    }
+}
+
+TEST_F(ParameterListBuildingTest, AParameterOfSeveralCommandsIsOneVariableWithAnEntryPerCommand) {
+    define(test::command(15, "0", "read", "", "PV_UNIT,URV") + test::command(35, "0", "write", "$0,PV_UNIT,URV", "") +
+           test::command(36, "0", "write", "MISSING", "") + test::command(128, "7", "action", "", "URV") +
+           test::parameter("URV", "float", "persistent=\"true\" opc=\"true\" tableCode=\"0\" size=\"4\"") +
+           test::parameter("PV_UNIT", "byte", "tableCode=\"2\" size=\"1\""));
+    EXPECT_EQ(namesOf(*list->GetNonInternalParameter()->DtmVariables()), (Names{"PV_UNIT", "URV"}))
+        << "a field naming no parameter adds nothing";
+
+    const auto urv = list->GetParameterByName("URV");
+    const auto variable = urv->DtmVariable();
+    EXPECT_TRUE(variable->Value()->readAccess());
+    EXPECT_TRUE(variable->Value()->writeAccess());
+    EXPECT_EQ(GetVariableDataType(variable), fdt::fdt_float);
+    EXPECT_EQ(GetVariableValue(variable), com::Variant(0.0));
+    EXPECT_EQ(urv->id(), "id-URV");
+    EXPECT_EQ(variable->descriptor(), "Comment of URV");
+    EXPECT_TRUE(urv->opc());
+    EXPECT_TRUE(urv->persistent());
+    EXPECT_EQ(urv->size(), 4);
+    EXPECT_FALSE(urv->internal());
+    EXPECT_FALSE(urv->dirty());
+    EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-0", "128-7"}));
+    const auto& commands = *urv->Commands();
+    EXPECT_EQ(commands.Item("15-0")->commandType(), CommandArgs::fdt_read);
+    EXPECT_EQ(commands.Item("35-0")->commandType(), CommandArgs::fdt_write);
+    EXPECT_EQ(commands.Item("128-7")->commandType(), CommandArgs::fdt_readWrite);
+    EXPECT_EQ(commands.Item("128-7")->commandNumber(), 128);
+    EXPECT_EQ(commands.Item("128-7")->commandExtension(), "7");
+    EXPECT_EQ(list->GetParameterByName("PV_UNIT")->tableCode(), 2);
+
+    // The command that stands first in the document comes first.
+    auto reversed = std::make_shared<ParameterListManager>();
+    reversed->Initialize(nullptr);
+    const auto root = test::loadDefinitions(test::command(35, "0", "write", "URV", "") +
+                                            test::command(15, "0", "read", "", "URV") + test::parameter("URV", "float"));
+    reversed->SetCommandParameter(root, root->CmdParameter());
+    EXPECT_EQ(commandKeys(*reversed, "URV"), (Names{"35-0", "15-0"}));
+}
+
+TEST_F(ParameterListBuildingTest, AnInternalVariableNamedByTheDefinitionsKeepsItsTypeAndTakesTheirAttributes) {
+    test::ServiceEntriesFolder entries;
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n");
+    testing::ResetTraceState();
+    os::Debugger::Capture debugger;
+    define(test::command(6, "0", "write", "POLL_ADDR", "POLL_ADDR") + test::command(7, "0", "read", "", "POLL_ADDR") +
+           test::parameter("POLL_ADDR", "unsigned", "opc=\"true\" persistent=\"false\" tableCode=\"5\" size=\"1\""));
+    testing::ResetTraceState();
+
+    const auto poll = list->GetParameterByName("POLL_ADDR");
+    const auto variable = poll->DtmVariable();
+    EXPECT_EQ(GetVariableDataType(variable), fdt::fdt_byte);
+    EXPECT_TRUE(poll->internal());
+    EXPECT_EQ(poll->id(), "id-POLL_ADDR");
+    EXPECT_EQ(variable->descriptor(), "Comment of POLL_ADDR");
+    EXPECT_TRUE(poll->opc());
+    EXPECT_FALSE(poll->persistent());
+    EXPECT_EQ(poll->tableCode(), 5);
+    EXPECT_EQ(poll->size(), 1);
+    EXPECT_TRUE(variable->Value()->readAccess());
+    EXPECT_TRUE(variable->Value()->writeAccess());
+    EXPECT_EQ(commandKeys(*list, "POLL_ADDR"), (Names{"6-0", "7-0"}));
+    const auto conflicts = std::count(debugger.lines().begin(), debugger.lines().end(),
+                                      "QZ: \tVariable POLL_ADDR got two different data types");
+    EXPECT_EQ(conflicts, 3) << "one line per field that names it";
+}
+
+TEST_F(ParameterListBuildingTest, DefinitionsOfASecondDeviceTypeAddToThoseOfTheFirst) {
+    define(test::command(15, "0", "read", "", "URV") + test::parameter("URV", "float", "persistent=\"true\""));
+    list->SetValueByName("URV", 50.0, fdt::fdt_float);
+    define(test::command(15, "0", "read", "", "URV,LRV") + test::command(35, "1", "write", "URV", "") +
+           test::parameter("URV", "unsigned") + test::parameter("LRV", "float"));
+    EXPECT_EQ(namesOf(*list->GetNonInternalParameter()->DtmVariables()), (Names{"URV", "LRV"}));
+    EXPECT_EQ(list->GetTypeByName("URV"), fdt::fdt_float);
+    EXPECT_EQ(list->GetValueByName("URV"), com::Variant(50.0));
+    EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-1"}));
+}
+
+TEST_F(ParameterListBuildingTest, ChangesOfPersistentParametersArePendingForTheAuditTrail) {
+    define(test::command(15, "0", "read", "", "URV,PV_UNIT,STATUS,MESSAGE,TAG,LOCAL") +
+           test::parameter("URV", "float", "persistent=\"true\"") +
+           test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\"") +
+           test::parameter("STATUS", "hexString", "persistent=\"true\"") +
+           test::parameter("MESSAGE", "ascii", "persistent=\"true\" tableCode=\"3\"") +
+           test::parameter("TAG", "packedAscii") + test::parameter("LOCAL", "byte"));
+    list->SetValueByName("URV", 100.0, fdt::fdt_float);
+    list->SetValueByName("URV", 50.0, fdt::fdt_float);
+    list->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    list->SetValueByName("STATUS", Bytes{1, 171}, fdt::fdt_hexString);
+    list->SetValueByName("MESSAGE", 1, fdt::fdt_ascii);
+    list->SetValueByName("TAG", "PT-100", fdt::fdt_packedAscii);
+    list->SetValueByName("LOCAL", 3, fdt::fdt_byte);
+    list->SetValueByName("ZEB_COMMENT", "checked", fdt::fdt_ascii);
+    fdt::DtmVariableList fromDevice;
+    fromDevice.Add(CreateVariable("PV_UNIT", fdt::fdt_byte, 33));
+    list->SetParameterList(fromDevice, false);
+
+    struct Case {
+        const char* name;
+        const char* oldText;
+        const char* newText;
+    };
+    const Case cases[] = {
+        {"URV", "0", "50"},         // the first old value stays, the new one follows
+        {"PV_UNIT", "-/-", "°C"},   // coded values as their table texts
+        {"STATUS", "00", "01AB"},   // two digits per byte
+        {"MESSAGE", "-/-", nullptr}, // "-/-" whatever the table
+        {"TAG", "-/-", "PT-100"},   // the tag always counts
+    };
+    EXPECT_EQ(list->AuditTrailEntries()->Count(), 5) << "not internal, not persistent, not without dirty flag";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = pending(c.name);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->name(), c.name);
+        EXPECT_EQ(record->descriptor(), std::string("Comment of ") + c.name);
+        EXPECT_EQ(record->OldValue()->Value()->text(), c.oldText);
+        if (c.newText) {
+            EXPECT_EQ(record->NewValue()->Value()->text(), c.newText);
+        }
+    }
+}
+
+TEST_F(ParameterListBuildingTest, ABookkeepingFailureAfterTheChangeReachesTheCaller) {
+    define(test::command(48, "0", "read", "", "STATUS") +
+           test::parameter("STATUS", "hexString", "persistent=\"true\" tableCode=\"2\""));
+    size_t events = 0;
+    const auto counting = list->ParameterChanged.connect([&](const auto&, const auto&) { ++events; });
+    try {
+        list->SetValueByName("STATUS", Bytes{1, 171}, fdt::fdt_hexString);
+        ADD_FAILURE() << "bytes have no table text";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), com::err::TypeMismatch);
+    }
+    EXPECT_EQ(list->GetValueByName("STATUS"), com::Variant(Bytes{1, 171}));
+    EXPECT_EQ(events, 0u);
+}
+
+TEST_F(ParameterListBuildingTest, EachPendingRecordTracesTheSystemTagAndTheLanguages) {
+    define(test::command(15, "0", "read", "", "URV") + test::parameter("URV", "float", "persistent=\"true\""));
+    list->SetSystemTag("HART-1");
+    os::Debugger::Capture debugger;
+    list->SetValueByName("URV", 1.0, fdt::fdt_float);
+    EXPECT_TRUE(debugger.contains("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 started"));
+    EXPECT_TRUE(debugger.contains("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 started for SystemTag: [HART-1]"));
+    EXPECT_TRUE(debugger.contains("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 --> m_globalresourceserver Is Nothing "));
+    EXPECT_TRUE(debugger.contains("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 ended"));
+
+    auto resources = std::make_shared<plinth::ResourceServer>();
+    resources->SetLanguageId(1031);
+    list->SetResourceServer(resources);
+    list->AuditTrailEntries(nullptr);
+    debugger.clear();
+    list->SetValueByName("URV", 2.0, fdt::fdt_float);
+    for (const char* line : {"m_globalresourceserver Is Not Nothing ", "m_globalresourceserver.languageId: 1031",
+                             "m_globalresourceserver.DefaultLanguageId: 9"})
+        EXPECT_TRUE(debugger.contains(std::string("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 --> ") + line))
+            << line;
+    EXPECT_EQ(list->AuditTrailEntries()->Count(), 1) << "a new collection after the old one was taken";
+}
+
+} // namespace
+} // namespace PandevDtm

@@ -1,0 +1,363 @@
+#include "core/device/ParameterListManager.h"
+
+#include "CommandDefinitionFile.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/dtm/InstanceCount.h"
+#include "core/hart/HARTVersion.h"
+
+#include "PandevCommand/CXML_FDT.h"
+#include "fdt/VariablesConverter.h"
+#include "os/Debugger.h"
+#include "plinth/ResourceServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+using Names = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+// Read and write commands of a small device: URV and PV_UNIT read by 15 and written by 35,
+// status bytes, the tag, the read-only mode under an extension with letters of both cases.
+const std::string kDefinitions =
+    test::command(0, "0", "read", "", "UNIV_CMD_REV") + test::command(13, "0", "read", "", "TAG") +
+    test::command(15, "0", "read", "", "PV_UNIT,URV") + test::command(35, "0", "write", "$0,PV_UNIT,URV", "") +
+    test::command(48, "0", "read", "", "ADDITIONAL_STATUS") + test::command(130, "Ab", "read", "", "HART_READ_ONLY_MODE") +
+    test::parameter("UNIV_CMD_REV", "unsigned") + test::parameter("TAG", "packedAscii") +
+    test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\"") +
+    test::parameter("URV", "float", "persistent=\"true\" size=\"4\"") +
+    test::parameter("ADDITIONAL_STATUS", "hexString", "persistent=\"true\"") +
+    test::parameter("HART_READ_ONLY_MODE", "byte");
+
+const Names kInternalNames = {"ZEB_DEVICE_UPLOAD", "POLL_ADDR",     "ZEB_DTM_REVISION",
+                              "ZEB_OUTPUT_CURRENT_FIXED", "ZEB_COMMENT", "ZEB_DOCUMENT_LINK",
+                              "RESPONSE_COM",      "RESPONSE_BYTE0", "RESPONSE_BYTE1"};
+
+Names namesOf(const fdt::DtmVariableList& variables) {
+    Names names;
+    for (const auto& variable : variables)
+        names.push_back(variable->name());
+    return names;
+}
+
+// A list as the parameter manager makes it: initialised, named, given the definitions.
+std::shared_ptr<ParameterListManager> builtList() {
+    auto list = std::make_shared<ParameterListManager>();
+    list->Initialize(std::make_shared<xml::SchemaCache>());
+    list->ListName("Offline");
+    const auto root = test::loadDefinitions(kDefinitions);
+    list->SetCommandParameter(root, root->CmdParameter());
+    return list;
+}
+
+class ParameterListManagerTest : public ::testing::Test {
+protected:
+    struct Change {
+        std::string text;
+        std::shared_ptr<fdt::VariablesDocument> document;
+    };
+
+    bool dirty(std::string_view name) { return list->GetParameterByName(name)->dirty(); }
+    Names changedNames(size_t event) const { return namesOf(*changes.at(event).document->DtmVariables()); }
+
+    std::shared_ptr<ParameterListManager> list = builtList();
+    std::vector<Change> changes;
+    com::Connection connection = list->ParameterChanged.connect(
+        [this](const std::string& text, const std::shared_ptr<fdt::VariablesDocument>& document) {
+            changes.push_back({text, document});
+        });
+};
+
+TEST_F(ParameterListManagerTest, AChangedValueIsReportedOnceAndMarksItsParameterDirty) {
+    list->SetValueByName("urv", 100.0, fdt::fdt_float);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].document->nodeId(), "CHANGED");
+    EXPECT_EQ(changedNames(0), Names{"URV"});
+    EXPECT_EQ(changes[0].document->DtmVariables()->Item(1), list->GetVariableByName("URV"));
+    std::shared_ptr<fdt::VariablesDocument> parsed;
+    fdt::VariablesConverter converter;
+    ASSERT_TRUE(converter.Read(changes[0].text, parsed)) << converter.errorString();
+    EXPECT_EQ(namesOf(*parsed->DtmVariables()), Names{"URV"});
+    EXPECT_TRUE(dirty("URV"));
+    EXPECT_TRUE(list->ParametersAreDirty());
+
+    list->SetValueByName("URV", 100.005, fdt::fdt_float);
+    EXPECT_EQ(changes.size(), 1u) << "within 0.01 percent is no change";
+    EXPECT_EQ(list->GetValueByName("URV").toDouble(), 100.0);
+
+    list->ResetDirtyFlags();
+    EXPECT_FALSE(dirty("URV"));
+    EXPECT_FALSE(list->ParametersAreDirty());
+}
+
+TEST_F(ParameterListManagerTest, WhatCountsAsAChange) {
+    struct Case {
+        const char* label;
+        std::function<void(ParameterListManager&)> act;
+        const char* name;
+        size_t events;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"new byte at its default", [](auto& l) { l.SetValueByName("NEW_BYTE", 0, fdt::fdt_byte); }, "NEW_BYTE", 0,
+         false},
+        {"new text at its default", [](auto& l) { l.SetValueByName("NEW_TEXT", "-/-", fdt::fdt_ascii); }, "NEW_TEXT", 0,
+         false},
+        {"new byte with a value", [](auto& l) { l.SetValueByName("NEW_BYTE", 5, fdt::fdt_byte); }, "NEW_BYTE", 1, true},
+        {"same bytes twice",
+         [](auto& l) {
+             l.SetValueByName("ADDITIONAL_STATUS", Bytes{1, 2}, fdt::fdt_hexString);
+             l.SetValueByName("ADDITIONAL_STATUS", Bytes{1, 2}, fdt::fdt_hexString);
+         },
+         "ADDITIONAL_STATUS", 2, true},
+        {"same text, blanks aside",
+         [](auto& l) {
+             l.SetValueByName("TAG", "PT-100", fdt::fdt_packedAscii);
+             l.SetValueByName("TAG", " PT-100 ", fdt::fdt_packedAscii);
+         },
+         "TAG", 1, true},
+        {"stored without the dirty flag",
+         [](auto& l) {
+             fdt::DtmVariableList values;
+             values.Add(CreateVariable("URV", fdt::fdt_float, 20.0));
+             l.SetParameterList(values, false);
+         },
+         "URV", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto fresh = builtList();
+        size_t events = 0;
+        const auto counting = fresh->ParameterChanged.connect([&](const auto&, const auto&) { ++events; });
+        c.act(*fresh);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(fresh->GetParameterByName(c.name)->dirty(), c.dirty);
+    }
+}
+
+TEST_F(ParameterListManagerTest, AValueUnderANewNameMakesAPersistentVariableWithoutAccess) {
+    list->SetValueByName("new_byte", 7, fdt::fdt_byte);
+    const auto parameter = list->GetParameterByName("NEW_BYTE");
+    ASSERT_TRUE(parameter);
+    EXPECT_EQ(parameter->DtmVariable()->name(), "new_byte");
+    EXPECT_TRUE(parameter->persistent());
+    EXPECT_FALSE(parameter->internal());
+    EXPECT_FALSE(parameter->DtmVariable()->Value()->readAccess());
+    EXPECT_FALSE(parameter->DtmVariable()->Value()->writeAccess());
+    EXPECT_EQ(list->GetValueByName("NEW_BYTE").toDouble(), 7.0);
+    EXPECT_EQ(list->AllVariables()->DtmVariables()->Count(), 16) << "one variable for names that differ in case";
+}
+
+TEST_F(ParameterListManagerTest, AValueUnderAnotherDataTypeReplacesTheVariableAndCountsAsAChange) {
+    const auto before = list->GetVariableByName("URV");
+    list->SetValueByName("URV", 7, fdt::fdt_unsigned);
+    const auto after = list->GetVariableByName("URV");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(list->GetTypeByName("URV"), fdt::fdt_unsigned);
+    EXPECT_EQ(list->GetValueByName("URV").toDouble(), 7.0);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].document->DtmVariables()->Item(1), after);
+    EXPECT_TRUE(dirty("URV"));
+}
+
+TEST_F(ParameterListManagerTest, AFailedStoreEndsTheCallWithoutAnEventAndKeepsWhatWasStored) {
+    fdt::DtmVariableList values;
+    values.Add(CreateVariable("URV", fdt::fdt_float, 1.5));
+    values.Add(CreateVariable("UNIV_CMD_REV", fdt::fdt_hexString, Bytes{1}));
+    try {
+        list->SetParameterList(values, true);
+        ADD_FAILURE() << "bytes stored into an unsigned variable";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), com::err::TypeMismatch);
+    }
+    EXPECT_EQ(list->GetValueByName("URV").toDouble(), 1.5);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ParameterListManagerTest, OneCallReportsEveryStoreInOrderInOneEvent) {
+    fdt::DtmVariableList values;
+    values.Add(CreateVariable("URV", fdt::fdt_float, 1.0));
+    values.Add(CreateVariable("PV_UNIT", fdt::fdt_byte, 32));
+    values.Add(CreateVariable("URV", fdt::fdt_float, 2.0));
+    list->SetParameterList(values, true);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changedNames(0), (Names{"URV", "PV_UNIT", "URV"}));
+}
+
+TEST_F(ParameterListManagerTest, OnlyDirtyPersistentParametersMakeTheDataSetDirty) {
+    list->SetValueByName("RESPONSE_COM", 3, fdt::fdt_byte);
+    list->SetValueByName("UNIV_CMD_REV", 7, fdt::fdt_unsigned);
+    EXPECT_TRUE(dirty("RESPONSE_COM"));
+    EXPECT_TRUE(dirty("UNIV_CMD_REV"));
+    EXPECT_FALSE(list->ParametersAreDirty());
+    list->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    EXPECT_TRUE(list->ParametersAreDirty());
+}
+
+TEST_F(ParameterListManagerTest, LookupsByNameIgnoreCaseAndAnswerAbsentNamesPlainly) {
+    for (int16_t id : {120, 5, 7}) {
+        auto function = std::make_shared<CommandArgs::CXML_Functions>();
+        function->functionId(id);
+        list->GetParameterByName("URV")->Functions()->Add(function);
+    }
+    EXPECT_EQ(list->GetValueByName("urv").type(), com::VarType::Double);
+    EXPECT_EQ(list->GetValueByName("NOPE"), com::Variant(int16_t{0}));
+    EXPECT_EQ(list->GetTypeByName("pv_unit"), fdt::fdt_byte);
+    EXPECT_EQ(list->GetTypeByName("NOPE"), fdt::fdt_dataType_Ndef);
+    EXPECT_EQ(list->GetIdByName("Urv"), "id-URV");
+    EXPECT_EQ(list->GetIdByName("NOPE"), "");
+    EXPECT_EQ(list->GetParameterByName("NOPE"), nullptr);
+    EXPECT_EQ(list->GetVariableByName("urv")->name(), "URV");
+    EXPECT_EQ(list->GetVariableByName("NOPE"), nullptr);
+    EXPECT_EQ(list->CommandsForVariableName("urv"), list->GetParameterByName("URV")->Commands());
+    EXPECT_EQ(list->CommandsForVariableName("NOPE")->Count(), 0);
+    EXPECT_EQ(list->GetCommandByVariableName("urv"), 5) << "the first function id below 100";
+    EXPECT_EQ(list->GetCommandByVariableName("PV_UNIT"), 0);
+    EXPECT_EQ(list->GetCommandByVariableName("NOPE"), -1);
+}
+
+TEST_F(ParameterListManagerTest, ListsHoldTheVariablesThemselvesInSetOrder) {
+    const Names definitions = {"UNIV_CMD_REV", "TAG", "PV_UNIT", "URV", "ADDITIONAL_STATUS", "HART_READ_ONLY_MODE"};
+    Names all = kInternalNames;
+    all.insert(all.end(), definitions.begin(), definitions.end());
+
+    const auto everything = list->AllVariables();
+    EXPECT_EQ(everything->name(), "Parameter");
+    EXPECT_EQ(namesOf(*everything->DtmVariables()), all);
+    EXPECT_EQ(everything->DtmVariables()->Item(4), list->GetVariableByName("ZEB_OUTPUT_CURRENT_FIXED"));
+
+    const auto nonInternal = list->GetNonInternalParameter();
+    EXPECT_EQ(nonInternal->name(), "External");
+    EXPECT_EQ(namesOf(*nonInternal->DtmVariables()), definitions);
+    EXPECT_EQ(nonInternal->DtmVariables()->Item("urv"), list->GetVariableByName("URV")) << "keyed by name";
+
+    const auto external = list->GetExternalParameter();
+    EXPECT_EQ(external->name(), "External");
+    EXPECT_EQ(namesOf(*external->DtmVariables()), (Names{"PV_UNIT", "URV", "ADDITIONAL_STATUS"}));
+
+    const auto persistent = list->GetPersistentParameter();
+    EXPECT_EQ(persistent->name(), "Persistent");
+    Names expected(kInternalNames.begin(), kInternalNames.begin() + 6);
+    expected.insert(expected.end(), {"PV_UNIT", "URV", "ADDITIONAL_STATUS", "HART_READ_ONLY_MODE"});
+    EXPECT_EQ(namesOf(*persistent->DtmVariables()), expected);
+    const auto readOnlyMode = list->GetParameterByName("HART_READ_ONLY_MODE");
+    EXPECT_TRUE(readOnlyMode->persistent());
+    EXPECT_TRUE(readOnlyMode->DtmVariable()->Value()->readAccess());
+    EXPECT_TRUE(readOnlyMode->DtmVariable()->Value()->writeAccess());
+
+    EXPECT_EQ(namesOf(*list->VariablesForCommand(130, "Ab")->DtmVariables()), Names{"HART_READ_ONLY_MODE"});
+    EXPECT_EQ(list->VariablesForCommand(130, "ab")->DtmVariables()->Count(), 0) << "the extension compares exactly";
+    EXPECT_EQ(list->VariablesForCommand(35, "0")->name(), "");
+    const auto found = list->VariableNamesForCommand(35, "0");
+    Names names;
+    for (const auto& name : *found)
+        names.push_back(name);
+    EXPECT_EQ(names, (Names{"PV_UNIT", "URV"}));
+}
+
+TEST_F(ParameterListManagerTest, VariablesForAFunctionAreNamedAfterIt) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {101, "Identification"}, {102, "Configuration"},    {103, "Observation"},
+        {104, "Diagnosis"},      {105, "Parameterization"}, {106, "Simulation"},
+        {107, "Compare"},        {307, "Device Communication Statistics"},
+        {1001, "Wireless Configuration"}, {108, "ErrorParameter"}, {0, "ErrorParameter"},
+    };
+    for (const auto& [id, name] : cases) {
+        auto function = std::make_shared<CommandArgs::CXML_Functions>();
+        function->functionId(static_cast<int16_t>(id));
+        list->GetParameterByName("TAG")->Functions()->Add(function);
+    }
+    for (const auto& [id, name] : cases) {
+        SCOPED_TRACE(id);
+        const auto variables = list->VariablesForFunction(id);
+        EXPECT_EQ(variables->name(), name);
+        EXPECT_EQ(namesOf(*variables->DtmVariables()), Names{"TAG"});
+    }
+    EXPECT_EQ(list->VariablesForFunction(999)->DtmVariables()->Count(), 0);
+}
+
+TEST_F(ParameterListManagerTest, TheListHasOneHARTVersionAndTheHART6Rules) {
+    const auto first = list->GetInstanceofHARTVersion();
+    first->SetHARTVersion(7, 129);
+    EXPECT_EQ(list->GetInstanceofHARTVersion(), first);
+    EXPECT_EQ(list->GetInstanceofHARTVersion()->GetVersion(), HART7Wireless);
+
+    auto bare = std::make_shared<ParameterListManager>();
+    bare->Initialize(nullptr);
+    EXPECT_FALSE(bare->IsHART6OrLater()) << "a list without UNIV_CMD_REV";
+    const std::pair<int, bool> revisions[] = {{5, false}, {6, true}, {7, true}};
+    for (const auto& [revision, later] : revisions) {
+        list->SetValueByName("UNIV_CMD_REV", revision, fdt::fdt_unsigned);
+        EXPECT_EQ(list->IsHART6OrLater(), later) << revision;
+    }
+    for (int16_t number : {7, 8, 9, 20, 21, 22})
+        EXPECT_TRUE(ParameterListManager::IsHART6Command(number)) << number;
+    for (int16_t number : {6, 10, 23, 0, 48})
+        EXPECT_FALSE(ParameterListManager::IsHART6Command(number)) << number;
+}
+
+TEST_F(ParameterListManagerTest, OperationsWriteTheirTraceLines) {
+    os::Debugger::Capture debugger;
+    auto traced = [&](const std::string& line) { return debugger.contains("QZ: \t" + line); };
+    list->SetValueByName("URV", 1.0, fdt::fdt_float);
+    for (const char* line : {"ParameterListmanager --> SetValueByName started",
+                             "ParameterListmanager --> SetValueByNameWithDirtyFlag started",
+                             "ParameterListmanager --> InformClients ended", "ParameterListmanager --> SetValueByName ended"})
+        EXPECT_TRUE(traced(line)) << line;
+    list->SetParameterList(fdt::DtmVariableList(), true);
+    EXPECT_TRUE(traced("ParameterListManager --> SetParameterList started"));
+    list->ResetDirtyFlags();
+    EXPECT_TRUE(traced("ParameterListManager --> ResetDirtyFlags --> Start"));
+    EXPECT_TRUE(traced("ParameterListManager --> ResetDirtyFlags --> End"));
+
+    list->SetSystemTag("HART-1");
+    EXPECT_EQ(list->SetSystemTag(), "HART-1");
+    auto resources = std::make_shared<plinth::ResourceServer>();
+    resources->SetLanguageId(1031);
+    list->SetResourceServer(resources);
+    EXPECT_EQ(list->SetResourceServer(), resources);
+    for (const char* line : {"ParameterListManager --> SetSystemTag to [HART-1] ",
+                             "ParameterListManager --> SetSystemTag returing [HART-1] ",
+                             "ParameterListManager --> SetResourceServer to [HART-1] ",
+                             "ParameterListManager --> SetResourceServer --> m_globalresourceserver.LanguageId: 1031 For "
+                             "[HART-1] ",
+                             "ParameterListManager --> SetResourceServer returing [HART-1] "})
+        EXPECT_TRUE(traced(line)) << line;
+
+    auto function = std::make_shared<CommandArgs::CXML_Functions>();
+    function->functionId(12);
+    list->GetParameterByName("URV")->Functions()->Add(function);
+    debugger.clear();
+    EXPECT_EQ(list->GetCommandByVariableName("URV"), 12);
+    EXPECT_TRUE(traced("ParameterListmanager --> GetCommandByVariableName started"));
+    EXPECT_FALSE(traced("ParameterListmanager --> GetCommandByVariableName ended")) << "a function id was found";
+}
+
+TEST_F(ParameterListManagerTest, ReleaseDropsEverythingTheListHeld) {
+    list->GetInstanceofHARTVersion();
+    const long lists = MemoryCount("ParameterListManager");
+    const long versions = MemoryCount("HARTVersion");
+    std::weak_ptr<CommandArgs::CXML_Parameters> variables = list->variables();
+    std::weak_ptr<fdt::DtmVariable> variable = list->GetVariableByName("URV");
+    os::Debugger::Capture debugger;
+    connection.disconnect();
+    list.reset();
+    EXPECT_TRUE(variables.expired());
+    EXPECT_TRUE(variable.expired());
+    EXPECT_EQ(MemoryCount("HARTVersion"), versions - 1);
+    const Names expected = {"QZ: \tParameterListManager --> Class_Terminate", "QZ: \tParameterListManager: Offline",
+                            "PD MemoryCount HARTVersion Terminated : " + std::to_string(versions - 1),
+                            "PD MemoryCount ParameterListManager Terminated : " + std::to_string(lists - 1),
+                            "QZ: \tParameterListManager <-- Class_Terminate"};
+    EXPECT_EQ(debugger.lines(), expected);
+}
+
+} // namespace
+} // namespace PandevDtm
