@@ -169,6 +169,7 @@ private:
                                                const std::function<bool(CommandArgs::CXML_Parameter&)>& keep,
                                                bool keyed = false);
 
+    void startChangedList();
     void SetValueByNameWithDirtyFlag(std::string_view name, const std::string& descriptor, fdt::Fdt_dataType dataType,
                                      const com::Variant& value, bool withDirtyFlag);
     void storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,

@@ -6,7 +6,6 @@
 
 #include "PandevTables/Server.h"
 #include "com/Conversions.h"
-#include "com/Strings.h"
 #include "plinth/ResourceServer.h"
 
 namespace PandevDtm {
@@ -25,8 +24,12 @@ std::string auditText(const com::Variant& value) {
     if (value.type() != com::VarType::Bytes)
         return com::CStr(value);
     std::string text;
-    for (const auto byte : value.bytes())
-        text += com::Right("0" + com::Hex(byte), 2);
+    for (const auto byte : value.bytes()) {
+        const std::string digits = com::Hex(byte);
+        if (digits.size() < 2)
+            text += '0';
+        text += digits;
+    }
     return text;
 }
 

@@ -15,7 +15,7 @@ void ParameterListManager::SetValueByName(std::string_view name, const com::Vari
     started(kListPrefix, "SetValueByName");
     const auto existing = GetVariableByName(name);
     const std::string descriptor = existing ? existing->descriptor() : std::string();
-    m_changed = std::make_shared<fdt::DtmVariableList>();
+    startChangedList();
     SetValueByNameWithDirtyFlag(name, descriptor, dataType, val, true);
     InformClients();
     ended(kListPrefix, "SetValueByName");
@@ -23,7 +23,7 @@ void ParameterListManager::SetValueByName(std::string_view name, const com::Vari
 
 void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag) {
     started(kManagerPrefix, "SetParameterList");
-    m_changed = std::make_shared<fdt::DtmVariableList>();
+    startChangedList();
     for (const auto& variable : variables) {
         const auto& source = required(variable);
         SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable),
@@ -31,6 +31,11 @@ void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variable
     }
     InformClients();
     ended(kManagerPrefix, "SetParameterList");
+}
+
+void ParameterListManager::startChangedList() {
+    // No document holds this list: the last one that was reported went with its document.
+    m_changed->Clear();
 }
 
 void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, const std::string& descriptor,
