@@ -64,19 +64,11 @@ ParameterListManager::~ParameterListManager() {
     TraceAlways("ParameterListManager <-- Class_Terminate");
 }
 
-void ParameterListManager::started(std::string_view prefix, std::string_view operation) {
+void ParameterListManager::traceStep(std::string_view prefix, std::string_view operation, std::string_view step) {
     std::string line(prefix);
     line += " --> ";
     line += operation;
-    line += " started";
-    TraceAlways(line);
-}
-
-void ParameterListManager::ended(std::string_view prefix, std::string_view operation) {
-    std::string line(prefix);
-    line += " --> ";
-    line += operation;
-    line += " ended";
+    line += step;
     TraceAlways(line);
 }
 

@@ -150,8 +150,10 @@ private:
 
     static constexpr std::string_view kListPrefix = "ParameterListmanager";
     static constexpr std::string_view kManagerPrefix = "ParameterListManager";
-    static void started(std::string_view prefix, std::string_view operation);
-    static void ended(std::string_view prefix, std::string_view operation);
+    // "<prefix> --> <operation> started" and "... ended", always written.
+    static void traceStep(std::string_view prefix, std::string_view operation, std::string_view step);
+    static void started(std::string_view prefix, std::string_view operation) { traceStep(prefix, operation, " started"); }
+    static void ended(std::string_view prefix, std::string_view operation) { traceStep(prefix, operation, " ended"); }
 
     // A missing object raises 91, as a call on nothing would.
     template <class T>
@@ -188,8 +190,9 @@ private:
 
     // Changes of the persistent device parameters, and of the tag, are kept for the audit trail.
     static bool isAudited(CommandArgs::CXML_Parameter& parameter, std::string_view name);
-    void auditBeforeChange(const Parameter& parameter, std::string_view name, const com::Variant& value);
-    void auditAfterChange(const Parameter& parameter, std::string_view name, const com::Variant& value);
+    // Builds the variable's pending record, or puts the new value into the one pending; once the
+    // value is stored, a coded value's text is its table text.
+    void auditChange(const Parameter& parameter, std::string_view name, const com::Variant& value, bool stored);
     std::shared_ptr<fdt::AuditTrailParameterChange> AuditTrailVariableFrom_1851(const Parameter& parameter,
                                                                                 const com::Variant& newValue);
     std::string tableText(int16_t tableCode, const com::Variant& value);

@@ -47,31 +47,18 @@ bool ParameterListManager::isAudited(CommandArgs::CXML_Parameter& parameter, std
     return (parameter.persistent() && !parameter.internal()) || name == "TAG";
 }
 
-void ParameterListManager::auditBeforeChange(const Parameter& parameter, std::string_view name,
-                                             const com::Variant& value) {
+void ParameterListManager::auditChange(const Parameter& parameter, std::string_view name, const com::Variant& value,
+                                       bool stored) {
     auto& entries = *AuditTrailEntries();
     const auto* pending = entries.Find(name);
     if (!pending) {
         entries.Add(AuditTrailVariableFrom_1851(parameter, value), name);
         return;
     }
-    auto& record = required(*pending);
-    required(required(record.NewValue()).Value()).setText(auditText(value));
-    record.setDescriptor(variableOf(parameter).descriptor());
-}
-
-void ParameterListManager::auditAfterChange(const Parameter& parameter, std::string_view name,
-                                            const com::Variant& value) {
-    auto& entries = *AuditTrailEntries();
-    const auto* pending = entries.Find(name);
-    if (!pending) {
-        entries.Add(AuditTrailVariableFrom_1851(parameter, value), name);
-        return;
-    }
-    auto& record = required(*pending);
     std::string text = auditText(value);
-    if (parameter->tableCode() != 0 && text != kNoValue)
+    if (stored && parameter->tableCode() != 0 && text != kNoValue)
         text = tableText(parameter->tableCode(), com::Variant(text));
+    auto& record = required(*pending);
     required(required(record.NewValue()).Value()).setText(std::move(text));
     record.setDescriptor(variableOf(parameter).descriptor());
 }

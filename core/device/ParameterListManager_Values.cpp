@@ -55,11 +55,12 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         return;
     }
     const bool audited = withDirtyFlag && isAudited(*parameter, name);
+    // Only the bookkeeping after the store reports its failure.
     if (audited)
-        com::resumeNext([&] { auditBeforeChange(parameter, name, value); });
+        com::resumeNext([&] { auditChange(parameter, name, value, false); });
     storeValue(parameter, name, dataType, value, withDirtyFlag);
     if (audited)
-        auditAfterChange(parameter, name, value);
+        auditChange(parameter, name, value, true);
     ended(kListPrefix, "SetValueByNameWithDirtyFlag");
 }
 
