@@ -1,7 +1,7 @@
 #include "core/device/ParameterListManager.h"
 
 #include "core/device/DTMVariableAccess.h"
-#include "core/dtm/InstanceCount.h"
+#include "core/dtm/MemoryCount.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/HARTVersion.h"
 

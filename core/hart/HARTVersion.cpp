@@ -1,11 +1,13 @@
 #include "core/hart/HARTVersion.h"
 
+#include "core/dtm/MemoryCount.h"
 #include "core/dtm/Trace.h"
 
 namespace PandevDtm {
 
 namespace {
 
+constexpr std::string_view kClassName = "HARTVersion";
 constexpr int16_t kFirstWirelessProfile = 129;
 
 HARTVersionEnum versionOf(int16_t universalRevision, int16_t deviceProfile) {
@@ -20,6 +22,10 @@ HARTVersionEnum versionOf(int16_t universalRevision, int16_t deviceProfile) {
 }
 
 } // namespace
+
+HARTVersion::HARTVersion() { MemoryCountInitialized(kClassName); }
+
+HARTVersion::~HARTVersion() { MemoryCountTerminated(kClassName); }
 
 void HARTVersion::SetHARTVersion(int16_t UNIV_CMD_REV, int16_t DEV_PROFILE) {
     TraceAlways("HARTVersion --> SetHARTVersion --> Start");

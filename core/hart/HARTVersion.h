@@ -3,8 +3,6 @@
 // the DTM: the commands that may be sent, the functions offered, the fields the pages show. One
 // object per DTM, created and owned by the offline variable list (ParameterListManager).
 
-#include "core/dtm/InstanceCount.h"
-
 #include "com/Object.h"
 
 #include <cstdint>
@@ -20,6 +18,9 @@ enum HARTVersionEnum : int32_t {
 
 class HARTVersion : public com::Object {
 public:
+    HARTVersion();
+    ~HARTVersion() override;
+
     HARTVersionEnum GetVersion() const { return m_version; }
 
     // From the universal command revision and the device profile (variables "UNIV_CMD_REV" and
@@ -28,7 +29,6 @@ public:
     void SetHARTVersion(int16_t UNIV_CMD_REV, int16_t DEV_PROFILE);
 
 private:
-    InstanceCount m_instanceCount{"HARTVersion"};
     HARTVersionEnum m_version = HART5;
 };
 

@@ -3,7 +3,7 @@
 #include "CommandDefinitionFile.h"
 
 #include "core/device/DTMVariableAccess.h"
-#include "core/dtm/InstanceCount.h"
+#include "com/InstanceCount.h"
 #include "core/hart/HARTVersion.h"
 
 #include "PandevCommand/CXML_FDT.h"
@@ -340,23 +340,26 @@ TEST_F(ParameterListManagerTest, OperationsWriteTheirTraceLines) {
     EXPECT_FALSE(traced("ParameterListmanager --> GetCommandByVariableName ended")) << "a function id was found";
 }
 
-TEST_F(ParameterListManagerTest, ReleaseDropsEverythingTheListHeld) {
-    list->GetInstanceofHARTVersion();
-    const long lists = MemoryCount("ParameterListManager");
-    const long versions = MemoryCount("HARTVersion");
-    std::weak_ptr<CommandArgs::CXML_Parameters> variables = list->variables();
-    std::weak_ptr<fdt::DtmVariable> variable = list->GetVariableByName("URV");
+TEST(ParameterListManagerRelease, ReleaseDropsEverythingTheListHeld) {
+    const long objects = com::Object::liveCount();
+    const long lists = com::InstanceCount::of("ParameterListManager");
+    const long versions = com::InstanceCount::of("HARTVersion");
     os::Debugger::Capture debugger;
-    connection.disconnect();
-    list.reset();
-    EXPECT_TRUE(variables.expired());
-    EXPECT_TRUE(variable.expired());
-    EXPECT_EQ(MemoryCount("HARTVersion"), versions - 1);
+    {
+        auto list = builtList();
+        list->GetInstanceofHARTVersion();
+        list->SetSystemTag("HART-1");
+        list->SetResourceServer(std::make_shared<plinth::ResourceServer>());
+        list->SetValueByName("URV", 3.0, fdt::fdt_float); // a pending record with its table server
+        list->SetResourceServer(nullptr);
+        debugger.clear();
+    }
     const Names expected = {"QZ: \tParameterListManager --> Class_Terminate", "QZ: \tParameterListManager: Offline",
-                            "PD MemoryCount HARTVersion Terminated : " + std::to_string(versions - 1),
-                            "PD MemoryCount ParameterListManager Terminated : " + std::to_string(lists - 1),
+                            "PD MemoryCount HARTVersion Terminated : " + std::to_string(versions),
+                            "PD MemoryCount ParameterListManager Terminated : " + std::to_string(lists),
                             "QZ: \tParameterListManager <-- Class_Terminate"};
     EXPECT_EQ(debugger.lines(), expected);
+    EXPECT_EQ(com::Object::liveCount(), objects);
 }
 
 } // namespace

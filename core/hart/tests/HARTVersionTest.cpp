@@ -1,6 +1,6 @@
 #include "core/hart/HARTVersion.h"
 
-#include "core/dtm/InstanceCount.h"
+#include "com/InstanceCount.h"
 
 #include "os/Debugger.h"
 
@@ -33,7 +33,7 @@ TEST(HARTVersionTest, RevisionFollowsTheUniversalRevisionAndTheProfileOfRevision
 
 TEST(HARTVersionTest, WritesItsTraceAndInstanceLines) {
     os::Debugger::Capture debugger;
-    const long before = MemoryCount("HARTVersion");
+    const long before = com::InstanceCount::of("HARTVersion");
     {
         auto version = std::make_shared<HARTVersion>();
         EXPECT_TRUE(debugger.contains("PD MemoryCount HARTVersion Initialized : " + std::to_string(before + 1)));
