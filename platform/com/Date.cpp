@@ -85,6 +85,24 @@ bool readInt(std::string_view s, size_t& i, size_t digits, int& out) {
     return true;
 }
 
+// "YYYY-MM-DDTHH:MM:SS" of a day number and the milliseconds into that day, with ".fff" behind
+// the seconds when they are not whole.
+std::string isoText(double days, long long ms) {
+    if (ms >= 86400000LL) {
+        ms -= 86400000LL;
+        days += 1;
+    }
+    int y = 0, m = 0, d = 0;
+    civilFromDays(static_cast<long long>(days) + OleEpoch, y, m, d);
+    char buffer[48];
+    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d,
+                                     static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                                     static_cast<int>(ms / 1000 % 60));
+    if (ms % 1000 != 0 && length > 0 && static_cast<size_t>(length) < sizeof buffer)
+        std::snprintf(buffer + length, sizeof buffer - static_cast<size_t>(length), ".%03d", static_cast<int>(ms % 1000));
+    return buffer;
+}
+
 } // namespace
 
 Date Date::fromParts(int year, int month, int day, int hour, int minute, double second) {
@@ -114,17 +132,13 @@ DateParts Date::parts() const {
 std::string Date::toIso8601() const {
     double days = 0, fraction = 0;
     split(value_, days, fraction);
-    long long seconds = std::llround(fraction * 86400.0);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        days += 1;
-    }
-    int y = 0, m = 0, d = 0;
-    civilFromDays(static_cast<long long>(days) + OleEpoch, y, m, d);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return buffer;
+    return isoText(days, std::llround(fraction * 86400.0) * 1000);
+}
+
+std::string Date::toIso8601Millis() const {
+    double days = 0, fraction = 0;
+    split(value_, days, fraction);
+    return isoText(days, std::llround(fraction * 86400000.0));
 }
 
 std::optional<Date> Date::fromIso8601(std::string_view text) {

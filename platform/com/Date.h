@@ -32,6 +32,8 @@ public:
 
     // "2024-05-06T07:08:09" (whole seconds).
     std::string toIso8601() const;
+    // To the millisecond: "2024-05-06T07:08:09.250", and as toIso8601 when the seconds are whole.
+    std::string toIso8601Millis() const;
     // Accepts "YYYY-MM-DD", optionally "THH:MM[:SS[.fff]]" and a zone suffix ("Z", "+01:00"),
     // which is ignored; nullopt when the text is no such date.
     static std::optional<Date> fromIso8601(std::string_view text);

@@ -135,7 +135,8 @@ std::string toText(const com::Variant& value, std::string_view xdrType) {
     case Kind::Int16:
     case Kind::Int32: return std::to_string(value.toInt32());
     case Kind::Boolean: return value.toBool() ? "1" : "0";
-    case Kind::DateTime: return value.toDate().toIso8601();
+    // To the millisecond, so two values taken within one second still order.
+    case Kind::DateTime: return value.toDate().toIso8601Millis();
     case Kind::Base64: return value.isEmpty() ? std::string() : base64Encode(value.bytes());
     }
     com::raise(com::err::InvalidProcedureCall, kSource);

@@ -16,8 +16,9 @@ namespace xml {
 com::Variant fromText(std::string_view text, std::string_view xdrType);
 
 // Value to text as the writer renders it: booleans "1"/"0", numbers in decimal, dates in
-// ISO 8601, bytes in Base64, texts as they are. An empty type name renders the value by its
-// own type. Errors as the value's conversion raises them; 5 for an unknown type name.
+// ISO 8601 (to the millisecond when the seconds are not whole), bytes in Base64, texts as they
+// are. An empty type name renders the value by its own type. Errors as the value's conversion
+// raises them; 5 for an unknown type name.
 std::string toText(const com::Variant& value, std::string_view xdrType);
 
 // True when toText renders a text of that type as it is ("", "string", "id", "enumeration"), so

@@ -36,6 +36,24 @@ TEST(Date, CalendarFieldsAndSerialNumbers) {
     EXPECT_EQ(Date(-1.25).timePart(), Date(0.25));
 }
 
+TEST(Date, WritesMillisecondsOnlyWhenTheSecondsAreNotWhole) {
+    const struct {
+        Date date;
+        const char* iso;
+    } cases[] = {
+        {Date::fromParts(2024, 5, 6, 7, 8, 9), "2024-05-06T07:08:09"},
+        {Date::fromParts(2024, 5, 6, 7, 8, 9.25), "2024-05-06T07:08:09.250"},
+        {Date::fromParts(2024, 5, 6, 7, 8, 9.001), "2024-05-06T07:08:09.001"},
+        {Date::fromParts(2024, 5, 6, 23, 59, 59.9996), "2024-05-07T00:00:00"},
+        {Date(-1.25), "1899-12-29T06:00:00"},
+        {Date(-1.2500001), "1899-12-29T06:00:00.009"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.date.toIso8601Millis(), c.iso);
+        EXPECT_EQ(Date::fromIso8601(c.iso)->toIso8601Millis(), c.iso) << "what it writes, it reads";
+    }
+}
+
 TEST(Date, ReadsIso8601Variants) {
     EXPECT_EQ(Date::fromIso8601("2024-05-06"), Date::fromParts(2024, 5, 6));
     EXPECT_EQ(Date::fromIso8601("2024-05-06T07:08"), Date::fromParts(2024, 5, 6, 7, 8));

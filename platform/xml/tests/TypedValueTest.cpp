@@ -84,6 +84,7 @@ TEST(TypedValue, WritesBooleansNumbersDatesAndBytes) {
         {com::Variant(std::string("x y")), "string", "x y"},
         {com::Variant(std::string("N7")), "id", "N7"},
         {com::Variant(com::Date::fromParts(2024, 5, 6, 7, 8, 9)), "dateTime", "2024-05-06T07:08:09"},
+        {com::Variant(com::Date::fromParts(2024, 5, 6, 7, 8, 9.125)), "dateTime", "2024-05-06T07:08:09.125"},
         {com::Variant(std::vector<uint8_t>{0, 1, 2, 255}), "bin.base64", "AAEC/w=="},
         {com::Variant(), "bin.base64", ""},
         {com::Variant(true), "", "1"},
