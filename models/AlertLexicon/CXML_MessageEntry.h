@@ -23,6 +23,7 @@ public:
     Fdt_byteInterpretation byteInterpretation() const { return ByteInterpretationFromText(m_byteInterpretation.value); }
     int16_t size() const { return m_size.value; }
 
+    // The three numbers take 0 to 255: a put outside raises overflow (6).
     void byteIndex(int16_t value) { m_byteIndex.put(value); }
     void byteValue(int16_t value) { m_byteValue.put(value); }
     void highIsAlarm(bool value) { m_highIsAlarm.put(value); }
@@ -41,13 +42,13 @@ private:
     static Fdt_byteInterpretation ByteInterpretationFromText(const std::string& text);
     static std::string ByteInterpretationToText(Fdt_byteInterpretation value);
 
-    models::Int16Attribute m_byteIndex;
-    models::Int16Attribute m_byteValue;
+    models::ByteAttribute m_byteIndex;
+    models::ByteAttribute m_byteValue;
     models::BoolAttribute m_highIsAlarm;
     models::TextAttribute m_classification;
     models::TextAttribute m_messageText;
     models::TextAttribute m_byteInterpretation;
-    models::Int16Attribute m_size;
+    models::ByteAttribute m_size;
 };
 
 }  // namespace AlertLexicon

@@ -22,6 +22,7 @@ public:
     const ResponseCollection& Response() { return m_Response.get(); }
     const std::string& commandExtension() const { return m_commandExtension.value; }
 
+    // Extended HART commands included; a put outside 0 to 32767 raises overflow (6).
     void commandNumber(int16_t value) { m_commandNumber.put(value); }
     void commandType(Fdt_commandType value) { m_commandType.put(CommandTypeToText(value)); }
     void Response(ResponseCollection value) { m_Response.put(std::move(value)); }
@@ -34,7 +35,7 @@ private:
     static Fdt_commandType CommandTypeFromText(const std::string& text);
     static std::string CommandTypeToText(Fdt_commandType value);
 
-    models::Int16Attribute m_commandNumber;
+    models::UnsignedInt16Attribute m_commandNumber;
     models::TextAttribute m_commandExtension;
     models::TextAttribute m_commandType;
     models::Children<CXML_Response> m_Response;

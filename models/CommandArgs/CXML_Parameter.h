@@ -43,6 +43,7 @@ public:
     void Commands(CommandsCollection value) { m_Commands.put(std::move(value)); }
     void dirty(bool value) { m_dirty.put(value); }
     void internal(bool value) { m_internal.put(value); }
+    // tableCode and size take 0 to 255: a put outside raises overflow (6).
     void tableCode(int16_t value) { m_tableCode.put(value); }
     void size(int16_t value) { m_size.put(value); }
 
@@ -54,8 +55,8 @@ private:
     models::BoolAttribute m_opc;
     models::BoolAttribute m_persistent;
     models::BoolAttribute m_internal;
-    models::Int16Attribute m_tableCode;
-    models::Int16Attribute m_size;
+    models::ByteAttribute m_tableCode;
+    models::ByteAttribute m_size;
     models::TextAttribute m_id;
     models::Children<fdt::DtmVariable> m_DtmVariable;
     models::Children<CXML_Functions> m_Functions;

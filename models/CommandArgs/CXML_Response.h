@@ -14,6 +14,7 @@ public:
     int16_t responseId() const { return m_responseId.value; }
     const std::string& responseText() const { return m_responseText.value; }
 
+    // A put outside 0 to 255 raises overflow (6).
     void responseId(int16_t value) { m_responseId.put(value); }
     void responseText(std::string value) { m_responseText.put(std::move(value)); }
 
@@ -21,7 +22,7 @@ protected:
     const models::ElementLayout& layout() const override;
 
 private:
-    models::Int16Attribute m_responseId;
+    models::ByteAttribute m_responseId;
     models::TextAttribute m_responseText;
 };
 

@@ -30,6 +30,7 @@ public:
     void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
     void id(std::string value) { m_id.put(std::move(value)); }
     void dataType(Fdt_dataType value) { m_dataType.put(DataTypeToText(value)); }
+    // size and tableCode take 0 to 255: a put outside raises overflow (6).
     void size(int16_t value) { m_size.put(value); }
     void tableCode(int16_t value) { m_tableCode.put(value); }
     void opc(bool value) { m_opc.put(value); }
@@ -47,8 +48,8 @@ private:
     models::TextAttribute m_nodeId;
     models::TextAttribute m_id;
     models::TextAttribute m_dataType;
-    models::Int16Attribute m_size;
-    models::Int16Attribute m_tableCode;
+    models::ByteAttribute m_size;
+    models::ByteAttribute m_tableCode;
     models::BoolAttribute m_opc;
     models::BoolAttribute m_persistent;
     models::TextAttribute m_parameterComment;

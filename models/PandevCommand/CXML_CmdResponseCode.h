@@ -18,6 +18,7 @@ public:
     Fdt_responseCodeType responseCodeType() const { return ResponseCodeTypeFromText(m_responseCodeType.value); }
 
     void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
+    // A put outside 0 to 255 raises overflow (6).
     void responseCodeNumber(int16_t value) { m_responseCodeNumber.put(value); }
     void responseCodeMessage(std::string value) { m_responseCodeMessage.put(std::move(value)); }
     void responseCodeType(Fdt_responseCodeType value) { m_responseCodeType.put(ResponseCodeTypeToText(value)); }
@@ -30,7 +31,7 @@ private:
     static std::string ResponseCodeTypeToText(Fdt_responseCodeType value);
 
     models::TextAttribute m_nodeId;
-    models::Int16Attribute m_responseCodeNumber;
+    models::ByteAttribute m_responseCodeNumber;
     models::TextAttribute m_responseCodeMessage;
     models::TextAttribute m_responseCodeType;
 };

@@ -17,6 +17,7 @@ public:
     const std::string& commandComment() const { return m_commandComment.value; }
 
     void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
+    // A put outside 0 to 255 raises overflow (6).
     void commandNumber(int16_t value) { m_commandNumber.put(value); }
     void commandExtension(std::string value) { m_commandExtension.put(std::move(value)); }
     void commandComment(std::string value) { m_commandComment.put(std::move(value)); }
@@ -26,7 +27,7 @@ protected:
 
 private:
     models::TextAttribute m_nodeId;
-    models::Int16Attribute m_commandNumber;
+    models::ByteAttribute m_commandNumber;
     models::TextAttribute m_commandExtension;
     models::TextAttribute m_commandComment;
 };

@@ -35,6 +35,7 @@ public:
     std::shared_ptr<CXML_Response> Response() { return m_Response.single(); }
 
     void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
+    // A put outside 0 to 32767 raises overflow (6).
     void commandNumber(int16_t value) { m_commandNumber.put(value); }
     void commandExtension(std::string value) { m_commandExtension.put(std::move(value)); }
     void commandComment(std::string value) { m_commandComment.put(std::move(value)); }
@@ -60,7 +61,7 @@ private:
     static std::string EntryPointToText(Fdt_entryPoint value);
 
     models::TextAttribute m_nodeId;
-    models::Int16Attribute m_commandNumber;
+    models::UnsignedInt16Attribute m_commandNumber;
     models::TextAttribute m_commandExtension;
     models::TextAttribute m_commandComment;
     models::TextAttribute m_confirmationId;
@@ -69,8 +70,8 @@ private:
     models::BoolAttribute m_generateErrorMessage;
     models::BoolAttribute m_cyclic;
     models::TextAttribute m_entryPoint;
-    models::Int16Attribute m_progress;
-    models::Int16Attribute m_commandPriority;
+    models::ByteAttribute m_progress;
+    models::ByteAttribute m_commandPriority;
     models::Children<CXML_Request> m_Request;
     models::Children<CXML_Response> m_Response;
 };

@@ -34,6 +34,7 @@ public:
     void writeAccess(bool value) { m_writeAccess.put(value); }
     // A value outside the table (0 included) stores the empty text, which is then written.
     void dataType(Fdt_dataType value) { m_dataType.put(DataTypeToText(value)); }
+    // byteLength takes no negative value and tableCode 0 to 255: a put outside raises overflow (6).
     void byteLength(int32_t value) { m_byteLength.put(value); }
     void tableCode(int16_t value) { m_tableCode.put(value); }
     void opc(bool value) { m_opc.put(value); }
@@ -53,8 +54,8 @@ private:
     models::BoolAttribute m_readAccess;
     models::BoolAttribute m_writeAccess;
     models::TextAttribute m_dataType;
-    models::Int32Attribute m_byteLength;
-    models::Int16Attribute m_tableCode;
+    models::UnsignedInt32Attribute m_byteLength;
+    models::ByteAttribute m_tableCode;
     models::BoolAttribute m_opc;
     models::BoolAttribute m_persistent;
 };
