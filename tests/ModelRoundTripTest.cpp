@@ -237,7 +237,7 @@ void add(std::vector<Probe>& enums, std::vector<Probe>& numbers)
     numbers.push_back(number("Response responseId", kResponse, &CXML_Response::responseId, &CXML_Response::responseId,
                              0, kByte));
     numbers.push_back(number("Functions functionId", kFunctions, &CXML_Functions::functionId,
-                             &CXML_Functions::functionId, 0, kByte));
+                             &CXML_Functions::functionId, 0, kInt16));
 }
 }  // namespace variables
 

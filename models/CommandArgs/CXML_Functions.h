@@ -11,14 +11,14 @@ namespace CommandArgs {
 class CXML_Functions : public models::Element {
 public:
     int16_t functionId() const { return m_functionId.value; }
-    // A put outside 0 to 255 raises overflow (6).
+    // Function ids go past 255 (307, 1001, designed screens from 1000); a negative put raises overflow (6).
     void functionId(int16_t value) { m_functionId.put(value); }
 
 protected:
     const models::ElementLayout& layout() const override;
 
 private:
-    models::ByteAttribute m_functionId;
+    models::UnsignedInt16Attribute m_functionId;
 };
 
 }  // namespace CommandArgs

@@ -228,7 +228,7 @@ TEST(VariableList, Failures)
     } cases[] = {
         {"other root", "<Variables/>", kRootMissing},
         {"command type of the definitions", open + "<Parameter><Commands commandType=\"action\"/></Parameter></Parameters>", nullptr},
-        {"one-byte function id", open + "<Parameter><Functions functionId=\"256\"/></Parameter></Parameters>", nullptr},
+        {"negative function id", open + "<Parameter><Functions functionId=\"-1\"/></Parameter></Parameters>", nullptr},
         {"no Boolean", open + "<Parameter dirty=\"2\"/></Parameters>", nullptr},
     };
     for (const Case& c : cases) {
