@@ -3,6 +3,7 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -412,6 +413,19 @@ std::vector<std::string_view> formatSections(std::string_view pattern) {
     return sections;
 }
 
+// Up to `digits` significant digits; the exponent form once the exponent reaches `digits` or
+// falls below -4, as VB prints Singles and Doubles.
+std::string numberToString(double value, int digits) {
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
+    std::string out(buffer);
+    if (g_decimalSeparator != '.')
+        std::replace(out.begin(), out.end(), '.', g_decimalSeparator);
+    return out;
+}
+
 const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
 
@@ -442,8 +456,10 @@ double parseNumberOrRaise(std::string_view text) {
     raise(err::TypeMismatch);
 }
 
+uint8_t CByte(const Variant& value) { return value.toByte(); }
 int16_t CInt(const Variant& value) { return value.toInt16(); }
 int32_t CLng(const Variant& value) { return value.toInt32(); }
+float CSng(const Variant& value) { return value.toSingle(); }
 double CDbl(const Variant& value) { return value.toDouble(); }
 bool CBool(const Variant& value) { return value.toBool(); }
 std::string CStr(const Variant& value) { return value.toString(); }
@@ -505,8 +521,10 @@ bool IsNumeric(const Variant& value) {
     switch (value.type()) {
     case VarType::Empty:
     case VarType::Boolean:
+    case VarType::Byte:
     case VarType::Int16:
     case VarType::Int32:
+    case VarType::Single:
     case VarType::Double: return true;
     case VarType::String: return parseNumber(value.toString()).has_value();
     default: return false;
@@ -557,18 +575,9 @@ std::string Format(double value, std::string_view pattern) {
     return formatSection(value, sections[0], true);
 }
 
-std::string doubleToString(double value) {
-    if (value == 0)
-        return "0";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    std::string out(buffer);
-    if (g_decimalSeparator != '.')
-        for (auto& c : out)
-            if (c == '.')
-                c = g_decimalSeparator;
-    return out;
-}
+std::string doubleToString(double value) { return numberToString(value, 15); }
+
+std::string singleToString(float value) { return numberToString(value, 7); }
 
 std::string formatDate(Date date, std::string_view pattern) {
     const DateParts p = date.parts();

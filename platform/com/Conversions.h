@@ -14,9 +14,13 @@ namespace com {
 void setDecimalSeparator(char separator);
 char decimalSeparator();
 
-// VB conversions. CInt/CLng round halves to even; errors: 13 type mismatch, 6 overflow, 94 Null.
+// VB conversions. CByte/CInt/CLng round halves to even; CByte takes 0 to 255 (so True, -1, is an
+// overflow); CSng rounds to the nearest Single and overflows beyond its largest.
+// Errors: 13 type mismatch, 6 overflow, 94 Null.
+uint8_t CByte(const Variant& value);
 int16_t CInt(const Variant& value);
 int32_t CLng(const Variant& value);
+float CSng(const Variant& value);
 double CDbl(const Variant& value);
 bool CBool(const Variant& value);
 std::string CStr(const Variant& value);
@@ -47,6 +51,8 @@ std::string Format(double value, std::string_view pattern);
 
 // A double as CStr prints it: up to 15 significant digits, "1E+20", "-1.5E-07".
 std::string doubleToString(double value);
+// A Single as CStr prints it: up to 7 significant digits, "0.1", "3.402823E+38".
+std::string singleToString(float value);
 
 } // namespace com
 

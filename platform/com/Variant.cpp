@@ -5,6 +5,8 @@
 #include "com/Object.h"
 #include "com/Strings.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -14,6 +16,13 @@ namespace {
 
 constexpr double MinDate = -657434.0;              // 100-01-01
 constexpr double MaxDate = 2958465.9999999884;     // 9999-12-31 23:59:59
+
+uint8_t toByteChecked(double v) {
+    const double r = roundHalfEven(v);
+    if (!(r >= 0.0 && r <= 255.0))
+        raise(err::Overflow);
+    return static_cast<uint8_t>(r);
+}
 
 int16_t toInt16Checked(double v) {
     const double r = roundHalfEven(v);
@@ -27,6 +36,13 @@ int32_t toInt32Checked(double v) {
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         raise(err::Overflow);
     return static_cast<int32_t>(r);
+}
+
+// Any double within the Single range rounds to the nearest Single; NaN stays NaN.
+float toSingleChecked(double v) {
+    if (std::fabs(v) > FLT_MAX)
+        raise(err::Overflow);
+    return static_cast<float>(v);
 }
 
 Date dateFromNumber(double v) {
@@ -115,6 +131,21 @@ std::optional<Date> parseDate(std::string_view text) {
     }
 }
 
+// The types VB compares by numeric value: Empty, Booleans, numbers and dates.
+bool comparesAsNumber(VarType type) {
+    switch (type) {
+    case VarType::Empty:
+    case VarType::Boolean:
+    case VarType::Byte:
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Date: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 Variant::Variant(long v) {
@@ -130,8 +161,15 @@ Variant Variant::null() {
 }
 
 bool Variant::isNumber() const {
-    const auto t = type();
-    return t == VarType::Boolean || t == VarType::Int16 || t == VarType::Int32 || t == VarType::Double;
+    switch (type()) {
+    case VarType::Boolean:
+    case VarType::Byte:
+    case VarType::Int16:
+    case VarType::Int32:
+    case VarType::Single:
+    case VarType::Double: return true;
+    default: return false;
+    }
 }
 
 bool Variant::toBool() const {
@@ -139,8 +177,10 @@ bool Variant::toBool() const {
     case VarType::Empty: return false;
     case VarType::Null: raise(err::InvalidUseOfNull);
     case VarType::Boolean: return std::get<bool>(value_);
+    case VarType::Byte: return std::get<uint8_t>(value_) != 0;
     case VarType::Int16: return std::get<int16_t>(value_) != 0;
     case VarType::Int32: return std::get<int32_t>(value_) != 0;
+    case VarType::Single: return std::get<float>(value_) != 0;
     case VarType::Double: return std::get<double>(value_) != 0;
     case VarType::Date: return std::get<Date>(value_).value() != 0;
     case VarType::String: {
@@ -161,8 +201,10 @@ double Variant::toDouble() const {
     case VarType::Empty: return 0;
     case VarType::Null: raise(err::InvalidUseOfNull);
     case VarType::Boolean: return std::get<bool>(value_) ? -1 : 0;
+    case VarType::Byte: return std::get<uint8_t>(value_);
     case VarType::Int16: return std::get<int16_t>(value_);
     case VarType::Int32: return std::get<int32_t>(value_);
+    case VarType::Single: return std::get<float>(value_);
     case VarType::Double: return std::get<double>(value_);
     case VarType::Date: return std::get<Date>(value_).value();
     case VarType::String: return parseNumberOrRaise(std::get<std::string>(value_));
@@ -170,8 +212,15 @@ double Variant::toDouble() const {
     }
 }
 
+uint8_t Variant::toByte() const {
+    if (type() == VarType::Byte)
+        return std::get<uint8_t>(value_);
+    return toByteChecked(toDouble()); // True is -1: an overflow, as in VB
+}
+
 int16_t Variant::toInt16() const {
     switch (type()) {
+    case VarType::Byte: return std::get<uint8_t>(value_);
     case VarType::Int16: return std::get<int16_t>(value_);
     case VarType::Boolean: return std::get<bool>(value_) ? -1 : 0;
     default: return toInt16Checked(toDouble());
@@ -180,11 +229,18 @@ int16_t Variant::toInt16() const {
 
 int32_t Variant::toInt32() const {
     switch (type()) {
+    case VarType::Byte: return std::get<uint8_t>(value_);
     case VarType::Int16: return std::get<int16_t>(value_);
     case VarType::Int32: return std::get<int32_t>(value_);
     case VarType::Boolean: return std::get<bool>(value_) ? -1 : 0;
     default: return toInt32Checked(toDouble());
     }
+}
+
+float Variant::toSingle() const {
+    if (type() == VarType::Single)
+        return std::get<float>(value_);
+    return toSingleChecked(toDouble());
 }
 
 Date Variant::toDate() const {
@@ -204,8 +260,10 @@ std::string Variant::toString() const {
     case VarType::Empty: return {};
     case VarType::Null: raise(err::InvalidUseOfNull);
     case VarType::Boolean: return std::get<bool>(value_) ? "True" : "False";
+    case VarType::Byte: return std::to_string(std::get<uint8_t>(value_));
     case VarType::Int16: return std::to_string(std::get<int16_t>(value_));
     case VarType::Int32: return std::to_string(std::get<int32_t>(value_));
+    case VarType::Single: return singleToString(std::get<float>(value_));
     case VarType::Double: return doubleToString(std::get<double>(value_));
     case VarType::Date: return dateToString(std::get<Date>(value_));
     case VarType::String: return std::get<std::string>(value_);
@@ -240,15 +298,52 @@ std::shared_ptr<Object> Variant::object() const {
     }
 }
 
-bool operator==(const Variant& a, const Variant& b) { return a.value_ == b.value_; }
+bool sameTypeAndValue(const Variant& a, const Variant& b) {
+    if (a.type() != b.type())
+        return false;
+    return std::visit(
+        [&b](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            const T& other = std::get<T>(b.value_);
+            if constexpr (std::is_same_v<T, std::vector<Variant>>)
+                return std::ranges::equal(value, other, sameTypeAndValue);
+            else
+                return value == other;
+        },
+        a.value_);
+}
+
+std::partial_ordering vbCompare(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull())
+        return std::partial_ordering::unordered;
+    const bool numberA = comparesAsNumber(a.type());
+    const bool numberB = comparesAsNumber(b.type());
+    const bool textA = a.type() == VarType::String;
+    const bool textB = b.type() == VarType::String;
+    if (!(numberA || textA) || !(numberB || textB))
+        raise(err::TypeMismatch);
+    if (textA && textB)
+        return StrComp(a.toString(), b.toString()) <=> 0;
+    if (textA || textB) {
+        // Empty beside a text is the empty text; any other number sorts below every text.
+        if (a.isEmpty() || b.isEmpty())
+            return StrComp(a.toString(), b.toString()) <=> 0;
+        return textA ? std::partial_ordering::greater : std::partial_ordering::less;
+    }
+    return a.toDouble() <=> b.toDouble();
+}
+
+bool vbEquals(const Variant& a, const Variant& b) { return vbCompare(a, b) == std::partial_ordering::equivalent; }
 
 const char* typeName(VarType type) {
     switch (type) {
     case VarType::Empty: return "Empty";
     case VarType::Null: return "Null";
     case VarType::Boolean: return "Boolean";
+    case VarType::Byte: return "Byte";
     case VarType::Int16: return "Integer";
     case VarType::Int32: return "Long";
+    case VarType::Single: return "Single";
     case VarType::Double: return "Double";
     case VarType::Date: return "Date";
     case VarType::String: return "String";

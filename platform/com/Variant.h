@@ -3,6 +3,7 @@
 #include "com/Date.h"
 #include "com/Object.h"
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace com {
 
-enum class VarType { Empty, Null, Boolean, Int16, Int32, Double, Date, String, Bytes, Array, Object };
+enum class VarType { Empty, Null, Boolean, Byte, Int16, Int32, Single, Double, Date, String, Bytes, Array, Object };
 
 // A value of one of the automation types. Conversions follow the VB rules and raise
 // com::Error 13 (type mismatch), 6 (overflow) or 94 (invalid use of Null).
@@ -23,10 +24,12 @@ public:
 
     Variant() = default;
     Variant(bool v) : value_(v) {}
+    Variant(uint8_t v) : value_(v) {}
     Variant(int16_t v) : value_(v) {}
     Variant(int32_t v) : value_(v) {}
     // A long must fit a 32-bit integer (raises 6 otherwise).
     Variant(long v);
+    Variant(float v) : value_(v) {}
     Variant(double v) : value_(v) {}
     Variant(Date v) : value_(v) {}
     Variant(std::string v) : value_(std::move(v)) {}
@@ -48,12 +51,14 @@ public:
     bool isNull() const { return type() == VarType::Null; }
     bool isObject() const { return type() == VarType::Object; }
     bool isArray() const { return type() == VarType::Array; }
-    // Boolean, Int16, Int32 or Double.
+    // Boolean, Byte, Int16, Int32, Single or Double.
     bool isNumber() const;
 
     bool toBool() const;
+    uint8_t toByte() const;
     int16_t toInt16() const;
     int32_t toInt32() const;
+    float toSingle() const;
     double toDouble() const;
     Date toDate() const;
     std::string toString() const;
@@ -67,20 +72,45 @@ public:
     template <class T>
     std::shared_ptr<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
 
-    // Same type and equal value (Empty equals Empty, Null equals Null, objects by identity).
-    friend bool operator==(const Variant& a, const Variant& b);
+    // Same type and equal value (Empty equals Empty, Null equals Null, objects by identity, arrays
+    // element by element): not VB's "=", which is vbEquals.
+    friend bool sameTypeAndValue(const Variant& a, const Variant& b);
 
 private:
     struct NullTag {
         friend bool operator==(NullTag, NullTag) { return true; }
     };
     // Alternatives in VarType order.
-    using Storage = std::variant<std::monostate, NullTag, bool, int16_t, int32_t, double, Date, std::string,
-                                 std::vector<uint8_t>, std::vector<Variant>, std::shared_ptr<Object>>;
+    using Storage = std::variant<std::monostate, NullTag, bool, uint8_t, int16_t, int32_t, float, double, Date,
+                                 std::string, std::vector<uint8_t>, std::vector<Variant>, std::shared_ptr<Object>>;
     Storage value_;
 };
 
-// The VB type name ("Empty", "Integer", "Long", "String", ...).
+bool sameTypeAndValue(const Variant& a, const Variant& b);
+
+// The VB type name ("Empty", "Byte", "Integer", "Long", "Single", "String", ...).
 const char* typeName(VarType type);
+
+// VB's comparison of two values ("=", "<", ">"): numbers, Booleans and dates by value, texts by
+// their characters (binary compare), Empty as 0 beside a number and as "" beside a text, a
+// number below a text. With Null the answer is unordered (VB answers Null, which If takes as
+// False). Arrays, byte arrays and objects raise 13.
+std::partial_ordering vbCompare(const Variant& a, const Variant& b);
+bool vbEquals(const Variant& a, const Variant& b);
+
+// A value converted as VB converts it to the type of a variable of T (CBool, CByte, CInt, CLng,
+// CSng, CDbl, CDate, CStr; a Variant takes the value as it is). The other way, a Variant is
+// built from any of these types.
+template <class T>
+T to(const Variant& value) = delete;
+template <> inline bool to<bool>(const Variant& value) { return value.toBool(); }
+template <> inline uint8_t to<uint8_t>(const Variant& value) { return value.toByte(); }
+template <> inline int16_t to<int16_t>(const Variant& value) { return value.toInt16(); }
+template <> inline int32_t to<int32_t>(const Variant& value) { return value.toInt32(); }
+template <> inline float to<float>(const Variant& value) { return value.toSingle(); }
+template <> inline double to<double>(const Variant& value) { return value.toDouble(); }
+template <> inline Date to<Date>(const Variant& value) { return value.toDate(); }
+template <> inline std::string to<std::string>(const Variant& value) { return value.toString(); }
+template <> inline Variant to<Variant>(const Variant& value) { return value; }
 
 } // namespace com

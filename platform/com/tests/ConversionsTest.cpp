@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace com;
 
@@ -61,6 +62,72 @@ TEST(Conversions, ConversionErrors) {
         EXPECT_COM_ERROR(c.call(), c.error);
 }
 
+TEST(Conversions, CByteAndCSngAsVb) {
+    const struct {
+        Variant in;
+        uint8_t expected;
+    } bytes[] = {
+        {2.5, 2},       {3.5, 4},          {0.5, 0},        {-0.5, 0},       {254.5, 254},     {255.4, 255},
+        {"200", 200},   {" &HFF ", 255},   {Variant(), 0},  {false, 0},      {int16_t(255), 255}, {2.5f, 2},
+        {uint8_t(9), 9}, {Date(3), 3},
+    };
+    for (const auto& c : bytes)
+        EXPECT_EQ(CByte(c.in), c.expected) << typeName(c.in.type()) << " " << c.in.toString();
+
+    const struct {
+        Variant in;
+        float expected;
+    } singles[] = {
+        {0.1, 0.1f},           {"3.402823E+38", 3.402823e38f}, {-3.4028234e38, -3.4028234e38f},
+        {1e-46, 0.0f},         {true, -1.0f},                  {uint8_t(255), 255.0f},
+        {int32_t(16777217), 16777216.0f}, {Variant(), 0.0f},    {" 1.5E2 ", 150.0f},
+    };
+    for (const auto& c : singles)
+        EXPECT_EQ(CSng(c.in), c.expected) << typeName(c.in.type()) << " " << c.in.toString();
+
+    const struct {
+        std::function<void()> call;
+        long error;
+        const char* what;
+    } errors[] = {
+        {[] { CByte(256); }, err::Overflow, "CByte 256"},
+        {[] { CByte(255.5); }, err::Overflow, "CByte 255.5"},
+        {[] { CByte(-0.51); }, err::Overflow, "CByte -0.51"},
+        {[] { CByte(int16_t(-1)); }, err::Overflow, "CByte -1"},
+        {[] { CByte(true); }, err::Overflow, "CByte True"},
+        {[] { CByte("&HFFFF"); }, err::Overflow, "CByte &HFFFF"},
+        {[] { CByte("abc"); }, err::TypeMismatch, "CByte abc"},
+        {[] { CByte(""); }, err::TypeMismatch, "CByte empty text"},
+        {[] { CByte(std::vector<uint8_t>{1}); }, err::TypeMismatch, "CByte bytes"},
+        {[] { CByte(Variant::null()); }, err::InvalidUseOfNull, "CByte Null"},
+        {[] { CSng(3.5e38); }, err::Overflow, "CSng 3.5E38"},
+        {[] { CSng(-1e39); }, err::Overflow, "CSng -1E39"},
+        {[] { CSng("1E39"); }, err::Overflow, "CSng text 1E39"},
+        {[] { CSng(std::numeric_limits<double>::infinity()); }, err::Overflow, "CSng infinity"},
+        {[] { CSng("abc"); }, err::TypeMismatch, "CSng abc"},
+        {[] { CSng(std::make_shared<Object>()); }, err::TypeMismatch, "CSng object"},
+        {[] { CSng(Variant::null()); }, err::InvalidUseOfNull, "CSng Null"},
+    };
+    for (const auto& c : errors) {
+        SCOPED_TRACE(c.what);
+        EXPECT_COM_ERROR(c.call(), c.error);
+    }
+}
+
+TEST(Conversions, SinglesAndBytesCarryTheirValueIntoOtherTypes) {
+    EXPECT_EQ(CDbl(0.1f), static_cast<double>(0.1f));
+    EXPECT_EQ(CStr(CDbl(0.1f)), "0.100000001490116");
+    EXPECT_EQ(CInt(2.5f), 2);
+    EXPECT_EQ(CLng(uint8_t(200)), 200);
+    EXPECT_TRUE(CBool(0.5f));
+    EXPECT_FALSE(CBool(uint8_t(0)));
+    EXPECT_EQ(CDate(2.0f), Date::fromParts(1900, 1, 1));
+    EXPECT_TRUE(IsNumeric(uint8_t(1)));
+    EXPECT_TRUE(IsNumeric(1.5f));
+    EXPECT_STREQ(typeName(VarType::Byte), "Byte");
+    EXPECT_STREQ(typeName(VarType::Single), "Single");
+}
+
 TEST(Conversions, ValReadsTheLeadingNumber) {
     const struct {
         const char* in;
@@ -108,6 +175,20 @@ TEST(Conversions, CStrPrintsAsVbDoes) {
         {-0.0, "0"},
         {int16_t(-5), "-5"},
         {int32_t(70000), "70000"},
+        {uint8_t(255), "255"},
+        {uint8_t(0), "0"},
+        // Singles with up to 7 significant digits, the exponent from 1E+07 and below 1E-04.
+        {std::numeric_limits<float>::max(), "3.402823E+38"},
+        {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
+        {-std::numeric_limits<float>::min(), "-1.175494E-38"},
+        {0.1f, "0.1"},
+        {1.0f / 3, "0.3333333"},
+        {-2.5f, "-2.5"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {0.0f, "0"},
         {Variant(), ""},
         {"text", "text"},
         {std::vector<uint8_t>{'A', 0, 0xAC, 0x20}, "A\xE2\x82\xAC"},
@@ -189,6 +270,7 @@ TEST(Conversions, FormatNumericPatterns) {
 TEST(Conversions, DecimalSeparatorFollowsTheSetting) {
     SeparatorScope comma(',');
     EXPECT_EQ(CStr(12.5), "12,5");
+    EXPECT_EQ(CStr(0.25f), "0,25");
     EXPECT_EQ(Format(1234.5, "#,##0.00"), "1.234,50");
     EXPECT_DOUBLE_EQ(CDbl("2,5"), 2.5);
     EXPECT_DOUBLE_EQ(CDbl("1.234,5"), 1234.5);
