@@ -37,8 +37,4 @@ void write(xml::XmlHelper& helper, xml::Node node, std::string_view name, double
 void write(xml::XmlHelper& helper, xml::Node node, std::string_view name, const com::Date& value);
 void write(xml::XmlHelper& helper, xml::Node node, std::string_view name, const std::vector<std::uint8_t>& value);
 
-// xs:double texts: shortest text that reads back to the same number, independent of the locale.
-std::string formatDouble(double value);
-double parseDouble(std::string_view text); // raises com::Error 13 for a text that is no number
-
 } // namespace fdt::io

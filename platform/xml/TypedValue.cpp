@@ -4,6 +4,7 @@
 #include "xml/Base64.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -79,19 +80,26 @@ com::Variant integerFromText(std::string_view text) {
         return com::Variant(asText.toInt32());
 }
 
-std::string doubleText(double value) {
+template <class Floating>
+std::string floatingTextOf(Floating value) {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
     char buffer[32];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, ec == std::errc() ? ptr : buffer);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::string byOwnType(const com::Variant& value) {
     using com::VarType;
     switch (value.type()) {
     case VarType::Boolean: return value.toBool() ? "1" : "0";
+    case VarType::Byte:
     case VarType::Int16:
     case VarType::Int32: return std::to_string(value.toInt32());
-    case VarType::Double: return doubleText(value.toDouble());
+    case VarType::Single: return floatingText(value.toSingle());
+    case VarType::Double: return floatingText(value.toDouble());
     case VarType::Date: return value.toDate().toIso8601();
     case VarType::Bytes: return base64Encode(value.bytes());
     default: return value.toString();
@@ -140,6 +148,28 @@ std::string toText(const com::Variant& value, std::string_view xdrType) {
     case Kind::Base64: return value.isEmpty() ? std::string() : base64Encode(value.bytes());
     }
     com::raise(com::err::InvalidProcedureCall, kSource);
+}
+
+std::string floatingText(double value) { return floatingTextOf(value); }
+
+std::string floatingText(float value) { return floatingTextOf(value); }
+
+double floatingFromText(std::string_view text) {
+    text = trim(text);
+    if (text == "INF" || text == "+INF")
+        return HUGE_VAL;
+    if (text == "-INF")
+        return -HUGE_VAL;
+    if (text == "NaN")
+        return std::nan("");
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        com::raise(com::err::TypeMismatch, kSource, "'" + std::string(text) + "' is no number");
+    return value;
 }
 
 bool writesTextAsIs(std::string_view xdrType) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace xml {
 namespace {
 
@@ -45,7 +48,7 @@ TEST(TypedValue, ReadsEachTypeIntoItsMemberType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " '" + c.text + "'");
-        EXPECT_EQ(fromText(c.text, c.type), c.expected);
+        EXPECT_TRUE(com::sameTypeAndValue(fromText(c.text, c.type), c.expected));
     }
 }
 
@@ -89,6 +92,9 @@ TEST(TypedValue, WritesBooleansNumbersDatesAndBytes) {
         {com::Variant(), "bin.base64", ""},
         {com::Variant(true), "", "1"},
         {com::Variant(1.5), "", "1.5"},
+        {com::Variant(0.1f), "", "0.1"},
+        {com::Variant(uint8_t(255)), "", "255"},
+        {com::Variant(uint8_t(7)), "ui1", "7"},
         {com::Variant(int32_t(42)), "", "42"},
         {com::Variant(std::vector<uint8_t>{'a'}), "", "YQ=="},
     };
@@ -100,6 +106,35 @@ TEST(TypedValue, WritesBooleansNumbersDatesAndBytes) {
     EXPECT_EQ(errorOf([] { toText(com::Variant(std::string("x")), "ui2"); }), com::err::TypeMismatch);
 }
 
+TEST(TypedValue, FloatingNumbersTakeTheSchemaFormsWhateverTheLocale) {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case doubles[] = {
+        {0.1, "0.1"}, {-1.5, "-1.5"}, {1e20, "1e+20"}, {0, "0"}, {5e-324, "5e-324"},
+        {std::nan(""), "NaN"}, {HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"},
+    };
+    for (const auto& c : doubles) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(floatingText(c.value), c.expected);
+        EXPECT_EQ(toText(com::Variant(c.value), ""), c.expected);
+        const double back = floatingFromText(c.expected);
+        EXPECT_TRUE(back == c.value || (std::isnan(back) && std::isnan(c.value)));
+    }
+    EXPECT_EQ(floatingText(0.1f), "0.1");
+    EXPECT_EQ(floatingText(std::numeric_limits<float>::max()), "3.4028235e+38");
+    EXPECT_EQ(floatingText(-std::numeric_limits<float>::infinity()), "-INF");
+    EXPECT_EQ(floatingText(std::numeric_limits<float>::quiet_NaN()), "NaN");
+
+    EXPECT_EQ(floatingFromText(" +2.5 "), 2.5);
+    EXPECT_EQ(floatingFromText("+INF"), HUGE_VAL);
+    for (const char* bad : {"", "abc", "inf", "nan", "1e999", "1,5", "0x10", "2.5x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(errorOf([&] { floatingFromText(bad); }), com::err::TypeMismatch);
+    }
+}
+
 TEST(Base64, RoundTripsEveryLengthAndByte) {
     std::vector<uint8_t> all(256);
     for (int i = 0; i < 256; ++i)
@@ -109,7 +144,7 @@ TEST(Base64, RoundTripsEveryLengthAndByte) {
         const std::string text = base64Encode(bytes);
         EXPECT_EQ(text.size() % 4, 0u);
         EXPECT_EQ(base64Decode(text), bytes) << length;
-        EXPECT_EQ(fromText(toText(com::Variant(bytes), "bin.base64"), "bin.base64"), com::Variant(bytes));
+        EXPECT_EQ(fromText(toText(com::Variant(bytes), "bin.base64"), "bin.base64").bytes(), bytes);
     }
     EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M', 'a', 'n'}), "TWFu");
     EXPECT_EQ(base64Decode(" TW Fu\r\nTWE= "), (std::vector<uint8_t>{'M', 'a', 'n', 'M', 'a'}));
