@@ -7,7 +7,6 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 
-#include <cfloat>
 #include <cmath>
 #include <exception>
 #include <type_traits>
@@ -68,18 +67,11 @@ bool withinHundredthPercent(double a, double b)
     return std::fabs((std::fabs(a - b) * 100) / b) <= 0.01;
 }
 
-float toSingle(double value)
-{
-    if (std::fabs(value) > FLT_MAX)
-        com::raise(com::err::Overflow, kSource);
-    return static_cast<float>(value);
-}
-
 // The same rule in single precision, as the values of fdt_float are held by the device.
 bool withinHundredthPercentSingle(double first, double second)
 {
-    const float a = toSingle(first);
-    const float b = toSingle(second);
+    const float a = com::CSng(first);
+    const float b = com::CSng(second);
     if (b == 0)
         return a == 0;
     const float ratio = (std::fabs(a - b) * 100.0f) / b;
@@ -91,40 +83,6 @@ std::vector<std::uint8_t> bytesAsText(const com::Variant& value)
     if (value.type() == com::VarType::Bytes)
         return value.bytes();
     return com::utf8ToUtf16le(com::CStr(value));
-}
-
-bool isNumeric(com::VarType type)
-{
-    switch (type) {
-    case com::VarType::Empty:
-    case com::VarType::Boolean:
-    case com::VarType::Int16:
-    case com::VarType::Int32:
-    case com::VarType::Double:
-    case com::VarType::Date:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Two values compared as the automation "=" compares variants: numbers and dates by value, texts
-// exactly, Empty as 0 or "", Null never equal, a number never equal to a text.
-bool sameValue(const com::Variant& a, const com::Variant& b)
-{
-    const auto ta = a.type();
-    const auto tb = b.type();
-    if (ta == com::VarType::Null || tb == com::VarType::Null)
-        return false;
-    if (isNumeric(ta) && isNumeric(tb))
-        return com::CDbl(a) == com::CDbl(b);
-    const bool textA = ta == com::VarType::String || ta == com::VarType::Empty;
-    const bool textB = tb == com::VarType::String || tb == com::VarType::Empty;
-    if (textA && textB)
-        return com::CStr(a) == com::CStr(b);
-    if (ta == com::VarType::Bytes && tb == com::VarType::Bytes)
-        return a.bytes() == b.bytes();
-    return false;
 }
 
 com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool trimmed)
@@ -262,7 +220,7 @@ bool ValuesEqual(const com::Variant& value1, const com::Variant& value2, fdt::Fd
             // Whole numbers of any size: unsigned values above 2147483647 compare exactly.
             return com::roundHalfEven(com::CDbl(value1)) == com::roundHalfEven(com::CDbl(value2));
         default:
-            return sameValue(value1, value2);
+            return com::vbEquals(value1, value2);
         }
     } catch (const std::exception&) {
         return false;
@@ -292,7 +250,7 @@ bool VariablesEqual(const std::shared_ptr<fdt::DtmVariable>& variable1,
     case fdt::fdt_packedAscii:
         return value1.toString() == value2.toString();
     default:
-        return sameValue(value1, value2);
+        return com::vbEquals(value1, value2);
     }
 }
 

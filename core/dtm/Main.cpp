@@ -32,9 +32,6 @@ constexpr long kCommunicationSet = 6;
 
 thread_local int32_t mainInstanceCount = 0;
 
-// Booleans in trace lines read as VB writes them ("True", "False").
-std::string boolText(bool value) { return com::CStr(com::Variant(value)); }
-
 // A view of the kernel; a kernel without it cannot serve as this DTM's kernel.
 template <class View>
 std::shared_ptr<View> viewOf(const std::shared_ptr<plinth::PlinthDtmMain>& kernel) {
@@ -257,8 +254,8 @@ bool Main::Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtCont
     TraceAlways("Main-->IDtm_Environment --> Step 4");
 
     const bool result = m_objDtm->Environment(systemTag, std::move(container));
-    TraceAlways("Main-->IDtm_Environment --> Result -->  " + boolText(result));
-    TraceAlways(exitLine("IDtm_Environment") + boolText(result));
+    TraceAlways("Main-->IDtm_Environment --> Result -->  " + com::CStr(result));
+    TraceAlways(exitLine("IDtm_Environment") + com::CStr(result));
     TraceAlways("Main-->IDtm_Environment --> End");
     return result;
 }
@@ -275,10 +272,10 @@ bool Main::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication)
         const std::string id = std::to_string(m_id);
         TraceAlways("HART DTM Main --> IDtm_SetCommunication Step 1.1 ID=" + id + " [" + m_systemTag + "] ");
         TraceAlways("HART DTM Main --> IDtm_SetCommunication Step 1.2 ID=" + id + " [" + m_systemTag +
-                    "] m_bCommunicationIsSet -> " + boolText(m_bCommunicationIsSet));
+                    "] m_bCommunicationIsSet -> " + com::CStr(m_bCommunicationIsSet));
         TraceAlways("HART DTM Main --> IDtm_SetCommunication Step 1.3 ID=" + id + " [" + m_systemTag +
                     "] m_bPrepareToReleaseCommunicationInvoked -> " +
-                    boolText(m_bPrepareToReleaseCommunicationInvoked));
+                    com::CStr(m_bPrepareToReleaseCommunicationInvoked));
 
         if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
             // The frame announced a release that did not take effect: make it up first.
@@ -291,11 +288,11 @@ bool Main::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication)
         if (communication.expired()) {
             result = false;
             TraceAlways("HART DTM Main <-- IDtm_SetCommunication (pointer = 0)  Step 1.7 [" + m_systemTag + "] " +
-                        boolText(result));
+                        com::CStr(result));
         } else {
             result = m_objDtm->SetCommunication(std::move(communication));
             answered = true;
-            Trace("HART DTM Main <-- IDtm_SetCommunication Step 1.6 [" + m_systemTag + "] " + boolText(result),
+            Trace("HART DTM Main <-- IDtm_SetCommunication Step 1.6 [" + m_systemTag + "] " + com::CStr(result),
                   ServiceType::debugSupport);
         }
         m_bCommunicationIsSet = kernelState() == kCommunicationSet;
@@ -317,12 +314,12 @@ bool Main::PrepareToReleaseCommunication() {
         refreshTraceSettings();
         TraceAlways(entryLine(member));
         b = requireParameterManager()->InvokeDisconnectIfNeeded();
-        TraceAlways(entryLine(member) + "InvokeDisconnectIfNeeded -> " + boolText(b));
-        Trace(exitLine(member) + boolText(b), ServiceType::debugSupport);
+        TraceAlways(entryLine(member) + "InvokeDisconnectIfNeeded -> " + com::CStr(b));
+        Trace(exitLine(member) + com::CStr(b), ServiceType::debugSupport);
         m_bPrepareToReleaseCommunicationInvoked = true;
     } catch (const std::exception&) {
         TraceAlways("HART DTM Main <-- IDtm_PrepareToReleaseCommunication (FAILED)[" + m_systemTag + "] " +
-                    boolText(b));
+                    com::CStr(b));
     }
     return true;
 }
@@ -335,16 +332,16 @@ bool Main::ReleaseCommunication() {
         const bool a = m_objDtm->ReleaseCommunication();
         TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1.1 After firing "
                     "m_objDtm.ReleaseCommunication bResult: " +
-                    boolText(a));
+                    com::CStr(a));
         m_bCommunicationIsSet = kernelState() == kCommunicationSet;
         if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
             // Still set: the announcement stays pending, to be made up later.
-            Trace("HART DTM Main: IDtm_ReleaseCommunication [" + m_systemTag + "] " + boolText(!m_bCommunicationIsSet),
+            Trace("HART DTM Main: IDtm_ReleaseCommunication [" + m_systemTag + "] " + com::CStr(!m_bCommunicationIsSet),
                   ServiceType::debugSupport);
         } else {
             m_bPrepareToReleaseCommunicationInvoked = false;
         }
-        TraceAlways(exitLine(member) + boolText(true));
+        TraceAlways(exitLine(member) + com::CStr(true));
     } catch (const std::exception& e) {
         TraceAlways("HART DTM Main <-- IDtm_ReleaseCommunication Error Step  [" + m_systemTag + "] " +
                     " False Error Description" + e.what());
@@ -369,13 +366,13 @@ bool Main::PrepareToRelease() {
         result = m_objDtm->PrepareToRelease();
         if (!result) {
             TraceAlways("HART DTM Main 4.1 <-- IDtm_PrepareToRelease - Returning false - [" + m_systemTag + "] - " +
-                        boolText(false));
-            Trace(exitLine(member) + boolText(false), ServiceType::debugSupport);
+                        com::CStr(false));
+            Trace(exitLine(member) + com::CStr(false), ServiceType::debugSupport);
             return false;
         }
-        Trace(exitLine(member) + boolText(true), ServiceType::debugSupport);
+        Trace(exitLine(member) + com::CStr(true), ServiceType::debugSupport);
     } catch (const std::exception&) {
-        TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + boolText(result));
+        TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + com::CStr(result));
         return true;
     }
 
@@ -415,11 +412,11 @@ bool Main::PrepareToRelease() {
         step([&] {
             TraceAlways("HART DTM Main : IDtm_PrepareToRelease [" + m_systemTag + "] Running DTM-Instance" +
                         std::to_string(mainInstanceCount));
-            Trace(exitLine(member) + boolText(true), ServiceType::debugSupport);
-            TraceAlways("HART DTM Main : IDtm_PrepareToRelease = Result val " + boolText(true));
+            Trace(exitLine(member) + com::CStr(true), ServiceType::debugSupport);
+            TraceAlways("HART DTM Main : IDtm_PrepareToRelease = Result val " + com::CStr(true));
         });
     } catch (const std::exception&) {
-        TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + boolText(result));
+        TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + com::CStr(result));
     }
     return true;
 }
@@ -429,7 +426,7 @@ bool Main::SetLanguage(long languageId) {
     const long old = m_dtmKernel->ResourceServer()->LanguageId();
     TraceAlways(entryLine(member) + std::to_string(languageId));
     const bool result = m_objDtm->SetLanguage(languageId);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     if (result && old != (languageId & 1023)) {
         // The command definitions carry texts of the language: load them anew.
         if (auto manager = KernelParameterManager())

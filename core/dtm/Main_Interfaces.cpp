@@ -21,9 +21,6 @@ constexpr const char* kClassName = "Main";
 constexpr long kCommunicationSet = 6;
 constexpr long kReady = 5;
 
-// Booleans in trace lines read as VB writes them ("True", "False").
-std::string boolText(bool value) { return com::CStr(com::Variant(value)); }
-
 std::string withText(std::string line, std::string_view text) {
     line += "\r\n";
     line += text;
@@ -51,7 +48,7 @@ bool Main::InitNew(const std::string& deviceType) {
     TraceAlways("Main-->IDtm_InitNew --> Step 1");
     TraceAlways(withText(entryLine(member), deviceType));
     const bool result = m_objDtm->InitNew(deviceType);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     TraceAlways("Main-->IDtm_InitNew --> End");
     return result;
 }
@@ -64,7 +61,7 @@ bool Main::Config(const std::string& userInformation) {
     // The administrator's service mode gets the configuration even when the kernel refuses it.
     if (!result && IsServiceEnabled(ServiceType::adminSupport))
         result = true;
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     TraceAlways("Main-->IDtm_Config --> End");
     return result;
 }
@@ -73,7 +70,7 @@ bool Main::PrepareToDelete() {
     const std::string member = "IDtm_PrepareToDelete";
     TraceAlways(entryLine(member));
     const bool result = m_objDtm->PrepareToDelete();
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -89,15 +86,15 @@ bool Main::InvokeFunctionRequest(const std::string& invokeId, const std::string&
     const std::string member = "IDtm_InvokeFunctionRequest";
     TraceAlways(withText(entryLine(member), functionCall));
     const bool result = m_objDtm->InvokeFunctionRequest(invokeId, functionCall);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
 bool Main::PrivateDialogEnabled(bool enabled) {
     const std::string member = "IDtm_PrivateDialogEnabled";
-    TraceAlways(entryLine(member) + boolText(enabled));
+    TraceAlways(entryLine(member) + com::CStr(enabled));
     const bool result = m_objDtm->PrivateDialogEnabled(enabled);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -117,7 +114,7 @@ bool Main::CancelAction(const std::string& invokeId) {
     const std::string member = "IDtmOnlineParameter_CancelAction";
     TraceAlways(entryLine(member));
     const bool result = present(m_objDtmOnlineParameter).CancelAction(invokeId);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -125,7 +122,7 @@ bool Main::DownloadRequest(const std::string& invokeId, const std::string& param
     const std::string member = "IDtmOnlineParameter_DownloadRequest";
     TraceAlways(entryLine(member));
     const bool result = present(m_objDtmOnlineParameter).DownloadRequest(invokeId, parameterPath);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -133,7 +130,7 @@ bool Main::UploadRequest(const std::string& invokeId, const std::string& paramet
     const std::string member = "IDtmOnlineParameter_UploadRequest";
     TraceAlways("HART DTM Main --> " + member + " [" + m_systemTag + "] InvokeId: [" + invokeId + "] ");
     const bool result = present(m_objDtmOnlineParameter).UploadRequest(invokeId, parameterPath);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -153,7 +150,7 @@ bool Main::SetParameters(const std::string& parameterPath, const std::string& xm
     const std::string member = "IDtmParameter_SetParameters";
     TraceAlways(withText(entryLine(member), xmlDocument));
     const bool result = present(m_objDtmParameter).SetParameters(parameterPath, xmlDocument);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     TraceAlways(std::string(kClassName) + " --> IDtmParameter_SetParameters --> " + xmlDocument);
     // The data set passed through the frame's SetParameters is no longer the frame's own.
     com::resumeNext([&] {
@@ -170,7 +167,7 @@ bool Main::Verify() {
     const std::string member = "IDtmDiagnosis_Verify";
     TraceAlways(entryLine(member));
     const bool result = present(m_objDtmDiagnosis).Verify();
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -178,7 +175,7 @@ bool Main::InitCompare(const std::string& systemTag) {
     const std::string member = "IDtmDiagnosis_InitCompare";
     TraceAlways(entryLine(member) + systemTag);
     const bool result = present(m_objDtmDiagnosis).InitCompare(systemTag);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -186,7 +183,7 @@ bool Main::OfflineCompare() {
     const std::string member = "IDtmDiagnosis_Compare";
     TraceAlways(entryLine(member));
     const bool result = present(m_objDtmDiagnosis).Compare();
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -194,7 +191,7 @@ bool Main::ReleaseCompare() {
     const std::string member = "IDtmDiagnosis_ReleaseCompare";
     TraceAlways(entryLine(member));
     const bool result = present(m_objDtmDiagnosis).ReleaseCompare();
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -280,7 +277,7 @@ bool Main::OnUnlockDataSet(const std::string& systemTag, const std::string& user
     TraceAlways("Main --> IFdtEvents_OnUnlockDataSet --> Start");
     TraceAlways(entryLine(member) + systemTag + "-" + userName);
     const bool result = present(m_objFdtEvents).OnUnlockDataSet(systemTag, userName);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     TraceAlways("Main --> IFdtEvents_OnUnlockDataSet --> End");
     return result;
 }
@@ -299,7 +296,7 @@ bool Main::Export(std::shared_ptr<fdt::Stream> stream) {
                 result = true;
             }
         }
-        Trace(exitLine(member) + boolText(result), ServiceType::debugSupport);
+        Trace(exitLine(member) + com::CStr(result), ServiceType::debugSupport);
         return result;
     } catch (const std::exception&) {
         Trace(exitLine(member) + "failed", ServiceType::debugSupport);
@@ -318,7 +315,7 @@ bool Main::Import(std::shared_ptr<fdt::Stream> stream) {
                 result = manager->Import(text);
             }
         }
-        Trace(exitLine(member) + boolText(result), ServiceType::debugSupport);
+        Trace(exitLine(member) + com::CStr(result), ServiceType::debugSupport);
         return result;
     } catch (const std::exception&) {
         Trace(exitLine(member) + "failed", ServiceType::debugSupport);
@@ -391,7 +388,7 @@ bool Main::ReadParameter(const std::string& reference, const std::string& invoke
     bool result = false;
     if (m_bCommunicationIsSet)
         result = requireParameterManager()->ReadParameter(reference, invokeId, accessInformation);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -403,7 +400,7 @@ bool Main::WriteParameter(const std::string& reference, const std::string& invok
     bool result = false;
     if (m_bCommunicationIsSet)
         result = requireParameterManager()->WriteParameter(reference, invokeId, parameterAccess);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -415,7 +412,7 @@ bool Main::ExecuteFunction(const std::string& reference, const std::string& invo
     bool result = false;
     if (m_bCommunicationIsSet)
         result = requireParameterManager()->ExecuteFunction(reference, invokeId, functionAccess);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -471,7 +468,7 @@ bool Main::ReadRequest(const std::string& invokeId, const std::string& applicati
         return false;
     }
     const bool result = m_objSingleDataAccess->ReadRequest(invokeId, applicationId, itemInfoList);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 
@@ -486,7 +483,7 @@ bool Main::WriteRequest(const std::string& invokeId, const std::string& applicat
         return false;
     }
     const bool result = m_objSingleDataAccess->WriteRequest(invokeId, applicationId, itemList);
-    TraceAlways(exitLine(member) + boolText(result));
+    TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
 

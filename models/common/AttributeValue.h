@@ -1,30 +1,24 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "com/Date.h"
 #include "com/Variant.h"
 #include "xml/Node.h"
+#include "xml/TypedValue.h"
 
 namespace models {
 
-// Reading an attribute into a member of each member type: the attribute's text converted by
-// its XDR type through the typed-value table (errors, overflow included, reach the caller).
-void readAttributeValue(std::string& member, const xml::Node& attribute, std::string_view xdrType);
-void readAttributeValue(int16_t& member, const xml::Node& attribute, std::string_view xdrType);
-void readAttributeValue(int32_t& member, const xml::Node& attribute, std::string_view xdrType);
-void readAttributeValue(bool& member, const xml::Node& attribute, std::string_view xdrType);
-void readAttributeValue(com::Date& member, const xml::Node& attribute, std::string_view xdrType);
-void readAttributeValue(com::Variant& member, const xml::Node& attribute, std::string_view xdrType);
+// Reading an attribute into a member: the attribute's text converted by its XDR type through the
+// typed-value table, then to the member's type as VB converts (errors, overflow included, reach
+// the caller). The writer takes com::Variant(member) the other way.
+template<class T>
+void readAttributeValue(T& member, const xml::Node& attribute, std::string_view xdrType)
+{
+    member = com::to<T>(xml::fromText(attribute.text(), xdrType));
+}
 
-// The value handed to the writer for each member type.
-inline com::Variant attributeValue(const std::string& v) { return com::Variant(v); }
-inline com::Variant attributeValue(int16_t v) { return com::Variant(v); }
-inline com::Variant attributeValue(int32_t v) { return com::Variant(v); }
-inline com::Variant attributeValue(bool v) { return com::Variant(v); }
-inline com::Variant attributeValue(const com::Date& v) { return com::Variant(v); }
-inline com::Variant attributeValue(const com::Variant& v) { return v; }
+// Texts, ids and enumeration texts are taken exactly as they stand.
+void readAttributeValue(std::string& member, const xml::Node& attribute, std::string_view xdrType);
 
 }  // namespace models

@@ -94,7 +94,7 @@ private:
     template<auto M>
     static com::Variant valueOf(const Element& e)
     {
-        return attributeValue((static_cast<const D&>(e).*M).value);
+        return com::Variant((static_cast<const D&>(e).*M).value);
     }
 
     template<auto M>

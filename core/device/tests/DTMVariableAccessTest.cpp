@@ -127,7 +127,7 @@ TEST(DTMVariableAccess, EdgeCases)
             continue;
         }
         const auto actual = c.act();
-        EXPECT_TRUE(actual == c.expected) << com::typeName(actual.type()) << " " << (actual.isEmpty() || actual.type() == com::VarType::Bytes ? "" : actual.toString());
+        EXPECT_TRUE(com::sameTypeAndValue(actual, c.expected)) << com::typeName(actual.type()) << " " << (actual.isEmpty() || actual.type() == com::VarType::Bytes ? "" : actual.toString());
     }
 }
 

@@ -13,18 +13,9 @@
 #include "ScreenPlan/ElementList.h"
 #include "com/Dispatchable.h"
 #include "com/Variant.h"
-#include "common/AttributeValue.h"
 #include "common/Children.h"
 
 namespace ScreenPlan::detail {
-
-// A put by name converts the value as VB converts it to the member's type (13 type mismatch,
-// 6 overflow); a variant member takes the value as it is.
-void fromVariant(const com::Variant& value, std::string& member);
-void fromVariant(const com::Variant& value, int16_t& member);
-void fromVariant(const com::Variant& value, int32_t& member);
-void fromVariant(const com::Variant& value, bool& member);
-void fromVariant(const com::Variant& value, com::Variant& member);
 
 template<class>
 struct ChildOf;
@@ -36,16 +27,15 @@ struct ChildOf<models::Children<T> C::*> {
 template<class C>
 class MemberTable {
 public:
-    // An attribute: the get returns the member, the put converts, stores and raises the flag.
+    // An attribute: the get returns the member, the put converts the value as VB converts it to
+    // the member's type (13 type mismatch, 6 overflow), stores it and raises the flag.
     template<auto M>
     MemberTable& attribute(std::string name)
     {
         m_table.property(
-            std::move(name), [](C& self) { return models::attributeValue((self.*M).value); },
+            std::move(name), [](C& self) { return com::Variant((self.*M).value); },
             [](C& self, const com::Variant& value) {
-                std::remove_cvref_t<decltype((self.*M).value)> converted{};
-                fromVariant(value, converted);
-                (self.*M).put(std::move(converted));
+                (self.*M).put(com::to<std::remove_cvref_t<decltype((self.*M).value)>>(value));
             });
         return *this;
     }
