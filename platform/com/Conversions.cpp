@@ -518,17 +518,9 @@ double Val(std::string_view text) {
 }
 
 bool IsNumeric(const Variant& value) {
-    switch (value.type()) {
-    case VarType::Empty:
-    case VarType::Boolean:
-    case VarType::Byte:
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Single:
-    case VarType::Double: return true;
-    case VarType::String: return parseNumber(value.toString()).has_value();
-    default: return false;
-    }
+    if (value.type() == VarType::String)
+        return parseNumber(value.toString()).has_value();
+    return value.isEmpty() || value.isNumber();
 }
 
 std::string Hex(long value) {

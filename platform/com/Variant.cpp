@@ -131,19 +131,9 @@ std::optional<Date> parseDate(std::string_view text) {
     }
 }
 
-// The types VB compares by numeric value: Empty, Booleans, numbers and dates.
-bool comparesAsNumber(VarType type) {
-    switch (type) {
-    case VarType::Empty:
-    case VarType::Boolean:
-    case VarType::Byte:
-    case VarType::Int16:
-    case VarType::Int32:
-    case VarType::Single:
-    case VarType::Double:
-    case VarType::Date: return true;
-    default: return false;
-    }
+// VB compares Empty, Booleans, numbers and dates by their numeric value.
+bool comparesAsNumber(const Variant& value) {
+    return value.isEmpty() || value.isNumber() || value.type() == VarType::Date;
 }
 
 } // namespace
@@ -316,8 +306,8 @@ bool sameTypeAndValue(const Variant& a, const Variant& b) {
 std::partial_ordering vbCompare(const Variant& a, const Variant& b) {
     if (a.isNull() || b.isNull())
         return std::partial_ordering::unordered;
-    const bool numberA = comparesAsNumber(a.type());
-    const bool numberB = comparesAsNumber(b.type());
+    const bool numberA = comparesAsNumber(a);
+    const bool numberB = comparesAsNumber(b);
     const bool textA = a.type() == VarType::String;
     const bool textB = b.type() == VarType::String;
     if (!(numberA || textA) || !(numberB || textB))
