@@ -86,7 +86,7 @@ TEST_F(ParameterListBuildingTest, InitializeCreatesTheNineInternalVariablesInOrd
         EXPECT_EQ(parameters.KeyOf(i), row.name);
         EXPECT_EQ(variable->name(), row.name);
         EXPECT_EQ(GetVariableDataType(variable), row.type);
-        EXPECT_EQ(GetVariableValue(variable), row.type == fdt::fdt_ascii ? com::Variant("-/-") : com::Variant(0.0));
+        EXPECT_TRUE(com::sameTypeAndValue(GetVariableValue(variable), row.type == fdt::fdt_ascii ? com::Variant("-/-") : com::Variant(0.0)));
         EXPECT_EQ(parameter->id(), row.id);
         EXPECT_EQ(variable->descriptor(), row.descriptor);
         EXPECT_EQ(parameter->size(), row.size);
@@ -123,7 +123,7 @@ TEST_F(ParameterListBuildingTest, AParameterOfSeveralCommandsIsOneVariableWithAn
     EXPECT_TRUE(variable->Value()->readAccess());
     EXPECT_TRUE(variable->Value()->writeAccess());
     EXPECT_EQ(GetVariableDataType(variable), fdt::fdt_float);
-    EXPECT_EQ(GetVariableValue(variable), com::Variant(0.0));
+    EXPECT_TRUE(com::sameTypeAndValue(GetVariableValue(variable), com::Variant(0.0)));
     EXPECT_EQ(urv->id(), "id-URV");
     EXPECT_EQ(variable->descriptor(), "Comment of URV");
     EXPECT_TRUE(urv->opc());
@@ -183,7 +183,7 @@ TEST_F(ParameterListBuildingTest, DefinitionsOfASecondDeviceTypeAddToThoseOfTheF
            test::parameter("URV", "unsigned") + test::parameter("LRV", "float"));
     EXPECT_EQ(namesOf(*list->GetNonInternalParameter()->DtmVariables()), (Names{"URV", "LRV"}));
     EXPECT_EQ(list->GetTypeByName("URV"), fdt::fdt_float);
-    EXPECT_EQ(list->GetValueByName("URV"), com::Variant(50.0));
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("URV"), com::Variant(50.0)));
     EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-1"}));
 }
 
@@ -243,7 +243,7 @@ TEST_F(ParameterListBuildingTest, ABookkeepingFailureAfterTheChangeReachesTheCal
     } catch (const com::Error& e) {
         EXPECT_EQ(e.number(), com::err::TypeMismatch);
     }
-    EXPECT_EQ(list->GetValueByName("STATUS"), com::Variant(Bytes{1, 171}));
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("STATUS"), com::Variant(Bytes{1, 171})));
     EXPECT_EQ(events, 0u);
 }
 

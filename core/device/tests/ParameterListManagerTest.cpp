@@ -208,7 +208,7 @@ TEST_F(ParameterListManagerTest, LookupsByNameIgnoreCaseAndAnswerAbsentNamesPlai
         list->GetParameterByName("URV")->Functions()->Add(function);
     }
     EXPECT_EQ(list->GetValueByName("urv").type(), com::VarType::Double);
-    EXPECT_EQ(list->GetValueByName("NOPE"), com::Variant(int16_t{0}));
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("NOPE"), com::Variant(int16_t{0})));
     EXPECT_EQ(list->GetTypeByName("pv_unit"), fdt::fdt_byte);
     EXPECT_EQ(list->GetTypeByName("NOPE"), fdt::fdt_dataType_Ndef);
     EXPECT_EQ(list->GetIdByName("Urv"), "id-URV");
