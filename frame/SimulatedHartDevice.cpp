@@ -123,7 +123,6 @@ std::optional<HartBytes> SimulatedHartDevice::respond(const HartFrame& frame, co
             return std::nullopt;
         if (plan.cutTo && reply.data.size() > *plan.cutTo)
             reply.data.resize(*plan.cutTo);
-        out.data.reserve(2 + reply.data.size());
         out.data = {reply.code, 0};
         out.data.insert(out.data.end(), reply.data.begin(), reply.data.end());
     }
@@ -176,12 +175,13 @@ SimulatedHartDevice::Reply SimulatedHartDevice::run(int number, std::span<const 
 bool SimulatedHartDevice::isAddressedBy(const HartFrame& frame) const {
     if (!frame.isLong())
         return frame.command == 0 && (frame.address[0] & kPollingAddressMask) == m_profile.pollingAddress;
-    const auto own = uniqueAddress();
-    const bool broadcast = (frame.address[0] & kUniqueAddressMask) == 0 &&
-                           std::all_of(frame.address.begin() + 1, frame.address.end(), [](uint8_t b) { return b == 0; });
-    if (broadcast)
+    std::array<uint8_t, 5> address;
+    std::copy(frame.address.begin(), frame.address.end(), address.begin());
+    address[0] &= kUniqueAddressMask;
+    // The broadcast address reaches every device, but only with the commands that find one by its tag.
+    if (address == std::array<uint8_t, 5>{})
         return frame.command == kReadIdentifierByTag || frame.command == kReadIdentifierByLongTag;
-    return (frame.address[0] & kUniqueAddressMask) == own[0] && std::equal(own.begin() + 1, own.end(), frame.address.begin() + 1);
+    return address == uniqueAddress();
 }
 
 int SimulatedHartDevice::commandNumberOf(const HartFrame& frame) const {

@@ -99,7 +99,8 @@ TEST_F(SimulatedDeviceCrossCheck, EveryDefaultCommandIsAnsweredInTheDefinedLengt
         const auto address = device.uniqueAddress();
         request.address.assign(address.begin(), address.end());
         request.address[0] |= HartFrame::kPrimaryMaster;
-        request.command = static_cast<uint8_t>(number >= kFirstExtendedCommand ? SimulatedHartDevice::kExtendedCommand : number);
+        const bool extended = number >= kFirstExtendedCommand;
+        request.command = static_cast<uint8_t>(extended ? SimulatedHartDevice::kExtendedCommand : number);
         request.data = requestOf(*command);
 
         const auto bytes = device.answer(request.write(5));

@@ -216,7 +216,8 @@ TEST_F(SimulatedHartDeviceTest, FramesForAnotherAddressOrGarbledGetNoAnswer) {
     Bytes shortCount = longRequest(a, 18, zeros);
     shortCount.resize(shortCount.size() - 3);
     const Case cases[] = {
-        {"command 0 on polling address 0 from the secondary master", withPreamblesAndCheck({0x02, 0x00, 0x00, 0x00}), 0},
+        {"command 0 on polling address 0 from the secondary master",
+         withPreamblesAndCheck({0x02, 0x00, 0x00, 0x00}), 0},
         {"command 0 on polling address 1", withPreamblesAndCheck({0x02, 0x81, 0x00, 0x00}), -1},
         {"short frame with command 3", withPreamblesAndCheck({0x02, 0x80, 0x03, 0x00}), -1},
         {"long frame to the device", longRequest(a, 3), 0},
@@ -307,7 +308,9 @@ TEST_F(SimulatedHartDeviceTest, MoreStatusAvailableStandsWhileCommand48HasNewsFo
     }
 
     // Revision 7: from a change of the bytes until a command 48 with request data equal to them.
-    const auto moreStatus = [](const Answer& a) { return (a.deviceStatus & SimulatedHartDevice::kMoreStatusAvailable) != 0; };
+    const auto moreStatus = [](const Answer& a) {
+        return (a.deviceStatus & SimulatedHartDevice::kMoreStatusAvailable) != 0;
+    };
     EXPECT_FALSE(moreStatus(ask(48)));
     m_device.profile().additionalStatus[6] = 0x02;
     EXPECT_TRUE(moreStatus(ask(3)));
