@@ -11,40 +11,33 @@ namespace com {
 
 namespace {
 
-// Days from 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
+namespace chr = std::chrono;
+
+// Day zero of the OLE date.
+constexpr chr::sys_days kOleEpoch{chr::year{1899} / 12 / 30};
+
+// The calendar types keep the month and the day in a byte, so callers range-check them first.
+chr::year_month_day calendarDate(int y, int m, int d) {
+    return chr::year{y} / chr::month{static_cast<unsigned>(m)} / chr::day{static_cast<unsigned>(d)};
 }
 
-void civilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+// Days since 1899-12-30 of a valid proleptic Gregorian date.
+long long oleDays(int y, int m, int d) { return (chr::sys_days{calendarDate(y, m, d)} - kOleEpoch).count(); }
+
+// The calendar date of a day number (years up to 32767 either side; the OLE range is 100..9999).
+void civilFromOleDays(long long oleDay, int& y, int& m, int& d) {
+    const chr::year_month_day date{kOleEpoch + chr::days{oleDay}};
+    y = static_cast<int>(date.year());
+    m = static_cast<int>(static_cast<unsigned>(date.month()));
+    d = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
-constexpr long long OleEpoch = -25569; // 1899-12-30 in days from 1970-01-01
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
+bool validDate(int y, int mo, int d) {
+    return y >= 100 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && calendarDate(y, mo, d).ok();
 }
 
 bool validParts(int y, int mo, int d, int h, int mi, double s) {
-    return y >= 100 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo) && h >= 0 && h <= 23 &&
-           mi >= 0 && mi <= 59 && s >= 0 && s < 60;
+    return validDate(y, mo, d) && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s < 60;
 }
 
 // Day number and time fraction of an OLE date; before day zero the fraction counts forward
@@ -93,7 +86,7 @@ std::string isoText(double days, long long ms) {
         days += 1;
     }
     int y = 0, m = 0, d = 0;
-    civilFromDays(static_cast<long long>(days) + OleEpoch, y, m, d);
+    civilFromOleDays(static_cast<long long>(days), y, m, d);
     char buffer[48];
     const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d,
                                      static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
@@ -108,7 +101,7 @@ std::string isoText(double days, long long ms) {
 Date Date::fromParts(int year, int month, int day, int hour, int minute, double second) {
     if (!validParts(year, month, day, hour, minute, second))
         raise(err::InvalidProcedureCall, "Date");
-    const double days = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - OleEpoch);
+    const double days = static_cast<double>(oleDays(year, month, day));
     const double fraction = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     return combine(days, fraction);
 }
@@ -122,7 +115,7 @@ DateParts Date::parts() const {
         days += 1;
     }
     DateParts p;
-    civilFromDays(static_cast<long long>(days) + OleEpoch, p.year, p.month, p.day);
+    civilFromOleDays(static_cast<long long>(days), p.year, p.month, p.day);
     p.hour = static_cast<int>(ms / 3600000);
     p.minute = static_cast<int>(ms / 60000 % 60);
     p.second = static_cast<double>(ms % 60000) / 1000.0;

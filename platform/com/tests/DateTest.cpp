@@ -54,6 +54,47 @@ TEST(Date, WritesMillisecondsOnlyWhenTheSecondsAreNotWhole) {
     }
 }
 
+// The calendar at the ends of the OLE range, around day zero and on and around leap days.
+TEST(Date, CalendarDaysAcrossTheOleRange) {
+    const struct {
+        int y, mo, d;
+        double serial;
+    } days[] = {
+        {100, 1, 1, -657434},  {100, 2, 28, -657376}, {100, 3, 1, -657375}, // 100 is no leap year
+        {400, 2, 29, -547803}, {1600, 2, 29, -109512}, {1899, 12, 29, -1},  {1899, 12, 30, 0},
+        {1899, 12, 31, 1},     {1900, 2, 28, 60},      {1900, 3, 1, 61},     {2000, 2, 29, 36585},
+        {2024, 2, 29, 45351},  {2100, 3, 1, 73110},    {9999, 12, 31, 2958465},
+    };
+    for (const auto& c : days) {
+        SCOPED_TRACE(::testing::Message() << c.y << '-' << c.mo << '-' << c.d);
+        EXPECT_EQ(Date::fromParts(c.y, c.mo, c.d).value(), c.serial);
+        const DateParts p = Date(c.serial).parts();
+        EXPECT_EQ(std::tuple(p.year, p.month, p.day), std::tuple(c.y, c.mo, c.d));
+    }
+    const struct {
+        int y, mo, d;
+    } invalid[] = {{99, 12, 31}, {10000, 1, 1}, {100, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2023, 2, 29},
+                   {2024, 4, 31}, {2024, 0, 1},  {2024, 13, 1}, {2024, 1, 0},   {2024, 1, 32},  {2024, 257, 1},
+                   {2024, 1, 257}};
+    for (const auto& c : invalid) {
+        SCOPED_TRACE(::testing::Message() << c.y << '-' << c.mo << '-' << c.d);
+        EXPECT_COM_ERROR(Date::fromParts(c.y, c.mo, c.d), err::InvalidProcedureCall);
+    }
+    // Every day of the range reads back as the same day, one after the other.
+    DateParts previous = Date(-657435).parts();
+    for (int serial = -657434; serial <= 2958465; ++serial) {
+        const DateParts p = Date(serial).parts();
+        const bool next = (p.year == previous.year && p.month == previous.month && p.day == previous.day + 1) ||
+                          (p.year == previous.year && p.month == previous.month + 1 && p.day == 1) ||
+                          (p.year == previous.year + 1 && p.month == 1 && p.day == 1);
+        if (!next || Date::fromParts(p.year, p.month, p.day).value() != serial) {
+            ADD_FAILURE() << "day " << serial << " reads as " << p.year << '-' << p.month << '-' << p.day;
+            break;
+        }
+        previous = p;
+    }
+}
+
 TEST(Date, ReadsIso8601Variants) {
     EXPECT_EQ(Date::fromIso8601("2024-05-06"), Date::fromParts(2024, 5, 6));
     EXPECT_EQ(Date::fromIso8601("2024-05-06T07:08"), Date::fromParts(2024, 5, 6, 7, 8));
