@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <set>
 
 namespace os {
 
@@ -19,7 +21,21 @@ std::vector<Debugger::Capture*>& captures() {
     return list;
 }
 
+std::set<std::string, std::less<>>& linesWrittenOnce() {
+    static std::set<std::string, std::less<>> lines;
+    return lines;
+}
+
 } // namespace
+
+void Debugger::outputOnce(std::string_view line) {
+    {
+        std::lock_guard lock(sinkMutex());
+        if (!linesWrittenOnce().emplace(line).second)
+            return;
+    }
+    output(line);
+}
 
 void Debugger::output(std::string_view line) {
     std::lock_guard lock(sinkMutex());

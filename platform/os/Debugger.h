@@ -11,6 +11,9 @@ namespace os {
 class Debugger {
 public:
     static void output(std::string_view line);
+    // Writes the line unless this process already wrote the same line through outputOnce: for
+    // a condition that lasts (a broken file) and would otherwise be reported at every use.
+    static void outputOnce(std::string_view line);
 
     // Collects every line written while it lives; captures may nest, each sees every line.
     class Capture {

@@ -24,6 +24,17 @@ TEST(Debugger, CapturesSeeEveryLineWhileTheyLive) {
     EXPECT_FALSE(outer.contains("QZ"));
 }
 
+TEST(Debugger, LinesMeantOnceAreWrittenOncePerProcess) {
+    os::Debugger::Capture capture;
+    for (int i = 0; i < 3; ++i) {
+        os::Debugger::outputOnce("once: the file 'a' is broken");
+        os::Debugger::outputOnce("once: the file 'b' is broken");
+        os::Debugger::output("every time");
+    }
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"once: the file 'a' is broken", "once: the file 'b' is broken",
+                                                         "every time", "every time", "every time"}));
+}
+
 TEST(Debugger, CopiesToStderrOnlyWhenAsked) {
     {
         os::test::ScopedEnv off("PANDEV_DEBUG_OUTPUT", std::nullopt);
