@@ -1,6 +1,7 @@
 #include "core/dtm/RegManagement.h"
 
 #include "PDServEntries/CXMLLoad.h"
+#include "core/dtm/ServiceEntriesCache.h"
 #include "com/Strings.h"
 #include "os/Environment.h"
 #include "os/Registry.h"
@@ -26,21 +27,7 @@ std::string ServiceEntriesFilePath() {
 }
 
 std::string GetServiceEntry(std::string_view key, std::string_view defaultValue) {
-    try {
-        auto loader = std::make_shared<PDServEntries::CXMLLoad>();
-        EntriesList list;
-        if (!loader->Load(ServiceEntriesFilePath(), list) || !list) {
-            return std::string(defaultValue);
-        }
-        for (const auto& entry : *list->CommonEntries()) {
-            if (entry && entry->Key() == key) {
-                return entry->Value();
-            }
-        }
-        return std::string(defaultValue);
-    } catch (...) {
-        return {};
-    }
+    return ServiceEntriesCache::instance().lookup(ServiceEntriesFilePath()).valueOf(key, defaultValue);
 }
 
 bool SetServiceEntry(std::string_view key, std::string_view value) {
@@ -57,7 +44,8 @@ bool SetServiceEntry(std::string_view key, std::string_view value) {
             }
         }
         // The loader holds the document it read, so this rewrites it in place and keeps
-        // everything else in the file.
+        // everything else in the file. The next lookup reads what was written.
+        ServiceEntriesCache::instance().forget();
         return loader->Generate(path, list);
     } catch (...) {
         return false;

@@ -14,7 +14,8 @@ std::string ServiceEntriesFilePath();
 
 // The value of the first entry whose key equals the key exactly (case included); the default
 // when the file cannot be loaded or has no such entry; empty text on an internal failure.
-// The file is read anew on every call.
+// Served from the one remembered read of the file (ServiceEntriesCache), which reads the file
+// again when a second has passed on the message loop's clock.
 std::string GetServiceEntry(std::string_view key, std::string_view defaultValue = DtmVersionText);
 
 // Sets the value of every entry with the key (case included; none is added) and rewrites the

@@ -1,6 +1,7 @@
 #include "core/dtm/Trace.h"
 
 #include "core/dtm/RegManagement.h"
+#include "core/dtm/ServiceEntriesCache.h"
 
 #include "com/Conversions.h"
 #include "com/Date.h"
@@ -27,16 +28,22 @@ struct TraceState {
     int32_t traceMask = 0;
     bool settingsRead = false;
     int traceDepth = 0;
+    // The generation of the service entries that unread settings were last parsed from: the
+    // same entries parse to the same settings, so a trace line need not parse them again.
+    uint64_t parsedGeneration = 0;
 };
 
 thread_local TraceState state;
 
 void readSettings() {
+    const auto& entries = ServiceEntriesCache::instance().lookup(ServiceEntriesFilePath());
+    if (entries.generation == state.parsedGeneration) {
+        return;
+    }
     // A missing or empty "TraceFile" entry means no trace file: reading it with the version
     // default would scatter files named "5.2.1.0" into whatever folder the process runs in.
-    const std::string service = GetServiceEntry("Service", DtmVersionText);
-    const std::string traceFile = GetServiceEntry("TraceFile", "");
-    ParseServiceSettings(service, traceFile);
+    ParseServiceSettings(entries.valueOf("Service", DtmVersionText), entries.valueOf("TraceFile", ""));
+    state.parsedGeneration = entries.generation;
 }
 
 void readSettingsForTrace() {
@@ -70,6 +77,7 @@ void ParseServiceSettings(std::string_view serviceText, std::string_view traceFi
     state.traceFile = std::string(traceFilePath);
     state.traceMask = 0;
     state.settingsRead = false;
+    state.parsedGeneration = 0;
     // An empty text has no pieces at all and so parses to the end.
     size_t start = 0;
     while (!serviceText.empty() && start <= serviceText.size()) {

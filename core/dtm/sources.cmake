@@ -5,6 +5,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PandevResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PandevTools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegManagement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServiceEntriesCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Trace.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/MemoryCountTest.cpp

@@ -15,7 +15,9 @@ inline std::string readText(const std::filesystem::path& file) { return TempFold
 using EnvironmentScope = os::testing::EnvironmentScope;
 
 // A service-entries folder of its own: ServiceEntriesPath names a temporary folder for the
-// test's lifetime, and entries() writes the file where the DTM looks for it.
+// test's lifetime, and entries() writes the file where the DTM looks for it. The DTM reads the
+// file again only once a second has passed on the message loop, so a test that rewrites it
+// sleeps a second on its manual clock first.
 class ServiceEntriesFolder {
 public:
     ServiceEntriesFolder() : scope_("ServiceEntriesPath", folder_.path().string()) {}

@@ -19,6 +19,7 @@
 #include "fdt/ISingleDataAccessResponse.h"
 #include "fdt/MemoryStream.h"
 #include "os/Debugger.h"
+#include "os/ManualClockScope.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 #include "plinth/Registration.h"
@@ -173,8 +174,12 @@ protected:
     }
 
     // The Service entry (and a trace file) in the service-entries file.
-    void service(const std::string& value) {
-        entries.entries("<CommonEntries Key=\"Service\" Value=\"" + value + "\"/>\r\n");
+    void service(const std::string& value) { rewrite("<CommonEntries Key=\"Service\" Value=\"" + value + "\"/>\r\n"); }
+    // The DTM reads the file again once a second has passed; the time passes without running
+    // what the DTM posted meanwhile.
+    void rewrite(const std::string& elements) {
+        clock.clock().advance(1000);
+        entries.entries(elements);
     }
 
     // A DTM with its environment and a new data set: kernel state 5.
@@ -194,6 +199,7 @@ protected:
     }
     bool traced(const std::string& text) const { return debugger.contains("QZ: \t" + text); }
 
+    os::ManualClockScope clock;
     test::ServiceEntriesFolder entries;
     std::shared_ptr<Container> container = std::make_shared<Container>();
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
@@ -281,8 +287,10 @@ TEST_F(MainTest, CreationFailsWhenKernelOrCommunicationIsMissingButNotForService
         SetUp();
         if (c.missing)
             com::ClassRegistry::instance().remove(c.missing);
-        if (c.serviceFile)
+        if (c.serviceFile) {
+            clock.clock().advance(1000);
             entries.writeFile(c.serviceFile);
+        }
         std::shared_ptr<Main> main;
         try {
             main = Main::Create();
@@ -318,7 +326,7 @@ TEST_F(MainTest, ServiceEntriesGiveTheServiceProperties) {
             elements += "<CommonEntries Key=\"Service\" Value=\"" + std::string(c.service) + "\"/>\r\n";
         if (c.audit)
             elements += "<CommonEntries Key=\"AuditTrail\" Value=\"" + std::string(c.audit) + "\"/>\r\n";
-        entries.entries(elements); // no TraceFile entry: no trace file
+        rewrite(elements); // no TraceFile entry: no trace file
         testing::ResetTraceState();
         auto main = Main::Create();
         const std::string label = c.service ? c.service : "(none)";
@@ -409,8 +417,8 @@ TEST_F(MainTest, TraceSettingsAreReadAgainWhenTheCommunicationComesAndGoes) {
     EXPECT_FALSE(comm->traceEnabled());
 
     // Switched on for the running DTM by editing the service entries.
-    entries.entries("<CommonEntries Key=\"Service\" Value=\"4\"/>\r\n"
-                    "<CommonEntries Key=\"TraceFile\" Value=\"/logs/dtm.log\"/>\r\n");
+    rewrite("<CommonEntries Key=\"Service\" Value=\"4\"/>\r\n"
+            "<CommonEntries Key=\"TraceFile\" Value=\"/logs/dtm.log\"/>\r\n");
     EXPECT_TRUE(main->SetCommunication(channel));
     EXPECT_TRUE(comm->traceEnabled());
     EXPECT_EQ(comm->traceFile(), "/logs/dtmcomm.log");

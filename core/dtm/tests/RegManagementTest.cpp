@@ -2,6 +2,9 @@
 
 #include "DtmTestEnvironment.h"
 
+#include "os/Debugger.h"
+#include "os/ManualClockScope.h"
+#include "os/MessageLoop.h"
 #include "os/Registry.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +44,20 @@ TEST(ServiceEntriesFilePathTest, FollowsTheEnvironment) {
     EXPECT_EQ(ServiceEntriesFilePath(), "\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml");
 }
 
-TEST(ServiceEntriesTest, NoFileReadsDefaultsAndWritesNothing) {
+// The file is read again once a second has passed on the loop: a test that rewrites it lets
+// the second pass first.
+class ServiceEntriesTest : public ::testing::Test {
+protected:
+    void rewrite(std::string_view text) {
+        clock.loop().sleep(1000);
+        entries.writeFile(text);
+    }
+
+    os::ManualClockScope clock;
     ServiceEntriesFolder entries;
+};
+
+TEST_F(ServiceEntriesTest, NoFileReadsDefaultsAndWritesNothing) {
     EXPECT_EQ(GetServiceEntry("Service"), "5.2.1.0");
     EXPECT_EQ(GetServiceEntry("TraceFile", DtmVersionText), "5.2.1.0");
     EXPECT_EQ(GetServiceEntry("DeviceName", ""), "");
@@ -50,8 +65,7 @@ TEST(ServiceEntriesTest, NoFileReadsDefaultsAndWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(entries.folder().path())) << "a write created a file or folder";
 }
 
-TEST(ServiceEntriesTest, ReadsTheFirstEntryOfTheExactKey) {
-    ServiceEntriesFolder entries;
+TEST_F(ServiceEntriesTest, ReadsTheFirstEntryOfTheExactKey) {
     entries.writeFile(kFile);
     struct Case {
         const char* key;
@@ -66,18 +80,16 @@ TEST(ServiceEntriesTest, ReadsTheFirstEntryOfTheExactKey) {
     }
 }
 
-TEST(ServiceEntriesTest, UnreadableFileGivesTheDefault) {
-    ServiceEntriesFolder entries;
+TEST_F(ServiceEntriesTest, UnreadableFileGivesTheDefault) {
     for (const char* text : {"<ServiceEntriesList><CommonEntries Key=\"A\" Value=\"1\">", "<Other/>", ""}) {
-        entries.writeFile(text);
+        rewrite(text);
         EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt") << text;
         EXPECT_FALSE(SetServiceEntry("A", "2")) << text;
         EXPECT_EQ(readText(entries.file()), text) << "a failed write touched the file";
     }
 }
 
-TEST(ServiceEntriesTest, WriteChangesEveryEntryOfTheKeyAndKeepsTheRest) {
-    ServiceEntriesFolder entries;
+TEST_F(ServiceEntriesTest, WriteChangesEveryEntryOfTheKeyAndKeepsTheRest) {
     entries.writeFile(kFile);
     ASSERT_TRUE(SetServiceEntry("Twice", "new"));
     EXPECT_EQ(readText(entries.file()), replaced(replaced(kFile, "\"first\"", "\"new\""), "\"second\"", "\"new\""));
@@ -87,8 +99,7 @@ TEST(ServiceEntriesTest, WriteChangesEveryEntryOfTheKeyAndKeepsTheRest) {
     EXPECT_EQ(GetServiceEntry("NoValue"), "v");
 }
 
-TEST(ServiceEntriesTest, WriteMatchesTheKeyExactlyAndAddsNothing) {
-    ServiceEntriesFolder entries;
+TEST_F(ServiceEntriesTest, WriteMatchesTheKeyExactlyAndAddsNothing) {
     entries.writeFile(kFile);
     EXPECT_TRUE(SetServiceEntry("templateInit", "1")) << "the file is rewritten even without a match";
     EXPECT_TRUE(SetServiceEntry("Inner", "x"));
@@ -97,12 +108,44 @@ TEST(ServiceEntriesTest, WriteMatchesTheKeyExactlyAndAddsNothing) {
     EXPECT_EQ(GetServiceEntry("templateInit"), "5.2.1.0");
 }
 
-TEST(ServiceEntriesTest, EditsAreSeenAtTheNextRead) {
-    ServiceEntriesFolder entries;
+TEST_F(ServiceEntriesTest, EditsAreSeenOnceASecondHasPassed) {
     entries.entries("<CommonEntries Key=\"Service\" Value=\"1\"/>\r\n");
     EXPECT_EQ(GetServiceEntry("Service"), "1");
     entries.entries("<CommonEntries Key=\"Service\" Value=\"3;4\"/>\r\n");
+    EXPECT_EQ(GetServiceEntry("Service"), "1") << "the file was read again within the second";
+    clock.loop().sleep(999);
+    EXPECT_EQ(GetServiceEntry("Service"), "1");
+    clock.loop().sleep(1);
     EXPECT_EQ(GetServiceEntry("Service"), "3;4");
+
+    std::filesystem::remove(entries.file());
+    clock.loop().sleep(1000);
+    EXPECT_EQ(GetServiceEntry("Service"), "5.2.1.0") << "a removed file reads as none";
+}
+
+TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
+    const std::string file = entries.file().string();
+    struct Case {
+        const char* text; // nullptr: no file
+        std::string line;
+    };
+    const Case cases[] = {
+        {nullptr, "Service-entries file '" + file + "' not read: there is no such file."},
+        {"<ServiceEntriesList>\n<CommonEntries Key=\"A\" Value=\"1\">",
+         "Service-entries file '" + file + "' not read: Line 2: Premature end of data in tag CommonEntries line 2"},
+        {"<Other/>", "Service-entries file '" + file + "' not read: The top level node is not 'ServiceEntriesList'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no file");
+        if (c.text)
+            rewrite(c.text);
+        os::Debugger::Capture debugger;
+        for (int second = 0; second < 3; ++second) {
+            EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt");
+            clock.loop().sleep(1000);
+        }
+        EXPECT_EQ(debugger.lines(), std::vector<std::string>{c.line});
+    }
 }
 
 class ReadRegistryValueTest : public ::testing::Test {

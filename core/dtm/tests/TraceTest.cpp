@@ -6,6 +6,7 @@
 #include "os/Debugger.h"
 #include "os/Locale.h"
 #include "os/ManualClockScope.h"
+#include "os/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ protected:
 
     // The service entries "Service" and, when given, "TraceFile" (the trace file below the folder).
     void configure(std::string_view service, bool withTraceFile = true) {
+        // The file is read again once a second has passed; the first reading of a test needs no wait.
+        if (configured) {
+            clock.loop().sleep(1000);
+        }
+        configured = true;
         std::string elements = "<CommonEntries Key=\"Service\" Value=\"" + std::string(service) + "\"/>\r\n";
         if (withTraceFile) {
             elements += "<CommonEntries Key=\"TraceFile\" Value=\"" + traceFile().string() + "\"/>\r\n";
@@ -38,6 +44,7 @@ protected:
     ServiceEntriesFolder entries;
     os::ManualClockScope clock{com::Date::fromParts(2024, 5, 6, 9, 5, 7.25)};
     os::Debugger::Capture debugger;
+    bool configured = false;
 };
 
 TEST_F(TraceTest, ServiceTextSetsTheMask) {
@@ -184,6 +191,7 @@ TEST_F(TraceTest, MissingOrEmptyTraceFileEntryMeansNoFile) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(workFolder.path());
     for (const bool emptyEntry : {false, true}) {
+        clock.loop().sleep(1000);
         entries.entries(std::string("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n") +
                         (emptyEntry ? "<CommonEntries Key=\"TraceFile\" Value=\"\"/>\r\n" : ""));
         testing::ResetTraceState();

@@ -1,0 +1,97 @@
+#include "core/dtm/ServiceEntriesCache.h"
+
+#include "PDServEntries/CXMLLoad.h"
+#include "com/Error.h"
+#include "os/Debugger.h"
+#include "os/Files.h"
+#include "os/MessageLoop.h"
+#include "os/Paths.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr int64_t kReadAgainAfterMs = 1000;
+
+bool sameClock(const std::weak_ptr<os::Clock>& known, const std::shared_ptr<os::Clock>& clock) {
+    return !known.owner_before(clock) && !clock.owner_before(known);
+}
+
+void reportNotRead(const std::string& file, std::string_view reason) {
+    os::Debugger::outputOnce("Service-entries file '" + file + "' not read: " + std::string(reason));
+}
+
+// The file's entries; NotLoaded (reported) when the loader finds no valid document there.
+ServiceEntriesCache::Contents load(const std::string& path, const std::string& file) {
+    ServiceEntriesCache::Contents found;
+    auto loader = std::make_shared<PDServEntries::CXMLLoad>();
+    std::shared_ptr<PDServEntries::CXML_ServiceEntriesList> list;
+    if (!loader->Load(path, list) || !list) {
+        reportNotRead(file, loader->errorString());
+        return found;
+    }
+    found.outcome = ServiceEntriesCache::Outcome::Loaded;
+    for (const auto& entry : *list->CommonEntries())
+        if (entry)
+            found.entries.push_back({entry->Key(), entry->Value()});
+    return found;
+}
+
+} // namespace
+
+std::string ServiceEntriesCache::Contents::valueOf(std::string_view key, std::string_view defaultValue) const {
+    if (outcome == Outcome::LoaderFailed)
+        return {};
+    for (const Entry& entry : entries)
+        if (entry.key == key)
+            return entry.value;
+    return std::string(defaultValue);
+}
+
+ServiceEntriesCache& ServiceEntriesCache::instance() {
+    static ServiceEntriesCache cache;
+    return cache;
+}
+
+const ServiceEntriesCache::Contents& ServiceEntriesCache::lookup(const std::string& path) {
+    const auto& clock = os::MessageLoop::current().clock();
+    const int64_t now = clock->nowMs();
+    if (due(path, clock, now)) {
+        read(path);
+        m_read = true;
+        m_path = path;
+        m_clock = clock;
+        m_readAtMs = now;
+    }
+    return m_contents;
+}
+
+bool ServiceEntriesCache::due(const std::string& path, const std::shared_ptr<os::Clock>& clock, int64_t nowMs) const {
+    // Times of another clock (a test's manual clock, put in or taken out) say nothing here.
+    return !m_read || path != m_path || !sameClock(m_clock, clock) || nowMs < m_readAtMs ||
+           nowMs - m_readAtMs >= kReadAgainAfterMs;
+}
+
+void ServiceEntriesCache::read(const std::string& path) {
+    Contents found;
+    std::string file = path;
+    try {
+        file = os::nativePath(path).string();
+        if (os::fileExists(file))
+            found = load(path, file);
+        else
+            reportNotRead(file, "there is no such file.");
+    } catch (const com::Error& e) {
+        found = Contents{};
+        found.outcome = Outcome::LoaderFailed;
+        reportNotRead(file, e.description());
+    }
+    // The same contents keep their generation, so what callers derived from them stays valid;
+    // the first read always starts a new one.
+    found.generation = m_contents.generation;
+    if (!m_read || found.outcome != m_contents.outcome || found.entries != m_contents.entries)
+        ++found.generation;
+    m_contents = std::move(found);
+}
+
+} // namespace PandevDtm

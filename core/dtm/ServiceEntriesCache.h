@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+class Clock;
+}
+
+namespace PandevDtm {
+
+// The one remembered read of the service-entries file that serves every service-entry lookup
+// of the process (the trace settings, GetServiceEntry). A lookup reads the file again only when
+// a second has passed on the message loop's clock since the last read (or the path or the clock
+// is another): a service engineer's edit shows within a second, and a trace line makes no
+// file-system call. A file that is missing, unreadable or no valid document writes one debugger
+// line naming the file and the reason, once per process, and reads as no file.
+// Everything runs on the DTM's one thread, so nothing is locked.
+class ServiceEntriesCache {
+public:
+    enum class Outcome {
+        Loaded,       // the entries below are the file's
+        NotLoaded,    // missing, unreadable or no valid document: every key reads as its default
+        LoaderFailed, // the loader raised: every key reads as empty text
+    };
+    struct Entry {
+        std::string key;
+        std::string value;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    struct Contents {
+        Outcome outcome = Outcome::NotLoaded;
+        std::vector<Entry> entries; // the root's CommonEntries in document order
+        // Changes whenever a read finds other contents, so a caller can keep what it derived.
+        uint64_t generation = 0;
+
+        // The value of the first entry whose key equals the key exactly (case included); the
+        // default when the file did not load or has no such entry; empty text when the loader failed.
+        std::string valueOf(std::string_view key, std::string_view defaultValue) const;
+    };
+
+    static ServiceEntriesCache& instance();
+
+    // The contents of the file at the path (as the DTM composes it), read again when due.
+    const Contents& lookup(const std::string& path);
+    // The next lookup reads the file: after the DTM wrote it itself.
+    void forget() { m_read = false; }
+
+private:
+    bool due(const std::string& path, const std::shared_ptr<os::Clock>& clock, int64_t nowMs) const;
+    void read(const std::string& path);
+
+    bool m_read = false;
+    std::string m_path;
+    std::weak_ptr<os::Clock> m_clock;
+    int64_t m_readAtMs = 0;
+    Contents m_contents;
+};
+
+} // namespace PandevDtm
