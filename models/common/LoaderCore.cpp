@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "com/Error.h"
+#include "os/Debugger.h"
 #include "os/Paths.h"
 #include "xml/XmlHelper.h"
 
@@ -25,8 +26,10 @@ const std::shared_ptr<xml::SchemaCache>& LoaderCore::takeSchemaCache(const std::
     m_schemaCache = given ? given : std::make_shared<xml::SchemaCache>();
     if (m_settings.registersSchemas) {
         for (std::string_view schema : {std::string_view(m_settings.schemaFile), kFdtSchema}) {
-            if (!m_schemaCache->HasSchema(schema)) {
-                m_schemaCache->AddSchema(schema);
+            // A schema that does not compile leaves the document unvalidated, as documented; the
+            // debugger output says so, once per schema file and reason.
+            if (!m_schemaCache->HasSchema(schema) && !m_schemaCache->AddSchema(schema)) {
+                os::Debugger::outputOnce("Validation off: " + m_schemaCache->lastError());
             }
         }
     }

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "TempFolder.h"
+#include "common/testing/TempFolder.h"
 #include "TestStation.h"
 #include "com/Date.h"
 #include "common/testing/ModelTestSupport.h"
+#include "os/Debugger.h"
 #include "xml/SchemaCache.h"
 
 using models::testing::kReadingFailed;
@@ -394,6 +395,27 @@ TEST_F(StationTest, LoaderWithoutCacheRegistersBothSchemasByFileName)
     EXPECT_TRUE(valid) << loader.errorString();
     EXPECT_EQ(root->count(), 12);
     EXPECT_EQ(none, nullptr);
+}
+
+// A model schema that does not compile leaves validation off: documents load unvalidated, and
+// the debugger output names the schema file and the fault once.
+TEST_F(StationTest, SchemaThatDoesNotCompileIsReportedOnceAndLeavesValidationOff)
+{
+    m_folder.write("XML/StationSchema.xml",
+                   R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="x-schema:StationSchema.xml">)"
+                   R"(<xs:element name="Station" type="NoSuchType"/></xs:schema>)");
+    os::testing::EnvironmentScope program("PANDEV_PROGRAM_FOLDER", (m_folder.path() / "bin").string());
+    os::Debugger::Capture debugger;
+    for (int round = 0; round < 2; ++round) {
+        CXMLLoad loader;
+        std::shared_ptr<CXML_Station> root;
+        EXPECT_TRUE(loader.LoadXML(document(R"( count="12")", ""), root)) << loader.errorString();
+    }
+    ASSERT_EQ(debugger.lines().size(), 1u);
+    const std::string& line = debugger.lines().front();
+    EXPECT_TRUE(line.starts_with("Validation off: The schema file '" + (m_folder.path() / "XML/StationSchema.xml").string() +
+                                 "' is not valid: "))
+        << line;
 }
 
 }  // namespace
