@@ -7,7 +7,7 @@
 #include "CommandArgs/CXMLLoad.h"
 #include "CommandArgs/Registration.h"
 #include "common/testing/ModelTestSupport.h"
-#include "common/tests/TempFolder.h"
+#include "common/testing/TempFolder.h"
 #include "fdt/EnumeratorEntry.h"
 #include "fdt/NumberData.h"
 #include "fdt/Value.h"

@@ -6,7 +6,7 @@
 #include "PDServEntries/CXMLLoad.h"
 #include "PDServEntries/Registration.h"
 #include "common/testing/ModelTestSupport.h"
-#include "common/tests/TempFolder.h"
+#include "common/testing/TempFolder.h"
 #include "xml/SchemaCache.h"
 
 using models::testing::fromRoot;

@@ -8,7 +8,7 @@
 #include "PandevCommand/CXMLLoad.h"
 #include "PandevCommand/Registration.h"
 #include "common/testing/ModelTestSupport.h"
-#include "common/tests/TempFolder.h"
+#include "common/testing/TempFolder.h"
 #include "fdt/Language.h"
 #include "fdt/Protocol.h"
 #include "fdt/SubProtocol.h"

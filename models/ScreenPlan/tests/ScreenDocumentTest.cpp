@@ -7,7 +7,7 @@
 #include "ScreenPlan/CXMLLoad.h"
 #include "ScreenPlanTestSupport.h"
 #include "common/testing/ModelTestSupport.h"
-#include "common/tests/TempFolder.h"
+#include "common/testing/TempFolder.h"
 #include "xml/SchemaCache.h"
 
 using models::testing::kReadingFailed;

@@ -6,7 +6,7 @@
 #include "ZEBPDFunctionAccess/CXMLLoad.h"
 #include "ZEBPDFunctionAccess/Registration.h"
 #include "common/testing/ModelTestSupport.h"
-#include "common/tests/TempFolder.h"
+#include "common/testing/TempFolder.h"
 
 using models::testing::kReadingFailed;
 using models::testing::LoadFailure;

@@ -7,7 +7,7 @@
 #include "ZEBPDParameterAccess/Registration.h"
 #include "com/Date.h"
 #include "common/testing/ModelTestSupport.h"
-#include "common/tests/TempFolder.h"
+#include "common/testing/TempFolder.h"
 
 using models::testing::kReadingFailed;
 using models::testing::LoadFailure;
