@@ -1,6 +1,7 @@
 // pandev-frame: the stand-in FDT frame as a program. Its job for now: host one HART DTM in a
 // fresh project folder (create it, hand it its environment and a new data set), print the
-// DTM's trace of that, and release it in FDT order.
+// DTM's trace of that, and release it in FDT order. The command line chooses the job; later
+// jobs join the same parser as subcommands.
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
@@ -11,8 +12,14 @@
 #include "os/Paths.h"
 #include "plinth/Registration.h"
 
+#include <CLI/CLI.hpp>
+
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +31,11 @@
 namespace {
 
 constexpr const char* kSystemTag = "HART-1";
+constexpr const char* kVersionLine = "pandev-frame " PANDEV_VERSION;
+// Exit codes: the job failed; the command line was not understood; the output could not be written.
+constexpr int kJobFailed = 1;
+constexpr int kUsageError = 2;
+constexpr int kOutputFailed = 3;
 
 void registerClasses() {
     auto& registry = com::ClassRegistry::instance();
@@ -66,10 +78,8 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace
-
-int main() {
-    std::cout << "pandev-frame 5.2.1.0\n" << "program folder: " << os::programFolder() << "\n";
+int runMainJob() {
+    std::cout << kVersionLine << "\n" << "program folder: " << os::programFolder() << "\n";
     std::ostringstream notices;
     os::Debugger::Capture trace;
     try {
@@ -88,12 +98,44 @@ int main() {
         printStep(trace, notices, "release");
         if (!closed) {
             std::cerr << "pandev-frame: the DTM refused its release\n";
-            return 1;
+            return kJobFailed;
         }
         return 0;
     } catch (const std::exception& e) {
         printStep(trace, notices, "failed step");
         std::cerr << "pandev-frame: " << e.what() << '\n';
-        return 1;
+        return kJobFailed;
     }
+}
+
+// Whether everything written to standard output reached it; says why not on stderr.
+bool outputWritten() {
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int error = errno;
+    std::cerr << "pandev-frame: cannot write the output: " << (error ? std::strerror(error) : "write failed") << '\n';
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe then fails the write with a message instead of ending the program unseen.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM\n"
+                 "in a fresh project folder (create, Environment, InitNew, Config), releases it again,\n"
+                 "and prints the DTM's trace of each step and what the frame reported of it.",
+                 "pandev-frame"};
+    app.set_version_flag("--version", kVersionLine);
+    app.failure_message(CLI::FailureMessage::help);
+    int code = 0;
+    try {
+        app.parse(argc, argv);
+        code = runMainJob();
+    } catch (const CLI::ParseError& e) {
+        code = app.exit(e) == 0 ? 0 : kUsageError;
+    }
+    return outputWritten() ? code : kOutputFailed;
 }
