@@ -111,7 +111,13 @@ def main(manifest):
 
     breaches, count = [], 0
     for file in project_files(targets):
-        users = checked_by.get(file) or owners(file, targets, compiled_in)
+        # A source is held to each target that compiles it; a header to what its owners may use
+        # together (a header beside several programs serves whichever includes it).
+        if file in checked_by:
+            users = {name: allowed[name] for name in checked_by[file]}
+        else:
+            owning = owners(file, targets, compiled_in)
+            users = {" or ".join(sorted(owning)): set().union(*(allowed[name] for name in owning))} if owning else {}
         if not users:
             continue
         lines = file.read_text(errors="replace").splitlines()
@@ -132,8 +138,8 @@ def main(manifest):
             if not needed:
                 continue
             count += 1
-            for user in sorted(users):
-                if not needed & allowed[user]:
+            for user, permitted in sorted(users.items()):
+                if not needed & permitted:
                     breaches.append(f"{file}:{number}: #include {kind}{name}{'>' if kind == '<' else chr(34)} belongs to "
                                     f"{', '.join(sorted(needed))}, which {user} does not depend on")
     for breach in breaches:
