@@ -30,17 +30,17 @@ Document Document::create() {
 }
 
 DocState& Document::checked() const {
-    if (state_ == nullptr)
+    if (m_state == nullptr)
         com::raise(com::err::ObjectNotSet, kSource);
-    return *state_;
+    return *m_state;
 }
 
-Node Document::node() const { return Node(reinterpret_cast<xmlNodePtr>(checked().doc), state_); }
+Node Document::node() const { return Node(reinterpret_cast<xmlNodePtr>(checked().doc), m_state); }
 
 Node Document::documentElement() const {
     for (xmlNodePtr c = checked().doc->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
-            return Node(c, state_);
+            return Node(c, m_state);
     return Node();
 }
 
@@ -67,7 +67,7 @@ Node Document::createElement(std::string_view qname) {
     std::string name(qname);
     xmlNodePtr node = xmlNewDocNode(state.doc, nullptr, chars(name), nullptr);
     state.trackDetached(node);
-    return Node(node, state_);
+    return Node(node, m_state);
 }
 
 Node Document::createNode(std::string_view qname, std::string_view namespaceUri) {
@@ -82,7 +82,7 @@ Node Document::createNode(std::string_view qname, std::string_view namespaceUri)
     if (ns == nullptr)
         com::raise(com::err::InvalidProcedureCall, kSource, "The namespace prefix cannot be bound.");
     xmlSetNs(node, ns);
-    return Node(node, state_);
+    return Node(node, m_state);
 }
 
 Node Document::createProcessingInstruction(std::string_view target, std::string_view data) {
@@ -90,7 +90,7 @@ Node Document::createProcessingInstruction(std::string_view target, std::string_
     std::string name(target), content(data);
     xmlNodePtr node = xmlNewDocPI(state.doc, chars(name), content.empty() ? nullptr : chars(content));
     state.trackDetached(node);
-    return Node(node, state_);
+    return Node(node, m_state);
 }
 
 Node Document::createAttribute(std::string_view qname) {
@@ -98,7 +98,7 @@ Node Document::createAttribute(std::string_view qname) {
     std::string name(qname);
     xmlAttrPtr attribute = xmlNewDocProp(state.doc, chars(name), nullptr);
     state.trackDetached(reinterpret_cast<xmlNodePtr>(attribute));
-    return Node(reinterpret_cast<xmlNodePtr>(attribute), state_);
+    return Node(reinterpret_cast<xmlNodePtr>(attribute), m_state);
 }
 
 Node Document::createTextNode(std::string_view text) {
@@ -106,7 +106,7 @@ Node Document::createTextNode(std::string_view text) {
     xmlNodePtr node =
         xmlNewDocTextLen(state.doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
     state.trackDetached(node);
-    return Node(node, state_);
+    return Node(node, m_state);
 }
 
 Node Document::selectSingleNode(std::string_view qname) const { return node().selectSingleNode(qname); }

@@ -21,8 +21,8 @@ public:
     // A new, empty document.
     static Document create();
 
-    explicit operator bool() const noexcept { return state_ != nullptr; }
-    bool operator==(const Document& other) const noexcept { return state_ == other.state_; }
+    explicit operator bool() const noexcept { return m_state != nullptr; }
+    bool operator==(const Document& other) const noexcept { return m_state == other.m_state; }
 
     // The document node itself.
     Node node() const;
@@ -59,10 +59,10 @@ public:
 private:
     friend class Node;
     friend class SchemaCache;
-    explicit Document(std::shared_ptr<detail::DocState> state) : state_(std::move(state)) {}
+    explicit Document(std::shared_ptr<detail::DocState> state) : m_state(std::move(state)) {}
     detail::DocState& checked() const;
 
-    std::shared_ptr<detail::DocState> state_;
+    std::shared_ptr<detail::DocState> m_state;
 };
 
 } // namespace xml

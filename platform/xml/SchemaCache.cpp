@@ -183,7 +183,7 @@ bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
 }
 
 std::string SchemaCache::ParseErrorText(const Document& document) const {
-    return document ? document.state_->parseError : std::string();
+    return document ? document.m_state->parseError : std::string();
 }
 
 std::shared_ptr<CompiledSchema> SchemaCache::schemaFor(const std::string& key) {
