@@ -29,6 +29,13 @@ Document Document::create() {
     return Document(std::make_shared<DocState>(doc));
 }
 
+Node Document::adopted(xmlNodePtr node) const {
+    if (node == nullptr)
+        com::raise(com::err::InvalidProcedureCall, kSource, "Out of memory.");
+    m_state->adopt(node);
+    return Node(node, m_state);
+}
+
 DocState& Document::checked() const {
     if (m_state == nullptr)
         com::raise(com::err::ObjectNotSet, kSource);
@@ -65,9 +72,7 @@ void Document::setDocumentElement(const Node& element) {
 Node Document::createElement(std::string_view qname) {
     DocState& state = checked();
     std::string name(qname);
-    xmlNodePtr node = xmlNewDocNode(state.doc, nullptr, chars(name), nullptr);
-    state.trackDetached(node);
-    return Node(node, m_state);
+    return adopted(xmlNewDocNode(state.doc, nullptr, chars(name), nullptr));
 }
 
 Node Document::createNode(std::string_view qname, std::string_view namespaceUri) {
@@ -76,37 +81,31 @@ Node Document::createNode(std::string_view qname, std::string_view namespaceUri)
     DocState& state = checked();
     auto [prefix, local] = splitQualifiedName(qname);
     std::string uri(namespaceUri);
-    xmlNodePtr node = xmlNewDocNode(state.doc, nullptr, chars(local), nullptr);
-    state.trackDetached(node);
+    Node element = adopted(xmlNewDocNode(state.doc, nullptr, chars(local), nullptr));
+    xmlNodePtr node = element.m_handle.node();
     xmlNsPtr ns = xmlNewNs(node, chars(uri), prefix.empty() ? nullptr : chars(prefix));
     if (ns == nullptr)
         com::raise(com::err::InvalidProcedureCall, kSource, "The namespace prefix cannot be bound.");
     xmlSetNs(node, ns);
-    return Node(node, m_state);
+    return element;
 }
 
 Node Document::createProcessingInstruction(std::string_view target, std::string_view data) {
     DocState& state = checked();
     std::string name(target), content(data);
-    xmlNodePtr node = xmlNewDocPI(state.doc, chars(name), content.empty() ? nullptr : chars(content));
-    state.trackDetached(node);
-    return Node(node, m_state);
+    return adopted(xmlNewDocPI(state.doc, chars(name), content.empty() ? nullptr : chars(content)));
 }
 
 Node Document::createAttribute(std::string_view qname) {
     DocState& state = checked();
     std::string name(qname);
-    xmlAttrPtr attribute = xmlNewDocProp(state.doc, chars(name), nullptr);
-    state.trackDetached(reinterpret_cast<xmlNodePtr>(attribute));
-    return Node(reinterpret_cast<xmlNodePtr>(attribute), m_state);
+    return adopted(reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state.doc, chars(name), nullptr)));
 }
 
 Node Document::createTextNode(std::string_view text) {
     DocState& state = checked();
-    xmlNodePtr node =
-        xmlNewDocTextLen(state.doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
-    state.trackDetached(node);
-    return Node(node, m_state);
+    return adopted(
+        xmlNewDocTextLen(state.doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size())));
 }
 
 Node Document::selectSingleNode(std::string_view qname) const { return node().selectSingleNode(qname); }

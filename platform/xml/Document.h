@@ -61,6 +61,8 @@ private:
     friend class SchemaCache;
     explicit Document(std::shared_ptr<detail::DocState> state) : m_state(std::move(state)) {}
     detail::DocState& checked() const;
+    // A handle on a node just made outside the tree, which lives as long as handles reach it.
+    Node adopted(_xmlNode* node) const;
 
     std::shared_ptr<detail::DocState> m_state;
 };

@@ -9,52 +9,64 @@ namespace xml {
 
 using namespace detail;
 
+namespace {
+
+const char* kSource = "xml.NamedNodeMap";
+
+xmlNodePtr asNode(xmlAttrPtr attribute) { return reinterpret_cast<xmlNodePtr>(attribute); }
+
+} // namespace
+
 long NamedNodeMap::length() const {
     long count = 0;
-    if (element_)
-        for (xmlAttrPtr a = element_->properties; a; a = a->next)
+    if (xmlNodePtr element = m_element.node())
+        for (xmlAttrPtr a = element->properties; a; a = a->next)
             ++count;
     return count;
 }
 
 Node NamedNodeMap::item(long index) const {
-    if (element_ == nullptr || index < 0)
+    xmlNodePtr element = m_element.node();
+    if (element == nullptr || index < 0)
         return Node();
-    for (xmlAttrPtr a = element_->properties; a; a = a->next, --index)
+    for (xmlAttrPtr a = element->properties; a; a = a->next, --index)
         if (index == 0)
-            return Node(reinterpret_cast<xmlNodePtr>(a), doc_);
+            return Node(asNode(a), m_element.state());
     return Node();
 }
 
 Node NamedNodeMap::getNamedItem(std::string_view qname) const {
-    if (element_ == nullptr)
+    if (m_element.node() == nullptr)
         return Node();
-    return Node(element_, doc_).getNamedItem(qname);
+    return Node(m_element.node(), m_element.state()).getNamedItem(qname);
 }
 
 Node NamedNodeMap::setNamedItem(const Node& attribute) {
-    if (element_ == nullptr)
-        com::raise(com::err::ObjectNotSet, "xml.NamedNodeMap");
+    xmlNodePtr element = m_element.node();
+    if (element == nullptr)
+        com::raise(com::err::ObjectNotSet, kSource);
     xmlNodePtr node = attribute.checked();
-    if (node->type != XML_ATTRIBUTE_NODE || node->doc != element_->doc || attribute.doc_ != doc_)
-        com::raise(com::err::InvalidProcedureCall, "xml.NamedNodeMap", "The node is no attribute of this document.");
+    DocState& state = *m_element.state();
+    if (node->type != XML_ATTRIBUTE_NODE || node->doc != element->doc || attribute.state() != m_element.state())
+        com::raise(com::err::InvalidProcedureCall, kSource, "The node is no attribute of this document.");
     auto* added = reinterpret_cast<xmlAttrPtr>(node);
-    if (added->parent == element_)
+    if (added->parent == element)
         return Node();
     if (added->parent != nullptr)
-        com::raise(com::err::InvalidProcedureCall, "xml.NamedNodeMap", "The attribute is set on another element.");
-    for (xmlAttrPtr a = element_->properties; a; a = a->next) {
-        if (qualifiedNameIs(reinterpret_cast<xmlNodePtr>(a), qualifiedName(node))) {
-            // Replaced in place, so the attribute order stays as it was.
+        com::raise(com::err::InvalidProcedureCall, kSource, "The attribute is set on another element.");
+    const std::string name = qualifiedName(node);
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        if (qualifiedNameIs(asNode(a), name)) {
+            // Replaced in place, so the attribute order stays as it was; the handle handed
+            // back keeps the replaced one.
+            Node replaced(asNode(a), m_element.state());
             xmlAttrPtr next = a->next;
-            xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(a));
-            keepPrefixOf(a);
-            doc_->trackDetached(reinterpret_cast<xmlNodePtr>(a));
-            linkAttribute(element_, added, next);
-            return Node(reinterpret_cast<xmlNodePtr>(a), doc_);
+            state.detach(asNode(a));
+            state.insertAttribute(element, added, next);
+            return replaced;
         }
     }
-    linkAttribute(element_, added, nullptr);
+    state.insertAttribute(element, added, nullptr);
     return Node();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xml/detail/NodeHandle.h"
+
 #include <memory>
 #include <string_view>
 
@@ -28,11 +30,9 @@ public:
 
 private:
     friend class Node;
-    NamedNodeMap(_xmlNode* element, std::shared_ptr<detail::DocState> doc)
-        : element_(element), doc_(std::move(doc)) {}
+    NamedNodeMap(_xmlNode* element, std::shared_ptr<detail::DocState> doc) : m_element(element, std::move(doc)) {}
 
-    _xmlNode* element_ = nullptr;
-    std::shared_ptr<detail::DocState> doc_;
+    detail::NodeHandle m_element;
 };
 
 } // namespace xml

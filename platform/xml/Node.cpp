@@ -31,10 +31,10 @@ std::string contentOf(xmlNodePtr node) {
     return result;
 }
 
-// Takes every child out of the tree; the children stay valid for handles that hold them.
+// Takes every child out of the tree; those that no handle reaches are freed.
 void detachChildren(DocState& state, xmlNodePtr node) {
     while (xmlNodePtr child = node->children)
-        state.detachChild(child);
+        state.detach(child);
 }
 
 xmlNodePtr rootElement(xmlNodePtr documentNode) {
@@ -62,9 +62,10 @@ void declareNamespace(xmlNodePtr element, std::string_view prefix, std::string_v
 } // namespace
 
 xmlNodePtr Node::checked() const {
-    if (node_ == nullptr)
+    xmlNodePtr node = m_handle.node();
+    if (node == nullptr)
         com::raise(com::err::ObjectNotSet, kSource);
-    return node_;
+    return node;
 }
 
 NodeType Node::nodeType() const {
@@ -130,7 +131,7 @@ void Node::setText(std::string_view text) {
     if (node->type == XML_ATTRIBUTE_NODE) {
         setAttributeValue(asAttribute(node), text);
     } else if (node->type == XML_ELEMENT_NODE) {
-        detachChildren(*doc_, node);
+        detachChildren(*state(), node);
         if (!text.empty()) {
             xmlNodePtr child =
                 xmlNewDocTextLen(node->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
@@ -175,13 +176,13 @@ Node Node::selectSingleNode(std::string_view qname) const {
     xmlNodePtr node = checked();
     if (node->type == XML_DOCUMENT_NODE) {
         xmlNodePtr root = rootElement(node);
-        return root && qualifiedNameIs(root, qname) ? Node(root, doc_) : Node();
+        return root && qualifiedNameIs(root, qname) ? Node(root, state()) : Node();
     }
     if (node->type != XML_ELEMENT_NODE)
         return Node();
     for (xmlNodePtr c = node->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE && qualifiedNameIs(c, qname))
-            return Node(c, doc_);
+            return Node(c, state());
     return Node();
 }
 
@@ -197,7 +198,7 @@ NodeList Node::selectNodes(std::string_view qname) const {
             if (c->type == XML_ELEMENT_NODE && qualifiedNameIs(c, qname))
                 found.push_back(c);
     }
-    return NodeList(std::move(found), doc_);
+    return NodeList(std::move(found), state());
 }
 
 NodeList Node::childNodes() const {
@@ -205,31 +206,31 @@ NodeList Node::childNodes() const {
     std::vector<xmlNodePtr> children;
     for (xmlNodePtr c = node->children; c; c = c->next)
         children.push_back(c);
-    return NodeList(std::move(children), doc_);
+    return NodeList(std::move(children), state());
 }
 
 bool Node::hasChildNodes() const { return checked()->children != nullptr; }
 
 Node Node::firstChild() const {
     xmlNodePtr c = checked()->children;
-    return c ? Node(c, doc_) : Node();
+    return c ? Node(c, state()) : Node();
 }
 
 Node Node::lastChild() const {
     xmlNodePtr c = checked()->last;
-    return c ? Node(c, doc_) : Node();
+    return c ? Node(c, state()) : Node();
 }
 
 Node Node::nextSibling() const {
     xmlNodePtr node = checked();
     xmlNodePtr s = node->next;
-    return s ? Node(s, doc_) : Node();
+    return s ? Node(s, state()) : Node();
 }
 
 Node Node::previousSibling() const {
     xmlNodePtr node = checked();
     xmlNodePtr s = node->prev;
-    return s ? Node(s, doc_) : Node();
+    return s ? Node(s, state()) : Node();
 }
 
 Node Node::parentNode() const {
@@ -237,12 +238,12 @@ Node Node::parentNode() const {
     if (node->type == XML_ATTRIBUTE_NODE)
         return Node();
     xmlNodePtr p = node->parent;
-    return p ? Node(p, doc_) : Node();
+    return p ? Node(p, state()) : Node();
 }
 
 NamedNodeMap Node::attributes() const {
     xmlNodePtr node = checked();
-    return node->type == XML_ELEMENT_NODE ? NamedNodeMap(node, doc_) : NamedNodeMap();
+    return node->type == XML_ELEMENT_NODE ? NamedNodeMap(node, state()) : NamedNodeMap();
 }
 
 Node Node::getNamedItem(std::string_view qname) const {
@@ -251,13 +252,13 @@ Node Node::getNamedItem(std::string_view qname) const {
         return Node();
     for (xmlAttrPtr a = node->properties; a; a = a->next)
         if (qualifiedNameIs(reinterpret_cast<xmlNodePtr>(a), qname))
-            return Node(reinterpret_cast<xmlNodePtr>(a), doc_);
+            return Node(reinterpret_cast<xmlNodePtr>(a), state());
     return Node();
 }
 
 bool Node::specified() const {
     xmlNodePtr node = checked();
-    return node->type != XML_ATTRIBUTE_NODE || node->_private != &kSchemaDefault;
+    return node->type != XML_ATTRIBUTE_NODE || originOf(asAttribute(node)) != AttributeOrigin::SchemaDefault;
 }
 
 void Node::setAttribute(std::string_view qname, std::string_view value) {
@@ -269,8 +270,8 @@ void Node::setAttribute(std::string_view qname, std::string_view value) {
     if (qname.starts_with("xmlns:"))
         return declareNamespace(node, qname.substr(6), value);
     if (Node existing = getNamedItem(qname)) {
-        existing.node_->_private = nullptr; // set by a caller now, no longer a schema default
-        setAttributeValue(asAttribute(existing.node_), value);
+        setOrigin(asAttribute(existing.m_handle.node()), AttributeOrigin::Set); // no longer a schema default
+        setAttributeValue(asAttribute(existing.m_handle.node()), value);
         return;
     }
     auto [prefix, local] = splitQualifiedName(qname);
@@ -286,10 +287,10 @@ void Node::setAttribute(std::string_view qname, std::string_view value) {
 Node Node::insertBefore(const Node& newChild, const Node& ref) {
     xmlNodePtr parent = checked();
     xmlNodePtr child = newChild.checked();
-    xmlNodePtr before = ref.node_;
+    xmlNodePtr before = ref.m_handle.node();
     if (!isContainer(parent))
         invalidCall("This node cannot have children.");
-    if (child->doc != parent->doc || newChild.doc_ != doc_)
+    if (child->doc != parent->doc || newChild.state() != state())
         invalidCall("The node belongs to another document.");
     if (child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE)
         invalidCall("This node cannot be inserted as a child.");
@@ -305,13 +306,7 @@ Node Node::insertBefore(const Node& newChild, const Node& ref) {
         if (root && root != child)
             invalidCall("Only one top level element is allowed in an XML document.");
     }
-    if (child->parent || child->prev || child->next) {
-        xmlUnlinkNode(child);
-        keepNamespacesOf(child);
-    }
-    linkChild(parent, child, before);
-    if (child->type == XML_ELEMENT_NODE)
-        dropRedundantDeclarations(child);
+    state()->insert(parent, child, before);
     return newChild;
 }
 
@@ -322,13 +317,13 @@ Node Node::removeChild(const Node& child) {
     xmlNodePtr node = child.checked();
     if (node->parent != parent || node->type == XML_ATTRIBUTE_NODE)
         invalidCall("The node is not a child of this node.");
-    doc_->detachChild(node);
+    state()->detach(node);
     return child;
 }
 
 Document Node::ownerDocument() const {
     checked();
-    return Document(doc_);
+    return Document(state());
 }
 
 std::string Node::xml() const {

@@ -2,6 +2,7 @@
 
 #include "xml/NamedNodeMap.h"
 #include "xml/NodeList.h"
+#include "xml/detail/NodeHandle.h"
 
 #include <memory>
 #include <string>
@@ -33,8 +34,9 @@ enum class NodeType {
     Notation = 12,
 };
 
-// A cheap value handle on one node of a Document; it keeps the document alive. An empty
-// handle stands for "nothing"; calls on it raise com::Error 91.
+// A cheap value handle on one node of a Document; it keeps the node and the document alive,
+// also after the node left the document's tree. An empty handle stands for "nothing"; calls on
+// it raise com::Error 91.
 //
 // Names are matched as written in the document, prefix included, whatever namespace the
 // prefix or a default declaration binds: selectNodes("fdt:DtmVariable") finds the children
@@ -43,8 +45,8 @@ class Node {
 public:
     Node() = default;
 
-    explicit operator bool() const noexcept { return node_ != nullptr; }
-    bool operator==(const Node& other) const noexcept { return node_ == other.node_; }
+    explicit operator bool() const noexcept { return m_handle.node() != nullptr; }
+    bool operator==(const Node& other) const noexcept { return m_handle.node() == other.m_handle.node(); }
 
     NodeType nodeType() const;
     // The qualified name as written ("fdt:DtmVariable"); "#text", "#comment",
@@ -94,7 +96,8 @@ public:
     // the inserted subtree. Returns the inserted node.
     Node insertBefore(const Node& newChild, const Node& ref);
     Node appendChild(const Node& newChild);
-    // Takes the child out of the tree and hands it back; it stays usable while referenced.
+    // Takes the child out of the tree and hands it back; it stays usable while a handle on it
+    // (or on a node below it) lives, and is freed when the last one goes.
     Node removeChild(const Node& child);
 
     Document ownerDocument() const;
@@ -107,12 +110,12 @@ private:
     friend class NamedNodeMap;
     friend class SchemaCache;
     friend class XmlHelper;
-    Node(_xmlNode* node, std::shared_ptr<detail::DocState> doc) : node_(node), doc_(std::move(doc)) {}
+    Node(_xmlNode* node, std::shared_ptr<detail::DocState> doc) : m_handle(node, std::move(doc)) {}
 
     _xmlNode* checked() const;
+    const std::shared_ptr<detail::DocState>& state() const noexcept { return m_handle.state(); }
 
-    _xmlNode* node_ = nullptr;
-    std::shared_ptr<detail::DocState> doc_;
+    detail::NodeHandle m_handle;
 };
 
 } // namespace xml

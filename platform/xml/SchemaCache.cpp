@@ -50,8 +50,8 @@ std::shared_ptr<DocState> failedDocument(std::string error) {
 
 void markSchemaDefaults(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next)
-        if (a->_private == nullptr)
-            a->_private = const_cast<char*>(&kSchemaDefault);
+        if (originOf(a) == AttributeOrigin::Set)
+            setOrigin(a, AttributeOrigin::SchemaDefault);
     for (xmlNodePtr c = element->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
             markSchemaDefaults(c);

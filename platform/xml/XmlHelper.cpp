@@ -114,7 +114,7 @@ public:
         for (xmlNodePtr next; child; child = next) {
             next = child->next;
             if (isElement && isBlankText(child)) {
-                state_.detachChild(child); // line breaks of an earlier formatting
+                state_.detach(child); // line breaks of an earlier formatting
                 continue;
             }
             hasChildren = true;
@@ -176,28 +176,26 @@ template <class RenderText>
 void XmlHelper::setAttribute(const Node& node, std::string_view name, const RenderText& render) {
     if (!node)
         com::raise(com::err::ObjectNotSet, kSource);
-    xmlNodePtr element = node.node_;
+    xmlNodePtr element = node.m_handle.node();
     if (element->type != XML_ELEMENT_NODE)
         com::raise(com::err::InvalidProcedureCall, kSource, "Attributes can only be set on elements.");
     const auto text = render(); // a conversion error leaves the node as it was
     xmlAttrPtr existing = element->properties;
     while (existing && !qualifiedNameIs(reinterpret_cast<xmlNodePtr>(existing), name))
         existing = existing->next;
-    if (existing && existing->_private != &kSchemaDefault) {
+    if (existing && originOf(existing) != AttributeOrigin::SchemaDefault) {
         setAttributeValue(existing, text);
         return;
     }
     // A value that only the schema supplied is replaced, in its place, by an attribute of the
-    // document's own; the replaced one stays valid for handles.
+    // document's own; the replaced one lives on only for handles that hold it.
     const std::string qname(name);
     xmlAttrPtr created = xmlNewDocProp(element->doc, chars(qname), nullptr);
     setAttributeValue(created, text);
     xmlAttrPtr next = nullptr;
     if (existing) {
         next = existing->next;
-        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(existing));
-        keepPrefixOf(existing);
-        node.doc_->trackDetached(reinterpret_cast<xmlNodePtr>(existing));
+        node.state()->detach(reinterpret_cast<xmlNodePtr>(existing));
     }
     linkAttribute(element, created, next);
 }
@@ -212,14 +210,14 @@ void XmlHelper::CreateElements(Node node, std::string_view name, const std::vect
                                std::string_view prefix) {
     if (!node)
         com::raise(com::err::ObjectNotSet, kSource);
-    xmlNodePtr parent = node.node_;
+    xmlNodePtr parent = node.m_handle.node();
     if (parent->type != XML_ELEMENT_NODE)
         return createElementsBelowOther(std::move(node), name, items, prefix);
-    DocState& state = *node.doc_;
+    DocState& state = *node.state();
     for (xmlNodePtr child = parent->children, next; child; child = next) {
         next = child->next;
         if (child->type == XML_ELEMENT_NODE && qualifiedNameIs(child, name))
-            state.detachChild(child);
+            state.detach(child);
     }
     std::string ns = com::equalsNoCase(prefix, "fdt") ? std::string(kFdtNamespace)
                                                        : std::string(parent->ns ? view(parent->ns->href) : "");
@@ -231,9 +229,9 @@ void XmlHelper::CreateElements(Node node, std::string_view name, const std::vect
         xmlNodePtr element = maker.make();
         linkChild(parent, element, nullptr);
         try {
-            item->StoreElement(Node(element, node.doc_));
+            item->StoreElement(Node(element, node.state()));
         } catch (const std::exception&) {
-            state.detachChild(element); // the item is left out; the next one is written
+            state.detach(element); // the item is left out; the next one is written
             continue;
         }
         dropRedundantDeclarations(element);
@@ -243,7 +241,7 @@ void XmlHelper::CreateElements(Node node, std::string_view name, const std::vect
 void XmlHelper::PrettyFormatXMLDoc(Node node, std::string indent) {
     if (!node)
         com::raise(com::err::ObjectNotSet, kSource);
-    Formatter(*node.doc_, std::move(indent)).format(node.node_, 0);
+    Formatter(*node.state(), std::move(indent)).format(node.m_handle.node(), 0);
 }
 
 } // namespace xml

@@ -148,7 +148,7 @@ void TreeBuilder::flush() {
 
 void TreeBuilder::noteElement(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next)
-        a->_private = const_cast<char*>(&kParsed);
+        setOrigin(a, AttributeOrigin::Parsed);
     for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
         const std::string_view href = view(ns->href);
         if (ns->href && std::find(namespaces_.begin(), namespaces_.end(), href) == namespaces_.end())

@@ -1,6 +1,7 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
+#include "LiveNodes.h"
 #include "TempFolder.h"
 #include "com/Error.h"
 
@@ -259,6 +260,55 @@ TEST(Document, ReplacingTheDocumentElementKeepsItsPlace) {
     EXPECT_EQ(doc.xml(), "<?xml version='1.0'?>\r\n<Second/>\r\n");
     EXPECT_EQ(first.xml(), "<First/>");
     EXPECT_FALSE(doc.selectSingleNode("First"));
+}
+
+// A subtree out of the tree lives while a handle (or a node list) reaches into it and is freed
+// with the last one; what the tree's own edits replace and nothing holds is freed at once.
+TEST(Document, NodesOutOfTheTreeLiveOnlyWhileAHandleReachesThem) {
+    test::LiveNodes live;
+    {
+        Document doc = parse("<a><b><c/></b><d/><e/></a>");
+        Node a = doc.documentElement();
+        EXPECT_EQ(live.count(), 6); // the document and five elements
+        {
+            Node c = a.firstChild().firstChild();
+            NodeList ds = a.selectNodes("d");
+            a.setText("x"); // b, d and e replaced by a text
+            EXPECT_EQ(live.count(), 6) << "e freed at once, the text made";
+            EXPECT_EQ(c.parentNode().nodeName(), "b");
+            EXPECT_EQ(ds.item(0).xml(), "<d/>");
+            ds = NodeList();
+            EXPECT_EQ(live.count(), 5) << "d freed with the list";
+        }
+        EXPECT_EQ(live.count(), 3) << "b and c freed with the handle on c";
+
+        Node n = doc.createElement("m").appendChild(doc.createElement("n"));
+        EXPECT_EQ(n.parentNode().nodeName(), "m") << "m lives for the handle on its child";
+        a.appendChild(n);
+        EXPECT_EQ(live.count(), 4) << "m freed once n left it";
+        Node taken = a.removeChild(n);
+        n = Node();
+        Node copy = taken;
+        taken = Node();
+        EXPECT_EQ(copy.xml(), "<n/>");
+        EXPECT_EQ(live.count(), 4);
+        copy = Node();
+        EXPECT_EQ(live.count(), 3) << "n freed with its last handle";
+
+        a.setAttribute("k", "1"); // an attribute and its text
+        {
+            Node replaced = a.attributes().setNamedItem(doc.createAttribute("k"));
+            EXPECT_EQ(replaced.text(), "1");
+            EXPECT_EQ(live.count(), 6);
+        }
+        EXPECT_EQ(live.count(), 4) << "the replaced attribute freed with its handle";
+
+        doc.setDocumentElement(doc.createElement("z"));
+        EXPECT_EQ(a.xml(), "<a k=\"\">x</a>");
+        a = Node();
+        EXPECT_EQ(live.count(), 2) << "the old document element freed with its handle";
+    }
+    EXPECT_EQ(live.count(), 0);
 }
 
 } // namespace

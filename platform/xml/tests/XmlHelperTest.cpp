@@ -3,6 +3,8 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
+#include "LiveNodes.h"
+
 #include "com/Collection.h"
 #include "com/Error.h"
 
@@ -189,6 +191,32 @@ TEST(XmlHelper, CreateElementsDeclaresAPrefixOutOfScopeOnEachNewElement) {
                           R"(<fdt:DtmVariable xmlns:fdt="x-schema:FDTDataTypesSchema.xml" n="b">)"
                           R"(<fdt:DtmVariable n="c"/></fdt:DtmVariable></Root>)");
     EXPECT_EQ(root.selectNodes("fdt:DtmVariable").item(1).firstChild().namespaceURI(), kFdt);
+}
+
+// A model writes every generation into the document it holds: the elements and line breaks a
+// round replaces are freed, so the thousandth round leaves as many nodes as the first.
+TEST(XmlHelper, RewritingAHeldDocumentKeepsItsNodeCountFlat) {
+    test::LiveNodes live;
+    Document doc = parse(R"(<Root xmlns="x-schema:M.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml"/>)");
+    Node root = doc.documentElement();
+    com::Collection<std::shared_ptr<Item>> items;
+    for (int i = 0; i < 50; ++i) {
+        auto item = std::make_shared<Item>(std::to_string(i));
+        item->variables.Add(std::make_shared<Item>("v" + std::to_string(i)));
+        items.Add(item);
+    }
+    auto generate = [&] {
+        XmlHelper helper;
+        helper.SetOrCreateAttribute(root, "count", com::Variant(int32_t(50)), "ui4");
+        helper.CreateElements(root, "Item", items, "");
+        helper.PrettyFormatXMLDoc(root, "");
+        return doc.xml();
+    };
+    const std::string first = generate();
+    const long held = live.count();
+    for (int round = 2; round <= 1000; ++round)
+        ASSERT_EQ(generate(), first) << "round " << round;
+    EXPECT_EQ(live.count(), held);
 }
 
 } // namespace
