@@ -60,6 +60,10 @@ private:
 // their own; the libxml2 calls that change or free text content all allow for that.
 constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
+constexpr std::string_view kDocumentTypeRefused =
+    "A document type declaration (<!DOCTYPE ...>) is not allowed: the entities it declares could make a small "
+    "document expand without bound.";
+
 struct MemoryReader {
     const char* next;
     const char* end;
@@ -72,6 +76,14 @@ struct MemoryReader {
         return static_cast<int>(count);
     }
 };
+
+// Called by the parser where a document type declaration starts; the parse's error collector
+// is in the context's _private.
+void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    static_cast<ErrorCollector*>(parser->_private)->fail(parser->input ? parser->input->line : 0, kDocumentTypeRefused);
+    xmlStopParser(parser);
+}
 
 std::string trimmed(const char* message) {
     std::string text = message ? message : "";
@@ -90,14 +102,18 @@ ErrorCollector::ErrorCollector()
 ErrorCollector::~ErrorCollector() { xmlSetStructuredErrorFunc(previousContext_, previousHandler_); }
 
 void ErrorCollector::handler(void* collector, xmlErrorPtr error) {
-    auto* self = static_cast<ErrorCollector*>(collector);
-    if (error == nullptr || error->level < XML_ERR_ERROR || self->failed_)
+    if (error == nullptr || error->level < XML_ERR_ERROR)
         return;
-    self->failed_ = true;
-    std::string message = trimmed(error->message);
-    if (message.empty())
-        message = "The document is not well-formed.";
-    self->first_ = error->line > 0 ? "Line " + std::to_string(error->line) + ": " + message : message;
+    const std::string message = trimmed(error->message);
+    auto* self = static_cast<ErrorCollector*>(collector);
+    self->fail(error->line, message.empty() ? "The document is not well-formed." : message);
+}
+
+void ErrorCollector::fail(long line, std::string_view message) {
+    if (failed_)
+        return;
+    failed_ = true;
+    first_ = line > 0 ? "Line " + std::to_string(line) + ": " + std::string(message) : std::string(message);
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
@@ -124,6 +140,9 @@ SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, c
     }
     if (builder)
         builder->attach(context);
+    // Stopped at the declaration itself, before the internal subset is read.
+    context->_private = &errors;
+    context->sax->internalSubset = &refuseDocumentType;
     // Read from the caller's bytes as the parser goes, rather than from a copy of them all. An
     // encoding given here is set before any byte is read, so the UTF-8 byte order mark that
     // libxml2 would skip in bytes it already holds is skipped here.

@@ -20,6 +20,8 @@ public:
     ErrorCollector& operator=(const ErrorCollector&) = delete;
 
     static void handler(void* collector, xmlErrorPtr error);
+    // Records a failure (one found outside libxml2's own checks too) unless one came first.
+    void fail(long line, std::string_view message);
 
     bool failed() const { return failed_; }
     const std::string& firstError() const { return first_; }
@@ -33,7 +35,10 @@ private:
 
 // The one place where documents are parsed and the parse options are chosen. Nothing outside
 // the given bytes is ever read: no network, no external entity, no external DTD, whatever a
-// document asks for.
+// document asks for. A document with a document type declaration is refused where the
+// declaration starts, before any entity it declares can be expanded: no document read here
+// needs one, and an internal entity referenced many times can blow a few kilobytes up to
+// gigabytes.
 class SafeParser {
 public:
     struct Outcome {

@@ -229,6 +229,38 @@ TEST(SchemaCacheData, FindsBareNamesInTheProgramFoldersXmlFolder) {
     EXPECT_FALSE(cache.ParseText(R"(<FDT xmlns="x-schema:PandevCommandSchema.xml"><Nonsense/></FDT>)", doc));
 }
 
+// No document read here needs a document type declaration, and one internal entity referenced
+// many times in an attribute value blows 40 KB up to 100 MB: the parse stops where the
+// declaration stands, from text and from file alike.
+TEST_F(SchemaCacheTest, RefusesAnyDocumentTypeDeclaration) {
+    std::string references;
+    for (int i = 0; i < 10000; ++i)
+        references += "&e;";
+    const std::string blowUp = "<?xml version=\"1.0\"?>\n<!DOCTYPE Root [<!ENTITY e \"" + std::string(10000, 'x') +
+                               "\">]>\n" + kRootOpen + " fdt:nodeId=\"" + references + "\"/>";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"entity blow-up", blowUp, "Line 2: "},
+        {"declaration alone", "<!DOCTYPE r>\n<r/>", "Line 1: "},
+        {"external DTD named", "<!--c-->\n\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r/>", "Line 3: "},
+    };
+    for (const auto& c : cases) {
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromFile ? " from file" : " from text"));
+            Document doc;
+            EXPECT_FALSE(fromFile ? cache.ParseFile(folder.write("doc.xml", c.text), doc) : cache.ParseText(c.text, doc));
+            EXPECT_EQ(cache.ParseErrorText(doc),
+                      std::string(c.line) + "A document type declaration (<!DOCTYPE ...>) is not allowed: the "
+                                            "entities it declares could make a small document expand without bound.");
+            EXPECT_FALSE(doc.documentElement());
+        }
+    }
+}
+
 TEST(SchemaCacheSafety, NothingOutsideTheDocumentIsRead) {
     test::TempFolder folder;
     const auto secret = folder.write("secret.txt", "TOPSECRET");
