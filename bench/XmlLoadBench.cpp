@@ -1,12 +1,16 @@
 // Loading and regenerating a 5 MB service-entries document through the model pattern, beside a
-// bare libxml2 parse of the same text (the baseline) and the xml layer's parse alone.
+// bare libxml2 parse of the same text and the xml layer's parse alone; a generation beside
+// libxml2 serialising the same tree (its baseline, with the ratio reported); and the refusal
+// of a 40 KB entity blow-up beside the parse of a plain document of that size.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <memory>
 #include <string>
 
+#include "BaselineRatio.h"
 #include "PDServEntries/CXMLLoad.h"
 #include "xml/SchemaCache.h"
 
@@ -102,6 +106,50 @@ void PatternLoadXMLThenGenerateXML(benchmark::State& state)
 }
 BENCHMARK(PatternLoadXMLThenGenerateXML)->Unit(benchmark::kMillisecond);
 
+// libxml2 writing a tree as text: the baseline of a generation.
+void serialise(xmlDocPtr tree)
+{
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(tree, &text, &size, "UTF-8");
+    benchmark::DoNotOptimize(text);
+    xmlFree(text);
+}
+
+using Tree = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+// The tree a generation writes: its own text read back with every line break kept.
+Tree generatedTree(const std::string& generated)
+{
+    return Tree(xmlReadMemory(generated.data(), static_cast<int>(generated.size()), nullptr, nullptr, XML_PARSE_NONET),
+                &xmlFreeDoc);
+}
+
+std::string generatedText()
+{
+    PDServEntries::CXMLLoad loader;
+    std::shared_ptr<PDServEntries::CXML_ServiceEntriesList> root;
+    std::string out;
+    if (!loader.LoadXML(serviceEntriesText(), root, std::make_shared<xml::SchemaCache>()) || !loader.GenerateXML(out, root)) {
+        return {};
+    }
+    return out;
+}
+
+void BareLibxml2Serialise(benchmark::State& state)
+{
+    const Tree tree = generatedTree(generatedText());
+    if (!tree.get()) {
+        state.SkipWithError("no tree");
+        return;
+    }
+    for (auto _ : state) {
+        serialise(tree.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * serviceEntriesText().size()));
+}
+BENCHMARK(BareLibxml2Serialise)->Unit(benchmark::kMillisecond);
+
 // A generation on a loaded loader rewrites the held document; repeating it writes the same text.
 void PatternGenerateXMLOnHeldDocument(benchmark::State& state)
 {
@@ -112,17 +160,62 @@ void PatternGenerateXMLOnHeldDocument(benchmark::State& state)
         state.SkipWithError(loader.errorString().c_str());
         return;
     }
+    std::string out;
+    auto generate = [&] { return loader.GenerateXML(out, root); };
     for (auto _ : state) {
-        std::string out;
-        if (!loader.GenerateXML(out, root)) {
+        if (!generate()) {
             state.SkipWithError(loader.errorString().c_str());
-            break;
+            return;
         }
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    const Tree tree = generatedTree(out);
+    state.counters["ratio_to_libxml2_serialise"] =
+        bench::ratioToBaseline(generate, [&] { serialise(tree.get()); }, 10);
 }
 BENCHMARK(PatternGenerateXMLOnHeldDocument)->Unit(benchmark::kMillisecond);
+
+// One internal entity referenced 10,000 times in an attribute value: 40 KB of text that would
+// expand to 100 MB. The parse stops at the document type declaration.
+std::string entityBlowUp()
+{
+    std::string text = "<!DOCTYPE ServiceEntriesList [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>\n";
+    text += "<ServiceEntriesList a=\"";
+    for (int i = 0; i < 10000; ++i) {
+        text += "&e;";
+    }
+    return text + "\"/>\n";
+}
+
+// A document of the same size without a declaration, which is parsed whole.
+std::string plainOfTheSameSize(std::size_t size)
+{
+    const std::string open = "<ServiceEntriesList a=\"";
+    const std::string close = "\"/>\n";
+    return open + std::string(size - open.size() - close.size(), 'x') + close;
+}
+
+void SchemaCacheRefusesEntityBlowUp(benchmark::State& state)
+{
+    const std::string blowUp = entityBlowUp();
+    const std::string plain = plainOfTheSameSize(blowUp.size());
+    xml::SchemaCache cache;
+    auto parse = [&](const std::string& text) {
+        xml::Document document;
+        const bool parsed = cache.ParseText(text, document);
+        benchmark::DoNotOptimize(document);
+        return parsed;
+    };
+    for (auto _ : state) {
+        if (parse(blowUp)) {
+            state.SkipWithError("the blow-up was parsed");
+            return;
+        }
+    }
+    state.counters["ratio_to_plain_parse"] = bench::ratioToBaseline([&] { parse(blowUp); }, [&] { parse(plain); }, 1000);
+}
+BENCHMARK(SchemaCacheRefusesEntityBlowUp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// A benchmark's ratio to its baseline: both run in turns in the same process and are timed on
+// the process's CPU time, so a machine busy with other work slows neither one alone.
+
+#include <ctime>
+
+namespace bench {
+
+inline double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU time of measured over CPU time of baseline, summed over rounds taken in turns.
+template <class Measured, class Baseline>
+double ratioToBaseline(Measured&& measured, Baseline&& baseline, int rounds)
+{
+    double measuredTime = 0;
+    double baselineTime = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double start = cpuSeconds();
+        measured();
+        const double middle = cpuSeconds();
+        baseline();
+        baselineTime += cpuSeconds() - middle;
+        measuredTime += middle - start;
+    }
+    return measuredTime / baselineTime;
+}
+
+}  // namespace bench
