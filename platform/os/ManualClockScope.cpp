@@ -7,14 +7,14 @@ namespace os {
 ManualClockScope::ManualClockScope() : ManualClockScope(ManualClock().wallDate()) {}
 
 ManualClockScope::ManualClockScope(com::Date wall)
-    : loop_(MessageLoop::current()), clock_(std::make_shared<ManualClock>(wall)), previous_(loop_.clock()) {
-    loop_.clear();
-    loop_.setClock(clock_);
+    : m_loop(MessageLoop::current()), m_clock(std::make_shared<ManualClock>(wall)), m_previous(m_loop.clock()) {
+    m_loop.clear();
+    m_loop.setClock(m_clock);
 }
 
 ManualClockScope::~ManualClockScope() {
-    loop_.clear();
-    loop_.setClock(previous_);
+    m_loop.clear();
+    m_loop.setClock(m_previous);
 }
 
 } // namespace os

@@ -18,13 +18,13 @@ public:
     ManualClockScope(const ManualClockScope&) = delete;
     ManualClockScope& operator=(const ManualClockScope&) = delete;
 
-    ManualClock& clock() { return *clock_; }
-    MessageLoop& loop() { return loop_; }
+    ManualClock& clock() { return *m_clock; }
+    MessageLoop& loop() { return m_loop; }
 
 private:
-    MessageLoop& loop_;
-    std::shared_ptr<ManualClock> clock_;
-    std::shared_ptr<Clock> previous_;
+    MessageLoop& m_loop;
+    std::shared_ptr<ManualClock> m_clock;
+    std::shared_ptr<Clock> m_previous;
 };
 
 } // namespace os

@@ -30,7 +30,7 @@ int64_t later(int64_t now, int64_t waitMs) {
 
 } // namespace
 
-MessageLoop::MessageLoop() : clock_(std::make_shared<SystemClock>()) {
+MessageLoop::MessageLoop() : m_clock(std::make_shared<SystemClock>()) {
     installDateSource();
 }
 
@@ -46,16 +46,16 @@ MessageLoop& MessageLoop::current() {
 
 void MessageLoop::setClock(std::shared_ptr<Clock> clock) {
     // Pending calls keep the time they still had to wait, counted on the new clock.
-    const int64_t oldNow = clock_->nowMs();
-    clock_ = clock ? std::move(clock) : std::make_shared<SystemClock>();
-    const int64_t newNow = clock_->nowMs();
+    const int64_t oldNow = m_clock->nowMs();
+    m_clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    const int64_t newNow = m_clock->nowMs();
     std::map<QueueKey, PostId> rebased;
-    for (const auto& [key, id] : queue_) {
-        Entry& entry = entries_.at(id);
+    for (const auto& [key, id] : m_queue) {
+        Entry& entry = m_entries.at(id);
         entry.due = later(newNow, entry.due - oldNow);
         rebased.emplace(QueueKey{entry.due, entry.seq}, id);
     }
-    queue_ = std::move(rebased);
+    m_queue = std::move(rebased);
 }
 
 PostId MessageLoop::post(int64_t delayMs, std::function<void()> fn) {
@@ -78,51 +78,51 @@ PostId MessageLoop::startTimer(int64_t intervalMs, std::function<void()> fn, boo
 }
 
 PostId MessageLoop::schedule(int64_t delayMs, int64_t interval, std::function<void()> fn) {
-    const PostId id = ++lastId_;
-    Entry& entry = entries_[id];
+    const PostId id = ++m_lastId;
+    Entry& entry = m_entries[id];
     entry.interval = interval;
     entry.fn = std::make_shared<std::function<void()>>(std::move(fn));
-    enqueue(id, entry, later(clock_->nowMs(), delayMs));
+    enqueue(id, entry, later(m_clock->nowMs(), delayMs));
     return id;
 }
 
 void MessageLoop::enqueue(PostId id, Entry& entry, int64_t due) {
     entry.due = due;
-    entry.seq = ++lastSeq_;
-    queue_.emplace(QueueKey{entry.due, entry.seq}, id);
+    entry.seq = ++m_lastSeq;
+    m_queue.emplace(QueueKey{entry.due, entry.seq}, id);
 }
 
 bool MessageLoop::cancel(PostId id) {
-    const auto it = entries_.find(id);
-    if (it == entries_.end())
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
         return false;
-    queue_.erase(QueueKey{it->second.due, it->second.seq});
-    entries_.erase(it);
+    m_queue.erase(QueueKey{it->second.due, it->second.seq});
+    m_entries.erase(it);
     return true;
 }
 
 void MessageLoop::clear() {
     // Destroying the calls may release objects whose destructors post or cancel: move them out first.
-    auto entries = std::move(entries_);
-    entries_.clear();
-    queue_.clear();
+    auto entries = std::move(m_entries);
+    m_entries.clear();
+    m_queue.clear();
     entries.clear();
 }
 
 int64_t MessageLoop::nextDue() const {
-    return queue_.empty() ? std::numeric_limits<int64_t>::max() : queue_.begin()->first.first;
+    return m_queue.empty() ? std::numeric_limits<int64_t>::max() : m_queue.begin()->first.first;
 }
 
 bool MessageLoop::runNext(int64_t cutoff) {
-    if (queue_.empty() || queue_.begin()->first.first > cutoff)
+    if (m_queue.empty() || m_queue.begin()->first.first > cutoff)
         return false;
-    const PostId id = queue_.begin()->second;
-    queue_.erase(queue_.begin());
-    auto it = entries_.find(id);
+    const PostId id = m_queue.begin()->second;
+    m_queue.erase(m_queue.begin());
+    auto it = m_entries.find(id);
     auto fn = it->second.fn; // keeps the callable alive while it cancels or re-posts itself
     const bool repeating = it->second.interval > 0;
     if (!repeating)
-        entries_.erase(it);
+        m_entries.erase(it);
 
     try {
         (*fn)();
@@ -132,9 +132,9 @@ bool MessageLoop::runNext(int64_t cutoff) {
     }
 
     if (repeating) {
-        it = entries_.find(id); // gone when the timer was cancelled meanwhile
-        if (it != entries_.end())
-            enqueue(id, it->second, later(clock_->nowMs(), it->second.interval));
+        it = m_entries.find(id); // gone when the timer was cancelled meanwhile
+        if (it != m_entries.end())
+            enqueue(id, it->second, later(m_clock->nowMs(), it->second.interval));
     }
     return true;
 }
@@ -142,13 +142,13 @@ bool MessageLoop::runNext(int64_t cutoff) {
 void MessageLoop::doEvents() {
     // The cutoff stays fixed, so a timer that falls due again while its callback runs waits for
     // the next pump instead of keeping this one busy.
-    const int64_t cutoff = clock_->nowMs();
+    const int64_t cutoff = m_clock->nowMs();
     while (runNext(cutoff)) {
     }
 }
 
 void MessageLoop::sleep(int64_t ms, bool pump) {
-    const auto clock = clock_; // a call may swap the clock; this wait finishes on its own
+    const auto clock = m_clock; // a call may swap the clock; this wait finishes on its own
     const int64_t target = later(clock->nowMs(), ms);
     if (!pump) {
         clock->sleepUntil(target);
@@ -164,7 +164,7 @@ void MessageLoop::sleep(int64_t ms, bool pump) {
 }
 
 bool MessageLoop::waitUntil(const std::function<bool()>& predicate, int64_t timeoutMs) {
-    const auto clock = clock_;
+    const auto clock = m_clock;
     const int64_t deadline = later(clock->nowMs(), timeoutMs);
     for (;;) {
         if (predicate())

@@ -34,7 +34,7 @@ public:
 
     // A null clock puts back the system clock. Pending calls keep their remaining wait.
     void setClock(std::shared_ptr<Clock> clock);
-    const std::shared_ptr<Clock>& clock() const { return clock_; }
+    const std::shared_ptr<Clock>& clock() const { return m_clock; }
 
     // Runs fn once, delayMs from now (a negative delay counts as 0).
     PostId post(int64_t delayMs, std::function<void()> fn);
@@ -57,7 +57,7 @@ public:
     // Pumps until the predicate holds (true) or timeoutMs passed (false).
     bool waitUntil(const std::function<bool()>& predicate, int64_t timeoutMs);
 
-    size_t pendingCount() const { return entries_.size(); }
+    size_t pendingCount() const { return m_entries.size(); }
     // Drops every pending call and timer.
     void clear();
 
@@ -76,11 +76,11 @@ private:
     bool runNext(int64_t cutoff);
     int64_t nextDue() const;
 
-    std::shared_ptr<Clock> clock_;
-    std::unordered_map<PostId, Entry> entries_;
-    std::map<QueueKey, PostId> queue_;
-    PostId lastId_ = 0;
-    uint64_t lastSeq_ = 0;
+    std::shared_ptr<Clock> m_clock;
+    std::unordered_map<PostId, Entry> m_entries;
+    std::map<QueueKey, PostId> m_queue;
+    PostId m_lastId = 0;
+    uint64_t m_lastSeq = 0;
 };
 
 } // namespace os

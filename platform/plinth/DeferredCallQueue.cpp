@@ -12,7 +12,7 @@ DeferredCallQueue::DeferredCallQueue() = default;
 
 DeferredCallQueue::~DeferredCallQueue() {
     auto& loop = os::MessageLoop::current();
-    for (const auto& [id, postId] : *pending_)
+    for (const auto& [id, postId] : *m_pending)
         loop.cancel(postId);
 }
 
@@ -20,8 +20,8 @@ std::string DeferredCallQueue::QueueCall(std::shared_ptr<com::Dispatchable> obje
                                          com::Variant argument) {
     if (!object)
         com::raise(com::err::ObjectNotSet, "DeferredCallQueue", "QueueCall: no object to call " + methodName);
-    std::string id = std::to_string(++lastId_);
-    std::weak_ptr<Pending> pending = pending_;
+    std::string id = std::to_string(++m_lastId);
+    std::weak_ptr<Pending> pending = m_pending;
     auto call = [pending, id, object = std::move(object), methodName, argument = std::move(argument)]() {
         if (auto table = pending.lock())
             table->erase(id);
@@ -32,16 +32,16 @@ std::string DeferredCallQueue::QueueCall(std::shared_ptr<com::Dispatchable> obje
             os::Debugger::output("DeferredCallQueue: " + methodName + " failed: " + e.what());
         }
     };
-    (*pending_)[id] = os::MessageLoop::current().post(timeToWait_, std::move(call));
+    (*m_pending)[id] = os::MessageLoop::current().post(m_timeToWait, std::move(call));
     return id;
 }
 
 bool DeferredCallQueue::CancelCall(const std::string& queueId) {
-    auto it = pending_->find(queueId);
-    if (it == pending_->end())
+    auto it = m_pending->find(queueId);
+    if (it == m_pending->end())
         return false;
     const os::PostId postId = it->second;
-    pending_->erase(it);
+    m_pending->erase(it);
     return os::MessageLoop::current().cancel(postId);
 }
 

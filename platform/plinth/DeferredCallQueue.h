@@ -26,9 +26,9 @@ public:
     DeferredCallQueue();
     ~DeferredCallQueue() override;
 
-    long TimeToWait() const { return timeToWait_; }
+    long TimeToWait() const { return m_timeToWait; }
     // A negative wait counts as 0.
-    void SetTimeToWait(long ms) { timeToWait_ = ms < 0 ? 0 : ms; }
+    void SetTimeToWait(long ms) { m_timeToWait = ms < 0 ? 0 : ms; }
 
     // Returns the id of the queued call. The queue holds the object until the call has run or
     // was cancelled; an unknown member makes the call fail when it runs (it is reported to the
@@ -38,14 +38,14 @@ public:
     // False when the call already ran, was cancelled or is unknown.
     bool CancelCall(const std::string& queueId);
     // Calls queued and not yet run.
-    size_t PendingCount() const { return pending_->size(); }
+    size_t PendingCount() const { return m_pending->size(); }
 
 private:
     using Pending = std::unordered_map<std::string, os::PostId>;
 
-    long timeToWait_ = 0;
-    std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
-    unsigned long lastId_ = 0;
+    long m_timeToWait = 0;
+    std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
+    unsigned long m_lastId = 0;
 };
 
 } // namespace plinth
