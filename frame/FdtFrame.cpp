@@ -97,7 +97,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
     Instance entry{progId, object, 0, false, false};
     entry.client = locks_->Join(systemTag, user_.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
     instances_.emplace(systemTag, entry);
-    try {
+    const auto failure = com::trap([&] {
         auto self = std::static_pointer_cast<FdtFrame>(shared_from_this());
         if (!dtm->Environment(systemTag, self))
             com::raise(com::err::InvalidProcedureCall, kSource, "Environment refused for [" + systemTag + "]");
@@ -110,10 +110,11 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
             com::raise(com::err::InvalidProcedureCall, kSource, "InitNew refused for [" + systemTag + "]");
         }
         dtm->Config(user_.document());
-    } catch (...) {
+    });
+    if (failure) {
         com::resumeNext([&] { dtm->PrepareToRelease(); });
         forget(systemTag, object);
-        throw;
+        throw *failure;
     }
     notice("Opened [" + systemTag + "] " + progId + (bag ? " (saved data set)" : " (new data set)"));
     return object;
@@ -208,13 +209,11 @@ bool FdtFrame::UnlockDataSet(const std::string& systemTag) {
 }
 
 bool FdtFrame::SaveRequest(const std::string& systemTag) {
-    try {
-        SaveDtm(systemTag);
-        return true;
-    } catch (const std::exception& e) {
-        notice("Error [" + systemTag + "]: the data set could not be saved: " + e.what());
+    if (auto failure = com::trap([&] { SaveDtm(systemTag); })) {
+        notice("Error [" + systemTag + "]: the data set could not be saved: " + failure->description());
         return false;
     }
+    return true;
 }
 
 void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {

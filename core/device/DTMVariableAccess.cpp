@@ -8,7 +8,6 @@
 #include "com/Strings.h"
 
 #include <cmath>
-#include <exception>
 #include <type_traits>
 
 namespace PandevDtm {
@@ -52,11 +51,10 @@ std::vector<std::uint8_t> bytesOf(const com::Variant& value)
 
 com::Date dateOrToday(const com::Variant& value)
 {
-    try {
-        return com::CDate(value);
-    } catch (const std::exception&) {
+    com::Date date;
+    if (com::trap([&] { date = com::CDate(value); }))
         return com::Date::today();
-    }
+    return date;
 }
 
 // |(|a - b| * 100) / b| <= 0.01, with b = 0 equal only to a = 0.
@@ -119,6 +117,29 @@ void attach(fdt::Variant& variant, Setter setter, Value&& value)
     else
         data->setBinary(std::forward<Value>(value));
     (variant.*setter)(std::move(data));
+}
+
+// Compares as the type does; raises when a value cannot be converted to it.
+bool valuesEqualByType(const com::Variant& value1, const com::Variant& value2, fdt::Fdt_dataType dataType)
+{
+    if (value1.type() == com::VarType::Bytes)
+        return value1.bytes() == bytesAsText(value2);
+    switch (dataType) {
+    case fdt::fdt_double:
+        return withinHundredthPercent(com::CDbl(value1), com::CDbl(value2));
+    case fdt::fdt_float:
+        return withinHundredthPercentSingle(com::CDbl(value1), com::CDbl(value2));
+    case fdt::fdt_ascii:
+    case fdt::fdt_packedAscii:
+        return com::Trim(com::CStr(value1)) == com::Trim(com::CStr(value2));
+    case fdt::fdt_byte:
+    case fdt::fdt_int:
+    case fdt::fdt_unsigned:
+        // Whole numbers of any size: unsigned values above 2147483647 compare exactly.
+        return com::roundHalfEven(com::CDbl(value1)) == com::roundHalfEven(com::CDbl(value2));
+    default:
+        return com::vbEquals(value1, value2);
+    }
 }
 
 } // namespace
@@ -203,28 +224,10 @@ void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const c
 
 bool ValuesEqual(const com::Variant& value1, const com::Variant& value2, fdt::Fdt_dataType dataType)
 {
-    try {
-        if (value1.type() == com::VarType::Bytes)
-            return value1.bytes() == bytesAsText(value2);
-        switch (dataType) {
-        case fdt::fdt_double:
-            return withinHundredthPercent(com::CDbl(value1), com::CDbl(value2));
-        case fdt::fdt_float:
-            return withinHundredthPercentSingle(com::CDbl(value1), com::CDbl(value2));
-        case fdt::fdt_ascii:
-        case fdt::fdt_packedAscii:
-            return com::Trim(com::CStr(value1)) == com::Trim(com::CStr(value2));
-        case fdt::fdt_byte:
-        case fdt::fdt_int:
-        case fdt::fdt_unsigned:
-            // Whole numbers of any size: unsigned values above 2147483647 compare exactly.
-            return com::roundHalfEven(com::CDbl(value1)) == com::roundHalfEven(com::CDbl(value2));
-        default:
-            return com::vbEquals(value1, value2);
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
+    bool equal = false;
+    // A value that cannot be converted to the type equals nothing.
+    com::resumeNext([&] { equal = valuesEqualByType(value1, value2, dataType); });
+    return equal;
 }
 
 bool VariablesEqual(const std::shared_ptr<fdt::DtmVariable>& variable1,

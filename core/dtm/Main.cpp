@@ -266,7 +266,7 @@ bool Main::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication)
     const std::string member = "IDtm_SetCommunication";
     bool result = false;
     bool answered = false;
-    try {
+    const auto failure = com::trap([&] {
         TraceAlways("HART DTM Main --> IDtm_SetCommunication Started For  [" + m_systemTag + "] ");
         refreshTraceSettings();
         const std::string id = std::to_string(m_id);
@@ -298,26 +298,28 @@ bool Main::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication)
         m_bCommunicationIsSet = kernelState() == kCommunicationSet;
         if (result)
             m_bPrepareToReleaseCommunicationInvoked = false;
-        return result;
-    } catch (const std::exception& e) {
-        TraceAlways("HART DTM Main --> IDtm_SetCommunication Failed with Error =" + std::string(e.what()));
+    });
+    if (failure) {
+        TraceAlways("HART DTM Main --> IDtm_SetCommunication Failed with Error =" + failure->description());
         Trace("HART DTM Main <-- IDtm_SetCommunication FAILED [" + m_systemTag + "] ", ServiceType::debugSupport);
         m_bCommunicationIsSet = answered && result;
         return false;
     }
+    return result;
 }
 
 bool Main::PrepareToReleaseCommunication() {
     const std::string member = "IDtm_PrepareToReleaseCommunication";
     bool b = false;
-    try {
+    const auto failure = com::trap([&] {
         refreshTraceSettings();
         TraceAlways(entryLine(member));
         b = requireParameterManager()->InvokeDisconnectIfNeeded();
         TraceAlways(entryLine(member) + "InvokeDisconnectIfNeeded -> " + com::CStr(b));
         Trace(exitLine(member) + com::CStr(b), ServiceType::debugSupport);
         m_bPrepareToReleaseCommunicationInvoked = true;
-    } catch (const std::exception&) {
+    });
+    if (failure) {
         TraceAlways("HART DTM Main <-- IDtm_PrepareToReleaseCommunication (FAILED)[" + m_systemTag + "] " +
                     com::CStr(b));
     }
@@ -326,7 +328,7 @@ bool Main::PrepareToReleaseCommunication() {
 
 bool Main::ReleaseCommunication() {
     const std::string member = "IDtm_ReleaseCommunication";
-    try {
+    const auto failure = com::trap([&] {
         TraceAlways(entryLine(member));
         TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1 [" + m_systemTag + "] ");
         const bool a = m_objDtm->ReleaseCommunication();
@@ -342,9 +344,10 @@ bool Main::ReleaseCommunication() {
             m_bPrepareToReleaseCommunicationInvoked = false;
         }
         TraceAlways(exitLine(member) + com::CStr(true));
-    } catch (const std::exception& e) {
+    });
+    if (failure) {
         TraceAlways("HART DTM Main <-- IDtm_ReleaseCommunication Error Step  [" + m_systemTag + "] " +
-                    " False Error Description" + e.what());
+                    " False Error Description" + failure->description());
     }
     return true;
 }
@@ -352,7 +355,7 @@ bool Main::ReleaseCommunication() {
 bool Main::PrepareToRelease() {
     const std::string member = "IDtm_PrepareToRelease";
     bool result = true;
-    try {
+    const auto failure = com::trap([&] {
         TraceAlways(entryLine(member));
         m_bCommunicationIsSet = kernelState() == kCommunicationSet;
         if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
@@ -368,13 +371,16 @@ bool Main::PrepareToRelease() {
             TraceAlways("HART DTM Main 4.1 <-- IDtm_PrepareToRelease - Returning false - [" + m_systemTag + "] - " +
                         com::CStr(false));
             Trace(exitLine(member) + com::CStr(false), ServiceType::debugSupport);
-            return false;
+            return;
         }
         Trace(exitLine(member) + com::CStr(true), ServiceType::debugSupport);
-    } catch (const std::exception&) {
+    });
+    if (failure) {
         TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + com::CStr(result));
         return true;
     }
+    if (!result)
+        return false;
 
     // Release steps. With the control support present a failing step is skipped; without it
     // (an earlier release dropped it) a failure ends the release.
@@ -385,7 +391,7 @@ bool Main::PrepareToRelease() {
         body();
         return true;
     };
-    try {
+    const auto stepFailure = com::trap([&] {
         if (m_objDtmControlSupport) {
             com::resumeNext([&] {
                 TraceAlways("HART DTM Main 5.1 --> Before m_objDtmControlSupport.UnlockRequest--> "
@@ -415,9 +421,9 @@ bool Main::PrepareToRelease() {
             Trace(exitLine(member) + com::CStr(true), ServiceType::debugSupport);
             TraceAlways("HART DTM Main : IDtm_PrepareToRelease = Result val " + com::CStr(true));
         });
-    } catch (const std::exception&) {
+    });
+    if (stepFailure)
         TraceAlways("HART DTM Main : IDtm_PrepareToRelease FAILED Case " + com::CStr(result));
-    }
     return true;
 }
 

@@ -287,8 +287,8 @@ bool Main::OnUnlockDataSet(const std::string& systemTag, const std::string& user
 bool Main::Export(std::shared_ptr<fdt::Stream> stream) {
     const std::string member = "IDtmImportExport_Export";
     Trace(entryLine(member), ServiceType::debugSupport);
-    try {
-        bool result = false;
+    bool result = false;
+    const auto failure = com::trap([&] {
         if (stream && userLevel() > plinth::dtm_observer) {
             if (auto manager = KernelParameterManager()) {
                 const std::string text = manager->Export();
@@ -297,18 +297,19 @@ bool Main::Export(std::shared_ptr<fdt::Stream> stream) {
             }
         }
         Trace(exitLine(member) + com::CStr(result), ServiceType::debugSupport);
-        return result;
-    } catch (const std::exception&) {
+    });
+    if (failure) {
         Trace(exitLine(member) + "failed", ServiceType::debugSupport);
         return false;
     }
+    return result;
 }
 
 bool Main::Import(std::shared_ptr<fdt::Stream> stream) {
     const std::string member = "IDtmImportExport_Import";
     TraceAlways(entryLine(member));
-    try {
-        bool result = false;
+    bool result = false;
+    const auto failure = com::trap([&] {
         if (stream && userLevel() > plinth::dtm_observer) {
             if (auto manager = KernelParameterManager()) {
                 const std::string text = newStreamHelper()->StreamToString(stream);
@@ -316,11 +317,12 @@ bool Main::Import(std::shared_ptr<fdt::Stream> stream) {
             }
         }
         Trace(exitLine(member) + com::CStr(result), ServiceType::debugSupport);
-        return result;
-    } catch (const std::exception&) {
+    });
+    if (failure) {
         Trace(exitLine(member) + "failed", ServiceType::debugSupport);
         return false;
     }
+    return result;
 }
 
 // --- IFdtCommunicationEvents ---

@@ -62,12 +62,11 @@ std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind,
         std::string path(directory);
         path += '\\';
         path += name;
-        try {
-            if (os::fileExists(os::nativePath(path))) {
-                return path;
-            }
-        } catch (...) {
-            // An unreadable directory simply holds no file.
+        bool exists = false;
+        // An unreadable directory simply holds no file.
+        com::resumeNext([&] { exists = os::fileExists(os::nativePath(path)); });
+        if (exists) {
+            return path;
         }
     }
     return {};

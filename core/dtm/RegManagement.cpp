@@ -1,6 +1,7 @@
 #include "core/dtm/RegManagement.h"
 
 #include "PDServEntries/CXMLLoad.h"
+#include "com/Error.h"
 #include "core/dtm/ServiceEntriesCache.h"
 #include "com/Strings.h"
 #include "os/Environment.h"
@@ -31,12 +32,13 @@ std::string GetServiceEntry(std::string_view key, std::string_view defaultValue)
 }
 
 bool SetServiceEntry(std::string_view key, std::string_view value) {
-    try {
+    bool written = false;
+    com::resumeNext([&] {
         auto loader = std::make_shared<PDServEntries::CXMLLoad>();
         const std::string path = ServiceEntriesFilePath();
         EntriesList list;
         if (!loader->Load(path, list) || !list) {
-            return false;
+            return;
         }
         for (const auto& entry : *list->CommonEntries()) {
             if (entry && entry->Key() == key) {
@@ -46,24 +48,20 @@ bool SetServiceEntry(std::string_view key, std::string_view value) {
         // The loader holds the document it read, so this rewrites it in place and keeps
         // everything else in the file. The next lookup reads what was written.
         ServiceEntriesCache::instance().forget();
-        return loader->Generate(path, list);
-    } catch (...) {
-        return false;
-    }
+        written = loader->Generate(path, list);
+    });
+    return written;
 }
 
 bool ReadRegistryValue(std::string_view subKey, std::string_view valueName, std::string& value) {
-    try {
+    bool read = false;
+    const auto failure = com::trap([&] {
         const os::Registry registry;
         const auto stored = registry.value(os::Registry::Root::LocalMachine, subKey, valueName);
-        if (!stored) {
-            value.clear();
-            return false;
-        }
         // The size counts in the 8-bit form the value was read in, with its terminating NUL.
-        if (stored->kind != os::Registry::Kind::DWord && com::utf8ToAnsi(stored->text).size() >= kRegistryBufferSize) {
-            value.clear();
-            return false;
+        if (!stored ||
+            (stored->kind != os::Registry::Kind::DWord && com::utf8ToAnsi(stored->text).size() >= kRegistryBufferSize)) {
+            return;
         }
         if (stored->kind == os::Registry::Kind::String) {
             value = stored->text.substr(0, stored->text.find('\0'));
@@ -71,11 +69,12 @@ bool ReadRegistryValue(std::string_view subKey, std::string_view valueName, std:
             value = std::to_string(stored->number);
         }
         // Any other kind leaves the value as the caller passed it.
-        return true;
-    } catch (...) {
+        read = true;
+    });
+    if (failure || !read) {
         value.clear();
-        return false;
     }
+    return read;
 }
 
 } // namespace PandevDtm

@@ -75,16 +75,17 @@ bool ServiceEntriesCache::due(const std::string& path, const std::shared_ptr<os:
 void ServiceEntriesCache::read(const std::string& path) {
     Contents found;
     std::string file = path;
-    try {
+    const auto failure = com::trap([&] {
         file = os::nativePath(path).string();
         if (os::fileExists(file))
             found = load(path, file);
         else
             reportNotRead(file, "there is no such file.");
-    } catch (const com::Error& e) {
+    });
+    if (failure) {
         found = Contents{};
         found.outcome = Outcome::LoaderFailed;
-        reportNotRead(file, e.description());
+        reportNotRead(file, failure->description());
     }
     // The same contents keep their generation, so what callers derived from them stays valid;
     // the first read always starts a new one.

@@ -57,11 +57,10 @@ bool levelEnabled(int32_t level) { return level >= 0 && level < 31 && (state.tra
 
 // One piece of the Service text as a whole number; nullopt when it is none.
 std::optional<int32_t> pieceNumber(std::string_view piece) {
-    try {
-        return com::CLng(com::Variant(com::Trim(piece)));
-    } catch (const com::Error&) {
+    int32_t number = 0;
+    if (com::trap([&] { number = com::CLng(com::Variant(com::Trim(piece))); }))
         return std::nullopt;
-    }
+    return number;
 }
 
 void writeFileLine(std::string_view text) {
@@ -176,11 +175,8 @@ void AppendLineToFile(std::string_view path, std::string_view line) {
     if (path.empty()) {
         return;
     }
-    try {
-        os::appendLine(os::nativePath(path), line);
-    } catch (...) {
-        // A trace line that cannot be written is lost; tracing never fails its caller.
-    }
+    // A trace line that cannot be written is lost; tracing never fails its caller.
+    com::resumeNext([&] { os::appendLine(os::nativePath(path), line); });
 }
 
 namespace testing {

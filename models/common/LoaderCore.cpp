@@ -1,6 +1,5 @@
 #include "common/LoaderCore.h"
 
-#include <exception>
 #include <utility>
 
 #include "com/Error.h"
@@ -82,14 +81,15 @@ bool LoaderCore::LoadDocument(xml::Document& document)
 
 bool LoaderCore::LoadRoot(xml::Node node)
 {
-    try {
+    const auto failure = com::trap([&] {
         m_root = m_createRoot();
         m_root->LoadElement(node);
-        return true;
-    } catch (...) {
+    });
+    if (failure) {
         m_errorString = std::string(kReadingFailed);
         return false;
     }
+    return true;
 }
 
 bool LoaderCore::GenerateXML(std::string& p_str_XMLStream, const Root& root)
@@ -104,21 +104,21 @@ bool LoaderCore::Generate(std::string_view p_str_XMLFilename, const Root& root)
 
 bool LoaderCore::generate(const Root& root, const std::function<void(xml::Document&)>& handOut)
 {
-    try {
+    bool generated = false;
+    // On a failure the error text stays as it was and nothing is handed out.
+    com::resumeNext([&] {
         if (!m_holdsDocument) {
             m_document = CreateDocument();
             m_holdsDocument = true;
             m_root = root;
         }
         if (!StoreDocument(m_document)) {
-            return false;
+            return;
         }
         handOut(m_document);
-        return true;
-    } catch (...) {
-        // The error text stays as it was and nothing is handed out.
-        return false;
-    }
+        generated = true;
+    });
+    return generated;
 }
 
 bool LoaderCore::StoreDocument(xml::Document& document)
@@ -133,18 +133,19 @@ bool LoaderCore::StoreDocument(xml::Document& document)
 
 bool LoaderCore::StoreRoot(xml::Node node)
 {
-    try {
+    const auto failure = com::trap([&] {
         xml::XmlHelper helper;
         if (!m_root) {
             com::raise(com::err::ObjectNotSet);
         }
         m_root->StoreElement(node);
         helper.PrettyFormatXMLDoc(node, "");
-        return true;
-    } catch (...) {
+    });
+    if (failure) {
         m_errorString = "The structure doesn't conform to " + m_settings.schemaFile;
         return false;
     }
+    return true;
 }
 
 xml::Document LoaderCore::CreateDocument()

@@ -53,17 +53,13 @@ CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, con
         position = positionOf(*before);
     else if (after)
         position = positionOf(*after) + 1;
+    // Room first, so that once the key is in the index the insertion cannot fail.
+    if (slots_.size() == slots_.capacity())
+        slots_.reserve(std::max<size_t>(8, slots_.capacity() * 2));
     CollectionSlot* raw = slot.get();
-    const bool keyed = !raw->key.empty();
-    if (keyed && !keys_->add(raw->key, raw))
+    if (!raw->key.empty() && !keys_->add(raw->key, raw))
         raise(err::DuplicateKey);
-    try {
-        slots_.insert(slots_.begin() + position, std::move(slot));
-    } catch (...) {
-        if (keyed)
-            keys_->erase(raw->key);
-        throw;
-    }
+    slots_.insert(slots_.begin() + position, std::move(slot));
     return *raw;
 }
 

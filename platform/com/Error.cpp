@@ -49,13 +49,42 @@ void raise(int number, std::string source, std::string description) {
     throw Error(number, std::move(source), std::move(description));
 }
 
-bool resumeNext(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const std::exception&) {
-        return false;
+namespace {
+
+struct FileErrorRow {
+    std::errc condition;
+    long number;
+};
+
+// Every file-system failure with a number of its own; any other is 75.
+constexpr FileErrorRow kFileErrors[] = {
+    {std::errc::no_such_file_or_directory, err::PathNotFound},
+    {std::errc::not_a_directory, err::PathNotFound},
+    {std::errc::permission_denied, err::PermissionDenied},
+    {std::errc::operation_not_permitted, err::PermissionDenied},
+    {std::errc::read_only_file_system, err::PermissionDenied},
+    {std::errc::file_exists, err::FileAlreadyExists},
+};
+
+} // namespace
+
+long fileErrorNumber(const std::error_code& failure) {
+    for (const FileErrorRow& row : kFileErrors) {
+        if (failure == row.condition)
+            return row.number;
     }
+    return err::PathFileAccessError;
+}
+
+void raiseFileError(const std::error_code& failure, std::string source, const std::string& path) {
+    const long number = fileErrorNumber(failure);
+    if (number == err::PathFileAccessError)
+        raise(number, std::move(source), failure.message() + ": " + path);
+    raiseFileError(number, std::move(source), path);
+}
+
+void raiseFileError(long number, std::string source, const std::string& path) {
+    raise(number, std::move(source), Error::standardDescription(number) + ": " + path);
 }
 
 } // namespace com

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <exception>
-#include <functional>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace com {
 
@@ -12,6 +14,11 @@ constexpr long InvalidProcedureCall = 5;
 constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long TypeMismatch = 13;
+constexpr long FileNotFound = 53;
+constexpr long FileAlreadyExists = 58;
+constexpr long PermissionDenied = 70;
+constexpr long PathFileAccessError = 75;
+constexpr long PathNotFound = 76;
 constexpr long InvalidUseOfNull = 94;
 constexpr long ObjectNotSet = 91;
 constexpr long CannotCreateObject = 429;
@@ -48,7 +55,34 @@ private:
 // raise(int) through a using-directive; this overload makes that call ambiguous instead.
 [[noreturn]] void raise(int number, std::string source = {}, std::string description = {});
 
-// Runs one step and swallows its error ("skip the failing step and go on"); false when it failed.
-bool resumeNext(const std::function<void()>& step);
+// The number a failed file-system call raises: 76 for a missing file or folder on the path, 70
+// for a refused access, 58 for an existing file, 75 for any other failure.
+long fileErrorNumber(const std::error_code& failure);
+// Raises the failure as the file-system error of its number, naming the path. It is the one place
+// where a file-system failure becomes a com::Error.
+[[noreturn]] void raiseFileError(const std::error_code& failure, std::string source, const std::string& path);
+// Raises a file-system error by its number, naming the path.
+[[noreturn]] void raiseFileError(long number, std::string source, const std::string& path);
+
+// The error trap ("On Error"): runs one step and hands back the error it raised, if any; the caller
+// then does what its failure handling says:
+//     if (auto e = com::trap([&] { step(); })) showError(*e);
+// Only com::Error is trapped. Any other exception is a fault in the program and propagates: a
+// foreign failure (file system, parser) becomes a com::Error where it arises.
+template <class Step>
+std::optional<Error> trap(Step&& step) {
+    try {
+        std::forward<Step>(step)();
+    } catch (const Error& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// Runs one step and skips it when it raises ("skip the failing step and go on"); false when it failed.
+template <class Step>
+bool resumeNext(Step&& step) {
+    return !trap(std::forward<Step>(step));
+}
 
 } // namespace com

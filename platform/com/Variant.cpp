@@ -123,12 +123,10 @@ std::optional<Date> parseDate(std::string_view text) {
     skipSpaces(s, i);
     if (i < s.size() && !readTime(s, i, fraction))
         return std::nullopt;
-    try {
-        const Date date = Date::fromParts(year, month, day);
-        return Date(date.value() + (date.value() < 0 ? -fraction : fraction));
-    } catch (const Error&) {
+    Date date;
+    if (trap([&] { date = Date::fromParts(year, month, day); }))
         return std::nullopt; // no such day in that month
-    }
+    return Date(date.value() + (date.value() < 0 ? -fraction : fraction));
 }
 
 // VB compares Empty, Booleans, numbers and dates by their numeric value.

@@ -2,11 +2,10 @@
 
 #include "fdt/ElementIo.h"
 
+#include "com/Error.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 #include "xml/XmlHelper.h"
-
-#include <exception>
 
 namespace fdt {
 
@@ -19,34 +18,35 @@ constexpr const char* kFdtSchema = "FDTDataTypesSchema.xml";
 bool VariablesConverter::Read(std::string_view xmlText, std::shared_ptr<VariablesDocument>& document,
                               std::shared_ptr<xml::SchemaCache> cache)
 {
-    try {
+    bool read = false;
+    const auto failure = com::trap([&] {
         if (!cache)
             cache = std::make_shared<xml::SchemaCache>();
         // Without its schema a document would only be parsed; refuse rather than read it unchecked.
         for (const char* schema : {kSchema, kFdtSchema}) {
             if (!cache->HasSchema(schema) && !cache->AddSchema(schema)) {
                 m_errorString = cache->lastError();
-                return false;
+                return;
             }
         }
         xml::Document parsed;
         if (!cache->ParseText(xmlText, parsed)) {
             m_errorString = cache->ParseErrorText(parsed);
-            return false;
+            return;
         }
         auto root = parsed.selectSingleNode(kRootName);
         if (!root) {
             m_errorString = std::string("The top level node is not '") + kRootName + "'";
-            return false;
+            return;
         }
         auto result = std::make_shared<VariablesDocument>();
         result->LoadElement(root);
         document = std::move(result);
-        return true;
-    } catch (const std::exception& e) {
-        m_errorString = e.what();
-        return false;
-    }
+        read = true;
+    });
+    if (failure)
+        m_errorString = failure->description();
+    return read;
 }
 
 bool VariablesConverter::Write(const std::shared_ptr<VariablesDocument>& document, std::string& xmlText)
@@ -55,7 +55,7 @@ bool VariablesConverter::Write(const std::shared_ptr<VariablesDocument>& documen
         m_errorString = "No variables document to write";
         return false;
     }
-    try {
+    const auto failure = com::trap([&] {
         auto written = xml::Document::create();
         written.appendChild(written.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
         auto root = written.createElement(kRootName);
@@ -65,11 +65,12 @@ bool VariablesConverter::Write(const std::shared_ptr<VariablesDocument>& documen
         document->StoreElement(root);
         xml::XmlHelper().PrettyFormatXMLDoc(root, "");
         xmlText = written.xml();
-        return true;
-    } catch (const std::exception& e) {
-        m_errorString = e.what();
+    });
+    if (failure) {
+        m_errorString = failure->description();
         return false;
     }
+    return true;
 }
 
 } // namespace fdt

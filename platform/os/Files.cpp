@@ -16,30 +16,14 @@ namespace os {
 
 namespace {
 
-constexpr long FileNotFound = 53;
-constexpr long FileAlreadyExists = 58;
-constexpr long PermissionDenied = 70;
-constexpr long PathFileAccessError = 75;
-constexpr long PathNotFound = 76;
+constexpr const char* kSource = "Files";
 
 [[noreturn]] void fail(long number, const fs::path& path) {
-    com::raise(number, "Files", com::Error::standardDescription(number) + ": " + path.string());
+    com::raiseFileError(number, kSource, path.string());
 }
 
 [[noreturn]] void failWith(const std::error_code& ec, const fs::path& path) {
-    switch (ec.value()) {
-    case ENOENT:
-    case ENOTDIR:
-        fail(PathNotFound, path);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        fail(PermissionDenied, path);
-    case EEXIST:
-        fail(FileAlreadyExists, path);
-    default:
-        com::raise(PathFileAccessError, "Files", ec.message() + ": " + path.string());
-    }
+    com::raiseFileError(ec, kSource, path.string());
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -49,10 +33,7 @@ bool isRegularFile(const fs::path& path) {
 
 // A stream failure carries no reason; errno still holds it right after the open.
 [[noreturn]] void failOpen(const fs::path& path) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-        fail(PathNotFound, path);
-    failWith(std::error_code(error, std::generic_category()), path);
+    failWith(std::error_code(errno, std::generic_category()), path);
 }
 
 } // namespace
@@ -75,7 +56,7 @@ void createFolderChain(const fs::path& folder) {
 
 std::vector<fs::path> filesOfFolder(const fs::path& folder) {
     if (!folderExists(folder))
-        fail(PathNotFound, folder);
+        fail(com::err::PathNotFound, folder);
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -94,14 +75,14 @@ std::vector<fs::path> filesOfFolder(const fs::path& folder) {
 
 void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
     if (!isRegularFile(from))
-        fail(FileNotFound, from);
+        fail(com::err::FileNotFound, from);
     const fs::path target = folderExists(to) ? to / from.filename() : to;
     std::error_code ec;
     if (fs::exists(target, ec)) {
         if (fs::equivalent(from, target, ec))
-            fail(PermissionDenied, target); // copying onto itself would empty the file
+            fail(com::err::PermissionDenied, target); // copying onto itself would empty the file
         if (!overwrite)
-            fail(FileAlreadyExists, target);
+            fail(com::err::FileAlreadyExists, target);
     }
     fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
     if (ec)
@@ -110,7 +91,7 @@ void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
 
 void deleteFile(const fs::path& path) {
     if (!isRegularFile(path))
-        fail(FileNotFound, path);
+        fail(com::err::FileNotFound, path);
     std::error_code ec;
     fs::remove(path, ec);
     if (ec)
@@ -121,7 +102,7 @@ com::Date lastModified(const fs::path& path) {
     std::error_code ec;
     const auto written = fs::last_write_time(path, ec);
     if (ec)
-        fail(FileNotFound, path);
+        fail(com::err::FileNotFound, path);
     using namespace std::chrono;
     const auto sys = time_point_cast<milliseconds>(file_clock::to_sys(written));
     const std::time_t seconds = system_clock::to_time_t(time_point_cast<system_clock::duration>(sys));
@@ -140,12 +121,12 @@ void appendLine(const fs::path& path, std::string_view line) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.write("\r\n", 2);
     if (!out.flush())
-        com::raise(PathFileAccessError, "Files", "Write failed: " + path.string());
+        com::raise(com::err::PathFileAccessError, kSource, "Write failed: " + path.string());
 }
 
 std::string readFile(const fs::path& path) {
     if (!isRegularFile(path))
-        fail(FileNotFound, path);
+        fail(com::err::FileNotFound, path);
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -168,7 +149,7 @@ void writeFile(const fs::path& path, std::string_view bytes) {
         failOpen(path);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
-        com::raise(PathFileAccessError, "Files", "Write failed: " + path.string());
+        com::raise(com::err::PathFileAccessError, kSource, "Write failed: " + path.string());
 }
 
 } // namespace os

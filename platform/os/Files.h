@@ -10,8 +10,8 @@
 namespace os {
 
 // File helpers at the file-system boundary. Failures raise com::Error with the numbers the
-// original file-system object used: 53 file not found, 58 file already exists, 70 permission
-// denied, 76 path not found, 75 any other access error.
+// original file-system object used (com::raiseFileError): 53 file not found, 58 file already
+// exists, 70 permission denied, 76 path not found, 75 any other access error.
 
 bool fileExists(const std::filesystem::path& path);
 bool folderExists(const std::filesystem::path& path);

@@ -22,12 +22,11 @@ bool hasDriveLetter(std::string_view text) {
 // byte order when several do, so the choice never depends on directory order.
 std::optional<std::string> findNoCase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-    if (ec)
-        return std::nullopt;
     std::optional<std::string> found;
-    for (const fs::directory_entry& entry : it) {
-        std::string candidate = entry.path().filename().string();
+    // A folder that cannot be read (or stops being readable) holds nothing more to match.
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string candidate = it->path().filename().string();
         if (com::equalsNoCase(candidate, name) && (!found || candidate < *found))
             found = std::move(candidate);
     }

@@ -37,7 +37,9 @@ fs::path Registry::defaultFolder() {
         return fs::path(*config) / "pandev";
     if (auto home = getEnv("HOME"); home && !home->empty())
         return fs::path(*home) / ".config" / "pandev";
-    return fs::temp_directory_path() / "pandev";
+    std::error_code ec;
+    const fs::path temporary = fs::temp_directory_path(ec);
+    return (ec ? fs::path("/tmp") : temporary) / "pandev";
 }
 
 fs::path Registry::file() const {

@@ -38,11 +38,8 @@ void createElementsBelowOther(Node node, std::string_view name, const std::vecto
         if (item == nullptr)
             continue;
         Node element = document.createNode(name, ns);
-        try {
-            item->StoreElement(element);
-        } catch (const std::exception&) {
+        if (com::trap([&] { item->StoreElement(element); }))
             continue;
-        }
         node.appendChild(element);
     }
 }
@@ -228,9 +225,7 @@ void XmlHelper::CreateElements(Node node, std::string_view name, const std::vect
         // Written in its place, so every name it declares is looked up in the final scope.
         xmlNodePtr element = maker.make();
         linkChild(parent, element, nullptr);
-        try {
-            item->StoreElement(Node(element, node.state()));
-        } catch (const std::exception&) {
+        if (com::trap([&] { item->StoreElement(Node(element, node.state())); })) {
             state.detach(element); // the item is left out; the next one is written
             continue;
         }

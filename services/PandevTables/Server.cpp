@@ -67,12 +67,8 @@ void Server::Initialize(std::shared_ptr<ResourceLanguages> resourceServer) {
     document_ = std::make_unique<xml::Document>(xml::Document::create());
     resourceServer_ = std::move(resourceServer);
     bool loaded = false;
-    try {
-        loaded = loadTablesFile();
-    } catch (const std::exception&) {
-        loaded = false;
-    }
     // Every problem with the file ends here: the provider answers, without a message.
+    com::resumeNext([&] { loaded = loadTablesFile(); });
     setUseFallback(!loaded);
 }
 
@@ -172,11 +168,10 @@ int16_t Server::TableIndex(int32_t table, int16_t id) {
 }
 
 std::shared_ptr<TableEntries> Server::GetTable(int32_t tableId) {
-    try {
-        return table(tableId);
-    } catch (const std::exception&) {
+    std::shared_ptr<TableEntries> entries;
+    if (com::trap([&] { entries = table(tableId); }))
         return std::make_shared<TableEntries>();
-    }
+    return entries;
 }
 
 }  // namespace PandevTables

@@ -47,11 +47,8 @@ void StreamHelper::ByteArrayToStream(const std::vector<std::uint8_t>& bytes,
 std::string StreamHelper::StreamToString(const std::shared_ptr<fdt::Stream>& stream) const {
     requireStream(stream, "StreamToString");
     std::vector<std::uint8_t> bytes;
-    try {
-        bytes = readAll(*stream);
-    } catch (const std::exception&) {
-        // The text read so far, which is nothing when the read itself failed.
-    }
+    // The text read so far, which is nothing when the read itself failed.
+    com::resumeNext([&] { bytes = readAll(*stream); });
     std::size_t end = bytes.size() & ~std::size_t{1};
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         if (bytes[i] == 0 && bytes[i + 1] == 0) {

@@ -32,20 +32,51 @@ TEST(Error, CarriesNumberSourceAndStandardDescription) {
     EXPECT_EQ(own.description(), "HARTComm.Connect: Transaction failed");
 }
 
-TEST(Error, ResumeNextSwallowsOneFailingStep) {
+TEST(Error, TrapHandsBackTheRaisedErrorOnly) {
+    const auto trapped = trap([] { com::raise(457, "Collection"); });
+    ASSERT_TRUE(trapped);
+    EXPECT_EQ(trapped->number(), err::DuplicateKey);
+    EXPECT_EQ(trapped->source(), "Collection");
+    EXPECT_EQ(trapped->description(), "This key is already associated with an element of this collection");
+    EXPECT_FALSE(trap([] {}));
+    // Any other exception is a fault, not a run-time error: it goes on to the caller.
+    EXPECT_THROW(trap([] { throw std::out_of_range("x"); }), std::out_of_range);
+}
+
+TEST(Error, ResumeNextSkipsOneFailingStep) {
     int steps = 0;
     EXPECT_FALSE(resumeNext([&] {
         ++steps;
         com::raise(err::ObjectNotSet, "Main");
     }));
-    EXPECT_FALSE(resumeNext([] { throw std::runtime_error("x"); }));
     EXPECT_TRUE(resumeNext([&] { ++steps; }));
     EXPECT_EQ(steps, 2);
-    try {
-        com::raise(457);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.number(), err::DuplicateKey);
+    EXPECT_THROW(resumeNext([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(Error, FileSystemFailuresRaiseTheNumbersOfTheFileSystemObject) {
+    const struct {
+        std::errc failure;
+        long number;
+        const char* description;
+    } cases[] = {
+        {std::errc::no_such_file_or_directory, 76, "Path not found: /x/a.xml"},
+        {std::errc::not_a_directory, 76, "Path not found: /x/a.xml"},
+        {std::errc::permission_denied, 70, "Permission denied: /x/a.xml"},
+        {std::errc::operation_not_permitted, 70, "Permission denied: /x/a.xml"},
+        {std::errc::read_only_file_system, 70, "Permission denied: /x/a.xml"},
+        {std::errc::file_exists, 58, "File already exists: /x/a.xml"},
+        {std::errc::no_space_on_device, 75, "No space left on device: /x/a.xml"},
+    };
+    for (const auto& c : cases) {
+        const auto failure = std::make_error_code(c.failure);
+        SCOPED_TRACE(failure.message());
+        EXPECT_EQ(fileErrorNumber(failure), c.number);
+        const auto raised = trap([&] { raiseFileError(failure, "Files", "/x/a.xml"); });
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->number(), c.number);
+        EXPECT_EQ(raised->source(), "Files");
+        EXPECT_EQ(raised->description(), c.description);
     }
 }
 
