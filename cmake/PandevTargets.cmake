@@ -10,14 +10,14 @@ function(pandev_library name)
 endfunction()
 
 # pandev_tests(<name> SOURCES ... DEPS ...)
-#   One GoogleTest program per library, registered with CTest test by test.
+#   One GoogleTest program per library, registered with CTest test by test. Its main comes
+#   from the test environment (testing/), which every test runs in.
 function(pandev_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main pandev_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "PANDEV_PROGRAM_FOLDER=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # pandev_benchmark(<name> SOURCES ... DEPS ...): built when Google Benchmark is present, never run by CI.

@@ -9,6 +9,7 @@
 #include "core/dtm/Registration.h"
 #include "frame/FdtFrame.h"
 #include "os/Debugger.h"
+#include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "plinth/Registration.h"
 
@@ -82,6 +83,8 @@ int runMainJob() {
     std::cout << kVersionLine << "\n" << "program folder: " << os::programFolder() << "\n";
     std::ostringstream notices;
     os::Debugger::Capture trace;
+    // A posted call that fails is written to the debugger; one bad call must not end the session.
+    os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
     try {
         registerClasses();
         ProjectFolder project;

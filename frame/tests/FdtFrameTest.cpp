@@ -4,12 +4,11 @@
 #include "com/Error.h"
 #include "fdt/IFdtBulkData.h"
 #include "os/Files.h"
-#include "os/ManualClock.h"
-#include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
 #include "support/RecordingCustomization.h"
 #include "support/TestContainer.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -34,21 +33,11 @@ public:
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        os::MessageLoop::current().setClock(std::make_shared<os::ManualClock>());
         com::ClassRegistry::instance().add(kProgId, "", [] {
             auto dtm = std::make_shared<TestDtm>();
             dtm->trio.plugInto(*dtm);
             return dtm;
         });
-        project = std::filesystem::temp_directory_path() /
-                  ("frame-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(project);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(project);
-        com::ClassRegistry::instance().remove(kProgId);
-        os::MessageLoop::current().clear();
-        os::MessageLoop::current().setClock(nullptr);
     }
 
     std::shared_ptr<FdtFrame> makeFrame(const std::string& user, long level = 4,
@@ -61,7 +50,7 @@ protected:
         return std::dynamic_pointer_cast<TestDtm>(frame.OpenDtm(kProgId, tag, "<DeviceType/>"));
     }
 
-    std::filesystem::path project;
+    const std::filesystem::path project = testenv::folder().path() / "project";
     std::ostringstream out;
 };
 

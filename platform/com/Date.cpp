@@ -49,7 +49,7 @@ void split(double v, double& days, double& fraction) {
 
 Date combine(double days, double fraction) { return Date(days < 0 ? days - fraction : days + fraction); }
 
-std::function<Date()>& nowSource() {
+std::function<Date()>& installedNowSource() {
     static std::function<Date()> source;
     return source;
 }
@@ -180,13 +180,15 @@ std::optional<Date> Date::fromIso8601(std::string_view text) {
 }
 
 Date Date::now() {
-    const auto& source = nowSource();
+    const auto& source = installedNowSource();
     return source ? source() : systemNow();
 }
 
 Date Date::today() { return now().datePart(); }
 
-void Date::setNowSource(std::function<Date()> source) { nowSource() = std::move(source); }
+void Date::setNowSource(std::function<Date()> source) { installedNowSource() = std::move(source); }
+
+const std::function<Date()>& Date::nowSource() { return installedNowSource(); }
 
 Date Date::datePart() const {
     double days = 0, fraction = 0;

@@ -42,6 +42,8 @@ public:
     static Date now();
     static Date today();
     static void setNowSource(std::function<Date()> source);
+    // The source set last (empty: the system's local time).
+    static const std::function<Date()>& nowSource();
 
     // The date part alone and the time part alone.
     Date datePart() const;

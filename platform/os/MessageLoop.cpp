@@ -6,9 +6,9 @@
 #include "os/SystemClock.h"
 
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace os {
 
@@ -124,19 +124,28 @@ bool MessageLoop::runNext(int64_t cutoff) {
     if (!repeating)
         m_entries.erase(it);
 
-    try {
-        (*fn)();
-    } catch (const std::exception& e) {
-        // A failing call must not unwind whoever happened to pump; it is reported and the loop goes on.
-        Debugger::output(std::string("MessageLoop: posted call failed: ") + e.what());
-    }
+    const std::optional<com::Error> failure = com::trap(*fn);
 
     if (repeating) {
         it = m_entries.find(id); // gone when the timer was cancelled meanwhile
         if (it != m_entries.end())
             enqueue(id, it->second, later(m_clock->nowMs(), it->second.interval));
     }
+    if (failure)
+        reportUnhandled(*failure, "MessageLoop: posted call failed: " + failure->description());
     return true;
+}
+
+void MessageLoop::reportUnhandled(const com::Error& error, const std::string& report) {
+    if (!m_unhandledErrorHandler)
+        throw error;
+    // A copy: the handler may replace itself while it runs.
+    const UnhandledErrorHandler handler = m_unhandledErrorHandler;
+    handler(error, report);
+}
+
+void MessageLoop::writeToDebugger(const com::Error&, const std::string& report) {
+    Debugger::output(report);
 }
 
 void MessageLoop::doEvents() {

@@ -14,7 +14,8 @@
 
 namespace com {
 class Dispatchable;
-}
+class Error;
+} // namespace com
 
 namespace os {
 
@@ -23,8 +24,16 @@ using PostId = uint64_t;
 // The one loop of a thread: deferred calls, timers, DoEvents and pumping waits, all on the
 // thread's clock. Calls run in due-time order, and calls due at the same time in posting order.
 // Nothing here starts a thread: a wait runs due calls on the caller's own stack.
+//
+// A com::Error that a posted call raises and does not trap goes to the unhandled-error handler,
+// never to whoever happened to pump: a program writes it to the debugger and goes on
+// (writeToDebugger), the test environment fails the test that did not expect it. Any other
+// exception is a fault and propagates.
 class MessageLoop {
 public:
+    // Gets the error and the debugger line that reports it, naming the failed call.
+    using UnhandledErrorHandler = std::function<void(const com::Error& error, const std::string& report)>;
+
     MessageLoop();
     ~MessageLoop();
     MessageLoop(const MessageLoop&) = delete;
@@ -61,6 +70,15 @@ public:
     // Drops every pending call and timer.
     void clear();
 
+    // Without a handler the error propagates out of the pump.
+    void setUnhandledErrorHandler(UnhandledErrorHandler handler) { m_unhandledErrorHandler = std::move(handler); }
+    const UnhandledErrorHandler& unhandledErrorHandler() const { return m_unhandledErrorHandler; }
+    // Hands the error of a posted call to the handler; a queue that runs calls of its own on the
+    // loop reports their errors here with its own line.
+    void reportUnhandled(const com::Error& error, const std::string& report);
+    // The programs' handler: the report goes to the debugger output and the loop goes on.
+    static void writeToDebugger(const com::Error& error, const std::string& report);
+
 private:
     struct Entry {
         int64_t due = 0;
@@ -81,6 +99,7 @@ private:
     std::map<QueueKey, PostId> m_queue;
     PostId m_lastId = 0;
     uint64_t m_lastSeq = 0;
+    UnhandledErrorHandler m_unhandledErrorHandler;
 };
 
 } // namespace os

@@ -2,7 +2,6 @@
 
 #include "com/Dispatchable.h"
 #include "com/Error.h"
-#include "os/Debugger.h"
 
 #include <vector>
 
@@ -26,11 +25,9 @@ std::string DeferredCallQueue::QueueCall(std::shared_ptr<com::Dispatchable> obje
         if (auto table = pending.lock())
             table->erase(id);
         std::vector<com::Variant> args{argument};
-        try {
-            object->invoke(methodName, args);
-        } catch (const std::exception& e) {
-            os::Debugger::output("DeferredCallQueue: " + methodName + " failed: " + e.what());
-        }
+        if (auto failure = com::trap([&] { object->invoke(methodName, args); }))
+            os::MessageLoop::current().reportUnhandled(*failure,
+                                                       "DeferredCallQueue: " + methodName + " failed: " + failure->description());
     };
     (*m_pending)[id] = os::MessageLoop::current().post(m_timeToWait, std::move(call));
     return id;

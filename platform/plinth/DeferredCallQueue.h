@@ -31,8 +31,9 @@ public:
     void SetTimeToWait(long ms) { m_timeToWait = ms < 0 ? 0 : ms; }
 
     // Returns the id of the queued call. The queue holds the object until the call has run or
-    // was cancelled; an unknown member makes the call fail when it runs (it is reported to the
-    // debugger output, not to the caller).
+    // was cancelled; an unknown member makes the call fail when it runs (the error goes to the
+    // loop's unhandled-error handler with the line "DeferredCallQueue: <member> failed: ...",
+    // not to the caller).
     std::string QueueCall(std::shared_ptr<com::Dispatchable> object, const std::string& methodName,
                           com::Variant argument = {});
     // False when the call already ran, was cancelled or is unknown.

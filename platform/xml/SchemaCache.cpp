@@ -182,6 +182,8 @@ bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
     return parse(*bytes, true, file.string(), out);
 }
 
+void SchemaCache::forgetCompiledSchemas() { CompiledSchema::forgetAll(); }
+
 std::string SchemaCache::ParseErrorText(const Document& document) const {
     return document ? document.m_state->parseError : std::string();
 }

@@ -50,6 +50,11 @@ public:
     // Why the last AddSchema failed.
     const std::string& lastError() const { return lastError_; }
 
+    // Schemas are compiled once per process for the state of their files and shared by every
+    // cache. This forgets them (the caches that use one keep it), so that the next use compiles
+    // again: for a test that must not see what an earlier test compiled.
+    static void forgetCompiledSchemas();
+
 private:
     bool parse(std::string_view bytes, bool fromFile, const std::string& url, Document& out);
     std::shared_ptr<detail::CompiledSchema> schemaFor(const std::string& key);

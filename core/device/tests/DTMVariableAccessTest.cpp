@@ -3,7 +3,8 @@
 #include "fdt/VariablesConverter.h"
 
 #include "com/Error.h"
-#include "os/ManualClockScope.h"
+#include "os/ManualClock.h"
+#include "testenv/TestEnvironment.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
@@ -37,7 +38,7 @@ struct Case {
 
 TEST(DTMVariableAccess, EdgeCases)
 {
-    os::ManualClockScope clock(wallTime());
+    testenv::clock().setWallDate(wallTime());
     const std::vector<Case> cases = {
         // Value comparison by data type.
         {"double 100 ~ 100.005", [] { return Variant(ValuesEqual(100.0, 100.005, fdt::fdt_double)); }, true},

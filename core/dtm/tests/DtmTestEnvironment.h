@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/dtm/Trace.h"
 #include "os/testing/TempFolder.h"
+#include "testenv/TestEnvironment.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace PandevDtm::test {
+
+// The trace settings and nesting depth of the thread start afresh with every test, as on a new thread.
+inline const bool kTraceStateReset = testenv::resetAfterEachTest([] { PandevDtm::testing::ResetTraceState(); });
 
 using TempFolder = os::testing::TempFolder;
 

@@ -153,7 +153,6 @@ com::ClassRegistry::Factory announced(const char* name) {
 class MainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::ResetTraceState();
         script = Script{};
         auto& registry = com::ClassRegistry::instance();
         registerReal(registry);
@@ -167,10 +166,6 @@ protected:
         registry.add(TypeManager::ProgId, TypeManager::ClassId, announced<TypeManager>("TypeManager"));
         registry.add(SingleDataAccess::ProgId, SingleDataAccess::ClassId,
                      announced<SingleDataAccess>("SingleDataAccess"));
-    }
-    void TearDown() override {
-        registerReal(com::ClassRegistry::instance());
-        testing::ResetTraceState();
     }
 
     // The Service entry (and a trace file) in the service-entries file.
@@ -203,7 +198,7 @@ protected:
     test::ServiceEntriesFolder entries;
     std::shared_ptr<Container> container = std::make_shared<Container>();
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
-    os::Debugger::Capture debugger;
+    os::Debugger::Capture& debugger = testenv::debugger();
 };
 
 TEST_F(MainTest, ConstructionRunsInOrderAndHandsEverythingToTheKernel) {

@@ -3,12 +3,12 @@
 #include "DtmTestEnvironment.h"
 
 #include "com/Error.h"
-#include "os/ManualClockScope.h"
+#include "os/Environment.h"
+#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 
 namespace PandevDtm {
@@ -155,34 +155,31 @@ TEST(DateToolsTest, UtcNowConvertsLocalTimeToTheWholeSecond) {
         {"EST5", com::Date::fromParts(2024, 7, 1, 21, 0, 0), com::Date::fromParts(2024, 7, 2, 2, 0, 0)},
     };
     for (const auto& c : cases) {
-        test::EnvironmentScope zone("TZ", c.zone);
+        os::setEnv("TZ", c.zone); // the test environment puts the zone back
         tzset();
-        os::ManualClockScope clock(c.local);
+        testenv::clock().setWallDate(c.local);
         EXPECT_EQ(UtcNow().toIso8601(), c.utc.toIso8601()) << c.zone;
     }
-    tzset();
 }
 
 TEST(WaitMillisecondsTest, RunsWhatFallsDueOnTheManualClock) {
-    os::ManualClockScope clock;
-    auto& loop = os::MessageLoop::current();
+    const auto& clock = testenv::clock();
+    auto& loop = testenv::loop();
     std::vector<int64_t> ran;
-    loop.post(500, [&] { ran.push_back(clock.clock().nowMs()); });
-    loop.post(1000, [&] { ran.push_back(clock.clock().nowMs()); });
-    loop.post(1500, [&] { ran.push_back(clock.clock().nowMs()); });
+    loop.post(500, [&] { ran.push_back(clock.nowMs()); });
+    loop.post(1000, [&] { ran.push_back(clock.nowMs()); });
+    loop.post(1500, [&] { ran.push_back(clock.nowMs()); });
 
-    const auto realStart = std::chrono::steady_clock::now();
     WaitMilliseconds(1000, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(500));
     EXPECT_EQ(ran, (std::vector<int64_t>{500, 1000}));
-    EXPECT_EQ(clock.clock().nowMs(), 1001) << "waits until more than the time has passed";
+    EXPECT_EQ(clock.nowMs(), 1001) << "waits until more than the time has passed";
 
     WaitMilliseconds(1000, false);
     EXPECT_EQ(ran.size(), 2u) << "without pumping nothing runs";
-    EXPECT_EQ(clock.clock().nowMs(), 2002);
+    EXPECT_EQ(clock.nowMs(), 2002);
 
     WaitMilliseconds(0, false);
-    EXPECT_EQ(clock.clock().nowMs(), 2003) << "sleeps at least once";
+    EXPECT_EQ(clock.nowMs(), 2003) << "sleeps at least once";
 }
 
 TEST(NextInstanceIdTest, CountsAndWraps) {

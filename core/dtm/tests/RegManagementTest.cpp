@@ -3,7 +3,7 @@
 #include "DtmTestEnvironment.h"
 
 #include "os/Debugger.h"
-#include "os/ManualClockScope.h"
+#include "os/Environment.h"
 #include "os/MessageLoop.h"
 #include "os/Registry.h"
 
@@ -36,11 +36,9 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }
 
 TEST(ServiceEntriesFilePathTest, FollowsTheEnvironment) {
-    {
-        test::EnvironmentScope scope("ServiceEntriesPath", "/srv/entries");
-        EXPECT_EQ(ServiceEntriesFilePath(), "/srv/entries\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml");
-    }
-    test::EnvironmentScope scope("ServiceEntriesPath", std::nullopt);
+    os::setEnv("ServiceEntriesPath", "/srv/entries");
+    EXPECT_EQ(ServiceEntriesFilePath(), "/srv/entries\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml");
+    os::unsetEnv("ServiceEntriesPath");
     EXPECT_EQ(ServiceEntriesFilePath(), "\\Kestrin DTM\\ServiceEntries\\ServiceEntries.xml");
 }
 
@@ -49,11 +47,11 @@ TEST(ServiceEntriesFilePathTest, FollowsTheEnvironment) {
 class ServiceEntriesTest : public ::testing::Test {
 protected:
     void rewrite(std::string_view text) {
-        clock.loop().sleep(1000);
+        loop.sleep(1000);
         entries.writeFile(text);
     }
 
-    os::ManualClockScope clock;
+    os::MessageLoop& loop = testenv::loop();
     ServiceEntriesFolder entries;
 };
 
@@ -113,13 +111,13 @@ TEST_F(ServiceEntriesTest, EditsAreSeenOnceASecondHasPassed) {
     EXPECT_EQ(GetServiceEntry("Service"), "1");
     entries.entries("<CommonEntries Key=\"Service\" Value=\"3;4\"/>\r\n");
     EXPECT_EQ(GetServiceEntry("Service"), "1") << "the file was read again within the second";
-    clock.loop().sleep(999);
+    loop.sleep(999);
     EXPECT_EQ(GetServiceEntry("Service"), "1");
-    clock.loop().sleep(1);
+    loop.sleep(1);
     EXPECT_EQ(GetServiceEntry("Service"), "3;4");
 
     std::filesystem::remove(entries.file());
-    clock.loop().sleep(1000);
+    loop.sleep(1000);
     EXPECT_EQ(GetServiceEntry("Service"), "5.2.1.0") << "a removed file reads as none";
 }
 
@@ -139,10 +137,11 @@ TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
         SCOPED_TRACE(c.text ? c.text : "no file");
         if (c.text)
             rewrite(c.text);
-        os::Debugger::Capture debugger;
+        auto& debugger = testenv::debugger();
+        debugger.clear(); // only the lines of this case
         for (int second = 0; second < 3; ++second) {
             EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt");
-            clock.loop().sleep(1000);
+            loop.sleep(1000);
         }
         EXPECT_EQ(debugger.lines(), std::vector<std::string>{c.line});
     }
@@ -150,9 +149,7 @@ TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
 
 class ReadRegistryValueTest : public ::testing::Test {
 protected:
-    test::TempFolder folder;
-    test::EnvironmentScope scope{"PANDEV_REGISTRY_DIR", folder.path().string()};
-    os::Registry registry{folder.path()};
+    os::Registry registry{testenv::registryFolder()};
     static constexpr auto machine = os::Registry::Root::LocalMachine;
 };
 

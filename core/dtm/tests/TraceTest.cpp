@@ -5,8 +5,9 @@
 #include "com/Date.h"
 #include "os/Debugger.h"
 #include "os/Locale.h"
-#include "os/ManualClockScope.h"
+#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,13 @@ using Lines = std::vector<std::string>;
 
 class TraceTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing::ResetTraceState(); }
-    void TearDown() override { testing::ResetTraceState(); }
+    TraceTest() { clock.setWallDate(com::Date::fromParts(2024, 5, 6, 9, 5, 7.25)); }
 
     // The service entries "Service" and, when given, "TraceFile" (the trace file below the folder).
     void configure(std::string_view service, bool withTraceFile = true) {
         // The file is read again once a second has passed; the first reading of a test needs no wait.
         if (configured) {
-            clock.loop().sleep(1000);
+            loop.sleep(1000);
         }
         configured = true;
         std::string elements = "<CommonEntries Key=\"Service\" Value=\"" + std::string(service) + "\"/>\r\n";
@@ -42,8 +42,9 @@ protected:
     std::string traceText() const { return readText(traceFile()); }
 
     ServiceEntriesFolder entries;
-    os::ManualClockScope clock{com::Date::fromParts(2024, 5, 6, 9, 5, 7.25)};
-    os::Debugger::Capture debugger;
+    os::ManualClock& clock = testenv::clock();
+    os::MessageLoop& loop = testenv::loop();
+    os::Debugger::Capture& debugger = testenv::debugger();
     bool configured = false;
 };
 
@@ -188,10 +189,9 @@ TEST_F(TraceTest, NoFileLinesWithoutEnabledLevels) {
 
 TEST_F(TraceTest, MissingOrEmptyTraceFileEntryMeansNoFile) {
     test::TempFolder workFolder;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(workFolder.path());
+    std::filesystem::current_path(workFolder.path()); // the test environment puts the working folder back
     for (const bool emptyEntry : {false, true}) {
-        clock.loop().sleep(1000);
+        loop.sleep(1000);
         entries.entries(std::string("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n") +
                         (emptyEntry ? "<CommonEntries Key=\"TraceFile\" Value=\"\"/>\r\n" : ""));
         testing::ResetTraceState();
@@ -200,7 +200,6 @@ TEST_F(TraceTest, MissingOrEmptyTraceFileEntryMeansNoFile) {
         TraceAlways("b");
         EXPECT_EQ(debugger.lines(), (Lines{"QZ: \ta", "QZ: \tb"}));
     }
-    std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::is_empty(workFolder.path())) << "a trace file appeared in the working folder";
 }
 
@@ -230,14 +229,12 @@ TEST_F(TraceTest, TimeOfDayText) {
         {14, 30, 59.999, "14:30:59.999"}, {23, 59, 59.9999, "23:59:59.999"}, {0, 0, 0, "0:0:00.000"},
     };
     for (const auto& c : cases) {
-        clock.clock().setWallDate(com::Date::fromParts(2024, 5, 6, c.hour, c.minute, c.second));
+        clock.setWallDate(com::Date::fromParts(2024, 5, 6, c.hour, c.minute, c.second));
         EXPECT_EQ(TimeOfDayText(), c.text);
     }
     os::Locale::current().setDecimalSeparator(',');
-    clock.clock().setWallDate(com::Date::fromParts(2024, 5, 6, 9, 5, 7.25));
-    const std::string withComma = TimeOfDayText();
-    os::Locale::current().reset();
-    EXPECT_EQ(withComma, "9:5:07,250");
+    clock.setWallDate(com::Date::fromParts(2024, 5, 6, 9, 5, 7.25));
+    EXPECT_EQ(TimeOfDayText(), "9:5:07,250");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "com/Date.h"
 #include "common/testing/ModelTestSupport.h"
 #include "os/Debugger.h"
+#include "testenv/TestEnvironment.h"
 #include "xml/SchemaCache.h"
 
 using models::testing::kReadingFailed;
@@ -374,9 +375,7 @@ TEST_F(StationTest, LoadFromFile)
 // found in the program folder's "\..\XML"; the caller's variable stays empty.
 TEST_F(StationTest, LoaderWithoutCacheRegistersBothSchemasByFileName)
 {
-    const char* old = std::getenv("PANDEV_PROGRAM_FOLDER");
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("PANDEV_PROGRAM_FOLDER", (m_folder.path() / "bin").string().c_str(), 1);
+    testenv::setProgramFolder(m_folder.path() / "bin");
 
     std::shared_ptr<xml::SchemaCache> none;
     CXMLLoad loader;
@@ -384,12 +383,6 @@ TEST_F(StationTest, LoaderWithoutCacheRegistersBothSchemasByFileName)
     const bool invalid = loader.LoadXML(document(R"( count="many")", ""), root, none);
     const std::string error = loader.errorString();
     const bool valid = loader.LoadXML(document(R"( count="12")", ""), root, none);
-
-    if (saved) {
-        ::setenv("PANDEV_PROGRAM_FOLDER", saved->c_str(), 1);
-    } else {
-        ::unsetenv("PANDEV_PROGRAM_FOLDER");
-    }
     EXPECT_FALSE(invalid) << "validated, so the schema was registered";
     EXPECT_NE(error, "");
     EXPECT_TRUE(valid) << loader.errorString();

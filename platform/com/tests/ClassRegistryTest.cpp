@@ -14,7 +14,6 @@ constexpr const char* WidgetClassId = "{1B863C5A-87A5-41D2-B238-BB4D4AF84DC9}";
 class ClassRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override { registry.add("TestLib.Widget", WidgetClassId, [] { return std::make_shared<Widget>(); }); }
-    void TearDown() override { registry.remove("TestLib.Widget"); }
     ClassRegistry& registry = ClassRegistry::instance();
 };
 

@@ -2,7 +2,6 @@
 #include "os/Environment.h"
 
 #include "com/Error.h"
-#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +35,11 @@ TEST(Debugger, LinesMeantOnceAreWrittenOncePerProcess) {
 }
 
 TEST(Debugger, CopiesToStderrOnlyWhenAsked) {
-    {
-        os::test::ScopedEnv off("PANDEV_DEBUG_OUTPUT", std::nullopt);
-        testing::internal::CaptureStderr();
-        os::Debugger::output("quiet");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    }
-    os::test::ScopedEnv on("PANDEV_DEBUG_OUTPUT", "1");
+    os::unsetEnv("PANDEV_DEBUG_OUTPUT");
+    testing::internal::CaptureStderr();
+    os::Debugger::output("quiet");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    os::setEnv("PANDEV_DEBUG_OUTPUT", "1");
     testing::internal::CaptureStderr();
     os::Debugger::output("loud");
     os::Debugger::output("ends with a break\n");
@@ -50,7 +47,6 @@ TEST(Debugger, CopiesToStderrOnlyWhenAsked) {
 }
 
 TEST(Environment, SetReadAndRemove) {
-    os::test::ScopedEnv restore("PANDEV_OS_TEST_VARIABLE", std::nullopt);
     EXPECT_FALSE(os::getEnv("PANDEV_OS_TEST_VARIABLE"));
     os::setEnv("PANDEV_OS_TEST_VARIABLE", "C:\\ProgramData\\ZEB\\Tavra");
     EXPECT_EQ(os::getEnv("PANDEV_OS_TEST_VARIABLE"), "C:\\ProgramData\\ZEB\\Tavra");

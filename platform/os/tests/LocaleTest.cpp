@@ -6,15 +6,8 @@
 
 namespace {
 
-// Puts the process-wide locale back for the tests after this one.
-struct LocaleReset {
-    ~LocaleReset() { os::Locale::current().reset(); }
-};
-
 TEST(Locale, EnglishUnitedStatesByDefault) {
-    LocaleReset reset;
-    auto& locale = os::Locale::current();
-    locale.reset();
+    const auto& locale = os::Locale::current();
     EXPECT_EQ(locale.decimalSeparator(), '.');
     EXPECT_EQ(locale.shortDateFormat(), "M/d/yyyy");
     EXPECT_EQ(locale.shortTimeFormat(), "h:mm tt");
@@ -26,7 +19,6 @@ TEST(Locale, EnglishUnitedStatesByDefault) {
 }
 
 TEST(Locale, SettingsReachComConversions) {
-    LocaleReset reset;
     auto& locale = os::Locale::current();
     locale.setDecimalSeparator(',');
     locale.setShortDateFormat("dd.MM.yyyy");

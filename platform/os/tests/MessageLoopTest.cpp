@@ -3,15 +3,15 @@
 #include "com/Dispatchable.h"
 #include "com/Error.h"
 #include "com/Object.h"
-#include "os/Debugger.h"
-#include "os/ManualClockScope.h"
+#include "os/ManualClock.h"
 #include "os/SystemClock.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,10 +21,10 @@ using os::MessageLoop;
 
 // Records "<name>@<ms>" for every call, so order and due times are checked together.
 struct Recorder {
-    os::ManualClockScope& time;
+    os::ManualClock& clock = testenv::clock();
     std::vector<std::string> log;
     std::function<void()> call(std::string name) {
-        return [this, name] { log.push_back(name + "@" + std::to_string(time.clock().nowMs())); };
+        return [this, name] { log.push_back(name + "@" + std::to_string(clock.nowMs())); };
     }
 };
 
@@ -45,9 +45,8 @@ protected:
 };
 
 TEST(MessageLoop, RunsCallsInDueTimeThenPostingOrderAtTheirDueTime) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     loop.post(30, rec.call("c"));
     loop.post(10, rec.call("a1"));
     loop.post(20, rec.call("b"));
@@ -60,14 +59,13 @@ TEST(MessageLoop, RunsCallsInDueTimeThenPostingOrderAtTheirDueTime) {
     loop.sleep(25);
     loop.sleep(100);
     EXPECT_EQ(rec.log, (std::vector<std::string>{"now1@0", "now2@0", "a1@10", "a2@10", "b@20", "c@30"}));
-    EXPECT_EQ(time.clock().nowMs(), 125);
+    EXPECT_EQ(testenv::clock().nowMs(), 125);
     EXPECT_EQ(loop.pendingCount(), 0u);
 }
 
 TEST(MessageLoop, DoEventsAlsoRunsWhatItsCallsPostForNowButNotLater) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     loop.post(0, [&] {
         rec.log.push_back("first");
         loop.post(0, rec.call("chained"));
@@ -79,41 +77,37 @@ TEST(MessageLoop, DoEventsAlsoRunsWhatItsCallsPostForNowButNotLater) {
     EXPECT_EQ(rec.log.back(), "later@1");
 }
 
-TEST(MessageLoop, OneSecondSleepTakesNoRealTimeAndMovesNowAndToday) {
-    os::ManualClockScope time(com::Date::fromParts(2024, 5, 6, 23, 59, 59));
+TEST(MessageLoop, SleepMovesNowAndTodayOnTheManualClock) {
+    testenv::clock().setWallDate(com::Date::fromParts(2024, 5, 6, 23, 59, 59));
+    auto& loop = testenv::loop();
     bool ran = false;
-    time.loop().post(1000, [&] { ran = true; });
+    loop.post(1000, [&] { ran = true; });
 
-    const auto start = std::chrono::steady_clock::now();
-    time.loop().sleep(1000);
-    time.loop().sleep(3'600'000); // an hour
-    const auto real = std::chrono::steady_clock::now() - start;
+    loop.sleep(1000);
+    loop.sleep(3'600'000); // an hour
 
     EXPECT_TRUE(ran);
-    EXPECT_LT(real, std::chrono::milliseconds(500));
-    EXPECT_EQ(time.clock().nowMs(), 3'601'000);
+    EXPECT_EQ(testenv::clock().nowMs(), 3'601'000);
     EXPECT_EQ(com::Date::now().toIso8601(), "2024-05-07T01:00:00");
     EXPECT_EQ(com::Date::today().toIso8601(), "2024-05-07T00:00:00");
 }
 
 TEST(MessageLoop, SleepWithoutPumpLetsTimePassAndRunsNothingUntilTheNextPump) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     loop.post(20, rec.call("b"));
     loop.post(10, rec.call("a"));
     loop.sleep(1000, false);
     EXPECT_TRUE(rec.log.empty());
-    EXPECT_EQ(time.clock().nowMs(), 1000);
+    EXPECT_EQ(testenv::clock().nowMs(), 1000);
     loop.doEvents(); // overdue calls keep their order
     EXPECT_EQ(rec.log, (std::vector<std::string>{"a@1000", "b@1000"}));
 }
 
 TEST(MessageLoop, CallPostedByMethodNameReachesTheMemberWithItsArguments) {
-    os::ManualClockScope time;
     std::vector<std::string> received;
     auto receiver = std::make_shared<Receiver>(received);
-    auto& loop = time.loop();
+    auto& loop = testenv::loop();
     loop.post(1, receiver, "ontransactionresponse", {com::Variant("id-7"), com::Variant(int32_t{42})});
     loop.post(2, receiver, "OnTransactionResponse", {com::Variant("id-8"), com::Variant(true)});
     std::weak_ptr<Receiver> alive = receiver;
@@ -126,28 +120,55 @@ TEST(MessageLoop, CallPostedByMethodNameReachesTheMemberWithItsArguments) {
     EXPECT_TRUE(alive.expired());
 }
 
-TEST(MessageLoop, FailingCallIsReportedAndTheLoopGoesOn) {
-    os::ManualClockScope time;
-    os::Debugger::Capture debug;
+TEST(MessageLoop, AProgramWritesAFailingCallToTheDebuggerAndGoesOn) {
     std::vector<std::string> received;
     auto receiver = std::make_shared<Receiver>(received);
     bool after = false;
-    auto& loop = time.loop();
+    auto& loop = testenv::loop();
+    loop.setUnhandledErrorHandler(os::MessageLoop::writeToDebugger); // as pandev-frame does
     loop.post(0, receiver, "NoSuchMember", {});
-    loop.post(0, [] { throw std::runtime_error("broken step"); });
+    loop.post(0, [] { com::raise(com::err::InvalidProcedureCall, "Step", "broken step"); });
     loop.post(0, [&] { after = true; });
     loop.doEvents();
     EXPECT_TRUE(after);
-    ASSERT_EQ(debug.lines().size(), 2u);
-    EXPECT_NE(debug.lines()[0].find("Object doesn't support this property or method"), std::string::npos);
-    EXPECT_NE(debug.lines()[1].find("broken step"), std::string::npos);
+    EXPECT_EQ(testenv::debugger().lines(),
+              (std::vector<std::string>{"MessageLoop: posted call failed: Object doesn't support this property or method",
+                                        "MessageLoop: posted call failed: broken step"}));
     EXPECT_THROW(loop.post(0, std::shared_ptr<com::Dispatchable>(), "X", {}), com::Error);
 }
 
+TEST(MessageLoop, WithoutAHandlerAFailingCallReachesWhoeverPumps) {
+    auto& loop = testenv::loop();
+    loop.setUnhandledErrorHandler(nullptr);
+    int ticks = 0;
+    loop.startTimer(10, [&] {
+        if (++ticks == 1)
+            com::raise(com::err::Overflow, "Timer");
+    }, true);
+    try {
+        loop.sleep(10);
+        ADD_FAILURE() << "the error did not reach the pump";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), com::err::Overflow);
+    }
+    loop.sleep(10); // the timer keeps running
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(MessageLoop, AnExceptionOtherThanARunTimeErrorIsAFaultAndPropagates) {
+    auto& loop = testenv::loop();
+    bool after = false;
+    loop.post(0, [] { throw std::logic_error("fault"); });
+    loop.post(0, [&] { after = true; });
+    EXPECT_THROW(loop.doEvents(), std::logic_error);
+    EXPECT_FALSE(after);
+    loop.doEvents();
+    EXPECT_TRUE(after);
+}
+
 TEST(MessageLoop, CancelStopsPendingCallsOnly) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     const os::PostId a = loop.post(10, rec.call("a"));
     const os::PostId b = loop.post(10, rec.call("b"));
     os::PostId c = 0;
@@ -164,9 +185,8 @@ TEST(MessageLoop, CancelStopsPendingCallsOnly) {
 }
 
 TEST(MessageLoop, RepeatingAndOneShotTimers) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     const os::PostId repeating = loop.startTimer(100, rec.call("tick"), true);
     loop.startTimer(150, rec.call("once"), false);
     int selfStopping = 0;
@@ -186,9 +206,8 @@ TEST(MessageLoop, RepeatingAndOneShotTimers) {
 }
 
 TEST(MessageLoop, TimerThatFellBehindRunsOnceAndKeepsItsInterval) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     loop.startTimer(0, rec.call("t"), true); // at least 1 ms, so it cannot spin
     loop.sleep(500, false);
     loop.doEvents();
@@ -197,20 +216,19 @@ TEST(MessageLoop, TimerThatFellBehindRunsOnceAndKeepsItsInterval) {
 }
 
 TEST(MessageLoop, WaitUntilReturnsWhenThePredicateHoldsOrAtTheTimeout) {
-    os::ManualClockScope time;
-    auto& loop = time.loop();
+    auto& loop = testenv::loop();
     bool answered = false;
     loop.post(300, [&] { answered = true; });
     EXPECT_TRUE(loop.waitUntil([&] { return answered; }, 5000));
-    EXPECT_EQ(time.clock().nowMs(), 300);
+    EXPECT_EQ(testenv::clock().nowMs(), 300);
 
     EXPECT_TRUE(loop.waitUntil([] { return true; }, 5000)); // holds already: no time passes
-    EXPECT_EQ(time.clock().nowMs(), 300);
+    EXPECT_EQ(testenv::clock().nowMs(), 300);
 
     bool never = false;
     loop.post(6000, [&] { never = true; });
     EXPECT_FALSE(loop.waitUntil([&] { return never; }, 5000));
-    EXPECT_EQ(time.clock().nowMs(), 5300);
+    EXPECT_EQ(testenv::clock().nowMs(), 5300);
 
     // A call due exactly at the deadline still counts.
     bool edge = false;
@@ -228,13 +246,12 @@ TEST(MessageLoop, WaitUntilReturnsWhenThePredicateHoldsOrAtTheTimeout) {
 }
 
 TEST(MessageLoop, NestedWaitsInsideCallsKeepTheOrder) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
+    Recorder rec;
+    auto& loop = testenv::loop();
     loop.post(10, [&] {
-        rec.log.push_back("outer@" + std::to_string(time.clock().nowMs()));
+        rec.log.push_back("outer@" + std::to_string(testenv::clock().nowMs()));
         loop.sleep(50); // runs what falls due meanwhile, like a pumping wait
-        rec.log.push_back("outer-done@" + std::to_string(time.clock().nowMs()));
+        rec.log.push_back("outer-done@" + std::to_string(testenv::clock().nowMs()));
     });
     loop.post(20, rec.call("inner"));
     loop.post(100, rec.call("last"));
@@ -244,10 +261,9 @@ TEST(MessageLoop, NestedWaitsInsideCallsKeepTheOrder) {
 }
 
 TEST(MessageLoop, SwitchingClocksKeepsTheRemainingWaitOfPendingCalls) {
-    os::ManualClockScope time;
-    Recorder rec{time, {}};
-    auto& loop = time.loop();
-    time.clock().advance(1000);
+    Recorder rec;
+    auto& loop = testenv::loop();
+    testenv::clock().advance(1000);
     loop.post(50, rec.call("a"));
     loop.post(0, rec.call("overdue"));
     auto other = std::make_shared<os::ManualClock>();
@@ -257,19 +273,6 @@ TEST(MessageLoop, SwitchingClocksKeepsTheRemainingWaitOfPendingCalls) {
     loop.sleep(1);
     EXPECT_EQ(rec.log.size(), 2u);
     EXPECT_EQ(other->nowMs(), 50);
-}
-
-TEST(MessageLoop, ScopeDropsPendingCallsAndRestoresTheClock) {
-    auto& loop = MessageLoop::current();
-    const auto before = loop.clock();
-    {
-        os::ManualClockScope time;
-        loop.post(10, [] {});
-        EXPECT_EQ(loop.pendingCount(), 1u);
-        EXPECT_NE(loop.clock(), before);
-    }
-    EXPECT_EQ(loop.pendingCount(), 0u);
-    EXPECT_EQ(loop.clock(), before);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "os/Paths.h"
 
-#include "ScopedEnv.h"
+#include "os/Environment.h"
+#include "testenv/TestEnvironment.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,10 @@ TEST(Paths, ProgramFolderComesFromTheEnvironmentElseTheExecutable) {
     os::test::TempFolder tmp;
     tmp.write("bin/.keep", "");
     tmp.write("XML/x.xml", "<x/>");
-    {
-        os::test::ScopedEnv env("PANDEV_PROGRAM_FOLDER", (tmp.path() / "bin").string() + "/");
-        EXPECT_EQ(os::programFolder(), (tmp.path() / "bin").string());
-        EXPECT_EQ(os::nativePath(os::programFolder() + "\\..\\xml\\X.xml"), tmp.path() / "XML/x.xml");
-    }
-    os::test::ScopedEnv unset("PANDEV_PROGRAM_FOLDER", std::nullopt);
+    testenv::setProgramFolder((tmp.path() / "bin").string() + "/");
+    EXPECT_EQ(os::programFolder(), (tmp.path() / "bin").string());
+    EXPECT_EQ(os::nativePath(os::programFolder() + "\\..\\xml\\X.xml"), tmp.path() / "XML/x.xml");
+    os::unsetEnv("PANDEV_PROGRAM_FOLDER");
     EXPECT_EQ(fs::path(os::programFolder()), fs::read_symlink("/proc/self/exe").parent_path());
 }
 

@@ -1,7 +1,7 @@
 #include "os/Registry.h"
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "os/Environment.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,20 @@ using Kind = os::Registry::Kind;
 
 constexpr const char* envKey = "SYSTEM\\ControlSet001\\Control\\Session Manager\\Environment";
 
+// The registry of each test is a file of its own, in the folder the test environment names.
 class RegistryTest : public ::testing::Test {
 protected:
-    os::test::TempFolder tmp;
-    os::test::ScopedEnv env{"PANDEV_REGISTRY_DIR", (tmp.path() / "reg").string()};
+    const fs::path folder = testenv::registryFolder();
 
     std::string fileText() const {
-        std::ifstream in(tmp.path() / "reg" / "registry.txt", std::ios::binary);
+        std::ifstream in(folder / "registry.txt", std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };
 
 TEST_F(RegistryTest, MissingKeysAndValuesAreNotFoundAndReadingCreatesNothing) {
     os::Registry reg;
-    EXPECT_EQ(reg.file(), tmp.path() / "reg" / "registry.txt");
+    EXPECT_EQ(reg.file(), folder / "registry.txt");
     EXPECT_FALSE(reg.keyExists(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"));
     EXPECT_TRUE(reg.keyExists(Root::LocalMachine, "")); // a root always exists
     EXPECT_FALSE(reg.value(Root::LocalMachine, "SOFTWARE", "x"));
@@ -38,7 +38,7 @@ TEST_F(RegistryTest, MissingKeysAndValuesAreNotFoundAndReadingCreatesNothing) {
     EXPECT_TRUE(reg.subKeys(Root::LocalMachine, "SOFTWARE").empty());
     EXPECT_FALSE(reg.deleteValue(Root::LocalMachine, "SOFTWARE", "x"));
     EXPECT_FALSE(reg.deleteKey(Root::LocalMachine, "SOFTWARE"));
-    EXPECT_FALSE(fs::exists(tmp.path() / "reg"));
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(RegistryTest, ValuesPersistInTheFileAndAreFoundWithoutCase) {
@@ -111,14 +111,14 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItCanAndKeptBeforeItIsReplaced) {
         "\"p\"=sz:\"unterminated\n\"q\"=binary:00\n",
     };
     for (const std::string& damage : damages) {
-        fs::remove_all(tmp.path() / "reg");
-        tmp.write("reg/registry.txt", damage + good);
+        fs::remove_all(folder);
+        testenv::folder().write("registry/registry.txt", damage + good);
         os::Registry reg;
         EXPECT_EQ(reg.readString(Root::LocalMachine, "SOFTWARE\\Kept", "Name"), "kept");
         EXPECT_FALSE(reg.value(Root::LocalMachine, "X", "n"));
 
         ASSERT_TRUE(reg.writeDWord(Root::LocalMachine, "SOFTWARE\\Kept", "Added", 1));
-        std::ifstream bad(tmp.path() / "reg" / "registry.txt.bad", std::ios::binary);
+        std::ifstream bad(folder / "registry.txt.bad", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), damage + good);
         EXPECT_EQ(fileText().rfind("PANDEV REGISTRY 1\n", 0), 0u);
         EXPECT_EQ(reg.readString(Root::LocalMachine, "SOFTWARE\\Kept", "Name"), "kept");
@@ -127,21 +127,21 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItCanAndKeptBeforeItIsReplaced) {
 }
 
 TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
-    fs::create_directories(tmp.path() / "reg" / "registry.txt"); // a folder where the file should be
+    fs::create_directories(folder / "registry.txt"); // a folder where the file should be
     os::Registry reg;
     EXPECT_FALSE(reg.keyExists(Root::LocalMachine, "SOFTWARE"));
     EXPECT_FALSE(reg.writeString(Root::LocalMachine, "SOFTWARE", "a", "b"));
-    EXPECT_TRUE(fs::is_directory(tmp.path() / "reg" / "registry.txt"));
+    EXPECT_TRUE(fs::is_directory(folder / "registry.txt"));
 }
 
 TEST(Registry, DefaultFolderFollowsTheEnvironment) {
-    os::test::ScopedEnv dir("PANDEV_REGISTRY_DIR", std::nullopt);
-    os::test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-    os::test::ScopedEnv home("HOME", "/home/someone");
+    os::unsetEnv("PANDEV_REGISTRY_DIR");
+    os::unsetEnv("XDG_CONFIG_HOME");
+    os::setEnv("HOME", "/home/someone");
     EXPECT_EQ(os::Registry::defaultFolder(), fs::path("/home/someone/.config/pandev"));
-    os::test::ScopedEnv xdg("XDG_CONFIG_HOME", "/cfg");
+    os::setEnv("XDG_CONFIG_HOME", "/cfg");
     EXPECT_EQ(os::Registry::defaultFolder(), fs::path("/cfg/pandev"));
-    os::test::ScopedEnv set("PANDEV_REGISTRY_DIR", "/somewhere/reg");
+    os::setEnv("PANDEV_REGISTRY_DIR", "/somewhere/reg");
     EXPECT_EQ(os::Registry().file(), fs::path("/somewhere/reg/registry.txt"));
 }
 

@@ -5,9 +5,9 @@
 #include "plinth/UserMessageSink.h"
 
 #include "com/Dispatchable.h"
-#include "os/Debugger.h"
-#include "os/ManualClock.h"
+#include "com/Error.h"
 #include "os/MessageLoop.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +34,12 @@ protected:
     }
 };
 
-class ManualTime : public ::testing::Test {
+class DeferredCallQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override { os::MessageLoop::current().setClock(clock); }
-    void TearDown() override {
-        os::MessageLoop::current().clear();
-        os::MessageLoop::current().setClock(nullptr);
-    }
-    std::shared_ptr<os::ManualClock> clock = std::make_shared<os::ManualClock>();
-    os::MessageLoop& loop = os::MessageLoop::current();
+    os::MessageLoop& loop = testenv::loop();
 };
 
 } // namespace
-
-using DeferredCallQueueTest = ManualTime;
 
 TEST_F(DeferredCallQueueTest, ACallRunsAfterItsWaitAndNotBefore) {
     auto target = std::make_shared<Target>();
@@ -78,7 +70,7 @@ TEST_F(DeferredCallQueueTest, ACancelledCallNeverRuns) {
 
 TEST_F(DeferredCallQueueTest, CallsWaitForTheCurrentCallChainAndFailuresStayInTheLoop) {
     auto target = std::make_shared<Target>();
-    os::Debugger::Capture capture;
+    testenv::expectUnhandledError(com::err::MemberNotSupported);
     {
         DeferredCallQueue queue; // TimeToWait 0: runs at the next pump, never inside QueueCall
         queue.QueueCall(target, "OnAnswer", com::Variant("now"));
@@ -86,7 +78,9 @@ TEST_F(DeferredCallQueueTest, CallsWaitForTheCurrentCallChainAndFailuresStayInTh
         EXPECT_TRUE(target->calls.empty());
         loop.doEvents();
         EXPECT_EQ(target->calls, std::vector<std::string>{"OnAnswer now"});
-        EXPECT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(testenv::debugger().lines(),
+                  std::vector<std::string>{
+                      "DeferredCallQueue: NoSuchMember failed: Object doesn't support this property or method"});
 
         queue.QueueCall(target, "OnAnswer", com::Variant("late"));
     } // a queue that goes takes its calls with it

@@ -37,21 +37,37 @@ std::string stateKey(const CompiledSchema::Sources& sources) {
     return key;
 }
 
+// The compiled schemas of the process, by the state of their files.
+struct CompiledSchemas {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<CompiledSchema>> byState;
+};
+
+CompiledSchemas& compiledSchemas() {
+    static CompiledSchemas schemas;
+    return schemas;
+}
+
 } // namespace
 
 CompiledSchema::~CompiledSchema() { xmlSchemaFree(schema_); }
 
 std::shared_ptr<CompiledSchema> CompiledSchema::obtain(const Sources& sources, std::string& error) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<CompiledSchema>> compiled;
     const std::string key = stateKey(sources);
-    std::lock_guard lock(mutex);
-    if (auto found = compiled.find(key); found != compiled.end())
+    auto& compiled = compiledSchemas();
+    std::lock_guard lock(compiled.mutex);
+    if (auto found = compiled.byState.find(key); found != compiled.byState.end())
         return found->second;
     auto schema = compile(sources, error);
     if (schema)
-        compiled.emplace(key, schema);
+        compiled.byState.emplace(key, schema);
     return schema;
+}
+
+void CompiledSchema::forgetAll() {
+    auto& compiled = compiledSchemas();
+    std::lock_guard lock(compiled.mutex);
+    compiled.byState.clear();
 }
 
 std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, std::string& error) {

@@ -19,6 +19,8 @@ public:
 
     // The compiled schema of the sources; nullptr with error set when they do not compile.
     static std::shared_ptr<CompiledSchema> obtain(const Sources& sources, std::string& error);
+    // Forgets every compiled schema; the caches that hold one keep it.
+    static void forgetAll();
 
     explicit CompiledSchema(xmlSchemaPtr schema) : schema_(schema) {}
     ~CompiledSchema();

@@ -5,6 +5,7 @@
 #include "com/Error.h"
 #include "os/Paths.h"
 #include "os/testing/TempFolder.h"
+#include "testenv/TestEnvironment.h"
 #include "plinth/ResourceServer.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
         fs::create_directories(xml());
         fs::copy_file(os::nativePath(os::programFolder() + "\\..\\XML\\HARTCommonTablesSchema.xml"),
                       xml() / "HARTCommonTablesSchema.xml");
-        programFolder_.emplace("PANDEV_PROGRAM_FOLDER", (tmp_.path() / "bin").string());
+        testenv::setProgramFolder(tmp_.path() / "bin");
     }
 
     fs::path xml() const { return tmp_.path() / "XML"; }
@@ -67,7 +68,6 @@ protected:
     }
 
     os::testing::TempFolder tmp_;
-    std::optional<os::testing::EnvironmentScope> programFolder_;
 };
 
 long errorOf(const std::function<void()>& call) {

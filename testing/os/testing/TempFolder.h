@@ -1,5 +1,6 @@
 #pragma once
-// Test support shared by every test program: temporary folders and scoped environment variables.
+// Test support shared by every test program: temporary folders and environment variables set
+// for a part of a test (the test environment puts every variable back when the test ends).
 
 #include "os/Environment.h"
 
