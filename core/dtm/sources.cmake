@@ -25,3 +25,4 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CustomizedObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/MainTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm StreamPort)
+list(APPEND PANDEV_CORE_TEST_DEPS frame_lib)

@@ -15,9 +15,8 @@
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
 #include "fdt/IFdtCommunication.h"
-#include "fdt/IFdtContainer.h"
-#include "fdt/ISingleDataAccessResponse.h"
 #include "fdt/MemoryStream.h"
+#include "frame/FdtFrame.h"
 #include "os/Debugger.h"
 #include "os/ManualClockScope.h"
 #include "plinth/PlinthDtmMain.h"
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,25 +114,6 @@ struct Channel : fdt::IFdtCommunication {
     bool AbortRequest(const std::string&) override { return true; }
 };
 
-// A frame container that also takes single-data-access answers.
-struct Container : fdt::IFdtContainer, fdt::ISingleDataAccessResponse {
-    std::string GetXmlSchemaPath() override { return {}; }
-    bool LockDataSet(const std::string&) override { return true; }
-    bool UnlockDataSet(const std::string&) override { return true; }
-    bool SaveRequest(const std::string&) override { return true; }
-    void OnErrorMessage(const std::string&, const std::string&) override {}
-    void OnProgress(const std::string&, const std::string&, long, bool) override {}
-    void OnOnlineStateChanged(const std::string&, long) override {}
-    void OnFunctionChanged(const std::string&) override {}
-    void OnUploadFinished(const std::string&, bool) override {}
-    void OnDownloadFinished(const std::string&, bool) override {}
-    void OnInvokedFunctionFinished(const std::string&, bool) override {}
-    void OnPreparedToReleaseCommunication(const std::string&) override {}
-    void OnParameterChanged(const std::string&, const std::string&) override {}
-    void OnReadResponse(const std::string&, const std::string&) override {}
-    void OnWriteResponse(const std::string&, const std::string&) override {}
-};
-
 void registerReal(com::ClassRegistry& registry) {
     plinth::registerClasses(registry);
     PandevComm::registerClasses(registry);
@@ -196,7 +177,11 @@ protected:
 
     os::ManualClockScope clock;
     test::ServiceEntriesFolder entries;
-    std::shared_ptr<Container> container = std::make_shared<Container>();
+    // The stand-in frame as the DTM's container; the tests hand it to the DTM themselves, so
+    // that they can stop in any state on the way.
+    std::ostringstream frameOutput;
+    std::shared_ptr<frame::FdtFrame> container = std::make_shared<frame::FdtFrame>(
+        testenv::folder().path() / "project", frame::UserInformation{2, "Ann", "Plant", false, false}, frameOutput);
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
     os::Debugger::Capture& debugger = testenv::debugger();
 };
