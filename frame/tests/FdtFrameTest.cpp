@@ -4,6 +4,7 @@
 #include "com/Error.h"
 #include "fdt/IFdtBulkData.h"
 #include "os/Files.h"
+#include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
 #include "support/RecordingCustomization.h"
@@ -213,7 +214,7 @@ TEST_F(FrameTest, ACloseNestedInTheReleaseWaitFinishesTheInstanceAlone) {
         dtm->trio.log->clear();
         bool nestedClosed = false;
         std::shared_ptr<TestDtm> reopened;
-        os::MessageLoop::current().post(0, [&] {
+        testenv::loop().post(0, [&] {
             nestedClosed = frame->CloseDtm(kTag, false);
             if (reopen)
                 reopened = open(*frame);
@@ -231,6 +232,6 @@ TEST_F(FrameTest, ACloseNestedInTheReleaseWaitFinishesTheInstanceAlone) {
         if (reopen) {
             EXPECT_EQ(reopened->State(), 5) << "the instance opened meanwhile stays open";
         }
-        os::MessageLoop::current().clear();
+        testenv::loop().clear();
     }
 }

@@ -7,8 +7,6 @@
 #include "com/Object.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
-#include "os/Debugger.h"
-#include "os/ManualClockScope.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
@@ -42,11 +40,9 @@ protected:
         PandevDtm::registerClasses(registry);
     }
 
-    os::ManualClockScope clock;
     os::testing::TempFolder project;
     os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
     os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
-    os::Debugger::Capture debugger;
     std::ostringstream out;
 };
 

@@ -8,6 +8,7 @@
 
 #include "PandevCommand/CXML_FDT.h"
 #include "os/Debugger.h"
+#include "testenv/TestEnvironment.h"
 #include "plinth/ResourceServer.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,8 @@ TEST_F(ParameterListBuildingTest, AnInternalVariableNamedByTheDefinitionsKeepsIt
     test::ServiceEntriesFolder entries;
     entries.entries("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n");
     testing::ResetTraceState();
-    os::Debugger::Capture debugger;
+    auto& debugger = testenv::debugger();
+    debugger.clear(); // only the lines from here on
     define(test::command(6, "0", "write", "POLL_ADDR", "POLL_ADDR") + test::command(7, "0", "read", "", "POLL_ADDR") +
            test::parameter("POLL_ADDR", "unsigned", "opc=\"true\" persistent=\"false\" tableCode=\"5\" size=\"1\""));
     testing::ResetTraceState();
@@ -250,7 +252,8 @@ TEST_F(ParameterListBuildingTest, ABookkeepingFailureAfterTheChangeReachesTheCal
 TEST_F(ParameterListBuildingTest, EachPendingRecordTracesTheSystemTagAndTheLanguages) {
     define(test::command(15, "0", "read", "", "URV") + test::parameter("URV", "float", "persistent=\"true\""));
     list->SetSystemTag("HART-1");
-    os::Debugger::Capture debugger;
+    auto& debugger = testenv::debugger();
+    debugger.clear(); // only the lines from here on
     list->SetValueByName("URV", 1.0, fdt::fdt_float);
     EXPECT_TRUE(debugger.contains("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 started"));
     EXPECT_TRUE(debugger.contains("QZ: \tParameterListmanager --> AuditTrailVariableFrom_1851 started for SystemTag: [HART-1]"));

@@ -9,6 +9,7 @@
 #include "PandevCommand/CXML_FDT.h"
 #include "fdt/VariablesConverter.h"
 #include "os/Debugger.h"
+#include "testenv/TestEnvironment.h"
 #include "plinth/ResourceServer.h"
 
 #include <gtest/gtest.h>
@@ -304,7 +305,8 @@ TEST_F(ParameterListManagerTest, TheListHasOneHARTVersionAndTheHART6Rules) {
 }
 
 TEST_F(ParameterListManagerTest, OperationsWriteTheirTraceLines) {
-    os::Debugger::Capture debugger;
+    auto& debugger = testenv::debugger();
+    debugger.clear(); // only the lines from here on
     auto traced = [&](const std::string& line) { return debugger.contains("QZ: \t" + line); };
     list->SetValueByName("URV", 1.0, fdt::fdt_float);
     for (const char* line : {"ParameterListmanager --> SetValueByName started",
@@ -344,7 +346,8 @@ TEST(ParameterListManagerRelease, ReleaseDropsEverythingTheListHeld) {
     const long objects = com::Object::liveCount();
     const long lists = com::InstanceCount::of("ParameterListManager");
     const long versions = com::InstanceCount::of("HARTVersion");
-    os::Debugger::Capture debugger;
+    auto& debugger = testenv::debugger();
+    debugger.clear(); // only the lines from here on
     {
         auto list = builtList();
         list->GetInstanceofHARTVersion();

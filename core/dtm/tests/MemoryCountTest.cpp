@@ -2,6 +2,7 @@
 
 #include "com/InstanceCount.h"
 #include "os/Debugger.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(MemoryCountTest, WritesEachChangeOfTheSharedCountToTheDebugger) {
-    os::Debugger::Capture debugger;
+    const auto& debugger = testenv::debugger();
     EXPECT_EQ(MemoryCountInitialized("TestCountedD"), 1);
     {
         com::InstanceCount member("TestCountedD"); // the same count, silently

@@ -3,6 +3,7 @@
 #include "com/InstanceCount.h"
 
 #include "os/Debugger.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(HARTVersionTest, RevisionFollowsTheUniversalRevisionAndTheProfileOfRevision
 }
 
 TEST(HARTVersionTest, WritesItsTraceAndInstanceLines) {
-    os::Debugger::Capture debugger;
+    const auto& debugger = testenv::debugger();
     const long before = com::InstanceCount::of("HARTVersion");
     {
         auto version = std::make_shared<HARTVersion>();
