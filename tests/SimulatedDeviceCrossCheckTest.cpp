@@ -12,7 +12,6 @@
 #include "PandevCommand/CXMLLoad.h"
 #include "frame/HartFrame.h"
 #include "frame/SimulatedHartDevice.h"
-#include "os/ManualClockScope.h"
 #include "os/Paths.h"
 #include "xml/SchemaCache.h"
 
@@ -89,7 +88,6 @@ protected:
 };
 
 TEST_F(SimulatedDeviceCrossCheck, EveryDefaultCommandIsAnsweredInTheDefinedLengths) {
-    os::ManualClockScope clock;
     for (const auto& command : *m_root->HARTCommand()) {
         const int number = command->commandNumber();
         SCOPED_TRACE("command " + std::to_string(number));

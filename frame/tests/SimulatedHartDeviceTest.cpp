@@ -3,8 +3,8 @@
 #include "frame/SimulatedHartDevice.h"
 
 #include "HartWire.h"
-#include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,6 @@ protected:
         return ask(31, request);
     }
 
-    os::ManualClockScope m_clock;
     SimulatedHartDevice m_device;
 };
 
@@ -411,7 +410,7 @@ TEST_F(SimulatedHartDeviceTest, TheRealTimeClockRunsOnTheLoopClock) {
     EXPECT_EQ(echo.firstStatus, 0);
     EXPECT_EQ(echo.data, sub(set, 0, 8));
 
-    m_clock.loop().sleep(2000);
+    testenv::loop().sleep(2000);
     const Answer read = ask(90);
     // Two seconds later it is 29 February, 00:00:01; the last setting and the flags follow.
     EXPECT_EQ(sub(read.data, 0, 7), (Bytes{29, 2, 124, 0x00, 0x00, 0x7D, 0x00}));

@@ -5,7 +5,6 @@
 #include "com/Error.h"
 #include "frame/SimulatedHartDevice.h"
 #include "HartWire.h"
-#include "os/ManualClockScope.h"
 #include "os/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,6 @@ std::string profileText(const std::string& body, const std::string& rootAttribut
 }
 
 TEST(SimulatedHartProfileFileTest, AProfileFileChangesWhatItNames) {
-    os::ManualClockScope clock;
     os::testing::TempFolder folder;
     const auto file = folder.write("device.xml", profileText(R"(
         <Identity manufacturerId="38" expandedDeviceType="9730" deviceId="4660" loopCurrentEnabled="false"/>

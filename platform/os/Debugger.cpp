@@ -37,6 +37,11 @@ void Debugger::outputOnce(std::string_view line) {
     output(line);
 }
 
+void Debugger::forgetLinesWrittenOnce() {
+    std::lock_guard lock(sinkMutex());
+    linesWrittenOnce().clear();
+}
+
 void Debugger::output(std::string_view line) {
     std::lock_guard lock(sinkMutex());
     for (Capture* capture : captures())

@@ -14,6 +14,9 @@ public:
     // Writes the line unless this process already wrote the same line through outputOnce: for
     // a condition that lasts (a broken file) and would otherwise be reported at every use.
     static void outputOnce(std::string_view line);
+    // Forgets the lines outputOnce wrote, so each is written again once: for the test
+    // environment, which starts every test as a new process would.
+    static void forgetLinesWrittenOnce();
 
     // Collects every line written while it lives; captures may nest, each sees every line.
     class Capture {

@@ -88,6 +88,7 @@ public:
         com::Date::setNowSource(m_nowSource);
         com::ClassRegistry::instance() = m_registry;
         xml::SchemaCache::forgetCompiledSchemas();
+        os::Debugger::forgetLinesWrittenOnce();
         for (const auto& reset : libraryResets())
             reset();
         m_environment.restore();

@@ -19,7 +19,8 @@
 //   (data/ beside it, as in an installed tree) and PANDEV_REGISTRY_DIR a folder of the test's
 //   own; whatever else the test sets (setProgramFolder, os::setEnv) is put back, and so is the
 //   working folder.
-// - Every debugger line written during the test, in debugger().
+// - Every debugger line written during the test, in debugger(); a line written once per process
+//   (os::Debugger::outputOnce) is written again in the next test.
 // - folder(): a temporary folder, removed after the test.
 //
 // So a test resets nothing by hand:

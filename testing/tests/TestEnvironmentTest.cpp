@@ -54,6 +54,7 @@ TEST(TestEnvironment, ATestChangesEveryPieceOfProcessWideState) {
     testenv::setProgramFolder("/nowhere/bin");
     os::setEnv("PANDEV_TEST_ENVIRONMENT_PROBE", "set");
     std::filesystem::current_path(testenv::folder().path());
+    os::Debugger::outputOnce("TestEnvironment: once");
     EXPECT_TRUE(os::Registry().writeString(os::Registry::Root::CurrentUser, "Software\\Probe", "Value", "1"));
     EXPECT_EQ(com::CStr(com::Variant(2.5)), "2,5");
 }
@@ -69,6 +70,8 @@ TEST(TestEnvironment, EachTestStartsFromTheSameState) {
     EXPECT_EQ(com::Date::now().toIso8601(), "2024-01-01T00:00:05");
     EXPECT_FALSE(os::getEnv("PANDEV_TEST_ENVIRONMENT_PROBE"));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::current_path()));
+    os::Debugger::outputOnce("TestEnvironment: once");
+    EXPECT_TRUE(testenv::debugger().contains("TestEnvironment: once"));
     EXPECT_EQ(os::programFolder(), PANDEV_TEST_BUILD_PROGRAM_FOLDER);
     EXPECT_EQ(os::Registry::defaultFolder(), testenv::registryFolder());
     EXPECT_FALSE(os::Registry().keyExists(os::Registry::Root::CurrentUser, "Software\\Probe"));

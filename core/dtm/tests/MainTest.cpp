@@ -18,7 +18,7 @@
 #include "fdt/MemoryStream.h"
 #include "frame/FdtFrame.h"
 #include "os/Debugger.h"
-#include "os/ManualClockScope.h"
+#include "os/ManualClock.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 #include "plinth/Registration.h"
@@ -154,7 +154,7 @@ protected:
     // The DTM reads the file again once a second has passed; the time passes without running
     // what the DTM posted meanwhile.
     void rewrite(const std::string& elements) {
-        clock.clock().advance(1000);
+        testenv::clock().advance(1000);
         entries.entries(elements);
     }
 
@@ -175,7 +175,6 @@ protected:
     }
     bool traced(const std::string& text) const { return debugger.contains("QZ: \t" + text); }
 
-    os::ManualClockScope clock;
     test::ServiceEntriesFolder entries;
     // The stand-in frame as the DTM's container; the tests hand it to the DTM themselves, so
     // that they can stop in any state on the way.
@@ -268,7 +267,7 @@ TEST_F(MainTest, CreationFailsWhenKernelOrCommunicationIsMissingButNotForService
         if (c.missing)
             com::ClassRegistry::instance().remove(c.missing);
         if (c.serviceFile) {
-            clock.clock().advance(1000);
+            testenv::clock().advance(1000);
             entries.writeFile(c.serviceFile);
         }
         std::shared_ptr<Main> main;

@@ -397,8 +397,8 @@ TEST_F(StationTest, SchemaThatDoesNotCompileIsReportedOnceAndLeavesValidationOff
     m_folder.write("XML/StationSchema.xml",
                    R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="x-schema:StationSchema.xml">)"
                    R"(<xs:element name="Station" type="NoSuchType"/></xs:schema>)");
-    os::testing::EnvironmentScope program("PANDEV_PROGRAM_FOLDER", (m_folder.path() / "bin").string());
-    os::Debugger::Capture debugger;
+    testenv::setProgramFolder(m_folder.path() / "bin");
+    const auto& debugger = testenv::debugger();
     for (int round = 0; round < 2; ++round) {
         CXMLLoad loader;
         std::shared_ptr<CXML_Station> root;

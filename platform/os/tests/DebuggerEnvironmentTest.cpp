@@ -32,6 +32,10 @@ TEST(Debugger, LinesMeantOnceAreWrittenOncePerProcess) {
     }
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"once: the file 'a' is broken", "once: the file 'b' is broken",
                                                          "every time", "every time", "every time"}));
+    capture.clear();
+    os::Debugger::forgetLinesWrittenOnce();
+    os::Debugger::outputOnce("once: the file 'a' is broken");
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"once: the file 'a' is broken"});
 }
 
 TEST(Debugger, CopiesToStderrOnlyWhenAsked) {
