@@ -2,8 +2,8 @@
 
 #include "PDServEntries/CXMLLoad.h"
 #include "com/Error.h"
-#include "core/dtm/ServiceEntriesCache.h"
 #include "com/Strings.h"
+#include "core/dtm/ServiceEntriesCache.h"
 #include "os/Environment.h"
 #include "os/Registry.h"
 
@@ -59,8 +59,8 @@ bool ReadRegistryValue(std::string_view subKey, std::string_view valueName, std:
         const os::Registry registry;
         const auto stored = registry.value(os::Registry::Root::LocalMachine, subKey, valueName);
         // The size counts in the 8-bit form the value was read in, with its terminating NUL.
-        if (!stored ||
-            (stored->kind != os::Registry::Kind::DWord && com::utf8ToAnsi(stored->text).size() >= kRegistryBufferSize)) {
+        if (!stored || (stored->kind != os::Registry::Kind::DWord &&
+                        com::utf8ToAnsi(stored->text).size() >= kRegistryBufferSize)) {
             return;
         }
         if (stored->kind == os::Registry::Kind::String) {

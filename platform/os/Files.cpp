@@ -18,9 +18,7 @@ namespace {
 
 constexpr const char* kSource = "Files";
 
-[[noreturn]] void fail(long number, const fs::path& path) {
-    com::raiseFileError(number, kSource, path.string());
-}
+[[noreturn]] void fail(long number, const fs::path& path) { com::raiseFileError(number, kSource, path.string()); }
 
 [[noreturn]] void failWith(const std::error_code& ec, const fs::path& path) {
     com::raiseFileError(ec, kSource, path.string());
@@ -32,9 +30,7 @@ bool isRegularFile(const fs::path& path) {
 }
 
 // A stream failure carries no reason; errno still holds it right after the open.
-[[noreturn]] void failOpen(const fs::path& path) {
-    failWith(std::error_code(errno, std::generic_category()), path);
-}
+[[noreturn]] void failOpen(const fs::path& path) { failWith(std::error_code(errno, std::generic_category()), path); }
 
 } // namespace
 

@@ -30,9 +30,7 @@ int64_t later(int64_t now, int64_t waitMs) {
 
 } // namespace
 
-MessageLoop::MessageLoop() : m_clock(std::make_shared<SystemClock>()) {
-    installDateSource();
-}
+MessageLoop::MessageLoop() : m_clock(std::make_shared<SystemClock>()) { installDateSource(); }
 
 MessageLoop::~MessageLoop() {
     // Pending calls may hold objects whose destructors still use the loop: release them while it lives.
@@ -144,9 +142,7 @@ void MessageLoop::reportUnhandled(const com::Error& error, const std::string& re
     handler(error, report);
 }
 
-void MessageLoop::writeToDebugger(const com::Error&, const std::string& report) {
-    Debugger::output(report);
-}
+void MessageLoop::writeToDebugger(const com::Error&, const std::string& report) { Debugger::output(report); }
 
 void MessageLoop::doEvents() {
     // The cutoff stays fixed, so a timer that falls due again while its callback runs waits for

@@ -26,8 +26,8 @@ std::string DeferredCallQueue::QueueCall(std::shared_ptr<com::Dispatchable> obje
             table->erase(id);
         std::vector<com::Variant> args{argument};
         if (auto failure = com::trap([&] { object->invoke(methodName, args); }))
-            os::MessageLoop::current().reportUnhandled(*failure,
-                                                       "DeferredCallQueue: " + methodName + " failed: " + failure->description());
+            os::MessageLoop::current().reportUnhandled(*failure, "DeferredCallQueue: " + methodName +
+                                                                     " failed: " + failure->description());
     };
     (*m_pending)[id] = os::MessageLoop::current().post(m_timeToWait, std::move(call));
     return id;

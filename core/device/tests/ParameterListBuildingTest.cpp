@@ -8,8 +8,8 @@
 
 #include "PandevCommand/CXML_FDT.h"
 #include "os/Debugger.h"
-#include "testenv/TestEnvironment.h"
 #include "plinth/ResourceServer.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

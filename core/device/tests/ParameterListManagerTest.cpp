@@ -9,8 +9,8 @@
 #include "PandevCommand/CXML_FDT.h"
 #include "fdt/VariablesConverter.h"
 #include "os/Debugger.h"
-#include "testenv/TestEnvironment.h"
 #include "plinth/ResourceServer.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -131,9 +131,10 @@ TEST(MessageLoop, AProgramWritesAFailingCallToTheDebuggerAndGoesOn) {
     loop.post(0, [&] { after = true; });
     loop.doEvents();
     EXPECT_TRUE(after);
-    EXPECT_EQ(testenv::debugger().lines(),
-              (std::vector<std::string>{"MessageLoop: posted call failed: Object doesn't support this property or method",
-                                        "MessageLoop: posted call failed: broken step"}));
+    EXPECT_EQ(
+        testenv::debugger().lines(),
+        (std::vector<std::string>{"MessageLoop: posted call failed: Object doesn't support this property or method",
+                                  "MessageLoop: posted call failed: broken step"}));
     EXPECT_THROW(loop.post(0, std::shared_ptr<com::Dispatchable>(), "X", {}), com::Error);
 }
 
@@ -141,10 +142,13 @@ TEST(MessageLoop, WithoutAHandlerAFailingCallReachesWhoeverPumps) {
     auto& loop = testenv::loop();
     loop.setUnhandledErrorHandler(nullptr);
     int ticks = 0;
-    loop.startTimer(10, [&] {
-        if (++ticks == 1)
-            com::raise(com::err::Overflow, "Timer");
-    }, true);
+    loop.startTimer(
+        10,
+        [&] {
+            if (++ticks == 1)
+                com::raise(com::err::Overflow, "Timer");
+        },
+        true);
     try {
         loop.sleep(10);
         ADD_FAILURE() << "the error did not reach the pump";

@@ -5,8 +5,8 @@
 #include "com/Error.h"
 #include "os/Paths.h"
 #include "os/testing/TempFolder.h"
-#include "testenv/TestEnvironment.h"
 #include "plinth/ResourceServer.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
