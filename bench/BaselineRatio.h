@@ -14,13 +14,15 @@ inline double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// CPU time of measured over CPU time of baseline, summed over rounds taken in turns.
+// CPU time of measured over CPU time of baseline, summed over rounds taken in turns: at least
+// the given rounds, and more until each side has used minSeconds of CPU time, so that short
+// steps are not decided by a few slow rounds.
 template <class Measured, class Baseline>
-double ratioToBaseline(Measured&& measured, Baseline&& baseline, int rounds)
+double ratioToBaseline(Measured&& measured, Baseline&& baseline, int rounds, double minSeconds = 0)
 {
     double measuredTime = 0;
     double baselineTime = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds || measuredTime < minSeconds || baselineTime < minSeconds; ++round) {
         const double start = cpuSeconds();
         measured();
         const double middle = cpuSeconds();

@@ -1,11 +1,11 @@
 // Keyed collection against a plain hash map: adding and looking up many keyed items, and
 // looking them up in another letter case.
+#include "BaselineRatio.h"
 #include "com/Collection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,38 +42,17 @@ long baselineRound(const std::vector<std::string>& keys) {
     return sum;
 }
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// CPU time of the measured step over the baseline's, in the same process. The two alternate
-// for at least kRounds rounds and until each has used kMinSeconds of CPU, so that neither other
-// programs on a loaded machine nor a single slow round decide the ratio.
-template <class Measured, class Baseline>
-double cpuTimeRatio(Measured measured, Baseline baseline) {
-    constexpr int kRounds = 10;
-    constexpr double kMinSeconds = 0.5;
-    double measuredSeconds = 0, baselineSeconds = 0;
-    for (int round = 0; round < kRounds || measuredSeconds < kMinSeconds || baselineSeconds < kMinSeconds; ++round) {
-        const double t0 = threadCpuSeconds();
-        benchmark::DoNotOptimize(measured());
-        const double t1 = threadCpuSeconds();
-        benchmark::DoNotOptimize(baseline());
-        const double t2 = threadCpuSeconds();
-        measuredSeconds += t1 - t0;
-        baselineSeconds += t2 - t1;
-    }
-    return measuredSeconds / baselineSeconds;
-}
+// Ratios over at least ten rounds and half a second of CPU time on each side.
+constexpr int kRatioRounds = 10;
+constexpr double kRatioSeconds = 0.5;
 
 void BM_CollectionAddAndLookup(benchmark::State& state) {
     const auto keys = makeKeys(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(collectionRound(keys));
     state.counters["ratio_to_unordered_map"] =
-        cpuTimeRatio([&] { return collectionRound(keys); }, [&] { return baselineRound(keys); });
+        bench::ratioToBaseline([&] { benchmark::DoNotOptimize(collectionRound(keys)); },
+                               [&] { benchmark::DoNotOptimize(baselineRound(keys)); }, kRatioRounds, kRatioSeconds);
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 
@@ -110,12 +89,15 @@ void BM_CollectionLookupInOtherCase(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(lookups());
-    state.counters["ratio_to_unordered_map"] = cpuTimeRatio(lookups, [&] {
+    const auto exactLookups = [&] {
         long sum = 0;
         for (const auto& key : added)
             sum += m.find(key)->second;
         return sum;
-    });
+    };
+    state.counters["ratio_to_unordered_map"] =
+        bench::ratioToBaseline([&] { benchmark::DoNotOptimize(lookups()); },
+                               [&] { benchmark::DoNotOptimize(exactLookups()); }, kRatioRounds, kRatioSeconds);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
