@@ -24,12 +24,19 @@ std::string Error::standardDescription(long number) {
     case 76: return "Path not found";
     case 91: return "Object variable or With block variable not set";
     case 94: return "Invalid use of Null";
+    case 340: return "Control array element doesn't exist";
+    case 343: return "Object not an array";
+    case 360: return "Object already loaded";
+    case 380: return "Invalid property value";
     case 424: return "Object required";
     case 429: return "ActiveX component can't create object";
     case 438: return "Object doesn't support this property or method";
     case 440: return "Automation error";
     case 450: return "Wrong number of arguments or invalid property assignment";
     case 457: return "This key is already associated with an element of this collection";
+    case 481: return "Invalid picture";
+    case 727: return "There is already a control with this name";
+    case 730: return "Control not found";
     case err::NotImplemented: return "Not implemented";
     default: return "Application-defined or object-defined error";
     }

@@ -25,6 +25,13 @@ constexpr long CannotCreateObject = 429;
 constexpr long MemberNotSupported = 438;
 constexpr long WrongArgumentCount = 450;
 constexpr long DuplicateKey = 457;
+constexpr long ControlArrayElementMissing = 340;
+constexpr long ObjectNotAnArray = 343;
+constexpr long ObjectAlreadyLoaded = 360;
+constexpr long InvalidPropertyValue = 380;
+constexpr long InvalidPicture = 481;
+constexpr long ControlNameInUse = 727;
+constexpr long ControlNotFound = 730;
 // E_NOTIMPL (&H80004001) as a 32-bit Long holds it.
 constexpr long NotImplemented = -2147467263L;
 } // namespace err
