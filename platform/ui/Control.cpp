@@ -1,0 +1,226 @@
+#include "ui/Control.h"
+
+#include "ui/Font.h"
+#include "ui/UserControl.h"
+#include "ui/detail/Members.h"
+#include "ui/detail/WindowHandles.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kSource = "Control";
+
+std::optional<double> optionalArgument(const std::vector<com::Variant>& args, size_t position) {
+    if (position >= args.size() || args[position].isEmpty())
+        return std::nullopt;
+    return com::CDbl(args[position]);
+}
+
+} // namespace
+
+Control::Control(const Traits& traits)
+    : m_traits(traits), m_backColor(traits.backColor), m_foreColor(traits.foreColor),
+      m_font(std::make_shared<Font>()) {
+    if (hasMembers(HasWindow))
+        m_hWnd = detail::newWindowHandle();
+}
+
+Control::~Control() = default;
+
+void Control::setEnabled(bool enabled) {
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    enabledChanged();
+}
+
+void Control::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height) {
+    setBounds(left, top.value_or(m_top), width.value_or(m_width), height.value_or(m_height));
+}
+
+void Control::setBounds(double left, double top, double width, double height) {
+    if (width < 0 || height < 0)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    const bool resized = width != m_width || height != m_height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    if (resized)
+        sizeChanged();
+}
+
+void Control::setFont(const std::shared_ptr<Font>& font) {
+    if (!font)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_font->assign(*font);
+}
+
+void Control::setContainer(const std::shared_ptr<Control>& container) {
+    const auto owner = page();
+    const bool samePage = container && owner && (container == owner || container->page() == owner);
+    if (!samePage || !container->canContain(*this) || container.get() == this || container->isInside(*this))
+        com::raise(com::err::InvalidPropertyValue, kSource, "The control cannot lie in that container");
+    m_container = container;
+}
+
+bool Control::canContain(const Control&) const { return false; }
+
+void Control::ZOrder(int16_t position) {
+    if (position != 0 && position != 1)
+        com::raise(com::err::InvalidProcedureCall, kSource);
+    if (auto owner = page())
+        m_zOrder = owner->nextZOrder(position == 0);
+}
+
+void Control::SetFocus() {
+    if (!canTakeFocus())
+        com::raise(com::err::MemberNotSupported, kSource);
+    if (!reachable())
+        com::raise(com::err::InvalidProcedureCall, kSource, "The control is hidden or disabled and cannot take the focus");
+    page()->root().focusOn(self());
+}
+
+int32_t Control::hWnd() const {
+    if (!hasMembers(HasWindow))
+        com::raise(com::err::MemberNotSupported, kSource);
+    return m_hWnd;
+}
+
+bool Control::reachable() const {
+    for (const Control* control = this;;) {
+        if (!control->m_enabled || !control->m_visible)
+            return false;
+        const auto next = control->m_container.lock();
+        if (!next)
+            return dynamic_cast<const UserControl*>(control) != nullptr;
+        // The page owns every container of the chain, so the pointer outlives this walk.
+        control = next.get();
+    }
+}
+
+bool Control::isInside(const Control& ancestor) const {
+    for (auto c = container(); c; c = c->container())
+        if (c.get() == &ancestor)
+            return true;
+    return false;
+}
+
+void Control::attach(const std::shared_ptr<UserControl>& page, const std::shared_ptr<Control>& container,
+                     std::string name, int16_t index) {
+    m_page = page;
+    m_container = container;
+    m_name = std::move(name);
+    m_index = index;
+    m_zOrder = page->nextZOrder(true);
+}
+
+void Control::detach() {
+    m_page.reset();
+    m_container.reset();
+}
+
+void Control::clickedByUser() { Click.raise(); }
+void Control::keyTypedByUser(int16_t) {}
+void Control::pastedByUser(std::string_view) {}
+
+void Control::writeTreeLine(std::string& out) const {
+    out += typeName();
+    out += ' ';
+    out += m_name;
+    if (m_index >= 0)
+        out += "(" + std::to_string(m_index) + ")";
+    writeTreeValue(out);
+    if (!m_enabled)
+        out += " disabled";
+    if (!m_visible)
+        out += " hidden";
+    writeTreeStates(out);
+    if (m_backColor != m_traits.backColor)
+        out += " back=&H" + com::Hex(m_backColor);
+    if (!m_toolTipText.empty()) {
+        out += " tip=";
+        appendQuoted(out, m_toolTipText);
+    }
+    writeTreePicture(out);
+}
+
+void Control::writeTreeValue(std::string&) const {}
+void Control::writeTreeStates(std::string&) const {}
+void Control::writeTreePicture(std::string&) const {}
+
+void Control::appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '"': out += "\\\""; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+}
+
+com::DispatchTable Control::memberTable(unsigned members) {
+    com::DispatchTableFor<Control> t;
+    detail::readOnly<&Control::name>(t, "Name");
+    t.property("Index", [](Control& c) {
+        if (c.index() < 0)
+            com::raise(com::err::ObjectNotAnArray, kSource);
+        return com::Variant(c.index());
+    });
+    detail::property<&Control::tag, &Control::setTag>(t, "Tag");
+    detail::property<&Control::enabled, &Control::setEnabled>(t, "Enabled");
+    if (members & HasPosition) {
+        detail::property<&Control::left, &Control::setLeft>(t, "Left");
+        detail::property<&Control::top, &Control::setTop>(t, "Top");
+    }
+    if (members & HasLayout) {
+        detail::property<&Control::width, &Control::setWidth>(t, "Width");
+        detail::property<&Control::height, &Control::setHeight>(t, "Height");
+        detail::property<&Control::toolTipText, &Control::setToolTipText>(t, "ToolTipText");
+        t.property(
+            "Container", [](Control& c) { return com::Variant(c.container()); },
+            [](Control& c, const com::Variant& v) { c.setContainer(v.objectAs<Control>()); });
+        t.method("Move", [](Control& c, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 1, 4);
+            c.Move(com::CDbl(args[0]), optionalArgument(args, 1), optionalArgument(args, 2), optionalArgument(args, 3));
+            return com::Variant();
+        });
+        t.method("ZOrder", [](Control& c, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 0, 1);
+            c.ZOrder(args.empty() || args[0].isEmpty() ? int16_t{0} : com::CInt(args[0]));
+            return com::Variant();
+        });
+    }
+    if (members & HasVisible)
+        detail::property<&Control::visible, &Control::setVisible>(t, "Visible");
+    if (members & HasBackColor)
+        detail::property<&Control::backColor, &Control::setBackColor>(t, "BackColor");
+    if (members & HasForeColor)
+        detail::property<&Control::foreColor, &Control::setForeColor>(t, "ForeColor");
+    if (members & HasFont)
+        t.property(
+            "Font", [](Control& c) { return com::Variant(c.font()); },
+            [](Control& c, const com::Variant& v) { c.setFont(v.objectAs<Font>()); });
+    if (members & HasFocus) {
+        detail::property<&Control::tabStop, &Control::setTabStop>(t, "TabStop");
+        detail::property<&Control::causesValidation, &Control::setCausesValidation>(t, "CausesValidation");
+        t.method("SetFocus", [](Control& c, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 0, 0);
+            c.SetFocus();
+            return com::Variant();
+        });
+    }
+    if (members & HasWindow)
+        detail::readOnly<&Control::hWnd>(t, "hWnd");
+    return t;
+}
+
+} // namespace ui

@@ -1,0 +1,44 @@
+#include "ui/ControlTreeText.h"
+
+#include "ui/UserControl.h"
+
+#include <charconv>
+
+namespace ui {
+
+namespace {
+
+std::string twips(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// Containers between the control and its page.
+int depthIn(const Control& control, const UserControl& page) {
+    int depth = 0;
+    for (auto c = control.container(); c && c.get() != &page; c = c->container())
+        ++depth;
+    return depth;
+}
+
+void writeControls(std::string& out, const UserControl& page, int level) {
+    for (const auto control : page.Controls()) {
+        const int depth = level + depthIn(*control, page);
+        out.append(static_cast<size_t>(2 * depth), ' ');
+        control->writeTreeLine(out);
+        out += '\n';
+        if (const auto* inner = dynamic_cast<const UserControl*>(control.get()))
+            writeControls(out, *inner, depth + 1);
+    }
+}
+
+} // namespace
+
+std::string ControlTreeText(const UserControl& page) {
+    std::string out = page.typeName() + " " + twips(page.width()) + "x" + twips(page.height()) + "\n";
+    writeControls(out, page, 1);
+    return out;
+}
+
+} // namespace ui

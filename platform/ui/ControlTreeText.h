@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+class UserControl;
+
+// A page as text, for tests and traces: the page's TypeName and size in twips, then one line per
+// control in Controls order, indented two blanks for each container level: TypeName, name and
+// "(index)" of an array element, the shown value (a caption or text in quotes, [x] [ ] [-],
+// (o) ( )), then what is not default (disabled, hidden, locked, back=&H<colour>, tip="...",
+// picture=<name>). An embedded user control's controls follow it, one level deeper.
+std::string ControlTreeText(const UserControl& page);
+
+} // namespace ui

@@ -1,0 +1,13 @@
+#pragma once
+// Registers the control classes a page may create by ProgID through Controls.Add
+// ("VB.TextBox", "VB.Label", ...).
+
+namespace com {
+class ClassRegistry;
+}
+
+namespace ui {
+
+void registerClasses(com::ClassRegistry& registry);
+
+} // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+// The screen the pages measure against: 1024 x 768 pixels at 15 twips a pixel.
+
+namespace ui {
+
+class Screen {
+public:
+    static constexpr int kWidthPixels = 1024;
+    static constexpr int kHeightPixels = 768;
+
+    static int TwipsPerPixelX();
+    static int TwipsPerPixelY();
+    // Twips.
+    static double Width();
+    static double Height();
+};
+
+} // namespace ui

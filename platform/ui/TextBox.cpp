@@ -1,0 +1,144 @@
+#include "ui/TextBox.h"
+
+#include "ui/Colors.h"
+#include "ui/detail/ClassTable.h"
+#include "ui/detail/Members.h"
+
+#include "com/Error.h"
+#include "com/Strings.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kSource = "TextBox";
+constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+
+constexpr int16_t kBackspace = 8;
+constexpr int16_t kEnter = 13;
+constexpr int16_t kFirstPrintable = 32;
+
+// A single-line box takes a pasted text up to its first line break.
+std::string_view firstLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+} // namespace
+
+TextBox::TextBox() : Control(kTraits) {}
+
+std::string TextBox::typeName() const { return "TextBox"; }
+
+void TextBox::setText(std::string text) {
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    m_selStart = 0;
+    m_selLength = 0;
+    Change.raise();
+}
+
+void TextBox::setMaxLength(int32_t maxLength) {
+    if (maxLength < 0)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_maxLength = maxLength;
+}
+
+void TextBox::setBorderStyle(int16_t style) {
+    if (style != 0 && style != 1)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_borderStyle = style;
+}
+
+int32_t TextBox::length() const { return static_cast<int32_t>(com::Len(m_text)); }
+
+void TextBox::setSelStart(int32_t start) {
+    if (start < 0)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_selStart = std::min(start, length());
+    m_selLength = 0;
+}
+
+void TextBox::setSelLength(int32_t length) {
+    if (length < 0)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_selLength = std::min(length, this->length() - m_selStart);
+}
+
+std::string TextBox::selText() const { return com::Mid(m_text, m_selStart + 1, m_selLength); }
+
+void TextBox::setSelText(std::string_view text) { replaceSelection(text); }
+
+void TextBox::replaceSelection(std::string_view text) {
+    std::string changed = com::Left(m_text, m_selStart);
+    changed += text;
+    changed += com::Mid(m_text, m_selStart + m_selLength + 1);
+    m_selStart += static_cast<int32_t>(com::Len(text));
+    m_selLength = 0;
+    if (changed == m_text)
+        return;
+    m_text = std::move(changed);
+    Change.raise();
+}
+
+int32_t TextBox::room() const {
+    if (m_maxLength == 0)
+        return INT32_MAX;
+    return std::max(0, m_maxLength - (length() - m_selLength));
+}
+
+void TextBox::keyTypedByUser(int16_t keyAscii) {
+    if (m_locked || keyAscii <= 0 || keyAscii > 255)
+        return;
+    if (keyAscii == kBackspace) {
+        if (m_selLength == 0 && m_selStart > 0) {
+            --m_selStart;
+            m_selLength = 1;
+        }
+        replaceSelection({});
+        return;
+    }
+    if (keyAscii == kEnter && m_multiLine) {
+        if (room() >= 2)
+            replaceSelection("\r\n");
+        return;
+    }
+    if (keyAscii < kFirstPrintable || room() < 1)
+        return;
+    replaceSelection(com::ansiToUtf8(std::string(1, static_cast<char>(keyAscii))));
+}
+
+void TextBox::pastedByUser(std::string_view text) {
+    if (m_locked)
+        return;
+    const auto pasted = m_multiLine ? text : firstLine(text);
+    replaceSelection(com::Left(pasted, std::min<long>(room(), com::Len(pasted))));
+}
+
+void TextBox::writeTreeValue(std::string& out) const {
+    out += ' ';
+    appendQuoted(out, m_text);
+}
+
+void TextBox::writeTreeStates(std::string& out) const {
+    if (m_locked)
+        out += " locked";
+}
+
+const com::DispatchTable& TextBox::dispatchTable() const {
+    return detail::classTable<TextBox>(kTraits.members, [](auto& t) {
+        detail::property<&TextBox::text, &TextBox::setText>(t, "Text");
+        detail::property<&TextBox::locked, &TextBox::setLocked>(t, "Locked");
+        detail::property<&TextBox::maxLength, &TextBox::setMaxLength>(t, "MaxLength");
+        detail::property<&TextBox::multiLine, &TextBox::setMultiLine>(t, "MultiLine");
+        detail::property<&TextBox::borderStyle, &TextBox::setBorderStyle>(t, "BorderStyle");
+        detail::property<&TextBox::selStart, &TextBox::setSelStart>(t, "SelStart");
+        detail::property<&TextBox::selLength, &TextBox::setSelLength>(t, "SelLength");
+        t.property(
+            "SelText", [](TextBox& b) { return com::Variant(b.selText()); },
+            [](TextBox& b, const com::Variant& v) { b.setSelText(com::CStr(v)); });
+    });
+}
+
+} // namespace ui

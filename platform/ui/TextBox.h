@@ -1,0 +1,67 @@
+#pragma once
+// A text field. Positions and lengths count characters. Text from code raises Change when it
+// differs and puts the caret at the start; a user's typing and pasting go in at the caret,
+// replacing the selection, unless the box is locked, and never beyond MaxLength.
+
+#include "ui/Control.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+class TextBox : public Control {
+public:
+    TextBox();
+    std::string typeName() const override;
+
+    const std::string& text() const { return m_text; }
+    void setText(std::string text);
+    // A locked box keeps its text against the user; code still changes it.
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked) { m_locked = locked; }
+    // Characters the user may enter; 0 for no limit, a negative value raises 380.
+    int32_t maxLength() const { return m_maxLength; }
+    void setMaxLength(int32_t maxLength);
+    bool multiLine() const { return m_multiLine; }
+    void setMultiLine(bool multiLine) { m_multiLine = multiLine; }
+    // 0 none, 1 fixed single; others raise 380.
+    int16_t borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(int16_t style);
+
+    // The caret (beyond the end it stops at the end) and the selection after it; setting the
+    // caret empties the selection; negative values raise 380.
+    int32_t selStart() const { return m_selStart; }
+    void setSelStart(int32_t start);
+    int32_t selLength() const { return m_selLength; }
+    void setSelLength(int32_t length);
+    std::string selText() const;
+    // Replaces the selection and puts the caret after the new text.
+    void setSelText(std::string_view text);
+
+    com::Event<> Change;
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+    void keyTypedByUser(int16_t keyAscii) override;
+    void pastedByUser(std::string_view text) override;
+    void writeTreeValue(std::string& out) const override;
+    void writeTreeStates(std::string& out) const override;
+
+private:
+    int32_t length() const;
+    // Characters the user may still add in place of the selection.
+    int32_t room() const;
+    void replaceSelection(std::string_view text);
+
+    std::string m_text;
+    bool m_locked = false;
+    int32_t m_maxLength = 0;
+    bool m_multiLine = false;
+    int16_t m_borderStyle = 1;
+    int32_t m_selStart = 0;
+    int32_t m_selLength = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,93 @@
+#include "ui/UserControl.h"
+
+#include "ui/Colors.h"
+#include "ui/Font.h"
+#include "ui/Metrics.h"
+#include "ui/detail/ClassTable.h"
+#include "ui/detail/Members.h"
+
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr Control::Traits kTraits{Control::HasAll & ~(Control::HasFocus), kColorButtonFace, kColorButtonText};
+
+} // namespace
+
+UserControl::UserControl() : Control(kTraits) {}
+
+UserControl::~UserControl() = default;
+
+std::string UserControl::typeName() const { return "UserControl"; }
+
+bool UserControl::canContain(const Control&) const { return true; }
+
+void UserControl::sizeChanged() { Resize.raise(); }
+
+const UserControl& UserControl::root() const {
+    const UserControl* top = this;
+    // Each host owns the user control inside it, so the pointers outlive the walk.
+    while (auto host = top->page())
+        top = host.get();
+    return *top;
+}
+
+UserControl& UserControl::root() { return const_cast<UserControl&>(std::as_const(*this).root()); }
+
+std::shared_ptr<Control> UserControl::ActiveControl() const {
+    auto control = root().focusedControl();
+    while (control) {
+        auto owner = control->page();
+        if (owner.get() == this)
+            return control;
+        control = owner;
+    }
+    return nullptr;
+}
+
+double UserControl::TextWidth(std::string_view text) const { return Metrics::textWidth(text, font()->size()); }
+
+bool UserControl::focusOn(const std::shared_ptr<Control>& control) {
+    auto current = m_focused.lock();
+    if (current == control)
+        return true;
+    if (current && control->causesValidation()) {
+        bool cancel = false;
+        current->Validate.raise(cancel);
+        if (cancel)
+            return false;
+        // A Validate handler that moved the focus itself has decided where it goes.
+        if (m_focused.lock() != current)
+            return m_focused.lock() == control;
+    }
+    m_focused = control;
+    if (current)
+        current->LostFocus.raise();
+    control->GotFocus.raise();
+    return true;
+}
+
+void UserControl::forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed) {
+    for (auto c = m_focused.lock(); c; c = c->container()) {
+        if (removed(c)) {
+            m_focused.reset();
+            return;
+        }
+    }
+}
+
+const com::DispatchTable& UserControl::memberTable() {
+    return detail::classTable<UserControl>(kTraits.members, [](auto& t) {
+        t.property("ActiveControl", [](UserControl& u) { return com::Variant(u.ActiveControl()); });
+        t.method("TextWidth", [](UserControl& u, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            return com::Variant(u.TextWidth(com::CStr(args[0])));
+        });
+    });
+}
+
+const com::DispatchTable& UserControl::dispatchTable() const { return memberTable(); }
+
+} // namespace ui

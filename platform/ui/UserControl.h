@@ -1,0 +1,75 @@
+#pragma once
+// The page surface: a control that owns controls (Controls), keeps the focus of the window it
+// is the top of, and raises Resize as soon as its size changes. A page derives from it, names
+// itself in typeName() and builds its controls with add() once a shared_ptr holds it.
+
+#include "ui/Control.h"
+#include "ui/ControlCollection.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+class UserControl : public Control {
+public:
+    UserControl();
+    ~UserControl() override;
+
+    std::string typeName() const override;
+
+    ControlCollection& Controls() { return m_controls; }
+    const ControlCollection& Controls() const { return m_controls; }
+
+    // A control as the page designs it: visible, in the container (the page when none), as an
+    // element of a control array when index is 0 or more.
+    template <class T>
+    std::shared_ptr<T> add(std::string name, const std::shared_ptr<Control>& container = {}, int16_t index = -1) {
+        auto control = std::make_shared<T>();
+        m_controls.insert(control, std::move(name), container, index);
+        return control;
+    }
+
+    // The control of this page that has the focus, or the one of its controls holding it
+    // (an embedded user control); nothing when the focus is elsewhere.
+    std::shared_ptr<Control> ActiveControl() const;
+    // Twips in the page's font.
+    double TextWidth(std::string_view text) const;
+
+    // The top user control of the window: the one that keeps the focus.
+    UserControl& root();
+    const UserControl& root() const;
+    // Moves the focus: when the control causes validation, the one losing the focus gets
+    // Validate first and a Cancel keeps the focus there (false); then LostFocus and GotFocus.
+    bool focusOn(const std::shared_ptr<Control>& control);
+    // The control that has the focus in the window this page is the top of.
+    std::shared_ptr<Control> focusedControl() const { return m_focused.lock(); }
+
+    bool canContain(const Control& child) const override;
+
+    com::Event<> Resize;
+
+    // The members a page's own table inherits.
+    static const com::DispatchTable& memberTable();
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+    void sizeChanged() override;
+
+private:
+    friend class Control;
+    friend class ControlCollection;
+
+    int64_t nextZOrder(bool front) { return front ? ++m_frontZOrder : --m_backZOrder; }
+    // Drops the focus when it lies in a control about to be removed (or inside one).
+    void forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed);
+
+    ControlCollection m_controls{*this};
+    std::weak_ptr<Control> m_focused;
+    int64_t m_frontZOrder = 0;
+    int64_t m_backZOrder = 0;
+};
+
+} // namespace ui

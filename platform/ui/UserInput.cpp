@@ -1,0 +1,128 @@
+#include "ui/UserInput.h"
+
+#include "ui/Control.h"
+#include "ui/UserControl.h"
+
+#include "com/Strings.h"
+
+#include <string>
+
+namespace ui {
+
+namespace {
+
+// Only a control with an area on the page gets mouse events (not a menu or a timer).
+bool takesMouse(const Control& control) {
+    return control.reachable() && control.hasMembers(Control::HasLayout);
+}
+
+// The control that has the focus in the control's window, when input still reaches it.
+std::shared_ptr<Control> focusedTarget(Control& control) {
+    auto owner = control.page();
+    if (!owner)
+        return nullptr;
+    auto target = owner->root().focusedControl();
+    return target && target->reachable() ? target : nullptr;
+}
+
+// The ANSI code of one character, as the toolkit's KeyPress carries it; "?" for one without.
+int16_t ansiCode(std::string_view character) {
+    const auto ansi = com::utf8ToAnsi(character);
+    return ansi.empty() ? int16_t{0} : static_cast<int16_t>(static_cast<unsigned char>(ansi[0]));
+}
+
+size_t characterLength(std::string_view text, size_t at) {
+    size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return end - at;
+}
+
+} // namespace
+
+bool UserInput::focus(Control& control) {
+    if (!control.reachable() || !control.canTakeFocus())
+        return false;
+    auto keep = control.self();
+    return control.page()->root().focusOn(keep);
+}
+
+bool UserInput::click(Control& control) {
+    if (!control.reachable())
+        return false;
+    auto keep = control.self();
+    if (control.canTakeFocus() && !focus(control))
+        return false;
+    if (takesMouse(control)) {
+        control.MouseDown.raise(kLeftButton, 0, 0, 0);
+        control.MouseUp.raise(kLeftButton, 0, 0, 0);
+    }
+    control.clickedByUser();
+    return true;
+}
+
+bool UserInput::type(Control& control, std::string_view text) {
+    if (!focus(control))
+        return false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = characterLength(text, at);
+        auto target = focusedTarget(control);
+        if (!target)
+            break;
+        int16_t keyAscii = ansiCode(text.substr(at, length));
+        target->KeyPress.raise(keyAscii);
+        target->keyTypedByUser(keyAscii);
+        at += length;
+    }
+    return true;
+}
+
+bool UserInput::paste(Control& control, std::string_view text) {
+    if (!focus(control))
+        return false;
+    if (auto target = focusedTarget(control)) {
+        int16_t keyAscii = kCtrlV;
+        target->KeyPress.raise(keyAscii);
+        if (keyAscii == kCtrlV)
+            target->pastedByUser(text);
+    }
+    return true;
+}
+
+bool UserInput::key(Control& control, int16_t keyCode, int16_t shift) {
+    if (!focus(control))
+        return false;
+    if (auto target = focusedTarget(control)) {
+        int16_t code = keyCode;
+        target->KeyDown.raise(code, shift);
+        code = keyCode;
+        target->KeyUp.raise(code, shift);
+    }
+    return true;
+}
+
+bool UserInput::mouseDown(Control& control, int16_t button, int16_t shift, double x, double y) {
+    if (!takesMouse(control))
+        return false;
+    auto keep = control.self();
+    if (control.canTakeFocus() && !focus(control))
+        return false;
+    control.MouseDown.raise(button, shift, x, y);
+    return true;
+}
+
+bool UserInput::mouseMove(Control& control, int16_t button, int16_t shift, double x, double y) {
+    if (!takesMouse(control))
+        return false;
+    control.MouseMove.raise(button, shift, x, y);
+    return true;
+}
+
+bool UserInput::mouseUp(Control& control, int16_t button, int16_t shift, double x, double y) {
+    if (!takesMouse(control))
+        return false;
+    control.MouseUp.raise(button, shift, x, y);
+    return true;
+}
+
+} // namespace ui

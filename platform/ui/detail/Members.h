@@ -1,0 +1,50 @@
+#pragma once
+// Declares a by-name property once from its C++ getter and setter; a put converts the value as
+// VB converts it to the setter's type (13 type mismatch, 6 overflow).
+
+#include "com/Conversions.h"
+#include "com/Dispatchable.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace ui::detail {
+
+template <class T>
+T fromVariant(const com::Variant& value) {
+    if constexpr (std::is_same_v<T, bool>)
+        return com::CBool(value);
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return com::CInt(value);
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return com::CLng(value);
+    else if constexpr (std::is_same_v<T, double>)
+        return com::CDbl(value);
+    else
+        return com::CStr(value);
+}
+
+template <class>
+struct SetterArg;
+template <class C, class A>
+struct SetterArg<void (C::*)(A)> {
+    using type = std::remove_cvref_t<A>;
+};
+
+template <auto Get, auto Set, class C>
+void property(com::DispatchTableFor<C>& table, std::string name) {
+    using Arg = typename SetterArg<decltype(Set)>::type;
+    table.property(
+        std::move(name), [](C& self) { return com::Variant((self.*Get)()); },
+        [](C& self, const com::Variant& value) { (self.*Set)(fromVariant<Arg>(value)); });
+}
+
+template <auto Get, class C>
+void readOnly(com::DispatchTableFor<C>& table, std::string name) {
+    table.property(std::move(name), [](C& self) { return com::Variant((self.*Get)()); });
+}
+
+} // namespace ui::detail
