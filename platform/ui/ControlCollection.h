@@ -3,7 +3,9 @@
 // follow the frame, and each element of a control array is an entry of its own. It owns them;
 // names are matched without regard to case.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +48,12 @@ public:
     // Iteration by position: a control removed on the way ends the walk at the new count.
     class Iterator {
     public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::shared_ptr<Control>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = value_type;
+
         Iterator(const ControlCollection& owner, size_t position) : m_owner(&owner), m_position(position) {}
         std::shared_ptr<Control> operator*() const { return m_owner->m_ordered[m_position]; }
         Iterator& operator++() {

@@ -14,6 +14,18 @@ namespace {
 
 constexpr Control::Traits kTraits{Control::HasAll & ~(Control::HasFocus), kColorButtonFace, kColorButtonText};
 
+// Set while it lives, also when a handler raises.
+class RaisedFlag {
+public:
+    explicit RaisedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RaisedFlag() { m_flag = false; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 } // namespace
 
 UserControl::UserControl() : Control(kTraits) {}
@@ -53,9 +65,13 @@ bool UserControl::focusOn(const std::shared_ptr<Control>& control) {
     auto current = m_focused.lock();
     if (current == control)
         return true;
-    if (current && control->causesValidation()) {
+    // A Validate handler that moves the focus itself does not validate the same control again.
+    if (current && control->causesValidation() && !m_validating) {
         bool cancel = false;
-        current->Validate.raise(cancel);
+        {
+            const RaisedFlag validating(m_validating);
+            current->Validate.raise(cancel);
+        }
         if (cancel)
             return false;
         // A Validate handler that moved the focus itself has decided where it goes.

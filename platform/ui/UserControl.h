@@ -68,6 +68,7 @@ private:
 
     ControlCollection m_controls{*this};
     std::weak_ptr<Control> m_focused;
+    bool m_validating = false;
     int64_t m_frontZOrder = 0;
     int64_t m_backZOrder = 0;
 };

@@ -1,0 +1,110 @@
+#include "ui/ControlTreeText.h"
+
+#include "ui/CheckBox.h"
+#include "ui/Colors.h"
+#include "ui/CommandButton.h"
+#include "ui/Frame.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Menu.h"
+#include "ui/OptionButton.h"
+#include "ui/Picture.h"
+#include "ui/PictureBox.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+#include "ui/UserControl.h"
+#include "ui/UserInput.h"
+
+#include "os/ManualClockScope.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ui {
+namespace {
+
+// A page as a page class writes one: its own type name, controls built once it is held.
+class FixturePage : public UserControl {
+public:
+    std::string typeName() const override { return "FixturePage"; }
+
+    static std::shared_ptr<FixturePage> create() {
+        auto page = std::make_shared<FixturePage>();
+        page->build();
+        return page;
+    }
+
+    std::shared_ptr<TextBox> txtTag;
+    std::shared_ptr<CheckBox> chkCyclic;
+
+private:
+    void build() {
+        Move(0, 0, 9000, 6000);
+        auto frame = add<Frame>("fraGeneral");
+        frame->setCaption("General");
+        add<Label>("lblTag", frame)->setCaption("Tag:");
+        txtTag = add<TextBox>("txtTag", frame);
+        txtTag->setText("PT-100");
+        txtTag->setToolTipText("The \"short\" tag");
+        auto bytes = add<Frame>("fraBytes", frame);
+        bytes->setCaption("Bytes");
+        for (int16_t i = 0; i < 2; ++i)
+            add<TextBox>("txtByte", bytes, i)->setText(std::to_string(i));
+        chkCyclic = add<CheckBox>("chkCyclic");
+        chkCyclic->setCaption("Cyclic");
+        auto grayed = add<CheckBox>("chkGrayed");
+        grayed->setValue(CheckBox::kGrayed);
+        add<OptionButton>("optOn")->setValue(true);
+        add<OptionButton>("optOff");
+        auto read = add<CommandButton>("cmdRead");
+        read->setCaption("&Read");
+        read->setEnabled(false);
+        auto logo = add<PictureBox>("picLogo");
+        logo->setPicture(Picture::embedded("logo.bmp", 64, 32));
+        logo->setBackColor(kColorWindowBackground);
+        add<Image>("Image1")->setPicture(Picture::embedded("CheckedImage", 11, 11));
+        add<Timer>("tmrCyclic")->setEnabled(false);
+        auto popup = add<Menu>("mnuPopup");
+        popup->setCaption("Popup");
+        popup->setVisible(false);
+        add<Menu>("mnuAdd", popup)->setCaption("Add");
+        add<Menu>("mnuSeparator", popup)->setCaption("-");
+        auto inner = add<UserControl>("ctlInner");
+        auto note = inner->add<TextBox>("txtNote");
+        note->setText("line 1\r\nline 2\tend");
+        note->setLocked(true);
+    }
+};
+
+TEST(ControlTreeTextTest, APageIsWrittenControlByControlInItsContainers) {
+    os::ManualClockScope time;
+    auto page = FixturePage::create();
+    UserInput::type(*page->txtTag, "!");
+    UserInput::click(*page->chkCyclic);
+
+    EXPECT_EQ(ControlTreeText(*page), R"(FixturePage 9000x6000
+  Frame fraGeneral "General"
+    Label lblTag "Tag:"
+    TextBox txtTag "!PT-100" tip="The \"short\" tag"
+    Frame fraBytes "Bytes"
+      TextBox txtByte(0) "0"
+      TextBox txtByte(1) "1"
+  CheckBox chkCyclic [x] "Cyclic"
+  CheckBox chkGrayed [-] ""
+  OptionButton optOn (o) ""
+  OptionButton optOff ( ) ""
+  CommandButton cmdRead "&Read" disabled
+  PictureBox picLogo back=&H80000005 picture=logo.bmp
+  Image Image1 picture=CheckedImage
+  Timer tmrCyclic disabled
+  Menu mnuPopup "Popup" hidden
+    Menu mnuAdd "Add"
+    Menu mnuSeparator "-"
+  UserControl ctlInner
+    TextBox txtNote "line 1\r\nline 2\tend" locked
+)");
+}
+
+} // namespace
+} // namespace ui

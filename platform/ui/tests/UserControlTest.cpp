@@ -1,0 +1,218 @@
+// The page surface: its Controls, control arrays, adding and removing, Resize, handles, the
+// active control, and release.
+#include "ui/UserControl.h"
+
+#include "ui/CheckBox.h"
+#include "ui/Frame.h"
+#include "ui/Label.h"
+#include "ui/Menu.h"
+#include "ui/PictureBox.h"
+#include "ui/Registration.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Error.h"
+#include "os/ManualClockScope.h"
+#include "os/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ui {
+namespace {
+
+long errorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const com::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+std::vector<std::string> namesOf(const UserControl& page) {
+    std::vector<std::string> names;
+    for (const auto control : page.Controls())
+        names.push_back(control->name() + (control->index() >= 0 ? "(" + std::to_string(control->index()) + ")" : ""));
+    return names;
+}
+
+TEST(UserControlTest, ControlsListsEveryControlFlatInOrderWithOneEntryPerArrayElement) {
+    auto page = std::make_shared<UserControl>();
+    auto frame = page->add<Frame>("fraBytes");
+    for (int16_t i = 0; i < 25; ++i)
+        page->add<TextBox>("txtByte", frame, i);
+    auto after = page->add<Label>("lblAfter");
+
+    EXPECT_EQ(page->Controls().Count(), 27);
+    const auto names = namesOf(*page);
+    EXPECT_EQ(names.front(), "fraBytes");
+    EXPECT_EQ(names[25], "txtByte(24)");
+    EXPECT_EQ(names.back(), "lblAfter");
+    const auto element = page->Controls().Item("TXTBYTE", 24);
+    EXPECT_EQ(element, *std::next(page->Controls().begin(), 25));
+    EXPECT_EQ(element->index(), 24);
+    EXPECT_EQ(element->invoke("Index").toInt32(), 24);
+    EXPECT_EQ(element->container(), frame);
+    EXPECT_EQ(element->page(), page);
+    EXPECT_EQ(page->Controls().Item("lblafter"), after);
+}
+
+TEST(UserControlTest, NamesAndElementsAreCheckedAsTheToolkitChecksThem) {
+    auto page = std::make_shared<UserControl>();
+    auto box = page->add<TextBox>("txtTag");
+    page->add<TextBox>("txtByte", nullptr, 0);
+    auto label = page->add<Label>("lblTag");
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        long error;
+    } cases[] = {
+        {"a name in use", [&] { page->add<Label>("TXTTAG"); }, com::err::ControlNameInUse},
+        {"an element of a control that is no array", [&] { page->add<TextBox>("txtTag", nullptr, 1); },
+         com::err::ControlNameInUse},
+        {"a plain control under an array's name", [&] { page->add<TextBox>("txtByte"); }, com::err::ControlNameInUse},
+        {"an element already there", [&] { page->add<TextBox>("txtByte", nullptr, 0); }, com::err::ObjectAlreadyLoaded},
+        {"an unknown name", [&] { page->Controls().Item("txtNone"); }, com::err::ControlNotFound},
+        {"an index on a control that is no array", [&] { page->Controls().Item("txtTag", 0); }, com::err::ObjectNotAnArray},
+        {"a missing element", [&] { page->Controls().Item("txtByte", 3); }, com::err::ControlArrayElementMissing},
+        {"an array without an index", [&] { page->Controls().Item("txtByte"); }, com::err::ControlArrayElementMissing},
+        {"removing an unknown name", [&] { page->Controls().Remove("txtNone"); }, com::err::ControlNotFound},
+        {"a container that holds nothing", [&] { page->add<TextBox>("txtIn", label); }, com::err::InvalidProcedureCall},
+        {"a menu in a frame", [&] { page->add<Menu>("mnuIn", page->add<Frame>("fraX")); }, com::err::InvalidProcedureCall},
+        {"a container of another page", [&] { page->add<TextBox>("txtOut", std::make_shared<UserControl>()); },
+         com::err::InvalidProcedureCall},
+        {"a page no shared_ptr holds yet", [&] { UserControl alone; alone.add<Label>("lbl"); }, com::err::ObjectNotSet},
+        {"moving a frame into itself", [&] {
+             auto outer = page->add<Frame>("fraOuter");
+             auto inner = page->add<Frame>("fraInner", outer);
+             outer->setContainer(inner);
+         }, com::err::InvalidPropertyValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(c.step), c.error);
+    }
+    EXPECT_EQ(page->Controls().find("txtTag"), box);
+    EXPECT_EQ(page->Controls().find("txtByte", 3), nullptr);
+}
+
+TEST(UserControlTest, AddCreatesAControlByProgIdHiddenInItsContainer) {
+    registerClasses(com::ClassRegistry::instance());
+    auto page = std::make_shared<UserControl>();
+    auto frame = page->add<Frame>("fraGeneral");
+    auto added = page->Controls().Add("VB.TextBox", "LtxtTag", frame);
+
+    EXPECT_EQ(added->typeName(), "TextBox");
+    EXPECT_FALSE(added->visible());
+    EXPECT_EQ(added->container(), frame);
+    EXPECT_EQ(page->Controls().Item("LtxtTag"), added);
+    EXPECT_EQ(errorOf([&] { page->Controls().Add("VB.NoSuchControl", "x"); }), com::err::CannotCreateObject);
+    EXPECT_EQ(errorOf([&] { page->Controls().Add("VB.Label", "LTXTTAG"); }), com::err::ControlNameInUse);
+}
+
+TEST(UserControlTest, RemovingAContainerRemovesWhatLiesInItAndDetachesIt) {
+    auto page = std::make_shared<UserControl>();
+    auto frame = page->add<Frame>("fraOuter");
+    auto inner = page->add<PictureBox>("picInner", frame);
+    auto box = page->add<TextBox>("txtDeep", inner);
+    auto kept = page->add<Label>("lblKept");
+    box->SetFocus();
+
+    page->Controls().Remove("fraouter");
+    EXPECT_EQ(namesOf(*page), std::vector<std::string>{"lblKept"});
+    EXPECT_EQ(page->ActiveControl(), nullptr);
+    EXPECT_EQ(box->page(), nullptr);
+    EXPECT_EQ(box->container(), nullptr);
+    EXPECT_FALSE(box->reachable());
+    EXPECT_EQ(page->Controls().find("txtDeep"), nullptr);
+    page->add<TextBox>("txtDeep"); // the name is free again
+}
+
+TEST(UserControlTest, ASizeChangeRaisesResizeAtOnceAndTheSameSizeNone) {
+    auto page = std::make_shared<UserControl>();
+    std::vector<double> widths; // the width each Resize finds
+    auto resize = page->Resize.connect([&] { widths.push_back(page->width()); });
+
+    page->setWidth(9000);
+    page->setHeight(6000);
+    page->Move(100, 100); // position only
+    page->Move(0, 0, 9000, 6000);
+    page->invokePut("Width", 4500);
+    EXPECT_EQ(widths, (std::vector<double>{9000, 9000, 4500}));
+}
+
+TEST(UserControlTest, WindowedControlsHaveUniqueNonZeroHandles) {
+    auto page = std::make_shared<UserControl>();
+    std::set<int32_t> handles = {page->hWnd()};
+    handles.insert(page->add<TextBox>("txtA")->hWnd());
+    handles.insert(page->add<Frame>("fraA")->hWnd());
+    handles.insert(std::make_shared<UserControl>()->invoke("hWnd").toInt32());
+    EXPECT_EQ(handles.size(), 4u);
+    EXPECT_FALSE(handles.contains(0));
+    EXPECT_EQ(errorOf([&] { page->add<Label>("lblA")->hWnd(); }), com::err::MemberNotSupported);
+}
+
+TEST(UserControlTest, TheActiveControlOfAHostIsTheEmbeddedPageThatHoldsTheFocus) {
+    auto host = std::make_shared<UserControl>();
+    auto hostBox = host->add<TextBox>("txtHost");
+    auto inner = host->add<UserControl>("ConControl");
+    auto innerBox = inner->add<TextBox>("txtTag");
+
+    innerBox->SetFocus();
+    EXPECT_EQ(host->ActiveControl(), inner);
+    EXPECT_EQ(inner->ActiveControl(), innerBox);
+    EXPECT_EQ(host->invoke("ActiveControl").object(), inner);
+    hostBox->SetFocus();
+    EXPECT_EQ(host->ActiveControl(), hostBox);
+    EXPECT_EQ(inner->ActiveControl(), nullptr);
+
+    inner->setEnabled(false);
+    EXPECT_EQ(errorOf([&] { innerBox->SetFocus(); }), com::err::InvalidProcedureCall);
+}
+
+TEST(UserControlTest, ZOrderBringsToTheFrontOrSendsToTheBack) {
+    auto page = std::make_shared<UserControl>();
+    auto a = page->add<Label>("lblA");
+    auto b = page->add<Label>("lblB");
+    EXPECT_GT(b->zOrder(), a->zOrder()); // the newer lies in front
+    a->ZOrder();
+    EXPECT_GT(a->zOrder(), b->zOrder());
+    std::vector<com::Variant> back = {1};
+    a->invoke("ZOrder", back);
+    EXPECT_LT(a->zOrder(), b->zOrder());
+    EXPECT_EQ(errorOf([&] { a->ZOrder(2); }), com::err::InvalidProcedureCall);
+}
+
+TEST(UserControlTest, AReleasedPageLeavesNoLiveControl) {
+    os::ManualClockScope time;
+    std::vector<std::weak_ptr<Control>> controls;
+    {
+        auto page = std::make_shared<UserControl>();
+        auto frame = page->add<Frame>("fraGeneral");
+        auto box = page->add<TextBox>("txtTag", frame);
+        auto timer = page->add<Timer>("tmrCyclic");
+        timer->setInterval(1000);
+        auto inner = page->add<UserControl>("ConControl", frame);
+        auto innerBox = inner->add<CheckBox>("chkA");
+        // Handlers that reach other controls, as pages connect them.
+        auto onClick = innerBox->Click.connect([box] { box->setText("x"); });
+        innerBox->SetFocus();
+        for (const auto& c : {std::shared_ptr<Control>(page), std::shared_ptr<Control>(frame),
+                              std::shared_ptr<Control>(box), std::shared_ptr<Control>(timer),
+                              std::shared_ptr<Control>(inner), std::shared_ptr<Control>(innerBox)})
+            controls.push_back(c);
+    }
+    for (const auto& c : controls)
+        EXPECT_TRUE(c.expired());
+    EXPECT_EQ(time.loop().pendingCount(), 0u); // the timer stopped with its page
+}
+
+} // namespace
+} // namespace ui
