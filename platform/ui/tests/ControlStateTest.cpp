@@ -13,6 +13,7 @@
 #include "ui/Timer.h"
 #include "ui/UserControl.h"
 
+#include "ErrorOf.h"
 #include "com/Error.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,7 @@
 namespace ui {
 namespace {
 
-long errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const com::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testing::errorOf;
 
 TEST(ControlStateTest, CheckBoxValueRaisesOneClickInsideTheSetterAndNoneForTheSameValue) {
     auto box = std::make_shared<CheckBox>();

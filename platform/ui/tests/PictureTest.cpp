@@ -4,6 +4,7 @@
 #include "ui/PictureBox.h"
 #include "ui/Picture.h"
 
+#include "ErrorOf.h"
 #include "com/Error.h"
 #include "os/testing/TempFolder.h"
 
@@ -36,13 +37,8 @@ std::string jpeg(int w, int h) {
 
 class PictureTest : public ::testing::Test {
 protected:
-    long errorOf(const std::string& file) {
-        try {
-            LoadPicture(file);
-        } catch (const com::Error& e) {
-            return e.number();
-        }
-        return 0;
+    static long errorOf(const std::string& file) {
+        return testing::errorOf([&] { LoadPicture(file); });
     }
     os::testing::TempFolder folder;
 };

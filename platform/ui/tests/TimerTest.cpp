@@ -2,6 +2,7 @@
 
 #include "ui/UserControl.h"
 
+#include "ErrorOf.h"
 #include "com/Error.h"
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
@@ -55,14 +56,8 @@ TEST_F(TimerTest, ATickHandlerMayStopItsTimer) {
 }
 
 TEST_F(TimerTest, IntervalsOutsideTheToolkitsRangeRaise380) {
-    for (int32_t bad : {-1, 65536}) {
-        try {
-            timer->setInterval(bad);
-            ADD_FAILURE() << bad;
-        } catch (const com::Error& e) {
-            EXPECT_EQ(e.number(), com::err::InvalidPropertyValue);
-        }
-    }
+    for (int32_t bad : {-1, 65536})
+        EXPECT_EQ(testing::errorOf([&] { timer->setInterval(bad); }), com::err::InvalidPropertyValue) << bad;
     timer->setInterval(Timer::kMaxInterval);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/Timer.h"
 
 #include "com/ClassRegistry.h"
+#include "ErrorOf.h"
 #include "com/Error.h"
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
@@ -27,14 +28,7 @@
 namespace ui {
 namespace {
 
-long errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const com::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testing::errorOf;
 
 std::vector<std::string> namesOf(const UserControl& page) {
     std::vector<std::string> names;

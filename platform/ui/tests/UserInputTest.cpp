@@ -8,6 +8,7 @@
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include "ErrorOf.h"
 #include "com/Error.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,7 @@
 namespace ui {
 namespace {
 
-long errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const com::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testing::errorOf;
 
 class UserInputTest : public ::testing::Test {
 protected:
