@@ -185,9 +185,7 @@ com::DispatchTable Control::memberTable(unsigned members) {
         detail::property<&Control::width, &Control::setWidth>(t, "Width");
         detail::property<&Control::height, &Control::setHeight>(t, "Height");
         detail::property<&Control::toolTipText, &Control::setToolTipText>(t, "ToolTipText");
-        t.property(
-            "Container", [](Control& c) { return com::Variant(c.container()); },
-            [](Control& c, const com::Variant& v) { c.setContainer(v.objectAs<Control>()); });
+        detail::property<&Control::container, &Control::setContainer>(t, "Container");
         t.method("Move", [](Control& c, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 4);
             c.Move(com::CDbl(args[0]), optionalArgument(args, 1), optionalArgument(args, 2), optionalArgument(args, 3));
@@ -206,9 +204,7 @@ com::DispatchTable Control::memberTable(unsigned members) {
     if (members & HasForeColor)
         detail::property<&Control::foreColor, &Control::setForeColor>(t, "ForeColor");
     if (members & HasFont)
-        t.property(
-            "Font", [](Control& c) { return com::Variant(c.font()); },
-            [](Control& c, const com::Variant& v) { c.setFont(v.objectAs<Font>()); });
+        detail::property<&Control::font, &Control::setFont>(t, "Font");
     if (members & HasFocus) {
         detail::property<&Control::tabStop, &Control::setTabStop>(t, "TabStop");
         detail::property<&Control::causesValidation, &Control::setCausesValidation>(t, "CausesValidation");

@@ -13,14 +13,9 @@ constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Co
 
 } // namespace
 
-Image::Image() : Control(kTraits) {}
+Image::Image() : PictureControl(kTraits) {}
 
 std::string Image::typeName() const { return "Image"; }
-
-void Image::setPicture(std::shared_ptr<Picture> picture) {
-    m_picture = std::move(picture);
-    fitPicture();
-}
 
 void Image::setStretch(bool stretch) {
     m_stretch = stretch;
@@ -28,22 +23,15 @@ void Image::setStretch(bool stretch) {
 }
 
 void Image::fitPicture() {
-    if (m_stretch || !m_picture)
+    if (m_stretch || !picture())
         return;
-    setBounds(left(), top(), m_picture->widthPixels() * Metrics::kTwipsPerPixel,
-              m_picture->heightPixels() * Metrics::kTwipsPerPixel);
-}
-
-void Image::writeTreePicture(std::string& out) const {
-    if (m_picture)
-        out += " picture=" + m_picture->name();
+    setBounds(left(), top(), picture()->widthPixels() * Metrics::kTwipsPerPixel,
+              picture()->heightPixels() * Metrics::kTwipsPerPixel);
 }
 
 const com::DispatchTable& Image::dispatchTable() const {
     return detail::classTable<Image>(kTraits.members, [](auto& t) {
-        t.property(
-            "Picture", [](Image& i) { return com::Variant(i.picture()); },
-            [](Image& i, const com::Variant& v) { i.setPicture(v.objectAs<Picture>()); });
+        detail::property<&Image::picture, &Image::setPicture>(t, "Picture");
         detail::property<&Image::stretch, &Image::setStretch>(t, "Stretch");
     });
 }

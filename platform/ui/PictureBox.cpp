@@ -18,14 +18,9 @@ constexpr int kBorderPixels = 2;
 
 } // namespace
 
-PictureBox::PictureBox() : Control(kTraits) {}
+PictureBox::PictureBox() : PictureControl(kTraits) {}
 
 std::string PictureBox::typeName() const { return "PictureBox"; }
-
-void PictureBox::setPicture(std::shared_ptr<Picture> picture) {
-    m_picture = std::move(picture);
-    fitPicture();
-}
 
 void PictureBox::setAutoSize(bool autoSize) {
     m_autoSize = autoSize;
@@ -40,25 +35,18 @@ void PictureBox::setBorderStyle(int16_t style) {
 }
 
 void PictureBox::fitPicture() {
-    if (!m_autoSize || !m_picture)
+    if (!m_autoSize || !picture())
         return;
     const int border = m_borderStyle == 1 ? 2 * kBorderPixels : 0;
-    setBounds(left(), top(), (m_picture->widthPixels() + border) * Metrics::kTwipsPerPixel,
-              (m_picture->heightPixels() + border) * Metrics::kTwipsPerPixel);
+    setBounds(left(), top(), (picture()->widthPixels() + border) * Metrics::kTwipsPerPixel,
+              (picture()->heightPixels() + border) * Metrics::kTwipsPerPixel);
 }
 
 bool PictureBox::canContain(const Control& child) const { return dynamic_cast<const Menu*>(&child) == nullptr; }
 
-void PictureBox::writeTreePicture(std::string& out) const {
-    if (m_picture)
-        out += " picture=" + m_picture->name();
-}
-
 const com::DispatchTable& PictureBox::dispatchTable() const {
     return detail::classTable<PictureBox>(kTraits.members, [](auto& t) {
-        t.property(
-            "Picture", [](PictureBox& p) { return com::Variant(p.picture()); },
-            [](PictureBox& p, const com::Variant& v) { p.setPicture(v.objectAs<Picture>()); });
+        detail::property<&PictureBox::picture, &PictureBox::setPicture>(t, "Picture");
         detail::property<&PictureBox::autoSize, &PictureBox::setAutoSize>(t, "AutoSize");
         detail::property<&PictureBox::borderStyle, &PictureBox::setBorderStyle>(t, "BorderStyle");
     });

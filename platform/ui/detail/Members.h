@@ -1,12 +1,13 @@
 #pragma once
 // Declares a by-name property once from its C++ getter and setter; a put converts the value as
-// VB converts it to the setter's type (13 type mismatch, 6 overflow).
+// VB converts it to the setter's type (13 type mismatch, 6 overflow); an object is taken as it is.
 
 #include "com/Conversions.h"
 #include "com/Dispatchable.h"
 #include "com/Variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -14,8 +15,16 @@
 namespace ui::detail {
 
 template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+// An object put answers nothing when the value holds another class.
+template <class T>
 T fromVariant(const com::Variant& value) {
-    if constexpr (std::is_same_v<T, bool>)
+    if constexpr (IsSharedPtr<T>::value)
+        return value.objectAs<typename T::element_type>();
+    else if constexpr (std::is_same_v<T, bool>)
         return com::CBool(value);
     else if constexpr (std::is_same_v<T, int16_t>)
         return com::CInt(value);
@@ -23,8 +32,10 @@ T fromVariant(const com::Variant& value) {
         return com::CLng(value);
     else if constexpr (std::is_same_v<T, double>)
         return com::CDbl(value);
-    else
+    else {
+        static_assert(std::is_same_v<T, std::string>, "a setter takes an object, a number, a Boolean or a std::string");
         return com::CStr(value);
+    }
 }
 
 template <class>
