@@ -34,6 +34,9 @@ void ControlCollection::insert(const std::shared_ptr<Control>& control, std::str
     auto owner = std::static_pointer_cast<UserControl>(m_owner.weak_from_this().lock());
     if (!owner)
         com::raise(com::err::ObjectNotSet, kSource, "A user control holds controls only once a shared_ptr holds it");
+    // A control lies in one page at a time, and a page never inside itself.
+    if (control->page() || control.get() == &m_owner || m_owner.isInside(*control))
+        com::raise(com::err::InvalidProcedureCall, kSource, "The control already lies in a page");
     checkName(name, index);
     const auto holder = containerFor(*control, container ? container : owner);
     control->attach(owner, holder, name, index);

@@ -82,6 +82,9 @@ TEST(UserControlTest, NamesAndElementsAreCheckedAsTheToolkitChecksThem) {
         {"a menu in a frame", [&] { page->add<Menu>("mnuIn", page->add<Frame>("fraX")); }, com::err::InvalidProcedureCall},
         {"a container of another page", [&] { page->add<TextBox>("txtOut", std::make_shared<UserControl>()); },
          com::err::InvalidProcedureCall},
+        {"a control that lies in a page already", [&] { page->Controls().insert(box, "txtAgain", nullptr); },
+         com::err::InvalidProcedureCall},
+        {"a page inside itself", [&] { page->Controls().insert(page, "ctlSelf", nullptr); }, com::err::InvalidProcedureCall},
         {"a page no shared_ptr holds yet", [&] { UserControl alone; alone.add<Label>("lbl"); }, com::err::ObjectNotSet},
         {"moving a frame into itself", [&] {
              auto outer = page->add<Frame>("fraOuter");
