@@ -14,10 +14,10 @@ namespace {
 
 constexpr const char* kSource = "Control";
 
-std::optional<double> optionalArgument(const std::vector<com::Variant>& args, size_t position) {
+std::optional<float> optionalArgument(const std::vector<com::Variant>& args, size_t position) {
     if (position >= args.size() || args[position].isEmpty())
         return std::nullopt;
-    return com::CDbl(args[position]);
+    return com::CSng(args[position]);
 }
 
 } // namespace
@@ -38,11 +38,11 @@ void Control::setEnabled(bool enabled) {
     enabledChanged();
 }
 
-void Control::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height) {
+void Control::Move(float left, std::optional<float> top, std::optional<float> width, std::optional<float> height) {
     setBounds(left, top.value_or(m_top), width.value_or(m_width), height.value_or(m_height));
 }
 
-void Control::setBounds(double left, double top, double width, double height) {
+void Control::setBounds(float left, float top, float width, float height) {
     if (width < 0 || height < 0)
         com::raise(com::err::InvalidPropertyValue, kSource);
     const bool resized = width != m_width || height != m_height;
@@ -188,7 +188,7 @@ com::DispatchTable Control::memberTable(unsigned members) {
         detail::property<&Control::container, &Control::setContainer>(t, "Container");
         t.method("Move", [](Control& c, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 4);
-            c.Move(com::CDbl(args[0]), optionalArgument(args, 1), optionalArgument(args, 2), optionalArgument(args, 3));
+            c.Move(com::CSng(args[0]), optionalArgument(args, 1), optionalArgument(args, 2), optionalArgument(args, 3));
             return com::Variant();
         });
         t.method("ZOrder", [](Control& c, std::vector<com::Variant>& args) {

@@ -58,17 +58,18 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
-    // Twips, in the container's coordinates. A negative width or height raises 380.
-    double left() const { return m_left; }
-    void setLeft(double left) { setBounds(left, m_top, m_width, m_height); }
-    double top() const { return m_top; }
-    void setTop(double top) { setBounds(m_left, top, m_width, m_height); }
-    double width() const { return m_width; }
-    void setWidth(double width) { setBounds(m_left, m_top, width, m_height); }
-    double height() const { return m_height; }
-    void setHeight(double height) { setBounds(m_left, m_top, m_width, height); }
-    void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
-              std::optional<double> height = {});
+    // Twips (single precision, as the toolkit keeps them), in the container's coordinates. A
+    // negative width or height raises 380.
+    float left() const { return m_left; }
+    void setLeft(float left) { setBounds(left, m_top, m_width, m_height); }
+    float top() const { return m_top; }
+    void setTop(float top) { setBounds(m_left, top, m_width, m_height); }
+    float width() const { return m_width; }
+    void setWidth(float width) { setBounds(m_left, m_top, width, m_height); }
+    float height() const { return m_height; }
+    void setHeight(float height) { setBounds(m_left, m_top, m_width, height); }
+    void Move(float left, std::optional<float> top = {}, std::optional<float> width = {},
+              std::optional<float> height = {});
 
     // OLE colours (ui/Colors.h).
     int32_t backColor() const { return m_backColor; }
@@ -120,9 +121,9 @@ public:
     com::Event<int16_t&, int16_t> KeyDown;        // KeyCode, Shift
     com::Event<int16_t&> KeyPress;                // KeyAscii; 0 drops the key
     com::Event<int16_t&, int16_t> KeyUp;          // KeyCode, Shift
-    com::Event<int16_t, int16_t, double, double> MouseDown; // Button, Shift, X, Y (twips)
-    com::Event<int16_t, int16_t, double, double> MouseMove;
-    com::Event<int16_t, int16_t, double, double> MouseUp;
+    com::Event<int16_t, int16_t, float, float> MouseDown; // Button, Shift, X, Y (twips)
+    com::Event<int16_t, int16_t, float, float> MouseMove;
+    com::Event<int16_t, int16_t, float, float> MouseUp;
 
     // The by-name members every control class builds its table from.
     static com::DispatchTable memberTable(unsigned members);
@@ -131,7 +132,7 @@ protected:
     explicit Control(const Traits& traits);
 
     std::shared_ptr<Control> self() { return std::static_pointer_cast<Control>(shared_from_this()); }
-    void setBounds(double left, double top, double width, double height);
+    void setBounds(float left, float top, float width, float height);
     virtual void sizeChanged() {}
     virtual void enabledChanged() {}
 
@@ -165,10 +166,10 @@ private:
     std::string m_toolTipText;
     bool m_enabled = true;
     bool m_visible = true;
-    double m_left = 0;
-    double m_top = 0;
-    double m_width = 0;
-    double m_height = 0;
+    float m_left = 0;
+    float m_top = 0;
+    float m_width = 0;
+    float m_height = 0;
     int32_t m_backColor;
     int32_t m_foreColor;
     std::shared_ptr<Font> m_font;

@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 
-std::string twips(double value) {
+std::string twips(float value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);

@@ -25,8 +25,8 @@ void Image::setStretch(bool stretch) {
 void Image::fitPicture() {
     if (m_stretch || !picture())
         return;
-    setBounds(left(), top(), picture()->widthPixels() * Metrics::kTwipsPerPixel,
-              picture()->heightPixels() * Metrics::kTwipsPerPixel);
+    setBounds(left(), top(), static_cast<float>(picture()->widthPixels() * Metrics::kTwipsPerPixel),
+              static_cast<float>(picture()->heightPixels() * Metrics::kTwipsPerPixel));
 }
 
 const com::DispatchTable& Image::dispatchTable() const {

@@ -13,8 +13,8 @@ constexpr double kReferenceFontSize = 8.25;
 constexpr double kCharacterWidthPixels = 7;
 constexpr double kLineHeightPixels = 13;
 
-double scaledTwips(double referencePixels, double fontSize) {
-    return std::round(referencePixels * fontSize / kReferenceFontSize) * Metrics::kTwipsPerPixel;
+float scaledTwips(double referencePixels, double fontSize) {
+    return static_cast<float>(std::round(referencePixels * fontSize / kReferenceFontSize) * Metrics::kTwipsPerPixel);
 }
 
 // Lines end at CR LF, CR or LF.
@@ -42,16 +42,16 @@ int Metrics::systemMetric(int index) {
     }
 }
 
-double Metrics::textWidth(std::string_view text, double fontSize) {
+float Metrics::textWidth(std::string_view text, double fontSize) {
     long widest = 0;
     forEachLine(text, [&](std::string_view line) { widest = std::max(widest, com::Len(line)); });
     return scaledTwips(static_cast<double>(widest) * kCharacterWidthPixels, fontSize);
 }
 
-double Metrics::textHeight(std::string_view text, double fontSize) {
+float Metrics::textHeight(std::string_view text, double fontSize) {
     long lines = 0;
     forEachLine(text, [&](std::string_view) { ++lines; });
-    return static_cast<double>(lines) * scaledTwips(kLineHeightPixels, fontSize);
+    return static_cast<float>(lines) * scaledTwips(kLineHeightPixels, fontSize);
 }
 
 } // namespace ui

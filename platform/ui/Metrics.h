@@ -18,8 +18,8 @@ public:
     static int systemMetric(int index);
 
     // Twips: the widest line of the text, and its lines' height (an empty text is one line).
-    static double textWidth(std::string_view text, double fontSize);
-    static double textHeight(std::string_view text, double fontSize);
+    static float textWidth(std::string_view text, double fontSize);
+    static float textHeight(std::string_view text, double fontSize);
 };
 
 } // namespace ui

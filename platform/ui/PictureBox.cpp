@@ -38,8 +38,8 @@ void PictureBox::fitPicture() {
     if (!m_autoSize || !picture())
         return;
     const int border = m_borderStyle == 1 ? 2 * kBorderPixels : 0;
-    setBounds(left(), top(), (picture()->widthPixels() + border) * Metrics::kTwipsPerPixel,
-              (picture()->heightPixels() + border) * Metrics::kTwipsPerPixel);
+    setBounds(left(), top(), static_cast<float>((picture()->widthPixels() + border) * Metrics::kTwipsPerPixel),
+              static_cast<float>((picture()->heightPixels() + border) * Metrics::kTwipsPerPixel));
 }
 
 bool PictureBox::canContain(const Control& child) const { return dynamic_cast<const Menu*>(&child) == nullptr; }

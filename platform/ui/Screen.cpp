@@ -6,7 +6,7 @@ namespace ui {
 
 int Screen::TwipsPerPixelX() { return Metrics::kTwipsPerPixel; }
 int Screen::TwipsPerPixelY() { return Metrics::kTwipsPerPixel; }
-double Screen::Width() { return kWidthPixels * Metrics::kTwipsPerPixel; }
-double Screen::Height() { return kHeightPixels * Metrics::kTwipsPerPixel; }
+float Screen::Width() { return kWidthPixels * Metrics::kTwipsPerPixel; }
+float Screen::Height() { return kHeightPixels * Metrics::kTwipsPerPixel; }
 
 } // namespace ui

@@ -11,8 +11,8 @@ public:
     static int TwipsPerPixelX();
     static int TwipsPerPixelY();
     // Twips.
-    static double Width();
-    static double Height();
+    static float Width();
+    static float Height();
 };
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
 
+#include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
 

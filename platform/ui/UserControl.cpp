@@ -6,6 +6,8 @@
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
 
+#include "com/Conversions.h"
+
 #include <utility>
 
 namespace ui {
@@ -59,7 +61,7 @@ std::shared_ptr<Control> UserControl::ActiveControl() const {
     return nullptr;
 }
 
-double UserControl::TextWidth(std::string_view text) const { return Metrics::textWidth(text, font()->size()); }
+float UserControl::TextWidth(std::string_view text) const { return Metrics::textWidth(text, font()->size()); }
 
 bool UserControl::focusOn(const std::shared_ptr<Control>& control) {
     auto current = m_focused.lock();

@@ -36,7 +36,7 @@ public:
     // (an embedded user control); nothing when the focus is elsewhere.
     std::shared_ptr<Control> ActiveControl() const;
     // Twips in the page's font.
-    double TextWidth(std::string_view text) const;
+    float TextWidth(std::string_view text) const;
 
     // The top user control of the window: the one that keeps the focus.
     UserControl& root();

@@ -101,7 +101,7 @@ bool UserInput::key(Control& control, int16_t keyCode, int16_t shift) {
     return true;
 }
 
-bool UserInput::mouseDown(Control& control, int16_t button, int16_t shift, double x, double y) {
+bool UserInput::mouseDown(Control& control, int16_t button, int16_t shift, float x, float y) {
     if (!takesMouse(control))
         return false;
     auto keep = control.self();
@@ -111,14 +111,14 @@ bool UserInput::mouseDown(Control& control, int16_t button, int16_t shift, doubl
     return true;
 }
 
-bool UserInput::mouseMove(Control& control, int16_t button, int16_t shift, double x, double y) {
+bool UserInput::mouseMove(Control& control, int16_t button, int16_t shift, float x, float y) {
     if (!takesMouse(control))
         return false;
     control.MouseMove.raise(button, shift, x, y);
     return true;
 }
 
-bool UserInput::mouseUp(Control& control, int16_t button, int16_t shift, double x, double y) {
+bool UserInput::mouseUp(Control& control, int16_t button, int16_t shift, float x, float y) {
     if (!takesMouse(control))
         return false;
     control.MouseUp.raise(button, shift, x, y);

@@ -30,9 +30,9 @@ public:
     // Tabbing or clicking into a control that takes the focus.
     static bool focus(Control& control);
 
-    static bool mouseDown(Control& control, int16_t button, int16_t shift, double x, double y);
-    static bool mouseMove(Control& control, int16_t button, int16_t shift, double x, double y);
-    static bool mouseUp(Control& control, int16_t button, int16_t shift, double x, double y);
+    static bool mouseDown(Control& control, int16_t button, int16_t shift, float x, float y);
+    static bool mouseMove(Control& control, int16_t button, int16_t shift, float x, float y);
+    static bool mouseUp(Control& control, int16_t button, int16_t shift, float x, float y);
 };
 
 } // namespace ui

@@ -2,11 +2,9 @@
 // Declares a by-name property once from its C++ getter and setter; a put converts the value as
 // VB converts it to the setter's type (13 type mismatch, 6 overflow); an object is taken as it is.
 
-#include "com/Conversions.h"
 #include "com/Dispatchable.h"
 #include "com/Variant.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -24,18 +22,8 @@ template <class T>
 T fromVariant(const com::Variant& value) {
     if constexpr (IsSharedPtr<T>::value)
         return value.objectAs<typename T::element_type>();
-    else if constexpr (std::is_same_v<T, bool>)
-        return com::CBool(value);
-    else if constexpr (std::is_same_v<T, int16_t>)
-        return com::CInt(value);
-    else if constexpr (std::is_same_v<T, int32_t>)
-        return com::CLng(value);
-    else if constexpr (std::is_same_v<T, double>)
-        return com::CDbl(value);
-    else {
-        static_assert(std::is_same_v<T, std::string>, "a setter takes an object, a number, a Boolean or a std::string");
-        return com::CStr(value);
-    }
+    else
+        return com::to<T>(value);
 }
 
 template <class>

@@ -178,6 +178,7 @@ TEST(ControlStateTest, CommonPropertiesByNameConvertAsTheToolkitDoes) {
     EXPECT_EQ(box->top(), 200);
     EXPECT_EQ(box->width(), 3000);
     EXPECT_EQ(box->height(), 0);
+    EXPECT_EQ(box->invoke("Width").type(), com::VarType::Single); // twips are single precision
     EXPECT_EQ(box->invoke("Name").toString(), "txtTag");
     EXPECT_EQ(box->invoke("Container").object(), page);
     EXPECT_EQ(errorOf([&] { box->invoke("Index"); }), com::err::ObjectNotAnArray);

@@ -134,7 +134,7 @@ TEST(UserControlTest, RemovingAContainerRemovesWhatLiesInItAndDetachesIt) {
 
 TEST(UserControlTest, ASizeChangeRaisesResizeAtOnceAndTheSameSizeNone) {
     auto page = std::make_shared<UserControl>();
-    std::vector<double> widths; // the width each Resize finds
+    std::vector<float> widths; // the width each Resize finds
     auto resize = page->Resize.connect([&] { widths.push_back(page->width()); });
 
     page->setWidth(9000);
@@ -142,7 +142,7 @@ TEST(UserControlTest, ASizeChangeRaisesResizeAtOnceAndTheSameSizeNone) {
     page->Move(100, 100); // position only
     page->Move(0, 0, 9000, 6000);
     page->invokePut("Width", 4500);
-    EXPECT_EQ(widths, (std::vector<double>{9000, 9000, 4500}));
+    EXPECT_EQ(widths, (std::vector<float>{9000, 9000, 4500}));
 }
 
 TEST(UserControlTest, WindowedControlsHaveUniqueNonZeroHandles) {

@@ -39,9 +39,9 @@ protected:
             log.push_back(name + ".KeyPress " + std::to_string(key));
         }));
         m_connections.push_back(control->MouseDown.connect(
-            [this, name](int16_t, int16_t, double, double) { log.push_back(name + ".MouseDown"); }));
+            [this, name](int16_t, int16_t, float, float) { log.push_back(name + ".MouseDown"); }));
         m_connections.push_back(control->MouseUp.connect(
-            [this, name](int16_t, int16_t, double, double) { log.push_back(name + ".MouseUp"); }));
+            [this, name](int16_t, int16_t, float, float) { log.push_back(name + ".MouseUp"); }));
     }
 
     std::shared_ptr<UserControl> page = std::make_shared<UserControl>();
@@ -265,7 +265,7 @@ TEST_F(UserInputTest, KeysAndMouseReachTheirEvents) {
         code = 0;
     });
     auto up = box->KeyUp.connect([&](int16_t& code, int16_t) { seen.push_back("up " + std::to_string(code)); });
-    auto move = box->MouseMove.connect([&](int16_t button, int16_t, double x, double y) {
+    auto move = box->MouseMove.connect([&](int16_t button, int16_t, float x, float y) {
         seen.push_back("move " + std::to_string(button) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
     });
     EXPECT_TRUE(UserInput::key(*box, 40, 2));
