@@ -6,9 +6,7 @@
 
 namespace ui {
 
-constexpr int32_t systemColor(int index) {
-    return static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(index));
-}
+constexpr int32_t systemColor(int index) { return static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(index)); }
 
 constexpr int32_t kColorWindowBackground = systemColor(5);
 constexpr int32_t kColorWindowText = systemColor(8);

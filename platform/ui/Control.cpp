@@ -23,8 +23,7 @@ std::optional<float> optionalArgument(const std::vector<com::Variant>& args, siz
 } // namespace
 
 Control::Control(const Traits& traits)
-    : m_traits(traits), m_backColor(traits.backColor), m_foreColor(traits.foreColor),
-      m_font(std::make_shared<Font>()) {
+    : m_traits(traits), m_backColor(traits.backColor), m_foreColor(traits.foreColor), m_font(std::make_shared<Font>()) {
     if (hasMembers(HasWindow))
         m_hWnd = detail::newWindowHandle();
 }
@@ -81,7 +80,8 @@ void Control::SetFocus() {
     if (!canTakeFocus())
         com::raise(com::err::MemberNotSupported, kSource);
     if (!reachable())
-        com::raise(com::err::InvalidProcedureCall, kSource, "The control is hidden or disabled and cannot take the focus");
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "The control is hidden or disabled and cannot take the focus");
     page()->root().focusOn(self());
 }
 

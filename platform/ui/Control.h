@@ -117,10 +117,10 @@ public:
     com::Event<> Click;
     com::Event<> GotFocus;
     com::Event<> LostFocus;
-    com::Event<bool&> Validate;                   // Cancel
-    com::Event<int16_t&, int16_t> KeyDown;        // KeyCode, Shift
-    com::Event<int16_t&> KeyPress;                // KeyAscii; 0 drops the key
-    com::Event<int16_t&, int16_t> KeyUp;          // KeyCode, Shift
+    com::Event<bool&> Validate;                           // Cancel
+    com::Event<int16_t&, int16_t> KeyDown;                // KeyCode, Shift
+    com::Event<int16_t&> KeyPress;                        // KeyAscii; 0 drops the key
+    com::Event<int16_t&, int16_t> KeyUp;                  // KeyCode, Shift
     com::Event<int16_t, int16_t, float, float> MouseDown; // Button, Shift, X, Y (twips)
     com::Event<int16_t, int16_t, float, float> MouseMove;
     com::Event<int16_t, int16_t, float, float> MouseUp;
@@ -154,8 +154,8 @@ private:
     friend class ControlCollection;
     friend class UserInput;
 
-    void attach(const std::shared_ptr<UserControl>& page, const std::shared_ptr<Control>& container,
-                std::string name, int16_t index);
+    void attach(const std::shared_ptr<UserControl>& page, const std::shared_ptr<Control>& container, std::string name,
+                int16_t index);
     void detach();
     bool isInside(const Control& ancestor) const;
 

@@ -60,7 +60,9 @@ public:
             ++m_position;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return done() == other.done() && (done() || m_position == other.m_position); }
+        bool operator==(const Iterator& other) const {
+            return done() == other.done() && (done() || m_position == other.m_position);
+        }
 
     private:
         bool done() const { return m_position >= m_owner->m_ordered.size(); }

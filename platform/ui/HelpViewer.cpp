@@ -20,21 +20,15 @@ State& state() {
 }
 
 int32_t run(std::string_view file, int32_t command) {
-    switch (command) {
-    case HelpViewer::kDisplayTopic:
-    case HelpViewer::kHelpContext: {
-        if (!os::fileExists(os::nativePath(file)))
-            return 0;
-        const auto window = detail::newWindowHandle();
-        ++state().openWindows;
-        return window;
-    }
-    case HelpViewer::kCloseAll:
+    if (command == HelpViewer::kCloseAll) {
         state().openWindows = 0;
         return 0;
-    default:
-        return 0;
     }
+    const bool opens = command == HelpViewer::kDisplayTopic || command == HelpViewer::kHelpContext;
+    if (!opens || !os::fileExists(os::nativePath(file)))
+        return 0;
+    ++state().openWindows;
+    return detail::newWindowHandle();
 }
 
 } // namespace

@@ -8,8 +8,8 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasBackColor |
-                                      Control::HasForeColor | Control::HasFont,
+constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible |
+                                      Control::HasBackColor | Control::HasForeColor | Control::HasFont,
                                   kColorButtonFace, kColorButtonText};
 
 } // namespace
@@ -19,9 +19,8 @@ Label::Label() : CaptionedControl(kTraits) {}
 std::string Label::typeName() const { return "Label"; }
 
 const com::DispatchTable& Label::dispatchTable() const {
-    return detail::classTable<Label>(kTraits.members, [](auto& t) {
-        detail::property<&Label::caption, &Label::setCaption>(t, "Caption");
-    });
+    return detail::classTable<Label>(
+        kTraits.members, [](auto& t) { detail::property<&Label::caption, &Label::setCaption>(t, "Caption"); });
 }
 
 } // namespace ui

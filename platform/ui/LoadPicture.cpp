@@ -112,7 +112,8 @@ std::shared_ptr<Picture> LoadPicture(std::string_view path) {
         return nullptr;
     const auto file = os::nativePath(path);
     if (!os::fileExists(file))
-        com::raise(com::err::FileNotFound, kSource, com::Error::standardDescription(com::err::FileNotFound) + ": " + std::string(path));
+        com::raise(com::err::FileNotFound, kSource,
+                   com::Error::standardDescription(com::err::FileNotFound) + ": " + std::string(path));
     const auto size = pictureSize(os::readFile(file));
     if (!size || size->width <= 0 || size->height <= 0)
         com::raise(com::err::InvalidPicture, kSource);

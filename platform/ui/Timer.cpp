@@ -49,9 +49,8 @@ void Timer::stop() {
 }
 
 const com::DispatchTable& Timer::dispatchTable() const {
-    return detail::classTable<Timer>(kTraits.members, [](auto& t) {
-        detail::property<&Timer::interval, &Timer::setInterval>(t, "Interval");
-    });
+    return detail::classTable<Timer>(
+        kTraits.members, [](auto& t) { detail::property<&Timer::interval, &Timer::setInterval>(t, "Interval"); });
 }
 
 } // namespace ui

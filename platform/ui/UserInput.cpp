@@ -12,9 +12,7 @@ namespace ui {
 namespace {
 
 // Only a control with an area on the page gets mouse events (not a menu or a timer).
-bool takesMouse(const Control& control) {
-    return control.reachable() && control.hasMembers(Control::HasLayout);
-}
+bool takesMouse(const Control& control) { return control.reachable() && control.hasMembers(Control::HasLayout); }
 
 // The control that has the focus in the control's window, when input still reaches it.
 std::shared_ptr<Control> focusedTarget(Control& control) {

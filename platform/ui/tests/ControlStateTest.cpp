@@ -124,21 +124,27 @@ TEST(ControlStateTest, EachClassAnswersTheToolkitsNamesAndRaises438ForWhatItLack
         std::vector<std::string> lacks;
     };
     const std::vector<Case> cases = {
-        {std::make_shared<Label>(), {"Caption", "Left", "Width", "Visible", "BackColor", "ForeColor", "Font", "ToolTipText"},
+        {std::make_shared<Label>(),
+         {"Caption", "Left", "Width", "Visible", "BackColor", "ForeColor", "Font", "ToolTipText"},
          {"Text", "TabStop", "SetFocus", "hWnd", "CausesValidation"}},
         {std::make_shared<TextBox>(),
          {"Text", "Locked", "MaxLength", "SelStart", "SelLength", "SelText", "TabStop", "CausesValidation", "hWnd"},
          {"Caption", "Value", "Picture"}},
         {std::make_shared<CheckBox>(), {"Caption", "Value", "ForeColor", "SetFocus"}, {"Text", "Picture"}},
         {std::make_shared<OptionButton>(), {"Caption", "Value", "SetFocus"}, {"Text"}},
-        {std::make_shared<CommandButton>(), {"Caption", "Value", "BackColor", "Font", "SetFocus"}, {"ForeColor", "Text"}},
+        {std::make_shared<CommandButton>(),
+         {"Caption", "Value", "BackColor", "Font", "SetFocus"},
+         {"ForeColor", "Text"}},
         {std::make_shared<Frame>(), {"Caption", "BorderStyle", "hWnd", "Font"}, {"TabStop", "SetFocus", "Text"}},
         {std::make_shared<PictureBox>(), {"Picture", "AutoSize", "TabStop", "hWnd"}, {"Caption"}},
-        {std::make_shared<Image>(), {"Picture", "Stretch", "Width", "Visible", "ToolTipText"},
+        {std::make_shared<Image>(),
+         {"Picture", "Stretch", "Width", "Visible", "ToolTipText"},
          {"BackColor", "Font", "hWnd", "SetFocus", "Caption"}},
-        {std::make_shared<Timer>(), {"Interval", "Enabled", "Left", "Top", "Tag"},
+        {std::make_shared<Timer>(),
+         {"Interval", "Enabled", "Left", "Top", "Tag"},
          {"Visible", "Width", "ToolTipText", "Caption"}},
-        {std::make_shared<Menu>(), {"Caption", "Checked", "Visible", "Enabled", "Tag"},
+        {std::make_shared<Menu>(),
+         {"Caption", "Checked", "Visible", "Enabled", "Tag"},
          {"Left", "Width", "ToolTipText", "BackColor"}},
     };
     for (const auto& c : cases) {
@@ -161,6 +167,30 @@ TEST(ControlStateTest, CaptionByNameReadsALabelAndRaises438OnATextBox) {
     auto box = std::make_shared<TextBox>();
     EXPECT_EQ(errorOf([&] { box->invoke("Caption"); }), com::err::MemberNotSupported);
     EXPECT_EQ(errorOf([&] { box->invokePut("Caption", "x"); }), com::err::MemberNotSupported);
+}
+
+// The walk pages make to localise and to disable their controls.
+TEST(ControlStateTest, AWalkOverThePageSkipsWhatAControlLacksWithOneTrapEach) {
+    auto page = std::make_shared<UserControl>();
+    auto frame = page->add<Frame>("fraGeneral");
+    auto label = page->add<Label>("lblTag", frame);
+    auto box = page->add<TextBox>("txtTag", frame);
+    auto timer = page->add<Timer>("tmrCyclic");
+    for (const auto& control :
+         {std::shared_ptr<Control>(frame), std::shared_ptr<Control>(label), std::shared_ptr<Control>(box)})
+        control->setTag("1150");
+
+    int skipped = 0;
+    for (const auto control : page->Controls()) {
+        if (auto e = com::trap([&] { control->invokePut("Caption", "Text " + control->tag()); }))
+            skipped += e->number() == com::err::MemberNotSupported;
+        com::trap([&] { control->invokePut("Enabled", false); });
+    }
+    EXPECT_EQ(skipped, 2); // the text box and the timer
+    EXPECT_EQ(frame->caption(), "Text 1150");
+    EXPECT_EQ(label->caption(), "Text 1150");
+    EXPECT_EQ(box->text(), "");
+    EXPECT_FALSE(box->enabled() || timer->enabled() || frame->enabled());
 }
 
 TEST(ControlStateTest, CommonPropertiesByNameConvertAsTheToolkitDoes) {

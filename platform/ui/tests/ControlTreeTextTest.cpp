@@ -15,8 +15,6 @@
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
-#include "os/ManualClockScope.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,7 +76,6 @@ private:
 };
 
 TEST(ControlTreeTextTest, APageIsWrittenControlByControlInItsContainers) {
-    os::ManualClockScope time;
     auto page = FixturePage::create();
     UserInput::type(*page->txtTag, "!");
     UserInput::click(*page->chkCyclic);

@@ -3,17 +3,14 @@
 
 #include "com/Error.h"
 
-#include <functional>
+#include <utility>
 
 namespace ui::testing {
 
-inline long errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const com::Error& e) {
-        return e.number();
-    }
-    return 0;
+template <class Step>
+long errorOf(Step&& step) {
+    const auto error = com::trap(std::forward<Step>(step));
+    return error ? error->number() : 0;
 }
 
 } // namespace ui::testing

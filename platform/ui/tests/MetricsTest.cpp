@@ -6,7 +6,7 @@
 #include "ui/Screen.h"
 #include "ui/UserControl.h"
 
-#include "os/testing/TempFolder.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,9 @@ TEST(MetricsTest, TextIsSevenPixelsACharacterAndThirteenALineAtTheDefaultSize) {
         const char* text;
         double size, width, height;
     } cases[] = {
-        {"O", 8.25, 105, 195},
-        {"", 8.25, 0, 195},
-        {"Grüße", 8.25, 5 * 105, 195},
-        {"ab\r\nlonger\nx", 8.25, 6 * 105, 3 * 195},
-        {"O", 16.5, 210, 390},
-        {"OOO", 12, 31 * 15, 19 * 15}, // 30.5 and 18.9 pixels, rounded
+        {"O", 8.25, 105, 195},         {"", 8.25, 0, 195},
+        {"Grüße", 8.25, 5 * 105, 195}, {"ab\r\nlonger\nx", 8.25, 6 * 105, 3 * 195},
+        {"O", 16.5, 210, 390},         {"OOO", 12, 31 * 15, 19 * 15}, // 30.5 and 18.9 pixels, rounded
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -54,9 +51,11 @@ TEST(MetricsTest, APageMeasuresTextInItsOwnFont) {
     EXPECT_EQ(page->TextWidth("O"), 210);
 }
 
+// The help viewer keeps the calls of the whole process; each test starts with none.
+const bool kHelpViewerReset = testenv::resetAfterEachTest([] { HelpViewer::reset(); });
+
 TEST(MetricsTest, HelpOpensAWindowForAnExistingFileAndCloseAllClosesThemAll) {
-    HelpViewer::reset();
-    os::testing::TempFolder folder;
+    const auto& folder = testenv::folder();
     const auto file = folder.write("Help/OnlineHelp_Kestrin1033.chm", "help").string();
     const auto missing = (folder.path() / "Help" / "none.chm").string();
 
@@ -73,8 +72,6 @@ TEST(MetricsTest, HelpOpensAWindowForAnExistingFileAndCloseAllClosesThemAll) {
     const std::vector<HelpViewer::Call> expected = {
         {77, file, 15, 3200, first}, {77, file, 0, 0, second}, {77, missing, 15, 3300, 0}, {77, "", 18, 0, 0}};
     EXPECT_EQ(HelpViewer::calls(), expected);
-    HelpViewer::reset();
-    EXPECT_TRUE(HelpViewer::calls().empty());
 }
 
 } // namespace

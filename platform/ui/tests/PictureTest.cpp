@@ -1,12 +1,12 @@
 #include "ui/LoadPicture.h"
 
 #include "ui/Image.h"
-#include "ui/PictureBox.h"
 #include "ui/Picture.h"
+#include "ui/PictureBox.h"
 
 #include "ErrorOf.h"
 #include "com/Error.h"
-#include "os/testing/TempFolder.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@ std::string littleEndian16(int v) { return {char(v & 0xFF), char(v >> 8)}; }
 std::string littleEndian32(int v) { return littleEndian16(v & 0xFFFF) + littleEndian16((v >> 16) & 0xFFFF); }
 
 // The headers of the four formats, as far as the size; the pixel data never matters.
-std::string png(int w, int h) { return "\x89PNG\r\n\x1a\n"s + bigEndian32(13) + "IHDR" + bigEndian32(w) + bigEndian32(h) + "\x08\x02"s; }
+std::string png(int w, int h) {
+    return "\x89PNG\r\n\x1a\n"s + bigEndian32(13) + "IHDR" + bigEndian32(w) + bigEndian32(h) + "\x08\x02"s;
+}
 std::string gif(int w, int h) { return "GIF89a" + littleEndian16(w) + littleEndian16(h) + "\xf7\0\0"s; }
 std::string bmp(int w, int h) {
     return "BM" + littleEndian32(70) + littleEndian32(0) + littleEndian32(54) + littleEndian32(40) + littleEndian32(w) +
@@ -40,7 +42,7 @@ protected:
     static long errorOf(const std::string& file) {
         return testing::errorOf([&] { LoadPicture(file); });
     }
-    os::testing::TempFolder folder;
+    const os::testing::TempFolder& folder = testenv::folder();
 };
 
 TEST_F(PictureTest, LoadPictureReadsTheSizeOfJpegPngGifAndBmpFiles) {

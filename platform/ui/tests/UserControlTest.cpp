@@ -11,11 +11,11 @@
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 
-#include "com/ClassRegistry.h"
 #include "ErrorOf.h"
+#include "com/ClassRegistry.h"
 #include "com/Error.h"
-#include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -74,23 +74,33 @@ TEST(UserControlTest, NamesAndElementsAreCheckedAsTheToolkitChecksThem) {
         {"a plain control under an array's name", [&] { page->add<TextBox>("txtByte"); }, com::err::ControlNameInUse},
         {"an element already there", [&] { page->add<TextBox>("txtByte", nullptr, 0); }, com::err::ObjectAlreadyLoaded},
         {"an unknown name", [&] { page->Controls().Item("txtNone"); }, com::err::ControlNotFound},
-        {"an index on a control that is no array", [&] { page->Controls().Item("txtTag", 0); }, com::err::ObjectNotAnArray},
+        {"an index on a control that is no array", [&] { page->Controls().Item("txtTag", 0); },
+         com::err::ObjectNotAnArray},
         {"a missing element", [&] { page->Controls().Item("txtByte", 3); }, com::err::ControlArrayElementMissing},
         {"an array without an index", [&] { page->Controls().Item("txtByte"); }, com::err::ControlArrayElementMissing},
         {"removing an unknown name", [&] { page->Controls().Remove("txtNone"); }, com::err::ControlNotFound},
         {"a container that holds nothing", [&] { page->add<TextBox>("txtIn", label); }, com::err::InvalidProcedureCall},
-        {"a menu in a frame", [&] { page->add<Menu>("mnuIn", page->add<Frame>("fraX")); }, com::err::InvalidProcedureCall},
+        {"a menu in a frame", [&] { page->add<Menu>("mnuIn", page->add<Frame>("fraX")); },
+         com::err::InvalidProcedureCall},
         {"a container of another page", [&] { page->add<TextBox>("txtOut", std::make_shared<UserControl>()); },
          com::err::InvalidProcedureCall},
         {"a control that lies in a page already", [&] { page->Controls().insert(box, "txtAgain", nullptr); },
          com::err::InvalidProcedureCall},
-        {"a page inside itself", [&] { page->Controls().insert(page, "ctlSelf", nullptr); }, com::err::InvalidProcedureCall},
-        {"a page no shared_ptr holds yet", [&] { UserControl alone; alone.add<Label>("lbl"); }, com::err::ObjectNotSet},
-        {"moving a frame into itself", [&] {
+        {"a page inside itself", [&] { page->Controls().insert(page, "ctlSelf", nullptr); },
+         com::err::InvalidProcedureCall},
+        {"a page no shared_ptr holds yet",
+         [&] {
+             UserControl alone;
+             alone.add<Label>("lbl");
+         },
+         com::err::ObjectNotSet},
+        {"moving a frame into itself",
+         [&] {
              auto outer = page->add<Frame>("fraOuter");
              auto inner = page->add<Frame>("fraInner", outer);
              outer->setContainer(inner);
-         }, com::err::InvalidPropertyValue},
+         },
+         com::err::InvalidPropertyValue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,7 +198,6 @@ TEST(UserControlTest, ZOrderBringsToTheFrontOrSendsToTheBack) {
 }
 
 TEST(UserControlTest, AReleasedPageLeavesNoLiveControl) {
-    os::ManualClockScope time;
     std::vector<std::weak_ptr<Control>> controls;
     {
         auto page = std::make_shared<UserControl>();
@@ -201,14 +210,14 @@ TEST(UserControlTest, AReleasedPageLeavesNoLiveControl) {
         // Handlers that reach other controls, as pages connect them.
         auto onClick = innerBox->Click.connect([box] { box->setText("x"); });
         innerBox->SetFocus();
-        for (const auto& c : {std::shared_ptr<Control>(page), std::shared_ptr<Control>(frame),
-                              std::shared_ptr<Control>(box), std::shared_ptr<Control>(timer),
-                              std::shared_ptr<Control>(inner), std::shared_ptr<Control>(innerBox)})
+        for (const auto& c :
+             {std::shared_ptr<Control>(page), std::shared_ptr<Control>(frame), std::shared_ptr<Control>(box),
+              std::shared_ptr<Control>(timer), std::shared_ptr<Control>(inner), std::shared_ptr<Control>(innerBox)})
             controls.push_back(c);
     }
     for (const auto& c : controls)
         EXPECT_TRUE(c.expired());
-    EXPECT_EQ(time.loop().pendingCount(), 0u); // the timer stopped with its page
+    EXPECT_EQ(testenv::loop().pendingCount(), 0u); // the timer stopped with its page
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // A user's input: typing, pasting, clicks and focus, and where input never reaches.
+#include "ui/UserInput.h"
 #include "ui/CheckBox.h"
 #include "ui/CommandButton.h"
 #include "ui/Frame.h"
@@ -6,7 +7,6 @@
 #include "ui/Menu.h"
 #include "ui/TextBox.h"
 #include "ui/UserControl.h"
-#include "ui/UserInput.h"
 
 #include "ErrorOf.h"
 #include "com/Error.h"
@@ -35,9 +35,8 @@ protected:
             log.push_back(name + ".Validate");
             cancel = cancelValidate;
         }));
-        m_connections.push_back(control->KeyPress.connect([this, name](int16_t& key) {
-            log.push_back(name + ".KeyPress " + std::to_string(key));
-        }));
+        m_connections.push_back(control->KeyPress.connect(
+            [this, name](int16_t& key) { log.push_back(name + ".KeyPress " + std::to_string(key)); }));
         m_connections.push_back(control->MouseDown.connect(
             [this, name](int16_t, int16_t, float, float) { log.push_back(name + ".MouseDown"); }));
         m_connections.push_back(control->MouseUp.connect(
@@ -93,14 +92,14 @@ TEST_F(UserInputTest, TypedKeysEditAtTheCaretAsTheToolkitDoes) {
         const char* expected;
     };
     const Case cases[] = {
-        {"abc", 1, 0, 0, false, "X", "aXbc"},     // at the caret
-        {"abc", 0, 2, 0, false, "X", "Xc"},       // replacing the selection
-        {"abc", 0, 3, 3, false, "X", "X"},        // a full box still replaces its selection
-        {"abc", 2, 0, 0, false, "\b\b", "c"},     // Backspace
-        {"abc", 1, 1, 0, false, "\b", "ac"},      // Backspace deletes the selection
-        {"ab", 2, 0, 0, false, "\r\t", "ab"},     // Enter and Tab type nothing into one line
-        {"ab", 2, 0, 0, true, "\r", "ab\r\n"},    // a multi-line box takes a line break
-        {"", 0, 0, 0, false, "é€", "é€"},         // characters with an ANSI code
+        {"abc", 1, 0, 0, false, "X", "aXbc"},  // at the caret
+        {"abc", 0, 2, 0, false, "X", "Xc"},    // replacing the selection
+        {"abc", 0, 3, 3, false, "X", "X"},     // a full box still replaces its selection
+        {"abc", 2, 0, 0, false, "\b\b", "c"},  // Backspace
+        {"abc", 1, 1, 0, false, "\b", "ac"},   // Backspace deletes the selection
+        {"ab", 2, 0, 0, false, "\r\t", "ab"},  // Enter and Tab type nothing into one line
+        {"ab", 2, 0, 0, true, "\r", "ab\r\n"}, // a multi-line box takes a line break
+        {"", 0, 0, 0, false, "é€", "é€"},      // characters with an ANSI code
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " + " + c.typed);
@@ -226,9 +225,9 @@ TEST_F(UserInputTest, LeavingForAControlThatValidatesRaisesValidateAndCancelKeep
     EXPECT_TRUE(UserInput::click(*grid)); // causes no validation: A is not asked
     cancelValidate = false;
     b->SetFocus();
-    EXPECT_EQ(log, (std::vector<std::string>{"txtA.LostFocus", "cmdGrid.GotFocus", "cmdGrid.MouseDown",
-                                             "cmdGrid.MouseUp", "cmdGrid.Click", "cmdGrid.Validate",
-                                             "cmdGrid.LostFocus", "txtB.GotFocus"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"txtA.LostFocus", "cmdGrid.GotFocus", "cmdGrid.MouseDown", "cmdGrid.MouseUp",
+                                        "cmdGrid.Click", "cmdGrid.Validate", "cmdGrid.LostFocus", "txtB.GotFocus"}));
     EXPECT_EQ(page->ActiveControl(), b);
 }
 
