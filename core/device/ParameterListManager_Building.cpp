@@ -3,6 +3,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/detail/CommandKey.h"
 
 #include "PandevCommand/CXML_FDT.h"
 #include "com/Conversions.h"
@@ -37,14 +38,6 @@ constexpr InternalVariable kInternalVariables[] = {
     {"RESPONSE_BYTE1", fdt::fdt_byte, "FE811DF7-292A-40f4-A0A5-6A5A46605049", "HART Command Error (2. Byte)", 1,
      true, false, true},
 };
-
-// The key of a command entry: the number in decimal, a hyphen and the extension ("48-0").
-std::string commandKey(int16_t number, std::string_view extension) {
-    std::string key = std::to_string(number);
-    key += '-';
-    key += extension;
-    return key;
-}
 
 std::shared_ptr<CommandArgs::CXML_Commands> commandEntry(int16_t number, const std::string& extension,
                                                          int32_t commandType) {
@@ -97,7 +90,7 @@ ParameterListManager::Parameter ParameterListManager::XVariable(const VariableDe
             continue;
         const auto number = definition.commandNumbers[i];
         const auto& extension = definition.commandExtensions[i];
-        const std::string key = commandKey(number, extension);
+        const std::string key = detail::commandKey(number, extension);
         if (!commands.Exists(key))
             commands.Add(commandEntry(number, extension, definition.commandType), key);
     }
@@ -185,7 +178,7 @@ void ParameterListManager::MergeParameterAttributes(const Parameter& parameter,
 void ParameterListManager::AddCommandNumberToParameterIfNecessary(const Parameter& parameter,
                                                                   PandevCommand::CXML_HARTCommand& command) {
     started(kListPrefix, "AddCommandNumberToParameterIfNecessary");
-    const std::string key = commandKey(command.commandNumber(), command.commandExtension());
+    const std::string key = detail::commandKey(command.commandNumber(), command.commandExtension());
     auto& commands = *parameter->Commands();
     if (!commands.Exists(key))
         commands.Add(commandEntry(command.commandNumber(), command.commandExtension(), command.commandType()), key);

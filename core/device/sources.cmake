@@ -1,5 +1,6 @@
 # The DTM variables of a data set: the variable helpers and the variable list.
 list(APPEND PANDEV_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AuditTrailGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DTMVariableAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_AuditTrail.cpp

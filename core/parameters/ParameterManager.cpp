@@ -1,13 +1,93 @@
 #include "core/parameters/ParameterManager.h"
 
+#include "core/device/AuditTrailGenerator.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/GenericCommandManager.h"
+
 #include "PandevComm/HARTComm.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
 #include "fdt/DtmDeviceType.h"
+#include "plinth/AuditTrailSink.h"
 #include "plinth/Communication.h"
+#include "plinth/PlinthDtmMain.h"
 
 namespace PandevDtm {
 
 namespace {
 constexpr const char* kNoDataSet = "The DTM has no data set yet";
+constexpr const char* kGenericDeviceName = "DefaultHARTDevice";
+} // namespace
+
+ParameterManager::ParameterManager() = default;
+
+ParameterManager::~ParameterManager() {
+    if (m_objGenericCommandManager) {
+        m_objGenericCommandManager->Release();
+        m_objGenericCommandManager.reset();
+        TraceAlways("ParameterManager --> Class_Terminate --> GenericCommandManager");
+    }
+}
+
+std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
+    if (!m_objParameterListManager) {
+        auto list = std::make_shared<PandevDtm::ParameterListManager>();
+        list->Initialize(m_objSchemaCache);
+        list->ListName("Offline");
+        m_objParameterListManager = std::move(list);
+    }
+    return m_objParameterListManager;
+}
+
+std::shared_ptr<ParameterListManager> ParameterManager::OnlineParameterListManager() {
+    if (!m_objOnlineParameterListManager) {
+        auto list = std::make_shared<PandevDtm::ParameterListManager>();
+        list->Initialize(m_objSchemaCache);
+        list->ListName("Online");
+        m_objOnlineParameterListManager = std::move(list);
+    }
+    return m_objOnlineParameterListManager;
+}
+
+std::shared_ptr<GenericCommandManager> ParameterManager::GenericCommandManager() {
+    if (!m_objGenericCommandManager) {
+        // Kept even when its start fails, as every sub-object is: the failure has been shown.
+        m_objGenericCommandManager = std::make_shared<PandevDtm::GenericCommandManager>();
+        m_objGenericCommandManager->Initialize(m_objSchemaCache, ParameterListManager(), MainDtm());
+    }
+    return m_objGenericCommandManager;
+}
+
+bool ParameterManager::IsSILMode() {
+    m_bSILMode = com::CBool(ParameterListManager()->GetValueByName("HART_READ_ONLY_MODE"));
+    return m_bSILMode;
+}
+
+bool ParameterManager::Generic() const {
+    if (!m_objDeviceType)
+        return true;
+    return m_objDeviceType->name() == kGenericDeviceName ||
+           (m_objDeviceType->manufacturerId() == 0 && m_objDeviceType->deviceTypeId() == 0);
+}
+
+void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity&) {
+    // The pending single-data-access requests are answered here once single data access exists.
+    m_bWrongDevice = true;
+}
+
+void ParameterManager::WriteAuditTrailEntry(const std::string& text) {
+    com::resumeNext([&] {
+        const auto main = MainDtm();
+        if (!main || !main->AuditTrailSupport())
+            return;
+        const auto sink = std::dynamic_pointer_cast<plinth::AuditTrailSink>(main->DtmKernel());
+        if (!sink || !sink->AuditTrailBegin(m_sSystemTag))
+            return;
+        sink->AuditTrailWrite(m_sSystemTag, AuditTrailEvent(-1, text));
+        sink->AuditTrailEnd(m_sSystemTag, true);
+    });
 }
 
 bool ParameterManager::InvokeDisconnectIfNeeded() { return true; }

@@ -1,7 +1,8 @@
 #pragma once
-// The DTM's parameter manager as the kernel and the DTM object reach it. There is no data set,
-// command processing or online engine behind it yet: it holds what it is handed, refuses every
-// online action and data-access request, and has no data set to give out or take in.
+// The DTM's parameter manager as the kernel and the DTM object reach it. It owns the instance's
+// variable lists and command definitions, each created on first use; there is no online engine
+// behind it yet: it refuses every online action and data-access request, and has no data set to
+// give out or take in.
 
 #include "com/Object.h"
 #include "dataaccess/IZEBDataAccess.h"
@@ -18,7 +19,10 @@ class DtmDeviceType;
 
 namespace PandevDtm {
 
+class GenericCommandManager;
 class Main;
+class ParameterListManager;
+struct DeviceIdentity;
 
 class ParameterManager : public com::Object,
                          public plinth::IDtmCustomizedParameter,
@@ -32,9 +36,35 @@ public:
     void MainDtm(const std::shared_ptr<Main>& main) { m_mainDtm = main; }
     std::shared_ptr<Main> MainDtm() const { return m_mainDtm.lock(); }
 
+    ParameterManager();
+    ~ParameterManager() override;
+
     // The device type of the DTM instance; nothing until one is put.
     virtual std::shared_ptr<fdt::DtmDeviceType> deviceType() { return m_objDeviceType; }
     virtual void deviceType(std::shared_ptr<fdt::DtmDeviceType> type) { m_objDeviceType = std::move(type); }
+
+    // The objects of the instance, each created on first use with the schema cache and the DTM
+    // object held at that moment (nothing before InitParameter), and the same object from then on.
+    // The offline list is the data set, "Offline"; the online list holds what an upload for
+    // compare reads, "Online".
+    std::shared_ptr<PandevDtm::ParameterListManager> ParameterListManager();
+    std::shared_ptr<PandevDtm::ParameterListManager> OnlineParameterListManager();
+    std::shared_ptr<PandevDtm::GenericCommandManager> GenericCommandManager();
+
+    // The HART read-only mode: each get reads the offline variable HART_READ_ONLY_MODE again (0
+    // when there is none); a put is only remembered until then. A value that is no Boolean raises.
+    bool IsSILMode();
+    void IsSILMode(bool value) { m_bSILMode = value; }
+
+    // Whether the instance stands for the generic device type: no device type, the name
+    // "DefaultHARTDevice", or manufacturer and device type ids both 0.
+    bool Generic() const;
+    // A device of another type answered: the connected device is marked as wrong.
+    void PutDeviceIDsInSDA(const DeviceIdentity& longAddress);
+    bool wrongDevice() const { return m_bWrongDevice; }
+    // One audit-trail event with the text, when the DTM keeps an audit trail and the frame takes
+    // an entry now. Errors are ignored.
+    void WriteAuditTrailEntry(const std::string& text);
 
     // True while the data set came from the frame's SetParameters.
     bool bIsBDMParam = false;
@@ -98,6 +128,11 @@ public:
 
 private:
     std::weak_ptr<Main> m_mainDtm;
+    std::shared_ptr<PandevDtm::ParameterListManager> m_objParameterListManager;
+    std::shared_ptr<PandevDtm::ParameterListManager> m_objOnlineParameterListManager;
+    std::shared_ptr<PandevDtm::GenericCommandManager> m_objGenericCommandManager;
+    bool m_bSILMode = false;
+    bool m_bWrongDevice = false;
     std::shared_ptr<fdt::DtmDeviceType> m_objDeviceType;
     std::string m_sSystemTag;
     std::weak_ptr<fdt::IFdtContainer> m_objContainer;

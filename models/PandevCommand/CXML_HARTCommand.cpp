@@ -25,6 +25,26 @@ Fdt_entryPoint CXML_HARTCommand::EntryPointFromText(const std::string& text)
 
 std::string CXML_HARTCommand::EntryPointToText(Fdt_entryPoint value) { return kEntryPoints.toText(value); }
 
+std::shared_ptr<CXML_HARTCommand> CXML_HARTCommand::CopyWithSharedData() const
+{
+    auto copy = std::make_shared<CXML_HARTCommand>();
+    copy->m_nodeId = m_nodeId;
+    copy->m_commandNumber = m_commandNumber;
+    copy->m_commandExtension = m_commandExtension;
+    copy->m_commandComment = m_commandComment;
+    copy->m_confirmationId = m_confirmationId;
+    copy->m_commandType = m_commandType;
+    copy->m_confirmation = m_confirmation;
+    copy->m_generateErrorMessage = m_generateErrorMessage;
+    copy->m_cyclic = m_cyclic;
+    copy->m_entryPoint = m_entryPoint;
+    copy->m_progress = m_progress;
+    copy->m_commandPriority = m_commandPriority;
+    copy->m_Request = m_Request;
+    copy->m_Response = m_Response;
+    return copy;
+}
+
 const models::ElementLayout& CXML_HARTCommand::layout() const
 {
     static const models::ElementLayout layout = models::LayoutBuilder<CXML_HARTCommand>()

@@ -51,6 +51,11 @@ public:
     void Request(std::shared_ptr<CXML_Request> value) { m_Request.putSingle(std::move(value)); }
     void Response(std::shared_ptr<CXML_Response> value) { m_Response.putSingle(std::move(value)); }
 
+    // A new definition with the same attributes, each as defined or not, that shares this one's
+    // Request and Response: a holder of definitions shared between owners gives an owner that
+    // changes attributes its own definition.
+    std::shared_ptr<CXML_HARTCommand> CopyWithSharedData() const;
+
 protected:
     const models::ElementLayout& layout() const override;
 

@@ -198,6 +198,24 @@ TEST(CommandDefinition, NewCommandCarriesItsDefaults)
     EXPECT_EQ(stored(step, "CommandSequence"), "<CommandSequence commandExtension=\"0\"/>");
 }
 
+TEST(CommandDefinition, CopyWritesAsTheOriginalSharesItsDataAndKeepsItsOwnAttributes)
+{
+    const auto root = fullDefinition();
+    for (const bool defined : {true, false}) {
+        SCOPED_TRACE(defined ? "every attribute defined" : "no attribute defined");
+        const auto original = defined ? root->HARTCommand()->Item(1) : std::make_shared<CXML_HARTCommand>();
+        const auto copy = original->CopyWithSharedData();
+        EXPECT_EQ(stored(*copy, "HARTCommand"), stored(*original, "HARTCommand"));
+        EXPECT_EQ(copy->Request(), original->Request());
+        EXPECT_EQ(copy->Response(), original->Response());
+
+        copy->confirmationId("1900");
+        copy->entryPoint(fdt_last);
+        EXPECT_NE(original->confirmationId(), "1900");
+        EXPECT_NE(original->entryPoint(), fdt_last);
+    }
+}
+
 TEST(CommandDefinition, FullDefinitionSurvivesGenerateLoadGenerate)
 {
     CXMLLoad writer;

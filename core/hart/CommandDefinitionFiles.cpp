@@ -1,0 +1,82 @@
+#include "core/hart/CommandDefinitionFiles.h"
+
+#include "PandevCommand/CXMLLoad.h"
+#include "os/Paths.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+
+namespace PandevDtm {
+
+namespace {
+
+using Tree = std::shared_ptr<PandevCommand::CXML_FDT>;
+
+// Everything runs on one thread per DTM apartment; each thread keeps its own trees, so no
+// tree is ever reached from two threads.
+thread_local std::unordered_map<std::string, std::weak_ptr<PandevCommand::CXML_FDT>> sharedTrees;
+
+// Path, size and modification time as one key; nothing when the file cannot be examined.
+std::optional<std::string> stateOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    std::string key = path.string();
+    key += '\n';
+    key += std::to_string(size);
+    key += '\n';
+    key += std::to_string(time.time_since_epoch().count());
+    return key;
+}
+
+Tree sharedTree(const std::string& key) {
+    const auto found = sharedTrees.find(key);
+    return found == sharedTrees.end() ? nullptr : found->second.lock();
+}
+
+void share(const std::string& key, const Tree& tree) {
+    std::erase_if(sharedTrees, [](const auto& entry) { return entry.second.expired(); });
+    sharedTrees[key] = tree;
+}
+
+} // namespace
+
+CommandDefinitionFiles::Loaded CommandDefinitionFiles::Load(const std::string& file,
+                                                            const std::shared_ptr<xml::SchemaCache>& schemaCache) {
+    const auto path = os::nativePath(file);
+    const auto before = stateOf(path);
+    if (before) {
+        if (auto tree = sharedTree(*before))
+            return {std::move(tree), {}};
+    }
+    Loaded loaded;
+    {
+        PandevCommand::CXMLLoad loader;
+        Tree root;
+        if (!loader.Load(file, root, schemaCache)) {
+            loaded.errorString = loader.errorString();
+            return loaded;
+        }
+        loaded.root = std::move(root);
+    }
+    // A file rewritten while it was read is not shared: its key would not name what was read.
+    if (before && stateOf(path) == before)
+        share(*before, loaded.root);
+    return loaded;
+}
+
+size_t CommandDefinitionFiles::SharedCount() {
+    size_t count = 0;
+    for (const auto& entry : sharedTrees)
+        count += entry.second.expired() ? 0 : 1;
+    return count;
+}
+
+} // namespace PandevDtm

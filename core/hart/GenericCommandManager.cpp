@@ -1,0 +1,324 @@
+// Start-up, release, choosing and loading the definition files, and the lookups.
+#include "core/hart/GenericCommandManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/MemoryCount.h"
+#include "core/dtm/PandevTools.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandDefinitionFiles.h"
+#include "core/hart/detail/CommandKey.h"
+#include "core/parameters/ParameterManager.h"
+
+#include "PandevCommand/CXML_FDT.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/NumberData.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
+#include "os/Paths.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr std::string_view kClassName = "GenericCommandManager";
+constexpr long kLoadFailedText = 1644;
+
+bool isCommandNumberField(std::string_view name) { return name == "CMD_NUM" || name == "CMD_NUM_513"; }
+
+const std::string& parameterNameOf(PandevCommand::CXML_CmdParameter& parameter) {
+    const auto name = parameter.ParameterName();
+    if (!name)
+        com::raise(com::err::ObjectNotSet, std::string(kClassName), "A parameter definition without its name");
+    return name->name();
+}
+
+} // namespace
+
+void GenericCommandManager::traceStep(std::string_view operation, std::string_view step) {
+    std::string line(kClassName);
+    line += " --> ";
+    line += operation;
+    line += step;
+    TraceAlways(line);
+}
+
+GenericCommandManager::GenericCommandManager()
+    : m_resourceBase(os::programFolder() + "\\PandevResources"),
+      m_xmlFolder(os::programFolder() + "\\..\\XML\\"),
+      m_commands(std::make_shared<PandevCommand::CXML_FDT>()) {
+    MemoryCountInitialized(kClassName);
+}
+
+GenericCommandManager::~GenericCommandManager() {
+    m_parameterChanged.disconnect();
+    m_commands.reset();
+    m_commandTable.reset();
+    m_defaultDefinitions.reset();
+    m_standardCommands.reset();
+    MemoryCountTerminated(kClassName);
+}
+
+bool GenericCommandManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCache,
+                                       std::shared_ptr<ParameterListManager> parameterListManager,
+                                       const std::shared_ptr<Main>& dtm) {
+    traceStep("Initialize", " started");
+    const bool done = com::resumeNext([&] {
+        m_schemaCache = std::move(schemaCache);
+        m_objParameterListManager = std::move(parameterListManager);
+        std::weak_ptr<GenericCommandManager> weak = std::static_pointer_cast<GenericCommandManager>(shared_from_this());
+        m_parameterChanged = required(m_objParameterListManager)
+                                 .ParameterChanged.connect([weak](const std::string&, const auto& changed) {
+                                     if (auto self = weak.lock())
+                                         self->m_objParameterListManager_ParameterChanged(changed);
+                                 });
+        m_dtm = dtm;
+        const auto kernel = required(dtm).DtmKernel();
+        m_userMessageService = required(kernel).UserMessageService();
+        m_resourceServer = kernel->ResourceServer();
+        const auto functions = std::dynamic_pointer_cast<FunctionManager>(kernel->FunctionManager());
+        m_functionManager = functions;
+        m_projectPath = required(functions).ProjectRelatedPath();
+        int16_t none = 0;
+        int16_t alsoNone = 0;
+        SetDeviceType(none, alsoNone, "");
+    });
+    traceStep("Initialize", " ended");
+    return done;
+}
+
+bool GenericCommandManager::Release() {
+    traceStep("Release", " started");
+    m_schemaCache.reset();
+    m_parameterChanged.disconnect();
+    m_objParameterListManager.reset();
+    m_userMessageService.reset();
+    m_resourceServer.reset();
+    m_functionManager.reset();
+    traceStep("Release", " ended");
+    return true;
+}
+
+void GenericCommandManager::ManufacturerID(int16_t value) {
+    if (value == m_manufacturerID)
+        return;
+    m_manufacturerID = value;
+    UpdateDeviceType(false);
+}
+
+void GenericCommandManager::DeviceTypeID(int16_t value) {
+    if (value == m_deviceTypeID)
+        return;
+    m_deviceTypeID = value;
+    UpdateDeviceType(false);
+}
+
+void GenericCommandManager::ReloadCommandDefinitions() {
+    traceStep("ReloadCommandDefinitions", " started");
+    UpdateDeviceType(true);
+    traceStep("ReloadCommandDefinitions", " ended");
+}
+
+// --- Choosing and loading a file ---
+
+void GenericCommandManager::UpdateDeviceType(bool reset) {
+    traceStep("UpdateDeviceType", " started");
+    if (reset)
+        m_lastLoadedFile.clear();
+    std::string file;
+    std::string loaderError;
+    if (!com::resumeNext([&] { loadDefinitions(file, loaderError); })) {
+        showLoadMessage(com::Replace(resourceText(kLoadFailedText), "#1", file));
+        if (!loaderError.empty())
+            showLoadMessage(loaderError);
+    }
+    traceStep("UpdateDeviceType", " ended");
+}
+
+void GenericCommandManager::loadDefinitions(std::string& file, std::string& loaderError) {
+    file = chooseFile();
+    if (file == m_lastLoadedFile)
+        return;
+    // Remembered before loading: a file that fails is not tried again for the same choice.
+    m_lastLoadedFile = file;
+    const auto loaded = CommandDefinitionFiles::Load(file, m_schemaCache);
+    loaderError = loaded.errorString;
+    if (!loaded.root) {
+        m_bHasDefaultCommands = true;
+        showLoadMessage(loaded.errorString);
+        return;
+    }
+    m_commands = loaded.root;
+    takeDefinitions(loaded.root);
+}
+
+std::string GenericCommandManager::chooseFile() {
+    const std::string defaultFile = m_xmlFolder + std::string(kDefaultFile);
+    if (m_manufacturerID == 0 && m_deviceTypeID == 0) {
+        m_bHasDefaultCommands = true;
+        return defaultFile;
+    }
+    const auto& resources = required(m_resourceServer);
+    // Without a project folder there is no device type file to find (and no root folder to search).
+    const std::string file =
+        m_projectPath.empty()
+            ? std::string()
+            : FindDeviceXmlFile(m_projectPath, CommandDefinitionKind, m_manufacturerID, m_deviceTypeID,
+                                static_cast<int16_t>(resources.LanguageId()),
+                                static_cast<int16_t>(resources.DefaultLanguageId()), m_majorRevision);
+    m_bHasDefaultCommands = file.empty();
+    return file.empty() ? defaultFile : file;
+}
+
+void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root) {
+    ClearCommandList();
+    if (m_bHasDefaultCommands)
+        m_defaultDefinitions = root;
+    const auto parameters = parameterSet(root);
+    // A standard command keeps its default definition; a device type's file only adds commands.
+    for (const auto& command : *root->HARTCommand()) {
+        const std::string key = detail::commandKey(required(command).commandNumber(), command->commandExtension());
+        if (!m_commandTable->Exists(key))
+            m_commandTable->Add(command, key);
+    }
+    if (m_bHasDefaultCommands)
+        SetCommandsAsStandardCommands();
+    required(m_objParameterListManager).SetCommandParameter(m_commands, parameters);
+    required(m_functionManager.lock()).ResetFunctions();
+}
+
+std::shared_ptr<GenericCommandManager::CmdParameterCollection> GenericCommandManager::parameterSet(
+    const std::shared_ptr<PandevCommand::CXML_FDT>& root) const {
+    // The device type's file overrides and extends the default parameters.
+    auto parameters = std::make_shared<CmdParameterCollection>();
+    if (m_defaultDefinitions) {
+        for (const auto& parameter : *m_defaultDefinitions->CmdParameter())
+            parameters->Add(parameter, parameterNameOf(required(parameter)));
+    }
+    for (const auto& parameter : *root->CmdParameter()) {
+        const std::string& name = parameterNameOf(required(parameter));
+        if (parameters->Exists(name))
+            parameters->Remove(name);
+        parameters->Add(parameter, name);
+    }
+    return parameters;
+}
+
+// --- Standard commands ---
+
+void GenericCommandManager::ClearCommandList() {
+    for (long position = m_commandTable->Count(); position >= 1; --position) {
+        com::resumeNext([&] {
+            const auto& command = required(m_commandTable->Item(position));
+            if (IsStandardCommand(command.commandNumber(), command.commandExtension()))
+                return;
+            m_ownCommands.erase(&command);
+            m_commandTable->Remove(position);
+        });
+    }
+}
+
+void GenericCommandManager::SetCommandsAsStandardCommands() {
+    std::unordered_set<std::string> keys;
+    for (const auto& command : *m_commandTable)
+        keys.insert(detail::commandKey(command->commandNumber(), command->commandExtension()));
+    m_standardCommands = std::move(keys);
+}
+
+bool GenericCommandManager::IsStandardCommand(int16_t number, std::string_view extension) const {
+    return !m_standardCommands || m_standardCommands->contains(detail::commandKey(number, extension));
+}
+
+// --- Lookups ---
+
+GenericCommandManager::Command GenericCommandManager::GetCommand(int16_t number, std::string_view extension) const {
+    const Command* command = m_commandTable->Find(detail::commandKey(number, extension));
+    return command ? *command : nullptr;
+}
+
+GenericCommandManager::Command GenericCommandManager::GetCommandToChange(int16_t number, std::string_view extension) {
+    const std::string key = detail::commandKey(number, extension);
+    Command* held = m_commandTable->Find(key);
+    if (!held || !*held)
+        return nullptr;
+    if (!m_ownCommands.contains(held->get())) {
+        *held = (*held)->CopyWithSharedData();
+        m_ownCommands.insert(held->get());
+    }
+    return *held;
+}
+
+std::shared_ptr<GenericCommandManager::ResponseCodeCollection> GenericCommandManager::GetResponseCodesForCommand(
+    int16_t number, std::string_view extension) const {
+    const auto command = GetCommand(number, extension);
+    const auto response = command ? command->Response() : nullptr;
+    return response ? response->CmdResponseCode() : std::make_shared<ResponseCodeCollection>();
+}
+
+std::shared_ptr<fdt::DtmVariableList> GenericCommandManager::GetRequestParametersForCommand(
+    int16_t number, std::string_view extension) {
+    auto variables = std::make_shared<fdt::DtmVariableList>();
+    const auto command = GetCommand(number, extension);
+    const auto request = command ? command->Request() : nullptr;
+    if (!request)
+        return variables;
+    for (const auto& field : *request->ParameterName()) {
+        const std::string& name = required(field).name();
+        if (IsConstantName(name)) {
+            auto constant = CreateVariable(name, fdt::fdt_byte);
+            constant->Value()->XML_Variant()->setByteLength(1);
+            variables->Add(std::move(constant));
+            continue;
+        }
+        const auto parameter = required(m_objParameterListManager).GetParameterByName(name);
+        if (!parameter)
+            continue;
+        // The data set's own variable: the packer reads its current value.
+        const auto variable = parameter->DtmVariable();
+        auto valueType = [&]() -> fdt::Variant& { return required(required(required(variable).Value()).XML_Variant()); };
+        if (isCommandNumberField(name))
+            com::resumeNext([&] { required(valueType().NumberData()).setNumber(number); });
+        com::resumeNext([&] { valueType().setByteLength(parameter->size()); });
+        com::resumeNext([&] {
+            if (!variables->Exists(name))
+                variables->Add(variable, name);
+        });
+    }
+    return variables;
+}
+
+// --- Services of the kernel ---
+
+std::shared_ptr<ParameterManager> GenericCommandManager::parameterManager() const {
+    const auto dtm = m_dtm.lock();
+    const auto kernel = required(dtm).DtmKernel();
+    auto manager = std::dynamic_pointer_cast<ParameterManager>(required(kernel).ParameterManager());
+    required(manager);
+    return manager;
+}
+
+std::string GenericCommandManager::systemTag() const {
+    const auto dtm = m_dtm.lock();
+    return dtm ? dtm->systemTag() : std::string();
+}
+
+std::string GenericCommandManager::resourceText(long number) const {
+    return required(m_resourceServer).GetText(number, m_resourceBase);
+}
+
+void GenericCommandManager::showLoadMessage(const std::string& text) const {
+    required(m_userMessageService).ShowError(text, systemTag());
+}
+
+void GenericCommandManager::showIdentityMessage(const std::string& text) const {
+    required(m_userMessageService).ShowWarning(text, systemTag());
+}
+
+} // namespace PandevDtm

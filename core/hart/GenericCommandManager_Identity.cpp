@@ -1,0 +1,143 @@
+// The device identity: taking over or refusing a new identity, and following the identity
+// variables of the offline list.
+#include "core/hart/GenericCommandManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/hart/DeviceIdentity.h"
+#include "core/parameters/ParameterManager.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VariablesDocument.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr long kGenericChangedFrom = 2400;
+constexpr long kGenericChangedTo = 2401;
+constexpr long kWrongDeviceHeading = 2402;
+constexpr long kWrongDeviceText = 2403;
+constexpr int16_t kRevisionWithIdCode = 7;
+
+// " [<manufacturer>-<device type>] " as the identity messages show an identity.
+std::string identityText(int16_t manufacturerId, int16_t deviceTypeId) {
+    return " [" + std::to_string(manufacturerId) + "-" + std::to_string(deviceTypeId) + "] ";
+}
+
+// The major revision of the file names: the first part of a version text of exactly two parts.
+int16_t majorRevisionOf(std::string_view versionText) {
+    const auto parts = com::Split(versionText, ".");
+    return parts.size() == 2 ? com::CInt(com::Variant(parts.front())) : int16_t{0};
+}
+
+int16_t valueOf(const std::shared_ptr<fdt::DtmVariable>& variable) { return com::CInt(GetVariableValue(variable)); }
+
+// The three bytes of a device id, most significant first.
+std::array<uint8_t, 3> deviceIdBytes(int32_t deviceId) {
+    return {static_cast<uint8_t>(deviceId >> 16), static_cast<uint8_t>(deviceId >> 8), static_cast<uint8_t>(deviceId)};
+}
+
+} // namespace
+
+void GenericCommandManager::SetDeviceType(int16_t& manufacturerId, int16_t& deviceTypeId,
+                                          std::string_view versionText) {
+    traceStep("SetDeviceType", " started");
+    if (manufacturerId == m_manufacturerID && deviceTypeId == m_deviceTypeID) {
+        traceStep("SetDeviceType", " ended");
+        return;
+    }
+    if (m_manufacturerID > 0 && m_deviceTypeID > 0) {
+        refuseOrTakeOver(manufacturerId, deviceTypeId);
+        traceStep("SetDeviceType", " ended");
+        return;
+    }
+    m_manufacturerID = manufacturerId;
+    m_deviceTypeID = deviceTypeId;
+    m_majorRevision = majorRevisionOf(versionText);
+    UpdateDeviceType(false);
+    traceStep("SetDeviceType", " ended");
+}
+
+void GenericCommandManager::refuseOrTakeOver(int16_t& manufacturerId, int16_t& deviceTypeId) {
+    const auto manager = parameterManager();
+    const std::string kept = identityText(m_manufacturerID, m_deviceTypeID);
+    const std::string offered = identityText(manufacturerId, deviceTypeId);
+    std::string message;
+    // A generic DTM serves any device: it takes the identity over and keeps its definitions.
+    if (manager->Generic()) {
+        message = resourceText(kGenericChangedFrom) + kept + resourceText(kGenericChangedTo) + offered;
+        m_manufacturerID = manufacturerId;
+        m_deviceTypeID = deviceTypeId;
+    } else {
+        message = resourceText(kWrongDeviceHeading) + "\r\n" + resourceText(kWrongDeviceText);
+        message = com::Replace(com::Replace(message, "%2", kept), "%1", offered);
+        manufacturerId = m_manufacturerID;
+        deviceTypeId = m_deviceTypeID;
+    }
+    showIdentityMessage(message);
+    manager->WriteAuditTrailEntry(message);
+}
+
+void GenericCommandManager::m_objParameterListManager_ParameterChanged(
+    const std::shared_ptr<fdt::VariablesDocument>& changed) {
+    if (m_writingIdentity || !changed)
+        return;
+    traceStep("m_objParameterListManager_ParameterChanged", " started");
+    std::shared_ptr<fdt::DtmVariable> manufacturerVariable;
+    std::shared_ptr<fdt::DtmVariable> deviceTypeVariable;
+    std::shared_ptr<fdt::DtmVariable> idCodeVariable;
+    const auto variables = changed->DtmVariables();
+    for (const auto& variable : *variables) {
+        const std::string& name = variable->name();
+        if (name == "MFR_ID")
+            manufacturerVariable = variable;
+        else if (name == "MFR_DEVICE_TYP")
+            deviceTypeVariable = variable;
+        else if (name == "MFR_ID_CODE")
+            idCodeVariable = variable;
+        else if (name == "UNIV_CMD_REV")
+            m_revisionSeen = valueOf(variable);
+    }
+    if (!manufacturerVariable && !deviceTypeVariable) {
+        traceStep("m_objParameterListManager_ParameterChanged", " ended");
+        return;
+    }
+    int16_t manufacturer = manufacturerVariable ? valueOf(manufacturerVariable) : m_manufacturerID;
+    int16_t deviceType = deviceTypeVariable ? valueOf(deviceTypeVariable) : m_deviceTypeID;
+    int16_t idCode = idCodeVariable ? valueOf(idCodeVariable) : int16_t{0};
+    const int16_t readManufacturer = manufacturer;
+    const int16_t readDeviceType = deviceType;
+    // From revision 7 on the expanded manufacturer code names the manufacturer.
+    SetDeviceType(m_revisionSeen == kRevisionWithIdCode ? idCode : manufacturer, deviceType, "");
+    const bool accepted = manufacturer == readManufacturer && deviceType == readDeviceType;
+    if (!accepted) {
+        com::resumeNext([&] {
+            const int32_t deviceId = com::CLng(required(m_objParameterListManager).GetValueByName("DEVICE_ID_NUMBER"));
+            parameterManager()->PutDeviceIDsInSDA({readManufacturer, readDeviceType, deviceIdBytes(deviceId)});
+        });
+        // The request queue is emptied here once the command sequencer exists.
+    }
+    writeIdentityBack(manufacturer, deviceType, idCode);
+    traceStep("m_objParameterListManager_ParameterChanged", " ended");
+}
+
+void GenericCommandManager::writeIdentityBack(int16_t manufacturer, int16_t deviceType, int16_t idCode) {
+    // After a refusal these are the kept identity, so the variables and the device type object
+    // return to the DTM's device type.
+    m_writingIdentity = true;
+    const auto& list = m_objParameterListManager;
+    com::resumeNext([&] { required(list).SetValueByName("MFR_ID", com::Variant(manufacturer), fdt::fdt_byte); });
+    com::resumeNext([&] { required(list).SetValueByName("MFR_DEVICE_TYP", com::Variant(deviceType), fdt::fdt_byte); });
+    com::resumeNext([&] {
+        const auto type = parameterManager()->deviceType();
+        required(type).setManufacturerId(m_revisionSeen == kRevisionWithIdCode ? idCode : manufacturer);
+        type->setDeviceTypeId(deviceType);
+    });
+    m_writingIdentity = false;
+}
+
+} // namespace PandevDtm

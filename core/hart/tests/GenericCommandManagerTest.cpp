@@ -1,0 +1,363 @@
+// The command definitions of a DTM instance: the default and device type files, the command
+// table, the file search, the identity rules and the request parameters of a command.
+#include "core/hart/GenericCommandManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/hart/CommandDefinitionFiles.h"
+#include "core/hart/tests/InstalledDtm.h"
+
+#include "PandevCommand/CXMLLoad.h"
+#include "com/Conversions.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+using test::command;
+using test::commented;
+using test::kIdentity;
+using test::parameter;
+using test::projectScript;
+
+std::vector<std::string> texts(const std::vector<plinth::UserMessage>& messages) {
+    std::vector<std::string> all;
+    for (const auto& message : messages)
+        all.push_back(message.text);
+    return all;
+}
+
+using CommandDefinitions = test::InstalledDtm;
+
+TEST_F(CommandDefinitions, WithoutDeviceFilesEveryDefaultCommandIsInTheTableAsAStandardCommand) {
+    EXPECT_TRUE(GenericCommandManager().IsStandardCommand(128, "x")) << "before the defaults ever loaded";
+
+    auto main = open();
+    const auto definitions = commands(main);
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_EQ(definitions->ManufacturerID(), 0);
+    EXPECT_EQ(definitions->DeviceTypeID(), 0);
+
+    PandevCommand::CXMLLoad loader;
+    std::shared_ptr<PandevCommand::CXML_FDT> shipped;
+    ASSERT_TRUE(loader.Load(defaultFile().string(), shipped, nullptr)) << loader.errorString();
+    ASSERT_GT(shipped->HARTCommand()->Count(), 0);
+    for (const auto& definition : *shipped->HARTCommand()) {
+        const auto number = definition->commandNumber();
+        const auto& extension = definition->commandExtension();
+        SCOPED_TRACE(number);
+        const auto held = definitions->GetCommand(number, extension);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->commandComment(), definition->commandComment());
+        EXPECT_TRUE(definitions->IsStandardCommand(number, extension));
+    }
+    EXPECT_FALSE(definitions->IsStandardCommand(128, "0"));
+    EXPECT_FALSE(definitions->IsStandardCommand(3, "")) << "the extension is part of the command";
+    EXPECT_TRUE(messages(main).empty());
+}
+
+TEST_F(CommandDefinitions, KeysJoinTheNumberAndTheExtensionAsWritten) {
+    writeDefaults(kIdentity + commented(3, "0", "extension zero") + commented(3, "", "no extension") +
+                  parameter("PV", "float", "size=\"4\""));
+    auto main = open();
+    const auto definitions = commands(main);
+    ASSERT_TRUE(definitions->GetCommand(3, "0"));
+    ASSERT_TRUE(definitions->GetCommand(3, ""));
+    EXPECT_EQ(definitions->GetCommand(3, "0")->commandComment(), "extension zero");
+    EXPECT_EQ(definitions->GetCommand(3, "")->commandComment(), "no extension");
+    EXPECT_FALSE(definitions->GetCommand(3, "1"));
+    EXPECT_FALSE(definitions->GetCommand(30, "0"));
+    EXPECT_EQ(definitions->GetResponseCodesForCommand(30, "0")->Count(), 0);
+    EXPECT_EQ(definitions->GetRequestParametersForCommand(30, "0")->Count(), 0);
+}
+
+TEST_F(CommandDefinitions, DeviceFileAddsItsCommandsAndOverridesDefaultParametersUntilTheTypeChanges) {
+    writeDeviceFile("38_201_5_9_cmd.xml", commented(3, "0", "the device's own command 3") +
+                                              commented(128, "0", "device variable", "DEV_VAR") +
+                                              parameter("PV", "float", "size=\"4\"") +
+                                              parameter("DEV_VAR", "float", "size=\"4\""));
+    auto main = open();
+    const auto definitions = commands(main);
+    const auto defaultThree = definitions->GetCommand(3, "0");
+    ASSERT_TRUE(defaultThree);
+    const int resets = projectScript.resets;
+
+    int16_t manufacturer = 38;
+    int16_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "5.1");
+    EXPECT_FALSE(definitions->HasDefaultCommands());
+    EXPECT_EQ(definitions->GetCommand(3, "0"), defaultThree) << "a standard command keeps its default definition";
+    ASSERT_TRUE(definitions->GetCommand(128, "0"));
+    EXPECT_FALSE(definitions->IsStandardCommand(128, "0"));
+    EXPECT_EQ(offline(main)->GetVariableByName("PV")->descriptor(), "Comment of PV") << "the device's definition";
+    EXPECT_TRUE(offline(main)->GetVariableByName("DEV_VAR"));
+    EXPECT_EQ(projectScript.resets, resets + 1) << "the functions follow the definitions";
+
+    definitions->DeviceTypeID(202);
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_FALSE(definitions->GetCommand(128, "0"));
+    EXPECT_EQ(definitions->GetCommand(3, "0"), defaultThree);
+    EXPECT_TRUE(messages(main).empty());
+}
+
+TEST_F(CommandDefinitions, SearchPrefersTheRevisionThenTheCurrentLanguage) {
+    const std::vector<std::string> inOrder = {"38_201_5_7_cmd.xml", "38_201_5_9_cmd.xml", "38_201_7_cmd.xml",
+                                              "38_201_9_cmd.xml"};
+    for (const auto& name : inOrder)
+        writeDeviceFile(name, commented(128, "0", name), name);
+    auto main = open();
+    main->DtmKernel()->ResourceServer()->SetLanguageId(7);
+    const auto definitions = commands(main);
+    int16_t manufacturer = 38;
+    int16_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "5.1");
+    // Each file found is taken away in turn; a reload finds the next.
+    for (const auto& name : inOrder) {
+        EXPECT_EQ(definitions->Commands()->deviceComment(), name);
+        EXPECT_FALSE(definitions->HasDefaultCommands());
+        std::filesystem::remove(project() / name);
+        definitions->ReloadCommandDefinitions();
+    }
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_FALSE(definitions->GetCommand(128, "0"));
+    EXPECT_TRUE(messages(main).empty());
+}
+
+TEST_F(CommandDefinitions, TheSameFileLoadsOnceAndAReloadReadsItAgain) {
+    writeDefaults(kIdentity);
+    auto main = open();
+    const auto definitions = commands(main);
+    const int resets = projectScript.resets;
+    writeDefaults(kIdentity + commented(50, "0", "added later", "MFR_ID"));
+
+    // A device type without a file of its own keeps the default file already read.
+    int16_t manufacturer = 38;
+    int16_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "");
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_FALSE(definitions->GetCommand(50, "0"));
+    EXPECT_EQ(projectScript.resets, resets);
+
+    definitions->ReloadCommandDefinitions();
+    EXPECT_TRUE(definitions->GetCommand(50, "0"));
+    EXPECT_TRUE(definitions->IsStandardCommand(50, "0"));
+    EXPECT_EQ(projectScript.resets, resets + 1);
+}
+
+TEST_F(CommandDefinitions, ABrokenFileShowsTheLoaderTextOnceAndKeepsTheTable) {
+    writeDeviceFile("38_201_9_cmd.xml", "<HARTCommand commandNumber=\"many\"/>");
+    auto main = open();
+    const auto definitions = commands(main);
+    const auto zero = definitions->GetCommand(0, "0");
+    ASSERT_TRUE(zero);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int16_t manufacturer = 38;
+        int16_t type = 201;
+        definitions->SetDeviceType(manufacturer, type, "");
+    }
+    ASSERT_EQ(messages(main).size(), 1u);
+    EXPECT_EQ(messages(main).front().kind, plinth::UserMessage::Kind::Error);
+    EXPECT_NE(messages(main).front().text, "");
+    EXPECT_EQ(messages(main).front().text.find("T1644"), std::string::npos) << "the loader's own text";
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_EQ(definitions->GetCommand(0, "0"), zero);
+    EXPECT_FALSE(definitions->GetCommand(128, "0"));
+    EXPECT_EQ(definitions->ManufacturerID(), 38);
+}
+
+TEST_F(CommandDefinitions, AFailureAfterTheLoadNamesTheFile) {
+    const auto file = writeDeviceFile("38_201_9_cmd.xml", commented(128, "0", "device variable"));
+    auto main = open();
+    const auto definitions = commands(main);
+    projectScript.resetFails = true;
+    int16_t manufacturer = 38;
+    int16_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "");
+    const std::string expected = "T1644 " + project().string() + "\\38_201_9_cmd.xml";
+    EXPECT_EQ(texts(messages(main)), std::vector<std::string>{expected});
+    EXPECT_FALSE(definitions->HasDefaultCommands()) << "as far as the update got";
+}
+
+TEST_F(CommandDefinitions, AGenericDtmTakesOverAnotherIdentityWithoutReloading) {
+    writeDeviceFile("56_78_9_cmd.xml", commented(128, "0", "device variable"));
+    auto main = open();
+    const auto definitions = commands(main);
+    int16_t manufacturer = 12;
+    int16_t type = 34;
+    definitions->SetDeviceType(manufacturer, type, "");
+    ASSERT_TRUE(messages(main).empty());
+
+    manufacturer = 56;
+    type = 78;
+    definitions->SetDeviceType(manufacturer, type, "");
+    const std::string expected = "T2400 [12-34] T2401 [56-78] ";
+    ASSERT_EQ(messages(main).size(), 1u);
+    EXPECT_EQ(messages(main).front().text, expected);
+    EXPECT_EQ(messages(main).front().kind, plinth::UserMessage::Kind::Warning);
+    ASSERT_EQ(auditTrail().size(), 1u);
+    EXPECT_NE(auditTrail().front().find("description=\"" + expected + "\""), std::string::npos) << auditTrail().front();
+    EXPECT_EQ(manufacturer, 56);
+    EXPECT_EQ(type, 78);
+    EXPECT_EQ(definitions->ManufacturerID(), 56);
+    EXPECT_EQ(definitions->DeviceTypeID(), 78);
+    EXPECT_TRUE(definitions->HasDefaultCommands()) << "nothing was reloaded";
+    EXPECT_FALSE(definitions->GetCommand(128, "0"));
+}
+
+TEST_F(CommandDefinitions, ADtmOfOneDeviceTypeRefusesAnotherIdentity) {
+    auto main = open(deviceType(12, 34));
+    const auto definitions = commands(main);
+    int16_t manufacturer = 12;
+    int16_t type = 34;
+    definitions->SetDeviceType(manufacturer, type, "");
+
+    manufacturer = 56;
+    type = 78;
+    definitions->SetDeviceType(manufacturer, type, "");
+    const std::string expected = "T2402\r\nT2403 kept [12-34] offered [56-78] ";
+    EXPECT_EQ(texts(messages(main)), std::vector<std::string>{expected});
+    ASSERT_EQ(auditTrail().size(), 1u);
+    EXPECT_NE(auditTrail().front().find("T2403 kept [12-34] offered [56-78] "), std::string::npos);
+    EXPECT_EQ(manufacturer, 12);
+    EXPECT_EQ(type, 34);
+    EXPECT_EQ(definitions->ManufacturerID(), 12);
+    EXPECT_EQ(definitions->DeviceTypeID(), 34);
+}
+
+// The device's identity as the evaluation of command 0 stores it in the offline list.
+void storeIdentity(ParameterListManager& list, int manufacturer, int deviceType, int revision, int idCode) {
+    fdt::DtmVariableList identity;
+    identity.Add(CreateVariable("UNIV_CMD_REV", fdt::fdt_byte, com::Variant(revision)));
+    identity.Add(CreateVariable("MFR_ID", fdt::fdt_byte, com::Variant(manufacturer)));
+    identity.Add(CreateVariable("MFR_DEVICE_TYP", fdt::fdt_byte, com::Variant(deviceType)));
+    identity.Add(CreateVariable("MFR_ID_CODE", fdt::fdt_unsigned, com::Variant(idCode)));
+    identity.Add(CreateVariable("DEVICE_ID_NUMBER", fdt::fdt_unsigned, com::Variant(0x0A0B0C)));
+    list.SetParameterList(identity, false);
+}
+
+int16_t valueOf(ParameterListManager& list, std::string_view name) { return com::CInt(list.GetValueByName(name)); }
+
+TEST_F(CommandDefinitions, ADeviceOfAnotherTypeIsRefusedOnceAndItsIdentityVariablesReturn) {
+    struct Case {
+        const char* name;
+        int revision;
+        int deviceManufacturer; // MFR_ID of the device
+        int16_t keptManufacturer; // what MFR_ID holds afterwards
+    };
+    // From revision 7 on the expanded code names the manufacturer, so MFR_ID keeps the device's.
+    const Case cases[] = {{"revision 5", 5, 56, 12}, {"revision 7", 7, 250, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto type = deviceType(12, 34);
+        auto main = open(type);
+        const auto definitions = commands(main);
+        int16_t manufacturer = 12;
+        int16_t deviceTypeId = 34;
+        definitions->SetDeviceType(manufacturer, deviceTypeId, "");
+        auto& list = *offline(main);
+
+        storeIdentity(list, c.deviceManufacturer, 78, c.revision, 56);
+        EXPECT_EQ(texts(messages(main)), std::vector<std::string>{"T2402\r\nT2403 kept [12-34] offered [56-78] "});
+        EXPECT_EQ(valueOf(list, "MFR_ID"), c.keptManufacturer);
+        EXPECT_EQ(valueOf(list, "MFR_DEVICE_TYP"), 34);
+        EXPECT_EQ(type->manufacturerId(), 12);
+        EXPECT_EQ(type->deviceTypeId(), 34);
+        EXPECT_TRUE(parameters(main)->wrongDevice());
+        EXPECT_EQ(definitions->DeviceTypeID(), 34);
+    }
+}
+
+TEST_F(CommandDefinitions, TheFirstIdentityOfAGenericDtmLoadsItsDeviceTypeFile) {
+    writeDeviceFile("56_78_9_cmd.xml", commented(128, "0", "device variable"));
+    auto main = open();
+    const auto definitions = commands(main);
+    auto& list = *offline(main);
+    storeIdentity(list, 56, 78, 5, 0);
+    EXPECT_EQ(definitions->ManufacturerID(), 56);
+    EXPECT_EQ(definitions->DeviceTypeID(), 78);
+    EXPECT_TRUE(definitions->GetCommand(128, "0"));
+    EXPECT_EQ(valueOf(list, "MFR_ID"), 56);
+    EXPECT_EQ(valueOf(list, "MFR_DEVICE_TYP"), 78);
+    EXPECT_FALSE(parameters(main)->wrongDevice());
+    EXPECT_TRUE(messages(main).empty());
+}
+
+TEST_F(CommandDefinitions, ARefusedIdentityEmptiesTheRequestQueue) {
+    GTEST_SKIP() << "the request queue is emptied after a refused identity once the command sequencer exists";
+}
+
+TEST_F(CommandDefinitions, RequestParametersAreConstantsAndTheDataSetsOwnVariables) {
+    writeDefaults(kIdentity + command(512, "0", "read", "$5,CMD_NUM,UNDEFINED,CMD_NUM", "COUNTRY_CODE") +
+                  parameter("CMD_NUM", "unsigned", "size=\"2\"") + parameter("COUNTRY_CODE", "unsigned", "size=\"2\""));
+    auto main = open();
+    const auto request = commands(main)->GetRequestParametersForCommand(512, "0");
+    ASSERT_EQ(request->Count(), 2);
+    const auto& constant = request->Item(1);
+    EXPECT_EQ(constant->name(), "$5");
+    EXPECT_EQ(GetVariableDataType(constant), fdt::fdt_byte);
+    EXPECT_EQ(constant->Value()->XML_Variant()->byteLength(), 1);
+    EXPECT_EQ(request->KeyOf(1), "");
+
+    const auto& number = request->Item(2);
+    EXPECT_EQ(number, offline(main)->GetVariableByName("CMD_NUM")) << "the live variable of the data set";
+    EXPECT_EQ(request->KeyOf(2), "CMD_NUM");
+    EXPECT_EQ(com::CInt(GetVariableValue(number)), 512);
+    EXPECT_EQ(number->Value()->XML_Variant()->byteLength(), 2);
+}
+
+TEST_F(CommandDefinitions, InstancesShareOneParsedFileAndChangeOnlyTheirOwnCopies) {
+    const auto file = writeDeviceFile("38_201_9_cmd.xml", commented(128, "0", "device variable"));
+    auto first = open();
+    auto second = open();
+    for (const auto& main : {first, second}) {
+        int16_t manufacturer = 38;
+        int16_t type = 201;
+        commands(main)->SetDeviceType(manufacturer, type, "");
+    }
+    const auto mine = commands(first);
+    const auto theirs = commands(second);
+    EXPECT_EQ(mine->Commands(), theirs->Commands());
+    EXPECT_EQ(mine->GetCommand(128, "0"), theirs->GetCommand(128, "0"));
+
+    const auto changed = mine->GetCommandToChange(128, "0");
+    ASSERT_TRUE(changed);
+    changed->confirmationId("1900");
+    EXPECT_EQ(mine->GetCommand(128, "0"), changed);
+    EXPECT_EQ(mine->GetCommandToChange(128, "0"), changed) << "copied once";
+    EXPECT_EQ(theirs->GetCommand(128, "0")->confirmationId(), "");
+    EXPECT_EQ(changed->Response(), theirs->GetCommand(128, "0")->Response());
+
+    // A file changed on disk is parsed anew.
+    writeDeviceFile("38_201_9_cmd.xml", commented(128, "0", "device variable, second edition"));
+    theirs->ReloadCommandDefinitions();
+    EXPECT_EQ(theirs->GetCommand(128, "0")->commandComment(), "device variable, second edition");
+    EXPECT_EQ(mine->GetCommand(128, "0")->commandComment(), "device variable");
+}
+
+TEST_F(CommandDefinitions, ReleasingTheDtmLeavesNoDefinitionAlive) {
+    writeDeviceFile("38_201_9_cmd.xml", commented(128, "0", "device variable"));
+    const long before = com::Object::liveCount();
+    {
+        auto main = open();
+        int16_t manufacturer = 38;
+        int16_t type = 201;
+        commands(main)->SetDeviceType(manufacturer, type, "");
+        commands(main)->GetCommandToChange(128, "0");
+        EXPECT_EQ(CommandDefinitionFiles::SharedCount(), 2u) << "the default file and the device's";
+        EXPECT_TRUE(main->PrepareToRelease());
+    }
+    EXPECT_EQ(CommandDefinitionFiles::SharedCount(), 0u);
+    EXPECT_EQ(com::Object::liveCount(), before);
+}
+
+} // namespace
+} // namespace PandevDtm
