@@ -3,6 +3,10 @@
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
 
+#include "core/device/ParameterListManager.h"
+#include "core/hart/DeviceIdentity.h"
+#include "core/hart/GenericCommandManager.h"
+
 #include "PandevComm/HARTComm.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/ISingleDataAccessResponse.h"
@@ -80,6 +84,65 @@ TEST(ParameterManager, HasNoDataSetAndStartsNoOnlineAction) {
     EXPECT_EQ(manager.AccessExtendedInformation("ref", 0, 0), "");
     manager.Abort("ref");
     manager.Disconnect("ref");
+}
+
+TEST(ParameterManager, CreatesItsListsAndCommandDefinitionsOnFirstUseAndKeepsThem) {
+    ParameterManager manager;
+    const auto offline = manager.ParameterListManager();
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(manager.ParameterListManager(), offline);
+    const auto online = manager.OnlineParameterListManager();
+    ASSERT_TRUE(online);
+    EXPECT_NE(online, offline);
+    EXPECT_EQ(manager.OnlineParameterListManager(), online);
+    // Without a DTM object the definitions cannot start; the object is kept all the same.
+    const auto definitions = manager.GenericCommandManager();
+    ASSERT_TRUE(definitions);
+    EXPECT_EQ(manager.GenericCommandManager(), definitions);
+}
+
+TEST(ParameterManager, ReadsTheSilModeFromTheDataSetAtEveryGet) {
+    ParameterManager manager;
+    manager.IsSILMode(true);
+    EXPECT_FALSE(manager.IsSILMode()) << "no HART_READ_ONLY_MODE variable reads as 0";
+    manager.ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", com::Variant(1), fdt::fdt_byte);
+    EXPECT_TRUE(manager.IsSILMode());
+    manager.IsSILMode(false);
+    EXPECT_TRUE(manager.IsSILMode());
+}
+
+TEST(ParameterManager, StandsForTheGenericDeviceTypeWithoutAnIdentityOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<fdt::DtmDeviceType> type;
+        bool generic;
+    };
+    auto type = [](std::string name, int32_t manufacturer, int32_t deviceType) {
+        auto t = std::make_shared<fdt::DtmDeviceType>();
+        t->setName(std::move(name));
+        t->setManufacturerId(manufacturer);
+        t->setDeviceTypeId(deviceType);
+        return t;
+    };
+    const Case cases[] = {
+        {"no device type", nullptr, true},
+        {"the generic name", type("DefaultHARTDevice", 38, 201), true},
+        {"ids 0 and 0", type("PT 200", 0, 0), true},
+        {"only the manufacturer 0", type("PT 200", 0, 201), false},
+        {"a device type of its own", type("PT 200", 38, 201), false},
+    };
+    for (const auto& c : cases) {
+        ParameterManager manager;
+        manager.deviceType(c.type);
+        EXPECT_EQ(manager.Generic(), c.generic) << c.name;
+    }
+}
+
+TEST(ParameterManager, ADeviceOfAnotherTypeMarksTheConnectionAsWrong) {
+    ParameterManager manager;
+    EXPECT_FALSE(manager.wrongDevice());
+    manager.PutDeviceIDsInSDA({56, 78, {1, 2, 3}});
+    EXPECT_TRUE(manager.wrongDevice());
 }
 
 TEST(SingleDataAccess, ListsNoItemAndAcceptsNoRequest) {
