@@ -46,15 +46,7 @@ constexpr long kFileLanguage = 1033; // the generated file's name carries it
 
 // The generated file in a project folder, and service entries that switch the trace off.
 struct Files {
-    Files()
-    {
-        const auto entries = definitions.folder() / "Kestrin DTM" / "ServiceEntries";
-        std::filesystem::create_directories(entries);
-        std::ofstream(entries / "ServiceEntries.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
-               "<CommonEntries Key=\"Service\" Value=\"0\"/>\r\n</ServiceEntriesList>\r\n";
-        os::setEnv("ServiceEntriesPath", definitions.folder().string());
-    }
+    Files() { bench::switchTraceOff(definitions.folder()); }
     bench::DefinitionFile definitions{kCommands, kParameters};
 };
 

@@ -4,11 +4,13 @@
 // once per run into a temporary folder that is removed at exit.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "PandevCommand/CXMLLoad.h"
+#include "os/Environment.h"
 
 namespace bench {
 
@@ -100,5 +102,17 @@ private:
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
 };
+
+// Service entries in the folder that switch the trace off, as a plant would run the DTM, with
+// ServiceEntriesPath naming the folder.
+inline void switchTraceOff(const std::filesystem::path& folder)
+{
+    const auto entries = folder / "Kestrin DTM" / "ServiceEntries";
+    std::filesystem::create_directories(entries);
+    std::ofstream(entries / "ServiceEntries.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
+           "<CommonEntries Key=\"Service\" Value=\"0\"/>\r\n</ServiceEntriesList>\r\n";
+    os::setEnv("ServiceEntriesPath", folder.string());
+}
 
 }  // namespace bench

@@ -33,15 +33,7 @@ constexpr int kParameters = 5000;
 
 // The definition file, and service entries that switch the trace off as a plant would run it.
 struct Files {
-    Files()
-    {
-        const auto entries = definitions.folder() / "Kestrin DTM" / "ServiceEntries";
-        std::filesystem::create_directories(entries);
-        std::ofstream(entries / "ServiceEntries.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
-               "<CommonEntries Key=\"Service\" Value=\"0\"/>\r\n</ServiceEntriesList>\r\n";
-        os::setEnv("ServiceEntriesPath", definitions.folder().string());
-    }
+    Files() { bench::switchTraceOff(definitions.folder()); }
     bench::DefinitionFile definitions{kCommands, kParameters};
 };
 

@@ -107,17 +107,21 @@ bool GenericCommandManager::Release() {
 }
 
 void GenericCommandManager::ManufacturerID(int16_t value) {
-    if (value == m_manufacturerID)
-        return;
-    m_manufacturerID = value;
-    UpdateDeviceType(false);
+    traceStep("ManufacturerID", " started");
+    if (value != m_manufacturerID) {
+        m_manufacturerID = value;
+        UpdateDeviceType(false);
+    }
+    traceStep("ManufacturerID", " ended");
 }
 
 void GenericCommandManager::DeviceTypeID(int16_t value) {
-    if (value == m_deviceTypeID)
-        return;
-    m_deviceTypeID = value;
-    UpdateDeviceType(false);
+    traceStep("DeviceTypeID", " started");
+    if (value != m_deviceTypeID) {
+        m_deviceTypeID = value;
+        UpdateDeviceType(false);
+    }
+    traceStep("DeviceTypeID", " ended");
 }
 
 void GenericCommandManager::ReloadCommandDefinitions() {
@@ -233,13 +237,18 @@ void GenericCommandManager::SetCommandsAsStandardCommands() {
 }
 
 bool GenericCommandManager::IsStandardCommand(int16_t number, std::string_view extension) const {
-    return !m_standardCommands || m_standardCommands->contains(detail::commandKey(number, extension));
+    traceStep("IsStandardCommand", " started");
+    const bool standard = !m_standardCommands || m_standardCommands->contains(detail::commandKey(number, extension));
+    traceStep("IsStandardCommand", " ended");
+    return standard;
 }
 
 // --- Lookups ---
 
 GenericCommandManager::Command GenericCommandManager::GetCommand(int16_t number, std::string_view extension) const {
+    traceStep("GetCommand", " started");
     const Command* command = m_commandTable->Find(detail::commandKey(number, extension));
+    traceStep("GetCommand", " ended");
     return command ? *command : nullptr;
 }
 
@@ -257,24 +266,34 @@ GenericCommandManager::Command GenericCommandManager::GetCommandToChange(int16_t
 
 std::shared_ptr<GenericCommandManager::ResponseCodeCollection> GenericCommandManager::GetResponseCodesForCommand(
     int16_t number, std::string_view extension) const {
+    traceStep("GetResponseCodesForCommand", " started");
     const auto command = GetCommand(number, extension);
     const auto response = command ? command->Response() : nullptr;
-    return response ? response->CmdResponseCode() : std::make_shared<ResponseCodeCollection>();
+    auto codes = response ? response->CmdResponseCode() : std::make_shared<ResponseCodeCollection>();
+    traceStep("GetResponseCodesForCommand", " ended");
+    return codes;
 }
 
 std::shared_ptr<fdt::DtmVariableList> GenericCommandManager::GetRequestParametersForCommand(
     int16_t number, std::string_view extension) {
+    traceStep("GetRequestParametersForCommand", " started");
     auto variables = std::make_shared<fdt::DtmVariableList>();
     const auto command = GetCommand(number, extension);
     const auto request = command ? command->Request() : nullptr;
-    if (!request)
-        return variables;
-    for (const auto& field : *request->ParameterName()) {
+    if (request)
+        addRequestParameters(*request, number, *variables);
+    traceStep("GetRequestParametersForCommand", " ended");
+    return variables;
+}
+
+void GenericCommandManager::addRequestParameters(PandevCommand::CXML_Request& request, int16_t number,
+                                                 fdt::DtmVariableList& variables) {
+    for (const auto& field : *request.ParameterName()) {
         const std::string& name = required(field).name();
         if (IsConstantName(name)) {
             auto constant = CreateVariable(name, fdt::fdt_byte);
             constant->Value()->XML_Variant()->setByteLength(1);
-            variables->Add(std::move(constant));
+            variables.Add(std::move(constant));
             continue;
         }
         const auto parameter = required(m_objParameterListManager).GetParameterByName(name);
@@ -287,11 +306,10 @@ std::shared_ptr<fdt::DtmVariableList> GenericCommandManager::GetRequestParameter
             com::resumeNext([&] { required(valueType().NumberData()).setNumber(number); });
         com::resumeNext([&] { valueType().setByteLength(parameter->size()); });
         com::resumeNext([&] {
-            if (!variables->Exists(name))
-                variables->Add(variable, name);
+            if (!variables.Exists(name))
+                variables.Add(variable, name);
         });
     }
-    return variables;
 }
 
 // --- Services of the kernel ---

@@ -35,6 +35,7 @@ class CXML_CmdParameter;
 class CXML_CmdResponseCode;
 class CXML_FDT;
 class CXML_HARTCommand;
+class CXML_Request;
 } // namespace PandevCommand
 
 namespace ZEBPDParameterAccess {
@@ -162,6 +163,7 @@ private:
     std::string chooseFile();
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
     std::shared_ptr<CmdParameterCollection> parameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
+    void addRequestParameters(PandevCommand::CXML_Request& request, int16_t number, fdt::DtmVariableList& variables);
     void ClearCommandList();
     void SetCommandsAsStandardCommands();
     void refuseOrTakeOver(int16_t& manufacturerId, int16_t& deviceTypeId);

@@ -31,24 +31,23 @@ ParameterManager::~ParameterManager() {
     }
 }
 
-std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
-    if (!m_objParameterListManager) {
-        auto list = std::make_shared<PandevDtm::ParameterListManager>();
-        list->Initialize(m_objSchemaCache);
-        list->ListName("Offline");
-        m_objParameterListManager = std::move(list);
+const std::shared_ptr<ParameterListManager>& ParameterManager::list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
+                                                                  const char* name) {
+    if (!held) {
+        auto created = std::make_shared<PandevDtm::ParameterListManager>();
+        created->Initialize(m_objSchemaCache);
+        created->ListName(name);
+        held = std::move(created);
     }
-    return m_objParameterListManager;
+    return held;
+}
+
+std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
+    return list(m_objParameterListManager, "Offline");
 }
 
 std::shared_ptr<ParameterListManager> ParameterManager::OnlineParameterListManager() {
-    if (!m_objOnlineParameterListManager) {
-        auto list = std::make_shared<PandevDtm::ParameterListManager>();
-        list->Initialize(m_objSchemaCache);
-        list->ListName("Online");
-        m_objOnlineParameterListManager = std::move(list);
-    }
-    return m_objOnlineParameterListManager;
+    return list(m_objOnlineParameterListManager, "Online");
 }
 
 std::shared_ptr<GenericCommandManager> ParameterManager::GenericCommandManager() {

@@ -127,6 +127,10 @@ public:
     std::shared_ptr<plinth::Communication> communication() const { return m_objCommunication.lock(); }
 
 private:
+    // The list held, created with the name when none is held yet.
+    const std::shared_ptr<PandevDtm::ParameterListManager>& list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
+                                                                 const char* name);
+
     std::weak_ptr<Main> m_mainDtm;
     std::shared_ptr<PandevDtm::ParameterListManager> m_objParameterListManager;
     std::shared_ptr<PandevDtm::ParameterListManager> m_objOnlineParameterListManager;
