@@ -14,4 +14,4 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTVersionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestRecordsTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
-list(APPEND PANDEV_CORE_TEST_DEPS plinth_test_support)
+list(APPEND PANDEV_CORE_TEST_DEPS frame_lib)

@@ -353,7 +353,7 @@ TEST_F(CommandDefinitions, ReleasingTheDtmLeavesNoDefinitionAlive) {
         commands(main)->SetDeviceType(manufacturer, type, "");
         commands(main)->GetCommandToChange(128, "0");
         EXPECT_EQ(CommandDefinitionFiles::SharedCount(), 2u) << "the default file and the device's";
-        EXPECT_TRUE(main->PrepareToRelease());
+        EXPECT_TRUE(m_frame->CloseDtm(main->systemTag(), false));
     }
     EXPECT_EQ(CommandDefinitionFiles::SharedCount(), 0u);
     EXPECT_EQ(com::Object::liveCount(), before);

@@ -2,8 +2,8 @@
 // A DTM installed in a temporary folder, for the tests of the command definitions: a program
 // folder whose resource texts read "T<number>" ("#1", "%1" and "%2" kept), an XML folder with
 // the schemas and the default definitions (the shipped ones unless a test writes its own), a
-// project folder for device type files, service entries that switch the audit trail on, and a
-// frame container that records the audit trail.
+// project folder for device type files, service entries that switch the audit trail on, and the
+// stand-in frame, which opens the DTMs and records their audit trail.
 
 #include "core/device/ParameterListManager.h"
 #include "core/device/tests/CommandDefinitionFile.h"
@@ -23,12 +23,14 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
-#include "support/TestContainer.h"
+#include "frame/FdtFrame.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,15 +89,17 @@ inline std::string definitionDocument(std::string_view elements, std::string_vie
 class InstalledDtm : public ::testing::Test {
 protected:
     InstalledDtm() {
+        const std::filesystem::path shipped = os::nativePath(os::programFolder() + "\\..\\XML");
         for (const char* file : {"PandevCommandSchema.xml", "FDTDataTypesSchema.xml", "_DefaultHARTCommands.xml"})
-            m_root.write(std::filesystem::path("XML") / file, TempFolder::read(m_shipped / file));
-        m_root.write("bin/PandevResources/9.xml", "<Resources languageId=\"9\">"
+            root().write(std::filesystem::path("XML") / file, TempFolder::read(shipped / file));
+        root().write("bin/PandevResources/9.xml", "<Resources languageId=\"9\">"
                                                   "<Text id=\"1644\">T1644 #1</Text>"
                                                   "<Text id=\"2400\">T2400</Text>"
                                                   "<Text id=\"2401\">T2401</Text>"
                                                   "<Text id=\"2402\">T2402</Text>"
                                                   "<Text id=\"2403\">T2403 kept%2offered%1</Text>"
                                                   "</Resources>");
+        testenv::setProgramFolder(root().path() / "bin");
         std::filesystem::create_directories(project());
         m_entries.entries("<CommonEntries Key=\"AuditTrail\" Value=\"1\"/>\r\n");
     }
@@ -107,26 +111,26 @@ protected:
         registry.add(FunctionManager::ProgId, FunctionManager::ClassId,
                      [] { return std::make_shared<ProjectFunctionManager>(); });
     }
-    void TearDown() override { registerInstalledClasses(com::ClassRegistry::instance()); }
 
-    std::filesystem::path project() const { return m_root.path() / "project"; }
-    std::filesystem::path defaultFile() const { return m_root.path() / "XML" / "_DefaultHARTCommands.xml"; }
+    static const TempFolder& root() { return testenv::folder(); }
+    static std::filesystem::path project() { return root().path() / "project"; }
+    static std::filesystem::path defaultFile() { return root().path() / "XML" / "_DefaultHARTCommands.xml"; }
     // Replaces the default definitions by a document of the elements.
-    void writeDefaults(std::string_view elements) const {
-        m_root.write(std::filesystem::path("XML") / "_DefaultHARTCommands.xml", definitionDocument(elements));
+    static void writeDefaults(std::string_view elements) {
+        root().write(std::filesystem::path("XML") / "_DefaultHARTCommands.xml", definitionDocument(elements));
     }
     // A device type file in the project folder, by its name.
-    std::filesystem::path writeDeviceFile(const std::string& name, std::string_view elements,
-                                          std::string_view deviceComment = {}) const {
-        return m_root.write(std::filesystem::path("project") / name, definitionDocument(elements, deviceComment));
+    static std::filesystem::path writeDeviceFile(const std::string& name, std::string_view elements,
+                                                 std::string_view deviceComment = {}) {
+        return root().write(std::filesystem::path("project") / name, definitionDocument(elements, deviceComment));
     }
 
-    // A DTM with its environment and a new data set, optionally of one device type.
+    // A DTM opened by the frame with a new data set, under a tag of its own; optionally of one
+    // device type.
     std::shared_ptr<Main> open(std::shared_ptr<fdt::DtmDeviceType> type = nullptr) {
-        auto main = Main::Create();
-        EXPECT_TRUE(main->Environment("TAG", m_container));
-        EXPECT_TRUE(main->InitNew(""));
-        if (type)
+        const std::string tag = "HART-" + std::to_string(++m_opened);
+        auto main = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, tag));
+        if (main && type)
             parameters(main)->deviceType(std::move(type));
         return main;
     }
@@ -151,21 +155,13 @@ protected:
         return type;
     }
     // The audit-trail documents the frame received.
-    std::vector<std::string> auditTrail() const {
-        std::vector<std::string> written;
-        for (const auto& notice : m_container->notices) {
-            if (notice.starts_with("AuditTrailWrite("))
-                written.push_back(notice);
-        }
-        return written;
-    }
+    const std::vector<std::string>& auditTrail() const { return m_frame->auditTrail(); }
 
-    // The XML folder beside the test program, read before the program folder moves.
-    std::filesystem::path m_shipped = os::nativePath(os::programFolder() + "\\..\\XML");
-    TempFolder m_root;
-    EnvironmentScope m_programFolder{"PANDEV_PROGRAM_FOLDER", (m_root.path() / "bin").string()};
     ServiceEntriesFolder m_entries;
-    std::shared_ptr<plinth::testing::TestContainer> m_container = std::make_shared<plinth::testing::TestContainer>();
+    std::ostringstream m_frameOutput;
+    std::shared_ptr<frame::FdtFrame> m_frame = std::make_shared<frame::FdtFrame>(
+        project(), frame::UserInformation{2, "Ann", "Plant", false, false}, m_frameOutput);
+    int m_opened = 0;
 };
 
 } // namespace PandevDtm::test

@@ -6,6 +6,7 @@
 #include "com/Error.h"
 #include "com/InstanceCount.h"
 #include "os/Debugger.h"
+#include "testenv/TestEnvironment.h"
 #include "plinth/IBaseCommunicationCallback.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ struct Receiver : plinth::IBaseCommunicationCallback {
 };
 
 TEST(OnlineRequestEntry, CountsItsInstancesAndHoldsItsReceiverWeakly) {
-    os::Debugger::Capture debugger;
+    const auto& debugger = testenv::debugger();
     const long before = com::InstanceCount::of("OnlineRequestEntry");
     {
         OnlineRequestEntry entry;
@@ -128,12 +129,9 @@ TEST(MethodEntry, RunsTheMethodByNameWithTheArgumentsAsItsOnlyArgument) {
     const Case cases[] = {{"Generic", com::err::WrongArgumentCount}, {"NoSuchStep", com::err::MemberNotSupported}};
     for (const auto& c : cases) {
         entry.FunctionName(c.name);
-        try {
-            entry.Run();
-            ADD_FAILURE() << c.name << " ran";
-        } catch (const com::Error& error) {
-            EXPECT_EQ(error.number(), c.error) << c.name;
-        }
+        const auto error = com::trap([&] { entry.Run(); });
+        ASSERT_TRUE(error) << c.name << " ran";
+        EXPECT_EQ(error->number(), c.error) << c.name;
     }
 }
 
@@ -146,7 +144,9 @@ TEST(MethodEntry, ADiscardedStepKeepsNoObjectAlive) {
     EXPECT_TRUE(watched.expired());
 
     MethodEntry empty;
-    EXPECT_THROW(empty.Run(), com::Error) << "no object to call";
+    const auto error = com::trap([&] { empty.Run(); });
+    ASSERT_TRUE(error) << "no object to call";
+    EXPECT_EQ(error->number(), com::err::ObjectNotSet);
 }
 
 } // namespace
