@@ -106,22 +106,17 @@ bool GenericCommandManager::Release() {
     return true;
 }
 
-void GenericCommandManager::ManufacturerID(int16_t value) {
-    traceStep("ManufacturerID", " started");
-    if (value != m_manufacturerID) {
-        m_manufacturerID = value;
-        UpdateDeviceType(false);
-    }
-    traceStep("ManufacturerID", " ended");
-}
+void GenericCommandManager::ManufacturerID(int16_t value) { putIdentityPart(m_manufacturerID, value, "ManufacturerID"); }
 
-void GenericCommandManager::DeviceTypeID(int16_t value) {
-    traceStep("DeviceTypeID", " started");
-    if (value != m_deviceTypeID) {
-        m_deviceTypeID = value;
+void GenericCommandManager::DeviceTypeID(int16_t value) { putIdentityPart(m_deviceTypeID, value, "DeviceTypeID"); }
+
+void GenericCommandManager::putIdentityPart(int16_t& stored, int16_t value, std::string_view property) {
+    traceStep(property, " started");
+    if (value != stored) {
+        stored = value;
         UpdateDeviceType(false);
     }
-    traceStep("DeviceTypeID", " ended");
+    traceStep(property, " ended");
 }
 
 void GenericCommandManager::ReloadCommandDefinitions() {

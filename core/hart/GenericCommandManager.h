@@ -158,6 +158,8 @@ private:
     }
     // "GenericCommandManager --> <operation><step>", always written.
     static void traceStep(std::string_view operation, std::string_view step);
+    // A put of ManufacturerID or DeviceTypeID: a changed value chooses and loads the definitions.
+    void putIdentityPart(int16_t& stored, int16_t value, std::string_view property);
     void UpdateDeviceType(bool reset);
     void loadDefinitions(std::string& file, std::string& loaderError);
     std::string chooseFile();
