@@ -34,6 +34,46 @@ long UserMessageService::DefaultAnswer(long buttons) {
     }
 }
 
+const std::shared_ptr<UserMessageService>& UserMessageService::processWide() {
+    static const std::shared_ptr<UserMessageService> service = [] {
+        auto made = std::make_shared<UserMessageService>();
+        ui::MessageBox::setSink(made);
+        return made;
+    }();
+    return service;
+}
+
+namespace {
+
+UserMessage::Kind kindOfBox(long buttons) {
+    using Box = ui::MessageBox;
+    if ((buttons & 0xF) != Box::kOkOnly)
+        return UserMessage::Kind::Question;
+    switch (buttons & Box::kIconMask) {
+    case Box::kCritical: return UserMessage::Kind::Error;
+    case Box::kQuestion: return UserMessage::Kind::Question;
+    case Box::kExclamation: return UserMessage::Kind::Warning;
+    case Box::kInformation: return UserMessage::Kind::Information;
+    default: return UserMessage::Kind::Message;
+    }
+}
+
+// The service's answer codes differ from a message box's only in Cancel and Ignore.
+long boxAnswer(long answer) {
+    switch (answer) {
+    case UserMessage::kCancel: return ui::MessageBox::kCancel;
+    case UserMessage::kIgnore: return ui::MessageBox::kIgnore;
+    default: return answer;
+    }
+}
+
+} // namespace
+
+long UserMessageService::OnMessageBox(std::string_view prompt, long buttons, std::string_view title) {
+    const long set = buttons & 0xF;
+    return boxAnswer(deliver({kindOfBox(buttons), std::string(prompt), std::string(title), set, DefaultAnswer(set)}));
+}
+
 long UserMessageService::deliver(UserMessage message) {
     if (responder_)
         message.answer = responder_(message);

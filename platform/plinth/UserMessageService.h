@@ -2,10 +2,12 @@
 
 #include "com/Object.h"
 #include "plinth/UserMessage.h"
+#include "ui/MessageBox.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plinth {
@@ -15,7 +17,8 @@ class UserMessageSink;
 // Messages to the user and questions with an answer. Every message is recorded. A scripted
 // responder (tests) answers first; otherwise the frame's sink shows it; without either a
 // question gets the answer of its first button, as pressing Enter would give.
-class UserMessageService : public com::Object {
+// The process-wide service is also where the platform's message boxes go (ui::MessageBox).
+class UserMessageService : public com::Object, public ui::MessageBoxSink {
 public:
     static constexpr const char* kProgId = "PlinthDtm.UserMessageService";
     static constexpr const char* kClassId = "{2F0C8E51-6B3D-4C7A-9E24-7D1B5A0F3C86}";
@@ -41,6 +44,14 @@ public:
 
     // The answer of the first button of a button set.
     static long DefaultAnswer(long buttons);
+
+    // The one service of the process, made on first use and then the sink of every
+    // ui::MessageBox: tests answer boxes with its responder, the frame shows them.
+    static const std::shared_ptr<UserMessageService>& processWide();
+
+    // A message box as a user message: its icon gives the kind (a button set other than OK
+    // makes it a question), and the answer is given back as the box's button code.
+    long OnMessageBox(std::string_view prompt, long buttons, std::string_view title) override;
 
 private:
     long deliver(UserMessage message);

@@ -3,6 +3,7 @@
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/UserMessageService.h"
 #include "plinth/UserMessageSink.h"
+#include "ui/MessageBox.h"
 
 #include "com/Dispatchable.h"
 #include "com/Error.h"
@@ -139,4 +140,31 @@ TEST(UserMessageServiceTest, WithoutResponderTheSinkOrTheFirstButtonAnswers) {
     service.ShowMessage("Done", "");
     EXPECT_EQ(sink->shown, (std::vector<std::string>{"Continue?", "Done"}));
     EXPECT_EQ(service.Messages().size(), firstButton.size() + 2);
+}
+
+TEST(UserMessageServiceTest, MessageBoxesReachTheProcessWideServiceWithTheirOwnAnswerCodes) {
+    using Box = ui::MessageBox;
+    const auto& service = UserMessageService::processWide();
+    EXPECT_EQ(service, UserMessageService::processWide());
+    service->ClearMessages();
+    service->SetResponder([](const UserMessage& m) {
+        return m.kind == UserMessage::Kind::Question ? UserMessage::kCancel : UserMessage::kIgnore;
+    });
+    // The service answers Cancel with 5 and Ignore with 2; a box reads them as 2 and 5.
+    EXPECT_EQ(Box::Show("Save changes?", Box::kYesNoCancel + Box::kExclamation, "Editor"), Box::kCancel);
+    EXPECT_EQ(Box::Show("Skip the file?", Box::kAbortRetryIgnore), Box::kCancel);
+    EXPECT_EQ(Box::Show("Generation failed", Box::kOkOnly + Box::kCritical), Box::kIgnore);
+    service->SetResponder(nullptr);
+    EXPECT_EQ(Box::Show("Which?", Box::kRetryCancel + Box::kQuestion), Box::kRetry);
+    EXPECT_EQ(Box::Show("Note", Box::kInformation), Box::kOk);
+
+    const auto& shown = service->Messages();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].kind, UserMessage::Kind::Question);
+    EXPECT_EQ(shown[0].buttons, 3);
+    EXPECT_EQ(shown[0].caption, "Editor");
+    EXPECT_EQ(shown[2].kind, UserMessage::Kind::Error);
+    EXPECT_EQ(shown[2].text, "Generation failed");
+    EXPECT_EQ(shown[4].kind, UserMessage::Kind::Information);
+    service->ClearMessages();
 }
