@@ -1,0 +1,318 @@
+// Reading a description into the parsed model: sections, blocks, field lists and requests.
+#include "DescriptionReader/CSVD_parser.h"
+
+#include "DescriptionReader/detail/Text.h"
+
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "os/MessageLoop.h"
+#include "ui/MessageBox.h"
+
+namespace DescriptionReader {
+
+using detail::npos;
+
+namespace {
+
+constexpr const char* kSource = "CSVD_parser";
+constexpr int32_t kMaxPosition = 32767;
+
+bool isConstantName(std::string_view name) { return !name.empty() && name.front() == '$'; }
+
+// A byte count that must stay a 16-bit number.
+int16_t addBytes(int16_t position, int32_t bytes) {
+    const int32_t sum = position + bytes;
+    if (sum > kMaxPosition)
+        com::raise(com::err::Overflow, kSource, "A byte position is beyond 32767");
+    return static_cast<int16_t>(sum);
+}
+
+std::shared_ptr<CSVD_Field> requestEntry(const std::string& item, int16_t constantPosition) {
+    auto field = std::make_shared<CSVD_Field>();
+    field->HighLow(true);
+    if (detail::isDecimal(item)) {
+        field->Name("$" + item);
+        field->Position(constantPosition);
+    } else {
+        field->Name(item);
+    }
+    return field;
+}
+
+std::shared_ptr<FieldList> newFieldList() { return std::make_shared<FieldList>(); }
+
+} // namespace
+
+CSVD_parser::CSVD_parser()
+    : m_colObjects(std::make_shared<ObjectCollection>()),
+      m_colRecords(std::make_shared<RecordCollection>()),
+      m_colSequences(std::make_shared<SequenceCollection>()),
+      m_objInvokeIdGenerator(std::make_shared<plinth::InvokeIdGenerator>()) {}
+
+void CSVD_parser::Initialize(std::shared_ptr<xml::SchemaCache> schemaCache) { m_objSchemaCache = std::move(schemaCache); }
+
+std::string CSVD_parser::Parse(const std::string& filename) {
+    m_objScanner = std::make_shared<CSVD_Scanner>();
+    if (!m_objScanner->OpenFile(filename))
+        return {};
+    return parseOpened();
+}
+
+std::string CSVD_parser::ParseBytes(std::string_view description) {
+    m_objScanner = std::make_shared<CSVD_Scanner>();
+    if (!m_objScanner->OpenBytes(description))
+        return {};
+    return parseOpened();
+}
+
+// The file bar expects no error from a conversion: a description that stops the reading (a
+// repeated object name, an overlong line) is closed and reported like a failed generation.
+std::string CSVD_parser::parseOpened() {
+    // Held here: a message dispatched while reading may start another Parse on this converter.
+    const auto scanner = m_objScanner;
+    std::string result;
+    const auto failure = com::trap([&] {
+        readDescription(*scanner);
+        result = GenerateCommandDocument();
+    });
+    const bool closed = scanner->CloseFile();
+    if (m_objScanner == scanner)
+        m_objScanner.reset();
+    if (failure) {
+        ui::MessageBox::Show(failure->description(), ui::MessageBox::kOkOnly);
+        return {};
+    }
+    return closed ? result : std::string();
+}
+
+void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
+    std::string line = scanner.NextLine();
+    while (!scanner.EndOfFile()) {
+        os::MessageLoop::current().doEvents();
+        switchSection(line);
+        switch (m_section) {
+        case Section::General:
+            readGeneralLine(line);
+            break;
+        case Section::Objects:
+            if (detail::beginsWithWord(line, "OBJECT")) {
+                const std::string block = scanner.ReadBlock(std::move(line));
+                if (auto object = block.empty() ? nullptr : ParseObject(block))
+                    m_colObjects->Add(object, object->Name());
+            }
+            break;
+        case Section::Records:
+            if (detail::beginsWithWord(line, "RECORD")) {
+                const std::string block = scanner.ReadBlock(std::move(line));
+                if (auto record = block.empty() ? nullptr : ParseRecord(block))
+                    m_colRecords->Add(record);
+            }
+            break;
+        case Section::Sequences:
+            if (detail::beginsWithWord(line, "SEQUENCE")) {
+                const std::string block = scanner.ReadBlock(std::move(line));
+                if (auto sequence = block.empty() ? nullptr : ParseSequence(block))
+                    m_colSequences->Add(sequence);
+            }
+            break;
+        case Section::None:
+        case Section::Menus:
+            break;
+        }
+        line = scanner.NextLine();
+    }
+    m_colObjects->Add(CreateDummyByteObject(), kDummyByte);
+}
+
+void CSVD_parser::switchSection(std::string_view line) {
+    static constexpr std::pair<std::string_view, Section> kHeaders[] = {
+        {"[GENERAL]", Section::General},     {"[OBJECTS]", Section::Objects}, {"[RECORDS]", Section::Records},
+        {"[SEQUENCES]", Section::Sequences}, {"[MENUS]", Section::Menus},
+    };
+    for (const auto& [header, section] : kHeaders) {
+        if (detail::holdsWord(line, header)) {
+            m_section = section;
+            return;
+        }
+    }
+}
+
+void CSVD_parser::readGeneralLine(std::string_view line) {
+    if (detail::beginsWithWord(line, "VENDORID"))
+        m_iManufacturerId = QuotedNumber(line);
+    if (detail::beginsWithWord(line, "DEVICEID"))
+        m_iDeviceTypeId = QuotedNumber(line);
+    if (detail::beginsWithWord(line, "VENDOR") && !detail::beginsWithWord(line, "VENDORID"))
+        m_strVendor = QuotedText(line);
+    if (detail::beginsWithWord(line, "DEVTYPETEXT"))
+        m_strDeviceTypeText = QuotedText(line);
+    if (detail::beginsWithWord(line, "NICKNAME"))
+        m_strNickname = QuotedText(line);
+}
+
+std::string CSVD_parser::QuotedText(std::string_view line) {
+    const auto first = line.find('"');
+    const auto second = first == npos ? npos : line.find('"', first + 1);
+    if (second == npos)
+        return {};
+    return std::string(line.substr(first + 1, second - first - 1));
+}
+
+int16_t CSVD_parser::QuotedNumber(std::string_view line) { return CSVD_Scanner::ToNumber(QuotedText(line)); }
+
+std::shared_ptr<CSVD_Object> CSVD_parser::ParseObject(std::string_view block) const {
+    auto object = std::make_shared<CSVD_Object>();
+    object->Name(CSVD_Scanner::ObjectName(block));
+    object->ConvertFactor(CSVD_Scanner::KeyValue("CONVERTFACTOR", block));
+    object->ConvertOffset(CSVD_Scanner::KeyValue("CONVERTOFFSET", block));
+    object->DefaultValue(CSVD_Scanner::KeyValue("DEFAULT", block));
+    object->Flags(CSVD_Scanner::KeyValue("FLAGS", block));
+    object->Format(CSVD_Scanner::KeyValue("FORMAT", block));
+    object->Label(CSVD_Scanner::KeyValue("LABEL", block));
+    object->TypeName(CSVD_Scanner::KeyValue("TYPE", block));
+    if (com::trap([&] { object->Size(CSVD_Scanner::SizeOf(object->TypeName())); }))
+        return nullptr;
+    return object;
+}
+
+std::shared_ptr<CSVD_Record> CSVD_parser::ParseRecord(std::string_view block) const {
+    auto record = std::make_shared<CSVD_Record>();
+    record->Name(CSVD_Scanner::RecordName(block));
+    record->DataLength(CSVD_Scanner::KeyValue("DATALENGTH", block));
+    if (com::trap([&] { record->Fields(ParseFields(CSVD_Scanner::KeyValue("FIELDS", block))); }))
+        return nullptr;
+    ParseReadRequest(*record, CSVD_Scanner::KeyValue("READREQUEST", block));
+    ParseWriteRequest(*record, CSVD_Scanner::KeyValue("WRITEREQUEST", block));
+    return record;
+}
+
+std::shared_ptr<CSVD_Sequence> CSVD_parser::ParseSequence(std::string_view block) const {
+    auto sequence = std::make_shared<CSVD_Sequence>();
+    sequence->Name(CSVD_Scanner::SequenceName(block));
+    const auto brace = block.find('{');
+    if (brace == npos)
+        return nullptr;
+    const auto body = block.substr(brace, block.size() - 1 - brace);
+    sequence->AccessType(CSVD_Scanner::AccessTypeOf(body));
+    sequence->Recordes(CSVD_Scanner::RecordList(body));
+    return sequence;
+}
+
+// Gaps between the positions of the groups are filled with filler entries. A position beyond
+// 32767 leaves the list empty while no name has been looked up yet, and drops the record after.
+std::shared_ptr<FieldList> CSVD_parser::ParseFields(std::string_view list) const {
+    auto fields = newFieldList();
+    int16_t position = 0;
+    bool lookedUp = false;
+    while (!detail::trimSpaces(list).empty()) {
+        const auto before = list.size();
+        const std::string group = CSVD_Scanner::TakeBracedGroup(list);
+        if (list.size() == before)
+            break; // no complete group left
+        auto field = ParseField(group);
+        if (!field)
+            continue;
+        while (position < field->Position())
+            fields->Add(CreateDummyField(position++));
+        const bool constant = isConstantName(field->Name());
+        lookedUp = lookedUp || !constant;
+        const int32_t bytes = constant ? 1 : sizeOfObject(field->Name());
+        if (position + bytes > kMaxPosition && !lookedUp)
+            return newFieldList();
+        position = addBytes(position, bytes);
+        fields->Add(field);
+    }
+    return fields;
+}
+
+int16_t CSVD_parser::sizeOfObject(const std::string& name) const {
+    const auto* object = m_colObjects->Find(name);
+    return object ? CSVD_Scanner::SizeOf((*object)->TypeName()) : 0;
+}
+
+std::shared_ptr<CSVD_Field> CSVD_parser::ParseField(std::string_view group) {
+    const auto items = com::Split(group, ",");
+    if (items.size() != 4)
+        return nullptr;
+    auto field = std::make_shared<CSVD_Field>();
+    if (com::trap([&] {
+            field->Position(CSVD_Scanner::DecimalNumber(items[1]));
+            field->ThirdItem(CSVD_Scanner::DecimalNumber(items[2]));
+        }))
+        return nullptr;
+    field->HighLow(detail::trimSpaces(items[3]) == "HL");
+    const std::string name(detail::trimSpaces(items[0]));
+    field->Name(detail::isDecimal(name) ? "$" + name : name);
+    return field;
+}
+
+void CSVD_parser::ParseReadRequest(CSVD_Record& record, std::string_view value) {
+    const auto items = com::Split(value, ",");
+    if (items.size() < 2)
+        return;
+    auto request = std::make_shared<CSVD_readRequest>();
+    request->RequestFields(newFieldList());
+    request->ResponseFields(newFieldList());
+    request->CommandNumber(com::Trim(items[0]));
+    if (com::trap([&] { request->SecondItem(CSVD_Scanner::DecimalNumber(items[1])); })) {
+        record.ReadRequest(nullptr);
+        return;
+    }
+    for (size_t i = 2; i < items.size(); ++i)
+        request->RequestFields()->Add(requestEntry(com::Trim(items[i]), 1));
+    for (const auto& field : *record.Fields())
+        request->ResponseFields()->Add(field);
+    record.ReadRequest(std::move(request));
+}
+
+// A FIELDS item stands for the record's whole field list: the request sends every entry, the
+// response answers a filler for each constant.
+void CSVD_parser::ParseWriteRequest(CSVD_Record& record, std::string_view value) const {
+    const auto items = com::Split(value, ",");
+    if (items.size() < 2)
+        return;
+    auto request = std::make_shared<CSVD_writeRequest>();
+    request->RequestFields(newFieldList());
+    request->ResponseFields(newFieldList());
+    request->CommandNumber(com::Trim(items[0]));
+    const auto failure = com::trap([&] {
+        const std::string second = com::Trim(items[1]);
+        if (detail::isDecimal(second))
+            request->SecondItem(CSVD_Scanner::DecimalNumber(second));
+        int16_t count = 0;
+        for (size_t i = 2; i < items.size(); ++i) {
+            const std::string item = com::Trim(items[i]);
+            if (!com::equalsNoCase(item, "FIELDS")) {
+                auto entry = requestEntry(item, count);
+                count = addBytes(count, 1);
+                request->RequestFields()->Add(entry);
+                request->ResponseFields()->Add(entry);
+                continue;
+            }
+            for (const auto& field : *record.Fields()) {
+                request->ResponseFields()->Add(isConstantName(field->Name()) ? CreateDummyField(count) : field);
+                request->RequestFields()->Add(field);
+                count = addBytes(count, sizeOfObject(field->Name()));
+            }
+        }
+    });
+    record.WriteRequest(failure ? nullptr : std::move(request));
+}
+
+std::shared_ptr<CSVD_Object> CSVD_parser::CreateDummyByteObject() {
+    auto object = std::make_shared<CSVD_Object>();
+    object->Name(kDummyByte);
+    object->TypeName("UINT[8]");
+    object->Size(1);
+    return object;
+}
+
+std::shared_ptr<CSVD_Field> CSVD_parser::CreateDummyField(int16_t position) {
+    auto field = std::make_shared<CSVD_Field>();
+    field->Name(kDummyByte);
+    field->Position(position);
+    field->HighLow(true);
+    return field;
+}
+
+} // namespace DescriptionReader
