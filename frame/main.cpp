@@ -12,6 +12,7 @@
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "plinth/Registration.h"
+#include "plinth/UserMessageService.h"
 
 #include <CLI/CLI.hpp>
 
@@ -92,6 +93,8 @@ int runMainJob() {
         user.userName = "pandev";
         user.projectName = "Pandev";
         auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), user, notices);
+        // The libraries' message boxes reach the frame, which prints them.
+        plinth::UserMessageService::processWide()->SetSink(fdtFrame);
 
         fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
         printStep(trace, notices, "create, Environment, InitNew, Config");
