@@ -63,14 +63,19 @@ bool CSVD_Scanner::OpenFile(std::string_view filename) {
     std::string bytes;
     if (com::trap([&] { bytes = os::readFile(os::nativePath(filename)); }))
         return false;
-    return OpenBytes(bytes);
+    open(std::move(bytes));
+    return true;
 }
 
 bool CSVD_Scanner::OpenBytes(std::string_view bytes) {
-    m_strBytes.assign(bytes);
+    open(std::string(bytes));
+    return true;
+}
+
+void CSVD_Scanner::open(std::string bytes) {
+    m_strBytes = std::move(bytes);
     m_readOffset = 0;
     m_bOpen = true;
-    return true;
 }
 
 bool CSVD_Scanner::CloseFile() {

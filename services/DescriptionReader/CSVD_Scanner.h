@@ -70,6 +70,7 @@ public:
     static PandevCommand::Fdt_dataType DataTypeOf(std::string_view formatText, std::string_view typeText);
 
 private:
+    void open(std::string bytes);
     std::string ReadRawLine();
     std::string joinBlock(std::string firstLine);
 

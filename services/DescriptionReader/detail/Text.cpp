@@ -7,6 +7,11 @@ namespace DescriptionReader::detail {
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -14,12 +19,28 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
+// Candidates for the first letter are found in either case by memchr-backed searches, each
+// moved on only when passed, so a search reads the text once.
 std::size_t findWord(std::string_view text, std::string_view word, std::size_t from) {
     if (from > text.size())
         return npos;
-    const auto same = [](char a, char b) { return upper(a) == upper(b); };
-    const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), word.begin(), word.end(), same);
-    return it == text.end() && !word.empty() ? npos : static_cast<std::size_t>(it - text.begin());
+    if (word.empty())
+        return from;
+    const char upperFirst = upper(word[0]);
+    const char lowerFirst = lower(word[0]);
+    std::size_t nextUpper = text.find(upperFirst, from);
+    std::size_t nextLower = lowerFirst == upperFirst ? npos : text.find(lowerFirst, from);
+    for (;;) {
+        const std::size_t at = std::min(nextUpper, nextLower);
+        if (at == npos || text.size() - at < word.size())
+            return npos;
+        if (sameLetters(text.substr(at + 1, word.size() - 1), word.substr(1)))
+            return at;
+        if (at == nextUpper)
+            nextUpper = text.find(upperFirst, at + 1);
+        else
+            nextLower = text.find(lowerFirst, at + 1);
+    }
 }
 
 bool beginsWithWord(std::string_view text, std::string_view word) {

@@ -1,0 +1,154 @@
+// Converting text device descriptions of about 150 KB and 1.5 MB (CSVD_parser.Parse, with the
+// default command definitions merged through a kept schema cache), beside the baseline of
+// reading the same file and splitting it into lines. The conversion is linear when the ratio
+// stays about the same at both sizes.
+#include "DescriptionReader/CSVD_parser.h"
+
+#include "os/Files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One unit: four objects (one Boolean), a record of them read and written by a command of
+// its own number, and a sequence, with comments and blocks over several lines.
+void appendUnit(std::string& text, int i) {
+    const std::string n = std::to_string(i);
+    const std::string command = std::to_string(128 + i % 100);
+    text += "[Objects]\n// unit " + n + "\n";
+    text += "OBJECT Temp_" + n + " { TYPE = FLOAT; FORMAT = \"%.2f\"; LABEL = \"Temperature " + n +
+            "\"; DEFAULT = 0; FLAGS = RW; }\n";
+    text += "OBJECT Count_" + n + "\n{\n\tTYPE = UINT[16]; FORMAT = DEC;\n\tLABEL = \"Counter " + n + "\";\n}\n";
+    text += "OBJECT Tag_" + n + " { TYPE = PCA[8]; LABEL = \"Tag " + n + "\"; }\n";
+    text += "OBJECT On_" + n + " { TYPE = BOOLEAN; LABEL = \"Switch " + n + "\"; }\n";
+    text += "[Records]\n/* record " + n + "\n   of the unit */\n";
+    text += "RECORD Rec_" + n + " { DATALENGTH = 13; FIELDS = {Temp_" + n + ",0,0,HL}, {Count_" + n + ",4,0,HL}, {Tag_" +
+            n + ",7,0,HL}, {7,13,0,HL};\n  READREQUEST = " + command + ", 0; WRITEREQUEST = " + command +
+            ", 0, FIELDS; }\n";
+    text += "[Sequences]\nSEQUENCE Seq_" + n + " { TYPE = READ; RECORDS = Rec_" + n + ", Rec_" + std::to_string(i + 1) +
+            "; }\n";
+}
+
+std::string description(size_t bytes) {
+    std::string text = "[General]\nVendorId = \"0x1A\"\nDeviceId = \"0x2B\"\nVendor = \"Bench vendor\"\n"
+                       "Nickname = \"bench\"\nDevTypeText = \"Bench device\"\n";
+    for (int i = 0; text.size() < bytes; ++i)
+        appendUnit(text, i);
+    return text;
+}
+
+// The description of about that size, written once per run into a folder removed at exit.
+class DescriptionFile {
+public:
+    explicit DescriptionFile(size_t bytes) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pandev-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        m_folder = pattern;
+        m_file = m_folder / "bench.svd";
+        os::writeFile(m_file, description(bytes));
+    }
+    ~DescriptionFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+    DescriptionFile(const DescriptionFile&) = delete;
+    DescriptionFile& operator=(const DescriptionFile&) = delete;
+
+    // Empty when the file could not be written.
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file;
+};
+
+const DescriptionFile& descriptionFile(int64_t bytes) {
+    static const DescriptionFile small(150'000);
+    static const DescriptionFile large(1'500'000);
+    return bytes < 1'000'000 ? small : large;
+}
+
+size_t convert(const std::filesystem::path& file, const std::shared_ptr<xml::SchemaCache>& cache) {
+    auto parser = std::make_shared<DescriptionReader::CSVD_parser>();
+    parser->Initialize(cache);
+    return parser->Parse(file.string()).size();
+}
+
+size_t readAndSplit(const std::filesystem::path& file) {
+    const std::string bytes = os::readFile(file);
+    std::vector<std::string> lines;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find_first_of("\r\n"), rest.size());
+        lines.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+        if (!rest.empty())
+            rest.remove_prefix(rest.size() > 1 && rest[0] == '\r' && rest[1] == '\n' ? 2 : 1);
+    }
+    return lines.size();
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU time per call of the measured step over the baseline's, in the same process. The two
+// alternate in blocks of at least kBlockSeconds each, so a loaded machine slows both alike.
+template <class Measured, class Baseline>
+double cpuTimeRatio(Measured measured, Baseline baseline) {
+    constexpr int kRounds = 5;
+    constexpr double kBlockSeconds = 0.1;
+    const auto block = [](auto step, double& seconds, long& calls) {
+        const double start = threadCpuSeconds();
+        do {
+            benchmark::DoNotOptimize(step());
+            ++calls;
+        } while (threadCpuSeconds() - start < kBlockSeconds);
+        seconds += threadCpuSeconds() - start;
+    };
+    double measuredSeconds = 0, baselineSeconds = 0;
+    long measuredCalls = 0, baselineCalls = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        block(measured, measuredSeconds, measuredCalls);
+        block(baseline, baselineSeconds, baselineCalls);
+    }
+    return (measuredSeconds / measuredCalls) / (baselineSeconds / baselineCalls);
+}
+
+void BM_Parse(benchmark::State& state) {
+    const auto& file = descriptionFile(state.range(0)).file();
+    auto cache = std::make_shared<xml::SchemaCache>();
+    if (file.empty() || convert(file, cache) == 0) {
+        state.SkipWithError("no description or no document");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convert(file, cache));
+    state.counters["ratio_to_read_and_split"] =
+        cpuTimeRatio([&] { return convert(file, cache); }, [&] { return readAndSplit(file); });
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_Parse)->Arg(150'000)->Arg(1'500'000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndSplit(benchmark::State& state) {
+    const auto& file = descriptionFile(state.range(0)).file();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAndSplit(file));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_ReadAndSplit)->Arg(150'000)->Arg(1'500'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
