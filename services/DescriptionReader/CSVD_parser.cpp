@@ -41,6 +41,19 @@ std::shared_ptr<CSVD_Field> requestEntry(const std::string& item, int16_t consta
 
 std::shared_ptr<FieldList> newFieldList() { return std::make_shared<FieldList>(); }
 
+// A line that begins with the keyword starts a block; one that the file ends in before its
+// braces balance (or that grows too long) is skipped, and so is one that does not parse.
+template <class Parse, class Keep>
+void readBlock(CSVD_Scanner& scanner, std::string& line, std::string_view keyword, Parse parse, Keep keep) {
+    if (!detail::beginsWithWord(line, keyword))
+        return;
+    const std::string block = scanner.ReadBlock(std::move(line));
+    if (block.empty())
+        return;
+    if (auto item = parse(block))
+        keep(std::move(item));
+}
+
 } // namespace
 
 CSVD_parser::CSVD_parser()
@@ -95,25 +108,16 @@ void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
             readGeneralLine(line);
             break;
         case Section::Objects:
-            if (detail::beginsWithWord(line, "OBJECT")) {
-                const std::string block = scanner.ReadBlock(std::move(line));
-                if (auto object = block.empty() ? nullptr : ParseObject(block))
-                    m_colObjects->Add(object, object->Name());
-            }
+            readBlock(scanner, line, "OBJECT", [this](std::string_view block) { return ParseObject(block); },
+                      [this](std::shared_ptr<CSVD_Object> object) { m_colObjects->Add(object, object->Name()); });
             break;
         case Section::Records:
-            if (detail::beginsWithWord(line, "RECORD")) {
-                const std::string block = scanner.ReadBlock(std::move(line));
-                if (auto record = block.empty() ? nullptr : ParseRecord(block))
-                    m_colRecords->Add(record);
-            }
+            readBlock(scanner, line, "RECORD", [this](std::string_view block) { return ParseRecord(block); },
+                      [this](std::shared_ptr<CSVD_Record> record) { m_colRecords->Add(std::move(record)); });
             break;
         case Section::Sequences:
-            if (detail::beginsWithWord(line, "SEQUENCE")) {
-                const std::string block = scanner.ReadBlock(std::move(line));
-                if (auto sequence = block.empty() ? nullptr : ParseSequence(block))
-                    m_colSequences->Add(sequence);
-            }
+            readBlock(scanner, line, "SEQUENCE", [this](std::string_view block) { return ParseSequence(block); },
+                      [this](std::shared_ptr<CSVD_Sequence> sequence) { m_colSequences->Add(std::move(sequence)); });
             break;
         case Section::None:
         case Section::Menus:

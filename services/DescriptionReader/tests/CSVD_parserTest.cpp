@@ -2,6 +2,9 @@
 // with their field lists and requests, sequences, and what is skipped without a word.
 #include "ConversionFixture.h"
 
+#include "DescriptionReader/Registration.h"
+
+#include "com/ClassRegistry.h"
 #include "com/Strings.h"
 #include "os/MessageLoop.h"
 
@@ -183,6 +186,14 @@ TEST_F(CSVD_parserTest, PostedCallsRunWhileTheDescriptionIsRead) {
     parser->ParseBytes(kSample);
     EXPECT_EQ(objectsSeen, 0);
     EXPECT_EQ(parser->Objects()->Count(), 4);
+}
+
+TEST(DescriptionReaderRegistration, TheClassesKeepTheirProgIds) {
+    auto& registry = com::ClassRegistry::instance();
+    registerClasses(registry);
+    EXPECT_TRUE(registry.createAs<CSVD_parser>("SpecReader.CSVD_parser"));
+    EXPECT_TRUE(registry.createAs<CSVD_Sequence>("SpecReader.CSVD_Sequence"));
+    EXPECT_TRUE(registry.createAs<CSVD_Scanner>("SpecReader.CSVD_Scanner"));
 }
 
 } // namespace
