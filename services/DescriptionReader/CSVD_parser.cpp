@@ -8,6 +8,8 @@
 #include "os/MessageLoop.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
+
 namespace DescriptionReader {
 
 using detail::npos;
@@ -16,6 +18,10 @@ namespace {
 
 constexpr const char* kSource = "CSVD_parser";
 constexpr int32_t kMaxPosition = 32767;
+// The most data bytes a HART command carries. A longer layout cannot be a command, and without
+// a bound a few bytes of description (a far position, FIELDS written many times) would demand
+// millions of entries.
+constexpr long kMaxEntries = 255;
 
 bool isConstantName(std::string_view name) { return !name.empty() && name.front() == '$'; }
 
@@ -25,6 +31,12 @@ int16_t addBytes(int16_t position, int32_t bytes) {
     if (sum > kMaxPosition)
         com::raise(com::err::Overflow, kSource, "A byte position is beyond 32767");
     return static_cast<int16_t>(sum);
+}
+
+void append(FieldList& list, std::shared_ptr<CSVD_Field> entry) {
+    if (list.Count() >= kMaxEntries)
+        com::raise(com::err::Overflow, kSource, "A layout holds more than 255 entries");
+    list.Add(std::move(entry));
 }
 
 std::shared_ptr<CSVD_Field> requestEntry(const std::string& item, int16_t constantPosition) {
@@ -202,8 +214,9 @@ std::shared_ptr<CSVD_Sequence> CSVD_parser::ParseSequence(std::string_view block
     return sequence;
 }
 
-// Gaps between the positions of the groups are filled with filler entries. A position beyond
-// 32767 leaves the list empty while no name has been looked up yet, and drops the record after.
+// Gaps between the positions of the groups are filled with filler entries. A layout that grows
+// beyond what a command can carry (255 entries, or a byte position beyond 32767) leaves the
+// list empty while no name has been looked up yet, and drops the record after.
 std::shared_ptr<FieldList> CSVD_parser::ParseFields(std::string_view list) const {
     auto fields = newFieldList();
     int16_t position = 0;
@@ -216,14 +229,18 @@ std::shared_ptr<FieldList> CSVD_parser::ParseFields(std::string_view list) const
         auto field = ParseField(group);
         if (!field)
             continue;
+        const bool constant = isConstantName(field->Name());
+        const int32_t bytes = constant ? 1 : sizeOfObject(field->Name());
+        const long fillers = std::max(0, field->Position() - position);
+        const bool fits = fields->Count() + fillers < kMaxEntries && position + fillers + bytes <= kMaxPosition;
+        if (!fits && !lookedUp && constant)
+            return newFieldList();
+        lookedUp = lookedUp || !constant;
+        if (!fits)
+            com::raise(com::err::Overflow, kSource, "A record's layout is longer than a command can be");
         while (position < field->Position())
             fields->Add(CreateDummyField(position++));
-        const bool constant = isConstantName(field->Name());
-        lookedUp = lookedUp || !constant;
-        const int32_t bytes = constant ? 1 : sizeOfObject(field->Name());
-        if (position + bytes > kMaxPosition && !lookedUp)
-            return newFieldList();
-        position = addBytes(position, bytes);
+        position = static_cast<int16_t>(position + bytes);
         fields->Add(field);
     }
     return fields;
@@ -262,8 +279,13 @@ void CSVD_parser::ParseReadRequest(CSVD_Record& record, std::string_view value) 
         record.ReadRequest(nullptr);
         return;
     }
-    for (size_t i = 2; i < items.size(); ++i)
-        request->RequestFields()->Add(requestEntry(com::Trim(items[i]), 1));
+    if (com::trap([&] {
+            for (size_t i = 2; i < items.size(); ++i)
+                append(*request->RequestFields(), requestEntry(com::Trim(items[i]), 1));
+        })) {
+        record.ReadRequest(nullptr);
+        return;
+    }
     for (const auto& field : *record.Fields())
         request->ResponseFields()->Add(field);
     record.ReadRequest(std::move(request));
@@ -289,13 +311,13 @@ void CSVD_parser::ParseWriteRequest(CSVD_Record& record, std::string_view value)
             if (!com::equalsNoCase(item, "FIELDS")) {
                 auto entry = requestEntry(item, count);
                 count = addBytes(count, 1);
-                request->RequestFields()->Add(entry);
-                request->ResponseFields()->Add(entry);
+                append(*request->RequestFields(), entry);
+                append(*request->ResponseFields(), entry);
                 continue;
             }
             for (const auto& field : *record.Fields()) {
-                request->ResponseFields()->Add(isConstantName(field->Name()) ? CreateDummyField(count) : field);
-                request->RequestFields()->Add(field);
+                append(*request->ResponseFields(), isConstantName(field->Name()) ? CreateDummyField(count) : field);
+                append(*request->RequestFields(), field);
                 count = addBytes(count, sizeOfObject(field->Name()));
             }
         }

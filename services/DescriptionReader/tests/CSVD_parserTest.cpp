@@ -107,17 +107,35 @@ TEST_F(CSVD_parserTest, FieldGroupsFillTheirGapsAndCountTheBytesOfKnownObjects) 
     }
 }
 
-TEST_F(CSVD_parserTest, APositionBeyond32767EmptiesTheListOrDropsTheRecord) {
-    auto last = record("RECORD R { FIELDS = {5,32766,0,HL}; }")->Fields();
-    ASSERT_EQ(last->Count(), 32767);
-    EXPECT_EQ(last->Item(32766)->Name(), "HART_DUMMY_BYTE");
-    EXPECT_EQ(last->Item(32767)->Name(), "$5");
-    // Before any name lookup the list is left empty; after one the record goes.
-    auto kept = record("RECORD R { FIELDS = {5,32767,0,HL}; READREQUEST = 1, 0; }");
+// A command carries at most 255 data bytes: a longer layout leaves the record's list empty
+// while no name has been looked up, and drops the record after; so does a byte position
+// beyond 32767. A request that grows longer is dropped.
+TEST_F(CSVD_parserTest, LayoutsLongerThanACommandCanCarryAreNotKept) {
+    auto last = record("RECORD R { FIELDS = {5,254,0,HL}; }")->Fields();
+    ASSERT_EQ(last->Count(), 255);
+    EXPECT_EQ(last->Item(254)->Name(), "HART_DUMMY_BYTE");
+    EXPECT_EQ(last->Item(255)->Name(), "$5");
+
+    auto kept = record("RECORD R { FIELDS = {5,255,0,HL}; READREQUEST = 1, 0; }");
     EXPECT_EQ(kept->Fields()->Count(), 0);
     EXPECT_TRUE(kept->ReadRequest());
-    auto parser = parsed("[OBJECTS]\nOBJECT W { TYPE = UINT[16]; }\n[RECORDS]\nRECORD R { FIELDS = {W,32767,0,HL}; }\n");
-    EXPECT_EQ(parser->Records()->Count(), 0);
+    const std::string objects = "[OBJECTS]\nOBJECT W { TYPE = UINT[16]; }\nOBJECT HUGE { TYPE = UINT[32767]; }\n";
+    for (const char* fields : {"{W,255,0,HL}", "{5,0,0,HL}, {W,255,0,HL}", "{HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, "
+                               "{HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}"}) {
+        SCOPED_TRACE(fields);
+        auto parser = parsed(objects + "[RECORDS]\nRECORD R { FIELDS = " + fields + "; }\n");
+        EXPECT_EQ(parser->Records()->Count(), 0);
+    }
+
+    std::string items = "1, 0";
+    for (int i = 0; i < 256; ++i)
+        items += ", 7";
+    EXPECT_FALSE(record("RECORD R { READREQUEST = " + items + "; }")->ReadRequest());
+    EXPECT_FALSE(record("RECORD R { WRITEREQUEST = " + items + "; }")->WriteRequest());
+    // FIELDS written again and again.
+    auto repeated = record("RECORD R { FIELDS = {5,99,0,HL}; WRITEREQUEST = 1, 0, FIELDS, FIELDS; }");
+    EXPECT_EQ(repeated->WriteRequest()->RequestFields()->Count(), 200);
+    EXPECT_FALSE(record("RECORD R { FIELDS = {5,99,0,HL}; WRITEREQUEST = 1, 0, FIELDS, FIELDS, FIELDS; }")->WriteRequest());
 }
 
 TEST_F(CSVD_parserTest, ReadRequestsSendTheirItemsAndAnswerWithTheRecordsFields) {

@@ -50,7 +50,11 @@ TEST_F(RobustnessTest, EveryByteReplacedByBracePunctuationOrQuoteConverts) {
 }
 
 TEST_F(RobustnessTest, HostileShapesConvert) {
+    std::string repeatedFields = "[RECORDS]\nRECORD R{FIELDS={5,32766,0,HL};READREQUEST=200,0;WRITEREQUEST=200,0";
+    for (int i = 0; i < 1000; ++i)
+        repeatedFields += ",FIELDS";
     const std::string cases[] = {
+        repeatedFields + ";}\n",
         "[RECORDS]\nRECORD R { FIELDS = " + std::string(5000, '{') + "; }\n",
         "[RECORDS]\nRECORD R { FIELDS = " + std::string(5000, '}') + "{A,0,0,HL}; }\n",
         "[RECORDS]\nRECORD R { FIELDS = {,,,}, {}, {,}, {A,0,0,HL},,,,; READREQUEST = ,; WRITEREQUEST = ,,,; }\n",
