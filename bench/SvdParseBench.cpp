@@ -2,13 +2,13 @@
 // default command definitions merged through a kept schema cache), beside the baseline of
 // reading the same file and splitting it into lines. The conversion is linear when the ratio
 // stays about the same at both sizes.
+#include "BaselineRatio.h"
 #include "DescriptionReader/CSVD_parser.h"
 
 #include "os/Files.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -97,35 +97,6 @@ size_t readAndSplit(const std::filesystem::path& file) {
     return lines.size();
 }
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// CPU time per call of the measured step over the baseline's, in the same process. The two
-// alternate in blocks of at least kBlockSeconds each, so a loaded machine slows both alike.
-template <class Measured, class Baseline>
-double cpuTimeRatio(Measured measured, Baseline baseline) {
-    constexpr int kRounds = 5;
-    constexpr double kBlockSeconds = 0.1;
-    const auto block = [](auto step, double& seconds, long& calls) {
-        const double start = threadCpuSeconds();
-        do {
-            benchmark::DoNotOptimize(step());
-            ++calls;
-        } while (threadCpuSeconds() - start < kBlockSeconds);
-        seconds += threadCpuSeconds() - start;
-    };
-    double measuredSeconds = 0, baselineSeconds = 0;
-    long measuredCalls = 0, baselineCalls = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        block(measured, measuredSeconds, measuredCalls);
-        block(baseline, baselineSeconds, baselineCalls);
-    }
-    return (measuredSeconds / measuredCalls) / (baselineSeconds / baselineCalls);
-}
-
 void BM_Parse(benchmark::State& state) {
     const auto& file = descriptionFile(state.range(0)).file();
     auto cache = std::make_shared<xml::SchemaCache>();
@@ -135,8 +106,9 @@ void BM_Parse(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(convert(file, cache));
+    // The baseline takes well under a millisecond: enough rounds that its sum is measurable.
     state.counters["ratio_to_read_and_split"] =
-        cpuTimeRatio([&] { return convert(file, cache); }, [&] { return readAndSplit(file); });
+        bench::ratioToBaseline([&] { convert(file, cache); }, [&] { readAndSplit(file); }, 20);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_Parse)->Arg(150'000)->Arg(1'500'000)->Unit(benchmark::kMillisecond);
