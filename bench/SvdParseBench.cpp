@@ -30,9 +30,9 @@ void appendUnit(std::string& text, int i) {
     text += "OBJECT Tag_" + n + " { TYPE = PCA[8]; LABEL = \"Tag " + n + "\"; }\n";
     text += "OBJECT On_" + n + " { TYPE = BOOLEAN; LABEL = \"Switch " + n + "\"; }\n";
     text += "[Records]\n/* record " + n + "\n   of the unit */\n";
-    text += "RECORD Rec_" + n + " { DATALENGTH = 13; FIELDS = {Temp_" + n + ",0,0,HL}, {Count_" + n + ",4,0,HL}, {Tag_" +
-            n + ",7,0,HL}, {7,13,0,HL};\n  READREQUEST = " + command + ", 0; WRITEREQUEST = " + command +
-            ", 0, FIELDS; }\n";
+    text += "RECORD Rec_" + n + " { DATALENGTH = 13; FIELDS = {Temp_" + n + ",0,0,HL}, {Count_" + n +
+            ",4,0,HL}, {Tag_" + n + ",7,0,HL}, {7,13,0,HL};\n  READREQUEST = " + command +
+            ", 0; WRITEREQUEST = " + command + ", 0, FIELDS; }\n";
     text += "[Sequences]\nSEQUENCE Seq_" + n + " { TYPE = READ; RECORDS = Rec_" + n + ", Rec_" + std::to_string(i + 1) +
             "; }\n";
 }

@@ -37,7 +37,8 @@ void appendLimited(std::string& block, std::size_t& chars, const std::string& li
 // the text's start when the keyword is absent) to the first "{".
 std::string blockName(std::string_view block, std::string_view keyword, std::size_t distance) {
     const auto at = detail::findWord(block, keyword);
-    const auto start = at == npos ? detail::advanceChars(block, 0, distance - 1) : detail::advanceChars(block, at, distance);
+    const auto start =
+        at == npos ? detail::advanceChars(block, 0, distance - 1) : detail::advanceChars(block, at, distance);
     const auto brace = block.find('{');
     if (brace == npos || brace < start)
         return {};

@@ -69,12 +69,13 @@ void readBlock(CSVD_Scanner& scanner, std::string& line, std::string_view keywor
 } // namespace
 
 CSVD_parser::CSVD_parser()
-    : m_colObjects(std::make_shared<ObjectCollection>()),
-      m_colRecords(std::make_shared<RecordCollection>()),
+    : m_colObjects(std::make_shared<ObjectCollection>()), m_colRecords(std::make_shared<RecordCollection>()),
       m_colSequences(std::make_shared<SequenceCollection>()),
       m_objInvokeIdGenerator(std::make_shared<plinth::InvokeIdGenerator>()) {}
 
-void CSVD_parser::Initialize(std::shared_ptr<xml::SchemaCache> schemaCache) { m_objSchemaCache = std::move(schemaCache); }
+void CSVD_parser::Initialize(std::shared_ptr<xml::SchemaCache> schemaCache) {
+    m_objSchemaCache = std::move(schemaCache);
+}
 
 std::string CSVD_parser::Parse(const std::string& filename) {
     m_objScanner = std::make_shared<CSVD_Scanner>();
@@ -116,24 +117,24 @@ void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
         os::MessageLoop::current().doEvents();
         switchSection(line);
         switch (m_section) {
-        case Section::General:
-            readGeneralLine(line);
-            break;
+        case Section::General: readGeneralLine(line); break;
         case Section::Objects:
-            readBlock(scanner, line, "OBJECT", [this](std::string_view block) { return ParseObject(block); },
-                      [this](std::shared_ptr<CSVD_Object> object) { m_colObjects->Add(object, object->Name()); });
+            readBlock(
+                scanner, line, "OBJECT", [this](std::string_view block) { return ParseObject(block); },
+                [this](std::shared_ptr<CSVD_Object> object) { m_colObjects->Add(object, object->Name()); });
             break;
         case Section::Records:
-            readBlock(scanner, line, "RECORD", [this](std::string_view block) { return ParseRecord(block); },
-                      [this](std::shared_ptr<CSVD_Record> record) { m_colRecords->Add(std::move(record)); });
+            readBlock(
+                scanner, line, "RECORD", [this](std::string_view block) { return ParseRecord(block); },
+                [this](std::shared_ptr<CSVD_Record> record) { m_colRecords->Add(std::move(record)); });
             break;
         case Section::Sequences:
-            readBlock(scanner, line, "SEQUENCE", [this](std::string_view block) { return ParseSequence(block); },
-                      [this](std::shared_ptr<CSVD_Sequence> sequence) { m_colSequences->Add(std::move(sequence)); });
+            readBlock(
+                scanner, line, "SEQUENCE", [this](std::string_view block) { return ParseSequence(block); },
+                [this](std::shared_ptr<CSVD_Sequence> sequence) { m_colSequences->Add(std::move(sequence)); });
             break;
         case Section::None:
-        case Section::Menus:
-            break;
+        case Section::Menus: break;
         }
         line = scanner.NextLine();
     }

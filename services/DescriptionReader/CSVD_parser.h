@@ -94,8 +94,8 @@ private:
     void AddObjectParameters(PandevCommand::CXML_FDT& root);
     std::shared_ptr<PandevCommand::CXML_HARTCommand> CreateReadCommand(const CSVD_Record& record);
     std::shared_ptr<PandevCommand::CXML_HARTCommand> CreateWriteCommand(const CSVD_Record& record);
-    std::shared_ptr<PandevCommand::CXML_HARTCommand> createCommand(const CSVD_Record& record, const CSVD_Request& request,
-                                                                   PandevCommand::Fdt_commandType type);
+    std::shared_ptr<PandevCommand::CXML_HARTCommand>
+    createCommand(const CSVD_Record& record, const CSVD_Request& request, PandevCommand::Fdt_commandType type);
     bool IsNotStandardCommand(int16_t commandNumber) const;
     static void RemoveIncompleteCommands(PandevCommand::CXML_FDT& root);
     // The extension text the next command of the number gets; counts it.

@@ -151,7 +151,8 @@ void CSVD_parser::AddRecordCommands(CXML_FDT& root) {
             root.HARTCommand()->Add(std::move(command), key);
     };
     for (const auto& record : *m_colRecords) {
-        if (const auto& read = record->ReadRequest(); read && IsNotStandardCommand(com::CInt(com::Variant(read->CommandNumber()))))
+        if (const auto& read = record->ReadRequest();
+            read && IsNotStandardCommand(com::CInt(com::Variant(read->CommandNumber()))))
             add(CreateReadCommand(*record));
         if (const auto& write = record->WriteRequest();
             write && IsNotStandardCommand(com::CInt(com::Variant(write->CommandNumber()))))
@@ -205,7 +206,8 @@ std::shared_ptr<CXML_HARTCommand> CSVD_parser::createCommand(const CSVD_Record& 
 
 std::string CSVD_parser::nextExtension(int16_t commandNumber) {
     if (commandNumber < 0 || commandNumber >= static_cast<int16_t>(m_aiExtensionCount.size()))
-        com::raise(com::err::SubscriptOutOfRange, kSource, "Command number " + std::to_string(commandNumber) + " is beyond 255");
+        com::raise(com::err::SubscriptOutOfRange, kSource,
+                   "Command number " + std::to_string(commandNumber) + " is beyond 255");
     int16_t& counter = m_aiExtensionCount[static_cast<size_t>(commandNumber)];
     const std::string extension = std::to_string(counter);
     if (counter == INT16_MAX)
@@ -215,7 +217,8 @@ std::string CSVD_parser::nextExtension(int16_t commandNumber) {
 }
 
 bool CSVD_parser::IsNotStandardCommand(int16_t commandNumber) const {
-    return std::find(m_vStandardCommands.begin(), m_vStandardCommands.end(), commandNumber) == m_vStandardCommands.end();
+    return std::find(m_vStandardCommands.begin(), m_vStandardCommands.end(), commandNumber) ==
+           m_vStandardCommands.end();
 }
 
 // Commands that name a parameter the document lacks are dropped, keeping the order and keys

@@ -21,9 +21,12 @@ struct RecordingSink : MessageBoxSink {
 TEST(MessageBoxTest, WithoutASinkTheFirstButtonAnswers) {
     MessageBox::setSink({});
     const std::vector<std::pair<long, long>> firstButton = {
-        {MessageBox::kOkOnly, MessageBox::kOk},        {MessageBox::kOkCancel, MessageBox::kOk},
-        {MessageBox::kAbortRetryIgnore, MessageBox::kAbort}, {MessageBox::kYesNoCancel, MessageBox::kYes},
-        {MessageBox::kYesNo + MessageBox::kQuestion, MessageBox::kYes}, {MessageBox::kRetryCancel, MessageBox::kRetry}};
+        {MessageBox::kOkOnly, MessageBox::kOk},
+        {MessageBox::kOkCancel, MessageBox::kOk},
+        {MessageBox::kAbortRetryIgnore, MessageBox::kAbort},
+        {MessageBox::kYesNoCancel, MessageBox::kYes},
+        {MessageBox::kYesNo + MessageBox::kQuestion, MessageBox::kYes},
+        {MessageBox::kRetryCancel, MessageBox::kRetry}};
     for (auto [buttons, answer] : firstButton)
         EXPECT_EQ(MessageBox::Show("?", buttons), answer) << "buttons " << buttons;
 }

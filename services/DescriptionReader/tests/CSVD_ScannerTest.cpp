@@ -162,9 +162,9 @@ TEST(CSVD_ScannerTest, SequencesListTheirRecordsAndReadUnlessTypeComesFirst) {
 
 TEST(CSVD_ScannerTest, NumbersAreDecimalOrHexadecimalAndOtherwiseZero) {
     const std::pair<const char*, int16_t> cases[] = {
-        {"26", 26},        {" 26 ", 26},     {"0X1A", 26},    {"0XFFFF", -1},  {"0X8000", -32768},
-        {"40000", 0},      {"ABC", 0},       {"2.5", 2},      {"3.5", 4},      {"-7", -7},
-        {"0X10000", 0},    {"0XG", 0},       {"", 0},         {"1 2", 0},      {"0x1a", 26},
+        {"26", 26},     {" 26 ", 26}, {"0X1A", 26}, {"0XFFFF", -1}, {"0X8000", -32768},
+        {"40000", 0},   {"ABC", 0},   {"2.5", 2},   {"3.5", 4},     {"-7", -7},
+        {"0X10000", 0}, {"0XG", 0},   {"", 0},      {"1 2", 0},     {"0x1a", 26},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(CSVD_Scanner::ToNumber(text), number) << text;
@@ -178,14 +178,12 @@ TEST(CSVD_ScannerTest, SizesAndDataTypesFollowTheTypeText) {
         int16_t size;
         Fdt_dataType dataType;
     } cases[] = {
-        {"UINT[8]", "", 1, fdt_unsigned},       {"UINT[16]", "", 2, fdt_unsigned},
-        {"UINT[4]", "", 1, fdt_unsigned},       {"UINT[1]", "DEC", 1, fdt_binary},
-        {"UINT[1]", "HEX", 1, fdt_byte},        {"INT[16]", "", 2, fdt_unsigned},
-        {"INT[1]", "", 1, fdt_byte},            {"FLOAT", "", 4, fdt_float},
-        {"PCA[8]", "", 6, fdt_packedAscii},     {"PCA[6]", "", 4, fdt_packedAscii},
-        {"HARTDATE", "", 3, fdt_date},          {"BOOLEAN", "", 1, fdt_binary},
-        {"STRING[32]", "", 4, fdt_ascii},       {"OCTETS[24]", "", 3, fdt_hexString},
-        {"ENUM", "", 1, fdt_unsigned},          {"UINT[12]", "", 2, fdt_unsigned},
+        {"UINT[8]", "", 1, fdt_unsigned},   {"UINT[16]", "", 2, fdt_unsigned},    {"UINT[4]", "", 1, fdt_unsigned},
+        {"UINT[1]", "DEC", 1, fdt_binary},  {"UINT[1]", "HEX", 1, fdt_byte},      {"INT[16]", "", 2, fdt_unsigned},
+        {"INT[1]", "", 1, fdt_byte},        {"FLOAT", "", 4, fdt_float},          {"PCA[8]", "", 6, fdt_packedAscii},
+        {"PCA[6]", "", 4, fdt_packedAscii}, {"HARTDATE", "", 3, fdt_date},        {"BOOLEAN", "", 1, fdt_binary},
+        {"STRING[32]", "", 4, fdt_ascii},   {"OCTETS[24]", "", 3, fdt_hexString}, {"ENUM", "", 1, fdt_unsigned},
+        {"UINT[12]", "", 2, fdt_unsigned},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -64,9 +64,10 @@ TEST_F(CSVD_parserTest, TheGeneralSectionGivesTheDeviceIdentityInUpperCase) {
 }
 
 TEST_F(CSVD_parserTest, ObjectsAreKeyedByNameAndTheFillerObjectComesLast) {
-    auto parser = parsed("OBJECT X { TYPE = FLOAT; }\n[OBJECTS]\nOBJECT A\n{ TYPE = UINT[16]; FORMAT = DEC; LABEL = \"Flow\";"
-                         " DEFAULT = 1; FLAGS = RW;\nCONVERTOFFSET = 2; CONVERTFACTOR = 3; }\n"
-                         "OBJECT BAD { TYPE = UINT[X]; }\n[MENUS]\nOBJECT M { TYPE = FLOAT; }\n");
+    auto parser =
+        parsed("OBJECT X { TYPE = FLOAT; }\n[OBJECTS]\nOBJECT A\n{ TYPE = UINT[16]; FORMAT = DEC; LABEL = \"Flow\";"
+               " DEFAULT = 1; FLAGS = RW;\nCONVERTOFFSET = 2; CONVERTFACTOR = 3; }\n"
+               "OBJECT BAD { TYPE = UINT[X]; }\n[MENUS]\nOBJECT M { TYPE = FLOAT; }\n");
     const auto& objects = *parser->Objects();
     ASSERT_EQ(objects.Count(), 2);
     const auto& a = objects.Item("a");
@@ -90,8 +91,7 @@ TEST_F(CSVD_parserTest, FieldGroupsFillTheirGapsAndCountTheBytesOfKnownObjects) 
         const char* fields;
         Entries entries;
     } cases[] = {
-        {"{W,3,0,HL}, {X,5,0,HL}",
-         {"HART_DUMMY_BYTE@0", "HART_DUMMY_BYTE@1", "HART_DUMMY_BYTE@2", "W@3", "X@5"}},
+        {"{W,3,0,HL}, {X,5,0,HL}", {"HART_DUMMY_BYTE@0", "HART_DUMMY_BYTE@1", "HART_DUMMY_BYTE@2", "W@3", "X@5"}},
         {"{7,0,0,HL}, {W,1,0,HL}, {NONE,3,0,HL}, {W,3,0,HL}", {"$7@0", "W@1", "NONE@3", "W@3"}},
         {"{W,1,0,HL}, {W,0,0,HL}", {"HART_DUMMY_BYTE@0", "W@1", "W@0"}},
         {"{A,0,0}, {B,0,0,HL,X}, {C,X,0,HL}, {D,0X1,0,HL}, {E,0,0,HL}", {"E@0"}},
@@ -103,7 +103,8 @@ TEST_F(CSVD_parserTest, FieldGroupsFillTheirGapsAndCountTheBytesOfKnownObjects) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
-        EXPECT_EQ(entries(record(std::string("RECORD R { FIELDS = ") + c.fields + "; }", objects)->Fields()), c.entries);
+        EXPECT_EQ(entries(record(std::string("RECORD R { FIELDS = ") + c.fields + "; }", objects)->Fields()),
+                  c.entries);
     }
 }
 
@@ -120,7 +121,8 @@ TEST_F(CSVD_parserTest, LayoutsLongerThanACommandCanCarryAreNotKept) {
     EXPECT_EQ(kept->Fields()->Count(), 0);
     EXPECT_TRUE(kept->ReadRequest());
     const std::string objects = "[OBJECTS]\nOBJECT W { TYPE = UINT[16]; }\nOBJECT HUGE { TYPE = UINT[32767]; }\n";
-    for (const char* fields : {"{W,255,0,HL}", "{5,0,0,HL}, {W,255,0,HL}", "{HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, "
+    for (const char* fields : {"{W,255,0,HL}", "{5,0,0,HL}, {W,255,0,HL}",
+                               "{HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, "
                                "{HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}, {HUGE,0,0,HL}"}) {
         SCOPED_TRACE(fields);
         auto parser = parsed(objects + "[RECORDS]\nRECORD R { FIELDS = " + fields + "; }\n");
@@ -135,7 +137,8 @@ TEST_F(CSVD_parserTest, LayoutsLongerThanACommandCanCarryAreNotKept) {
     // FIELDS written again and again.
     auto repeated = record("RECORD R { FIELDS = {5,99,0,HL}; WRITEREQUEST = 1, 0, FIELDS, FIELDS; }");
     EXPECT_EQ(repeated->WriteRequest()->RequestFields()->Count(), 200);
-    EXPECT_FALSE(record("RECORD R { FIELDS = {5,99,0,HL}; WRITEREQUEST = 1, 0, FIELDS, FIELDS, FIELDS; }")->WriteRequest());
+    EXPECT_FALSE(
+        record("RECORD R { FIELDS = {5,99,0,HL}; WRITEREQUEST = 1, 0, FIELDS, FIELDS, FIELDS; }")->WriteRequest());
 }
 
 TEST_F(CSVD_parserTest, ReadRequestsSendTheirItemsAndAnswerWithTheRecordsFields) {
