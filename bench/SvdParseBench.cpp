@@ -6,6 +6,7 @@
 #include "DescriptionReader/CSVD_parser.h"
 
 #include "os/Files.h"
+#include "os/testing/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,26 +48,12 @@ std::string description(size_t bytes) {
 // The description of about that size, written once per run into a folder removed at exit.
 class DescriptionFile {
 public:
-    explicit DescriptionFile(size_t bytes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pandev-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        m_folder = pattern;
-        m_file = m_folder / "bench.svd";
-        os::writeFile(m_file, description(bytes));
-    }
-    ~DescriptionFile() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    DescriptionFile(const DescriptionFile&) = delete;
-    DescriptionFile& operator=(const DescriptionFile&) = delete;
+    explicit DescriptionFile(size_t bytes) : m_file(m_folder.write("bench.svd", description(bytes))) {}
 
-    // Empty when the file could not be written.
     const std::filesystem::path& file() const { return m_file; }
 
 private:
-    std::filesystem::path m_folder;
+    os::testing::TempFolder m_folder;
     std::filesystem::path m_file;
 };
 
@@ -100,8 +86,8 @@ size_t readAndSplit(const std::filesystem::path& file) {
 void BM_Parse(benchmark::State& state) {
     const auto& file = descriptionFile(state.range(0)).file();
     auto cache = std::make_shared<xml::SchemaCache>();
-    if (file.empty() || convert(file, cache) == 0) {
-        state.SkipWithError("no description or no document");
+    if (convert(file, cache) == 0) {
+        state.SkipWithError("no document");
         return;
     }
     for (auto _ : state)

@@ -3,6 +3,7 @@
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/UserMessageService.h"
 #include "plinth/UserMessageSink.h"
+#include "support/ProcessWideMessages.h"
 #include "ui/MessageBox.h"
 
 #include "com/Dispatchable.h"
@@ -146,7 +147,6 @@ TEST(UserMessageServiceTest, MessageBoxesReachTheProcessWideServiceWithTheirOwnA
     using Box = ui::MessageBox;
     const auto& service = UserMessageService::processWide();
     EXPECT_EQ(service, UserMessageService::processWide());
-    service->ClearMessages();
     service->SetResponder([](const UserMessage& m) {
         return m.kind == UserMessage::Kind::Question ? UserMessage::kCancel : UserMessage::kIgnore;
     });
@@ -166,5 +166,4 @@ TEST(UserMessageServiceTest, MessageBoxesReachTheProcessWideServiceWithTheirOwnA
     EXPECT_EQ(shown[2].kind, UserMessage::Kind::Error);
     EXPECT_EQ(shown[2].text, "Generation failed");
     EXPECT_EQ(shown[4].kind, UserMessage::Kind::Information);
-    service->ClearMessages();
 }

@@ -202,7 +202,7 @@ TEST_F(CSVD_parserTest, UnbalancedAndEmptyBlocksAreSkipped) {
 TEST_F(CSVD_parserTest, PostedCallsRunWhileTheDescriptionIsRead) {
     auto parser = std::make_shared<CSVD_parser>();
     long objectsSeen = -1;
-    os::MessageLoop::current().post(0, [&] { objectsSeen = parser->Objects()->Count(); });
+    testenv::loop().post(0, [&] { objectsSeen = parser->Objects()->Count(); });
     withoutDefaultCommands();
     parser->ParseBytes(kSample);
     EXPECT_EQ(objectsSeen, 0);

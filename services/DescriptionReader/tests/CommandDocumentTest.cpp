@@ -4,7 +4,6 @@
 #include "ConversionFixture.h"
 
 #include "com/Error.h"
-#include "os/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +39,7 @@ std::shared_ptr<CXML_HARTCommand> command(CXML_FDT& root, int number, const std:
 
 TEST_F(CommandDocumentTest, TheSampleBecomesADocumentTheCommandModelLoads) {
     withoutDefaultCommands();
-    const auto file = m_folder.write("flow.svd", kSample);
+    const auto file = testenv::folder().write("flow.svd", kSample);
     auto parser = std::make_shared<CSVD_parser>();
     parser->Initialize(m_schemas);
     const auto root = load(parser->Parse(file.string()));
@@ -168,7 +167,7 @@ TEST_F(CommandDocumentTest, ADescriptionThatStopsTheReadingGivesNothingAndOneMes
 TEST_F(CommandDocumentTest, AFileThatCannotBeReadGivesNothingSilently) {
     withoutDefaultCommands();
     auto parser = std::make_shared<CSVD_parser>();
-    EXPECT_EQ(parser->Parse((m_folder.path() / "missing.svd").string()), "");
+    EXPECT_EQ(parser->Parse((testenv::folder().path() / "missing.svd").string()), "");
     EXPECT_EQ(parser->Objects()->Count(), 0);
     EXPECT_TRUE(messageBoxes().empty());
 }

@@ -7,14 +7,14 @@
 #include "PandevCommand/CXMLLoad.h"
 
 #include "os/Paths.h"
-#include "os/testing/TempFolder.h"
 #include "plinth/UserMessageService.h"
+#include "support/ProcessWideMessages.h"
+#include "testenv/TestEnvironment.h"
 #include "xml/SchemaCache.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,18 +39,13 @@ class ConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_schemas->SetSchemaPath(os::nativePath(os::programFolder() + "\\..\\XML").string());
-        m_service->ClearMessages();
         m_service->SetResponder([](const plinth::UserMessage&) { return plinth::UserMessage::kOk; });
-    }
-    void TearDown() override {
-        m_service->SetResponder(nullptr);
-        m_service->ClearMessages();
     }
 
     // From here on the program folder has no default command definitions beside it.
     void withoutDefaultCommands() {
-        m_folder.write("bin/.keep", "");
-        m_programFolder.emplace("PANDEV_PROGRAM_FOLDER", (m_folder.path() / "bin").string());
+        testenv::folder().write("bin/.keep", "");
+        testenv::setProgramFolder(testenv::folder().path() / "bin");
     }
 
     // A new converter's text for the description, initialised with the tests' schema cache.
@@ -73,12 +68,8 @@ protected:
 
     const std::vector<plinth::UserMessage>& messageBoxes() const { return m_service->Messages(); }
 
-    os::testing::TempFolder m_folder;
     std::shared_ptr<xml::SchemaCache> m_schemas = std::make_shared<xml::SchemaCache>();
     std::shared_ptr<plinth::UserMessageService> m_service = plinth::UserMessageService::processWide();
-
-private:
-    std::optional<os::testing::EnvironmentScope> m_programFolder;
 };
 
 // The names of a request or response, in order.
