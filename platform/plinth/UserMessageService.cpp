@@ -35,11 +35,9 @@ long UserMessageService::DefaultAnswer(long buttons) {
 }
 
 const std::shared_ptr<UserMessageService>& UserMessageService::processWide() {
-    static const std::shared_ptr<UserMessageService> service = [] {
-        auto made = std::make_shared<UserMessageService>();
-        ui::MessageBox::setSink(made);
-        return made;
-    }();
+    static const std::shared_ptr<UserMessageService> service = std::make_shared<UserMessageService>();
+    // Claimed again on every call, so the boxes come back here after anyone else took them.
+    ui::MessageBox::setSink(service);
     return service;
 }
 

@@ -45,8 +45,8 @@ public:
     // The answer of the first button of a button set.
     static long DefaultAnswer(long buttons);
 
-    // The one service of the process, made on first use and then the sink of every
-    // ui::MessageBox: tests answer boxes with its responder, the frame shows them.
+    // The one service of the process, made on first use; each call makes it the sink of every
+    // ui::MessageBox again. Tests answer boxes with its responder, the frame shows them.
     static const std::shared_ptr<UserMessageService>& processWide();
 
     // A message box as a user message: its icon gives the kind (a button set other than OK

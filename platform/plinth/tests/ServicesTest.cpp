@@ -145,6 +145,7 @@ TEST(UserMessageServiceTest, WithoutResponderTheSinkOrTheFirstButtonAnswers) {
 
 TEST(UserMessageServiceTest, MessageBoxesReachTheProcessWideServiceWithTheirOwnAnswerCodes) {
     using Box = ui::MessageBox;
+    ui::MessageBox::setSink({});
     const auto& service = UserMessageService::processWide();
     EXPECT_EQ(service, UserMessageService::processWide());
     service->SetResponder([](const UserMessage& m) {
