@@ -1,5 +1,7 @@
 #include "os/Debugger.h"
 
+#include "os/SecretTexts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +44,9 @@ void Debugger::forgetLinesWrittenOnce() {
     linesWrittenOnce().clear();
 }
 
-void Debugger::output(std::string_view line) {
+void Debugger::output(std::string_view text) {
+    const std::string masked = SecretTexts::mask(text);
+    const std::string_view line = masked;
     std::lock_guard lock(sinkMutex());
     for (Capture* capture : captures())
         capture->lines_.emplace_back(line);

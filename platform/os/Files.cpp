@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/SecretTexts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,7 +110,8 @@ com::Date lastModified(const fs::path& path) {
                                 local.tm_sec + (ms < 0 ? 0 : static_cast<double>(ms) / 1000.0));
 }
 
-void appendLine(const fs::path& path, std::string_view line) {
+void appendLine(const fs::path& path, std::string_view text) {
+    const std::string line = SecretTexts::mask(text);
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out)

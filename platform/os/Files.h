@@ -32,6 +32,7 @@ void deleteFile(const std::filesystem::path& path);
 com::Date lastModified(const std::filesystem::path& path);
 
 // Appends the line and a CR LF, creating the file when missing (as text files were written).
+// Trace files are written this way, so registered secrets are masked (os/SecretTexts.h).
 void appendLine(const std::filesystem::path& path, std::string_view line);
 
 // Whole files as bytes.

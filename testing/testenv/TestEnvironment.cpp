@@ -7,6 +7,7 @@
 #include "os/Locale.h"
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
+#include "os/SecretTexts.h"
 #include "xml/SchemaCache.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,7 @@ public:
         com::ClassRegistry::instance() = m_registry;
         xml::SchemaCache::forgetCompiledSchemas();
         os::Debugger::forgetLinesWrittenOnce();
+        os::SecretTexts::clear();
         for (const auto& reset : libraryResets())
             reset();
         m_environment.restore();
