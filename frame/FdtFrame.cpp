@@ -131,6 +131,13 @@ bool FdtFrame::SetCommunication(const std::string& systemTag, std::shared_ptr<fd
     return true;
 }
 
+std::shared_ptr<ParentChannel> FdtFrame::SetDeviceCommunication(const std::string& systemTag,
+                                                                std::shared_ptr<HartDevice> device,
+                                                                ParentChannel::Options options) {
+    auto channel = std::make_shared<ParentChannel>(std::move(device), options);
+    return SetCommunication(systemTag, channel) ? channel : nullptr;
+}
+
 void FdtFrame::SaveDtm(const std::string& systemTag) {
     const Instance& entry = instance(systemTag);
     const std::string progId = entry.progId;

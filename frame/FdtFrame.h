@@ -6,6 +6,7 @@
 #include "fdt/IFdtContainer.h"
 #include "fdt/ISingleDataAccessResponse.h"
 #include "frame/InstanceStore.h"
+#include "frame/ParentChannel.h"
 #include "frame/UserInformation.h"
 #include "plinth/AuditTrailSink.h"
 #include "plinth/DataSetLockTable.h"
@@ -68,6 +69,11 @@ public:
     // Hands the parent channel to the DTM; the frame keeps it while the DTM uses it. A refused
     // channel changes nothing.
     bool SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication);
+    // Hands the DTM a parent channel in front of the device, as SetCommunication does; the
+    // channel (for its record and faults), or nothing when the DTM refused it.
+    std::shared_ptr<ParentChannel> SetDeviceCommunication(const std::string& systemTag,
+                                                          std::shared_ptr<HartDevice> device,
+                                                          ParentChannel::Options options = {});
     // Stores the DTM's property bag in the project folder; raises com::Error on failure.
     void SaveDtm(const std::string& systemTag);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,13 @@ public:
     static HartDate dateAt(std::span<const uint8_t> data, std::size_t pos);
     // A date the calendar has, in the years one byte can carry (1900 to 2155).
     static bool isValidDate(const HartDate& date);
+
+    // The bytes as hexadecimal text, two upper-case digits a byte, with the separator between
+    // bytes ("" for none: the form of a document's byte array).
+    static std::string hexText(std::span<const uint8_t> bytes, std::string_view separator = {});
+    // Hexadecimal text without separators, digits of either case, two a byte; nothing when the
+    // text is no such text.
+    static std::optional<HartBytes> fromHexText(std::string_view text);
 };
 
 } // namespace frame

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/HartClock.h"
+#include "frame/HartDevice.h"
 #include "frame/HartEncoding.h"
 #include "frame/HartFaultScript.h"
 #include "frame/SimulatedHartProfile.h"
@@ -32,7 +33,7 @@ struct HartFrame;
 // over the range (4 to 20 mA, saturating at 3.8 and 20.5 mA) until command 40 fixes it.
 //
 // Scripted faults (HartFault) change single answers or silence the device.
-class SimulatedHartDevice {
+class SimulatedHartDevice : public HartDevice {
 public:
     static constexpr uint8_t kExtendedCommand = 31;
     static constexpr uint8_t kNotImplemented = 64;
@@ -51,7 +52,7 @@ public:
 
     // The answer frame to a request frame, preambles included; nothing when the device does not
     // answer.
-    std::optional<HartBytes> answer(std::span<const uint8_t> request);
+    std::optional<HartBytes> answer(std::span<const uint8_t> request) override;
 
     // The device's memory: writes change it; a test may change values and status between requests.
     SimulatedHartProfile& profile() { return m_profile; }

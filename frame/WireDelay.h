@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// How long the stand-in channel's wire takes: a fixed number of milliseconds for every answer,
+// or HART timing, where every byte on the wire (preambles included, the request's and the
+// answer's) takes 11 bits at 1200 bit/s.
+class WireDelay {
+public:
+    static constexpr int kBitsPerByte = 11;
+    static constexpr int kBitsPerSecond = 1200;
+    // The command-line word for HART timing.
+    static constexpr std::string_view kHartWord = "hart";
+
+    // No delay.
+    WireDelay() = default;
+    static WireDelay fixed(int64_t ms);
+    static WireDelay hart();
+    // "hart", or a whole number of milliseconds from 0 on; nothing for any other text.
+    static std::optional<WireDelay> parse(std::string_view text);
+
+    bool isHart() const { return m_hart; }
+    // The time the given number of bytes takes on the wire, in whole milliseconds (rounded);
+    // with a fixed delay, the delay whatever the bytes.
+    int64_t of(std::size_t bytes) const;
+    // "hart" or "<n> ms".
+    std::string text() const;
+
+private:
+    WireDelay(bool hart, int64_t ms) : m_hart(hart), m_ms(ms) {}
+
+    bool m_hart = false;
+    int64_t m_ms = 0;
+};
+
+} // namespace frame
