@@ -229,7 +229,7 @@ std::string ChannelDocument::write() const {
         node.setAttribute("fdt:errorCode", std::to_string(error->code));
         node.setAttribute("fdt:description", error->description);
     }
-    xml::XmlHelper().PrettyFormatXMLDoc(root, "");
+    xml::XmlHelper().PrettyFormatXMLDoc(root, "\t");
     return document.xml();
 }
 

@@ -24,7 +24,7 @@ std::optional<DeviceSession::Command> DeviceSession::Command::parse(std::string_
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || value > kHighestCommand)
         return std::nullopt;
-    Command command{static_cast<uint16_t>(value), {}};
+    Command command{static_cast<uint16_t>(value), std::nullopt};
     if (colon == std::string_view::npos)
         return command;
     auto data = HartEncoding::fromHexText(text.substr(colon + 1));

@@ -29,10 +29,11 @@ class DeviceSession : public com::Object, public fdt::IFdtCommunicationEvents {
 public:
     struct Command {
         uint16_t number = 0;
-        HartBytes data;
+        // Nothing: the request carries no data element.
+        std::optional<HartBytes> data;
 
         // "COMMAND" or "COMMAND:HEXDATA": a decimal command number up to 255, and the request
-        // data in hexadecimal; nothing for any other text.
+        // data in hexadecimal ("3:" sends no bytes); nothing for any other text.
         static std::optional<Command> parse(std::string_view text);
     };
 

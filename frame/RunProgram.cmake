@@ -1,9 +1,14 @@
-# cmake -DPROGRAM=<program> [-DARG=<argument>] [-DOUTPUT_FILE=<file>] -DEXPECT_EXIT=<code or "nonzero">
-#       [-DEXPECT_OUT=<text>] [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] -P RunProgram.cmake
+# cmake -DPROGRAM=<program> [-DARG=<argument> | -DARGS=<arguments separated by ",">] [-DOUTPUT_FILE=<file>]
+#       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
+#       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] -P RunProgram.cmake
 # Runs the program once and checks its exit code and what it wrote where.
 set(command "${PROGRAM}")
 if(DEFINED ARG)
   list(APPEND command "${ARG}")
+endif()
+if(DEFINED ARGS)
+  string(REPLACE "," ";" args "${ARGS}")
+  list(APPEND command ${args})
 endif()
 if(DEFINED OUTPUT_FILE)
   execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_FILE "${OUTPUT_FILE}" ERROR_VARIABLE err)
@@ -27,6 +32,9 @@ foreach(stream out err)
     endif()
   endif()
 endforeach()
+if(DEFINED EXPECT_OUT_MATCH AND NOT out MATCHES "${EXPECT_OUT_MATCH}")
+  message(FATAL_ERROR "stdout does not match \"${EXPECT_OUT_MATCH}\":\n${out}")
+endif()
 if(EXPECT_NO_OUT AND NOT out STREQUAL "")
   message(FATAL_ERROR "stdout should stay empty:\n${out}")
 endif()

@@ -1,13 +1,20 @@
-// pandev-frame: the stand-in FDT frame as a program. Its job for now: host one HART DTM in a
+// pandev-frame: the stand-in FDT frame as a program. Its main job: host one HART DTM in a
 // fresh project folder (create it, hand it its environment and a new data set), print the
-// DTM's trace of that, and release it in FDT order. The command line chooses the job; later
-// jobs join the same parser as subcommands.
+// DTM's trace of that, and release it in FDT order. The subcommand "device" talks to the
+// simulated HART device through the parent channel instead. The command line chooses the job;
+// later jobs join the same parser as subcommands.
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
+#include "com/Error.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "frame/DeviceSession.h"
 #include "frame/FdtFrame.h"
+#include "frame/ParentChannel.h"
+#include "frame/SimulatedHartDevice.h"
+#include "frame/SimulatedHartProfileFile.h"
+#include "frame/WireDelay.h"
 #include "os/Debugger.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
@@ -29,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -114,6 +122,79 @@ int runMainJob() {
     }
 }
 
+// What the device job is asked to do.
+struct DeviceJob {
+    std::string profile;
+    std::string wireDelay = "0";
+    std::vector<std::string> commands;
+};
+
+// The longest exchange the wait for an answer allows for: two frames of most preambles and data.
+constexpr std::size_t kLongestExchangeBytes = 1200;
+constexpr int64_t kAnswerMarginMs = 1000;
+
+const char* nameOf(frame::ParentChannel::Request kind) {
+    using Request = frame::ParentChannel::Request;
+    switch (kind) {
+    case Request::Connect: return "connect";
+    case Request::Disconnect: return "disconnect";
+    case Request::Transaction: return "transaction";
+    case Request::Abort: return "abort";
+    }
+    return "?";
+}
+
+// Every request and answer of the channel, in order: what it was, the wire bytes, the document.
+void printRecord(const std::vector<frame::ParentChannel::Record>& record) {
+    for (const auto& entry : record) {
+        std::cout << "--- " << nameOf(entry.kind) << (entry.isAnswer ? " answer" : " request");
+        if (!entry.invokeId.empty())
+            std::cout << " [" << entry.invokeId << "]";
+        if (!entry.accepted)
+            std::cout << " refused";
+        std::cout << " ---\n";
+        if (!entry.wire.empty())
+            std::cout << "wire: " << frame::HartEncoding::hexText(entry.wire, " ") << '\n';
+        std::string text = entry.text;
+        std::erase(text, '\r');
+        std::cout << text << (text.ends_with('\n') ? "" : "\n");
+    }
+}
+
+// Connects to the simulated device through the parent channel, sends each command, disconnects,
+// and prints every request and answer; fails when an answer did not come.
+int runDeviceJob(const DeviceJob& job) {
+    std::cout << kVersionLine << "\n";
+    os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
+    std::vector<frame::DeviceSession::Command> commands;
+    for (const std::string& text : job.commands)
+        commands.push_back(*frame::DeviceSession::Command::parse(text));
+    const frame::WireDelay wireDelay = *frame::WireDelay::parse(job.wireDelay);
+    std::shared_ptr<frame::ParentChannel> channel;
+    std::vector<std::string> failures;
+    bool done = false;
+    const auto failure = com::trap([&] {
+        const frame::SimulatedHartProfile profile =
+            job.profile.empty() ? frame::SimulatedHartProfile{} : frame::SimulatedHartProfileFile::load(job.profile);
+        channel = std::make_shared<frame::ParentChannel>(
+            std::make_shared<frame::SimulatedHartDevice>(profile),
+            frame::ParentChannel::Options{wireDelay, frame::ParentChannel::kDefaultReplyTimeoutMs});
+        auto session = std::make_shared<frame::DeviceSession>(
+            channel, wireDelay.of(kLongestExchangeBytes) + frame::ParentChannel::kDefaultReplyTimeoutMs + kAnswerMarginMs);
+        done = session->run({profile.pollingAddress, profile.tag, profile.requestPreambles}, commands);
+        failures = session->failures();
+    });
+    if (channel)
+        printRecord(channel->record());
+    if (failure) {
+        std::cerr << "pandev-frame: " << failure->description() << '\n';
+        return kJobFailed;
+    }
+    for (const std::string& line : failures)
+        std::cerr << "pandev-frame: " << line << '\n';
+    return done ? 0 : kJobFailed;
+}
+
 // Whether everything written to standard output reached it; says why not on stderr.
 bool outputWritten() {
     std::cout.flush();
@@ -136,10 +217,31 @@ int main(int argc, char** argv) {
                  "pandev-frame"};
     app.set_version_flag("--version", kVersionLine);
     app.failure_message(CLI::FailureMessage::help);
+    app.require_subcommand(0, 1);
+
+    DeviceJob deviceJob;
+    CLI::App* device = app.add_subcommand(
+        "device", "Connects to the simulated HART device through the parent channel, sends each command,\n"
+                  "disconnects, and prints every request and answer document. Exit code 0 when every answer came.");
+    device->add_option("--profile", deviceJob.profile, "Profile file of the simulated device (the built-in device without it)")
+        ->check(CLI::ExistingFile);
+    device->add_option("--wire-delay", deviceJob.wireDelay, "Milliseconds of every answer, or \"hart\" for HART timing")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return frame::WireDelay::parse(text) ? std::string() : "a number of ms or \"hart\": " + text;
+            },
+            "MS|hart"));
+    device->add_option("COMMAND[:HEXDATA]", deviceJob.commands, "HART command number (0 to 255) and request data in hex")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return frame::DeviceSession::Command::parse(text) ? std::string() : "no command: " + text;
+            },
+            "COMMAND[:HEXDATA]"));
+
     int code = 0;
     try {
         app.parse(argc, argv);
-        code = runMainJob();
+        code = *device ? runDeviceJob(deviceJob) : runMainJob();
     } catch (const CLI::ParseError& e) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }

@@ -63,6 +63,16 @@ TEST(HartEncodingTest, NumbersDatesAndTextsGoMostSignificantByteFirst) {
     EXPECT_FALSE(HartEncoding::isValidDate({1, 13, 2024}));
 }
 
+TEST(HartEncodingTest, HexTextIsTwoDigitsAByte) {
+    EXPECT_EQ(HartEncoding::hexText(HartBytes{0x41, 0x0A, 0xFF}), "410AFF");
+    EXPECT_EQ(HartEncoding::hexText(HartBytes{0x41, 0x0A, 0xFF}, " "), "41 0A FF");
+    EXPECT_EQ(HartEncoding::hexText(HartBytes{}), "");
+    EXPECT_EQ(HartEncoding::fromHexText("410aFf"), (HartBytes{0x41, 0x0A, 0xFF}));
+    EXPECT_EQ(HartEncoding::fromHexText(""), HartBytes{});
+    for (const char* text : {"4", "4G", "41 0A", "0x41"})
+        EXPECT_FALSE(HartEncoding::fromHexText(text)) << text;
+}
+
 TEST(HartEncodingTest, FramesAreReadAndWrittenWithTheirCheckByte) {
     const HartBytes request{0xFF, 0xFF, 0x82, 0xBA, 0x01, 0x00, 0x00, 0x01, 0x03, 0x01, 0x07, 0x3D};
     const auto frame = HartFrame::read(request, HartFrame::kMasterToDevice);

@@ -7,6 +7,8 @@
 #include "com/Object.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "frame/ParentChannel.h"
+#include "frame/SimulatedHartDevice.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
@@ -89,6 +91,22 @@ TEST_F(HostedDtmTest, NothingTheDtmBuiltOutlivesItsFrameOrItsRelease) {
         EXPECT_EQ(PandevDtm::Main::MainInstanceCount(), 0);
         EXPECT_EQ(com::Object::liveCount(), before);
     }
+}
+
+// The frame gives the open DTM a channel in front of the simulated device, keeps it while the DTM
+// uses it and lets it go with the DTM's communication.
+TEST_F(HostedDtmTest, TheFrameGivesTheDtmAChannelOverTheSimulatedDevice) {
+    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    auto main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(main);
+    std::weak_ptr<frame::ParentChannel> channel =
+        fdtFrame->SetDeviceCommunication(kTag, std::make_shared<frame::SimulatedHartDevice>());
+    ASSERT_FALSE(channel.expired()) << "the frame keeps the channel";
+    EXPECT_EQ(main->DtmKernel()->State(), 6);
+    EXPECT_EQ(main->DtmKernel()->ParentChannel(), channel.lock());
+
+    EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+    EXPECT_TRUE(channel.expired()) << "released with the DTM's communication";
 }
 
 } // namespace

@@ -508,7 +508,7 @@ TEST_F(ParentChannelTest, ADeviceSessionRunsItsCommandsThroughTheChannel) {
     ASSERT_EQ(session->failures().size(), 1u);
     EXPECT_EQ(session->failures()[0], "the channel answered command 1 with error 1: No response from device");
 
-    for (const char* text : {"256", "x", "3:0", "3:zz", ""})
+    for (const char* text : {"256", "x", "3:0", "3:zz", "", ":01"})
         EXPECT_FALSE(frame::DeviceSession::Command::parse(text)) << text;
 }
 
