@@ -57,7 +57,7 @@ public:
     static constexpr int64_t kDefaultReplyTimeoutMs = 300;
     static constexpr int kDefaultPreambles = 5;
     // What the channel answers when a fault says to answer no document.
-    static constexpr const char* kNoDocumentText = "The channel lost its way";
+    static constexpr const char* kNoDocumentText = "This answer is no HART communication document";
 
     enum class Request { Connect, Disconnect, Transaction, Abort };
 

@@ -119,6 +119,21 @@ protected:
         return document.value_or(ChannelDocument{});
     }
 
+    // The one answer so far, of that kind and invoke id, and its element; a test failure otherwise.
+    std::optional<ChannelDocument::Part> onlyAnswer(const std::string& kind, const std::string& invokeId,
+                                                    Element element) {
+        if (events->calls.size() != 1) {
+            ADD_FAILURE() << events->calls.size() << " answers";
+            return std::nullopt;
+        }
+        EXPECT_EQ(events->calls[0].kind, kind);
+        EXPECT_EQ(events->calls[0].invokeId, invokeId);
+        const ChannelDocument document = read(events->calls[0].text);
+        const ChannelDocument::Part* part = document.find(element);
+        EXPECT_TRUE(part) << "no " << ChannelDocument::nameOf(element);
+        return part ? std::optional<ChannelDocument::Part>(*part) : std::nullopt;
+    }
+
     static os::MessageLoop& loop() { return testenv::loop(); }
 
     std::shared_ptr<xml::SchemaCache> schemas = ChannelDocument::newSchemaCache();
@@ -138,11 +153,7 @@ TEST_F(ParentChannelTest, ConnectPollsTheDeviceWithCommandZeroAndAnswersItsIdent
     EXPECT_TRUE(events->calls.empty()) << "never answered inside the request call";
 
     loop().doEvents();
-    ASSERT_EQ(events->calls.size(), 1u);
-    EXPECT_EQ(events->calls[0].kind, "connect");
-    EXPECT_EQ(events->calls[0].invokeId, "c1");
-    const ChannelDocument answer = read(events->calls[0].text);
-    const ChannelDocument::Part* response = answer.find(Element::ConnectResponse);
+    const auto response = onlyAnswer("connect", "c1", Element::ConnectResponse);
     ASSERT_TRUE(response);
     EXPECT_FALSE(response->communicationReference.value_or("").empty());
     EXPECT_EQ(*response->communicationReference, channel->communicationReference());
@@ -318,11 +329,7 @@ TEST_F(ParentChannelTest, DisconnectAnswersWithTheReferenceAndEndsTheConnection)
     ASSERT_TRUE(channel->DisconnectRequest("d1", disconnectRequest(reference)));
     EXPECT_TRUE(events->calls.empty());
     loop().doEvents();
-    ASSERT_EQ(events->calls.size(), 1u);
-    EXPECT_EQ(events->calls[0].kind, "disconnect");
-    EXPECT_EQ(events->calls[0].invokeId, "d1");
-    const ChannelDocument answer = read(events->calls[0].text);
-    const ChannelDocument::Part* response = answer.find(Element::DisconnectResponse);
+    const auto response = onlyAnswer("disconnect", "d1", Element::DisconnectResponse);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->communicationReference, reference);
 
