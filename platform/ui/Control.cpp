@@ -127,6 +127,11 @@ void Control::detach() {
 void Control::clickedByUser() { Click.raise(); }
 void Control::keyTypedByUser(int16_t) {}
 void Control::pastedByUser(std::string_view) {}
+void Control::doubleClickedByUser() {}
+void Control::mousePressedByUser(int16_t, int16_t, float, float) {}
+void Control::mouseMovedByUser(int16_t, int16_t, float, float) {}
+void Control::scrolledByUser(int32_t) {}
+void Control::dateChosenByUser(com::Date) {}
 
 void Control::writeTreeLine(std::string& out) const {
     out += typeName();
@@ -149,12 +154,18 @@ void Control::writeTreeLine(std::string& out) const {
     writeTreePicture(out);
 }
 
+void Control::writeTreeRows(std::string&, std::string_view) const {}
 void Control::writeTreeValue(std::string&) const {}
 void Control::writeTreeStates(std::string&) const {}
 void Control::writeTreePicture(std::string&) const {}
 
 void Control::appendQuoted(std::string& out, std::string_view text) {
     out += '"';
+    appendEscaped(out, text);
+    out += '"';
+}
+
+void Control::appendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
         case '\r': out += "\\r"; break;
@@ -164,7 +175,6 @@ void Control::appendQuoted(std::string& out, std::string_view text) {
         default: out += c;
         }
     }
-    out += '"';
 }
 
 com::DispatchTable Control::memberTable(unsigned members) {

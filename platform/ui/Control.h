@@ -4,6 +4,7 @@
 // a control holds its page and its container weakly. A change from code raises the events a
 // user's change would, inside the setter.
 
+#include "com/Date.h"
 #include "com/Dispatchable.h"
 #include "com/Event.h"
 #include "com/Object.h"
@@ -113,6 +114,9 @@ public:
 
     // The line ControlTreeText writes: TypeName, name and index, the shown value and what is not default.
     void writeTreeLine(std::string& out) const;
+    // The lines a control writes below its own (a grid's rows), each begun with indent and ended
+    // by a line break; none for most classes.
+    virtual void writeTreeRows(std::string& out, std::string_view indent) const;
 
     com::Event<> Click;
     com::Event<> GotFocus;
@@ -141,6 +145,15 @@ protected:
     virtual void clickedByUser();
     virtual void keyTypedByUser(int16_t keyAscii);
     virtual void pastedByUser(std::string_view text);
+    // A double click after its first click: nothing here.
+    virtual void doubleClickedByUser();
+    // Where a mouse button went down, or the mouse moved or a button came up, just before
+    // UserInput raises the event, so that its handlers find what the point selects.
+    virtual void mousePressedByUser(int16_t button, int16_t shift, float x, float y);
+    virtual void mouseMovedByUser(int16_t button, int16_t shift, float x, float y);
+    // The user dragged the control's scroll box to a position; a date chosen in its calendar.
+    virtual void scrolledByUser(int32_t position);
+    virtual void dateChosenByUser(com::Date date);
 
     // The parts of the tree line each class writes: its shown value, its states after "hidden"
     // (" locked") and its picture.
@@ -149,6 +162,8 @@ protected:
     virtual void writeTreePicture(std::string& out) const;
     // A text in double quotes with \r \n \t and " escaped.
     static void appendQuoted(std::string& out, std::string_view text);
+    // The same without the quotes.
+    static void appendEscaped(std::string& out, std::string_view text);
 
 private:
     friend class ControlCollection;

@@ -28,6 +28,7 @@ void writeControls(std::string& out, const UserControl& page, int level) {
         out.append(static_cast<size_t>(2 * depth), ' ');
         control->writeTreeLine(out);
         out += '\n';
+        control->writeTreeRows(out, std::string(static_cast<size_t>(2 * (depth + 1)), ' '));
         if (const auto* inner = dynamic_cast<const UserControl*>(control.get()))
             writeControls(out, *inner, depth + 1);
     }

@@ -10,7 +10,8 @@ class UserControl;
 // control in Controls order, indented two blanks for each container level: TypeName, name and
 // "(index)" of an array element, the shown value (a caption or text in quotes, [x] [ ] [-],
 // (o) ( )), then what is not default (disabled, hidden, locked, back=&H<colour>, tip="...",
-// picture=<name>). An embedded user control's controls follow it, one level deeper.
+// picture=<name>). A grid's rows follow its line, one level deeper; an embedded user control's
+// controls follow it, one level deeper.
 std::string ControlTreeText(const UserControl& page);
 
 } // namespace ui

@@ -29,6 +29,28 @@ int16_t ansiCode(std::string_view character) {
     return ansi.empty() ? int16_t{0} : static_cast<int16_t>(static_cast<unsigned char>(ansi[0]));
 }
 
+// The release point of the drag gesture under way; the user-interface thread is the only user.
+struct PendingDrop {
+    std::weak_ptr<Control> target;
+    float x = 0;
+    float y = 0;
+    bool taken = false;
+};
+
+std::optional<PendingDrop>& pendingDrop() {
+    static std::optional<PendingDrop> drop;
+    return drop;
+}
+
+// Ends the gesture also when a handler raises.
+class GestureScope {
+public:
+    explicit GestureScope(PendingDrop drop) { pendingDrop() = std::move(drop); }
+    ~GestureScope() { pendingDrop().reset(); }
+    GestureScope(const GestureScope&) = delete;
+    GestureScope& operator=(const GestureScope&) = delete;
+};
+
 size_t characterLength(std::string_view text, size_t at) {
     size_t end = at + 1;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
@@ -45,17 +67,48 @@ bool UserInput::focus(Control& control) {
     return control.page()->root().focusOn(keep);
 }
 
-bool UserInput::click(Control& control) {
-    if (!control.reachable())
-        return false;
+bool UserInput::reachWithFocus(Control& control) {
+    return control.reachable() && (!control.canTakeFocus() || focus(control));
+}
+
+bool UserInput::click(Control& control, float x, float y) {
     auto keep = control.self();
-    if (control.canTakeFocus() && !focus(control))
+    if (!reachWithFocus(control))
         return false;
     if (takesMouse(control)) {
-        control.MouseDown.raise(kLeftButton, 0, 0, 0);
-        control.MouseUp.raise(kLeftButton, 0, 0, 0);
+        raiseMouseDown(control, kLeftButton, 0, x, y);
+        raiseMouseUp(control, kLeftButton, 0, x, y);
     }
     control.clickedByUser();
+    return true;
+}
+
+bool UserInput::doubleClick(Control& control, float x, float y) {
+    auto keep = control.self();
+    if (!click(control, x, y))
+        return false;
+    // A click handler may have hidden or disabled the control.
+    if (!control.reachable())
+        return true;
+    control.doubleClickedByUser();
+    if (takesMouse(control))
+        raiseMouseUp(control, kLeftButton, 0, x, y);
+    return true;
+}
+
+bool UserInput::scroll(Control& control, int32_t position) {
+    auto keep = control.self();
+    if (!reachWithFocus(control))
+        return false;
+    control.scrolledByUser(position);
+    return true;
+}
+
+bool UserInput::pickDate(Control& control, com::Date date) {
+    auto keep = control.self();
+    if (!reachWithFocus(control))
+        return false;
+    control.dateChosenByUser(date);
     return true;
 }
 
@@ -105,22 +158,61 @@ bool UserInput::mouseDown(Control& control, int16_t button, int16_t shift, float
     auto keep = control.self();
     if (control.canTakeFocus() && !focus(control))
         return false;
-    control.MouseDown.raise(button, shift, x, y);
+    raiseMouseDown(control, button, shift, x, y);
     return true;
 }
 
 bool UserInput::mouseMove(Control& control, int16_t button, int16_t shift, float x, float y) {
     if (!takesMouse(control))
         return false;
-    control.MouseMove.raise(button, shift, x, y);
+    auto keep = control.self();
+    raiseMouseMove(control, button, shift, x, y);
     return true;
 }
 
 bool UserInput::mouseUp(Control& control, int16_t button, int16_t shift, float x, float y) {
     if (!takesMouse(control))
         return false;
-    control.MouseUp.raise(button, shift, x, y);
+    auto keep = control.self();
+    raiseMouseUp(control, button, shift, x, y);
     return true;
+}
+
+void UserInput::raiseMouseDown(Control& control, int16_t button, int16_t shift, float x, float y) {
+    control.mousePressedByUser(button, shift, x, y);
+    control.MouseDown.raise(button, shift, x, y);
+}
+
+void UserInput::raiseMouseMove(Control& control, int16_t button, int16_t shift, float x, float y) {
+    control.mouseMovedByUser(button, shift, x, y);
+    control.MouseMove.raise(button, shift, x, y);
+}
+
+void UserInput::raiseMouseUp(Control& control, int16_t button, int16_t shift, float x, float y) {
+    control.mouseMovedByUser(button, shift, x, y);
+    control.MouseUp.raise(button, shift, x, y);
+}
+
+bool UserInput::dragDrop(Control& source, float sx, float sy, Control& target, float tx, float ty, int16_t shift) {
+    auto keep = source.self();
+    if (!mouseDown(source, kLeftButton, shift, sx, sy))
+        return false;
+    const GestureScope gesture(PendingDrop{target.self(), tx, ty});
+    mouseMove(source, kLeftButton, shift, sx, sy);
+    if (!pendingDrop()->taken)
+        mouseUp(source, kLeftButton, shift, sx, sy);
+    return true;
+}
+
+std::optional<UserInput::DropPoint> UserInput::takeDropPoint() {
+    auto& drop = pendingDrop();
+    if (!drop || drop->taken)
+        return std::nullopt;
+    drop->taken = true;
+    auto target = drop->target.lock();
+    if (!target || !takesMouse(*target))
+        return std::nullopt;
+    return DropPoint{std::move(target), drop->x, drop->y};
 }
 
 } // namespace ui

@@ -4,7 +4,11 @@
 // enabled and visible; each answers whether it did. Moving the focus validates first: a
 // Validate that cancels stops the action.
 
+#include "com/Date.h"
+
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace ui {
@@ -17,8 +21,15 @@ public:
     static constexpr int16_t kCtrlV = 22;
 
     // The focus first (for a control that takes it), then MouseDown and MouseUp (left button,
-    // at 0, 0) and the click itself: Click, a check box's or option button's new Value.
-    static bool click(Control& control);
+    // at x, y) and the click itself: Click, a check box's or option button's new Value.
+    static bool click(Control& control, float x = 0, float y = 0);
+    // The toolkit's order: the click, then DblClick (a grid's), then MouseUp once more.
+    static bool doubleClick(Control& control, float x = 0, float y = 0);
+    // The focus, then the control's scroll box dragged to a position (a scroll bar's value, a
+    // grid's top row).
+    static bool scroll(Control& control, int32_t position);
+    // The focus, then a date clicked in the control's calendar (a month view, a date picker).
+    static bool pickDate(Control& control, com::Date date);
     // The focus, then each character to the control that has the focus: KeyPress with its ANSI
     // code (the handler may change it or drop it with 0), then what the control does with the key.
     static bool type(Control& control, std::string_view text);
@@ -33,6 +44,28 @@ public:
     static bool mouseDown(Control& control, int16_t button, int16_t shift, float x, float y);
     static bool mouseMove(Control& control, int16_t button, int16_t shift, float x, float y);
     static bool mouseUp(Control& control, int16_t button, int16_t shift, float x, float y);
+
+    // Drag and drop: the left button goes down on the source at (sx, sy) with the shift keys
+    // held (Shift keeps a grid's selection) and moves there, then is released over the target
+    // at (tx, ty). A source that starts an OLE drag in its MouseMove handler drops on the target
+    // inside that call (the drag is modal); when none starts, the button comes up over the source.
+    static bool dragDrop(Control& source, float sx, float sy, Control& target, float tx, float ty, int16_t shift = 0);
+    struct DropPoint {
+        std::shared_ptr<Control> target;
+        float x;
+        float y;
+    };
+    // For an OLE drag that starts now: where the user's gesture releases the button, once;
+    // nothing outside a drag gesture or when the target no longer takes input.
+    static std::optional<DropPoint> takeDropPoint();
+
+private:
+    // Input reaches the control, and the focus moved to it where its class takes the focus.
+    static bool reachWithFocus(Control& control);
+    // The control learns the point first, then the event is raised.
+    static void raiseMouseDown(Control& control, int16_t button, int16_t shift, float x, float y);
+    static void raiseMouseMove(Control& control, int16_t button, int16_t shift, float x, float y);
+    static void raiseMouseUp(Control& control, int16_t button, int16_t shift, float x, float y);
 };
 
 } // namespace ui
