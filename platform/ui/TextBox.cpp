@@ -34,11 +34,15 @@ std::string TextBox::typeName() const { return "TextBox"; }
 void TextBox::setText(std::string text) {
     if (text == m_text)
         return;
+    const int32_t removed = length();
     m_text = std::move(text);
     m_selStart = 0;
     m_selLength = 0;
+    textReplaced(0, removed, length());
     Change.raise();
 }
+
+void TextBox::textReplaced(int32_t, int32_t, int32_t) {}
 
 void TextBox::setMaxLength(int32_t maxLength) {
     if (maxLength < 0)
@@ -72,14 +76,18 @@ std::string TextBox::selText() const { return com::Mid(m_text, m_selStart + 1, m
 void TextBox::setSelText(std::string_view text) { replaceSelection(text); }
 
 void TextBox::replaceSelection(std::string_view text) {
-    std::string changed = com::Left(m_text, m_selStart);
+    const int32_t start = m_selStart;
+    const int32_t removed = m_selLength;
+    const auto inserted = static_cast<int32_t>(com::Len(text));
+    std::string changed = com::Left(m_text, start);
     changed += text;
-    changed += com::Mid(m_text, m_selStart + m_selLength + 1);
-    m_selStart += static_cast<int32_t>(com::Len(text));
+    changed += com::Mid(m_text, start + removed + 1);
+    m_selStart += inserted;
     m_selLength = 0;
     if (changed == m_text)
         return;
     m_text = std::move(changed);
+    textReplaced(start, removed, inserted);
     Change.raise();
 }
 
@@ -127,7 +135,9 @@ void TextBox::writeTreeStates(std::string& out) const {
         out += " locked";
 }
 
-const com::DispatchTable& TextBox::dispatchTable() const {
+const com::DispatchTable& TextBox::dispatchTable() const { return memberTable(); }
+
+const com::DispatchTable& TextBox::memberTable() {
     return detail::classTable<TextBox>(kTraits.members, [](auto& t) {
         detail::property<&TextBox::text, &TextBox::setText>(t, "Text");
         detail::property<&TextBox::locked, &TextBox::setLocked>(t, "Locked");

@@ -42,8 +42,14 @@ public:
 
     com::Event<> Change;
 
+    // The members a derived box's table inherits.
+    static const com::DispatchTable& memberTable();
+
 protected:
     const com::DispatchTable& dispatchTable() const override;
+    // After every change of the text, before Change: the `removed` characters at `start` gave
+    // way to `inserted` new ones (a new Text replaces them all).
+    virtual void textReplaced(int32_t start, int32_t removed, int32_t inserted);
     void keyTypedByUser(int16_t keyAscii) override;
     void pastedByUser(std::string_view text) override;
     void writeTreeValue(std::string& out) const override;
