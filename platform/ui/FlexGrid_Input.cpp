@@ -1,0 +1,87 @@
+// FlexGrid: the user's mouse, double click and scrolling, OLE drag and the tree rows.
+#include "ui/FlexGrid.h"
+
+#include "ui/DataObject.h"
+#include "ui/Picture.h"
+#include "ui/UserInput.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+bool leftButton(int16_t button) { return (button & UserInput::kLeftButton) != 0; }
+constexpr int16_t kShiftMask = 1;
+
+} // namespace
+
+void FlexGrid::mousePressedByUser(int16_t button, int16_t shift, float x, float y) {
+    m_mouseRow = rowAt(y);
+    m_mouseCol = colAt(x);
+    if (button != UserInput::kLeftButton || !isScrollableCell(m_mouseRow, m_mouseCol))
+        return;
+    if (shift & kShiftMask) {
+        m_rowSel = m_mouseRow;
+        m_colSel = m_mouseCol;
+        return;
+    }
+    moveTo(m_mouseRow, m_mouseCol);
+}
+
+void FlexGrid::mouseMovedByUser(int16_t button, int16_t, float x, float y) {
+    m_mouseRow = rowAt(y);
+    m_mouseCol = colAt(x);
+    if (!leftButton(button) || !isScrollableCell(m_mouseRow, m_mouseCol))
+        return;
+    m_rowSel = m_mouseRow;
+    m_colSel = m_mouseCol;
+}
+
+void FlexGrid::doubleClickedByUser() { DblClick.raise(); }
+
+void FlexGrid::scrolledByUser(int32_t position) {
+    const int32_t before = topRow();
+    m_topRow = std::clamp(position, m_fixedRows, maxTopRow());
+    if (topRow() != before)
+        Scroll.raise();
+}
+
+void FlexGrid::OLEDrag() {
+    auto keep = self();
+    // The drag runs modally: the user's gesture decides where it ends.
+    const auto drop = UserInput::takeDropPoint();
+    const auto data = std::make_shared<DataObject>();
+    int32_t allowed = kDropEffectCopy | kDropEffectMove;
+    OLEStartDrag.raise(data, allowed);
+    int32_t effect = kDropEffectNone;
+    // The start handler may have switched drops on, so the target is asked only now.
+    const auto target = drop ? std::dynamic_pointer_cast<FlexGrid>(drop->target) : nullptr;
+    if (allowed != kDropEffectNone && target && target->m_oleDropMode == kOleDropManual) {
+        effect = allowed;
+        target->m_mouseRow = target->rowAt(drop->y);
+        target->m_mouseCol = target->colAt(drop->x);
+        target->OLEDragDrop.raise(data, effect, UserInput::kLeftButton, 0, drop->x, drop->y);
+    }
+    OLECompleteDrag.raise(effect);
+}
+
+void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
+    for (const auto& row : m_rows) {
+        out += indent;
+        out += '|';
+        for (const auto& cell : row.cells) {
+            const auto start = out.size() + 1;
+            out += ' ';
+            appendEscaped(out, cell.text);
+            if (cell.picture)
+                out += (out.size() > start ? " picture=" : "picture=") + cell.picture->name();
+            if (cell.underline)
+                out += out.size() > start ? " (u)" : "(u)";
+            out += " |";
+        }
+        out += '\n';
+    }
+}
+
+} // namespace ui
