@@ -2,13 +2,19 @@
 
 #include "ui/CheckBox.h"
 #include "ui/CommandButton.h"
+#include "ui/DatePicker.h"
+#include "ui/FlexGrid.h"
 #include "ui/Frame.h"
+#include "ui/HScrollBar.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/MonthView.h"
 #include "ui/OptionButton.h"
 #include "ui/PictureBox.h"
+#include "ui/RichTextBox.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
+#include "ui/VScrollBar.h"
 
 #include "com/ClassRegistry.h"
 
@@ -33,6 +39,12 @@ void registerClasses(com::ClassRegistry& registry) {
     add<PictureBox>(registry, "VB.PictureBox");
     add<Image>(registry, "VB.Image");
     add<Timer>(registry, "VB.Timer");
+    add<HScrollBar>(registry, "VB.HScrollBar");
+    add<VScrollBar>(registry, "VB.VScrollBar");
+    add<FlexGrid>(registry, "MSFlexGridLib.MSFlexGrid");
+    add<DatePicker>(registry, "MSComCtl2.DTPicker");
+    add<MonthView>(registry, "MSComCtl2.MonthView");
+    add<RichTextBox>(registry, "RichTextLib.RichTextBox");
 }
 
 } // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
 // Registers the control classes a page may create by ProgID through Controls.Add
-// ("VB.TextBox", "VB.Label", ...).
+// ("VB.TextBox", "VB.Label", ..., "MSFlexGridLib.MSFlexGrid", "MSComCtl2.DTPicker").
 
 namespace com {
 class ClassRegistry;

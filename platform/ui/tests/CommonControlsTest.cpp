@@ -1,0 +1,118 @@
+// The grid, the date controls, the rich text box and the scroll bars on a page: created by
+// ProgID, and written as the tree text shows them.
+#include "ui/ControlTreeText.h"
+
+#include "ui/DatePicker.h"
+#include "ui/FlexGrid.h"
+#include "ui/Frame.h"
+#include "ui/HScrollBar.h"
+#include "ui/MonthView.h"
+#include "ui/Picture.h"
+#include "ui/Registration.h"
+#include "ui/RichTextBox.h"
+#include "ui/UserControl.h"
+#include "ui/VScrollBar.h"
+
+#include "com/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ui {
+namespace {
+
+// A page with one of each, in the states the pages put them in.
+std::shared_ptr<UserControl> fixturePage() {
+    auto page = std::make_shared<UserControl>();
+    page->Move(0, 0, 8000, 5000);
+    auto frame = page->add<Frame>("FrDevVarwithStatus");
+    frame->setCaption("Device Variable With Status");
+    auto grid = page->add<FlexGrid>("FlexGridDevVarDet", frame);
+    grid->setRows(3);
+    grid->setCols(3);
+    grid->setTextMatrix(0, 0, "Name");
+    grid->setTextMatrix(0, 1, "Value");
+    grid->setTextMatrix(1, 0, "PV");
+    grid->setTextMatrix(1, 1, "12.50");
+    grid->setRow(1);
+    grid->setCol(1);
+    grid->setCellFontUnderline(true);
+    grid->setCol(2);
+    grid->setCellPicture(Picture::embedded("CheckedImage", 11, 11));
+    grid->setTextMatrix(2, 0, "tab\there");
+    grid->setRow(2);
+    grid->setCellFontUnderline(true);
+    grid->setToolTipText("Device Variable Code");
+
+    auto date = page->add<DatePicker>("DTPRealDate");
+    date->setValue(com::Date::fromParts(2024, 2, 29, 13, 5, 9));
+    auto time = page->add<DatePicker>("DTPRealTime");
+    time->setValue(com::Date::fromParts(2024, 2, 29, 13, 5, 9));
+    time->setFormat(DatePicker::kFormatCustom);
+    time->setCustomFormat("HH:mm:ss");
+    time->setEnabled(false);
+    auto calendar = page->add<MonthView>("MonthView1");
+    calendar->setValue(com::Date::fromParts(2024, 3, 1));
+    calendar->setVisible(false);
+
+    auto pane = page->add<RichTextBox>("txtMessages");
+    pane->setText("03-01-2024/12:00:00 ok\r\n");
+    pane->setSelStart(24);
+    pane->setSelText("03-01-2024/12:00:01 \"failed\"\r\n");
+    pane->setSelStart(24);
+    pane->setSelLength(30);
+    pane->setSelColor(255);
+    pane->setWordWrap(false);
+    pane->setLocked(true);
+    page->add<RichTextBox>("txtEmpty");
+
+    auto horizontal = page->add<HScrollBar>("HScroll");
+    horizontal->setMax(100);
+    horizontal->setValue(50);
+    page->add<VScrollBar>("VScroll")->setVisible(false);
+    return page;
+}
+
+TEST(CommonControlsTest, EachControlWritesWhatItShows) {
+    const auto page = fixturePage();
+    EXPECT_EQ(ControlTreeText(*page), R"(UserControl 8000x5000
+  Frame FrDevVarwithStatus "Device Variable With Status"
+    MSFlexGrid FlexGridDevVarDet tip="Device Variable Code"
+      | Name | Value |  |
+      | PV | 12.50 (u) | picture=CheckedImage |
+      | tab\there |  | (u) |
+  DTPicker DTPRealDate "2/29/2024"
+  DTPicker DTPRealTime "13:05:09" disabled
+  MonthView MonthView1 2024-03-01 hidden
+  RichTextBox txtMessages "03-01-2024/12:00:00 ok\r\n" "03-01-2024/12:00:01 \"failed\"\r\n":&HFF locked nowrap
+  RichTextBox txtEmpty ""
+  HScrollBar HScroll 50
+  VScrollBar VScroll 0 hidden
+)");
+}
+
+TEST(CommonControlsTest, EachIsCreatedByItsProgId) {
+    registerClasses(com::ClassRegistry::instance());
+    const struct {
+        const char* progId;
+        const char* typeName;
+    } cases[] = {
+        {"MSFlexGridLib.MSFlexGrid", "MSFlexGrid"},
+        {"MSComCtl2.DTPicker", "DTPicker"},
+        {"MSComCtl2.MonthView", "MonthView"},
+        {"RichTextLib.RichTextBox", "RichTextBox"},
+        {"VB.HScrollBar", "HScrollBar"},
+        {"VB.VScrollBar", "VScrollBar"},
+    };
+    auto page = std::make_shared<UserControl>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progId);
+        const auto control = page->Controls().Add(c.progId, std::string("ctl") + c.typeName);
+        EXPECT_EQ(control->typeName(), c.typeName);
+        EXPECT_TRUE(control->hasMember("Visible") && control->hasMember("hWnd") && control->hasMember("SetFocus"));
+    }
+}
+
+} // namespace
+} // namespace ui
