@@ -31,8 +31,20 @@ constexpr long kCommunicationSet = 6;
 constexpr int32_t kConfiguration = 102;
 constexpr int32_t kOnlineParameterization = 105;
 
-std::string entered(std::string_view operation) { return std::string(kClassName) + " --> " + std::string(operation) + " "; }
-std::string left(std::string_view operation) { return std::string(kClassName) + " <-- " + std::string(operation) + " "; }
+std::string entered(std::string_view operation) {
+    return std::string(kClassName) + " --> " + std::string(operation) + " ";
+}
+std::string left(std::string_view operation) {
+    return std::string(kClassName) + " <-- " + std::string(operation) + " ";
+}
+
+// The object; a missing one raises 91, as a call on nothing would.
+template <class T>
+std::shared_ptr<T> required(std::shared_ptr<T> object, const char* what) {
+    if (!object)
+        com::raise(com::err::ObjectNotSet, kClassName, what);
+    return object;
+}
 
 } // namespace
 
@@ -53,38 +65,28 @@ FunctionManager::~FunctionManager() {
 // --- services ---
 
 std::shared_ptr<Main> FunctionManager::requireMain() const {
-    auto main = m_mainDtm.lock();
-    if (!main)
-        com::raise(com::err::ObjectNotSet, kClassName, "The function catalogue has no DTM object");
-    return main;
+    return required(m_mainDtm.lock(), "The function catalogue has no DTM object");
 }
 
 std::shared_ptr<plinth::PlinthDtmMain> FunctionManager::kernel() const {
-    auto kernel = requireMain()->DtmKernel();
-    if (!kernel)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no kernel");
-    return kernel;
+    return required(requireMain()->DtmKernel(), "The DTM has no kernel");
 }
 
 std::shared_ptr<plinth::PlinthDtmMessageHandler> FunctionManager::messageHandler() const {
-    auto handler = m_objMessageHandler.lock();
-    if (!handler)
-        com::raise(com::err::ObjectNotSet, kClassName, "The function catalogue has no message handler");
-    return handler;
+    return required(m_objMessageHandler.lock(), "The function catalogue has no message handler");
 }
 
 std::shared_ptr<plinth::IDtmCustomizedParameter> FunctionManager::customizedParameter() const {
-    auto parameter = kernel()->CustomizedParameter();
-    if (!parameter)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no parameter manager");
-    return parameter;
+    return required(kernel()->CustomizedParameter(), "The DTM has no parameter manager");
+}
+
+std::shared_ptr<ParameterManager> FunctionManager::parameterManager() const {
+    return required(std::dynamic_pointer_cast<ParameterManager>(customizedParameter()),
+                    "The DTM has no parameter manager");
 }
 
 std::shared_ptr<ParameterListManager> FunctionManager::offlineVariables() const {
-    auto manager = std::dynamic_pointer_cast<ParameterManager>(customizedParameter());
-    if (!manager)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no parameter manager");
-    return manager->ParameterListManager();
+    return parameterManager()->ParameterListManager();
 }
 
 std::string FunctionManager::resourceText(long number) const {

@@ -45,6 +45,7 @@ namespace PandevDtm {
 
 class Main;
 class ParameterListManager;
+class ParameterManager;
 
 // The user levels as the catalogue keeps them (DTMUserLevel counts the same way; the FDT user
 // level is one more). "operator" is a C++ keyword, hence the trailing underscore.
@@ -130,6 +131,7 @@ private:
     std::shared_ptr<plinth::PlinthDtmMain> kernel() const;
     std::shared_ptr<plinth::PlinthDtmMessageHandler> messageHandler() const;
     std::shared_ptr<plinth::IDtmCustomizedParameter> customizedParameter() const;
+    std::shared_ptr<ParameterManager> parameterManager() const;
     std::shared_ptr<ParameterListManager> offlineVariables() const;
     // The resource text of the number; empty without a resource server.
     std::string resourceText(long number) const;

@@ -36,16 +36,16 @@ struct FunctionText {
 };
 
 constexpr FunctionText kFunctions[] = {
-    {101, 1015, 1014, 1013, true, {}, true},   // identification
-    {107, 1025, 1025, 1024, true, {}, true},   // compare
-    {110, 1028, 1027, 1026, true, true, {}},   // about
-    {112, 1044, 1043, 1042, true, {}, {}},     // parameter list
-    {120, 1031, 1030, 1029, true, {}, {}},     // command definition editor
-    {121, 1041, 1040, 1039, true, {}, true},   // screen designer
-    {122, 1034, 1033, 1032, true, {}, {}},     // status text editor
+    {101, 1015, 1014, 1013, true, {}, true},     // identification
+    {107, 1025, 1025, 1024, true, {}, true},     // compare
+    {110, 1028, 1027, 1026, true, true, {}},     // about
+    {112, 1044, 1043, 1042, true, {}, {}},       // parameter list
+    {120, 1031, 1030, 1029, true, {}, {}},       // command definition editor
+    {121, 1041, 1040, 1039, true, {}, true},     // screen designer
+    {122, 1034, 1033, 1032, true, {}, {}},       // status text editor
     {150, 1047, 1046, 1045, false, true, false}, // configuration or online parameterization
-    {307, 1072, 1072, 1073, true, {}, true},   // communication statistics
-    {1001, 1074, 1074, 1075, true, {}, true},  // WirelessHART configuration
+    {307, 1072, 1072, 1073, true, {}, true},     // communication statistics
+    {1001, 1074, 1074, 1075, true, {}, true},    // WirelessHART configuration
 };
 
 struct StandardFunctionText {
@@ -288,8 +288,7 @@ std::shared_ptr<fdt::FunctionGroup> FunctionManager::GenericFunctions(int32_t mo
         const int16_t defaultLanguageId = com::CInt(com::Variant(m_objResourceServer->DefaultLanguageId()));
         // Without a device type (or its version) the file is looked for under revision 1 and
         // without a revision.
-        const auto manager = std::dynamic_pointer_cast<ParameterManager>(customizedParameter());
-        const int16_t revision = MajorVersionNumber(versionOf(manager->deviceType()));
+        const int16_t revision = MajorVersionNumber(versionOf(parameterManager()->deviceType()));
         const std::string file = FindDeviceXmlFile(folder, ScreenDescriptionKind, manufacturerId, deviceType,
                                                    languageId, defaultLanguageId, revision);
         if (file.empty())

@@ -28,4 +28,4 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/FunctionManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/MainTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm StreamPort ScreenPlan)
-list(APPEND PANDEV_CORE_TEST_DEPS frame_lib)
+list(APPEND PANDEV_CORE_TEST_DEPS frame_lib plinth_test_support)

@@ -19,13 +19,13 @@
 #include "com/Variant.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/FunctionDocument.h"
-#include "fdt/IFdtCommunication.h"
 #include "fdt/UserInformation.h"
 #include "frame/FdtFrame.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
+#include "support/TestContainer.h"
 #include "testenv/TestEnvironment.h"
 #include "xml/SchemaCache.h"
 
@@ -65,16 +65,8 @@ struct SequenceParameterManager : ParameterManager {
     }
 };
 
-// A parent channel that takes every request; the DTM only needs to be online.
-struct IdleChannel : fdt::IFdtCommunication {
-    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
-                        const std::string&) override {
-        return true;
-    }
-    bool DisconnectRequest(const std::string&, const std::string&) override { return true; }
-    bool TransactionRequest(const std::string&, const std::string&) override { return true; }
-    bool AbortRequest(const std::string&) override { return true; }
-};
+// A parent channel that takes every request: the DTM only needs to be online.
+using IdleChannel = plinth::testing::NullChannel;
 
 // The stand-in frame with a project folder of the test's choosing, counting the questions.
 struct ScriptedFrame : frame::FdtFrame {
@@ -157,8 +149,8 @@ protected:
 
     // A frame of a user of that FDT user level.
     std::shared_ptr<ScriptedFrame> frameOf(long fdtUserLevel) {
-        return std::make_shared<ScriptedFrame>(project(), frame::UserInformation{fdtUserLevel, "Ann", "Plant", false, false},
-                                               m_frameOutput);
+        return std::make_shared<ScriptedFrame>(
+            project(), frame::UserInformation{fdtUserLevel, "Ann", "Plant", false, false}, m_frameOutput);
     }
     // A DTM the frame opened under the tag (state 5), online (state 6) when asked.
     std::shared_ptr<Main> open(const std::shared_ptr<ScriptedFrame>& frame, const std::string& tag,
@@ -220,7 +212,7 @@ TEST_F(FunctionCatalogue, ListsFollowTheUserLevelTheStateTheRevisionAndTheDocume
         auto frame = frameOf(c.fdtUserLevel);
         auto main = open(frame, "TAG", c.online);
         parameters(main)->ParameterListManager()->GetInstanceofHARTVersion()->SetHARTVersion(c.universalRevision,
-                                                                                            c.deviceProfile);
+                                                                                             c.deviceProfile);
         if (c.link)
             linkDocument(main, "C:\\doc.pdf");
         const Summary list = summarise(functions(main)->GetFunctions(""));
@@ -274,7 +266,8 @@ TEST_F(FunctionCatalogue, EntriesCarryTheirResourceTextsAndFlags) {
 }
 
 TEST_F(FunctionCatalogue, TheOperationPhaseChoosesTheListBeforeTheState) {
-    const std::string phase2 = "<FDT xmlns=\"x-schema:FDTOperationPhaseSchema.xml\"><OperationPhase operationPhase=\"2\"/></FDT>";
+    const std::string phase2 =
+        "<FDT xmlns=\"x-schema:FDTOperationPhaseSchema.xml\"><OperationPhase operationPhase=\"2\"/></FDT>";
     const std::string phase3 = "<FDT><OperationPhase operationPhase=\"3\"/></FDT>";
     const std::string phase4 = "<FDT><OperationPhase operationPhase=\"4\"/></FDT>";
     const std::string phase1 = "<FDT><OperationPhase operationPhase=\"1\"/></FDT>";
@@ -284,7 +277,7 @@ TEST_F(FunctionCatalogue, TheOperationPhaseChoosesTheListBeforeTheState) {
         long standardFirst; // 102 for the offline list, 106 for the online one
     };
     const Case cases[] = {
-        {"", false, 102},     {"", true, 106},     {"<FDT", true, 106}, {phase2, true, 102},
+        {"", false, 102},     {"", true, 106},      {"<FDT", true, 106}, {phase2, true, 102},
         {phase3, false, 106}, {phase4, false, 106}, {phase1, true, 106}, {phase1, false, 102},
     };
     for (const Case& c : cases) {
@@ -316,11 +309,13 @@ TEST_F(FunctionCatalogue, BeforeItsStartTheCatalogueHandsOutOnlyTheEmptyList) {
     catalogue.StateChanged();
 
     // Without a DTM object the start fails, and the catalogue stays where it was.
-    catalogue.InitFunctions("TAG", frame::UserInformation{4, "Ann", "Plant", false, false}.document(), nullptr, std::make_shared<xml::SchemaCache>());
+    catalogue.InitFunctions("TAG", frame::UserInformation{4, "Ann", "Plant", false, false}.document(), nullptr,
+                            std::make_shared<xml::SchemaCache>());
     EXPECT_FALSE(catalogue.initialized());
     EXPECT_EQ(catalogue.userLevel(), FunctionManagerUserLevel::observer);
     EXPECT_EQ(catalogue.UserName(), "");
-    EXPECT_TRUE(summarise(catalogue.GetFunctions("<FDT><OperationPhase operationPhase=\"2\"/></FDT>")).functions.empty());
+    EXPECT_TRUE(
+        summarise(catalogue.GetFunctions("<FDT><OperationPhase operationPhase=\"2\"/></FDT>")).functions.empty());
 }
 
 TEST_F(FunctionCatalogue, StateChangesReportFunctionsChangedOnlyWhenAnotherListIsDue) {
@@ -447,17 +442,17 @@ TEST_F(FunctionCatalogue, DesignedScreensJoinTheListsByOperatingModeAndUserLevel
         type->setVersionInformation(version);
         parameters(main)->deviceType(type);
         const auto variables = parameters(main)->ParameterListManager();
-        const std::string file = DeviceXmlFileName(com::CInt(variables->GetValueByName("MFR_ID")),
-                                                   com::CInt(variables->GetValueByName("MFR_DEVICE_TYP")), 2, 9,
-                                                   ScreenDescriptionKind);
+        const std::string file =
+            DeviceXmlFileName(com::CInt(variables->GetValueByName("MFR_ID")),
+                              com::CInt(variables->GetValueByName("MFR_DEVICE_TYP")), 2, 9, ScreenDescriptionKind);
         const std::string folder = functions(main)->ProjectRelatedPath();
         EXPECT_EQ(folder, project().string() + "\\DTM\\HART");
         os::writeFile(os::nativePath(folder + "\\" + file), screens);
 
         const Summary list = summarise(functions(main)->GetFunctions(""));
         EXPECT_EQ(list.functions, c.functions);
-        const auto& basics = *list.root->Functions()->Item(static_cast<long>(
-            std::find(c.functions.begin(), c.functions.end(), 1000) - c.functions.begin() + 1));
+        const auto& basics = *list.root->Functions()->Item(
+            static_cast<long>(std::find(c.functions.begin(), c.functions.end(), 1000) - c.functions.begin() + 1));
         EXPECT_EQ(basics.name() + basics.label() + basics.descriptor(), "BasicsBasicsBasics");
         EXPECT_TRUE(basics.userInterface() && basics.exclusive() && !basics.modal());
 
@@ -465,8 +460,9 @@ TEST_F(FunctionCatalogue, DesignedScreensJoinTheListsByOperatingModeAndUserLevel
         os::writeFile(os::nativePath(folder + "\\" + file), "<Device");
         main->ResetFunctions();
         const Summary without = summarise(functions(main)->GetFunctions(""));
-        EXPECT_EQ(std::count_if(without.functions.begin(), without.functions.end(), [](int32_t id) { return id >= 1000; }),
-                  0);
+        EXPECT_EQ(
+            std::count_if(without.functions.begin(), without.functions.end(), [](int32_t id) { return id >= 1000; }),
+            0);
         EXPECT_FALSE(noticed(*frame, "Error ["));
     }
 }
@@ -474,16 +470,26 @@ TEST_F(FunctionCatalogue, DesignedScreensJoinTheListsByOperatingModeAndUserLevel
 TEST_F(FunctionCatalogue, EveryFunctionIdHasAPage) {
     FunctionManager catalogue;
     const std::pair<long, const char*> cases[] = {
-        {101, "PandevControls.IdentControl"},     {102, "PandevControls.ConfiControl"},
-        {103, "PandevControls.ObserveControl"},   {104, "PandevControls.DiagControl"},
-        {105, "PandevControls.ParaControl"},      {106, "PandevControls.SimulationControl"},
-        {107, "PandevControls.CompControl"},      {110, "PandevControls.AboutControl"},
-        {112, "PandevControls.ListControl"},      {114, "PandevTest.TestControl"},
-        {120, "FrameSmith.HARTEditControl"},      {121, "ScreenForge.Designer"},
-        {122, "AlertSmith.AlertSmithCtl"},        {307, "PandevControls.DevCommStatistics"},
-        {1001, "PandevControls.WirelessCnfgControl"}, {1000, "PandevControls.UserInterface"},
-        {0, "PandevControls.UserInterface"},      {108, "PandevControls.UserInterface"},
-        {150, "PandevControls.UserInterface"},    {-1, "PandevControls.UserInterface"},
+        {101, "PandevControls.IdentControl"},
+        {102, "PandevControls.ConfiControl"},
+        {103, "PandevControls.ObserveControl"},
+        {104, "PandevControls.DiagControl"},
+        {105, "PandevControls.ParaControl"},
+        {106, "PandevControls.SimulationControl"},
+        {107, "PandevControls.CompControl"},
+        {110, "PandevControls.AboutControl"},
+        {112, "PandevControls.ListControl"},
+        {114, "PandevTest.TestControl"},
+        {120, "FrameSmith.HARTEditControl"},
+        {121, "ScreenForge.Designer"},
+        {122, "AlertSmith.AlertSmithCtl"},
+        {307, "PandevControls.DevCommStatistics"},
+        {1001, "PandevControls.WirelessCnfgControl"},
+        {1000, "PandevControls.UserInterface"},
+        {0, "PandevControls.UserInterface"},
+        {108, "PandevControls.UserInterface"},
+        {150, "PandevControls.UserInterface"},
+        {-1, "PandevControls.UserInterface"},
     };
     for (const auto& [id, progId] : cases)
         EXPECT_EQ(catalogue.ActiveXProgIdForId(id), progId) << id;
@@ -585,7 +591,8 @@ TEST_F(FunctionCatalogue, AProjectPathThatCannotBeMadeIsShownAndAskedForAgain) {
     EXPECT_EQ(frame->projectPathQuestions, asked + 2);
     const std::string shown = "Message [TAG]: T1903 " + (root().path() / "blocker").string() + "\\end";
     EXPECT_EQ(count(*frame, shown), 2) << m_frameOutput.str();
-    EXPECT_EQ(traces("FunctionManager GetProjectRelatedPath:T1903 " + (root().path() / "blocker").string() + "\\end"), 2);
+    EXPECT_EQ(traces("FunctionManager GetProjectRelatedPath:T1903 " + (root().path() / "blocker").string() + "\\end"),
+              2);
 }
 
 TEST_F(FunctionCatalogue, WithoutAFrameTheFoldersLieBelowTheComponentsFolder) {
