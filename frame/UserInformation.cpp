@@ -1,21 +1,21 @@
 #include "frame/UserInformation.h"
 
-#include "xml/Document.h"
+#include "fdt/UserInformation.h"
+
+#include <memory>
 
 namespace frame {
 
 std::string UserInformation::document() const {
-    xml::Document doc = xml::Document::create();
-    xml::Node root = doc.createElement("FDT");
-    doc.setDocumentElement(root);
-    xml::Node user = doc.createElement("UserInformation");
-    user.setAttribute("userLevel", std::to_string(userLevel));
-    user.setAttribute("userName", userName);
-    user.setAttribute("projectName", projectName);
-    user.setAttribute("administrator", administrator ? "1" : "0");
-    user.setAttribute("oemService", oemService ? "1" : "0");
-    root.appendChild(user);
-    return root.xml();
+    auto user = std::make_shared<fdt::UserInformation>();
+    user->setUserLevel(static_cast<std::int32_t>(userLevel));
+    user->setUserName(userName);
+    user->setProjectName(projectName);
+    user->setAdministrator(administrator);
+    user->setOemService(oemService);
+    std::string text;
+    fdt::UserInformationConverter().Write(user, text);
+    return text;
 }
 
 } // namespace frame

@@ -4,10 +4,12 @@
 
 namespace frame {
 
-// The user of a frame session as the frame hands it to each DTM (IDtm.Config):
+// The user of a frame session as the frame hands it to each DTM (IDtm.Config), as an FDT
+// user-information document:
 //
-//   <FDT><UserInformation userLevel="4" userName="Ann" projectName="Plant"
-//        administrator="0" oemService="0"/></FDT>
+//   <FDT xmlns="x-schema:FDTUserInformationSchema.xml">
+//     <UserInformation userLevel="4" userName="Ann" projectName="Plant" administrator="0" oemService="0"/>
+//   </FDT>
 //
 // userLevel is the FDT user level: 1 observer, 2 operator, 3 maintenance, 4 planning engineer.
 struct UserInformation {

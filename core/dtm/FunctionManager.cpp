@@ -1,37 +1,281 @@
+// The function catalogue's life, the kernel's calls and the requests without a page.
 #include "core/dtm/FunctionManager.h"
 
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/MemoryCount.h"
+#include "core/dtm/Trace.h"
+#include "core/parameters/ParameterManager.h"
+
+#include "com/Error.h"
+#include "fdt/FunctionCall.h"
+#include "fdt/FunctionDocument.h"
+#include "fdt/IFdtBulkData.h"
+#include "fdt/OperationPhase.h"
+#include "os/Paths.h"
+#include "plinth/IDtmCustomizedParameter.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+
 namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "FunctionManager";
+
+// The kernel states that decide the list.
+constexpr long kReadyWithoutCommunication = 5;
+constexpr long kCommunicationSet = 6;
+
+// The pages that function 150 opens, by the list handed out last.
+constexpr int32_t kConfiguration = 102;
+constexpr int32_t kOnlineParameterization = 105;
+
+std::string entered(std::string_view operation) {
+    return std::string(kClassName) + " --> " + std::string(operation) + " ";
+}
+std::string left(std::string_view operation) {
+    return std::string(kClassName) + " <-- " + std::string(operation) + " ";
+}
+
+// The object; a missing one raises 91, as a call on nothing would.
+template <class T>
+std::shared_ptr<T> required(std::shared_ptr<T> object, const char* what) {
+    if (!object)
+        com::raise(com::err::ObjectNotSet, kClassName, what);
+    return object;
+}
+
+} // namespace
+
+FunctionManager::FunctionManager()
+    : m_sResourcePath(os::programFolder() + "\\PandevResources"),
+      m_objFunctionDocument(std::make_shared<fdt::FunctionDocument>()) {
+    MemoryCountInitialized(kClassName);
+}
+
+FunctionManager::~FunctionManager() {
+    com::resumeNext([] {
+        TraceAlways("FunctionManager --> Class_Terminate");
+        TraceAlways("FunctionManager <-- Class_Terminate");
+        MemoryCountTerminated(kClassName);
+    });
+}
+
+// --- services ---
+
+std::shared_ptr<Main> FunctionManager::requireMain() const {
+    return required(m_mainDtm.lock(), "The function catalogue has no DTM object");
+}
+
+std::shared_ptr<plinth::PlinthDtmMain> FunctionManager::kernel() const {
+    return required(requireMain()->DtmKernel(), "The DTM has no kernel");
+}
+
+std::shared_ptr<plinth::PlinthDtmMessageHandler> FunctionManager::messageHandler() const {
+    return required(m_objMessageHandler.lock(), "The function catalogue has no message handler");
+}
+
+std::shared_ptr<plinth::IDtmCustomizedParameter> FunctionManager::customizedParameter() const {
+    return required(kernel()->CustomizedParameter(), "The DTM has no parameter manager");
+}
+
+std::shared_ptr<ParameterManager> FunctionManager::parameterManager() const {
+    return required(std::dynamic_pointer_cast<ParameterManager>(customizedParameter()),
+                    "The DTM has no parameter manager");
+}
+
+std::shared_ptr<ParameterListManager> FunctionManager::offlineVariables() const {
+    return parameterManager()->ParameterListManager();
+}
+
+std::string FunctionManager::resourceText(long number) const {
+    return m_objResourceServer ? m_objResourceServer->GetText(number, m_sResourcePath) : std::string();
+}
+
+void FunctionManager::reportError(const std::string& text) const {
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnErrorMessage(m_sSystemTag, text);
+}
+
+void FunctionManager::traceFailure(std::string_view operation, const com::Error& failure) const {
+    Trace(std::string(kClassName) + " <-- " + std::string(operation) + " FAILED: " + failure.description(),
+          ServiceType::allSupport);
+}
+
+// --- IDtmCustomizedFunctions ---
 
 void FunctionManager::InitFunctions(const std::string& systemTag, const std::string& userParameter,
                                     std::shared_ptr<plinth::UserMessageService> userMessageService,
                                     std::shared_ptr<xml::SchemaCache> schemaCache) {
-    m_sSystemTag = systemTag;
-    m_sUserParameter = userParameter;
-    m_objUserMessageService = std::move(userMessageService);
-    m_objSchemaCache = std::move(schemaCache);
-    m_bInitialized = true;
+    m_sErrorText.clear();
+    TraceAlways(entered("InitFunctions"));
+    const auto failure = com::trap([&] {
+        m_sSystemTag = systemTag;
+        m_objUserMessageService = std::move(userMessageService);
+        m_objSchemaCache = std::move(schemaCache);
+        const auto dtmKernel = kernel();
+        m_objMessageHandler = dtmKernel;
+        m_objResourceServer = dtmKernel->ResourceServer();
+        m_objBulkData = dtmKernel->BulkData();
+        EvaluateUserInformation(userParameter);
+        m_listState = kEmptyList;
+        m_bInitialized = true;
+    });
+    if (failure) {
+        traceFailure("InitFunctions", *failure);
+        reportError(resourceText(1703));
+        return;
+    }
+    TraceAlways(left("InitFunctions"));
 }
 
-std::string FunctionManager::GetFunctions(const std::string&) { return {}; }
+std::string FunctionManager::GetFunctions(const std::string& operationPhase) {
+    m_sErrorText.clear();
+    TraceAlways(entered("GetFunctions"));
+    if (!m_objSchemaCache)
+        return listText(kEmptyList);
+    std::string list;
+    const auto failure = com::trap([&] {
+        if (!m_bInitialized) {
+            list = listText(kEmptyList);
+            return;
+        }
+        std::shared_ptr<fdt::OperationPhase> phase;
+        const bool read = fdt::OperationPhaseConverter().Read(operationPhase, phase, m_objSchemaCache);
+        m_listState = read ? listDueForPhase(phase->operationPhase()) : listDueForState();
+        list = listText(m_listState);
+    });
+    if (failure) {
+        traceFailure("GetFunctions", *failure);
+        reportError(resourceText(1702));
+        return listText(kEmptyList);
+    }
+    TraceAlways(left("GetFunctions"));
+    return list;
+}
 
-std::string FunctionManager::ActiveXProgIdForId(long) { return {}; }
+FunctionManager::ListState FunctionManager::listDueForState() const {
+    switch (kernel()->State()) {
+    case kReadyWithoutCommunication: return kOfflineList;
+    case kCommunicationSet: return kOnlineList;
+    default: return kEmptyList;
+    }
+}
 
-std::string FunctionManager::GetErrorMessage() { return {}; }
+FunctionManager::ListState FunctionManager::listDueForPhase(int32_t operationPhase) const {
+    switch (operationPhase) {
+    case 2: return kOfflineList;
+    case 3:
+    case 4: return kOnlineList;
+    default: return kernel()->State() == kCommunicationSet ? kOnlineList : kOfflineList;
+    }
+}
 
-void FunctionManager::StateChanged() {}
+std::string FunctionManager::listText(ListState list) {
+    // A list built empty (a failed build) counts as not built.
+    switch (list) {
+    case kOfflineList:
+        if (m_sOfflineList.empty())
+            m_sOfflineList = BuildOfflineFunctions();
+        return m_sOfflineList;
+    case kOnlineList:
+        if (m_sOnlineList.empty())
+            m_sOnlineList = BuildOnlineFunctions();
+        return m_sOnlineList;
+    default:
+        if (m_sEmptyList.empty())
+            m_sEmptyList = BuildEmptyFunctions();
+        return m_sEmptyList;
+    }
+}
 
-bool FunctionManager::InvokeFunctionRequest(const std::string&, long) { return false; }
+void FunctionManager::StateChanged() {
+    if (!m_bInitialized)
+        return;
+    TraceAlways(entered("StateChanged"));
+    const auto failure = com::trap([&] {
+        const ListState due = listDueForState();
+        if (due == m_listState)
+            return;
+        m_listState = due;
+        messageHandler()->OnFunctionsChanged(m_sSystemTag);
+    });
+    if (failure) {
+        traceFailure("StateChanged", *failure);
+        return;
+    }
+    TraceAlways(left("StateChanged"));
+}
 
-std::string FunctionManager::UserName() { return {}; }
+void FunctionManager::ResetFunctions() {
+    m_sEmptyList.clear();
+    m_sOnlineList.clear();
+    m_sOfflineList.clear();
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnFunctionsChanged(m_sSystemTag);
+}
 
-long FunctionManager::userLevel() { return 0; }
+// --- requests without a page ---
 
-std::string FunctionManager::TextForUserLevel(long) { return {}; }
+bool FunctionManager::InvokeFunctionRequest(const std::string& invokeId, long functionId) {
+    TraceAlways("FunctionManager --> IDtmCustomizedFunctions_InvokeFunctionRequest started");
+    if (m_bRequestPending && functionId != kParameterize)
+        return false;
+    bool result = false;
+    if (com::trap([&] { result = carryOut(invokeId, functionId); })) {
+        reportError(resourceText(1704) + " " + invokeId);
+        return false;
+    }
+    TraceAlways("FunctionManager --> IDtmCustomizedFunctions_InvokeFunctionRequest ended");
+    return result;
+}
 
-std::string FunctionManager::ProjectName() { return {}; }
+bool FunctionManager::carryOut(const std::string& invokeId, long functionId) {
+    switch (functionId) {
+    case kDownload:
+    case kUpload: return startSequence(invokeId, functionId);
+    case kParameterize: return openParameterization(invokeId);
+    default: return false;
+    }
+}
 
-std::string FunctionManager::ProjectRelatedPath() { return {}; }
+bool FunctionManager::startSequence(const std::string& invokeId, long functionId) {
+    m_bRequestPending = true;
+    m_sPendingInvokeId = invokeId;
+    bool started = false;
+    const auto failure = com::trap([&] {
+        const auto parameter = customizedParameter();
+        started = functionId == kDownload ? parameter->Download("FDT", invokeId) : parameter->Upload("FDT", invokeId);
+    });
+    // A sequence that did not start never reports its end; left pending, it would refuse every
+    // later download and upload of the frame.
+    if (!started)
+        m_bRequestPending = false;
+    if (failure)
+        throw *failure;
+    return started;
+}
 
-void FunctionManager::ResetFunctions() {}
+bool FunctionManager::openParameterization(const std::string& invokeId) {
+    auto call = std::make_shared<fdt::FunctionCall>();
+    call->setFunctionId(m_listState == kOfflineList ? kConfiguration : kOnlineParameterization);
+    std::string text;
+    if (!fdt::FunctionCallConverter().Write(call, text))
+        return false;
+    const auto handler = messageHandler();
+    handler->OnOpenFunction(m_sSystemTag, text);
+    handler->OnFunctionRequestFinished(invokeId, true);
+    return true;
+}
+
+void FunctionManager::InvokeFunctionRequestFinished(bool result) {
+    if (!m_bRequestPending)
+        return;
+    // Cleared first, so that the frame may request the next download or upload as soon as it
+    // hears of this one's end.
+    m_bRequestPending = false;
+    com::resumeNext([&] { messageHandler()->OnFunctionRequestFinished(m_sPendingInvokeId, result); });
+}
 
 } // namespace PandevDtm

@@ -99,6 +99,8 @@ public:
     std::string GetBusMasterConfiguration() override;
     std::string GetDocumentation(const std::string& functionCall) override;
     std::string GetErrorMessage() override;
+    // Refused until the online engine exists (to be built there): a started download or upload
+    // sequence reports its end, with its success, to FunctionManager::InvokeFunctionRequestFinished.
     bool Download(const std::string& parameterPath, const std::string& invokeId) override;
     bool Upload(const std::string& parameterPath, const std::string& invokeId) override;
     bool CancelOnline(const std::string& invokeId) override;

@@ -1,16 +1,26 @@
 #include "fdt/Registration.h"
 
 #include "fdt/BinaryData.h"
+#include "fdt/ApplicationId.h"
 #include "fdt/CommunicationError.h"
+#include "fdt/DocumentEntry.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/EnumeratorEntry.h"
+#include "fdt/FunctionAttributes.h"
+#include "fdt/FunctionCall.h"
+#include "fdt/FunctionDocument.h"
+#include "fdt/FunctionEntry.h"
+#include "fdt/FunctionGroup.h"
 #include "fdt/Language.h"
 #include "fdt/NumberData.h"
+#include "fdt/OperationPhase.h"
 #include "fdt/Protocol.h"
+#include "fdt/StandardFunctionEntry.h"
 #include "fdt/StringData.h"
 #include "fdt/SubProtocol.h"
 #include "fdt/TimeData.h"
+#include "fdt/UserInformation.h"
 #include "fdt/Value.h"
 #include "fdt/VariableList.h"
 #include "fdt/Variant.h"
@@ -51,6 +61,24 @@ void registerClasses(com::ClassRegistry& registry)
     add<VariableList>(registry, "FDTDataTypes.VariableList", "{872BA497-B999-4115-882A-AAF6B261DE3C}");
     add<VariablesDocument>(registry, "DTMParameterList.VariablesDocument", "{C98F90D8-47E2-4B43-9DD7-AA571C183CBC}");
     add<VariablesConverter>(registry, "DTMParameterList.VariablesConverter", "{A0E3CE30-8B5E-45D6-BFDD-3AD0CD3C0D50}");
+    add<FunctionDocument>(registry, "FDTDataTypes.FunctionDocument", "{3F41EA03-7817-4A4E-8A00-E00F054D8A7E}");
+    add<FunctionGroup>(registry, "FDTDataTypes.FunctionGroup", "{DF4A4F08-7BFD-42CD-A775-55DB57CD2AAB}");
+    add<FunctionEntry>(registry, "FDTDataTypes.FunctionEntry", "{E2007D05-5B35-429C-BE84-D8F2DE1711FD}");
+    add<StandardFunctionEntry>(registry, "FDTDataTypes.StandardFunctionEntry",
+                               "{0C1E7448-7769-4292-8C94-01C793F45E06}");
+    add<DocumentEntry>(registry, "FDTDataTypes.DocumentEntry", "{F06DA0D2-0DF6-4355-BCCC-96E4DB81E1D7}");
+    add<FunctionAttributes>(registry, "FDTDataTypes.FunctionAttributes", "{AF481336-A0F9-4288-A7C4-A3E1750A3095}");
+    add<ApplicationId>(registry, "FDTDataTypes.ApplicationId", "{296C9356-7A88-4916-BA7D-D0F7ABF985F2}");
+    add<FunctionsConverter>(registry, "FDTDataTypes.FunctionsConverter", "{75C04B54-E4F0-499A-8E41-0B1A591B9CD1}");
+    add<FunctionCall>(registry, "FDTDataTypes.FunctionCall", "{43DA759B-1067-49FA-81C0-3AFB650F231A}");
+    add<FunctionCallConverter>(registry, "FDTDataTypes.FunctionCallConverter",
+                               "{7DE09EE4-5EF6-4CBC-9EB2-3B3B0579A1B3}");
+    add<UserInformation>(registry, "FDTDataTypes.UserInformation", "{7AE43578-0F55-48FF-B7D3-0A67E56C2202}");
+    add<UserInformationConverter>(registry, "FDTDataTypes.UserInformationConverter",
+                                  "{051AA5F5-086A-4C40-9F1B-A0964F2953E8}");
+    add<OperationPhase>(registry, "FDTDataTypes.OperationPhase", "{B6D0E0B5-2C0A-4E58-9B0C-5A8D7E21C4F3}");
+    add<OperationPhaseConverter>(registry, "FDTDataTypes.OperationPhaseConverter",
+                                 "{5E9C3A71-84D2-4B6F-A1E0-93C7D2F6B815}");
 }
 
 } // namespace fdt

@@ -527,7 +527,7 @@ TEST_F(MainTest, ForwardedMembersReachTheKernelWithTheirTraceLines) {
     // A second InitNew is refused by the kernel, and the refusal reaches the frame unchanged.
     EXPECT_FALSE(main->InitNew(""));
     EXPECT_TRUE(traced("HART DTM Main <-- IDtm_InitNew [TAG] False"));
-    EXPECT_EQ(main->GetFunctions(""), "");
+    EXPECT_NE(main->GetFunctions("").find("<FunctionGroup "), std::string::npos);
     EXPECT_TRUE(main->PrivateDialogEnabled(true));
     EXPECT_TRUE(traced("HART DTM Main --> IDtm_PrivateDialogEnabled [TAG] True"));
     EXPECT_FALSE(main->UploadRequest("up-1", "")); // no communication: refused by the kernel

@@ -1,0 +1,57 @@
+#pragma once
+// Turns an FDT document object into XML text and back, for the documents whose root "FDT" holds
+// one element in the namespace of the document's own schema (function list, function call, user
+// information, operation phase). The object class names its schema and its element:
+//
+//   class FunctionCall : ... { static constexpr const char* kSchema = "DTMFunctionCallSchema.xml";
+//                              static constexpr const char* kElement = "FunctionCall"; ... };
+//   using FunctionCallConverter = DocumentConverter<FunctionCall>;
+//
+// Both directions answer a Boolean and keep the reason of the last failure in errorString (a
+// later success does not clear it).
+
+#include "fdt/detail/DocumentIo.h"
+
+#include "com/Object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xml {
+class SchemaCache;
+}
+
+namespace fdt {
+
+template <class T>
+class DocumentConverter : public com::Object {
+public:
+    const std::string& errorString() const { return m_errorString; }
+
+    // Parses the text with validation against the object's schema (registered in the cache when
+    // absent; a cache of its own when none is given; a document without that namespace is only
+    // parsed) and hands out a new object. On failure the object argument is not touched.
+    bool Read(std::string_view xmlText, std::shared_ptr<T>& object, std::shared_ptr<xml::SchemaCache> cache = nullptr) {
+        auto read = std::make_shared<T>();
+        if (!detail::readDocument(xmlText, T::kSchema, T::kElement, std::move(cache), *read, m_errorString))
+            return false;
+        object = std::move(read);
+        return true;
+    }
+
+    // Writes the object as a new indented XML text with its declaration. On failure the text
+    // argument is not touched.
+    bool Write(const std::shared_ptr<T>& object, std::string& xmlText) {
+        if (!object) {
+            m_errorString = std::string("Nothing to write as '") + T::kElement + "'";
+            return false;
+        }
+        return detail::writeDocument(T::kSchema, T::kElement, *object, xmlText, m_errorString);
+    }
+
+private:
+    std::string m_errorString;
+};
+
+} // namespace fdt

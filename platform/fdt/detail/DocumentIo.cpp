@@ -1,0 +1,87 @@
+#include "fdt/detail/DocumentIo.h"
+
+#include "com/Error.h"
+#include "xml/Document.h"
+#include "xml/SchemaCache.h"
+
+namespace fdt::detail {
+
+namespace {
+
+std::string namespaceOf(const char* schema) { return std::string("x-schema:") + schema; }
+
+} // namespace
+
+bool readDocument(std::string_view text, const char* schema, const char* element,
+                  std::shared_ptr<xml::SchemaCache> cache, xml::StorableElement& target, std::string& error) {
+    bool read = false;
+    const auto failure = com::trap([&] {
+        if (!cache)
+            cache = std::make_shared<xml::SchemaCache>();
+        // Without its schema a document would only be parsed; refuse rather than read it unchecked.
+        if (!cache->HasSchema(schema) && !cache->AddSchema(schema)) {
+            error = cache->lastError();
+            return;
+        }
+        xml::Document parsed;
+        if (!cache->ParseText(text, parsed)) {
+            error = cache->ParseErrorText(parsed);
+            return;
+        }
+        const xml::Node root = parsed.selectSingleNode(kRootElement);
+        if (!root) {
+            error = std::string("The top level node is not '") + kRootElement + "'";
+            return;
+        }
+        const xml::Node node = root.selectSingleNode(element);
+        if (!node) {
+            error = std::string("The document has no '") + element + "'";
+            return;
+        }
+        target.LoadElement(node);
+        read = true;
+    });
+    if (failure)
+        error = failure->description();
+    return read;
+}
+
+bool writeDocument(const char* schema, const char* element, xml::StorableElement& source, std::string& text,
+                   std::string& error) {
+    const auto failure = com::trap([&] {
+        auto written = xml::Document::create();
+        written.appendChild(written.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
+        auto root = written.createNode(kRootElement, namespaceOf(schema));
+        written.setDocumentElement(root);
+        // Below the root the elements take its namespace as the default one, undeclared.
+        auto node = written.createElement(element);
+        root.appendChild(node);
+        source.StoreElement(node);
+        xml::XmlHelper().PrettyFormatXMLDoc(root, "");
+        text = written.xml();
+    });
+    if (failure) {
+        error = failure->description();
+        return false;
+    }
+    return true;
+}
+
+void loadAttributes(xml::Node node, std::shared_ptr<FunctionAttributes>& attributes) {
+    const xml::Node child = node.selectSingleNode(kAttributesElement);
+    if (!child)
+        return;
+    auto read = std::make_shared<FunctionAttributes>();
+    read->LoadElement(child);
+    attributes = std::move(read);
+}
+
+void storeAttributes(xml::Node node, const std::shared_ptr<FunctionAttributes>& attributes) {
+    if (!attributes)
+        return;
+    auto child = node.ownerDocument().createElement(kAttributesElement);
+    node.appendChild(child);
+    attributes->StoreElement(child);
+}
+
+} // namespace fdt::detail

@@ -1,0 +1,60 @@
+#pragma once
+// What the converters of the FDT documents with a namespace of their own share: a root "FDT" in
+// the namespace "x-schema:<schema>" holding one element, and the child lists of those elements
+// in the same namespace with unqualified attributes.
+
+#include "fdt/FunctionAttributes.h"
+
+#include "com/Collection.h"
+#include "xml/Node.h"
+#include "xml/StorableElement.h"
+#include "xml/XmlHelper.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xml {
+class SchemaCache;
+}
+
+namespace fdt::detail {
+
+inline constexpr const char* kRootElement = "FDT";
+inline constexpr const char* kAttributesElement = "Attributes";
+
+// Parses the text with validation against the schema (registered in the cache when absent; a
+// cache of its own when none is given) and lets the target read the root's child element of
+// that name. False with the reason in error when the text does not parse or validate, has no
+// root "FDT" or no such element, or the target cannot read it; the target may then hold part
+// of the document.
+bool readDocument(std::string_view text, const char* schema, const char* element,
+                  std::shared_ptr<xml::SchemaCache> cache, xml::StorableElement& target, std::string& error);
+// Writes a new indented document with its declaration: the root "FDT" in the schema's namespace
+// and the source in the child element of that name. On failure False with the reason in error,
+// and the text is not touched.
+bool writeDocument(const char* schema, const char* element, xml::StorableElement& source, std::string& text,
+                   std::string& error);
+
+// The attribute set below an element: read into a new set when present, written when held.
+void loadAttributes(xml::Node node, std::shared_ptr<FunctionAttributes>& attributes);
+void storeAttributes(xml::Node node, const std::shared_ptr<FunctionAttributes>& attributes);
+
+// Appends one new T per child element of that name.
+template <class T>
+void loadChildren(xml::Node node, std::string_view name, com::Collection<std::shared_ptr<T>>& list) {
+    for (auto child : node.selectNodes(name)) {
+        auto item = std::make_shared<T>();
+        item->LoadElement(child);
+        list.Add(std::move(item));
+    }
+}
+
+// One child element of that name per item, in the node's namespace.
+template <class T>
+void storeChildren(xml::Node node, std::string_view name, const com::Collection<std::shared_ptr<T>>& list) {
+    if (list.Count() > 0)
+        xml::XmlHelper().CreateElements(node, name, list, "");
+}
+
+} // namespace fdt::detail
