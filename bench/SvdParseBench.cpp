@@ -2,6 +2,9 @@
 // default command definitions merged through a kept schema cache), beside the baseline of
 // reading the same file and splitting it into lines. The conversion is linear when the ratio
 // stays about the same at both sizes.
+//
+// The heap is held steady for the whole run (see holdHeap): with glibc's defaults the ratio
+// measured the allocator's size-dependent choices rather than the conversion.
 #include "BaselineRatio.h"
 #include "DescriptionReader/CSVD_parser.h"
 
@@ -9,6 +12,10 @@
 #include "os/testing/TempFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +24,27 @@
 #include <vector>
 
 namespace {
+
+// glibc adapts its thresholds to the largest blocks a program frees. A conversion of the large file
+// peaks near 100 MB of small blocks: with the defaults the heap's top went back to the system
+// after every conversion and the next one faulted it in again (5,000 to 6,500 page faults each,
+// none at 150 KB), and the merging of freed small blocks, deferred to a later allocation, fell in
+// the conversion's own teardown at 1.5 MB but in the baseline's first read at 150 KB. Fixed
+// thresholds and no deferred merging leave each step its own work at both sizes; the
+// page_faults counter shows that the heap stays put.
+void holdHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MXFAST, 0);
+#endif
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // One unit: four objects (one Boolean), a record of them read and written by a command of
 // its own number, and a sequence, with comments and blocks over several lines.
@@ -90,8 +118,11 @@ void BM_Parse(benchmark::State& state) {
         state.SkipWithError("no document");
         return;
     }
+    const long faults = minorFaults();
     for (auto _ : state)
         benchmark::DoNotOptimize(convert(file, cache));
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faults), benchmark::Counter::kAvgIterations);
     // The baseline takes well under a millisecond: enough rounds that its sum is measurable.
     state.counters["ratio_to_read_and_split"] =
         bench::ratioToBaseline([&] { convert(file, cache); }, [&] { readAndSplit(file); }, 20);
@@ -109,4 +140,12 @@ BENCHMARK(BM_ReadAndSplit)->Arg(150'000)->Arg(1'500'000)->Unit(benchmark::kMilli
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    holdHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -108,7 +108,9 @@ std::string CSVD_parser::parseOpened() {
         ui::MessageBox::Show(failure->description(), ui::MessageBox::kOkOnly);
         return {};
     }
-    return closed ? result : std::string();
+    if (!closed)
+        return {};
+    return result;
 }
 
 void CSVD_parser::readDescription(CSVD_Scanner& scanner) {

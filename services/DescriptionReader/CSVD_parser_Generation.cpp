@@ -76,7 +76,9 @@ std::string CSVD_parser::GenerateCommandDocument() {
             ui::MessageBox::Show(loader.errorString(), ui::MessageBox::kOkOnly);
         }
     });
-    return failure ? std::string() : text;
+    if (failure)
+        return {};
+    return text;
 }
 
 std::shared_ptr<fdt::DtmDeviceType> CSVD_parser::CreateDeviceType() const {
