@@ -69,6 +69,8 @@ void Control::setContainer(const std::shared_ptr<Control>& container) {
 
 bool Control::canContain(const Control&) const { return false; }
 
+bool Control::showsChild(const Control&) const { return true; }
+
 void Control::ZOrder(int16_t position) {
     if (position != 0 && position != 1)
         com::raise(com::err::InvalidProcedureCall, kSource);
@@ -98,6 +100,8 @@ bool Control::reachable() const {
         const auto next = control->m_container.lock();
         if (!next)
             return dynamic_cast<const UserControl*>(control) != nullptr;
+        if (!next->showsChild(*control))
+            return false;
         // The page owns every container of the chain, so the pointer outlives this walk.
         control = next.get();
     }

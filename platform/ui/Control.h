@@ -107,10 +107,14 @@ public:
     // 438 for a class without a window.
     int32_t hWnd() const;
 
-    // Input reaches the control: it and every container up to its page are enabled and visible.
+    // Input reaches the control: it and every container up to its page are enabled and visible,
+    // and each container shows what lies in it.
     bool reachable() const;
     // Whether the control can lie in this one (a frame holds controls, a menu its items).
     virtual bool canContain(const Control& child) const;
+    // Whether input reaches a control lying in this one (a tab dialog shows the controls of its
+    // selected tab only).
+    virtual bool showsChild(const Control& child) const;
 
     // The line ControlTreeText writes: TypeName, name and index, the shown value and what is not default.
     void writeTreeLine(std::string& out) const;

@@ -1,19 +1,27 @@
 #include "ui/Registration.h"
 
+#include "ui/ButtonControl.h"
 #include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
+#include "ui/CommonDialog.h"
 #include "ui/DatePicker.h"
 #include "ui/FlexGrid.h"
 #include "ui/Frame.h"
 #include "ui/HScrollBar.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/ListBox.h"
+#include "ui/ListView.h"
 #include "ui/MonthView.h"
 #include "ui/OptionButton.h"
 #include "ui/PictureBox.h"
 #include "ui/RichTextBox.h"
+#include "ui/TabDialog.h"
+#include "ui/TabStrip.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
+#include "ui/Toolbar.h"
 #include "ui/VScrollBar.h"
 
 #include "com/ClassRegistry.h"
@@ -45,6 +53,14 @@ void registerClasses(com::ClassRegistry& registry) {
     add<DatePicker>(registry, "MSComCtl2.DTPicker");
     add<MonthView>(registry, "MSComCtl2.MonthView");
     add<RichTextBox>(registry, "RichTextLib.RichTextBox");
+    add<ComboBox>(registry, "VB.ComboBox");
+    add<ListBox>(registry, "VB.ListBox");
+    add<TabStrip>(registry, "MSComctlLib.TabStrip");
+    add<Toolbar>(registry, "MSComctlLib.Toolbar");
+    add<ListView>(registry, "MSComctlLib.ListView");
+    add<TabDialog>(registry, "TabDlg.SSTab");
+    add<CommonDialog>(registry, "MSComDlg.CommonDialog");
+    registry.add(ButtonControl::kProgId, "", [] { return ButtonControl::create(); });
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the control classes a page may create by ProgID through Controls.Add
-// ("VB.TextBox", "VB.Label", ..., "MSFlexGridLib.MSFlexGrid", "MSComCtl2.DTPicker").
+// ("VB.TextBox", "VB.Label", ..., "MSFlexGridLib.MSFlexGrid", "MSComCtl2.DTPicker",
+// "MSComctlLib.TabStrip", ..., "CommandStrip.ButtonControl").
 
 namespace com {
 class ClassRegistry;

@@ -6,6 +6,7 @@
 #include "ui/Control.h"
 #include "ui/ControlCollection.h"
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,10 +25,15 @@ public:
     const ControlCollection& Controls() const { return m_controls; }
 
     // A control as the page designs it: visible, in the container (the page when none), as an
-    // element of a control array when index is 0 or more.
+    // element of a control array when index is 0 or more. A class that builds controls of its own,
+    // which it can do only once a shared_ptr holds it, makes itself through its static create().
     template <class T>
     std::shared_ptr<T> add(std::string name, const std::shared_ptr<Control>& container = {}, int16_t index = -1) {
-        auto control = std::make_shared<T>();
+        std::shared_ptr<T> control;
+        if constexpr (requires { { T::create() } -> std::same_as<std::shared_ptr<T>>; })
+            control = T::create();
+        else
+            control = std::make_shared<T>();
         m_controls.insert(control, std::move(name), container, index);
         return control;
     }

@@ -1,0 +1,40 @@
+#include "ui/ListBox.h"
+
+#include "ui/Colors.h"
+#include "ui/detail/ClassTable.h"
+#include "ui/detail/Members.h"
+#include "ui/detail/UserReach.h"
+
+namespace ui {
+
+namespace {
+
+constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+
+} // namespace
+
+ListBox::ListBox() : ListControl(kTraits) {}
+
+std::string ListBox::typeName() const { return "ListBox"; }
+
+bool ListBox::clickItem(int32_t index) {
+    checkChoice(index);
+    if (!detail::userReaches(*this))
+        return false;
+    setListIndex(index);
+    return true;
+}
+
+void ListBox::writeTreeValue(std::string& out) const {
+    out += ' ';
+    appendQuoted(out, text());
+}
+
+const com::DispatchTable& ListBox::dispatchTable() const {
+    return detail::classTable<ListBox>(kTraits.members, [](auto& t) {
+        detail::readOnly<&ListBox::text>(t, "Text");
+        t.inherit(listMembers());
+    });
+}
+
+} // namespace ui

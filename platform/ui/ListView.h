@@ -1,0 +1,62 @@
+#pragma once
+// A list of rows with columns (report view): ColumnHeaders and ListItems, both 1-based, and the
+// selected row. Selecting a row from code raises nothing; a user's click on a row selects it and
+// raises ItemClick, a click on a column heading raises ColumnClick (sorting is the page's own).
+// Sorted, SortKey and SortOrder are those of the ListItems.
+
+#include "ui/ColumnHeaderCollection.h"
+#include "ui/Control.h"
+#include "ui/ListItemCollection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class ListView : public Control {
+public:
+    static constexpr int16_t kReportView = 3;
+
+    ListView();
+    std::string typeName() const override;
+
+    const std::shared_ptr<ColumnHeaderCollection>& ColumnHeaders() const { return m_columns; }
+    const std::shared_ptr<ListItemCollection>& ListItems() const { return m_items; }
+
+    // 0 icons, 1 small icons, 2 list, 3 report; others raise 380. Every view keeps the same rows.
+    int16_t view() const { return m_view; }
+    void setView(int16_t view);
+    // Nothing when no row of the list is selected.
+    std::shared_ptr<ListItem> selectedItem() const;
+    // A row of this list, or nothing to select none; a row of another list raises 380.
+    void setSelectedItem(const std::shared_ptr<ListItem>& item);
+
+    bool sorted() const { return m_items->sorted(); }
+    void setSorted(bool sorted) { m_items->setSorted(sorted); }
+    int16_t sortKey() const { return m_items->sortKey(); }
+    void setSortKey(int16_t key) { m_items->setSortKey(key); }
+    int16_t sortOrder() const { return m_items->sortOrder(); }
+    void setSortOrder(int16_t order) { m_items->setSortOrder(order); }
+
+    // A user's click on the row at the position (35600 outside the rows): selects it, then ItemClick.
+    bool clickItem(long index);
+    // A user's click on the heading of the column at the position (35600 outside): ColumnClick.
+    bool clickColumn(long index);
+
+    com::Event<std::shared_ptr<ListItem>> ItemClick;
+    com::Event<std::shared_ptr<ColumnHeader>> ColumnClick;
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+    // The count of rows and the selected row's text.
+    void writeTreeValue(std::string& out) const override;
+
+private:
+    std::shared_ptr<ColumnHeaderCollection> m_columns;
+    std::shared_ptr<ListItemCollection> m_items;
+    int16_t m_view = 0;
+    std::weak_ptr<ListItem> m_selected;
+};
+
+} // namespace ui

@@ -1,0 +1,58 @@
+#include "ui/TabStrip.h"
+
+#include "ui/Colors.h"
+#include "ui/detail/ClassTable.h"
+#include "ui/detail/Members.h"
+#include "ui/detail/UserReach.h"
+
+#include "com/Error.h"
+
+namespace ui {
+
+namespace {
+
+constexpr Control::Traits kTraits{Control::HasAll & ~(Control::HasBackColor | Control::HasForeColor), kColorButtonFace,
+                                  kColorButtonText};
+
+} // namespace
+
+TabStrip::TabStrip() : Control(kTraits), m_tabs(std::make_shared<TabCollection>()) { m_tabs->Add(); }
+
+std::string TabStrip::typeName() const { return "TabStrip"; }
+
+std::shared_ptr<Tab> TabStrip::selectedItem() const {
+    if (auto tab = m_selected.lock(); tab && m_tabs->contains(*tab))
+        return tab;
+    return m_tabs->Count() > 0 ? m_tabs->Item(1) : nullptr;
+}
+
+void TabStrip::setSelectedItem(const std::shared_ptr<Tab>& tab) {
+    if (!tab || !m_tabs->contains(*tab))
+        com::raise(com::err::InvalidPropertyValue, "TabStrip", "The tab is no tab of this strip");
+    m_selected = tab;
+    Click.raise();
+}
+
+bool TabStrip::clickTab(long index) {
+    const auto tab = m_tabs->Item(index);
+    if (!detail::userReaches(*this))
+        return false;
+    setSelectedItem(tab);
+    return true;
+}
+
+void TabStrip::writeTreeValue(std::string& out) const {
+    if (const auto tab = selectedItem()) {
+        out += ' ';
+        appendQuoted(out, tab->caption());
+    }
+}
+
+const com::DispatchTable& TabStrip::dispatchTable() const {
+    return detail::classTable<TabStrip>(kTraits.members, [](auto& t) {
+        t.property("Tabs", [](TabStrip& s) { return com::Variant(s.Tabs()); });
+        detail::property<&TabStrip::selectedItem, &TabStrip::setSelectedItem>(t, "SelectedItem");
+    });
+}
+
+} // namespace ui

@@ -1,0 +1,39 @@
+#pragma once
+// A row of tabs (Tabs, 1-based); a new strip carries one tab without a caption. Setting the
+// selected tab raises Click, also when it is the selected one already; while no tab was chosen,
+// or once the chosen one is removed, the first tab is the selected one.
+
+#include "ui/Control.h"
+#include "ui/Tab.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class TabStrip : public Control {
+public:
+    TabStrip();
+    std::string typeName() const override;
+
+    const std::shared_ptr<TabCollection>& Tabs() const { return m_tabs; }
+    // Nothing when the strip has no tabs.
+    std::shared_ptr<Tab> selectedItem() const;
+    // A tab of this strip; anything else raises 380.
+    void setSelectedItem(const std::shared_ptr<Tab>& tab);
+
+    // A user's click on the tab at the position: the tab is selected (Click) when the click
+    // reaches the strip; a position outside the tabs raises 35600.
+    bool clickTab(long index);
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+    // The caption of the selected tab.
+    void writeTreeValue(std::string& out) const override;
+
+private:
+    std::shared_ptr<TabCollection> m_tabs;
+    std::weak_ptr<Tab> m_selected;
+};
+
+} // namespace ui

@@ -1,0 +1,35 @@
+#include "ui/Toolbar.h"
+
+#include "ui/Colors.h"
+#include "ui/detail/ClassTable.h"
+#include "ui/detail/UserReach.h"
+
+namespace ui {
+
+namespace {
+
+constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasFont |
+                                      Control::HasWindow,
+                                  kColorButtonFace, kColorButtonText};
+
+} // namespace
+
+Toolbar::Toolbar() : Control(kTraits), m_buttons(std::make_shared<ToolbarButtonCollection>()) {}
+
+std::string Toolbar::typeName() const { return "Toolbar"; }
+
+bool Toolbar::clickButton(long index) {
+    const auto button = m_buttons->Item(index);
+    if (!button->enabled() || !button->visible() || !detail::userReaches(*this))
+        return false;
+    ButtonClick.raise(button);
+    return true;
+}
+
+const com::DispatchTable& Toolbar::dispatchTable() const {
+    return detail::classTable<Toolbar>(kTraits.members, [](auto& t) {
+        t.property("Buttons", [](Toolbar& b) { return com::Variant(b.Buttons()); });
+    });
+}
+
+} // namespace ui
