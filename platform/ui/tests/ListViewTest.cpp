@@ -1,0 +1,121 @@
+// The list view in report view: columns, rows and their sub-items, selection and its events,
+// and the text sort.
+#include "ui/ListView.h"
+
+#include "ui/Errors.h"
+#include "ui/UserControl.h"
+
+#include "ErrorOf.h"
+#include "com/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+namespace {
+
+using testing::errorOf;
+
+std::vector<std::string> rowsOf(const ListView& view) {
+    std::vector<std::string> rows;
+    for (const auto item : *view.ListItems())
+        rows.push_back(std::to_string(item->index()) + " " + item->text() + " " + item->subItem(1));
+    return rows;
+}
+
+TEST(ListViewTest, ColumnsAndRowsReadBackAsTheyWereWritten) {
+    // As the about page fills its product list.
+    auto view = std::make_shared<ListView>();
+    view->setView(ListView::kReportView);
+    auto& columns = *view->ColumnHeaders();
+    columns.Clear();
+    columns.Add(0, "", "Name", 100);
+    columns.Add(0, "", "Version", 100);
+    auto row = view->ListItems()->Add(0, "", "FDT");
+    row->setSubItem(1, "1.2");
+    columns.Item(1)->setWidth(200);
+    std::vector<com::Variant> second = {2};
+    columns.itemOf(2)->invokePut("Width", 1000);
+
+    EXPECT_EQ(columns.Item(1)->text(), "Name");
+    EXPECT_EQ(columns.Item(1)->width(), 200);
+    EXPECT_EQ(columns.Item(2)->width(), 1000);
+    EXPECT_EQ(columns.Item(2)->left(), 200);
+    std::vector<com::Variant> one = {1};
+    EXPECT_EQ(view->ListItems()->Item(1)->invoke("SubItems", one).toString(), "1.2");
+    EXPECT_EQ(rowsOf(*view), std::vector<std::string>{"1 FDT 1.2"});
+
+    // Sub-items beyond the last are added empty; their colour and tool tip are their own.
+    row->setSubItem(3, "x");
+    EXPECT_EQ(row->ListSubItems()->Count(), 3);
+    EXPECT_EQ(row->subItem(2), "");
+    row->ListSubItems()->Item(3)->setForeColor(0xFF);
+    row->ListSubItems()->Item(3)->setToolTipText("changed");
+    EXPECT_EQ(row->ListSubItems()->Item(3)->foreColor(), 0xFF);
+    EXPECT_EQ(row->ListSubItems()->Item(1)->foreColor(), kColorWindowText);
+    EXPECT_EQ(row->subItem(9), "");
+
+    EXPECT_EQ(errorOf([&] { row->subItem(0); }), com::err::InvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { columns.Add(0, "", "Bad", -1); }), com::err::InvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { view->ListItems()->Item(2); }), err::IndexOutOfBounds);
+    EXPECT_EQ(errorOf([&] { view->ListItems()->Item("FDT"); }), err::ElementNotFound);
+    EXPECT_EQ(errorOf([&] { view->setView(4); }), com::err::InvalidPropertyValue);
+}
+
+TEST(ListViewTest, ASelectionFromCodeRaisesNothingAndAUsersClickRaisesItemClick) {
+    auto page = std::make_shared<UserControl>();
+    auto view = page->add<ListView>("lvComponentView");
+    auto& items = *view->ListItems();
+    const auto first = items.Add(0, "a", "Alpha");
+    const auto second = items.Add(0, "b", "Beta");
+    view->ColumnHeaders()->Add(0, "name", "Name");
+    std::vector<std::string> log;
+    auto onItem = view->ItemClick.connect([&](std::shared_ptr<ListItem> item) { log.push_back("item " + item->key()); });
+    auto onColumn = view->ColumnClick.connect(
+        [&](std::shared_ptr<ColumnHeader> column) { log.push_back("column " + column->key()); });
+
+    view->setSelectedItem(second);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(view->clickItem(1));
+    EXPECT_EQ(view->selectedItem(), first);
+    EXPECT_TRUE(view->clickColumn(1));
+    EXPECT_EQ(log, (std::vector<std::string>{"item a", "column name"}));
+
+    items.Remove("a"); // the selected row goes, and with it the selection
+    EXPECT_EQ(view->selectedItem(), nullptr);
+    EXPECT_EQ(second->index(), 1);
+    EXPECT_EQ(first->index(), 0);
+    EXPECT_EQ(errorOf([&] { view->setSelectedItem(first); }), com::err::InvalidPropertyValue);
+    view->setSelectedItem(nullptr);
+
+    page->setEnabled(false);
+    EXPECT_FALSE(view->clickItem(1));
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(ListViewTest, ASortedListKeepsItsRowsInTextOrderOfTheSortColumn) {
+    auto view = std::make_shared<ListView>();
+    auto& items = *view->ListItems();
+    const char* rows[][2] = {{"beta", "2"}, {"Alpha", "3"}, {"gamma", "1"}};
+    for (const auto& row : rows)
+        items.Add(0, "", row[0])->setSubItem(1, row[1]);
+
+    view->setSorted(true);
+    EXPECT_EQ(rowsOf(*view), (std::vector<std::string>{"1 Alpha 3", "2 beta 2", "3 gamma 1"}));
+    items.Add(1, "", "Beta"); // goes to its place, after the equal one
+    EXPECT_EQ(items.Item(3)->text(), "Beta");
+    view->invokePut("SortKey", 1);
+    view->setSortOrder(ListItemCollection::kDescending);
+    EXPECT_EQ(rowsOf(*view), (std::vector<std::string>{"1 Alpha 3", "2 beta 2", "3 gamma 1", "4 Beta "}));
+    EXPECT_EQ(errorOf([&] { view->setSortOrder(2); }), com::err::InvalidPropertyValue);
+
+    view->setSorted(false);
+    items.Add(1, "", "zeta");
+    EXPECT_EQ(items.Item(1)->text(), "zeta");
+}
+
+} // namespace
+} // namespace ui
