@@ -3,9 +3,9 @@
 // follow the frame, and each element of a control array is an entry of its own. It owns them;
 // names are matched without regard to case.
 
-#include <cstddef>
+#include "ui/detail/PositionIterator.h"
+
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,31 +46,9 @@ public:
     void Remove(std::string_view name, int16_t index = -1);
 
     // Iteration by position: a control removed on the way ends the walk at the new count.
-    class Iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::shared_ptr<Control>;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = value_type;
-
-        Iterator(const ControlCollection& owner, size_t position) : m_owner(&owner), m_position(position) {}
-        std::shared_ptr<Control> operator*() const { return m_owner->m_ordered[m_position]; }
-        Iterator& operator++() {
-            ++m_position;
-            return *this;
-        }
-        bool operator==(const Iterator& other) const {
-            return done() == other.done() && (done() || m_position == other.m_position);
-        }
-
-    private:
-        bool done() const { return m_position >= m_owner->m_ordered.size(); }
-        const ControlCollection* m_owner;
-        size_t m_position;
-    };
-    Iterator begin() const { return Iterator(*this, 0); }
-    Iterator end() const { return Iterator(*this, SIZE_MAX); }
+    using Iterator = detail::PositionIterator<std::shared_ptr<Control>>;
+    Iterator begin() const { return Iterator(m_ordered, 0); }
+    Iterator end() const { return Iterator::end(m_ordered); }
 
 private:
     // Elements by index; -1 holds a control that is no array.

@@ -7,6 +7,7 @@
 
 #include "ui/CollectionItem.h"
 #include "ui/Errors.h"
+#include "ui/detail/PositionIterator.h"
 
 #include "com/Conversions.h"
 #include "com/Dispatchable.h"
@@ -14,7 +15,6 @@
 #include "com/Strings.h"
 
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,31 +77,9 @@ public:
         m_byKey.clear();
     }
 
-    class Iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = std::shared_ptr<T>;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = value_type;
-
-        Iterator(const ItemCollection& owner, size_t position) : m_owner(&owner), m_position(position) {}
-        std::shared_ptr<T> operator*() const { return m_owner->m_items[m_position]; }
-        Iterator& operator++() {
-            ++m_position;
-            return *this;
-        }
-        bool operator==(const Iterator& other) const {
-            return done() == other.done() && (done() || m_position == other.m_position);
-        }
-
-    private:
-        bool done() const { return m_position >= m_owner->m_items.size(); }
-        const ItemCollection* m_owner;
-        size_t m_position;
-    };
-    Iterator begin() const { return Iterator(*this, 0); }
-    Iterator end() const { return Iterator(*this, SIZE_MAX); }
+    using Iterator = detail::PositionIterator<std::shared_ptr<T>>;
+    Iterator begin() const { return Iterator(m_items, 0); }
+    Iterator end() const { return Iterator::end(m_items); }
 
 protected:
     static constexpr const char* kSource = "ItemCollection";
