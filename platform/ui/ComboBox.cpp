@@ -2,9 +2,9 @@
 
 #include "ui/Colors.h"
 #include "ui/Errors.h"
+#include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
-#include "ui/detail/UserReach.h"
 
 #include "com/Error.h"
 
@@ -54,7 +54,7 @@ void ComboBox::selectionChanged() {
 
 bool ComboBox::chooseItem(int32_t index) {
     checkChoice(index);
-    if (!detail::userReaches(*this))
+    if (!UserInput::reachWithFocus(*this))
         return false;
     DropDown.raise();
     if (!m_locked)

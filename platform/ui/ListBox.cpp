@@ -1,9 +1,9 @@
 #include "ui/ListBox.h"
 
 #include "ui/Colors.h"
+#include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
-#include "ui/detail/UserReach.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ std::string ListBox::typeName() const { return "ListBox"; }
 
 bool ListBox::clickItem(int32_t index) {
     checkChoice(index);
-    if (!detail::userReaches(*this))
+    if (!UserInput::reachWithFocus(*this))
         return false;
     setListIndex(index);
     return true;

@@ -1,9 +1,9 @@
 #include "ui/ListView.h"
 
 #include "ui/Colors.h"
+#include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
-#include "ui/detail/UserReach.h"
 
 #include "com/Error.h"
 
@@ -41,7 +41,7 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
 
 bool ListView::clickItem(long index) {
     const auto item = m_items->Item(index);
-    if (!detail::userReaches(*this))
+    if (!UserInput::reachWithFocus(*this))
         return false;
     m_selected = item;
     ItemClick.raise(item);
@@ -50,7 +50,7 @@ bool ListView::clickItem(long index) {
 
 bool ListView::clickColumn(long index) {
     const auto column = m_columns->Item(index);
-    if (!detail::userReaches(*this))
+    if (!UserInput::reachWithFocus(*this))
         return false;
     ColumnClick.raise(column);
     return true;

@@ -4,9 +4,9 @@
 #include "ui/Errors.h"
 #include "ui/Menu.h"
 #include "ui/UserControl.h"
+#include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
-#include "ui/detail/UserReach.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
@@ -94,7 +94,7 @@ void TabDialog::claimChildren() const {
 
 bool TabDialog::clickTab(int16_t tab) {
     checkTab(tab);
-    if (!detail::userReaches(*this))
+    if (!UserInput::reachWithFocus(*this))
         return false;
     setTab(tab);
     return true;

@@ -1,9 +1,9 @@
 #include "ui/TabStrip.h"
 
 #include "ui/Colors.h"
+#include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
-#include "ui/detail/UserReach.h"
 
 #include "com/Error.h"
 
@@ -35,7 +35,7 @@ void TabStrip::setSelectedItem(const std::shared_ptr<Tab>& tab) {
 
 bool TabStrip::clickTab(long index) {
     const auto tab = m_tabs->Item(index);
-    if (!detail::userReaches(*this))
+    if (!UserInput::reachWithFocus(*this))
         return false;
     setSelectedItem(tab);
     return true;

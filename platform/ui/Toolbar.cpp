@@ -1,8 +1,8 @@
 #include "ui/Toolbar.h"
 
 #include "ui/Colors.h"
+#include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
-#include "ui/detail/UserReach.h"
 
 namespace ui {
 
@@ -20,7 +20,7 @@ std::string Toolbar::typeName() const { return "Toolbar"; }
 
 bool Toolbar::clickButton(long index) {
     const auto button = m_buttons->Item(index);
-    if (!button->enabled() || !button->visible() || !detail::userReaches(*this))
+    if (!button->enabled() || !button->visible() || !UserInput::reachWithFocus(*this))
         return false;
     ButtonClick.raise(button);
     return true;

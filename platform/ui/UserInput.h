@@ -59,9 +59,12 @@ public:
     // nothing outside a drag gesture or when the target no longer takes input.
     static std::optional<DropPoint> takeDropPoint();
 
-private:
-    // Input reaches the control, and the focus moved to it where its class takes the focus.
+    // Input reaches the control, and the focus moved to it where its class takes the focus (a
+    // Validate that cancels stops the input): where a click on a part of a control (a tab, a
+    // row, a toolbar button) goes first.
     static bool reachWithFocus(Control& control);
+
+private:
     // The control learns the point first, then the event is raised.
     static void raiseMouseDown(Control& control, int16_t button, int16_t shift, float x, float y);
     static void raiseMouseMove(Control& control, int16_t button, int16_t shift, float x, float y);
