@@ -20,6 +20,7 @@
 #include "os/Paths.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
+#include "ui/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -49,6 +50,7 @@ constexpr int kOutputFailed = 3;
 
 void registerClasses() {
     auto& registry = com::ClassRegistry::instance();
+    ui::registerClasses(registry);
     plinth::registerClasses(registry);
     PandevComm::registerClasses(registry);
     StreamPort::registerClasses(registry);
