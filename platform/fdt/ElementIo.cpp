@@ -39,6 +39,13 @@ xml::Node firstChild(xml::Node parent, std::string_view qualifiedName)
     return parent.selectSingleNode(qualifiedName);
 }
 
+xml::Node appendElement(xml::Node parent, std::string_view qualifiedName)
+{
+    if (qualifiedName.starts_with("fdt:"))
+        return appendChild(parent, qualifiedName);
+    return parent.appendChild(parent.ownerDocument().createElement(qualifiedName));
+}
+
 void read(xml::Node node, std::string_view name, std::string& target)
 {
     if (auto text = attributeText(node, name))

@@ -8,6 +8,7 @@
 #include "com/Date.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,30 @@ inline constexpr std::string_view kFdtNamespace = "x-schema:FDTDataTypesSchema.x
 xml::Node appendChild(xml::Node parent, std::string_view qualifiedName);
 // The first child element of that qualified name; a null node when there is none.
 xml::Node firstChild(xml::Node parent, std::string_view qualifiedName);
+// A new element appended to the parent: in the FDT data-types namespace for an "fdt:" name, else
+// in the document's own (default) namespace.
+xml::Node appendElement(xml::Node parent, std::string_view qualifiedName);
+
+// Puts a new T loaded from the first child element of that name into the target; the target
+// keeps what it holds when there is no such child.
+template <class T>
+void loadChild(xml::Node parent, std::string_view qualifiedName, std::shared_ptr<T>& target)
+{
+    auto child = firstChild(parent, qualifiedName);
+    if (!child)
+        return;
+    auto item = std::make_shared<T>();
+    item->LoadElement(child);
+    target = std::move(item);
+}
+
+// Stores the object into a new child element of that name; nothing for no object.
+template <class T>
+void storeChild(xml::Node parent, std::string_view qualifiedName, const std::shared_ptr<T>& item)
+{
+    if (item)
+        item->StoreElement(appendElement(parent, qualifiedName));
+}
 
 // Each reader leaves the target unchanged when the attribute is absent and raises com::Error
 // when its text is not of the attribute's type.

@@ -1,17 +1,29 @@
 #include "fdt/Registration.h"
 
-#include "fdt/BinaryData.h"
 #include "fdt/ApplicationId.h"
+#include "fdt/AuditTrailDocument.h"
+#include "fdt/AuditTrailEntry.h"
+#include "fdt/AuditTrailEventDescription.h"
+#include "fdt/AuditTrailParameterChange.h"
+#include "fdt/AuditTrailValue.h"
+#include "fdt/AuditTrailValueHolder.h"
+#include "fdt/BinaryData.h"
+#include "fdt/ChannelParameterDocument.h"
+#include "fdt/ChannelRange.h"
 #include "fdt/CommunicationError.h"
 #include "fdt/DocumentEntry.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/DtmParameter.h"
+#include "fdt/DtmParameterDocument.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/EnumeratorEntry.h"
+#include "fdt/FdtChannel.h"
 #include "fdt/FunctionAttributes.h"
 #include "fdt/FunctionCall.h"
 #include "fdt/FunctionDocument.h"
 #include "fdt/FunctionEntry.h"
 #include "fdt/FunctionGroup.h"
+#include "fdt/HartAddress.h"
 #include "fdt/Language.h"
 #include "fdt/NumberData.h"
 #include "fdt/OperationPhase.h"
@@ -23,9 +35,10 @@
 #include "fdt/UserInformation.h"
 #include "fdt/Value.h"
 #include "fdt/VariableList.h"
-#include "fdt/Variant.h"
+#include "fdt/VariableReference.h"
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
+#include "fdt/Variant.h"
 #include "fdt/VersionInformation.h"
 
 #include "com/ClassRegistry.h"
@@ -79,6 +92,28 @@ void registerClasses(com::ClassRegistry& registry)
     add<OperationPhase>(registry, "FDTDataTypes.OperationPhase", "{B6D0E0B5-2C0A-4E58-9B0C-5A8D7E21C4F3}");
     add<OperationPhaseConverter>(registry, "FDTDataTypes.OperationPhaseConverter",
                                  "{5E9C3A71-84D2-4B6F-A1E0-93C7D2F6B815}");
+    add<AuditTrailDocument>(registry, "FDTDataTypes.AuditTrailDocument", "{CAE4C9D4-9DB9-4429-9381-ECCAE1ADC732}");
+    add<AuditTrailEntry>(registry, "FDTDataTypes.AuditTrailEntry", "{548D3999-84E5-48F7-8730-13F4245D3F8C}");
+    add<AuditTrailEventDescription>(registry, "FDTDataTypes.AuditTrailEventDescription",
+                                    "{C298A111-DC39-48EC-A494-B26242F16ED8}");
+    add<AuditTrailParameterChange>(registry, "FDTDataTypes.AuditTrailParameterChange",
+                                   "{5A63CC29-4FBE-42DE-BA03-D2A988BA6299}");
+    add<AuditTrailValue>(registry, "FDTDataTypes.AuditTrailValue", "{81D8A3BD-2C2D-4E96-8E72-BB4C8A00CDB7}");
+    add<AuditTrailValueHolder>(registry, "FDTDataTypes.AuditTrailValueHolder",
+                               "{8C3DF486-7B03-49B2-B5B1-AD0209524E3D}");
+    add<AuditTrailConverter>(registry, "FDTDataTypes.AuditTrailConverter", "{D95DF7C5-3879-4227-BA09-549BA8355045}");
+    add<ChannelParameterDocument>(registry, "FDTDataTypes.ChannelParameterDocument",
+                                  "{009FB046-AE47-40DD-9CCF-8B3EBA83DC5A}");
+    add<FdtChannel>(registry, "FDTDataTypes.FdtChannel", "{27FFB912-969D-4088-92A2-80C37A02C5CC}");
+    add<ChannelRange>(registry, "FDTDataTypes.ChannelRange", "{588AA2EB-F654-4F8D-9528-B3685B58356C}");
+    add<VariableReference>(registry, "FDTDataTypes.VariableReference", "{D11C3FC9-32EA-4018-90A1-33FDD6186F3E}");
+    add<ChannelParameterConverter>(registry, "FDTDataTypes.ChannelParameterConverter",
+                                   "{C7B625F5-4805-4ADD-9DE1-C28AB47BCB4E}");
+    add<DtmParameterDocument>(registry, "FDTDataTypes.DtmParameterDocument", "{A66CFBA8-B789-4C78-8BC7-FC452F1BF356}");
+    add<DtmParameter>(registry, "FDTDataTypes.DtmParameter", "{E53455E1-00BE-4791-8C83-BE36AEC4F366}");
+    add<HartAddress>(registry, "FDTDataTypes.HartAddress", "{EA094BEC-D413-4697-B532-1D785823F492}");
+    add<DtmParameterConverter>(registry, "FDTDataTypes.DtmParameterConverter",
+                               "{0A90DB40-C291-4604-AD83-75A2A8DE7C6F}");
 }
 
 } // namespace fdt
