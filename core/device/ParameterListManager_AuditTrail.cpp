@@ -33,14 +33,6 @@ std::string auditText(const com::Variant& value) {
     return text;
 }
 
-std::shared_ptr<fdt::AuditTrailValueHolder> valueHolder(std::string text) {
-    auto value = std::make_shared<fdt::AuditTrailValue>();
-    value->setText(std::move(text));
-    auto holder = std::make_shared<fdt::AuditTrailValueHolder>();
-    holder->setValue(std::move(value));
-    return holder;
-}
-
 } // namespace
 
 bool ParameterListManager::isAudited(CommandArgs::CXML_Parameter& parameter, std::string_view name) {
@@ -90,8 +82,8 @@ std::shared_ptr<fdt::AuditTrailParameterChange> ParameterListManager::AuditTrail
     std::string newText = tableCode == 0 ? auditText(newValue) : isNoValue(newValue) ? kNoValue : tableText(tableCode, newValue);
 
     auto record = std::make_shared<fdt::AuditTrailParameterChange>();
-    record->setOldValue(valueHolder(std::move(oldText)));
-    record->setNewValue(valueHolder(std::move(newText)));
+    record->setOldValue(fdt::AuditTrailValueHolder::Create(std::move(oldText)));
+    record->setNewValue(fdt::AuditTrailValueHolder::Create(std::move(newText)));
     record->setName(variable.name());
     record->setDescriptor(variable.descriptor());
     ended(kListPrefix, "AuditTrailVariableFrom_1851");

@@ -1,12 +1,16 @@
-# The DTM variables of a data set: the variable helpers and the variable list.
+# The DTM variables of a data set: the variable helpers, the variable list, the audit-trail
+# documents and the conversion of older data sets.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AuditTrailGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DTMCompatibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DTMVariableAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_AuditTrail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/AuditTrailGeneratorTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DTMCompatibilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DTMVariableAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp)

@@ -7,6 +7,7 @@
 #include "core/dtm/Trace.h"
 
 #include "PandevCommand/CXML_FDT.h"
+#include "fdt/AuditTrailConverter.h"
 #include "os/Debugger.h"
 #include "plinth/ResourceServer.h"
 #include "testenv/TestEnvironment.h"
@@ -231,6 +232,29 @@ TEST_F(ParameterListBuildingTest, ChangesOfPersistentParametersArePendingForTheA
         if (c.newText) {
             EXPECT_EQ(record->NewValue()->Value()->text(), c.newText);
         }
+    }
+
+    // The records render as entries of one audit-trail document, table texts and "-/-" included.
+    auto document = std::make_shared<fdt::AuditTrailDocument>();
+    for (const auto& record : *list->AuditTrailEntries()) {
+        auto entry = std::make_shared<fdt::AuditTrailEntry>();
+        entry->setActionText("Offline Parameterize");
+        entry->setParameterChange(record);
+        document->AuditTrailEntries()->Add(entry);
+    }
+    fdt::AuditTrailConverter converter;
+    std::string text;
+    ASSERT_TRUE(converter.Write(document, text)) << converter.errorString();
+    std::shared_ptr<fdt::AuditTrailDocument> read;
+    ASSERT_TRUE(converter.Read(text, read)) << converter.errorString();
+    ASSERT_EQ(read->AuditTrailEntries()->Count(), 5);
+    for (long i = 1; i <= 5; ++i) {
+        const auto& written = *list->AuditTrailEntries()->Item(i);
+        const auto& back = *read->AuditTrailEntries()->Item(i)->ParameterChange();
+        SCOPED_TRACE(written.name());
+        EXPECT_EQ(back.name(), written.name());
+        EXPECT_EQ(back.OldValue()->Value()->text(), written.OldValue()->Value()->text());
+        EXPECT_EQ(back.NewValue()->Value()->text(), written.NewValue()->Value()->text());
     }
 }
 
