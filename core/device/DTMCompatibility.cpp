@@ -2,8 +2,6 @@
 
 #include "core/device/DTMVariableAccess.h"
 
-#include "fdt/DtmParameterConverter.h"
-
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"

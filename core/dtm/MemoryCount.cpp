@@ -20,8 +20,8 @@ long report(std::string_view className, long count, std::string_view state) {
 
 } // namespace
 
-long MemoryCountInitialized(std::string_view className) {
-    return report(className, com::InstanceCount::up(className), " Initialized : ");
+long MemoryCountInitialized(std::string_view className, std::string_view stateText) {
+    return report(className, com::InstanceCount::up(className), stateText);
 }
 
 long MemoryCountTerminated(std::string_view className) {

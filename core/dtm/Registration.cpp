@@ -2,6 +2,7 @@
 
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
+#include "core/dtm/HARTChannel.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/TypeManager.h"
 #include "core/parameters/ParameterManager.h"
@@ -11,6 +12,7 @@ namespace PandevDtm {
 
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(Main::ProgId, Main::ClassId, [] { return Main::Create(); });
+    registry.add(HARTChannel::kProgId, "", [] { return std::make_shared<HARTChannel>(); });
     registry.add(FunctionManager::ProgId, FunctionManager::ClassId, [] { return std::make_shared<FunctionManager>(); });
     registry.add(ParameterManager::ProgId, ParameterManager::ClassId,
                  [] { return std::make_shared<ParameterManager>(); });

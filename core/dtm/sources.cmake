@@ -14,11 +14,12 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SystemFactsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TraceTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_os PDServEntries)
-# The DTM object, its function catalogue and device types.
+# The DTM object, its function catalogue, device types and FDT channel.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager_Lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager_UserAndPaths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HARTChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Main_Interfaces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Registration.cpp
@@ -26,6 +27,7 @@ list(APPEND PANDEV_CORE_SOURCES
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CustomizedObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/FunctionManagerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HARTChannelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/MainTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm StreamPort ScreenPlan)
 list(APPEND PANDEV_CORE_TEST_DEPS frame_lib plinth_test_support)

@@ -2,7 +2,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 
-#include "fdt/AuditTrailConverter.h"
+#include "fdt/AuditTrailDocument.h"
 
 #include "com/Error.h"
 #include "os/Locale.h"

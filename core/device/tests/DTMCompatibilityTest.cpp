@@ -3,7 +3,7 @@
 #include "core/device/AuditTrailGenerator.h"
 #include "core/device/DTMVariableAccess.h"
 
-#include "fdt/DtmParameterConverter.h"
+#include "fdt/DtmParameterDocument.h"
 
 #include "com/Conversions.h"
 #include "testenv/TestEnvironment.h"

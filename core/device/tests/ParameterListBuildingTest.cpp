@@ -7,7 +7,7 @@
 #include "core/dtm/Trace.h"
 
 #include "PandevCommand/CXML_FDT.h"
-#include "fdt/AuditTrailConverter.h"
+#include "fdt/AuditTrailDocument.h"
 #include "os/Debugger.h"
 #include "plinth/ResourceServer.h"
 #include "testenv/TestEnvironment.h"
