@@ -44,14 +44,12 @@ std::string valueText(const std::shared_ptr<fdt::DtmVariable>& variable) {
     case fdt::fdt_unsigned:
     case fdt::fdt_ascii:
     case fdt::fdt_packedAscii:
-    case fdt::fdt_date:
-        return com::CStr(GetVariableValue(variable));
+    case fdt::fdt_date: return com::CStr(GetVariableValue(variable));
     case fdt::fdt_hexString: {
         const com::Variant value = GetVariableValue(variable);
         return value.type() == com::VarType::Bytes ? hexDigits(value.bytes()) : com::CStr(value);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -83,9 +83,9 @@ TEST_F(DTMCompatibilityTest, AnOlderDataSetTakesTheCurrentNamesOnce) {
                                           {"ZEB_DTM_REVISION", "5.2.1.0"},
                                           {"MFR_ID", "26"},
                                           {"NUMBER_RQUEST_PREAM", "5"},
-                                          {"Device_Type_Code", "7"},      // names compare exactly
-                                          {"HART_READ_ONLY_MODE", "1"},   // not in the table
-                                          {"DEVICE_ID", "1234"},          // its new name is taken
+                                          {"Device_Type_Code", "7"},    // names compare exactly
+                                          {"HART_READ_ONLY_MODE", "1"}, // not in the table
+                                          {"DEVICE_ID", "1234"},        // its new name is taken
                                           {"device_id_number", "99"},
                                           {"QV_UNITS", "32"},
                                           {"ZEB_COMMENT", "checked"},
@@ -103,7 +103,9 @@ TEST_F(DTMCompatibilityTest, OnlyDataSetsBelowMajorRevisionThreeAreConverted) {
         {"2.0", {revision("2.0"), {"PV_UNIT", fdt::fdt_byte, 7}}, true},
         {"2.99", {revision("2.99"), {"PV_UNIT", fdt::fdt_byte, 7}}, true},
         {"empty revision", {revision(""), {"PV_UNIT", fdt::fdt_byte, 7}}, true},
-        {"current name, old revision", {{"ZEB_DTM_REVISION", fdt::fdt_ascii, "1.5"}, {"PV_UNIT", fdt::fdt_byte, 7}}, true},
+        {"current name, old revision",
+         {{"ZEB_DTM_REVISION", fdt::fdt_ascii, "1.5"}, {"PV_UNIT", fdt::fdt_byte, 7}},
+         true},
         {"3", {revision("3"), {"PV_UNIT", fdt::fdt_byte, 7}}, false},
         {"3.1", {revision("3.1"), {"PV_UNIT", fdt::fdt_byte, 7}}, false},
         {"10.0 is newer than 3", {revision("10.0"), {"PV_UNIT", fdt::fdt_byte, 7}}, false},
@@ -112,7 +114,8 @@ TEST_F(DTMCompatibilityTest, OnlyDataSetsBelowMajorRevisionThreeAreConverted) {
          {{"ZEB_DTM_REVISION", fdt::fdt_ascii, "5.2.1.0"}, revision("2.0"), {"PV_UNIT", fdt::fdt_byte, 7}},
          false},
         {"no revision variable", {{"PV_UNIT", fdt::fdt_byte, 7}}, false},
-        {"a numeric revision, which cannot take the current text", {{"DTM_REVISION", fdt::fdt_float, 2.0}, {"PV_UNIT", fdt::fdt_byte, 7}},
+        {"a numeric revision, which cannot take the current text",
+         {{"DTM_REVISION", fdt::fdt_float, 2.0}, {"PV_UNIT", fdt::fdt_byte, 7}},
          false},
     };
     for (const auto& c : cases) {

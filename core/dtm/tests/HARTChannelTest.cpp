@@ -101,8 +101,7 @@ TEST_F(HARTChannelTest, TheParametersDescribeThePrimaryVariableForTheHartProtoco
 
 TEST_F(HARTChannelTest, AnyOtherProtocolIdGetsTheEmptyText) {
     initialize();
-    const std::string others[] = {"036d1498-387b-11d4-86e1-00e0987270b9", "{036D1498-387B-11D4-86E1-00E0987270B9}",
-                                  ""};
+    const std::string others[] = {"036d1498-387b-11d4-86e1-00e0987270b9", "{036D1498-387B-11D4-86E1-00E0987270B9}", ""};
     for (const auto& protocol : others) {
         SCOPED_TRACE(protocol);
         testenv::debugger().clear();
