@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "xml/Base64.h"
+#include "xml/HexBinary.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,7 @@ namespace xml {
 
 namespace {
 
-enum class Kind { Text, Int16, Int32, Boolean, DateTime, Base64 };
+enum class Kind { Text, Int16, Int32, Boolean, DateTime, Base64, Hex };
 
 struct TypeEntry {
     std::string_view name;
@@ -25,7 +26,7 @@ constexpr TypeEntry kTypes[] = {
     {"string", Kind::Text},        {"id", Kind::Text},      {"enumeration", Kind::Text},
     {"ui1", Kind::Int16},          {"ui2", Kind::Int16},    {"int", Kind::Int16},
     {"ui4", Kind::Int32},          {"i4", Kind::Int32},     {"boolean", Kind::Boolean},
-    {"dateTime", Kind::DateTime},  {"bin.base64", Kind::Base64},
+    {"dateTime", Kind::DateTime},  {"bin.base64", Kind::Base64}, {"bin.hex", Kind::Hex},
 };
 
 const char* kSource = "xml.TypedValue";
@@ -131,6 +132,10 @@ com::Variant fromText(std::string_view text, std::string_view xdrType) {
         if (auto bytes = base64Decode(text))
             return com::Variant(std::move(*bytes));
         com::raise(com::err::TypeMismatch, kSource);
+    case Kind::Hex:
+        if (auto bytes = hexDecode(text))
+            return com::Variant(std::move(*bytes));
+        com::raise(com::err::TypeMismatch, kSource);
     }
     com::raise(com::err::InvalidProcedureCall, kSource);
 }
@@ -146,6 +151,7 @@ std::string toText(const com::Variant& value, std::string_view xdrType) {
     // To the millisecond, so two values taken within one second still order.
     case Kind::DateTime: return value.toDate().toIso8601Millis();
     case Kind::Base64: return value.isEmpty() ? std::string() : base64Encode(value.bytes());
+    case Kind::Hex: return value.isEmpty() ? std::string() : hexEncode(value.bytes());
     }
     com::raise(com::err::InvalidProcedureCall, kSource);
 }

@@ -44,6 +44,9 @@ TEST(TypedValue, ReadsEachTypeIntoItsMemberType) {
         {"2024-05-06T07:08:09", "dateTime", com::Variant(com::Date::fromParts(2024, 5, 6, 7, 8, 9))},
         {"AAEC/w==", "bin.base64", com::Variant(std::vector<uint8_t>{0, 1, 2, 255})},
         {"", "bin.base64", com::Variant(std::vector<uint8_t>{})},
+        {"00017FFF", "bin.hex", com::Variant(std::vector<uint8_t>{0, 1, 127, 255})},
+        {" 0aff ", "bin.hex", com::Variant(std::vector<uint8_t>{10, 255})},
+        {"", "bin.hex", com::Variant(std::vector<uint8_t>{})},
         {"kept as is", "", com::Variant(std::string("kept as is"))},
     };
     for (const auto& c : cases) {
@@ -65,6 +68,8 @@ TEST(TypedValue, ReadingRaisesOverflowMismatchAndUnknownType) {
         {"abc", "ui2", com::err::TypeMismatch},    {"yes", "boolean", com::err::TypeMismatch},
         {"2024-13-45", "dateTime", com::err::TypeMismatch},
         {"A*==", "bin.base64", com::err::TypeMismatch}, {"12", "r8", com::err::InvalidProcedureCall},
+        {"ABC", "bin.hex", com::err::TypeMismatch},     {"0G", "bin.hex", com::err::TypeMismatch},
+        {"0A FF", "bin.hex", com::err::TypeMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " '" + c.text + "'");
@@ -90,6 +95,8 @@ TEST(TypedValue, WritesBooleansNumbersDatesAndBytes) {
         {com::Variant(com::Date::fromParts(2024, 5, 6, 7, 8, 9.125)), "dateTime", "2024-05-06T07:08:09.125"},
         {com::Variant(std::vector<uint8_t>{0, 1, 2, 255}), "bin.base64", "AAEC/w=="},
         {com::Variant(), "bin.base64", ""},
+        {com::Variant(std::vector<uint8_t>{0, 10, 171, 255}), "bin.hex", "000AABFF"},
+        {com::Variant(std::vector<uint8_t>{}), "bin.hex", ""},
         {com::Variant(true), "", "1"},
         {com::Variant(1.5), "", "1.5"},
         {com::Variant(0.1f), "", "0.1"},
