@@ -18,7 +18,8 @@ com::Variant fromText(std::string_view text, std::string_view xdrType);
 // Value to text as the writer renders it: booleans "1"/"0", numbers in decimal (floating-point
 // ones by floatingText), dates in ISO 8601 (to the millisecond when the seconds are not whole),
 // bytes in Base64 (upper-case hexadecimal for "bin.hex"), texts as they are. An empty type name
-// renders the value by its own type. Errors as the value's conversion raises them; 5 for an unknown type name.
+// renders the value by its own type. Errors as the value's conversion raises them; 5 for an
+// unknown type name.
 std::string toText(const com::Variant& value, std::string_view xdrType);
 
 // Floating-point numbers as every writer puts them into a document, in the lexical forms of
