@@ -99,7 +99,8 @@ bool readTime(std::string_view s, size_t& i, double& fraction) {
     return true;
 }
 
-// Date texts CDate reads: ISO 8601, "M/d/yyyy" with an optional time, or a time alone.
+// Date texts CDate reads: ISO 8601, "M/d/yyyy" or "M-d-yyyy" with an optional time, or a time
+// alone.
 std::optional<Date> parseDate(std::string_view text) {
     const std::string trimmed = Trim(text);
     const std::string_view s = trimmed;
@@ -111,8 +112,10 @@ std::optional<Date> parseDate(std::string_view text) {
         return Date(fraction);
     i = 0;
     int month = 0, day = 0, year = 0;
-    if (!readNumber(s, i, month) || i >= s.size() || s[i++] != '/' || !readNumber(s, i, day) || i >= s.size() ||
-        s[i++] != '/' || !readNumber(s, i, year))
+    if (!readNumber(s, i, month) || i >= s.size() || (s[i] != '/' && s[i] != '-'))
+        return std::nullopt;
+    const char separator = s[i++];
+    if (!readNumber(s, i, day) || i >= s.size() || s[i++] != separator || !readNumber(s, i, year))
         return std::nullopt;
     if (year < 30)
         year += 2000;

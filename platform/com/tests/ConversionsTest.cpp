@@ -56,6 +56,8 @@ TEST(Conversions, ConversionErrors) {
         {[] { Hex(4294967296L); }, err::Overflow, "Hex 2^32"},
         {[] { CDate("not a date"); }, err::TypeMismatch, "CDate text"},
         {[] { CDate("2/30/2024"); }, err::TypeMismatch, "CDate 30 Feb"},
+        {[] { CDate("1-1/1950"); }, err::TypeMismatch, "CDate mixed separators"},
+        {[] { CDate(" 0- 0- 1900"); }, err::TypeMismatch, "CDate day and month 0"},
         {[] { CDate(1e9); }, err::Overflow, "CDate 1e9"},
     };
     for (const auto& c : cases)
@@ -287,6 +289,8 @@ TEST(Conversions, DatesAsText) {
     EXPECT_EQ(formatDate(Date::fromParts(2024, 5, 6), "d MMM yy"), "6 May 24");
     EXPECT_EQ(CDate("5/6/2024 7:08:09 PM"), Date::fromParts(2024, 5, 6, 19, 8, 9));
     EXPECT_EQ(CDate("2024-05-06T07:08:09"), Date::fromParts(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(CDate("1-1-1950"), Date::fromParts(1950, 1, 1));
+    EXPECT_EQ(CDate("12-31-99"), Date::fromParts(1999, 12, 31));
     EXPECT_EQ(CDate("12:30"), Date::fromParts(1899, 12, 30, 12, 30));
     EXPECT_EQ(CDate(2.0), Date::fromParts(1900, 1, 1));
 }
