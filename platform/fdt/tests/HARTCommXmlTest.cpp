@@ -1,0 +1,170 @@
+// HART communication documents: written text, validation against the shipped schema, reading
+// back every part, and refusal of texts that are no such document.
+#include "fdt/HARTCommXml.h"
+
+#include "xml/SchemaCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using fdt::HARTCommDocument;
+using Bytes = HARTCommDocument::Bytes;
+
+constexpr const char* kOpen = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\"";
+
+std::string written(const HARTCommDocument& document) {
+    fdt::HARTCommXml writer;
+    std::string text;
+    EXPECT_TRUE(writer.GenerateXML(text, document)) << writer.errorString();
+    return text;
+}
+
+HARTCommDocument loaded(const std::string& text, const std::shared_ptr<xml::SchemaCache>& cache) {
+    fdt::HARTCommXml reader;
+    HARTCommDocument document;
+    EXPECT_TRUE(reader.LoadXML(text, document, cache)) << reader.errorString() << "\n" << text;
+    return document;
+}
+
+// Every kind of part at once, each with every value set.
+HARTCommDocument everyPart() {
+    HARTCommDocument document;
+    document.connectRequest.emplace().address = HARTCommDocument::Address{3, "TT-301", 5};
+    auto& connected = document.connectResponse.emplace();
+    connected.communicationReference = "{C0}";
+    connected.address = HARTCommDocument::Address{63, "PT <&> 2", 20};
+    connected.longAddress = HARTCommDocument::LongAddress{0x11, 0xE0F3, 0x0ABCDE};
+    document.disconnectRequest.emplace().communicationReference = "{D1}";
+    document.disconnectResponse.emplace().communicationReference = "{D2}";
+    document.transactionRequest = HARTCommDocument::TransactionRequest{"{T1}", 65535, Bytes{0x0A, 0xFF, 0}};
+    document.transactionResponse =
+        HARTCommDocument::TransactionResponse{"{T2}", 48, Bytes{}, HARTCommDocument::Status{0x40, 0x90, 5}};
+    document.abort = true;
+    document.communicationError = std::make_shared<fdt::CommunicationError>();
+    document.communicationError->setErrorCode(-3);
+    document.communicationError->setTag("HART-1");
+    document.communicationError->setDescription("No answer");
+    return document;
+}
+
+TEST(HARTCommXml, ATransactionRequestIsWrittenCompactWithItsBytesInUpperCaseHex) {
+    HARTCommDocument document;
+    document.transactionRequest = HARTCommDocument::TransactionRequest{"{R-1}", 31, Bytes{2, 1, 0x44, 0x4f}};
+    EXPECT_EQ(written(document), "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+                                 "<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\">"
+                                 "<TransactionRequest communicationReference=\"{R-1}\" commandNumber=\"31\">"
+                                 "<Data byteArray=\"0201444F\"/></TransactionRequest></FDT>\r\n");
+
+    document.transactionRequest->data = Bytes{};
+    EXPECT_NE(written(document).find("<Data byteArray=\"\"/>"), std::string::npos) << "no bytes";
+    document.transactionRequest->data.reset();
+    EXPECT_EQ(written(document).find("<Data"), std::string::npos) << "no data";
+}
+
+TEST(HARTCommXml, EveryPartReadsBackAsWrittenAndTheTextRepeats) {
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    const std::string text = written(everyPart());
+    const HARTCommDocument back = loaded(text, cache);
+
+    ASSERT_TRUE(back.connectRequest && back.connectRequest->address);
+    EXPECT_EQ(back.connectRequest->address->pollingAddress, 3);
+    EXPECT_EQ(back.connectRequest->address->tag, "TT-301");
+    EXPECT_EQ(back.connectRequest->address->preambleCount, 5);
+    ASSERT_TRUE(back.connectResponse && back.connectResponse->address && back.connectResponse->longAddress);
+    EXPECT_EQ(back.connectResponse->communicationReference, "{C0}");
+    EXPECT_EQ(back.connectResponse->address->tag, "PT <&> 2");
+    EXPECT_EQ(back.connectResponse->longAddress->manufacturerId, 0x11u);
+    EXPECT_EQ(back.connectResponse->longAddress->deviceTypeId, 0xE0F3u);
+    EXPECT_EQ(back.connectResponse->longAddress->deviceId, 0x0ABCDEu);
+    ASSERT_TRUE(back.disconnectRequest && back.disconnectResponse);
+    EXPECT_EQ(back.disconnectRequest->communicationReference, "{D1}");
+    EXPECT_EQ(back.disconnectResponse->communicationReference, "{D2}");
+    ASSERT_TRUE(back.transactionRequest);
+    EXPECT_EQ(back.transactionRequest->communicationReference, "{T1}");
+    EXPECT_EQ(back.transactionRequest->commandNumber, 65535);
+    EXPECT_EQ(back.transactionRequest->data, (Bytes{0x0A, 0xFF, 0}));
+    ASSERT_TRUE(back.transactionResponse && back.transactionResponse->status);
+    EXPECT_EQ(back.transactionResponse->commandNumber, 48);
+    EXPECT_EQ(back.transactionResponse->data, Bytes{}) << "no bytes stays apart from no data";
+    EXPECT_EQ(back.transactionResponse->status->fieldDeviceStatus, 0x40);
+    EXPECT_EQ(back.transactionResponse->status->communicationStatus, 0x90);
+    EXPECT_EQ(back.transactionResponse->status->responseCode, 5);
+    EXPECT_TRUE(back.abort);
+    ASSERT_TRUE(back.communicationError);
+    EXPECT_EQ(back.communicationError->errorCode(), -3);
+    EXPECT_EQ(back.communicationError->tag(), "HART-1");
+    EXPECT_EQ(back.communicationError->description(), "No answer");
+
+    EXPECT_EQ(written(back), text);
+}
+
+TEST(HARTCommXml, AbsentPartsStayAbsent) {
+    HARTCommDocument document;
+    document.transactionResponse.emplace().commandNumber = 3;
+    const HARTCommDocument back = loaded(written(document), std::make_shared<xml::SchemaCache>());
+    ASSERT_TRUE(back.transactionResponse);
+    EXPECT_FALSE(back.transactionResponse->data) << "null data";
+    EXPECT_FALSE(back.transactionResponse->status);
+    EXPECT_FALSE(back.connectRequest || back.connectResponse || back.disconnectRequest || back.disconnectResponse ||
+                 back.transactionRequest || back.abort || back.communicationError);
+
+    document.transactionResponse->status = HARTCommDocument::Status{0, std::nullopt, std::nullopt};
+    const HARTCommDocument withStatus = loaded(written(document), nullptr);
+    ASSERT_TRUE(withStatus.transactionResponse->status);
+    EXPECT_FALSE(withStatus.transactionResponse->status->communicationStatus);
+    EXPECT_FALSE(withStatus.transactionResponse->status->responseCode);
+}
+
+TEST(HARTCommXml, ADocumentOfOnlyACommunicationErrorIsAnAnswer) {
+    const std::string text =
+        std::string(kOpen) +
+        " xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:CommunicationError fdt:errorCode=\"7\" "
+        "fdt:description=\"Busy\"/></FDT>";
+    const HARTCommDocument document = loaded(text, std::make_shared<xml::SchemaCache>());
+    ASSERT_TRUE(document.communicationError);
+    EXPECT_EQ(document.communicationError->errorCode(), 7);
+    EXPECT_EQ(document.communicationError->description(), "Busy");
+    EXPECT_FALSE(document.transactionResponse);
+}
+
+TEST(HARTCommXml, TextsThatAreNoDocumentFailWithAReasonAndLeaveTheDocument) {
+    const std::string open = kOpen;
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no XML", "not a document"},
+        {"cut off", open + "><TransactionRequest commandNumber=\"3\">"},
+        {"no namespace", "<FDT><TransactionRequest commandNumber=\"3\"/></FDT>"},
+        {"another root", "<Root xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\"/>"},
+        {"unknown part", open + "><Reply/></FDT>"},
+        {"two transactions",
+         open + "><TransactionRequest commandNumber=\"3\"/><TransactionRequest commandNumber=\"3\"/></FDT>"},
+        {"no command number", open + "><TransactionRequest/></FDT>"},
+        {"command number too large", open + "><TransactionRequest commandNumber=\"65536\"/></FDT>"},
+        {"odd hex digits",
+         open + "><TransactionRequest commandNumber=\"3\"><Data byteArray=\"ABC\"/></TransactionRequest></FDT>"},
+        {"separated hex",
+         open + "><TransactionRequest commandNumber=\"3\"><Data byteArray=\"0A FF\"/></TransactionRequest></FDT>"},
+        {"status byte too large", open + "><TransactionResponse commandNumber=\"3\"><Status "
+                                         "fieldDeviceStatus=\"256\"/></TransactionResponse></FDT>"},
+        {"document type", "<!DOCTYPE FDT []>" + open + "/>"},
+    };
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fdt::HARTCommXml reader;
+        HARTCommDocument document;
+        document.abort = true;
+        EXPECT_FALSE(reader.LoadXML(c.text, document, cache));
+        EXPECT_FALSE(reader.errorString().empty());
+        EXPECT_TRUE(document.abort && !document.transactionRequest);
+    }
+}
+
+} // namespace
