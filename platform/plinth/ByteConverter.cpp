@@ -1,0 +1,181 @@
+#include "plinth/ByteConverter.h"
+
+#include "plinth/detail/FieldBytes.h"
+
+#include "com/Conversions.h"
+#include "com/Date.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace plinth {
+
+namespace {
+
+constexpr std::string_view kSource = "ByteConverter";
+constexpr int32_t kBitsPerCharacter = 6;
+constexpr uint8_t kUnpackable = '?';
+
+void check(const ByteConverter::Bytes& bytes, int32_t position, int32_t length) {
+    detail::checkField(bytes.size(), position, length, kSource);
+}
+
+[[noreturn]] void overflow(const std::string& what) { com::raise(com::err::Overflow, std::string(kSource), what); }
+
+// The 6-bit code of a character of the packed set (0x20 to 0x5F).
+uint8_t packedCode(uint8_t character) {
+    if (character < 0x20 || character > 0x5F)
+        character = kUnpackable;
+    return character & 0x3F;
+}
+
+// The character of a 6-bit code: 0 to 31 stand for "@" to "_", 32 to 63 for blank to "?".
+char unpackedCharacter(uint32_t code) { return static_cast<char>(code < 0x20 ? code + 0x40 : code); }
+
+int32_t packedCharacters(int32_t length) { return length * 4 / 3; }
+
+int32_t bytesForCharacters(int32_t characters) { return (characters * kBitsPerCharacter + 7) / 8; }
+
+bool isCalendarDate(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    return !com::trap([&] { com::Date::fromParts(year, month, day); });
+}
+
+} // namespace
+
+std::string ByteConverter::SpecialNumberText(SpecialNumber which, char decimalSeparator) {
+    const bool negative = which == SpecialNumber::NegativeQuietNaN || which == SpecialNumber::NegativeInfinity;
+    const bool infinity = which == SpecialNumber::Infinity || which == SpecialNumber::NegativeInfinity;
+    std::string text = negative ? "-1" : "1";
+    text += decimalSeparator;
+    text += infinity ? "#INF" : "#QNAN";
+    return text;
+}
+
+void ByteConverter::WritePackedAscii(Bytes& bytes, int32_t position, std::string_view text, int32_t length) const {
+    check(bytes, position, length);
+    const std::string characters = com::utf8ToAnsi(com::UCase(text));
+    const int32_t count = packedCharacters(length);
+    // Bits go out most significant first, through a small accumulator.
+    uint32_t pending = 0;
+    int32_t pendingBits = 0;
+    int32_t index = position;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t character =
+            static_cast<size_t>(i) < characters.size() ? static_cast<uint8_t>(characters[i]) : ' ';
+        pending = pending << kBitsPerCharacter | packedCode(character);
+        pendingBits += kBitsPerCharacter;
+        while (pendingBits >= 8) {
+            pendingBits -= 8;
+            bytes[static_cast<size_t>(index++)] = static_cast<uint8_t>(pending >> pendingBits);
+        }
+    }
+    if (pendingBits > 0 && index < position + length)
+        bytes[static_cast<size_t>(index)] = static_cast<uint8_t>(pending << (8 - pendingBits));
+}
+
+std::string ByteConverter::ReadPackedAscii(const Bytes& bytes, int32_t position, int32_t characters) const {
+    if (characters < 0)
+        com::raise(com::err::InvalidProcedureCall, std::string(kSource));
+    check(bytes, position, bytesForCharacters(characters));
+    std::string text;
+    text.reserve(static_cast<size_t>(characters));
+    uint32_t pending = 0;
+    int32_t pendingBits = 0;
+    int32_t index = position;
+    while (static_cast<int32_t>(text.size()) < characters) {
+        if (pendingBits < kBitsPerCharacter) {
+            pending = (pending << 8 | bytes[static_cast<size_t>(index++)]) & 0xFFFF;
+            pendingBits += 8;
+        }
+        pendingBits -= kBitsPerCharacter;
+        text += unpackedCharacter(pending >> pendingBits & 0x3F);
+    }
+    return text;
+}
+
+void ByteConverter::WriteFloat(Bytes& bytes, int32_t position, float value) const {
+    check(bytes, position, 4);
+    detail::writeBigEndian(bytes, position, std::bit_cast<uint32_t>(value), 4);
+}
+
+std::string ByteConverter::ReadFloat(const Bytes& bytes, int32_t position) const {
+    check(bytes, position, 4);
+    const float value = std::bit_cast<float>(static_cast<uint32_t>(detail::readBigEndian(bytes, position, 4)));
+    const char separator = com::decimalSeparator();
+    if (std::isnan(value))
+        return SpecialNumberText(std::signbit(value) ? SpecialNumber::NegativeQuietNaN : SpecialNumber::QuietNaN,
+                                 separator);
+    if (std::isinf(value))
+        return SpecialNumberText(value < 0 ? SpecialNumber::NegativeInfinity : SpecialNumber::Infinity, separator);
+    return com::CStr(com::Variant(value));
+}
+
+void ByteConverter::WriteInt16(Bytes& bytes, int32_t position, int16_t value) const {
+    check(bytes, position, 2);
+    detail::writeBigEndian(bytes, position, static_cast<uint16_t>(value), 2);
+}
+
+void ByteConverter::WriteInt24(Bytes& bytes, int32_t position, int32_t value) const {
+    check(bytes, position, 3);
+    if (value < 0 || value > 0xFFFFFF)
+        overflow(std::to_string(value) + " does not fit three bytes");
+    detail::writeBigEndian(bytes, position, static_cast<uint64_t>(value), 3);
+}
+
+int32_t ByteConverter::ReadInt24(const Bytes& bytes, int32_t position) const {
+    check(bytes, position, 3);
+    return static_cast<int32_t>(detail::readBigEndian(bytes, position, 3));
+}
+
+void ByteConverter::WriteUnsigned(Bytes& bytes, int32_t position, double value, int32_t length) const {
+    check(bytes, position, length);
+    const double whole = com::roundHalfEven(value);
+    const int32_t valueBytes = std::min<int32_t>(length, 8);
+    // 2^(8 * valueBytes), exact in a double.
+    const double limit = std::ldexp(1.0, 8 * valueBytes);
+    if (!(whole >= 0 && whole < limit))
+        overflow(com::CStr(com::Variant(value)) + " does not fit " + std::to_string(length) + " bytes");
+    detail::writeBigEndian(bytes, position, static_cast<uint64_t>(whole), length);
+}
+
+uint64_t ByteConverter::ReadUnsigned(const Bytes& bytes, int32_t position, int32_t length) const {
+    check(bytes, position, length);
+    const int32_t leading = std::max<int32_t>(0, length - 8);
+    for (int32_t index = position; index < position + leading; ++index) {
+        if (bytes[static_cast<size_t>(index)] != 0)
+            overflow("A number of " + std::to_string(length) + " bytes");
+    }
+    return detail::readBigEndian(bytes, position + leading, length - leading);
+}
+
+void ByteConverter::WriteDate(Bytes& bytes, int32_t position, int32_t packedDate) const {
+    check(bytes, position, 3);
+    if (packedDate < 0 || packedDate > 0xFFFFFF)
+        overflow("The date number " + std::to_string(packedDate) + " does not fit three bytes");
+    bytes[static_cast<size_t>(position)] = static_cast<uint8_t>(packedDate & 0xFF);
+    bytes[static_cast<size_t>(position) + 1] = static_cast<uint8_t>(packedDate >> 8 & 0xFF);
+    bytes[static_cast<size_t>(position) + 2] = static_cast<uint8_t>(packedDate >> 16 & 0xFF);
+}
+
+std::string ByteConverter::ReadDate(const Bytes& bytes, int32_t position, int32_t option) const {
+    if (option != 0)
+        com::raise(com::err::InvalidProcedureCall, std::string(kSource),
+                   "Unknown date option " + std::to_string(option));
+    check(bytes, position, 3);
+    const int day = bytes[static_cast<size_t>(position)];
+    const int month = bytes[static_cast<size_t>(position) + 1];
+    const int year = bytes[static_cast<size_t>(position) + 2] + 1900;
+    char text[24];
+    if (isCalendarDate(year, month, day))
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    else
+        std::snprintf(text, sizeof text, "%2d-%2d- %4d", day, month, year);
+    return text;
+}
+
+} // namespace plinth
