@@ -1,17 +1,21 @@
 # HART command processing: the request records, the command definitions with the choice of
-# commands for variables, and the protocol revision of the device.
+# commands for variables, the protocol revision of the device, and the packing of requests.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CommandDefinitionFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Identity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HART7Processing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HARTVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MethodEntry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OnlineRequestEntry.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/OnlineRequestEntry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/RequestPacking.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CommandChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/GenericCommandManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTVersionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/RequestPackingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestRecordsTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
 list(APPEND PANDEV_CORE_TEST_DEPS frame_lib)

@@ -4,6 +4,7 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/CommandGenerator.h"
 #include "core/hart/GenericCommandManager.h"
 
 #include "PandevComm/HARTComm.h"
@@ -24,6 +25,7 @@ constexpr const char* kGenericDeviceName = "DefaultHARTDevice";
 ParameterManager::ParameterManager() = default;
 
 ParameterManager::~ParameterManager() {
+    m_objCommandGenerator.reset();
     if (m_objGenericCommandManager) {
         m_objGenericCommandManager->Release();
         m_objGenericCommandManager.reset();
@@ -57,6 +59,15 @@ std::shared_ptr<GenericCommandManager> ParameterManager::GenericCommandManager()
         m_objGenericCommandManager->Initialize(m_objSchemaCache, ParameterListManager(), MainDtm());
     }
     return m_objGenericCommandManager;
+}
+
+std::shared_ptr<CommandGenerator> ParameterManager::CommandGenerator() {
+    if (!m_objCommandGenerator) {
+        auto generator = std::make_shared<PandevDtm::CommandGenerator>();
+        generator->CommandManager(GenericCommandManager());
+        m_objCommandGenerator = std::move(generator);
+    }
+    return m_objCommandGenerator;
 }
 
 bool ParameterManager::IsSILMode() {

@@ -19,6 +19,7 @@ class DtmDeviceType;
 
 namespace PandevDtm {
 
+class CommandGenerator;
 class GenericCommandManager;
 class Main;
 class ParameterListManager;
@@ -50,6 +51,8 @@ public:
     std::shared_ptr<PandevDtm::ParameterListManager> ParameterListManager();
     std::shared_ptr<PandevDtm::ParameterListManager> OnlineParameterListManager();
     std::shared_ptr<PandevDtm::GenericCommandManager> GenericCommandManager();
+    // The request packer, whose command definitions are this instance's.
+    std::shared_ptr<PandevDtm::CommandGenerator> CommandGenerator();
 
     // The HART read-only mode: each get reads the offline variable HART_READ_ONLY_MODE again (0
     // when there is none); a put is only remembered until then. A value that is no Boolean raises.
@@ -137,6 +140,7 @@ private:
     std::shared_ptr<PandevDtm::ParameterListManager> m_objParameterListManager;
     std::shared_ptr<PandevDtm::ParameterListManager> m_objOnlineParameterListManager;
     std::shared_ptr<PandevDtm::GenericCommandManager> m_objGenericCommandManager;
+    std::shared_ptr<PandevDtm::CommandGenerator> m_objCommandGenerator;
     bool m_bSILMode = false;
     bool m_bWrongDevice = false;
     std::shared_ptr<fdt::DtmDeviceType> m_objDeviceType;

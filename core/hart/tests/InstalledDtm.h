@@ -90,7 +90,8 @@ class InstalledDtm : public ::testing::Test {
 protected:
     InstalledDtm() {
         const std::filesystem::path shipped = os::nativePath(os::programFolder() + "\\..\\XML");
-        for (const char* file : {"PandevCommandSchema.xml", "FDTDataTypesSchema.xml", "_DefaultHARTCommands.xml"})
+        for (const char* file : {"PandevCommandSchema.xml", "FDTDataTypesSchema.xml", "FDTHARTCommunicationSchema.xml",
+                                 "_DefaultHARTCommands.xml"})
             root().write(std::filesystem::path("XML") / file, TempFolder::read(shipped / file));
         root().write("bin/PandevResources/9.xml", "<Resources languageId=\"9\">"
                                                   "<Text id=\"1644\">T1644 #1</Text>"

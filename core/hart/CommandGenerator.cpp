@@ -1,0 +1,141 @@
+#include "core/hart/CommandGenerator.h"
+
+#include "core/dtm/MemoryCount.h"
+#include "core/hart/HART7Processing.h"
+#include "core/hart/detail/RequestPacking.h"
+#include "core/hart/detail/TraceStep.h"
+
+#include "PandevCommand/CXMLLoad.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/HARTCommXml.h"
+#include "plinth/ByteConverter.h"
+#include "plinth/TimeConverter.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr std::string_view kClassName = "CommandGenerator";
+// Definition 4 describes the request of command 38, which it goes out as.
+constexpr int16_t kDefinitionSentAs38 = 4;
+constexpr int16_t kCommand38 = 38;
+
+template <class T>
+T& required(const std::shared_ptr<T>& object) {
+    if (!object)
+        com::raise(com::err::ObjectNotSet, std::string(kClassName));
+    return *object;
+}
+
+} // namespace
+
+CommandGenerator::CommandGenerator()
+    : m_byteConverter(std::make_shared<plinth::ByteConverter>()),
+      m_hart7Processing(std::make_shared<HART7Processing>()) {
+    MemoryCountInitialized(kClassName);
+}
+
+CommandGenerator::~CommandGenerator() {
+    m_hart7Processing.reset();
+    m_byteConverter.reset();
+    MemoryCountTerminated(kClassName);
+}
+
+GenericCommandManager::Command
+CommandGenerator::GenericCommandFrame(int16_t commandNumber, const std::string& commandExtension,
+                                      PandevCommand::Fdt_entryPoint entryPoint, bool Cyclic, int32_t progress,
+                                      bool generateErrorMessage, bool confirmation, int32_t confirmationId) {
+    detail::traceStep(kClassName, "GenericCommandFrame", " started");
+    GenericCommandManager::Command frame;
+    com::resumeNext([&] {
+        // The stored definition itself: later readers of the definition see the request's values.
+        auto definition = required(m_commandManager).GetCommandToChange(commandNumber, commandExtension);
+        if (!definition)
+            return;
+        definition->confirmation(confirmation);
+        definition->confirmationId(std::to_string(confirmationId));
+        definition->cyclic(Cyclic);
+        definition->progress(com::CInt(com::Variant(progress)));
+        definition->entryPoint(entryPoint);
+        definition->generateErrorMessage(generateErrorMessage);
+        frame = std::move(definition);
+    });
+    detail::traceStep(kClassName, "GenericCommandFrame", " ended");
+    return frame;
+}
+
+std::string CommandGenerator::GenericCommandFrameDocument(int16_t commandNumber, const std::string& commandExtension,
+                                                          PandevCommand::Fdt_entryPoint entryPoint, bool Cyclic,
+                                                          int32_t progress, bool generateErrorMessage,
+                                                          bool confirmation, int32_t confirmationId) {
+    detail::traceStep(kClassName, "GenericCommandFrameDocument", " started");
+    std::string document;
+    const auto frame = GenericCommandFrame(commandNumber, commandExtension, entryPoint, Cyclic, progress,
+                                           generateErrorMessage, confirmation, confirmationId);
+    if (frame) {
+        com::resumeNext([&] {
+            auto root = std::make_shared<PandevCommand::CXML_FDT>();
+            root->HARTCommand()->Add(frame);
+            PandevCommand::CXMLLoad writer;
+            std::string text;
+            if (writer.GenerateXML(text, root))
+                document = std::move(text);
+        });
+    }
+    detail::traceStep(kClassName, "GenericCommandFrameDocument", " ended");
+    return document;
+}
+
+std::string CommandGenerator::Generic_Request(const std::string& communicationReference,
+                                              const GenericCommandManager::Command& definition,
+                                              const fdt::DtmVariableList& variables) {
+    detail::traceStep(kClassName, "Generic_Request", " started");
+    std::string document;
+    if (!communicationReference.empty()) {
+        com::resumeNext([&] {
+            fdt::HARTCommDocument request;
+            auto& transaction = request.transactionRequest.emplace();
+            transaction.communicationReference = communicationReference;
+            int16_t wireNumber = required(definition).commandNumber();
+            transaction.data = requestData(*definition, variables, wireNumber);
+            transaction.commandNumber = static_cast<uint16_t>(wireNumber);
+            fdt::HARTCommXml writer;
+            std::string text;
+            if (writer.GenerateXML(text, request))
+                document = std::move(text);
+        });
+    }
+    detail::traceStep(kClassName, "Generic_Request", " ended", document);
+    return document;
+}
+
+std::vector<uint8_t> CommandGenerator::requestData(const PandevCommand::CXML_HARTCommand& definition,
+                                                   const fdt::DtmVariableList& variables, int16_t& wireNumber) {
+    const int16_t number = definition.commandNumber();
+    const auto parameters =
+        required(m_commandManager).GetRequestParametersForCommand(number, definition.commandExtension());
+    if (number > kHighestOneByteCommand) {
+        // The extended number reaches the data only through the definition's command-number fields.
+        wireNumber = kExtendedCommand;
+        return required(m_hart7Processing).PackParameter(required(parameters), variables, number);
+    }
+    if (number == kDefinitionSentAs38)
+        wireNumber = kCommand38;
+    return PackParameter(required(parameters), variables);
+}
+
+std::vector<uint8_t> CommandGenerator::PackParameter(const fdt::DtmVariableList& parameters,
+                                                     const fdt::DtmVariableList& variables) {
+    detail::traceStep(kClassName, "PackParameter", " started");
+    const plinth::TimeConverter timeConverter;
+    const detail::Converters converters{required(m_byteConverter), timeConverter};
+    auto data = detail::packRequest(parameters, variables,
+                                    [&](detail::Bytes& bytes, int32_t position, const detail::RequestField& field) {
+                                        detail::writeStandardField(bytes, position, field, converters);
+                                    });
+    detail::traceStep(kClassName, "PackParameter", " ended");
+    return data;
+}
+
+} // namespace PandevDtm

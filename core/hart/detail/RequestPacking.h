@@ -1,0 +1,101 @@
+#pragma once
+// The packing rules both request packers share (CommandGenerator for commands up to 255,
+// HART7Processing for the extended commands): the zero-filled data of the request's fields in
+// order, constants as their byte, and each value by the FDT data type of its field. Nothing
+// here traps: a missing variable, a value that does not fit its field or a failing converter
+// raises to the packer's caller.
+
+#include "core/dtm/PandevTools.h"
+
+#include "fdt/DtmVariable.h"
+#include "fdt/Fdt_dataType.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plinth {
+class ByteConverter;
+class TimeConverter;
+} // namespace plinth
+
+namespace PandevDtm::detail {
+
+using Bytes = std::vector<uint8_t>;
+
+// One non-constant field of a request: the request parameter's name, data type and length, and
+// the variable of that name from the values the caller collected.
+struct RequestField {
+    std::string_view name;
+    fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
+    int32_t length = 0;
+    const std::shared_ptr<fdt::DtmVariable>& variable;
+};
+
+// The converters one packing writes through.
+struct Converters {
+    const plinth::ByteConverter& bytes;
+    const plinth::TimeConverter& time;
+};
+
+// The join key: only a packer or a decoder learns it, so each registers it as a secret.
+inline constexpr std::string_view kKeyValue = "KEY_VAL";
+// A key of 4 bytes or more is masked in every debugger line and trace file, in both forms the
+// system writes: two digits per byte (the data of a document) and a byte's digits without its
+// leading zero (the decoded value).
+void RegisterKeyValue(const Bytes& key);
+// The bytes in upper-case hexadecimal, each without its leading zero ("0A FF" is "AFF").
+std::string UnpaddedHex(const uint8_t* bytes, std::size_t count);
+
+// The request data of the parameters: the sum of their lengths, zero-filled; each constant
+// field holds its byte, each other field is handed to writeField(data, position, field) with
+// the variable of its name. Empty without parameters.
+template <class FieldWriter>
+Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
+                  FieldWriter&& writeField);
+
+// The field by the table of data types; a type without a rule leaves it 0.
+void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters);
+
+// The number the variable's number object holds, read directly as the packers read numbers.
+double numberOf(const std::shared_ptr<fdt::DtmVariable>& variable);
+
+// (year - 1900) * 65536 + month * 256 + day of the variable's date.
+int32_t PackDate(const std::shared_ptr<fdt::DtmVariable>& variable);
+
+// --- implementation ---
+
+// The name, data type and length of a request parameter.
+struct FieldLayout {
+    const std::string& name;
+    fdt::Fdt_dataType dataType;
+    int32_t length;
+};
+FieldLayout layoutOf(const std::shared_ptr<fdt::DtmVariable>& parameter);
+int32_t totalLength(const fdt::DtmVariableList& parameters);
+void writeConstant(Bytes& data, int32_t position, std::string_view name);
+// The collected variable of the name; raises 5 when there is none.
+const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariableList& variables,
+                                                           const std::string& name);
+
+template <class FieldWriter>
+Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
+                  FieldWriter&& writeField) {
+    Bytes data(static_cast<std::size_t>(totalLength(parameters)), 0);
+    int32_t position = 0;
+    for (const auto& parameter : parameters) {
+        const FieldLayout layout = layoutOf(parameter);
+        if (IsConstantName(layout.name))
+            writeConstant(data, position, layout.name);
+        else
+            writeField(
+                data, position,
+                RequestField{layout.name, layout.dataType, layout.length, collectedVariable(variables, layout.name)});
+        position += layout.length;
+    }
+    return data;
+}
+
+} // namespace PandevDtm::detail

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/dtm/Trace.h"
+
+#include <string>
+#include <string_view>
+
+namespace PandevDtm::detail {
+
+// "<class> --> <operation><step>", always written; a detail, when given, follows after a blank.
+inline void traceStep(std::string_view className, std::string_view operation, std::string_view step,
+                      std::string_view detail = {}) {
+    std::string line(className);
+    line += " --> ";
+    line += operation;
+    line += step;
+    if (!detail.empty()) {
+        line += ' ';
+        line += detail;
+    }
+    TraceAlways(line);
+}
+
+} // namespace PandevDtm::detail

@@ -1,0 +1,277 @@
+// Request packing: the transaction request documents of commands up to 255 and of extended
+// commands, the failures that give an empty request, the command frame with its document, and
+// the join key kept out of the debugger output.
+#include "core/hart/CommandGenerator.h"
+
+#include "core/dtm/PandevTools.h"
+#include "core/hart/tests/InstalledDtm.h"
+
+#include "PandevCommand/CXMLLoad.h"
+#include "com/Date.h"
+#include "fdt/HARTCommXml.h"
+#include "os/SecretTexts.h"
+#include "xml/HexBinary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+using test::command;
+using test::kIdentity;
+using test::parameter;
+using Bytes = std::vector<uint8_t>;
+
+// What went on the wire: the command number and the data in hex; nothing for an empty request.
+struct Wire {
+    int commandNumber = -1;
+    std::string data;
+    friend bool operator==(const Wire&, const Wire&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Wire& wire) {
+    return out << wire.commandNumber << " \"" << wire.data << "\"";
+}
+
+class RequestPacking : public test::InstalledDtm {
+protected:
+    // The values of the command's request fields as the command sequencer collects them: the
+    // data set's variable of each name, keyed by name.
+    static std::shared_ptr<fdt::DtmVariableList> collected(const std::shared_ptr<Main>& main,
+                                                           const GenericCommandManager::Command& definition) {
+        auto values = std::make_shared<fdt::DtmVariableList>();
+        if (!definition->Request())
+            return values;
+        for (const auto& field : *definition->Request()->ParameterName()) {
+            const std::string& name = field->name();
+            if (IsConstantName(name) || values->Exists(name))
+                continue;
+            if (auto variable = offline(main)->GetVariableByName(name))
+                values->Add(variable, name);
+        }
+        return values;
+    }
+
+    static Wire wire(const std::string& document) {
+        if (document.empty())
+            return {};
+        fdt::HARTCommDocument request;
+        fdt::HARTCommXml reader;
+        EXPECT_TRUE(reader.LoadXML(document, request)) << reader.errorString();
+        EXPECT_TRUE(request.transactionRequest && request.transactionRequest->data);
+        if (!request.transactionRequest || !request.transactionRequest->data)
+            return {};
+        EXPECT_EQ(request.transactionRequest->communicationReference, "{connection}");
+        return {request.transactionRequest->commandNumber, xml::hexEncode(*request.transactionRequest->data)};
+    }
+
+    static Wire sent(const std::shared_ptr<Main>& main, int16_t number, const std::string& extension = "0") {
+        const auto definition = commands(main)->GetCommand(number, extension);
+        EXPECT_TRUE(definition) << number;
+        if (!definition)
+            return {};
+        return wire(parameters(main)->CommandGenerator()->Generic_Request("{connection}", definition,
+                                                                          *collected(main, definition)));
+    }
+
+    static void set(const std::shared_ptr<Main>& main, std::string_view name, const com::Variant& value,
+                    fdt::Fdt_dataType type) {
+        offline(main)->SetValueByName(name, value, type);
+    }
+};
+
+// Commands whose requests hold one field of each kind; their values are set in packed().
+const std::string kFieldCommands =
+    command(130, "0", "write", "B1,U4,U2", "") + command(131, "0", "write", "$7,$300", "") +
+    command(132, "0", "write", "TEXT,$7", "") + command(133, "0", "write", "DAY", "") +
+    command(134, "0", "write", "PV", "") + command(135, "0", "write", "NAME", "") +
+    command(136, "0", "write", "U3,U1,U8", "") + command(137, "0", "write", "RAW,$9", "") +
+    command(138, "0", "write", "TIME", "") + command(139, "0", "read", "", "PV") + command(4, "0", "write", "B1", "") +
+    command(38, "0", "action", "B1", "") + command(255, "0", "write", "B1", "") +
+    command(256, "0", "write", "EXTENDED_CMD_NUM,B1", "") + command(1000, "0", "write", "EXTENDED_CMD_NUM,U2", "") +
+    command(513, "0", "write", "CMD_NUM_513,COUNTRY_CODE", "") +
+    command(768, "0", "write", "EXTENDED_CMD_NUM,KEY_VAL,B1", "") + parameter("B1", "byte", "size=\"1\"") +
+    parameter("U4", "unsigned", "size=\"4\"") + parameter("U2", "unsigned", "size=\"2\"") +
+    parameter("U3", "unsigned", "size=\"3\"") + parameter("U1", "unsigned", "size=\"1\"") +
+    parameter("U8", "unsigned", "size=\"8\"") + parameter("TEXT", "ascii", "size=\"8\"") +
+    parameter("DAY", "date", "size=\"3\"") + parameter("PV", "float", "size=\"4\"") +
+    parameter("NAME", "packedAscii", "size=\"3\"") + parameter("RAW", "hexString", "size=\"4\"") +
+    parameter("TIME", "time", "size=\"4\"") + parameter("EXTENDED_CMD_NUM", "unsigned", "size=\"2\"") +
+    parameter("CMD_NUM_513", "unsigned", "size=\"2\"") + parameter("COUNTRY_CODE", "unsigned", "size=\"2\"") +
+    parameter("KEY_VAL", "hexString", "size=\"4\"");
+
+TEST_F(RequestPacking, EachFieldIsPackedByItsDataTypeAtItsPlace) {
+    writeDefaults(kIdentity + kFieldCommands);
+    auto main = open();
+    set(main, "B1", 0x11, fdt::fdt_byte);
+    set(main, "U4", 0x01020304, fdt::fdt_unsigned);
+    set(main, "U2", 0x0506, fdt::fdt_unsigned);
+    set(main, "U3", 70000, fdt::fdt_unsigned);
+    set(main, "U1", 255, fdt::fdt_unsigned);
+    set(main, "U8", 1099511627776.0, fdt::fdt_unsigned);
+    set(main, "DAY", com::Date::fromParts(2024, 3, 5), fdt::fdt_date);
+    set(main, "PV", 4.0, fdt::fdt_float);
+    set(main, "NAME", "ABCD", fdt::fdt_packedAscii);
+    set(main, "RAW", Bytes{1, 2}, fdt::fdt_hexString);
+    set(main, "TIME", com::Date::fromParts(1899, 12, 30, 12, 30, 15), fdt::fdt_time);
+
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        int16_t number;
+        Wire expected;
+    } cases[] = {
+        {"no request fields", [] {}, 139, {139, ""}},
+        {"lengths 1, 4 and 2 at 0, 1 and 5", [] {}, 130, {130, "11010203040506"}},
+        {"constants 7 and 300", [] {}, 131, {131, "0700"}},
+        {"ascii padded with zeros",
+         [&] { set(main, "TEXT", "ABC", fdt::fdt_ascii); },
+         132,
+         {132, "414243000000000007"}},
+        {"ascii cut at its field",
+         [&] { set(main, "TEXT", "ABCDEFGHIJ", fdt::fdt_ascii); },
+         132,
+         {132, "414243444546474807"}},
+        {"date day, month, year - 1900", [] {}, 133, {133, "05037C"}},
+        {"float", [] {}, 134, {134, "40800000"}},
+        {"packed ascii", [] {}, 135, {135, "0420C4"}},
+        {"unsigned over the whole field", [] {}, 136, {136, "011170FF0000010000000000"}},
+        {"hex string padded", [] {}, 137, {137, "0102000009"}},
+        {"hex string cut",
+         [&] {
+             set(main, "RAW", Bytes{1, 2, 3, 4, 5, 6}, fdt::fdt_hexString);
+         },
+         137,
+         {137, "0102030409"}},
+        {"time of day", [] {}, 138, {138, "55DBFB00"}},
+        {"definition 4 goes out as 38", [] {}, 4, {38, "11"}},
+        {"38 stays", [] {}, 38, {38, "11"}},
+        {"255 stays", [] {}, 255, {255, "11"}},
+        {"256 is extended", [] {}, 256, {31, "010011"}},
+        {"extended number", [] {}, 1000, {31, "03E80506"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        EXPECT_EQ(sent(main, c.number), c.expected);
+    }
+}
+
+TEST_F(RequestPacking, CountryCodeCommandsGoOutAsCommand31WithTheirNumberInTheData) {
+    writeDefaults(kIdentity + kFieldCommands);
+    auto main = open();
+    set(main, "COUNTRY_CODE", 6869, fdt::fdt_unsigned);
+    EXPECT_EQ(sent(main, 513), (Wire{31, "02014445"}));
+}
+
+TEST_F(RequestPacking, TheShippedCountryCodeCommandsCarryTheirNumberAndTheSIUnits) {
+    auto main = open();
+    set(main, "COUNTRY_CODE", 6869, fdt::fdt_unsigned);
+    set(main, "SI_UNITS", 0, fdt::fdt_byte);
+    EXPECT_EQ(sent(main, 513), (Wire{31, "0201444500"}));
+    EXPECT_EQ(sent(main, 512), (Wire{31, "0200"}));
+}
+
+TEST_F(RequestPacking, AnyFailureGivesAnEmptyRequest) {
+    writeDefaults(kIdentity + kFieldCommands);
+    auto main = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    const auto definition = commands(main)->GetCommand(130, "0");
+    const auto collectedValues = collected(main, definition);
+    const auto& values = *collectedValues;
+
+    EXPECT_EQ(generator->Generic_Request("", definition, values), "") << "no connection";
+    EXPECT_EQ(generator->Generic_Request("{c}", nullptr, values), "") << "no definition";
+    fdt::DtmVariableList missing;
+    missing.Add(values.Item("B1"), "B1");
+    EXPECT_EQ(generator->Generic_Request("{c}", definition, missing), "") << "a variable missing";
+
+    // Each value fails alone: the others of the command hold values that fit.
+    const struct {
+        const char* what;
+        const char* name;
+        com::Variant bad;
+        com::Variant good;
+        fdt::Fdt_dataType type;
+        int16_t number;
+    } cases[] = {
+        {"byte above 255", "B1", 256, 255, fdt::fdt_byte, 130},
+        {"16 bits above 32767", "U2", 32768, 32767, fdt::fdt_unsigned, 130},
+        {"4 bytes too large", "U4", 4294967296.0, 4294967295.0, fdt::fdt_unsigned, 130},
+        {"24 bits negative", "U3", -1, 16777215, fdt::fdt_unsigned, 136},
+        {"join key beyond the data", "KEY_VAL", Bytes{1, 2, 3, 4, 5, 6}, Bytes{1, 2, 3, 4, 5}, fdt::fdt_hexString, 768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(main, c.name, c.good, c.type);
+        EXPECT_NE(sent(main, c.number), Wire{});
+        set(main, c.name, c.bad, c.type);
+        EXPECT_EQ(sent(main, c.number), Wire{});
+        set(main, c.name, c.good, c.type);
+    }
+}
+
+TEST_F(RequestPacking, TheJoinKeyIsCopiedAndNeverReachesTheDebuggerInTheClear) {
+    writeDefaults(kIdentity + kFieldCommands);
+    auto main = open();
+    set(main, "KEY_VAL", Bytes{0x0A, 0xFF, 0x3C, 0x01}, fdt::fdt_hexString);
+    set(main, "B1", 0x11, fdt::fdt_byte);
+    testenv::debugger().clear();
+    EXPECT_EQ(sent(main, 768), (Wire{31, "03000AFF3C0111"}));
+    // The request document reaches the debugger with the trace of Generic_Request, the key masked.
+    bool maskedInTrace = false;
+    for (const auto& line : testenv::debugger().lines()) {
+        EXPECT_EQ(line.find("0AFF3C01"), std::string::npos) << line;
+        maskedInTrace = maskedInTrace || line.find("<Data byteArray=\"0300********11\"/>") != std::string::npos;
+    }
+    EXPECT_TRUE(maskedInTrace);
+
+    // A key shorter than 4 bytes is no secret: masking it would hide most hex texts.
+    set(main, "KEY_VAL", Bytes{0x0B, 0xCD, 0xEF}, fdt::fdt_hexString);
+    EXPECT_EQ(sent(main, 768), (Wire{31, "03000BCDEF0011"}));
+    EXPECT_EQ(os::SecretTexts::mask("0BCDEF"), "0BCDEF");
+}
+
+TEST_F(RequestPacking, TheFrameWritesTheRequestIntoTheStoredDefinitionOfThisInstanceOnly) {
+    auto main = open();
+    auto other = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    EXPECT_EQ(generator, parameters(main)->CommandGenerator());
+    EXPECT_EQ(generator->CommandManager(), commands(main));
+
+    const auto frame = generator->GenericCommandFrame(3, "0", PandevCommand::fdt_last, true, 40, true, true, 1900);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(commands(main)->GetCommand(3, "0"), frame);
+    EXPECT_EQ(frame->confirmationId(), "1900");
+    EXPECT_EQ(frame->entryPoint(), PandevCommand::fdt_last);
+    EXPECT_TRUE(frame->cyclic() && frame->confirmation() && frame->generateErrorMessage());
+    EXPECT_EQ(frame->progress(), 40);
+    EXPECT_EQ(commands(other)->GetCommand(3, "0")->confirmationId(), "") << "the other instance's definition";
+
+    const std::string document =
+        generator->GenericCommandFrameDocument(3, "0", PandevCommand::fdt_only, false, 0, false, false, 1901);
+    PandevCommand::CXMLLoad loader;
+    std::shared_ptr<PandevCommand::CXML_FDT> root;
+    ASSERT_TRUE(loader.LoadXML(document, root, nullptr)) << loader.errorString() << document;
+    ASSERT_EQ(root->HARTCommand()->Count(), 1);
+    const auto& held = root->HARTCommand()->Item(1);
+    EXPECT_EQ(held->commandNumber(), 3);
+    EXPECT_EQ(held->confirmationId(), "1901");
+    EXPECT_EQ(held->entryPoint(), PandevCommand::fdt_only);
+    EXPECT_FALSE(held->cyclic());
+    EXPECT_EQ(held->Response()->ParameterName()->Count(), frame->Response()->ParameterName()->Count());
+    EXPECT_FALSE(root->DtmDeviceType());
+    EXPECT_EQ(commands(main)->GetCommand(3, "0")->confirmationId(), "1901");
+
+    EXPECT_EQ(generator->GenericCommandFrameDocument(3, "9", PandevCommand::fdt_only, false, 0, false, false, 1900),
+              "");
+    EXPECT_FALSE(generator->GenericCommandFrame(3, "0", PandevCommand::fdt_only, false, 256, false, false, 1900))
+        << "a progress beyond a byte";
+}
+
+} // namespace
+} // namespace PandevDtm
