@@ -2,6 +2,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/MemoryCount.h"
+#include "core/hart/detail/JoinKey.h"
 #include "core/hart/detail/RequestPacking.h"
 #include "core/hart/detail/TraceStep.h"
 

@@ -2,6 +2,8 @@
 # commands for variables, the protocol revision of the device, and the packing of requests.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CommandDefinitionFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator_Values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Choice.cpp
@@ -10,12 +12,14 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HARTVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MethodEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OnlineRequestEntry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/JoinKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/RequestPacking.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CommandChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/GenericCommandManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTVersionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestPackingTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/RequestRecordsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/RequestRecordsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseValuesTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
 list(APPEND PANDEV_CORE_TEST_DEPS frame_lib)

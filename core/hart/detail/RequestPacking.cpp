@@ -1,15 +1,14 @@
 #include "core/hart/detail/RequestPacking.h"
 
 #include "core/device/DTMVariableAccess.h"
+#include "core/hart/detail/JoinKey.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "fdt/Value.h"
 #include "fdt/Variant.h"
-#include "os/SecretTexts.h"
 #include "plinth/ByteConverter.h"
 #include "plinth/TimeConverter.h"
-#include "xml/HexBinary.h"
 
 #include <algorithm>
 
@@ -18,7 +17,6 @@ namespace PandevDtm::detail {
 namespace {
 
 constexpr const char* kSource = "CommandGenerator";
-constexpr std::size_t kSecretKeyBytes = 4;
 
 template <class T>
 T& required(const std::shared_ptr<T>& object) {
@@ -54,21 +52,6 @@ void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
 }
 
 } // namespace
-
-void RegisterKeyValue(const Bytes& key) {
-    if (key.size() < kSecretKeyBytes)
-        return;
-    os::SecretTexts::add(xml::hexEncode(key));
-    os::SecretTexts::add(UnpaddedHex(key.data(), key.size()));
-}
-
-std::string UnpaddedHex(const uint8_t* bytes, std::size_t count) {
-    std::string text;
-    text.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i)
-        text += com::Hex(bytes[i]);
-    return text;
-}
 
 double numberOf(const std::shared_ptr<fdt::DtmVariable>& variable) {
     return required(variantOf(variable).NumberData()).number();

@@ -40,15 +40,6 @@ struct Converters {
     const plinth::TimeConverter& time;
 };
 
-// The join key: only a packer or a decoder learns it, so each registers it as a secret.
-inline constexpr std::string_view kKeyValue = "KEY_VAL";
-// A key of 4 bytes or more is masked in every debugger line and trace file, in both forms the
-// system writes: two digits per byte (the data of a document) and a byte's digits without its
-// leading zero (the decoded value).
-void RegisterKeyValue(const Bytes& key);
-// The bytes in upper-case hexadecimal, each without its leading zero ("0A FF" is "AFF").
-std::string UnpaddedHex(const uint8_t* bytes, std::size_t count);
-
 // The request data of the parameters: the sum of their lengths, zero-filled; each constant
 // field holds its byte, each other field is handed to writeField(data, position, field) with
 // the variable of its name. Empty without parameters.

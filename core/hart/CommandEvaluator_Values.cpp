@@ -1,0 +1,217 @@
+// The values the data bytes of a response carry, field by field.
+#include "core/hart/CommandEvaluator.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/PandevTools.h"
+#include "core/hart/detail/JoinKey.h"
+#include "core/hart/detail/TraceStep.h"
+
+#include "CommandArgs/CXML_Parameter.h"
+#include "PandevCommand/CXML_Response.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
+#include "plinth/ByteConverter.h"
+#include "plinth/TimeConverter.h"
+
+#include <algorithm>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr std::string_view kClassName = "CommandEvaluator";
+// A field of a command numbered this or more that starts the data follows the two bytes of the
+// extended command number.
+constexpr int16_t kFirstCommandAfterNumber = 513;
+constexpr int32_t kExtendedNumberBytes = 2;
+constexpr std::string_view kNoValue = "-/-";
+constexpr std::string_view kZeroDate = "0- 0- 1900";
+constexpr std::string_view kUnsetClockDate = "1-1-1950";
+
+// The device variables whose float value is shown as a number even when the device sends none.
+constexpr std::string_view kDeviceVariables[] = {
+    "PV",
+    "SV",
+    "TV",
+    "QV",
+    "DEV_VAR_VAL_SLOT0",
+    "DEV_VAR_VAL_SLOT1",
+    "DEV_VAR_VAL_SLOT2",
+    "DEV_VAR_VAL_SLOT3",
+    "DEV_VAR_VAL_SLOT4",
+    "DEV_VAR_VAL_SLOT5",
+    "DEV_VAR_VAL_SLOT6",
+    "DEV_VAR_VAL_SLOT7",
+};
+
+template <class T>
+T& required(const std::shared_ptr<T>& object) {
+    if (!object)
+        com::raise(com::err::ObjectNotSet, std::string(kClassName));
+    return *object;
+}
+
+uint8_t byteAt(const CommandEvaluator::Bytes& data, int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= data.size())
+        com::raise(com::err::SubscriptOutOfRange, std::string(kClassName));
+    return data[static_cast<std::size_t>(index)];
+}
+
+bool isDeviceVariable(std::string_view name) {
+    return std::find(std::begin(kDeviceVariables), std::end(kDeviceVariables), name) != std::end(kDeviceVariables);
+}
+
+// The text shown for a float field that holds no number.
+std::string_view specialValueText(std::string_view text) {
+    if (text.ends_with("INF"))
+        return text.starts_with('-') ? "<<<" : ">>>";
+    return kNoValue;
+}
+
+// The number a device variable takes when its float field holds no number.
+double substituteNumber(std::string_view text) {
+    if (text.ends_with("INF"))
+        return text.starts_with('-') ? -7777.11111111 : -6666.11111111;
+    return -8888.11111111;
+}
+
+// A text field keeps its text only when every character is printable and no blank: other
+// bytes come from a device that never set the field.
+bool isPrintableText(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
+    for (int32_t index = position; index < position + length; ++index) {
+        const uint8_t byte = byteAt(data, index);
+        if (byte != 0 && (byte < 33 || byte > 126))
+            return false;
+    }
+    return true;
+}
+
+std::string unpaddedKey(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
+    if (position < 0 || length < 0 || static_cast<std::size_t>(position + length) > data.size())
+        com::raise(com::err::SubscriptOutOfRange, std::string(kClassName));
+    const auto first = data.begin() + position;
+    detail::RegisterKeyValue(std::vector<uint8_t>(first, first + length));
+    return detail::UnpaddedHex(data.data() + position, static_cast<std::size_t>(length));
+}
+
+std::string dateText(const plinth::ByteConverter& converter, const CommandEvaluator::Bytes& data, int32_t position,
+                     std::string_view name) {
+    std::string text = converter.ReadDate(data, position, 0);
+    // A clock that was never set reads as its first day.
+    if (com::Trim(text) == kZeroDate && (name == "DATE_CLOCK_LAST_SET" || name == "CURRENT_DATE"))
+        return std::string(kUnsetClockDate);
+    return text;
+}
+
+std::string timeText(const plinth::TimeConverter& converter, const CommandEvaluator::Bytes& data, int32_t position) {
+    const auto time = converter.ReadTime(data, position);
+    return std::to_string(time.hours) + ":" + std::to_string(time.minutes) + ":" + std::to_string(time.seconds);
+}
+
+} // namespace
+
+std::shared_ptr<fdt::DtmVariableList>
+CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response) {
+    detail::traceStep(kClassName, "GetValuesFromBytes", " started");
+    auto values = std::make_shared<fdt::DtmVariableList>();
+    // A field that fails ends the decoding; what was decoded so far stands.
+    com::resumeNext([&] {
+        const plinth::TimeConverter time;
+        int32_t position = 0;
+        for (const auto& field : *required(response).ParameterName()) {
+            const std::string& name = required(field).name();
+            if (IsConstantName(name)) {
+                ++position;
+                continue;
+            }
+            const auto parameter = required(m_targetParameterList).GetParameterByName(name);
+            const auto& commands = required(parameter).Commands();
+            if (position == 0 && commands && commands->Count() > 0 &&
+                required(commands->Item(1)).commandNumber() >= kFirstCommandAfterNumber)
+                position = kExtendedNumberBytes;
+            const Field layout{name, GetVariableDataType(parameter->DtmVariable()), parameter->size()};
+            const bool fits =
+                static_cast<std::size_t>(position) + static_cast<std::size_t>(std::max(layout.length, 0)) <=
+                data.size();
+            if (fits || layout.dataType == fdt::fdt_hexString) {
+                if (auto variable = decodeField(data, position, layout, time))
+                    values->Add(std::move(variable));
+            }
+            position += layout.length;
+        }
+    });
+    detail::traceStep(kClassName, "GetValuesFromBytes", " ended");
+    return values;
+}
+
+std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& data, int32_t& position,
+                                                                const Field& field,
+                                                                const plinth::TimeConverter& time) const {
+    const auto& converter = required(m_byteConverter);
+    switch (field.dataType) {
+    case fdt::fdt_byte: return CreateVariable(field.name, field.dataType, com::Variant(byteAt(data, position)));
+    case fdt::fdt_float: return decodeFloat(data, position, field);
+    case fdt::fdt_unsigned: return decodeUnsigned(data, position, field, converter, time);
+    case fdt::fdt_ascii: {
+        std::string text = BytesToString(data, static_cast<int16_t>(position), static_cast<int16_t>(field.length));
+        if (field.name != "LONG_TAG" && !isPrintableText(data, position, field.length))
+            text = kNoValue;
+        return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
+    }
+    case fdt::fdt_packedAscii:
+        return CreateVariable(field.name, field.dataType,
+                              com::Variant(converter.ReadPackedAscii(data, position, (field.length * 4 + 1) / 3)));
+    case fdt::fdt_hexString:
+        // The join key becomes text, which a hex-string variable cannot hold.
+        if (field.name == detail::kKeyValue)
+            return CreateVariable(field.name, fdt::fdt_ascii, com::Variant(unpaddedKey(data, position, field.length)));
+        return CreateVariable(field.name, field.dataType, com::Variant(data));
+    case fdt::fdt_date:
+        return CreateVariable(field.name, field.dataType,
+                              com::Variant(dateText(converter, data, position, field.name)));
+    case fdt::fdt_time: return CreateVariable(field.name, field.dataType, com::Variant(timeText(time, data, position)));
+    default: return nullptr;
+    }
+}
+
+std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeFloat(const Bytes& data, int32_t position,
+                                                                const Field& field) const {
+    std::string text = required(m_byteConverter).ReadFloat(data, position);
+    if (!isSpecialNumberText(text))
+        return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
+    if (isDeviceVariable(field.name))
+        return CreateVariable(field.name, field.dataType, com::Variant(substituteNumber(text)));
+    return CreateVariable(field.name, fdt::fdt_ascii, com::Variant(specialValueText(text)));
+}
+
+std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& data, int32_t& position,
+                                                                   const Field& field,
+                                                                   const plinth::ByteConverter& bytes,
+                                                                   const plinth::TimeConverter& time) {
+    if (field.length == 3)
+        return CreateVariable(field.name, field.dataType, com::Variant(bytes.ReadInt24(data, position)));
+    if (field.length != 2) {
+        // Big-endian over the whole field, so a value of four bytes keeps all four.
+        const auto value = static_cast<double>(bytes.ReadUnsigned(data, position, field.length));
+        return CreateVariable(field.name, field.dataType, com::Variant(value));
+    }
+    if (field.name == "CONFIG_CHANGE_COUNTER") {
+        const auto counter = static_cast<int16_t>(byteAt(data, position) << 8 | byteAt(data, position + 1));
+        return CreateVariable(field.name, field.dataType, com::Variant(static_cast<int32_t>(counter)));
+    }
+    if (field.name == "COUNTRY_CODE") {
+        // The two letters as their decimal codes: "D" (68) and "E" (69) read as 6869.
+        const std::string digits =
+            std::to_string(byteAt(data, position + 2)) + std::to_string(byteAt(data, position + 3));
+        const int16_t code = com::CInt(com::Variant(digits));
+        position = kExtendedNumberBytes;
+        return CreateVariable(field.name, field.dataType, com::Variant(code));
+    }
+    return CreateVariable(field.name, field.dataType, com::Variant(time.ReadInt16(data, position)));
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,160 @@
+// The values of response data bytes: each data type and the special names, short answers,
+// fields after an extended command number, and the end of decoding at a failing field.
+#include "core/hart/CommandEvaluator.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/hart/tests/InstalledDtm.h"
+
+#include "PandevCommand/CXML_Response.h"
+#include "com/Conversions.h"
+#include "os/Locale.h"
+#include "os/SecretTexts.h"
+#include "xml/HexBinary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace PandevDtm {
+namespace {
+
+using test::command;
+using test::kIdentity;
+using test::parameter;
+using Bytes = std::vector<uint8_t>;
+
+// Each response field's parameter, with the commands whose responses carry them.
+const std::string kResponseDefinitions =
+    command(140, "0", "read", "",
+            "CONFIG_CHANGE_COUNTER,KEY_VAL,CURRENT_DATE,DAY,PV,SV,DEV_VAR_VAL_SLOT7,TEMP,TEXT,LONG_TAG,TAG,B,U3,U4,"
+            "RAW,TIME") +
+    command(512, "0", "read", "", "COUNTRY_CODE,SI_UNITS") + command(600, "0", "read", "", "X") +
+    parameter("CONFIG_CHANGE_COUNTER", "unsigned", "size=\"2\"") + parameter("KEY_VAL", "hexString", "size=\"2\"") +
+    parameter("CURRENT_DATE", "date", "size=\"3\"") + parameter("DAY", "date", "size=\"3\"") +
+    parameter("PV", "float", "size=\"4\"") + parameter("SV", "float", "size=\"4\"") +
+    parameter("DEV_VAR_VAL_SLOT7", "float", "size=\"4\"") + parameter("TEMP", "float", "size=\"4\"") +
+    parameter("TEXT", "ascii", "size=\"5\"") + parameter("LONG_TAG", "ascii", "size=\"5\"") +
+    parameter("TAG", "packedAscii", "size=\"6\"") + parameter("B", "byte", "size=\"1\"") +
+    parameter("U3", "unsigned", "size=\"3\"") + parameter("U4", "unsigned", "size=\"4\"") +
+    parameter("RAW", "hexString", "size=\"2\"") + parameter("TIME", "time", "size=\"4\"") +
+    parameter("COUNTRY_CODE", "unsigned", "size=\"2\"") + parameter("SI_UNITS", "byte", "size=\"1\"") +
+    parameter("X", "byte", "size=\"1\"");
+
+// A response definition built in memory, as the evaluation may use one.
+std::shared_ptr<PandevCommand::CXML_Response> response(std::initializer_list<const char*> names) {
+    auto definition = std::make_shared<PandevCommand::CXML_Response>();
+    for (const char* name : names) {
+        auto field = std::make_shared<PandevCommand::CXML_ParameterName>();
+        field->name(name);
+        definition->ParameterName()->Add(field);
+    }
+    return definition;
+}
+
+// "NAME type value" per variable: bytes in hex, everything else as CStr writes it.
+std::vector<std::string> shown(const fdt::DtmVariableList& variables) {
+    std::vector<std::string> lines;
+    for (const auto& variable : variables) {
+        const com::Variant value = GetVariableValue(variable);
+        const std::string text = value.type() == com::VarType::Bytes ? xml::hexEncode(value.bytes()) : com::CStr(value);
+        lines.push_back(variable->name() + " " + std::to_string(GetVariableDataType(variable)) + " " + text);
+    }
+    return lines;
+}
+
+class ResponseValues : public test::InstalledDtm {
+protected:
+    void SetUp() override {
+        InstalledDtm::SetUp();
+        writeDefaults(kIdentity + kResponseDefinitions);
+        m_main = open();
+        commands(m_main); // the definitions build the list's parameters
+        m_evaluator = std::make_shared<CommandEvaluator>();
+        m_evaluator->TargetParameterList(offline(m_main));
+    }
+
+    std::vector<std::string> decoded(const Bytes& data, std::initializer_list<const char*> names) {
+        return shown(*m_evaluator->GetValuesFromBytes(data, response(names)));
+    }
+
+    std::shared_ptr<Main> m_main;
+    std::shared_ptr<CommandEvaluator> m_evaluator;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
+    const struct {
+        const char* what;
+        std::initializer_list<const char*> fields;
+        Bytes data;
+        Lines expected;
+    } cases[] = {
+        {"change counter two's complement",
+         {"CONFIG_CHANGE_COUNTER"},
+         {0x80, 0x01},
+         {"CONFIG_CHANGE_COUNTER 5 -32767"}},
+        {"join key", {"KEY_VAL"}, {0x0A, 0xFF}, {"KEY_VAL 9 AFF"}},
+        {"unset clock", {"CURRENT_DATE"}, {0, 0, 0}, {"CURRENT_DATE 14 1/1/1950"}},
+        {"date", {"DAY"}, {0x05, 0x03, 0x7C}, {"DAY 14 3/5/2024"}},
+        {"float", {"PV"}, {0x40, 0x80, 0, 0}, {"PV 2 4"}},
+        {"-INF of PV", {"PV"}, {0xFF, 0x80, 0, 0}, {"PV 2 -7777.11111111"}},
+        {"INF of SV", {"SV"}, {0x7F, 0x80, 0, 0}, {"SV 2 -6666.11111111"}},
+        {"NaN of a slot", {"DEV_VAR_VAL_SLOT7"}, {0x7F, 0xC0, 0, 0}, {"DEV_VAR_VAL_SLOT7 2 -8888.11111111"}},
+        {"-INF of another name", {"TEMP"}, {0xFF, 0x80, 0, 0}, {"TEMP 9 <<<"}},
+        {"INF of another name", {"TEMP"}, {0x7F, 0x80, 0, 0}, {"TEMP 9 >>>"}},
+        {"NaN of another name", {"TEMP"}, {0xFF, 0xC0, 0, 0}, {"TEMP 9 -/-"}},
+        {"text", {"TEXT"}, {'A', 'B', 'C', 0, 0}, {"TEXT 9 ABC"}},
+        {"text with a blank", {"TEXT"}, {'A', 'B', ' ', 'C', 'D'}, {"TEXT 9 -/-"}},
+        {"long tag with a blank", {"LONG_TAG"}, {'A', 'B', ' ', 'C', 'D'}, {"LONG_TAG 9 AB CD"}},
+        {"packed 6 bytes, 8 characters", {"TAG"}, {0x51, 0x4B, 0x71, 0xD3, 0x0C, 0x60}, {"TAG 10 TT-1401 "}},
+        {"byte", {"B"}, {0xFE}, {"B 1 254"}},
+        {"24 bits", {"U3"}, {0x01, 0x11, 0x70}, {"U3 5 70000"}},
+        {"unsigned over the whole field", {"U4"}, {0x80, 0, 0, 1}, {"U4 5 2147483649"}},
+        {"time of day", {"TIME"}, {0x55, 0xDB, 0xFB, 0x00}, {"TIME 15 12:30:15 PM"}},
+        {"constants take a byte each", {"$1", "B", "$2", "B"}, {9, 1, 9, 2}, {"B 1 1", "B 1 2"}},
+        {"country code after the command number",
+         {"COUNTRY_CODE", "SI_UNITS"},
+         {0x02, 0x00, 0x44, 0x45, 0x01},
+         {"COUNTRY_CODE 5 6869", "SI_UNITS 1 1"}},
+        {"first command 513 or more", {"X"}, {0x02, 0x58, 0x07}, {"X 1 7"}},
+        {"a short answer", {"B", "U4", "B", "RAW"}, {0x01, 0x02, 0x03}, {"B 1 1", "RAW 13 010203"}},
+        {"a hex string is the whole data", {"B", "RAW"}, {0x01, 0x02, 0x03}, {"B 1 1", "RAW 13 010203"}},
+        {"an unknown field ends the decoding", {"B", "NO_SUCH_FIELD", "B"}, {0x01, 0x02, 0x03}, {"B 1 1"}},
+        {"no data", {"B"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decoded(c.data, c.fields), c.expected);
+    }
+    EXPECT_TRUE(m_evaluator->GetValuesFromBytes({1}, nullptr)->Count() == 0) << "no response definition";
+}
+
+TEST_F(ResponseValues, SpecialFloatTextsFollowTheLocaleTheEvaluatorWasCreatedIn) {
+    os::Locale::current().setDecimalSeparator(',');
+    auto evaluator = std::make_shared<CommandEvaluator>();
+    evaluator->TargetParameterList(offline(m_main));
+    EXPECT_EQ(shown(*evaluator->GetValuesFromBytes({0xFF, 0x80, 0, 0, 0x3F, 0xC0, 0, 0}, response({"PV", "TEMP"}))),
+              (Lines{"PV 2 -7777,11111111", "TEMP 2 1,5"}));
+}
+
+using JoinKeyValues = test::InstalledDtm;
+
+TEST_F(JoinKeyValues, AKeyOfFourBytesIsMaskedInBothItsForms) {
+    writeDefaults(kIdentity + command(768, "0", "write", "", "KEY_VAL") +
+                  parameter("KEY_VAL", "hexString", "size=\"4\""));
+    auto main = open();
+    commands(main);
+    // The key of command 768 follows the two bytes of the extended command number.
+    CommandEvaluator evaluator;
+    evaluator.TargetParameterList(offline(main));
+    EXPECT_EQ(shown(*evaluator.GetValuesFromBytes({0x03, 0x00, 0x0A, 0xFF, 0x3C, 0x01}, response({"KEY_VAL"}))),
+              Lines{"KEY_VAL 9 AFF3C1"});
+    EXPECT_EQ(os::SecretTexts::mask("value AFF3C1, data 0AFF3C01"), "value ******, data ********");
+    EXPECT_TRUE(evaluator.GetValuesFromBytes({0x03, 0x00, 0x0A, 0xFF}, response({"KEY_VAL"}))->Count() == 0)
+        << "a key the data are too short for";
+}
+
+} // namespace
+} // namespace PandevDtm
