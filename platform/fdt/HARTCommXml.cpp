@@ -1,10 +1,9 @@
 #include "fdt/HARTCommXml.h"
 
-#include "fdt/ElementIo.h"
+#include "fdt/detail/DocumentIo.h"
 
 #include "com/Error.h"
 #include "xml/Document.h"
-#include "xml/SchemaCache.h"
 
 namespace fdt {
 
@@ -18,21 +17,12 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
                           std::shared_ptr<xml::SchemaCache> cache) {
     bool loaded = false;
     const auto failure = com::trap([&] {
-        if (!cache)
-            cache = std::make_shared<xml::SchemaCache>();
-        for (const char* schema : {HARTCommDocument::kSchema, kFdtSchema}) {
-            if (!cache->HasSchema(schema) && !cache->AddSchema(schema)) {
-                m_errorString = cache->lastError();
-                return;
-            }
-        }
-        xml::Document parsed;
-        if (!cache->ParseText(xmlText, parsed)) {
-            m_errorString = cache->ParseErrorText(parsed);
+        const auto root = detail::validatedRoot(xmlText, cache, {HARTCommDocument::kSchema, kFdtSchema},
+                                                HARTCommDocument::kRootName, m_errorString);
+        if (!root)
             return;
-        }
-        const auto root = parsed.documentElement();
-        if (!root || !root.nameIs(HARTCommDocument::kRootName) || root.namespaceURI() != HARTCommDocument::kNamespace) {
+        // Another FDT root (of the command definitions, say) or none at all would pass unchecked.
+        if (root.namespaceURI() != HARTCommDocument::kNamespace) {
             m_errorString = std::string("The top level node is not '") + HARTCommDocument::kRootName + "' of '" +
                             HARTCommDocument::kNamespace + "'";
             return;
@@ -49,13 +39,10 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
 
 bool HARTCommXml::GenerateXML(std::string& xmlText, const HARTCommDocument& document) {
     const auto failure = com::trap([&] {
-        auto written = xml::Document::create();
-        written.appendChild(written.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
-        auto root = written.createElement(HARTCommDocument::kRootName);
-        written.setDocumentElement(root);
+        auto root = detail::newDocumentRoot(HARTCommDocument::kRootName);
         root.setAttribute("xmlns", HARTCommDocument::kNamespace);
         document.StoreElement(root);
-        xmlText = written.xml();
+        xmlText = root.ownerDocument().xml();
     });
     if (failure) {
         m_errorString = failure->description();

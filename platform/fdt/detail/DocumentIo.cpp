@@ -12,27 +12,42 @@ std::string namespaceOf(const char* schema) { return std::string("x-schema:") + 
 
 } // namespace
 
+xml::Node validatedRoot(std::string_view text, std::shared_ptr<xml::SchemaCache> cache,
+                        std::initializer_list<const char*> schemas, const char* rootName, std::string& error) {
+    if (!cache)
+        cache = std::make_shared<xml::SchemaCache>();
+    for (const char* schema : schemas) {
+        if (!cache->HasSchema(schema) && !cache->AddSchema(schema)) {
+            error = cache->lastError();
+            return {};
+        }
+    }
+    xml::Document parsed;
+    if (!cache->ParseText(text, parsed)) {
+        error = cache->ParseErrorText(parsed);
+        return {};
+    }
+    auto root = parsed.selectSingleNode(rootName);
+    if (!root)
+        error = std::string("The top level node is not '") + rootName + "'";
+    return root;
+}
+
+xml::Node newDocumentRoot(std::string_view rootName) {
+    auto document = xml::Document::create();
+    document.appendChild(document.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
+    auto root = document.createElement(rootName);
+    document.setDocumentElement(root);
+    return root;
+}
+
 bool readDocument(std::string_view text, const char* schema, const char* element,
                   std::shared_ptr<xml::SchemaCache> cache, xml::StorableElement& target, std::string& error) {
     bool read = false;
     const auto failure = com::trap([&] {
-        if (!cache)
-            cache = std::make_shared<xml::SchemaCache>();
-        // Without its schema a document would only be parsed; refuse rather than read it unchecked.
-        if (!cache->HasSchema(schema) && !cache->AddSchema(schema)) {
-            error = cache->lastError();
+        const xml::Node root = validatedRoot(text, cache, {schema}, kRootElement, error);
+        if (!root)
             return;
-        }
-        xml::Document parsed;
-        if (!cache->ParseText(text, parsed)) {
-            error = cache->ParseErrorText(parsed);
-            return;
-        }
-        const xml::Node root = parsed.selectSingleNode(kRootElement);
-        if (!root) {
-            error = std::string("The top level node is not '") + kRootElement + "'";
-            return;
-        }
         const xml::Node node = root.selectSingleNode(element);
         if (!node) {
             error = std::string("The document has no '") + element + "'";

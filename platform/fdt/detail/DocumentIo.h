@@ -1,7 +1,8 @@
 #pragma once
-// What the converters of the FDT documents with a namespace of their own share: a root "FDT" in
-// the namespace "x-schema:<schema>" holding one element, and the child lists of those elements
-// in the same namespace with unqualified attributes.
+// What the converters of the FDT documents share: reading a text with validation and starting
+// a new document; for the documents with a namespace of their own, a root "FDT" in the
+// namespace "x-schema:<schema>" holding one element, and the child lists of those elements in
+// the same namespace with unqualified attributes.
 
 #include "fdt/FunctionAttributes.h"
 
@@ -10,6 +11,7 @@
 #include "xml/StorableElement.h"
 #include "xml/XmlHelper.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +24,16 @@ namespace fdt::detail {
 
 inline constexpr const char* kRootElement = "FDT";
 inline constexpr const char* kAttributesElement = "Attributes";
+
+// The root element of the text, parsed with validation against the schemas (registered in the
+// cache when absent; a cache of its own when none is given). Without its schema a document
+// would only be parsed, so a schema that cannot be registered refuses the text, and so does a
+// root of another name. An empty node on failure, with the reason in error.
+xml::Node validatedRoot(std::string_view text, std::shared_ptr<xml::SchemaCache> cache,
+                        std::initializer_list<const char*> schemas, const char* rootName, std::string& error);
+// The empty root element, without a namespace, of a new document that starts with the XML
+// declaration; the node keeps its document alive.
+xml::Node newDocumentRoot(std::string_view rootName);
 
 // Parses the text with validation against the schema (registered in the cache when absent; a
 // cache of its own when none is given) and lets the target read the root's child element of
