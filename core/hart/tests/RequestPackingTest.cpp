@@ -243,29 +243,30 @@ TEST_F(RequestPacking, TheFrameWritesTheRequestIntoTheStoredDefinitionOfThisInst
     EXPECT_EQ(generator, parameters(main)->CommandGenerator());
     EXPECT_EQ(generator->CommandManager(), commands(main));
 
-    const auto frame = generator->GenericCommandFrame(3, "0", PandevCommand::fdt_last, true, 40, true, true, 1900);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(commands(main)->GetCommand(3, "0"), frame);
-    EXPECT_EQ(frame->confirmationId(), "1900");
-    EXPECT_EQ(frame->entryPoint(), PandevCommand::fdt_last);
-    EXPECT_TRUE(frame->cyclic() && frame->confirmation() && frame->generateErrorMessage());
-    EXPECT_EQ(frame->progress(), 40);
-    EXPECT_EQ(commands(other)->GetCommand(3, "0")->confirmationId(), "") << "the other instance's definition";
-
     const std::string document =
-        generator->GenericCommandFrameDocument(3, "0", PandevCommand::fdt_only, false, 0, false, false, 1901);
+        generator->GenericCommandFrameDocument(3, "0", PandevCommand::fdt_only, false, 0, false, false, 1900);
     PandevCommand::CXMLLoad loader;
     std::shared_ptr<PandevCommand::CXML_FDT> root;
     ASSERT_TRUE(loader.LoadXML(document, root, nullptr)) << loader.errorString() << document;
     ASSERT_EQ(root->HARTCommand()->Count(), 1);
     const auto& held = root->HARTCommand()->Item(1);
     EXPECT_EQ(held->commandNumber(), 3);
-    EXPECT_EQ(held->confirmationId(), "1901");
+    EXPECT_EQ(held->confirmationId(), "1900");
     EXPECT_EQ(held->entryPoint(), PandevCommand::fdt_only);
     EXPECT_FALSE(held->cyclic());
-    EXPECT_EQ(held->Response()->ParameterName()->Count(), frame->Response()->ParameterName()->Count());
     EXPECT_FALSE(root->DtmDeviceType());
-    EXPECT_EQ(commands(main)->GetCommand(3, "0")->confirmationId(), "1901");
+    EXPECT_EQ(commands(main)->GetCommand(3, "0")->confirmationId(), "1900") << "the stored definition";
+    EXPECT_EQ(commands(other)->GetCommand(3, "0")->confirmationId(), "") << "the other instance's definition";
+
+    const auto frame = generator->GenericCommandFrame(3, "0", PandevCommand::fdt_last, true, 40, true, true, 1901);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(commands(main)->GetCommand(3, "0"), frame);
+    EXPECT_EQ(frame->confirmationId(), "1901");
+    EXPECT_EQ(frame->entryPoint(), PandevCommand::fdt_last);
+    EXPECT_TRUE(frame->cyclic() && frame->confirmation() && frame->generateErrorMessage());
+    EXPECT_EQ(frame->progress(), 40);
+    EXPECT_EQ(frame->Response()->ParameterName()->Count(), held->Response()->ParameterName()->Count())
+        << "the definition's own children stay";
 
     EXPECT_EQ(generator->GenericCommandFrameDocument(3, "9", PandevCommand::fdt_only, false, 0, false, false, 1900),
               "");
