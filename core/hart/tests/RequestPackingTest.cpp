@@ -117,7 +117,7 @@ TEST_F(RequestPacking, EachFieldIsPackedByItsDataTypeAtItsPlace) {
     set(main, "PV", 4.0, fdt::fdt_float);
     set(main, "NAME", "ABCD", fdt::fdt_packedAscii);
     set(main, "RAW", Bytes{1, 2}, fdt::fdt_hexString);
-    set(main, "TIME", com::Date::fromParts(1899, 12, 30, 12, 30, 15), fdt::fdt_time);
+    set(main, "TIME", com::Date::fromParts(1899, 12, 30, 15, 30, 15), fdt::fdt_time);
 
     const struct {
         const char* what;
@@ -147,7 +147,7 @@ TEST_F(RequestPacking, EachFieldIsPackedByItsDataTypeAtItsPlace) {
          },
          137,
          {137, "0102030409"}},
-        {"time of day", [] {}, 138, {138, "55DBFB00"}},
+        {"time of day, 24 hours", [] {}, 138, {138, "6A756B00"}},
         {"definition 4 goes out as 38", [] {}, 4, {38, "11"}},
         {"38 stays", [] {}, 38, {38, "11"}},
         {"255 stays", [] {}, 255, {255, "11"}},
