@@ -15,6 +15,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/detail/JoinKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/RequestPacking.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelRoundTripTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/CommandChoiceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/GenericCommandManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTVersionTest.cpp
