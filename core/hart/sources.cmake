@@ -1,10 +1,13 @@
 # HART command processing: the request records, the command definitions with the choice of
-# commands for variables, the protocol revision of the device, and the packing of requests.
+# commands for variables, the protocol revision of the device, the packing of requests, and the
+# request queue with the command lists of the online actions.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CommandDefinitionFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator_Values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandSequencer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandSequencer_Lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Identity.cpp
@@ -17,6 +20,8 @@ list(APPEND PANDEV_CORE_SOURCES
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelRoundTripTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/CommandChoiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/CommandListsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/CommandSequencerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/GenericCommandManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTVersionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestPackingTest.cpp

@@ -5,6 +5,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandGenerator.h"
+#include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
 
 #include "PandevComm/HARTComm.h"
@@ -31,6 +32,9 @@ ParameterManager::~ParameterManager() {
         m_objGenericCommandManager.reset();
         TraceAlways("ParameterManager --> Class_Terminate --> GenericCommandManager");
     }
+    // Dropped without Release: the sequencer lets go of what it holds when it goes.
+    TraceAlways("ParameterManager --> Class_Terminate --> CommandSequencer");
+    m_objCommandSequencer.reset();
 }
 
 const std::shared_ptr<ParameterListManager>& ParameterManager::list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
@@ -68,6 +72,16 @@ std::shared_ptr<CommandGenerator> ParameterManager::CommandGenerator() {
         m_objCommandGenerator = std::move(generator);
     }
     return m_objCommandGenerator;
+}
+
+std::shared_ptr<CommandSequencer> ParameterManager::CommandSequencer() {
+    if (!m_objCommandSequencer) {
+        // Kept even when its start fails, as every sub-object is.
+        m_objCommandSequencer = std::make_shared<PandevDtm::CommandSequencer>();
+        m_objCommandSequencer->Initialize(m_sSystemTag, m_objSchemaCache, m_objUserMessageService, *this,
+                                          communication(), MainDtm());
+    }
+    return m_objCommandSequencer;
 }
 
 bool ParameterManager::IsSILMode() {

@@ -20,6 +20,7 @@ class DtmDeviceType;
 namespace PandevDtm {
 
 class CommandGenerator;
+class CommandSequencer;
 class GenericCommandManager;
 class Main;
 class ParameterListManager;
@@ -53,6 +54,8 @@ public:
     std::shared_ptr<PandevDtm::GenericCommandManager> GenericCommandManager();
     // The request packer, whose command definitions are this instance's.
     std::shared_ptr<PandevDtm::CommandGenerator> CommandGenerator();
+    // The request queue, started with this instance's lists, definitions, packer and SIL mode.
+    std::shared_ptr<PandevDtm::CommandSequencer> CommandSequencer();
 
     // The HART read-only mode: each get reads the offline variable HART_READ_ONLY_MODE again (0
     // when there is none); a put is only remembered until then. A value that is no Boolean raises.
@@ -141,6 +144,7 @@ private:
     std::shared_ptr<PandevDtm::ParameterListManager> m_objOnlineParameterListManager;
     std::shared_ptr<PandevDtm::GenericCommandManager> m_objGenericCommandManager;
     std::shared_ptr<PandevDtm::CommandGenerator> m_objCommandGenerator;
+    std::shared_ptr<PandevDtm::CommandSequencer> m_objCommandSequencer;
     bool m_bSILMode = false;
     bool m_bWrongDevice = false;
     std::shared_ptr<fdt::DtmDeviceType> m_objDeviceType;

@@ -1,0 +1,227 @@
+// Start-up, the queue and its operations, and the building of one request.
+#include "core/hart/CommandSequencer.h"
+
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/MemoryCount.h"
+#include "core/dtm/PandevTools.h"
+#include "core/hart/CommandGenerator.h"
+#include "core/hart/HARTVersion.h"
+#include "core/hart/detail/TraceStep.h"
+#include "core/parameters/ParameterManager.h"
+
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/VariableList.h"
+#include "plinth/InvokeIdGenerator.h"
+
+#include <algorithm>
+#include <array>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr std::string_view kClassName = "CommandSequencer";
+
+// The commands each revision below HART 7 lacks; they are dropped at the head of the queue.
+constexpr std::array<int16_t, 10> kLackedByHart5 = {4, 8, 9, 20, 22, 89, 90, 95, 512, 513};
+constexpr std::array<int16_t, 8> kLackedByHart6 = {4, 8, 9, 89, 90, 95, 512, 513};
+
+bool revisionLacks(HARTVersionEnum version, int16_t command) {
+    const auto lacks = [command](const auto& commands) {
+        return std::find(commands.begin(), commands.end(), command) != commands.end();
+    };
+    switch (version) {
+    case HART5: return lacks(kLackedByHart5);
+    case HART6: return lacks(kLackedByHart6);
+    default: return false;
+    }
+}
+
+// The first variable of the list with exactly that name (case counts).
+std::shared_ptr<fdt::DtmVariable> variableNamed(const fdt::VariableList& variables, const std::string& name) {
+    for (const auto& variable : *variables.DtmVariables()) {
+        if (variable && variable->name() == name)
+            return variable;
+    }
+    return nullptr;
+}
+
+bool hasRequestFields(PandevCommand::CXML_HARTCommand& definition) {
+    const auto request = definition.Request();
+    return request && request->ParameterName()->Count() > 0;
+}
+
+} // namespace
+
+CommandSequencer::CommandSequencer() : m_invokeIdGenerator(std::make_shared<plinth::InvokeIdGenerator>()) {
+    detail::traceStep(kClassName, "Class_Initialize", " started");
+    MemoryCountInitialized(kClassName);
+    detail::traceStep(kClassName, "Class_Initialize", " ended");
+}
+
+CommandSequencer::~CommandSequencer() {
+    detail::traceStep(kClassName, "Class_Terminate", " started");
+    m_requests.reset();
+    m_invokeIdGenerator.reset();
+    m_commandManager.reset();
+    MemoryCountTerminated(kClassName);
+    detail::traceStep(kClassName, "Class_Terminate", " ended");
+}
+
+void CommandSequencer::Initialize(const std::string&, std::shared_ptr<xml::SchemaCache> objSchemaCache,
+                                  const std::shared_ptr<plinth::UserMessageService>&,
+                                  ParameterManager& objParameterManager, const std::shared_ptr<plinth::Communication>&,
+                                  const std::shared_ptr<Main>&) {
+    m_schemaCache = std::move(objSchemaCache);
+    m_parameterList = objParameterManager.ParameterListManager();
+    m_onlineParameterList = objParameterManager.OnlineParameterListManager();
+    m_commandManager = objParameterManager.GenericCommandManager();
+    m_commandGenerator = objParameterManager.CommandGenerator();
+    m_bSILMode = objParameterManager.IsSILMode();
+}
+
+void CommandSequencer::Release() {
+    m_schemaCache.reset();
+    m_parameterList.reset();
+    m_onlineParameterList.reset();
+    m_commandGenerator.reset();
+}
+
+// --- The queue ---
+
+void CommandSequencer::MarkLastEntry(int32_t entryPoint) {
+    if (m_requests->Count() == 0)
+        return;
+    if (const auto& tail = m_requests->Item(m_requests->Count()))
+        tail->entryPoint(entryPoint);
+}
+
+bool CommandSequencer::IsValidRequest(const std::shared_ptr<OnlineRequestEntry>& request) const {
+    if (!request)
+        return false;
+    return required(m_commandManager).GetCommand(request->commandNumber(), request->commandExtension()) != nullptr;
+}
+
+std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::string&) {
+    while (m_requests->Count() > 0) {
+        auto request = m_requests->Item(1);
+        m_requests->Remove(1);
+        const auto version = required(required(m_parameterList).GetInstanceofHARTVersion()).GetVersion();
+        if (request && revisionLacks(version, request->commandNumber()))
+            continue;
+        if (IsValidRequest(request))
+            return request;
+    }
+    return nullptr;
+}
+
+void CommandSequencer::AddRequestAsFirst(const std::shared_ptr<OnlineRequestEntry>& request) {
+    auto requests = std::make_shared<RequestCollection>();
+    requests->Add(request);
+    for (const auto& queued : *m_requests)
+        requests->Add(queued);
+    m_requests = std::move(requests);
+}
+
+void CommandSequencer::AddRequest(const std::shared_ptr<OnlineRequestEntry>& request) { m_requests->Add(request); }
+
+void CommandSequencer::FlushRequestFor(int16_t confirmationId) {
+    const std::string id = std::to_string(confirmationId);
+    detail::traceStep(kClassName, "FlushRequestFor", " started", id);
+    com::resumeNext([&] {
+        for (long position = m_requests->Count(); position >= 1; --position) {
+            if (required(m_requests->Item(position)).confirmationId() == confirmationId)
+                m_requests->Remove(position);
+        }
+    });
+    detail::traceStep(kClassName, "FlushRequestFor", " ended", id);
+}
+
+void CommandSequencer::FlushAllRequests() { m_requests = std::make_shared<RequestCollection>(); }
+
+std::shared_ptr<CommandSequencer::RequestCollection> CommandSequencer::GetInvalidRequests() const {
+    auto invalid = std::make_shared<RequestCollection>();
+    for (const auto& request : *m_requests) {
+        if (!IsValidRequest(request))
+            invalid->Add(request);
+    }
+    return invalid;
+}
+
+void CommandSequencer::RemoveInvalidRequests() {
+    long position = 1;
+    while (position <= m_requests->Count()) {
+        const auto request = m_requests->Item(position);
+        if (IsValidRequest(request)) {
+            ++position;
+            continue;
+        }
+        m_requests->Remove(position);
+        if (request && request->entryPoint() == PandevCommand::fdt_last)
+            SetNewLastEntryInOnlineEntriesFor(com::CInt(com::Variant(request->confirmationId())));
+    }
+}
+
+void CommandSequencer::SetNewLastEntryInOnlineEntriesFor(int16_t confirmationId) {
+    com::resumeNext([&] {
+        for (long position = m_requests->Count(); position >= 1; --position) {
+            auto& request = required(m_requests->Item(position));
+            if (request.confirmationId() == confirmationId) {
+                request.entryPoint(PandevCommand::fdt_last);
+                return;
+            }
+        }
+    });
+}
+
+// --- One request ---
+
+void CommandSequencer::BuildGenericCommand(const std::string& communicationReference,
+                                           const GenericCommandManager::Command& definition,
+                                           const std::shared_ptr<ParameterListManager>& parameterList,
+                                           const std::shared_ptr<fdt::VariableList>& variables, bool lateBinding,
+                                           const std::string& invokeId) {
+    detail::traceStep(kClassName, "BuildGenericCommand", " started");
+    if (!definition) {
+        detail::traceStep(kClassName, "BuildGenericCommand", " ended");
+        return;
+    }
+    auto request = std::make_shared<OnlineRequestEntry>();
+    fdt::DtmVariableList values;
+    const auto fields = definition->Request();
+    if (!lateBinding && fields) {
+        for (const auto& field : *fields->ParameterName()) {
+            const std::string& name = required(field).name();
+            // Constants are the packer's; a name met twice is collected once.
+            if (IsConstantName(name) || values.Exists(name))
+                continue;
+            auto variable = variables ? variableNamed(*variables, name) : nullptr;
+            if (!variable)
+                variable = required(parameterList).GetVariableByName(name);
+            if (variable)
+                values.Add(std::move(variable), name);
+        }
+    }
+    request->invokeId(invokeId.empty() ? m_invokeIdGenerator->NewInvokeId() : invokeId);
+    request->cyclic(definition->cyclic());
+    request->generateErrorMessage(definition->generateErrorMessage());
+    request->progress(definition->progress());
+    request->commandNumber(definition->commandNumber());
+    request->commandExtension(definition->commandExtension());
+    request->confirmationId(com::CLng(com::Variant(definition->confirmationId())));
+    request->entryPoint(definition->entryPoint());
+    if (lateBinding && hasRequestFields(*definition))
+        request->requestDocument(std::string(OnlineRequestEntry::kLateBinding));
+    else
+        request->requestDocument(
+            required(m_commandGenerator).Generic_Request(communicationReference, definition, values));
+    request->response(definition->Response());
+    request->parameterList(parameterList);
+    if (!request->requestDocument().empty())
+        m_requests->Add(std::move(request));
+    detail::traceStep(kClassName, "BuildGenericCommand", " ended");
+}
+
+} // namespace PandevDtm

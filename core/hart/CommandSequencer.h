@@ -1,0 +1,198 @@
+#pragma once
+// The ordered queue of the HART requests of the online work in hand, and the builders that queue
+// the requests of each online action (upload, download, upload for compare, configuration and
+// wireless configuration writes, observation, cyclic read) with their confirmation id, place in
+// the action and progress. The online engine takes the next valid request from the head, puts a
+// failed one back at the head for a retry and re-queues cyclic ones; the response handling
+// flushes what is left of an action.
+//
+// Ownership: the parameter manager creates one on first use and drops it at its end. The
+// sequencer owns its queue and its invoke-id generator; from Initialize until Release it holds
+// the schema cache, both variable lists and the request packer, and the command definitions
+// until it goes. None of them refers back to it.
+
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/OnlineRequestEntry.h"
+
+#include "PandevCommand/Fdt_entryPoint.h"
+#include "com/Collection.h"
+#include "com/Error.h"
+#include "com/Object.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace fdt {
+class VariableList;
+class VariablesDocument;
+} // namespace fdt
+
+namespace plinth {
+class Communication;
+class InvokeIdGenerator;
+class UserMessageService;
+} // namespace plinth
+
+namespace xml {
+class SchemaCache;
+}
+
+namespace PandevDtm {
+
+class CommandGenerator;
+class Main;
+class ParameterListManager;
+class ParameterManager;
+
+class CommandSequencer : public com::Object {
+public:
+    static constexpr const char* kProgId = "PandevDtm.CommandSequencer";
+
+    using RequestCollection = com::Collection<std::shared_ptr<OnlineRequestEntry>>;
+
+    // The confirmation ids of the actions built here.
+    static constexpr int32_t kUpload = 1900;
+    static constexpr int32_t kDownload = 1901;
+    static constexpr int32_t kWriteConfiguration = 1905;
+    static constexpr int32_t kUploadForCompare = 1906;
+    static constexpr int32_t kObservation = 1909;
+    static constexpr int32_t kCyclicRead = 1912;
+    static constexpr int32_t kWriteWirelessConfiguration = 1950;
+
+    CommandSequencer();
+    ~CommandSequencer() override;
+
+    // --- _CommandSequencer ---
+    // Keeps the schema cache and takes the variable lists, the command definitions, the request
+    // packer and the SIL mode from the parameter manager; the mode is not read again. The tag,
+    // message service, communication and DTM object are accepted, not kept.
+    void Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> objSchemaCache,
+                    const std::shared_ptr<plinth::UserMessageService>& objMessageHandler,
+                    ParameterManager& objParameterManager,
+                    const std::shared_ptr<plinth::Communication>& objCommunication,
+                    const std::shared_ptr<Main>& objDtm);
+    // Drops the schema cache, both lists and the packer; the queue and the definitions stay.
+    void Release();
+    // The write commands of the variables of the document, without read-backs and without 38;
+    // confirmation id 1950. A document that does not load, or names no writable variable, queues
+    // nothing. Any failure ends the build with what was queued so far.
+    void BuildWriteWirelessCnfgCommands(const std::string& CommunicationReference, const com::Variant& vars);
+
+    // --- for the other classes of the DTM library ---
+    // Sets the entry point of the request at the tail; nothing with an empty queue.
+    void MarkLastEntry(int32_t entryPoint);
+    // The queue itself. FlushAllRequests and AddRequestAsFirst install a new one, so a caller
+    // holding this one can still walk it afterwards.
+    const std::shared_ptr<RequestCollection>& Requests() const { return m_requests; }
+    // True when the command definitions hold the request's command.
+    bool IsValidRequest(const std::shared_ptr<OnlineRequestEntry>& request) const;
+    // Takes requests from the head until one may be sent: a command the device's revision lacks
+    // and a command without definition are dropped silently (their place in the action passes to
+    // no other request). Nothing when the queue runs empty.
+    std::shared_ptr<OnlineRequestEntry> GetNextRequest(const std::string& communicationReference);
+    void AddRequestAsFirst(const std::shared_ptr<OnlineRequestEntry>& request);
+    void AddRequest(const std::shared_ptr<OnlineRequestEntry>& request);
+    // Removes the requests of the action; the others keep their order.
+    void FlushRequestFor(int16_t confirmationId);
+    void FlushAllRequests();
+    // A new collection of the queued requests without definition, in queue order.
+    std::shared_ptr<RequestCollection> GetInvalidRequests() const;
+    // Removes the requests without definition; an action that loses its last request gets the
+    // nearest remaining one of its own as last.
+    void RemoveInvalidRequests();
+    // Marks the request of the action nearest the tail as last; nothing without one.
+    void SetNewLastEntryInOnlineEntriesFor(int16_t confirmationId);
+    // Queues one request of the definition (nothing without one): its values are taken from the
+    // variables given, else from the parameter list; with late binding a command with request
+    // fields gets the placeholder document instead of a packed one. An empty invoke id means a
+    // new one. A request whose document comes out empty is not queued.
+    void BuildGenericCommand(const std::string& communicationReference,
+                             const GenericCommandManager::Command& definition,
+                             const std::shared_ptr<ParameterListManager>& parameterList,
+                             const std::shared_ptr<fdt::VariableList>& variables, bool lateBinding,
+                             const std::string& invokeId);
+
+    // The builders of the online actions; each queues behind what is already queued. Upload,
+    // download and upload for compare take the fixed lists with the default definitions, else the
+    // commands of the persistent variables; the first or last marking of a request left out
+    // passes to the nearest request of the same list, never to another action's.
+    void BuildUploadCommands(const std::string& communicationReference);
+    void BuildDownloadCommands(const std::string& communicationReference);
+    void BuildUploadForCompareCommands(const std::string& communicationReference);
+    // The write commands of the variables of the document (a text in the variant), each 35, 44
+    // and 47 followed by its read-back, then 38. A document that does not load queues nothing.
+    void BuildWriteConfigurationCommands(const std::string& communicationReference, const com::Variant& vars);
+    // Command 0 under a new invoke id, then 9, the cyclic 3 and 8, each an action of its own
+    // under the given invoke id.
+    void BuildObservationCommands(const std::string& communicationReference, const std::string& invokeId);
+    // The cyclic command 2 under the given invoke id; it never completes an action.
+    void BuildReadCyclicDiagnosisRequest(const std::string& communicationReference, const std::string& invokeId);
+
+private:
+    // What every request of one upload, download or compare list shares.
+    struct ActionRequests {
+        int32_t confirmationId = 0;
+        bool generateErrorMessage = false;
+        // Where the answers' values go.
+        std::shared_ptr<ParameterListManager> parameterList;
+        // Whether each request carries the data set's values of its command: a download.
+        bool valuesOfDataSet = false;
+    };
+    // One request as a builder asks for it.
+    struct RequestSpec {
+        GenericCommandManager::CommandId command;
+        PandevCommand::Fdt_entryPoint entryPoint = PandevCommand::fdt_entryPoint_Ndef;
+        bool cyclic = false;
+        int32_t progress = 0;
+        bool generateErrorMessage = false;
+        bool confirmation = true;
+        int32_t confirmationId = 0;
+    };
+
+    // A missing object raises 91, as a call on nothing would.
+    template <class T>
+    static T& required(const std::shared_ptr<T>& object) {
+        if (!object)
+            com::raise(com::err::ObjectNotSet, "CommandSequencer");
+        return *object;
+    }
+
+    // The frame of the request's command; nothing when the definitions lack it.
+    GenericCommandManager::Command frameOf(const RequestSpec& spec);
+    // Queues the request when its command has a definition.
+    void queue(const std::string& communicationReference, const RequestSpec& spec,
+               const std::shared_ptr<ParameterListManager>& parameterList,
+               const std::shared_ptr<fdt::VariableList>& variables, const std::string& invokeId = {});
+    // The commands that read (write) the persistent variables that are not the DTM's own.
+    GenericCommandManager::CommandList persistentVariableCommands(bool write) const;
+    // Upload, download and upload for compare: entry points by position, progress by step.
+    void queueActionList(const std::string& communicationReference, const GenericCommandManager::CommandList& commands,
+                         int32_t step, const ActionRequests& action);
+    // Upload and download: the fixed list with the default definitions, else the read (download:
+    // write) commands of the persistent variables, then 38.
+    void queueDataSetList(const std::string& communicationReference, const GenericCommandManager::CommandList& fixed,
+                          const ActionRequests& action);
+    // The first and last of the requests queued after the first queuedBefore are marked first
+    // and last; a single one only.
+    void markOwnEnds(long queuedBefore);
+    // The configuration and wireless writes: the document's write commands, then the fix-up.
+    void queueWriteList(const std::string& communicationReference, const fdt::VariablesDocument& document,
+                        int32_t confirmationId, bool withReadBacks);
+    // The variables document in the variant's text; nothing when it does not load.
+    std::shared_ptr<fdt::VariablesDocument> loadVariables(const com::Variant& vars) const;
+    // The head of the queue becomes first and the tail last; a single request becomes only.
+    void fixUpEnds();
+
+    std::shared_ptr<RequestCollection> m_requests = std::make_shared<RequestCollection>();
+    std::shared_ptr<plinth::InvokeIdGenerator> m_invokeIdGenerator;
+    std::shared_ptr<xml::SchemaCache> m_schemaCache;
+    std::shared_ptr<ParameterListManager> m_parameterList;
+    std::shared_ptr<ParameterListManager> m_onlineParameterList;
+    std::shared_ptr<GenericCommandManager> m_commandManager;
+    std::shared_ptr<CommandGenerator> m_commandGenerator;
+    bool m_bSILMode = false;
+};
+
+} // namespace PandevDtm

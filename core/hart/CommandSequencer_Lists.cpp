@@ -1,0 +1,320 @@
+// The command lists of the online actions.
+#include "core/hart/CommandSequencer.h"
+
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandGenerator.h"
+#include "core/hart/detail/TraceStep.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/VariableList.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+
+namespace PandevDtm {
+
+namespace {
+
+using PandevCommand::fdt_first;
+using PandevCommand::fdt_intermediate;
+using PandevCommand::fdt_last;
+using PandevCommand::fdt_only;
+using CommandList = GenericCommandManager::CommandList;
+
+constexpr std::string_view kClassName = "CommandSequencer";
+constexpr int16_t kCommand38 = 38;
+constexpr int32_t kFullProgress = 100;
+// The progress steps of the fixed lists.
+constexpr int32_t kFixedStep = 9;
+constexpr int32_t kFixedCompareStep = 10;
+// Universal and common-practice commands; the SIL mode compares with them only.
+constexpr int16_t kHighestCommonPracticeCommand = 127;
+
+CommandList fixedList(std::initializer_list<int16_t> numbers) {
+    CommandList list;
+    list.reserve(numbers.size());
+    for (const int16_t number : numbers)
+        list.push_back({number, "0"});
+    return list;
+}
+
+const CommandList& fixedUploadList() {
+    static const CommandList list = fixedList({0, 3, 12, 13, 14, 15, 16, 20, 90, 512, 38});
+    return list;
+}
+
+const CommandList& fixedDownloadList() {
+    static const CommandList list = fixedList({17, 18, 19, 22, 34, 35, 44, 47, 49, 89, 513, 38});
+    return list;
+}
+
+const CommandList& fixedCompareList() {
+    static const CommandList list = fixedList({0, 3, 12, 13, 14, 15, 20, 16});
+    return list;
+}
+
+// Only, first, last or intermediate by the position in a list of n commands.
+PandevCommand::Fdt_entryPoint entryPointAt(size_t position, size_t count) {
+    if (count == 1)
+        return fdt_only;
+    if (position == 0)
+        return fdt_first;
+    return position + 1 == count ? fdt_last : fdt_intermediate;
+}
+
+// The command that reads back what the command wrote; 0 when none follows it.
+int16_t readBackOf(int16_t command) {
+    switch (command) {
+    case 35: return 14;
+    case 44:
+    case 47: return 15;
+    default: return 0;
+    }
+}
+
+// 100 / (n + 2), halves to even.
+int32_t derivedStep(size_t count) {
+    return static_cast<int32_t>(com::roundHalfEven(100.0 / static_cast<double>(count + 2)));
+}
+
+void traceStarted(std::string_view operation) { detail::traceStep(kClassName, operation, " started"); }
+void traceEnded(std::string_view operation) { detail::traceStep(kClassName, operation, " ended"); }
+
+} // namespace
+
+// --- Making the requests ---
+
+GenericCommandManager::Command CommandSequencer::frameOf(const RequestSpec& spec) {
+    return required(m_commandGenerator)
+        .GenericCommandFrame(spec.command.number, spec.command.extension, spec.entryPoint, spec.cyclic, spec.progress,
+                             spec.generateErrorMessage, spec.confirmation, spec.confirmationId);
+}
+
+void CommandSequencer::queue(const std::string& communicationReference, const RequestSpec& spec,
+                             const std::shared_ptr<ParameterListManager>& parameterList,
+                             const std::shared_ptr<fdt::VariableList>& variables, const std::string& invokeId) {
+    if (const auto frame = frameOf(spec))
+        BuildGenericCommand(communicationReference, frame, parameterList, variables, false, invokeId);
+}
+
+void CommandSequencer::markOwnEnds(long queuedBefore) {
+    const long count = m_requests->Count();
+    if (count <= queuedBefore)
+        return;
+    const auto& first = m_requests->Item(queuedBefore + 1);
+    const auto& last = m_requests->Item(count);
+    if (first == last) {
+        first->entryPoint(fdt_only);
+        return;
+    }
+    first->entryPoint(fdt_first);
+    last->entryPoint(fdt_last);
+}
+
+void CommandSequencer::fixUpEnds() {
+    const long count = m_requests->Count();
+    if (count == 0)
+        return;
+    if (count == 1) {
+        m_requests->Item(1)->entryPoint(fdt_only);
+        return;
+    }
+    m_requests->Item(1)->entryPoint(fdt_first);
+    m_requests->Item(count)->entryPoint(fdt_last);
+}
+
+// --- Upload, download and upload for compare ---
+
+CommandList CommandSequencer::persistentVariableCommands(bool write) const {
+    std::vector<std::string> names;
+    for (const auto& parameter : *required(m_parameterList).variables()->Parameter()) {
+        if (!parameter || !parameter->persistent() || parameter->internal())
+            continue;
+        if (const auto variable = parameter->DtmVariable())
+            names.push_back(variable->name());
+    }
+    return required(m_commandManager).HighestCommonCommands(names, write);
+}
+
+void CommandSequencer::queueActionList(const std::string& communicationReference, const CommandList& commands,
+                                       int32_t step, const ActionRequests& action) {
+    const long queuedBefore = m_requests->Count();
+    const size_t count = commands.size();
+    for (size_t position = 0; position < count; ++position) {
+        const auto& command = commands[position];
+        const RequestSpec spec{.command = command,
+                               .entryPoint = entryPointAt(position, count),
+                               .progress = std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
+                               .generateErrorMessage = action.generateErrorMessage,
+                               .confirmationId = action.confirmationId};
+        const auto values = action.valuesOfDataSet
+                                ? required(m_parameterList).VariablesForCommand(command.number, command.extension)
+                                : nullptr;
+        queue(communicationReference, spec, action.parameterList, values);
+    }
+    // A request left out (no definition, or nothing packed) hands its first or last marking to
+    // the nearest request of the same list, never to another action's.
+    markOwnEnds(queuedBefore);
+}
+
+void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,
+                                        const ActionRequests& action) {
+    if (required(m_commandManager).HasDefaultCommands()) {
+        queueActionList(communicationReference, fixed, kFixedStep, action);
+        return;
+    }
+    auto commands = persistentVariableCommands(action.valuesOfDataSet);
+    commands.push_back({kCommand38, "0"});
+    queueActionList(communicationReference, commands, derivedStep(commands.size()), action);
+}
+
+void CommandSequencer::BuildUploadCommands(const std::string& communicationReference) {
+    traceStarted("BuildUploadCommands");
+    queueDataSetList(communicationReference, fixedUploadList(), {kUpload, true, m_parameterList, false});
+    traceEnded("BuildUploadCommands");
+}
+
+void CommandSequencer::BuildDownloadCommands(const std::string& communicationReference) {
+    traceStarted("BuildDownloadCommands");
+    // Each request carries the data set's values of its command.
+    queueDataSetList(communicationReference, fixedDownloadList(), {kDownload, true, m_parameterList, true});
+    traceEnded("BuildDownloadCommands");
+}
+
+void CommandSequencer::BuildUploadForCompareCommands(const std::string& communicationReference) {
+    traceStarted("BuildUploadForCompareCommands");
+    // The device's values go to the online list, beside the data set.
+    const ActionRequests compare{kUploadForCompare, false, m_onlineParameterList, false};
+    if (required(m_commandManager).HasDefaultCommands()) {
+        queueActionList(communicationReference, fixedCompareList(), kFixedCompareStep, compare);
+    } else {
+        auto commands = persistentVariableCommands(false);
+        if (m_bSILMode) {
+            // The list ascends: cut before the first device-specific command.
+            const auto specific = std::find_if(commands.begin(), commands.end(), [](const auto& command) {
+                return command.number > kHighestCommonPracticeCommand;
+            });
+            commands.erase(specific, commands.end());
+        }
+        queueActionList(communicationReference, commands, derivedStep(commands.size()), compare);
+    }
+    traceEnded("BuildUploadForCompareCommands");
+}
+
+// --- Configuration and wireless configuration writes ---
+
+std::shared_ptr<fdt::VariablesDocument> CommandSequencer::loadVariables(const com::Variant& vars) const {
+    if (vars.type() != com::VarType::String)
+        return nullptr;
+    std::shared_ptr<fdt::VariablesDocument> document;
+    fdt::VariablesConverter converter;
+    if (!converter.Read(vars.toString(), document, m_schemaCache))
+        return nullptr;
+    return document;
+}
+
+void CommandSequencer::queueWriteList(const std::string& communicationReference, const fdt::VariablesDocument& document,
+                                      int32_t confirmationId, bool withReadBacks) {
+    // The document's variables by name; the first of a name counts.
+    std::unordered_map<std::string, std::shared_ptr<fdt::DtmVariable>> byName;
+    std::vector<std::string> names;
+    for (const auto& variable : *document.DtmVariables()) {
+        if (!variable)
+            continue;
+        names.push_back(variable->name());
+        byName.emplace(variable->name(), variable);
+    }
+    auto commands = required(m_commandManager).HighestCommonCommands(names, true);
+    if (withReadBacks)
+        commands.push_back({kCommand38, "0"});
+    if (commands.empty())
+        return;
+    auto& parameterList = required(m_parameterList);
+    const size_t count = commands.size();
+    for (size_t position = 0; position < count; ++position) {
+        const auto& command = commands[position];
+        // The document's values of the variables this command carries, in the list's order.
+        auto values = std::make_shared<fdt::VariableList>();
+        const auto carried = parameterList.VariableNamesForCommand(command.number, command.extension);
+        for (const auto& name : *carried) {
+            if (const auto found = byName.find(name); found != byName.end())
+                values->DtmVariables()->Add(found->second);
+        }
+        const int16_t readBack = withReadBacks ? readBackOf(command.number) : int16_t{0};
+        RequestSpec spec{.command = command,
+                         .entryPoint = readBack != 0 ? fdt_intermediate : entryPointAt(position, count),
+                         .confirmationId = confirmationId};
+        queue(communicationReference, spec, m_parameterList, values);
+        if (readBack == 0)
+            continue;
+        spec.command = {readBack, "0"};
+        spec.entryPoint = fdt_intermediate;
+        queue(communicationReference, spec, m_parameterList, values);
+    }
+    fixUpEnds();
+}
+
+void CommandSequencer::BuildWriteConfigurationCommands(const std::string& communicationReference,
+                                                       const com::Variant& vars) {
+    traceStarted("BuildWriteConfigurationCommands");
+    if (const auto document = loadVariables(vars))
+        queueWriteList(communicationReference, *document, kWriteConfiguration, true);
+    traceEnded("BuildWriteConfigurationCommands");
+}
+
+void CommandSequencer::BuildWriteWirelessCnfgCommands(const std::string& CommunicationReference,
+                                                      const com::Variant& vars) {
+    traceStarted("BuildWriteWirelessCnfgCommands");
+    const auto failure = com::trap([&] {
+        if (const auto document = loadVariables(vars))
+            queueWriteList(CommunicationReference, *document, kWriteWirelessConfiguration, false);
+    });
+    if (failure) {
+        TraceAlways("CommandSequencer --> BuildWriteWirelessCnfgCommands Failed");
+        return;
+    }
+    traceEnded("BuildWriteWirelessCnfgCommands");
+}
+
+// --- Observation and cyclic read ---
+
+void CommandSequencer::BuildObservationCommands(const std::string& communicationReference,
+                                                const std::string& invokeId) {
+    traceStarted("BuildObservationCommands");
+    // Command 0 opens the observation under an id of its own; it is the observation's request,
+    // so its failure ends no other action.
+    const RequestSpec identity{
+        .command = {0, "0"}, .entryPoint = fdt_first, .generateErrorMessage = true, .confirmationId = kObservation};
+    queue(communicationReference, identity, m_parameterList, nullptr);
+    // Each answer of 9, 3 and 8 is an observation step of its own; 3 repeats.
+    for (const int16_t number : {int16_t{9}, int16_t{3}, int16_t{8}}) {
+        const RequestSpec step{.command = {number, "0"},
+                               .entryPoint = fdt_only,
+                               .cyclic = number == 3,
+                               .confirmation = false,
+                               .confirmationId = kObservation};
+        queue(communicationReference, step, m_parameterList, nullptr, invokeId);
+    }
+    traceEnded("BuildObservationCommands");
+}
+
+void CommandSequencer::BuildReadCyclicDiagnosisRequest(const std::string& communicationReference,
+                                                       const std::string& invokeId) {
+    traceStarted("BuildReadCyclicDiagnosisRequest");
+    // Intermediate: it repeats until the reading stops and never completes an action.
+    const RequestSpec diagnosis{.command = {2, "0"},
+                                .entryPoint = fdt_intermediate,
+                                .cyclic = true,
+                                .confirmation = false,
+                                .confirmationId = kCyclicRead};
+    queue(communicationReference, diagnosis, m_parameterList, nullptr, invokeId);
+    traceEnded("BuildReadCyclicDiagnosisRequest");
+}
+
+} // namespace PandevDtm
