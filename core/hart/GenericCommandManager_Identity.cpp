@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/hart/CommandSequencer.h"
 #include "core/hart/DeviceIdentity.h"
 #include "core/parameters/ParameterManager.h"
 
@@ -119,7 +120,8 @@ void GenericCommandManager::m_objParameterListManager_ParameterChanged(
             const int32_t deviceId = com::CLng(required(m_objParameterListManager).GetValueByName("DEVICE_ID_NUMBER"));
             parameterManager()->PutDeviceIDsInSDA({readManufacturer, readDeviceType, deviceIdBytes(deviceId)});
         });
-        // The request queue is emptied here once the command sequencer exists.
+        // What was queued for the refused device is not sent.
+        com::resumeNext([&] { parameterManager()->CommandSequencer()->FlushAllRequests(); });
     }
     writeIdentityBack(manufacturer, deviceType, idCode);
     traceStep("m_objParameterListManager_ParameterChanged", " ended");

@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/hart/CommandDefinitionFiles.h"
+#include "core/hart/CommandSequencer.h"
 #include "core/hart/tests/InstalledDtm.h"
 
 #include "PandevCommand/CXMLLoad.h"
@@ -292,7 +293,21 @@ TEST_F(CommandDefinitions, TheFirstIdentityOfAGenericDtmLoadsItsDeviceTypeFile) 
 }
 
 TEST_F(CommandDefinitions, ARefusedIdentityEmptiesTheRequestQueue) {
-    GTEST_SKIP() << "the request queue is emptied after a refused identity once the command sequencer exists";
+    auto main = open(deviceType(12, 34));
+    int16_t manufacturer = 12;
+    int16_t type = 34;
+    commands(main)->SetDeviceType(manufacturer, type, "");
+    const auto sequencer = parameters(main)->CommandSequencer();
+    sequencer->BuildUploadCommands("{connection}");
+    const auto queue = sequencer->Requests();
+    ASSERT_GT(queue->Count(), 0);
+
+    storeIdentity(*offline(main), 12, 34, 5, 0);
+    EXPECT_EQ(sequencer->Requests(), queue) << "the same device: the queue stays";
+
+    storeIdentity(*offline(main), 56, 78, 5, 0);
+    EXPECT_EQ(sequencer->Requests()->Count(), 0);
+    EXPECT_GT(queue->Count(), 0) << "a holder of the old queue can still walk it";
 }
 
 TEST_F(CommandDefinitions, RequestParametersAreConstantsAndTheDataSetsOwnVariables) {
