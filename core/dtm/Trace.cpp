@@ -4,15 +4,15 @@
 #include "core/dtm/ServiceEntriesCache.h"
 
 #include "com/Conversions.h"
-#include "com/Date.h"
 #include "com/Error.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "os/Debugger.h"
 #include "os/Files.h"
 #include "os/Paths.h"
+#include "os/TimeOfDay.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace PandevDtm {
 
@@ -64,7 +64,7 @@ std::optional<int32_t> pieceNumber(std::string_view piece) {
 }
 
 void writeFileLine(std::string_view text) {
-    std::string line = TimeOfDayText();
+    std::string line = os::timeOfDayText();
     line += ": ";
     line += text;
     AppendLineToFile(state.traceFile, line);
@@ -152,23 +152,6 @@ void DebugOutput(std::string_view prefix, std::string_view text) {
         }
         start = end + 2;
     }
-}
-
-std::string TimeOfDayText() {
-    const double days = com::Date::now().value();
-    const double fraction = std::fabs(days - std::trunc(days));
-    // Whole milliseconds, so no field ever shows 60 or a rounding artefact.
-    int64_t ms = std::llround(fraction * 86400000.0);
-    ms = std::min<int64_t>(ms, 86400000 - 1);
-    const int64_t hours = ms / 3600000;
-    const int64_t minutes = ms / 60000 % 60;
-    const double seconds = static_cast<double>(ms % 60000) / 1000.0;
-    std::string text = std::to_string(hours);
-    text += ':';
-    text += std::to_string(minutes);
-    text += ':';
-    text += com::Format(seconds, "00.000");
-    return text;
 }
 
 void AppendLineToFile(std::string_view path, std::string_view line) {

@@ -41,10 +41,6 @@ void ParseServiceSettings(std::string_view serviceText, std::string_view traceFi
 bool IsServiceEnabled(int32_t level);
 inline bool IsServiceEnabled(ServiceType level) { return IsServiceEnabled(static_cast<int32_t>(level)); }
 
-// The local time of day: hours and minutes without leading zeros, seconds with three decimals
-// ("9:5:07.250").
-std::string TimeOfDayText();
-
 // Appends the line and CR LF to the file (created when missing); an empty path writes nothing.
 // Failures are ignored: the line is lost.
 void AppendLineToFile(std::string_view path, std::string_view line);

@@ -4,7 +4,6 @@
 
 #include "com/Date.h"
 #include "os/Debugger.h"
-#include "os/Locale.h"
 #include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 #include "testenv/TestEnvironment.h"
@@ -216,25 +215,6 @@ TEST_F(TraceTest, WriteFailuresAreIgnored) {
 TEST_F(TraceTest, DebugOutputStartsEveryLineWithThePrefix) {
     DebugOutput("QZ", "one\r\ntwo\r\n\r\nthree\nstill three");
     EXPECT_EQ(debugger.lines(), (Lines{"QZ: \tone", "QZ: \ttwo", "QZ: \t", "QZ: \tthree\nstill three"}));
-}
-
-TEST_F(TraceTest, TimeOfDayText) {
-    struct Case {
-        int hour, minute;
-        double second;
-        const char* text;
-    };
-    const Case cases[] = {
-        {9, 5, 7.25, "9:5:07.250"},     {14, 3, 9.25, "14:3:09.250"},     {0, 0, 59.9, "0:0:59.900"},
-        {14, 30, 59.999, "14:30:59.999"}, {23, 59, 59.9999, "23:59:59.999"}, {0, 0, 0, "0:0:00.000"},
-    };
-    for (const auto& c : cases) {
-        clock.setWallDate(com::Date::fromParts(2024, 5, 6, c.hour, c.minute, c.second));
-        EXPECT_EQ(TimeOfDayText(), c.text);
-    }
-    os::Locale::current().setDecimalSeparator(',');
-    clock.setWallDate(com::Date::fromParts(2024, 5, 6, 9, 5, 7.25));
-    EXPECT_EQ(TimeOfDayText(), "9:5:07,250");
 }
 
 } // namespace
