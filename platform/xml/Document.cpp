@@ -71,6 +71,7 @@ void Document::setDocumentElement(const Node& element) {
 
 Node Document::createElement(std::string_view qname) {
     DocState& state = checked();
+    requireQualifiedName(qname);
     std::string name(qname);
     return adopted(xmlNewDocNode(state.doc, nullptr, chars(name), nullptr));
 }
@@ -79,6 +80,7 @@ Node Document::createNode(std::string_view qname, std::string_view namespaceUri)
     if (namespaceUri.empty())
         return createElement(qname);
     DocState& state = checked();
+    requireQualifiedName(qname);
     auto [prefix, local] = splitQualifiedName(qname);
     std::string uri(namespaceUri);
     Node element = adopted(xmlNewDocNode(state.doc, nullptr, chars(local), nullptr));
@@ -98,6 +100,7 @@ Node Document::createProcessingInstruction(std::string_view target, std::string_
 
 Node Document::createAttribute(std::string_view qname) {
     DocState& state = checked();
+    requireQualifiedName(qname);
     std::string name(qname);
     return adopted(reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state.doc, chars(name), nullptr)));
 }

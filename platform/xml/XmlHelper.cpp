@@ -51,6 +51,9 @@ class ElementMaker {
 public:
     ElementMaker(xmlNodePtr parent, std::string_view qname, std::string namespaceUri)
         : doc_(parent->doc), namespaceUri_(std::move(namespaceUri)) {
+        // Refused at the first element made, so a name nobody uses raises nothing.
+        if (!isQualifiedName(qname))
+            invalidName_ = std::string(qname);
         if (namespaceUri_.empty()) {
             intern(std::string(qname));
             return;
@@ -65,6 +68,8 @@ public:
     }
 
     xmlNodePtr make() const {
+        if (invalidName_)
+            requireQualifiedName(*invalidName_);
         if (unbindable_)
             com::raise(com::err::InvalidProcedureCall, "xml.Document", "The namespace prefix cannot be bound.");
         xmlNodePtr element = interned_ ? xmlNewDocNodeEatName(doc_, nullptr, const_cast<xmlChar*>(interned_), nullptr)
@@ -93,6 +98,7 @@ private:
     std::string prefix_;
     xmlNsPtr inScope_ = nullptr;
     bool unbindable_ = false;
+    std::optional<std::string> invalidName_;
 };
 
 // Line breaks and indents below a node. The texts of one depth are the same everywhere, so a

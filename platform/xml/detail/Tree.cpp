@@ -1,6 +1,9 @@
 #include "xml/detail/Tree.h"
 
+#include "com/Error.h"
+
 #include <cstring>
+#include <string>
 
 namespace xml::detail {
 
@@ -36,6 +39,16 @@ std::string qualifiedName(xmlNodePtr node) {
     }
     result.append(view(node->name));
     return result;
+}
+
+bool isQualifiedName(std::string_view qname) {
+    const std::string name(qname);
+    return xmlValidateQName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
+}
+
+void requireQualifiedName(std::string_view qname) {
+    if (!isQualifiedName(qname))
+        com::raise(com::err::InvalidProcedureCall, "xml.Document", "'" + std::string(qname) + "' is not a valid XML name.");
 }
 
 std::pair<std::string, std::string> splitQualifiedName(std::string_view qname) {

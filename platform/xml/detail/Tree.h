@@ -29,6 +29,11 @@ inline std::string_view prefixOf(xmlNodePtr node) {
 bool qualifiedNameIs(xmlNodePtr node, std::string_view qname);
 std::string qualifiedName(xmlNodePtr node);
 
+// Whether the text is an XML qualified name (the empty text is none). A node named otherwise
+// would be written as text that no parser reads back, so making one raises 5.
+bool isQualifiedName(std::string_view qname);
+void requireQualifiedName(std::string_view qname);
+
 // "p:local" -> {"p", "local"}; "local" -> {"", "local"}.
 std::pair<std::string, std::string> splitQualifiedName(std::string_view qname);
 

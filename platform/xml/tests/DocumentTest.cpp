@@ -241,6 +241,11 @@ TEST(Document, RefusesMisplacedNodesAndEmptyHandles) {
         {"reference not a child", [&] { b.insertBefore(doc.createElement("x"), a); }, com::err::InvalidProcedureCall},
         {"remove a non-child", [&] { b.removeChild(a); }, com::err::InvalidProcedureCall},
         {"attribute as child", [&] { a.appendChild(doc.createAttribute("x")); }, com::err::InvalidProcedureCall},
+        {"element without a name", [&] { doc.createElement(""); }, com::err::InvalidProcedureCall},
+        {"element in a namespace without a name", [&] { doc.createNode("", "x-schema:a.xml"); },
+         com::err::InvalidProcedureCall},
+        {"malformed element name", [&] { doc.createElement("a b"); }, com::err::InvalidProcedureCall},
+        {"attribute without a name", [&] { doc.createAttribute(""); }, com::err::InvalidProcedureCall},
         {"empty node", [&] { Node().nodeName(); }, com::err::ObjectNotSet},
         {"empty document", [&] { Document().xml(); }, com::err::ObjectNotSet},
     };

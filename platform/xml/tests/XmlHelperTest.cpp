@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 namespace xml {
 namespace {
 
@@ -149,6 +152,18 @@ TEST(XmlHelper, CreateElementsReplacesChildrenOfTheNameAndSkipsFailingItems) {
     // An empty collection removes them all.
     XmlHelper().CreateElements(root, "Item", com::Collection<std::shared_ptr<Item>>(), "");
     EXPECT_EQ(root.selectNodes("Item").length(), 0);
+
+    // An element without a name cannot be written; with nothing to write, nothing is refused.
+    com::Collection<std::shared_ptr<Item>> one;
+    one.Add(std::make_shared<Item>("4"));
+    for (std::string_view name : {"", "1st", "a b"}) {
+        std::optional<com::Error> refused = com::trap([&] { XmlHelper().CreateElements(root, name, one, ""); });
+        ASSERT_TRUE(refused) << name;
+        EXPECT_EQ(refused->number(), com::err::InvalidProcedureCall) << name;
+        EXPECT_FALSE(com::trap([&] { XmlHelper().CreateElements(root, name, com::Collection<std::shared_ptr<Item>>(), ""); }));
+    }
+    EXPECT_EQ(root.xml(), R"(<Root xmlns="x-schema:M.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml">)"
+                          R"(<Keep/><!--c--></Root>)");
 }
 
 TEST(XmlHelper, CreateElementsOnANewDocumentWritesNoNamespaceDeclarations) {
