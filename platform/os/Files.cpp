@@ -110,17 +110,26 @@ com::Date lastModified(const fs::path& path) {
                                 local.tm_sec + (ms < 0 ? 0 : static_cast<double>(ms) / 1000.0));
 }
 
-void appendLine(const fs::path& path, std::string_view text) {
-    const std::string line = SecretTexts::mask(text);
+namespace {
+
+// Trace files are written this way, so the secrets are masked on the way out.
+void appendMasked(const fs::path& path, std::string_view text, std::string_view ending) {
+    const std::string masked = SecretTexts::mask(text);
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out)
         failOpen(path);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.write("\r\n", 2);
+    out.write(masked.data(), static_cast<std::streamsize>(masked.size()));
+    out.write(ending.data(), static_cast<std::streamsize>(ending.size()));
     if (!out.flush())
         com::raise(com::err::PathFileAccessError, kSource, "Write failed: " + path.string());
 }
+
+} // namespace
+
+void appendLine(const fs::path& path, std::string_view text) { appendMasked(path, text, "\r\n"); }
+
+void appendText(const fs::path& path, std::string_view text) { appendMasked(path, text, ""); }
 
 std::string readFile(const fs::path& path) {
     if (!isRegularFile(path))

@@ -34,6 +34,8 @@ com::Date lastModified(const std::filesystem::path& path);
 // Appends the line and a CR LF, creating the file when missing (as text files were written).
 // Trace files are written this way, so registered secrets are masked (os/SecretTexts.h).
 void appendLine(const std::filesystem::path& path, std::string_view line);
+// The same without the line end: the text as it is.
+void appendText(const std::filesystem::path& path, std::string_view text);
 
 // Whole files as bytes.
 std::string readFile(const std::filesystem::path& path);

@@ -89,7 +89,9 @@ TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {
     os::appendLine(log, "first");
     os::appendLine(log, "");
     os::appendLine(log, "third");
-    EXPECT_EQ(os::readFile(log), "first\r\n\r\nthird\r\n");
+    os::appendText(log, "\r\nno line end");
+    os::appendText(log, "");
+    EXPECT_EQ(os::readFile(log), "first\r\n\r\nthird\r\n\r\nno line end");
 
     os::deleteFile(log);
     EXPECT_FALSE(os::fileExists(log));
@@ -97,6 +99,7 @@ TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {
     EXPECT_EQ(errorNumber([&] { os::readFile(log); }), 53);
     EXPECT_EQ(errorNumber([&] { os::writeFile(tmp.path() / "none" / "x", "x"); }), 76);
     EXPECT_EQ(errorNumber([&] { os::appendLine(tmp.path() / "none" / "x", "x"); }), 76);
+    EXPECT_EQ(errorNumber([&] { os::appendText(tmp.path() / "none" / "x", "x"); }), 76);
 }
 
 TEST(Files, LastModifiedIsTheLocalTimeOfTheLastChange) {

@@ -29,8 +29,9 @@ TEST(SecretTexts, NeitherTheDebuggerNorATraceFileSeesASecret) {
     os::Debugger::Capture capture;
     os::Debugger::output("Transaction: byteArray=\"01C0FFEE4299\"");
     os::appendLine(file, "frame 01c0ffee4299");
+    os::appendText(file, "C0FFEE42");
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"Transaction: byteArray=\"01********99\""});
-    EXPECT_EQ(os::readFile(file), "frame 01********99\r\n");
+    EXPECT_EQ(os::readFile(file), "frame 01********99\r\n********");
 }
 
 } // namespace
