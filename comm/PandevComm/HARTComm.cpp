@@ -6,7 +6,11 @@ namespace PandevComm {
 
 void HARTComm::TraceOptions(bool traceFlag, const std::string& filename) {
     m_bTrace = traceFlag;
-    m_sTraceFile = com::Replace(filename, ".", "comm.");
+    // The dots of the file name only: a folder renamed the same way would not exist, and every
+    // entry would be lost.
+    const auto folderEnd = filename.find_last_of("\\/");
+    const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+    m_sTraceFile = filename.substr(0, nameStart) + com::Replace(filename.substr(nameStart), ".", "comm.");
 }
 
 void HARTComm::Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> cacheManager,

@@ -21,8 +21,8 @@ public:
     // Values of State.
     enum CommunicationState : long { dtmNoCommunication = 0, dtmCommunicationSet = 1 };
 
-    // The communication trace switch, and the trace file with every "." replaced by "comm."
-    // (so the DTM's own trace file and the communication trace file never collide).
+    // The communication trace switch, and the trace file with every "." of its name replaced by
+    // "comm." (so the DTM's own trace file and the communication trace file never collide).
     void TraceOptions(bool traceFlag, const std::string& filename);
     bool traceEnabled() const { return m_bTrace; }
     const std::string& traceFile() const { return m_sTraceFile; }

@@ -26,11 +26,13 @@ struct Channel : fdt::IFdtCommunication {
     int requests = 0;
 };
 
-TEST(HARTComm, TraceOptionsKeepTheFlagAndMarkEveryDotOfTheFileName) {
+TEST(HARTComm, TraceOptionsKeepTheFlagAndMarkEveryDotOfTheFileNameButNotOfItsFolders) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"C:\\Logs\\trace.txt", "C:\\Logs\\tracecomm.txt"},
-        {"C:\\Data.Dir\\trace.txt", "C:\\Datacomm.Dir\\tracecomm.txt"},
-        {"trace", "trace"},
+        {"C:\\Data.Dir\\trace.txt", "C:\\Data.Dir\\tracecomm.txt"},
+        {"/home/user/.cache/pandev/trace.v2.txt", "/home/user/.cache/pandev/tracecomm.v2comm.txt"},
+        {"trace.txt", "tracecomm.txt"},
+        {"C:\\Logs.d\\trace", "C:\\Logs.d\\trace"},
         {"", ""},
     };
     for (const auto& [file, expected] : cases) {
