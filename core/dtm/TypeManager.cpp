@@ -62,13 +62,6 @@ int32_t idOfNamePart(const com::Collection<std::string>& parts, long position) {
     return com::IsNumeric(part) ? com::CLng(part) : 0;
 }
 
-template <class T>
-std::shared_ptr<T> required(std::shared_ptr<T> object, const char* what) {
-    if (!object)
-        com::raise(com::err::ObjectNotSet, kClassName, what);
-    return object;
-}
-
 } // namespace
 
 TypeManager::TypeManager() : m_sResourcePath(os::programFolder() + "\\PandevResources") {
@@ -93,15 +86,15 @@ TypeManager::~TypeManager() {
 // --- services ---
 
 std::shared_ptr<Main> TypeManager::requireMain() const {
-    return required(m_mainDtm.lock(), "The device types have no DTM object");
+    return com::required(m_mainDtm.lock(), kClassName, "The device types have no DTM object");
 }
 
 std::shared_ptr<plinth::PlinthDtmMain> TypeManager::kernel() const {
-    return required(requireMain()->DtmKernel(), "The DTM has no kernel");
+    return com::required(requireMain()->DtmKernel(), kClassName, "The DTM has no kernel");
 }
 
 std::shared_ptr<ParameterManager> TypeManager::parameterManager() const {
-    return required(m_objParameterManager.lock(), "The device types have no parameter manager");
+    return com::required(m_objParameterManager.lock(), kClassName, "The device types have no parameter manager");
 }
 
 std::string TypeManager::resourceText(long number) const {
@@ -118,9 +111,10 @@ void TypeManager::InitTypes(const std::string& systemTag, std::weak_ptr<plinth::
         m_sSystemTag = systemTag;
         m_sProjectRelatedPath = requireMain()->ProjectRelatedPath();
         const auto dtmKernel = kernel();
-        m_objParameterManager = required(std::dynamic_pointer_cast<ParameterManager>(dtmKernel->CustomizedParameter()),
-                                         "The DTM has no parameter manager");
-        m_objResourceServer = required(dtmKernel->ResourceServer(), "The DTM has no resource server");
+        m_objParameterManager = com::required(
+            std::dynamic_pointer_cast<ParameterManager>(dtmKernel->CustomizedParameter()), kClassName,
+            "The DTM has no parameter manager");
+        m_objResourceServer = com::required(dtmKernel->ResourceServer(), kClassName, "The DTM has no resource server");
         m_objMessageHandler = dtmKernel;
         m_objSchemaCache = std::move(schemaCache);
         m_objResourceServer->SetDefaultLanguageId(kEnglish);
