@@ -43,9 +43,7 @@ void printDeviceType(std::ostream& out, const fdt::DtmDeviceType& type) {
     out << '\n';
 }
 
-bool isSeparator(const fdt::FunctionEntry& entry) {
-    return entry.Attributes() && entry.Attributes()->separator();
-}
+bool isSeparator(const fdt::FunctionEntry& entry) { return entry.Attributes() && entry.Attributes()->separator(); }
 
 void printGroup(std::ostream& out, const fdt::FunctionGroup& group, const std::string& indent) {
     out << indent << group.name() << '\n';

@@ -31,7 +31,8 @@ bool DefinitionTemplates::IsOfKind(std::string_view fileName, std::string_view k
            com::equalsNoCase(tail.substr(kind.size()), kExtension);
 }
 
-std::vector<std::string> DefinitionTemplates::CopyInto(std::string_view folder, std::span<const std::string_view> kinds) {
+std::vector<std::string> DefinitionTemplates::CopyInto(std::string_view folder,
+                                                       std::span<const std::string_view> kinds) {
     const auto templates = os::filesOfFolder(os::nativePath(Folder()));
     const auto target = os::nativePath(std::string(folder));
     std::vector<std::string> copied;

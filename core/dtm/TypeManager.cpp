@@ -111,9 +111,9 @@ void TypeManager::InitTypes(const std::string& systemTag, std::weak_ptr<plinth::
         m_sSystemTag = systemTag;
         m_sProjectRelatedPath = requireMain()->ProjectRelatedPath();
         const auto dtmKernel = kernel();
-        m_objParameterManager = com::required(
-            std::dynamic_pointer_cast<ParameterManager>(dtmKernel->CustomizedParameter()), kClassName,
-            "The DTM has no parameter manager");
+        m_objParameterManager =
+            com::required(std::dynamic_pointer_cast<ParameterManager>(dtmKernel->CustomizedParameter()), kClassName,
+                          "The DTM has no parameter manager");
         m_objResourceServer = com::required(dtmKernel->ResourceServer(), kClassName, "The DTM has no resource server");
         m_objMessageHandler = dtmKernel;
         m_objSchemaCache = std::move(schemaCache);

@@ -12,7 +12,8 @@ void DeviceTypeDocument::LoadElement(xml::Node node) {
 
 void DeviceTypeDocument::StoreElement(xml::Node node) {
     if (!m_deviceType)
-        com::raise(com::err::ObjectNotSet, "FDTDataTypes.DeviceTypeDocument", "The device-type document has no device type");
+        com::raise(com::err::ObjectNotSet, "FDTDataTypes.DeviceTypeDocument",
+                   "The device-type document has no device type");
     m_deviceType->StoreElement(node);
 }
 

@@ -6,8 +6,8 @@
 
 #include "core/dtm/DefinitionTemplates.h"
 #include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
 #include "core/dtm/RegManagement.h"
+#include "core/dtm/Registration.h"
 #include "core/dtm/tests/DtmTestEnvironment.h"
 #include "core/parameters/ParameterManager.h"
 
@@ -132,10 +132,10 @@ protected:
 };
 
 TEST_F(DeviceTypes, InformationNamesTheDtmTheDefaultTypeAndOneTypePerCommandFileWithAManufacturer) {
-    definitionFile("0a_none_cmd.xml", commandFile(""));          // no device type: skipped, the scan goes on
-    definitionFile("1_broken_cmd.xml", "<FDT");                  // does not load: skipped
+    definitionFile("0a_none_cmd.xml", commandFile("")); // no device type: skipped, the scan goes on
+    definitionFile("1_broken_cmd.xml", "<FDT");         // does not load: skipped
     definitionFile("12_34_1_9_cmd.xml", commandFile(withIds(0, 0, "Gauge")));
-    definitionFile("abc_CMD.XML", commandFile(withIds(12, 77)));   // the kind in any case
+    definitionFile("abc_CMD.XML", commandFile(withIds(12, 77))); // the kind in any case
     definitionFile("abc_cmd.xml.bak", commandFile(withIds(12, 78)));
     definitionFile("q_2_cmd.xml", commandFile(withIds(30000, 0))); // no such manufacturer in table 8
     definitionFile("x_y_cmd.xml", commandFile(withIds(0, 0)));
@@ -228,7 +228,8 @@ TEST_F(DeviceTypes, VersionInformationComesFromTheServiceEntriesWhenTheyAreSet) 
          "<CommonEntries Key=\"DeviceVersion\" Value=\"\"/><CommonEntries Key=\"DtmReleaseDate\" Value=\"\"/>",
          "Corvane", "Pandev|5.2.1.0|Corvane", fallback, fallback},
         {"<CommonEntries Key=\"VendorName\" Value=\"Acme\"/><CommonEntries Key=\"DeviceName\" Value=\"Meter\"/>"
-         "<CommonEntries Key=\"DeviceVersion\" Value=\"2.0\"/><CommonEntries Key=\"DtmReleaseDate\" Value=\"2012-05-06\"/>"
+         "<CommonEntries Key=\"DeviceVersion\" Value=\"2.0\"/><CommonEntries Key=\"DtmReleaseDate\" "
+         "Value=\"2012-05-06\"/>"
          "<CommonEntries Key=\"DeviceReleaseDate\" Value=\"2013-07-08\"/>",
          "Acme", "Meter|2.0|Acme", com::Date::fromParts(2012, 5, 6), com::Date::fromParts(2013, 7, 8)},
     };
@@ -241,7 +242,8 @@ TEST_F(DeviceTypes, VersionInformationComesFromTheServiceEntriesWhenTheyAreSet) 
         ASSERT_NE(information, nullptr);
         EXPECT_EQ(information->VersionInformation()->vendor(), c.dtm);
         EXPECT_EQ(information->VersionInformation()->date(), c.dtmDate);
-        const auto& device = *information->DeviceTypeContainers()->Item(1)->DeviceTypes()->Item(1)->VersionInformation();
+        const auto& device =
+            *information->DeviceTypeContainers()->Item(1)->DeviceTypes()->Item(1)->VersionInformation();
         EXPECT_EQ(device.name() + "|" + device.version() + "|" + device.vendor(), c.device);
         EXPECT_EQ(device.date(), c.deviceDate);
     }
@@ -272,9 +274,9 @@ TEST_F(DeviceTypes, TemplatesGoIntoANewProjectOnceAndNeverReplaceAFile) {
         fs::create_directories(hart());
         definitionFile("A_cmd.xml", "edited");
         testenv::loop().sleep(1000);
-        m_entries.entries(c.templateInit ? std::string("<CommonEntries Key=\"TemplateInit\" Value=\"") + c.templateInit +
-                                               "\"/>"
-                                         : std::string());
+        m_entries.entries(c.templateInit
+                              ? std::string("<CommonEntries Key=\"TemplateInit\" Value=\"") + c.templateInit + "\"/>"
+                              : std::string());
         auto main = open(std::string("T") + std::to_string(&c - cases));
         EXPECT_EQ(os::fileExists(hart() / "B_App.XML"), c.copied);
         EXPECT_EQ(os::fileExists(hart() / "c_dgn.xml"), c.copied);

@@ -101,8 +101,7 @@ TEST(DeviceTypeDocument, WritesValidatesReadsBackAndWritesTheSameText) {
     std::string text;
     ASSERT_TRUE(converter.Write(document, text)) << converter.errorString();
     EXPECT_TRUE(text.starts_with("<?xml version='1.0' encoding='UTF-8'?>")) << text;
-    EXPECT_NE(text.find("<fdt:DtmDeviceType xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\""), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("<fdt:DtmDeviceType xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\""), std::string::npos) << text;
 
     std::shared_ptr<fdt::DeviceTypeDocument> read;
     ASSERT_TRUE(converter.Read(text, read)) << converter.errorString() << "\n" << text;
@@ -128,7 +127,8 @@ TEST(DeviceTypeDocuments, WhatDoesNotReadOrWriteSaysWhy) {
         {"device type: no FDT root", "<Other xmlns=\"x-schema:DTMDeviceTypeSchema.xml\"/>",
          "Line 1: Element '{x-schema:DTMDeviceTypeSchema.xml}Other'"},
         {"device type: not a number",
-         "<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\"" + fdt + ">\n<fdt:DtmDeviceType fdt:manufacturerId=\"x\"/></FDT>",
+         "<FDT xmlns=\"x-schema:DTMDeviceTypeSchema.xml\"" + fdt +
+             ">\n<fdt:DtmDeviceType fdt:manufacturerId=\"x\"/></FDT>",
          "Line 2: Element '{x-schema:FDTDataTypesSchema.xml}DtmDeviceType', attribute"},
         {"information: unknown element",
          "<FDT xmlns=\"x-schema:DTMInformationSchema.xml\">\n<DtmInfo><Other/></DtmInfo></FDT>",

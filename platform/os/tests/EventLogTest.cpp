@@ -18,10 +18,10 @@ TEST(EventLog, AppendsOneEntryPerWriteInTheRegistryFolder) {
 
     EXPECT_EQ(os::EventLog::file(), testenv::registryFolder() / "eventlog.txt");
     EXPECT_EQ(os::readFile(os::EventLog::file()), "2024-01-01 00:00:00\tError\tPandev\tTAG cannot copy\r\n"
-                                                   "\t/p/DTM\r\n"
-                                                   "\treason ******\r\n"
-                                                   "2024-01-01 00:00:00\tInformation\tSetup\tdone\r\n"
-                                                   "\tfine\r\n");
+                                                  "\t/p/DTM\r\n"
+                                                  "\treason ******\r\n"
+                                                  "2024-01-01 00:00:00\tInformation\tSetup\tdone\r\n"
+                                                  "\tfine\r\n");
 }
 
 TEST(EventLog, AnEntryThatCannotBeWrittenIsLost) {
