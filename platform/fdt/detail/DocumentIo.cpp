@@ -47,7 +47,7 @@ xml::Node validatedRoot(std::string_view text, std::shared_ptr<xml::SchemaCache>
 
 xml::Node newDocumentRoot(std::string_view rootName) {
     auto document = xml::Document::create();
-    document.appendChild(document.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
+    document.appendChild(document.createProcessingInstruction("xml", kDeclaration));
     auto root = document.createElement(rootName);
     document.setDocumentElement(root);
     return root;
