@@ -1,6 +1,7 @@
 // pandev-frame: the stand-in FDT frame as a program. Its main job: host one HART DTM in a
 // fresh project folder (create it, hand it its environment and a new data set), print the
-// DTM's trace of that, and release it in FDT order. The subcommand "device" talks to the
+// DTM's trace of that, and release it in FDT order. The subcommand "info" prints what a new DTM
+// instance tells its frame (its DTM information and its function list); "device" talks to the
 // simulated HART device through the parent channel instead. The command line chooses the job;
 // later jobs join the same parser as subcommands.
 #include "PandevComm/Registration.h"
@@ -10,6 +11,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
 #include "frame/DeviceSession.h"
+#include "frame/DtmReport.h"
 #include "frame/FdtFrame.h"
 #include "frame/ParentChannel.h"
 #include "frame/SimulatedHartDevice.h"
@@ -124,6 +126,33 @@ int runMainJob() {
     }
 }
 
+// Opens a new DTM instance in a fresh project folder, prints its DTM information and its function
+// list, and releases it; fails when either cannot be read.
+int runInfoJob() {
+    std::cout << kVersionLine << "\n";
+    std::ostringstream notices;
+    os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
+    bool printed = false;
+    const auto failure = com::trap([&] {
+        registerClasses();
+        ProjectFolder project;
+        auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{}, notices);
+        plinth::UserMessageService::processWide()->SetSink(fdtFrame);
+        auto dtm = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag));
+        std::cout << "--- DTM information ---\n";
+        printed = frame::DtmReport::printInformation(std::cout, dtm->GetInformation(""));
+        std::cout << "--- Functions ---\n";
+        printed = frame::DtmReport::printFunctions(std::cout, dtm->GetFunctions("")) && printed;
+        dtm.reset();
+        fdtFrame->CloseDtm(kSystemTag, false);
+    });
+    if (failure) {
+        std::cerr << "pandev-frame: " << failure->description() << '\n';
+        return kJobFailed;
+    }
+    return printed ? 0 : kJobFailed;
+}
+
 // What the device job is asked to do.
 struct DeviceJob {
     std::string profile;
@@ -221,6 +250,10 @@ int main(int argc, char** argv) {
     app.failure_message(CLI::FailureMessage::help);
     app.require_subcommand(0, 1);
 
+    CLI::App* info = app.add_subcommand(
+        "info", "Opens a new DTM instance in a fresh project folder and prints its DTM information (the DTM\n"
+                "and the device types it serves) and its function list, then releases it.");
+
     DeviceJob deviceJob;
     CLI::App* device = app.add_subcommand(
         "device", "Connects to the simulated HART device through the parent channel, sends each command,\n"
@@ -243,7 +276,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         app.parse(argc, argv);
-        code = *device ? runDeviceJob(deviceJob) : runMainJob();
+        code = *device ? runDeviceJob(deviceJob) : *info ? runInfoJob() : runMainJob();
     } catch (const CLI::ParseError& e) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }

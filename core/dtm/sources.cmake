@@ -16,6 +16,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
 list(APPEND PANDEV_CORE_DEPS platform_com platform_os PDServEntries)
 # The DTM object, its function catalogue, device types and FDT channel.
 list(APPEND PANDEV_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DefinitionTemplates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager_Lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager_UserAndPaths.cpp
@@ -25,9 +26,9 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Registration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TypeManager.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tests/CustomizedObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/FunctionManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTChannelTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/MainTest.cpp)
-list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm StreamPort ScreenPlan)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/MainTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TypeManagerTest.cpp)
+list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess platform_fdt PandevComm StreamPort ScreenPlan PandevCommand PandevTables)
 list(APPEND PANDEV_CORE_TEST_DEPS frame_lib plinth_test_support)

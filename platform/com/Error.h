@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -61,6 +62,15 @@ private:
 // Call it as com::raise: unqualified, an int argument would otherwise reach the C library's
 // raise(int) through a using-directive; this overload makes that call ambiguous instead.
 [[noreturn]] void raise(int number, std::string source = {}, std::string description = {});
+
+// The object itself; nothing raises 91, as a call on nothing would, with the source and the
+// description: auto kernel = com::required(main->DtmKernel(), kSource, "The DTM has no kernel");
+template <class T>
+std::shared_ptr<T> required(std::shared_ptr<T> object, std::string source, std::string description) {
+    if (!object)
+        raise(err::ObjectNotSet, std::move(source), std::move(description));
+    return object;
+}
 
 // The number a failed file-system call raises: 76 for a missing file or folder on the path, 70
 // for a refused access, 58 for an existing file, 75 for any other failure.

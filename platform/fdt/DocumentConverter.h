@@ -7,6 +7,10 @@
 //                              static constexpr const char* kElement = "FunctionCall"; ... };
 //   using FunctionCallConverter = DocumentConverter<FunctionCall>;
 //
+// The element may be an "fdt:" element of the FDT data types (the device-type document's
+// "fdt:DtmDeviceType"). A class that names kDeclaration is written with that declaration instead
+// of "version='1.0' encoding='UTF-8'".
+//
 // Both directions answer a Boolean and keep the reason of the last failure in errorString (a
 // later success does not clear it).
 
@@ -23,6 +27,16 @@ class SchemaCache;
 }
 
 namespace fdt {
+
+namespace detail {
+template <class T>
+constexpr const char* declarationOf() {
+    if constexpr (requires { T::kDeclaration; })
+        return T::kDeclaration;
+    else
+        return kDeclaration;
+}
+} // namespace detail
 
 template <class T>
 class DocumentConverter : public com::Object {
@@ -47,7 +61,8 @@ public:
             m_errorString = std::string("Nothing to write as '") + T::kElement + "'";
             return false;
         }
-        return detail::writeDocument(T::kSchema, T::kElement, *object, xmlText, m_errorString);
+        return detail::writeDocument(T::kSchema, T::kElement, detail::declarationOf<T>(), *object, xmlText,
+                                     m_errorString);
     }
 
 private:

@@ -11,13 +11,17 @@
 #include "fdt/ChannelParameterDocument.h"
 #include "fdt/ChannelRange.h"
 #include "fdt/CommunicationError.h"
+#include "fdt/DeviceTypeDocument.h"
 #include "fdt/DocumentEntry.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/DtmDeviceTypes.h"
+#include "fdt/DtmInformation.h"
 #include "fdt/DtmParameter.h"
 #include "fdt/DtmParameterDocument.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/EnumeratorEntry.h"
 #include "fdt/FdtChannel.h"
+#include "fdt/FdtVersion.h"
 #include "fdt/FunctionAttributes.h"
 #include "fdt/FunctionCall.h"
 #include "fdt/FunctionDocument.h"
@@ -114,6 +118,13 @@ void registerClasses(com::ClassRegistry& registry)
     add<HartAddress>(registry, "FDTDataTypes.HartAddress", "{EA094BEC-D413-4697-B532-1D785823F492}");
     add<DtmParameterConverter>(registry, "FDTDataTypes.DtmParameterConverter",
                                "{0A90DB40-C291-4604-AD83-75A2A8DE7C6F}");
+    add<FdtVersion>(registry, "FDTDataTypes.FdtVersion", "{3DA2D387-B96D-4201-ABF1-66731EABF858}");
+    add<DtmDeviceTypes>(registry, "FDTDataTypes.DtmDeviceTypes", "{0D8B701E-A219-4C70-ABEF-34DF4D403185}");
+    add<DtmInformation>(registry, "FDTDataTypes.DtmInformation", "{27DE12D5-445B-4312-956F-DAC7C55AED71}");
+    add<DtmInformationConverter>(registry, "FDTDataTypes.DtmInformationConverter",
+                                 "{B9F61B47-3EFE-479C-9897-8572CC846554}");
+    add<DeviceTypeDocument>(registry, "FDTDataTypes.DeviceTypeDocument", "{585A807A-C256-4B1E-9311-2ADD8290B9A9}");
+    add<DeviceTypeConverter>(registry, "FDTDataTypes.DeviceTypeConverter", "{48658495-6713-4F80-810C-9BB027515080}");
 }
 
 } // namespace fdt

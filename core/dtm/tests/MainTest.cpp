@@ -14,6 +14,7 @@
 #include "core/dtm/TypeManager.h"
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
+#include "fdt/DtmDeviceType.h"
 #include "fdt/IFdtCommunication.h"
 #include "fdt/MemoryStream.h"
 #include "frame/FdtFrame.h"
@@ -532,7 +533,7 @@ TEST_F(MainTest, ForwardedMembersReachTheKernelWithTheirTraceLines) {
     EXPECT_TRUE(traced("HART DTM Main --> IDtm_PrivateDialogEnabled [TAG] True"));
     EXPECT_FALSE(main->UploadRequest("up-1", "")); // no communication: refused by the kernel
     EXPECT_TRUE(traced("HART DTM Main --> IDtmOnlineParameter_UploadRequest [TAG] InvokeId: [up-1] "));
-    EXPECT_EQ(main->GetInformation(""), "");
+    EXPECT_TRUE(main->GetInformation("").starts_with("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     EXPECT_TRUE(main->OnUnlockDataSet("TAG", "Ann"));
     EXPECT_FALSE(main->OnUnlockDataSet("OTHER", "Ann"));
     EXPECT_TRUE(traced("HART DTM Main --> IFdtEvents_OnUnlockDataSet [TAG] OTHER-Ann"));
@@ -570,16 +571,19 @@ TEST_F(MainTest, GuiSupportAnswersFromTheFunctionCatalogueAndParameterManager) {
         EXPECT_EQ(main->TextForUserLevel(asked), "level " + std::to_string(passed));
 
     // An empty path is asked again; a known one is kept.
+    const int asked = script.projectPathQuestions; // the device types asked at start-up
     EXPECT_EQ(main->ProjectRelatedPath(), "");
     EXPECT_EQ(main->ProjectRelatedPath(), "");
-    EXPECT_EQ(script.projectPathQuestions, 2);
+    EXPECT_EQ(script.projectPathQuestions, asked + 2);
     script.projectRelatedPath = "C:\\Project\\DTM\\HART";
     EXPECT_EQ(main->ProjectRelatedPath(), "C:\\Project\\DTM\\HART");
     script.projectRelatedPath = "elsewhere";
     EXPECT_EQ(main->ProjectRelatedPath(), "C:\\Project\\DTM\\HART");
-    EXPECT_EQ(script.projectPathQuestions, 3);
+    EXPECT_EQ(script.projectPathQuestions, asked + 3);
 
-    EXPECT_EQ(main->DeviceType(), nullptr);
+    // The parameter manager's device type, the generic one from start-up.
+    ASSERT_NE(main->DeviceType(), nullptr);
+    EXPECT_EQ(main->DeviceType()->name(), "-/-");
     main->ResetFunctions();
     EXPECT_EQ(script.calls, (Calls{"ResetFunctions", "ResetCommandDefinitions"}));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace com;
@@ -52,6 +53,16 @@ TEST(Error, ResumeNextSkipsOneFailingStep) {
     EXPECT_TRUE(resumeNext([&] { ++steps; }));
     EXPECT_EQ(steps, 2);
     EXPECT_THROW(resumeNext([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(Error, RequiredHandsBackTheObjectAndRaises91ForNothing) {
+    auto object = std::make_shared<int>(7);
+    EXPECT_EQ(required(object, "Main", "No number"), object);
+    const auto trapped = trap([] { required(std::shared_ptr<int>(), "Main", "No number"); });
+    ASSERT_TRUE(trapped);
+    EXPECT_EQ(trapped->number(), err::ObjectNotSet);
+    EXPECT_EQ(trapped->source(), "Main");
+    EXPECT_EQ(trapped->description(), "No number");
 }
 
 TEST(Error, FileSystemFailuresRaiseTheNumbersOfTheFileSystemObject) {

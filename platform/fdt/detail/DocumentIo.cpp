@@ -1,5 +1,7 @@
 #include "fdt/detail/DocumentIo.h"
 
+#include "fdt/ElementIo.h"
+
 #include "com/Error.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
@@ -9,6 +11,16 @@ namespace fdt::detail {
 namespace {
 
 std::string namespaceOf(const char* schema) { return std::string("x-schema:") + schema; }
+
+// The root's child of that name: an "fdt:" element in the FDT data types' namespace; any other
+// takes the root's namespace as the default one, undeclared.
+xml::Node documentElement(xml::Node root, std::string_view element) {
+    if (element.starts_with("fdt:"))
+        return io::appendChild(root, element);
+    auto node = root.ownerDocument().createElement(element);
+    root.appendChild(node);
+    return node;
+}
 
 } // namespace
 
@@ -35,7 +47,7 @@ xml::Node validatedRoot(std::string_view text, std::shared_ptr<xml::SchemaCache>
 
 xml::Node newDocumentRoot(std::string_view rootName) {
     auto document = xml::Document::create();
-    document.appendChild(document.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
+    document.appendChild(document.createProcessingInstruction("xml", kDeclaration));
     auto root = document.createElement(rootName);
     document.setDocumentElement(root);
     return root;
@@ -61,17 +73,14 @@ bool readDocument(std::string_view text, const char* schema, const char* element
     return read;
 }
 
-bool writeDocument(const char* schema, const char* element, xml::StorableElement& source, std::string& text,
-                   std::string& error) {
+bool writeDocument(const char* schema, const char* element, const char* declaration, xml::StorableElement& source,
+                   std::string& text, std::string& error) {
     const auto failure = com::trap([&] {
         auto written = xml::Document::create();
-        written.appendChild(written.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8'"));
+        written.appendChild(written.createProcessingInstruction("xml", declaration));
         auto root = written.createNode(kRootElement, namespaceOf(schema));
         written.setDocumentElement(root);
-        // Below the root the elements take its namespace as the default one, undeclared.
-        auto node = written.createElement(element);
-        root.appendChild(node);
-        source.StoreElement(node);
+        source.StoreElement(documentElement(root, element));
         xml::XmlHelper().PrettyFormatXMLDoc(root, "");
         text = written.xml();
     });

@@ -24,6 +24,7 @@ namespace fdt::detail {
 
 inline constexpr const char* kRootElement = "FDT";
 inline constexpr const char* kAttributesElement = "Attributes";
+inline constexpr const char* kDeclaration = "version='1.0' encoding='UTF-8'";
 
 // The root element of the text, parsed with validation against the schemas (registered in the
 // cache when absent; a cache of its own when none is given). Without its schema a document
@@ -42,11 +43,12 @@ xml::Node newDocumentRoot(std::string_view rootName);
 // of the document.
 bool readDocument(std::string_view text, const char* schema, const char* element,
                   std::shared_ptr<xml::SchemaCache> cache, xml::StorableElement& target, std::string& error);
-// Writes a new indented document with its declaration: the root "FDT" in the schema's namespace
-// and the source in the child element of that name. On failure False with the reason in error,
-// and the text is not touched.
-bool writeDocument(const char* schema, const char* element, xml::StorableElement& source, std::string& text,
-                   std::string& error);
+// Writes a new indented document with the declaration (the data of its "xml" processing
+// instruction): the root "FDT" in the schema's namespace and the source in the child element of
+// that name (an "fdt:" name in the FDT data types' namespace). On failure False with the reason
+// in error, and the text is not touched.
+bool writeDocument(const char* schema, const char* element, const char* declaration, xml::StorableElement& source,
+                   std::string& text, std::string& error);
 
 // The attribute set below an element: read into a new set when present, written when held.
 void loadAttributes(xml::Node node, std::shared_ptr<FunctionAttributes>& attributes);
