@@ -5,6 +5,7 @@
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
+#include "plinth/StatusEvaluator.h"
 #include "plinth/UserMessageService.h"
 
 namespace plinth {
@@ -22,6 +23,7 @@ void registerClasses(com::ClassRegistry& registry) {
     add<UserMessageService>(registry, UserMessageService::kProgId, UserMessageService::kClassId);
     add<DeferredCallQueue>(registry, DeferredCallQueue::kProgId, DeferredCallQueue::kClassId);
     add<InvokeIdGenerator>(registry, InvokeIdGenerator::kProgId, InvokeIdGenerator::kClassId);
+    add<StatusEvaluator>(registry, StatusEvaluator::kProgId, StatusEvaluator::kClassId);
 }
 
 } // namespace plinth

@@ -7,7 +7,7 @@ class ClassRegistry;
 namespace plinth {
 
 // Registers the framework's creatable classes (kernel, resource server, user-message service,
-// deferred-call queue, invoke-id generator) under their ProgIDs.
+// deferred-call queue, invoke-id generator, status evaluator) under their ProgIDs.
 void registerClasses(com::ClassRegistry& registry);
 
 } // namespace plinth

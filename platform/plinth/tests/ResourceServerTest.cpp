@@ -31,6 +31,8 @@ const std::vector<long> kResourceNumbersInUse = {
     1903,
     // page lock message
     1311,
+    // response evaluation: a response that cannot be checked, evaluated or read
+    1639, 1640, 1641,
     // command definitions: a file that cannot be loaded, a device of another type
     1644, 2400, 2401, 2402, 2403,
 };
