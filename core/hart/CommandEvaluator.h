@@ -1,16 +1,26 @@
 #pragma once
-// The response evaluation of HART transactions: turns the data bytes of a response into values
-// of DTM variables for the parameter list the request named (TargetParameterList). What it
-// holds for decoding: one byte converter for its whole life and the four texts a float field
-// reads as when it holds no number, built with the locale's decimal separator at creation.
+// The response evaluation of HART transactions. For each answer it records the three status
+// bytes in the target list, asks the framework's status evaluator for the answer's class, texts
+// and whether it may be repeated, adds the texts of the command's own response-code
+// definitions, writes the values the data bytes carry into the parameter list the request named
+// (TargetParameterList), keeps the success flag of the running upload, download or self test,
+// writes audit-trail entries and updates the variables that follow particular commands (the
+// HART revision after command 0, the fixed output current after command 40, the additional
+// device status after command 48). The online engine reads the verdicts and texts afterwards.
 //
-// Ownership: the parameter manager creates one on first need and releases it at its end; the
-// evaluator holds the byte converter and, between evaluations, the target list it was given.
+// What it holds for decoding: one byte converter for its whole life and the four texts a float
+// field reads as when it holds no number, built with the locale's decimal separator at creation.
+//
+// Ownership: the parameter manager creates one on first need and releases it at its end. The
+// evaluator owns its status evaluator and byte converter and holds the schema cache, the resource
+// server, the command definitions and, between evaluations, the target list it was given; the
+// kernel's views and the function manager belong to the DTM object and are held weakly.
 
-#include "fdt/DtmVariable.h"
-#include "fdt/Fdt_dataType.h"
+#include "core/hart/GenericCommandManager.h"
 
 #include "com/Object.h"
+#include "fdt/DtmVariable.h"
+#include "fdt/Fdt_dataType.h"
 
 #include <array>
 #include <cstdint>
@@ -23,13 +33,30 @@ namespace PandevCommand {
 class CXML_Response;
 }
 
+namespace fdt {
+class CommunicationError;
+struct HARTCommDocument;
+} // namespace fdt
+
 namespace plinth {
+class AuditTrailSink;
 class ByteConverter;
+class PlinthDtmMessageHandler;
+class ResourceServer;
+class StatusEvaluator;
 class TimeConverter;
+class UserMessageService;
 } // namespace plinth
+
+namespace xml {
+class SchemaCache;
+}
 
 namespace PandevDtm {
 
+class FunctionManager;
+class Main;
+class OnlineRequestEntry;
 class ParameterListManager;
 
 class CommandEvaluator : public com::Object {
@@ -42,10 +69,40 @@ public:
     ~CommandEvaluator() override;
 
     // --- for the other classes of the DTM library ---
+    // Keeps the tag and the schema cache, creates the status evaluator (by ProgID) and takes the
+    // services of the DTM object's kernel, the function manager, the parameter manager's command
+    // definitions and whether the DTM keeps an audit trail. The message service is not used.
+    void Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> schemaCache,
+                    const std::shared_ptr<plinth::UserMessageService>& messageService,
+                    const std::shared_ptr<Main>& dtm);
+    // Evaluates the answer to the request: True when it was valid and its values were written.
+    // A text that is no HART communication document shows three error messages and changes
+    // nothing but the communication error and the repeat verdict of the last answer, which it
+    // clears.
+    bool EvaluateResponse(const OnlineRequestEntry& request, std::string_view response);
+
     // The list that receives the values of the response being evaluated; it also defines the
     // length, data type and commands of each response field.
     void TargetParameterList(std::shared_ptr<ParameterListManager> list) { m_targetParameterList = std::move(list); }
     const std::shared_ptr<ParameterListManager>& TargetParameterList() const { return m_targetParameterList; }
+
+    // The success flags of the running download or configuration write, upload or upload for
+    // compare, and self test: set by the first request of the action, cleared by a failing one.
+    bool DownloadOK() const { return m_downloadOK; }
+    void DownloadOK(bool value) { m_downloadOK = value; }
+    bool UploadOK() const { return m_uploadOK; }
+    void UploadOK(bool value) { m_uploadOK = value; }
+    bool SelfTestOK() const { return m_selfTestOK; }
+    void SelfTestOK(bool value) { m_selfTestOK = value; }
+
+    // What the last evaluated answer said: its command, its error texts, its warning and
+    // information texts (each a new array), its communication error, and whether the status
+    // evaluator allows the request to be sent again.
+    int16_t LastCommandNumber() const { return m_lastCommandNumber; }
+    std::vector<std::string> ResponseTexts() const { return m_responseTexts; }
+    std::vector<std::string> ResponseDetailTexts() const { return m_responseDetailTexts; }
+    const std::shared_ptr<fdt::CommunicationError>& LastCommunicationError() const { return m_lastCommunicationError; }
+    bool LastResponseRepeatable() const { return m_lastResponseRepeatable; }
 
     // New variables (without keys, in response order) of the fields of the response definition
     // that the data bytes carry: a constant field ("$") takes one byte and yields nothing; a
@@ -57,6 +114,27 @@ public:
     GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response);
 
 private:
+    using ResponseCodes = GenericCommandManager::ResponseCodeCollection;
+
+    bool GenericCommandResponse(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
+    bool evaluateDocument(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
+    bool writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
+    void writeStatusBytes(const fdt::HARTCommDocument& document);
+    bool CommandIsValid(int16_t commandNumber, const fdt::HARTCommDocument& document, const ResponseCodes& codes);
+    bool classify(const fdt::HARTCommDocument& document, const ResponseCodes& codes);
+    void EvaluateRequestInSequence(const OnlineRequestEntry& request);
+    void MarkSequenceFailed(const OnlineRequestEntry& request);
+    void setSequenceFlag(int32_t confirmationId, bool value);
+    void writeAuditTrail(const OnlineRequestEntry& request, const fdt::DtmVariableList& values);
+    void auditChangedVariables(plinth::AuditTrailSink& sink, const fdt::DtmVariableList& values);
+    void auditAction(plinth::AuditTrailSink& sink, PandevCommand::CXML_HARTCommand& command);
+    void updateRevision();
+    void UpdateDependentVariables();
+    void UpdateActiveXControlParameter(const Bytes& data, const OnlineRequestEntry& request);
+    // The DTM's own text of the number.
+    std::string resourceText(long number) const;
+    void showError(const std::string& text) const;
+
     // The decoding of one field; nothing for a data type without a rule.
     struct Field {
         const std::string& name;
@@ -71,8 +149,27 @@ private:
                                                             const plinth::TimeConverter& time);
     bool isSpecialNumberText(std::string_view text) const;
 
+    std::string m_systemTag;
+    std::shared_ptr<xml::SchemaCache> m_schemaCache;
     std::shared_ptr<ParameterListManager> m_targetParameterList;
+    std::shared_ptr<plinth::ResourceServer> m_resourceServer;
+    std::string m_resourceFolder;
+    std::shared_ptr<GenericCommandManager> m_commandManager;
+    std::weak_ptr<plinth::PlinthDtmMessageHandler> m_messageHandler;
+    std::weak_ptr<plinth::AuditTrailSink> m_auditTrail;
+    std::weak_ptr<FunctionManager> m_functionManager;
+    bool m_auditTrailOn = false;
+    std::shared_ptr<plinth::StatusEvaluator> m_statusEvaluator;
     std::shared_ptr<plinth::ByteConverter> m_byteConverter;
+
+    int16_t m_lastCommandNumber = 0;
+    bool m_downloadOK = false;
+    bool m_uploadOK = false;
+    bool m_selfTestOK = false;
+    std::vector<std::string> m_responseTexts;
+    std::vector<std::string> m_responseDetailTexts;
+    std::shared_ptr<fdt::CommunicationError> m_lastCommunicationError;
+    bool m_lastResponseRepeatable = false;
     // "1.#QNAN", "-1.#QNAN", "1.#INF" and "-1.#INF" with the locale's decimal separator.
     std::array<std::string, 4> m_specialNumberTexts;
 };

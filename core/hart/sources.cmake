@@ -1,9 +1,10 @@
 # HART command processing: the request records, the command definitions with the choice of
-# commands for variables, the protocol revision of the device, the packing of requests, and the
-# request queue with the command lists of the online actions.
+# commands for variables, the protocol revision of the device, the packing of requests, the
+# request queue with the command lists of the online actions, and the evaluation of responses.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CommandDefinitionFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator_Response.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandEvaluator_Values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandSequencer.cpp
@@ -26,6 +27,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/HARTVersionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestPackingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestRecordsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseEvaluationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseValuesTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
-list(APPEND PANDEV_CORE_TEST_DEPS frame_lib)
+list(APPEND PANDEV_CORE_TEST_DEPS frame_lib frame_device)

@@ -4,6 +4,7 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
@@ -35,6 +36,8 @@ ParameterManager::~ParameterManager() {
     // Dropped without Release: the sequencer lets go of what it holds when it goes.
     TraceAlways("ParameterManager --> Class_Terminate --> CommandSequencer");
     m_objCommandSequencer.reset();
+    TraceAlways("ParameterManager --> Class_Terminate --> CommandEvaluator");
+    m_objCommandEvaluator.reset();
 }
 
 const std::shared_ptr<ParameterListManager>& ParameterManager::list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
@@ -82,6 +85,15 @@ std::shared_ptr<CommandSequencer> ParameterManager::CommandSequencer() {
                                           communication(), MainDtm());
     }
     return m_objCommandSequencer;
+}
+
+std::shared_ptr<CommandEvaluator> ParameterManager::CommandEvaluator() {
+    if (!m_objCommandEvaluator) {
+        auto evaluator = std::make_shared<PandevDtm::CommandEvaluator>();
+        evaluator->Initialize(m_sSystemTag, m_objSchemaCache, m_objUserMessageService, MainDtm());
+        m_objCommandEvaluator = std::move(evaluator);
+    }
+    return m_objCommandEvaluator;
 }
 
 bool ParameterManager::IsSILMode() {

@@ -19,6 +19,7 @@ class DtmDeviceType;
 
 namespace PandevDtm {
 
+class CommandEvaluator;
 class CommandGenerator;
 class CommandSequencer;
 class GenericCommandManager;
@@ -134,6 +135,12 @@ public:
     // The communication kernel that speaks HART, from InitParameter; nothing before.
     std::shared_ptr<plinth::Communication> communication() const { return m_objCommunication.lock(); }
 
+protected:
+    // The response evaluation, started with this instance's tag, schema cache, message service
+    // and DTM object. Internal to the library: the online engine evaluates every answer through
+    // it (protected rather than private so that a test's subclass can reach it).
+    std::shared_ptr<PandevDtm::CommandEvaluator> CommandEvaluator();
+
 private:
     // The list held, created with the name when none is held yet.
     const std::shared_ptr<PandevDtm::ParameterListManager>& list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
@@ -145,6 +152,7 @@ private:
     std::shared_ptr<PandevDtm::GenericCommandManager> m_objGenericCommandManager;
     std::shared_ptr<PandevDtm::CommandGenerator> m_objCommandGenerator;
     std::shared_ptr<PandevDtm::CommandSequencer> m_objCommandSequencer;
+    std::shared_ptr<PandevDtm::CommandEvaluator> m_objCommandEvaluator;
     bool m_bSILMode = false;
     bool m_bWrongDevice = false;
     std::shared_ptr<fdt::DtmDeviceType> m_objDeviceType;

@@ -1,0 +1,319 @@
+// The evaluation of one answer: its status bytes, its verdict and texts, the action's success
+// flag, the values it carries with their audit trail, and the variables that follow them.
+#include "core/hart/CommandEvaluator.h"
+
+#include "core/device/AuditTrailGenerator.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/hart/HARTVersion.h"
+#include "core/hart/OnlineRequestEntry.h"
+#include "core/hart/detail/TraceStep.h"
+
+#include "PandevCommand/CXML_CmdResponseCode.h"
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_Response.h"
+#include "PandevCommand/Fdt_entryPoint.h"
+#include "PandevCommand/Fdt_responseCodeType.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "plinth/AuditTrailSink.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+#include "plinth/StatusEvaluator.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr std::string_view kClassName = "CommandEvaluator";
+
+// Resource texts of the DTM.
+constexpr long kNotCheckedText = 1639;
+constexpr long kNotEvaluatedText = 1640;
+constexpr long kNoDocumentText = 1641;
+
+// The confirmation ids of the actions whose success the evaluator follows.
+constexpr int32_t kUpload = 1900;
+constexpr int32_t kDownload = 1901;
+constexpr int32_t kSelfTest = 1903;
+constexpr int32_t kWriteConfiguration = 1905;
+constexpr int32_t kUploadForCompare = 1906;
+
+constexpr int16_t kIdentityCommand = 0;
+constexpr int16_t kFixedCurrentCommand = 40;
+constexpr int16_t kAdditionalStatusCommand = 48;
+constexpr std::string_view kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
+constexpr std::string_view kOnlineParameterize = "Online Parameterize";
+
+static_assert(static_cast<int32_t>(plinth::ResponseClass::Undefined) == PandevCommand::fdt_responseCodeType_Ndef &&
+                  static_cast<int32_t>(plinth::ResponseClass::Error) == PandevCommand::fdt_error &&
+                  static_cast<int32_t>(plinth::ResponseClass::Warning) == PandevCommand::fdt_warning &&
+                  static_cast<int32_t>(plinth::ResponseClass::Ok) == PandevCommand::fdt_ok,
+              "the status evaluator's classes are the severities of the command definitions");
+
+template <class T>
+T& required(const std::shared_ptr<T>& object) {
+    if (!object)
+        com::raise(com::err::ObjectNotSet, std::string(kClassName));
+    return *object;
+}
+
+void traceStep(std::string_view operation, std::string_view step) {
+    detail::traceStep(kClassName, operation, step);
+}
+
+// Whether the answer as the status evaluator classed it leaves its values valid.
+bool isValidClass(plinth::ResponseClass responseClass) {
+    return responseClass == plinth::ResponseClass::Undefined || responseClass == plinth::ResponseClass::Ok;
+}
+
+// The response definition of the additional device status alone, which takes the whole data.
+std::shared_ptr<PandevCommand::CXML_Response> additionalStatusOnly() {
+    auto definition = std::make_shared<PandevCommand::CXML_Response>();
+    auto field = std::make_shared<PandevCommand::CXML_ParameterName>();
+    field->name(std::string(kAdditionalStatus));
+    definition->ParameterName()->Add(std::move(field));
+    return definition;
+}
+
+bool isAdditionalStatusOnly(const std::shared_ptr<PandevCommand::CXML_Response>& response) {
+    if (!response)
+        return false;
+    const auto& fields = response->ParameterName();
+    return fields->Count() == 1 && required(fields->Item(1)).name() == kAdditionalStatus;
+}
+
+} // namespace
+
+bool CommandEvaluator::EvaluateResponse(const OnlineRequestEntry& request, std::string_view response) {
+    traceStep("EvaluateResponse", " started");
+    m_lastCommunicationError.reset();
+    // A verdict describes the answer just read; one that cannot be read allows no repetition.
+    m_lastResponseRepeatable = false;
+    bool result = false;
+    com::resumeNext([&] {
+        fdt::HARTCommDocument document;
+        fdt::HARTCommXml reader;
+        if (!reader.LoadXML(response, document, m_schemaCache)) {
+            showError(resourceText(kNoDocumentText));
+            showError(reader.errorString());
+            showError(std::string(response));
+            return;
+        }
+        result = GenericCommandResponse(request, document);
+    });
+    traceStep("EvaluateResponse", " ended");
+    return result;
+}
+
+bool CommandEvaluator::GenericCommandResponse(const OnlineRequestEntry& request,
+                                              const fdt::HARTCommDocument& document) {
+    traceStep("GenericCommandResponse", " started");
+    bool result = false;
+    if (com::trap([&] { result = evaluateDocument(request, document); })) {
+        m_responseTexts.insert(m_responseTexts.begin(), resourceText(kNotEvaluatedText));
+        MarkSequenceFailed(request);
+        result = false;
+    }
+    traceStep("GenericCommandResponse", " ended");
+    return result;
+}
+
+bool CommandEvaluator::evaluateDocument(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {
+    m_lastCommandNumber = request.commandNumber();
+    auto codes = std::make_shared<ResponseCodes>();
+    if (document.transactionResponse) {
+        codes = required(m_commandManager).GetResponseCodesForCommand(m_lastCommandNumber, request.commandExtension());
+        writeStatusBytes(document);
+    }
+    EvaluateRequestInSequence(request);
+    if (CommandIsValid(m_lastCommandNumber, document, *codes))
+        return writeValues(request, document);
+    if (document.communicationError)
+        m_lastCommunicationError = document.communicationError;
+    // An answer the device may give differently next time (busy, no answer) is no failure of the
+    // action yet: the online engine repeats the request and clears the flag when it gives up.
+    if (!m_lastResponseRepeatable)
+        MarkSequenceFailed(request);
+    return false;
+}
+
+void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
+    auto& list = required(m_targetParameterList);
+    const auto& status = document.transactionResponse->status;
+    const uint8_t communication = status && status->communicationStatus ? *status->communicationStatus : 0;
+    const uint8_t responseCode = status && status->responseCode ? *status->responseCode : 0;
+    const uint8_t deviceStatus = status ? status->fieldDeviceStatus : 0;
+    list.SetValueByName("RESPONSE_COM", com::Variant(communication), fdt::fdt_byte);
+    list.SetValueByName("RESPONSE_BYTE0", com::Variant(responseCode), fdt::fdt_byte);
+    list.SetValueByName("RESPONSE_BYTE1", com::Variant(deviceStatus), fdt::fdt_byte);
+}
+
+bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {
+    auto values = std::make_shared<fdt::DtmVariableList>();
+    const auto& transaction = document.transactionResponse;
+    if (transaction && transaction->data) {
+        values = GetValuesFromBytes(*transaction->data, request.response());
+        UpdateActiveXControlParameter(*transaction->data, request);
+    }
+    if (!m_targetParameterList) {
+        MarkSequenceFailed(request);
+        return false;
+    }
+    auto& list = *m_targetParameterList;
+    if (m_auditTrailOn)
+        writeAuditTrail(request, *values);
+    if (m_lastCommandNumber == kIdentityCommand && !com::CBool(list.GetValueByName("ZEB_DEVICE_UPLOAD")))
+        list.SetValueByName("ZEB_DEVICE_UPLOAD", com::Variant(uint8_t{1}), fdt::fdt_byte);
+    list.SetParameterList(*values, true);
+    if (m_lastCommandNumber == kIdentityCommand)
+        updateRevision();
+    UpdateDependentVariables();
+    return true;
+}
+
+bool CommandEvaluator::CommandIsValid(int16_t commandNumber, const fdt::HARTCommDocument& document,
+                                      const ResponseCodes& codes) {
+    traceStep("CommandIsValid", " started");
+    m_responseTexts.clear();
+    m_responseDetailTexts.clear();
+    bool valid = false;
+    if (com::trap([&] { valid = classify(document, codes); })) {
+        m_responseTexts.insert(m_responseTexts.begin(),
+                               resourceText(kNotCheckedText) + " " + std::to_string(commandNumber));
+        valid = false;
+    }
+    traceStep("CommandIsValid", " ended");
+    return valid;
+}
+
+bool CommandEvaluator::classify(const fdt::HARTCommDocument& document, const ResponseCodes& codes) {
+    auto verdict = required(m_statusEvaluator).Evaluate(document);
+    m_lastResponseRepeatable = verdict.repeatable;
+    m_responseTexts = std::move(verdict.texts);
+    m_responseDetailTexts = std::move(verdict.detailTexts);
+    bool valid = isValidClass(verdict.responseClass);
+    const auto& transaction = document.transactionResponse;
+    if (codes.Count() == 0 || !transaction || !transaction->status || !transaction->status->responseCode)
+        return valid;
+    const int16_t code = *transaction->status->responseCode;
+    for (const auto& definition : codes) {
+        if (required(definition).responseCodeNumber() != code)
+            continue;
+        switch (definition->responseCodeType()) {
+        case PandevCommand::fdt_error:
+            m_responseTexts.push_back(definition->responseCodeMessage());
+            valid = false;
+            break;
+        case PandevCommand::fdt_warning:
+        case PandevCommand::fdt_ok: m_responseDetailTexts.push_back(definition->responseCodeMessage()); break;
+        default: break;
+        }
+    }
+    return valid;
+}
+
+void CommandEvaluator::EvaluateRequestInSequence(const OnlineRequestEntry& request) {
+    const auto entryPoint = request.entryPoint();
+    if (entryPoint == PandevCommand::fdt_first || entryPoint == PandevCommand::fdt_only)
+        setSequenceFlag(request.confirmationId(), true);
+}
+
+void CommandEvaluator::MarkSequenceFailed(const OnlineRequestEntry& request) {
+    setSequenceFlag(request.confirmationId(), false);
+}
+
+void CommandEvaluator::setSequenceFlag(int32_t confirmationId, bool value) {
+    switch (confirmationId) {
+    case kDownload:
+    case kWriteConfiguration: m_downloadOK = value; break;
+    case kUpload:
+    case kUploadForCompare: m_uploadOK = value; break;
+    case kSelfTest: m_selfTestOK = value; break;
+    default: break;
+    }
+}
+
+void CommandEvaluator::writeAuditTrail(const OnlineRequestEntry& request, const fdt::DtmVariableList& values) {
+    const auto command = required(m_commandManager).GetCommand(m_lastCommandNumber, request.commandExtension());
+    const auto sink = m_auditTrail.lock();
+    if (!command || !sink)
+        return;
+    switch (command->commandType()) {
+    case PandevCommand::fdt_write: auditChangedVariables(*sink, values); break;
+    case PandevCommand::fdt_action: auditAction(*sink, *command); break;
+    default: break;
+    }
+}
+
+void CommandEvaluator::auditChangedVariables(plinth::AuditTrailSink& sink, const fdt::DtmVariableList& values) {
+    auto& list = required(m_targetParameterList);
+    std::optional<bool> begun;
+    for (const auto& decoded : values) {
+        const auto current = list.GetVariableByName(required(decoded).name());
+        if (VariablesEqual(current, decoded))
+            continue;
+        if (!begun)
+            begun = sink.AuditTrailBegin(m_systemTag);
+        sink.AuditTrailWrite(m_systemTag, AuditTrailDocument(current, decoded, kOnlineParameterize));
+    }
+    if (begun)
+        sink.AuditTrailEnd(m_systemTag, *begun);
+}
+
+void CommandEvaluator::auditAction(plinth::AuditTrailSink& sink, PandevCommand::CXML_HARTCommand& command) {
+    if (!sink.AuditTrailBegin(m_systemTag))
+        return;
+    auto& list = required(m_targetParameterList);
+    // The values the list holds before this answer's values are written.
+    std::string text = command.commandComment();
+    if (const auto response = command.Response()) {
+        for (const auto& field : *response->ParameterName())
+            text += ": " + com::CStr(list.GetValueByName(required(field).name()));
+    }
+    sink.AuditTrailWrite(m_systemTag, AuditTrailEvent(m_lastCommandNumber, text));
+    sink.AuditTrailEnd(m_systemTag, true);
+}
+
+void CommandEvaluator::updateRevision() {
+    auto& list = required(m_targetParameterList);
+    required(list.GetInstanceofHARTVersion())
+        .SetHARTVersion(com::CInt(list.GetValueByName("UNIV_CMD_REV")), com::CInt(list.GetValueByName("DEVICE_PROFILE")));
+    if (auto functions = m_functionManager.lock())
+        functions->ResetFunctions();
+}
+
+void CommandEvaluator::UpdateDependentVariables() {
+    if (m_lastCommandNumber != kFixedCurrentCommand || !m_responseTexts.empty() || !m_targetParameterList)
+        return;
+    traceStep("UpdateDependentVariables", " started");
+    auto& list = *m_targetParameterList;
+    const com::Variant fixed = list.GetValueByName("FIXED_OUTPUT_CURRENT");
+    const bool isFixed = com::CDbl(fixed) != 0;
+    if (isFixed)
+        list.SetValueByName("PV_CURR", fixed, list.GetTypeByName("PV_CURR"));
+    list.SetValueByName("ZEB_OUTPUT_CURRENT_FIXED", com::Variant(uint8_t{isFixed ? uint8_t{1} : uint8_t{0}}),
+                        fdt::fdt_byte);
+    traceStep("UpdateDependentVariables", " ended");
+}
+
+void CommandEvaluator::UpdateActiveXControlParameter(const Bytes& data, const OnlineRequestEntry& request) {
+    if (m_lastCommandNumber != kAdditionalStatusCommand || isAdditionalStatusOnly(request.response()))
+        return;
+    traceStep("UpdateActiveXControlParameter", " started");
+    auto& list = required(m_targetParameterList);
+    // The pages show every status byte, whatever the device type's definition of command 48 lists.
+    if (!list.GetVariableByName(kAdditionalStatus))
+        list.SetValueByName(kAdditionalStatus, com::Variant(Bytes{}), fdt::fdt_hexString);
+    const auto decoded = GetValuesFromBytes(data, additionalStatusOnly());
+    if (decoded->Count() > 0) {
+        const com::Variant value = GetVariableValue(decoded->Item(1));
+        if (value.type() == com::VarType::Bytes)
+            list.SetValueByName(kAdditionalStatus, value, fdt::fdt_hexString);
+    }
+    traceStep("UpdateActiveXControlParameter", " ended");
+}
+
+} // namespace PandevDtm
