@@ -146,9 +146,12 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     const uint8_t communication = status && status->communicationStatus ? *status->communicationStatus : 0;
     const uint8_t responseCode = status && status->responseCode ? *status->responseCode : 0;
     const uint8_t deviceStatus = status ? status->fieldDeviceStatus : 0;
-    list.SetValueByName("RESPONSE_COM", com::Variant(communication), fdt::fdt_byte);
-    list.SetValueByName("RESPONSE_BYTE0", com::Variant(responseCode), fdt::fdt_byte);
-    list.SetValueByName("RESPONSE_BYTE1", com::Variant(deviceStatus), fdt::fdt_byte);
+    // Stored together, so the list's clients hear of them once.
+    fdt::DtmVariableList bytes;
+    bytes.Add(CreateVariable("RESPONSE_COM", fdt::fdt_byte, com::Variant(communication)));
+    bytes.Add(CreateVariable("RESPONSE_BYTE0", fdt::fdt_byte, com::Variant(responseCode)));
+    bytes.Add(CreateVariable("RESPONSE_BYTE1", fdt::fdt_byte, com::Variant(deviceStatus)));
+    list.SetParameterList(bytes, true);
 }
 
 bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {
