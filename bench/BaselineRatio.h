@@ -3,6 +3,8 @@
 // A benchmark's ratio to its baseline: both run in turns in the same process and are timed on
 // the process's CPU time, so a machine busy with other work slows neither one alone.
 
+#include <benchmark/benchmark.h>
+
 #include <ctime>
 
 namespace bench {
@@ -31,6 +33,23 @@ double ratioToBaseline(Measured&& measured, Baseline&& baseline, int rounds, dou
         measuredTime += middle - start;
     }
     return measuredTime / baselineTime;
+}
+
+// The same for steps of a few microseconds: each round calls each side batch times, so the clock
+// readings around a round weigh nothing beside the work.
+template <class Measured, class Baseline>
+double ratioOfBatches(Measured&& measured, Baseline&& baseline, int batch)
+{
+    return ratioToBaseline(
+        [&] {
+            for (int i = 0; i < batch; ++i)
+                benchmark::DoNotOptimize(measured());
+        },
+        [&] {
+            for (int i = 0; i < batch; ++i)
+                benchmark::DoNotOptimize(baseline());
+        },
+        50, 0.5);
 }
 
 }  // namespace bench

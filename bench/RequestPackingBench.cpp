@@ -10,26 +10,15 @@
 #include <libxml/tree.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "BaselineRatio.h"
-#include "GeneratedDefinitions.h"
-#include "PandevComm/Registration.h"
-#include "StreamPort/Registration.h"
-#include "com/ClassRegistry.h"
+#include "HostedDtm.h"
 #include "com/Date.h"
 #include "core/device/ParameterListManager.h"
-#include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
 #include "core/hart/CommandGenerator.h"
-#include "core/parameters/ParameterManager.h"
 #include "fdt/Fdt_dataType.h"
-#include "os/testing/TempFolder.h"
-#include "plinth/PlinthDtmMain.h"
-#include "plinth/Registration.h"
 
 namespace {
 
@@ -40,20 +29,10 @@ constexpr std::size_t kDataBytes = 21;
 constexpr int kBatch = 100;
 constexpr const char* kReference = "{2F1C8A55-0D3B-4E7A-9C61-5B0E2D4A7F10}";
 
-// A DTM on the shipped default definitions with the values command 18 writes; the trace off,
-// as a plant runs it.
+// The hosted DTM with the values command 18 writes.
 struct Dtm {
     Dtm() {
-        bench::switchTraceOff(folder.path());
-        auto& registry = com::ClassRegistry::instance();
-        plinth::registerClasses(registry);
-        PandevComm::registerClasses(registry);
-        StreamPort::registerClasses(registry);
-        PandevDtm::registerClasses(registry);
-        main = Main::Create();
-        main->Environment("TAG", {});
-        main->InitNew("");
-        auto manager = std::dynamic_pointer_cast<ParameterManager>(main->DtmKernel()->ParameterManager());
+        auto manager = host.parameters();
         generator = manager->CommandGenerator();
         definition = manager->GenericCommandManager()->GetCommand(kCommand, "0");
         const auto list = manager->ParameterListManager();
@@ -64,25 +43,15 @@ struct Dtm {
             values.Add(list->GetVariableByName(name), name);
     }
 
-    os::testing::TempFolder folder;
-    std::shared_ptr<Main> main;
+    bench::HostedDtm host;
     std::shared_ptr<CommandGenerator> generator;
     GenericCommandManager::Command definition;
     fdt::DtmVariableList values;
 };
 
-// Ended by main: the instance counts the DTM reports to at its end are process-wide statics.
-std::optional<Dtm>& dtmHolder() {
-    static std::optional<Dtm> holder;
-    return holder;
-}
+bench::ProgramObject<Dtm> g_dtm;
 
-Dtm& dtm() {
-    auto& holder = dtmHolder();
-    if (!holder)
-        holder.emplace();
-    return *holder;
-}
+Dtm& dtm() { return g_dtm.get(); }
 
 std::string genericRequest() { return dtm().generator->Generic_Request(kReference, dtm().definition, dtm().values); }
 
@@ -150,31 +119,12 @@ void GenericRequest(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(genericRequest());
-    // Batches of calls, so the clock readings around each weigh nothing beside the work.
-    state.counters["ratio_to_libxml2"] = bench::ratioToBaseline(
-        [] {
-            for (int i = 0; i < kBatch; ++i)
-                benchmark::DoNotOptimize(genericRequest());
-        },
-        [] {
-            for (int i = 0; i < kBatch; ++i)
-                benchmark::DoNotOptimize(libxml2Document());
-        },
-        50, 0.5);
+    state.counters["ratio_to_libxml2"] = bench::ratioOfBatches(genericRequest, libxml2Document, kBatch);
 }
 BENCHMARK(GenericRequest)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    if (auto& holder = dtmHolder()) {
-        holder->main->PrepareToRelease();
-        holder.reset();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] { g_dtm.end(); });
 }

@@ -15,27 +15,16 @@
 #include <libxml/xmlschemas.h>
 
 #include <array>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "BaselineRatio.h"
-#include "GeneratedDefinitions.h"
-#include "PandevComm/Registration.h"
-#include "StreamPort/Registration.h"
-#include "com/ClassRegistry.h"
+#include "HostedDtm.h"
 #include "core/device/ParameterListManager.h"
-#include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
 #include "core/hart/CommandEvaluator.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
-#include "core/parameters/ParameterManager.h"
 #include "os/Paths.h"
-#include "os/testing/TempFolder.h"
-#include "plinth/PlinthDtmMain.h"
-#include "plinth/Registration.h"
 
 namespace {
 
@@ -55,23 +44,13 @@ std::string answerText(const char* pvHex) {
            "</Status></TransactionResponse></FDT>\n";
 }
 
-// A DTM on the shipped default definitions, its evaluator aimed at the offline list; the trace
-// off, as a plant runs it.
+// The hosted DTM, with an evaluator aimed at its offline list.
 struct Dtm {
     Dtm() {
-        bench::switchTraceOff(folder.path());
-        auto& registry = com::ClassRegistry::instance();
-        plinth::registerClasses(registry);
-        PandevComm::registerClasses(registry);
-        StreamPort::registerClasses(registry);
-        PandevDtm::registerClasses(registry);
-        main = Main::Create();
-        main->Environment("TAG", {});
-        main->InitNew("");
-        auto manager = std::dynamic_pointer_cast<ParameterManager>(main->DtmKernel()->ParameterManager());
+        auto manager = host.parameters();
         const auto list = manager->ParameterListManager();
         evaluator = std::make_shared<CommandEvaluator>();
-        evaluator->Initialize("TAG", main->DtmKernel()->SchemaCache(), nullptr, main);
+        evaluator->Initialize("TAG", host.main->DtmKernel()->SchemaCache(), nullptr, host.main);
         evaluator->TargetParameterList(list);
         request = std::make_shared<OnlineRequestEntry>();
         request->commandNumber(3);
@@ -82,25 +61,13 @@ struct Dtm {
         request->parameterList(list);
     }
 
-    os::testing::TempFolder folder;
-    std::shared_ptr<Main> main;
+    bench::HostedDtm host;
     std::shared_ptr<CommandEvaluator> evaluator;
     std::shared_ptr<OnlineRequestEntry> request;
     int turn = 0;
 };
 
-// Ended by main: the instance counts the DTM reports to at its end are process-wide statics.
-std::optional<Dtm>& dtmHolder() {
-    static std::optional<Dtm> holder;
-    return holder;
-}
-
-Dtm& dtm() {
-    auto& holder = dtmHolder();
-    if (!holder)
-        holder.emplace();
-    return *holder;
-}
+bench::ProgramObject<Dtm> g_dtm;
 
 const std::array<std::string, 2>& answers() {
     // 50.0 is 0x42480000, 50.5 is 0x424A0000.
@@ -116,7 +83,7 @@ const std::string& nextAnswer(int& turn) {
 }
 
 bool evaluate() {
-    auto& dtm = ::dtm();
+    auto& dtm = g_dtm.get();
     return dtm.evaluator->EvaluateResponse(*dtm.request, nextAnswer(dtm.turn));
 }
 
@@ -169,31 +136,12 @@ void EvaluateResponse(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(evaluate());
-    // Batches of calls, so the clock readings around each weigh nothing beside the work.
-    state.counters["ratio_to_libxml2"] = bench::ratioToBaseline(
-        [] {
-            for (int i = 0; i < kBatch; ++i)
-                benchmark::DoNotOptimize(evaluate());
-        },
-        [] {
-            for (int i = 0; i < kBatch; ++i)
-                benchmark::DoNotOptimize(parseAndValidate());
-        },
-        50, 0.5);
+    state.counters["ratio_to_libxml2"] = bench::ratioOfBatches(evaluate, parseAndValidate, kBatch);
 }
 BENCHMARK(EvaluateResponse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    if (auto& holder = dtmHolder()) {
-        holder->main->PrepareToRelease();
-        holder.reset();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] { g_dtm.end(); });
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+// A DTM object on the shipped default definitions, created and started as a host starts one,
+// with the trace off as a plant runs it: the home of the objects that benchmarks of the DTM
+// measure. A program makes it on first use (ProgramObject) and ends it from main, before the
+// benchmark library shuts down, because the instance counts the DTM reports at its end are
+// process-wide statics.
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "GeneratedDefinitions.h"
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "core/parameters/ParameterManager.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/Registration.h"
+
+namespace bench {
+
+class HostedDtm {
+public:
+    HostedDtm()
+    {
+        switchTraceOff(m_folder.path());
+        auto& registry = com::ClassRegistry::instance();
+        plinth::registerClasses(registry);
+        PandevComm::registerClasses(registry);
+        StreamPort::registerClasses(registry);
+        PandevDtm::registerClasses(registry);
+        main = PandevDtm::Main::Create();
+        main->Environment("TAG", {});
+        main->InitNew("");
+    }
+    ~HostedDtm() { main->PrepareToRelease(); }
+    HostedDtm(const HostedDtm&) = delete;
+    HostedDtm& operator=(const HostedDtm&) = delete;
+
+    std::shared_ptr<PandevDtm::ParameterManager> parameters() const
+    {
+        return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
+    }
+
+private:
+    os::testing::TempFolder m_folder;
+
+public:
+    std::shared_ptr<PandevDtm::Main> main;
+};
+
+// One object of the program, made on first use and ended by end().
+template <class T>
+class ProgramObject {
+public:
+    T& get()
+    {
+        if (!m_held)
+            m_held.emplace();
+        return *m_held;
+    }
+    void end() { m_held.reset(); }
+
+private:
+    std::optional<T> m_held;
+};
+
+// Runs the benchmarks the command line names, then end (which lets go of what they built), then
+// shuts the library down.
+inline int runBenchmarks(int argc, char** argv, const std::function<void()>& end)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    end();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace bench
