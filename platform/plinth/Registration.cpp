@@ -1,9 +1,12 @@
 #include "plinth/Registration.h"
 
 #include "com/ClassRegistry.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/ConnectionRecord.h"
 #include "plinth/DeferredCallQueue.h"
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/PlinthDtmMain.h"
+#include "plinth/RequestRecord.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/StatusEvaluator.h"
 #include "plinth/UserMessageService.h"
@@ -24,6 +27,9 @@ void registerClasses(com::ClassRegistry& registry) {
     add<DeferredCallQueue>(registry, DeferredCallQueue::kProgId, DeferredCallQueue::kClassId);
     add<InvokeIdGenerator>(registry, InvokeIdGenerator::kProgId, InvokeIdGenerator::kClassId);
     add<StatusEvaluator>(registry, StatusEvaluator::kProgId, StatusEvaluator::kClassId);
+    add<CommunicationState>(registry, CommunicationState::kProgId, CommunicationState::kClassId);
+    add<RequestRecord>(registry, RequestRecord::kProgId, RequestRecord::kClassId);
+    add<ConnectionRecord>(registry, ConnectionRecord::kProgId, ConnectionRecord::kClassId);
 }
 
 } // namespace plinth
