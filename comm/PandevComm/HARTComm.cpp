@@ -1,8 +1,103 @@
+// HARTComm: construction, the kernel's life cycle, the members run by name, and the helpers
+// shared by requests and answers.
 #include "PandevComm/HARTComm.h"
 
+#include "PandevComm/CommTrace.h"
+#include "TraceBook/CXML_Trace.h"
+#include "com/ClassRegistry.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
 #include "com/Strings.h"
+#include "fdt/CommunicationError.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/ITraceXml.h"
+#include "os/Debugger.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/ConnectionRecord.h"
+#include "plinth/DeferredCallQueue.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/RequestRecord.h"
+#include "plinth/UserMessageService.h"
 
 namespace PandevComm {
+
+namespace {
+
+constexpr std::string_view kDebugPrefix = "HART DTM: PandevComm --> ";
+constexpr long kTimeToWaitMs = 1;
+
+std::shared_ptr<fdt::ITraceXml> newTraceWriter() {
+    const auto& registry = com::ClassRegistry::instance();
+    if (registry.contains(HARTComm::kTraceProgId))
+        return registry.createAs<fdt::ITraceXml>(HARTComm::kTraceProgId);
+    return std::make_shared<TraceBook::CXML_Trace>();
+}
+
+HARTComm::RecordPtr recordOf(const std::vector<com::Variant>& args) {
+    com::DispatchTable::checkArgs(args, 1, 1);
+    auto record = args[0].objectAs<plinth::RequestRecord>();
+    if (!record)
+        com::raise(com::err::TypeMismatch, "HARTComm", "The argument is no request record");
+    return record;
+}
+
+} // namespace
+
+HARTComm::HARTComm()
+    : m_objTrace(newTraceWriter()), m_objInvokeIdGenerator(std::make_shared<plinth::InvokeIdGenerator>()),
+      m_objCommunicationState(plinth::CommunicationState::Create()),
+      m_objCallQueue(std::make_shared<plinth::DeferredCallQueue>()) {
+    m_objCallQueue->SetTimeToWait(kTimeToWaitMs);
+}
+
+HARTComm::~HARTComm() { m_IsOPCRequest = false; }
+
+const com::DispatchTable& HARTComm::dispatchTable() const {
+    using Args = std::vector<com::Variant>;
+    static const auto table = [] {
+        com::DispatchTableFor<HARTComm> t;
+        t.method("OnPreparedToReleaseCommunication",
+                 [](HARTComm& self, Args& args) {
+                     com::DispatchTable::checkArgs(args, 0, 1);
+                     self.OnPreparedToReleaseCommunication();
+                     return com::Variant();
+                 })
+            .property("Communication_SupportedProtocol",
+                      [](HARTComm& self) { return com::Variant(self.Communication_SupportedProtocol()); })
+            .method("CallConnect", [](HARTComm& self, Args& args) { return self.CallConnect(recordOf(args)), com::Variant(); })
+            .method("CallTransaction",
+                    [](HARTComm& self, Args& args) { return self.CallTransaction(recordOf(args)), com::Variant(); })
+            .method("CallOnConnectResponse",
+                    [](HARTComm& self, Args& args) { return self.CallOnConnectResponse(recordOf(args)), com::Variant(); })
+            .method("CallOnDisconnectResponse",
+                    [](HARTComm& self, Args& args) {
+                        return self.CallOnDisconnectResponse(recordOf(args)), com::Variant();
+                    })
+            .method("CallOnTransactionResponse",
+                    [](HARTComm& self, Args& args) {
+                        return self.CallOnTransactionResponse(recordOf(args)), com::Variant();
+                    })
+            .method("CallDisconnect", [](HARTComm& self, Args& args) { return self.CallDisconnect(recordOf(args)), com::Variant(); })
+            .method("TraceOptions",
+                    [](HARTComm& self, Args& args) {
+                        com::DispatchTable::checkArgs(args, 2, 2);
+                        self.TraceOptions(com::CBool(args[0]), com::CStr(args[1]));
+                        return com::Variant();
+                    })
+            .property("IsOPCReq", [](HARTComm& self) { return com::Variant(self.IsOPCReq()); })
+            .method("RequestInfo", [](HARTComm& self, Args& args) {
+                com::DispatchTable::checkArgs(args, 1, 1);
+                self.RequestInfo(com::CBool(args[0]));
+                return com::Variant();
+            });
+        return t;
+    }();
+    return table;
+}
+
+// --- trace options and the single-data-access announcement ---
 
 void HARTComm::TraceOptions(bool traceFlag, const std::string& filename) {
     m_bTrace = traceFlag;
@@ -13,59 +108,195 @@ void HARTComm::TraceOptions(bool traceFlag, const std::string& filename) {
     m_sTraceFile = filename.substr(0, nameStart) + com::Replace(filename.substr(nameStart), ".", "comm.");
 }
 
+bool HARTComm::IsOPCReq() {
+    debug("IsOPCReq = " + com::CStr(m_IsOPCRequest));
+    return m_IsOPCRequest;
+}
+
+void HARTComm::RequestInfo(bool val) {
+    debug("RequestInfo = " + com::CStr(val));
+    m_IsOPCRequest = val;
+}
+
+// --- life cycle ---
+
 void HARTComm::Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> cacheManager,
                           std::shared_ptr<plinth::UserMessageService> messageHandler,
                           std::weak_ptr<plinth::PlinthDtmMain> plinthDtmEvents) {
-    m_sSystemTag = systemTag;
+    if (!m_objCommunicationState->MayRun("Initialize"))
+        return;
     m_objCacheManager = std::move(cacheManager);
     m_objMessageHandler = std::move(messageHandler);
+    m_sSystemTag = systemTag;
     m_objKernel = std::move(plinthDtmEvents);
+    if (auto kernel = m_objKernel.lock())
+        m_objCommunicationState->ResourceServer(kernel->ResourceServer());
 }
 
 void HARTComm::InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> communication,
                                        std::weak_ptr<fdt::IFdtContainer> containerEvents) {
+    if (!m_objCommunicationState->MayRun("InitializeCommunication"))
+        return;
     m_objParentCommunication = std::move(communication);
     m_objContainerEvents = std::move(containerEvents);
+    debug("Transfering state to dtmCommunicationSet from InitializeCommunication method");
+    setState(plinth::dtmCommunicationSet, "InitializeCommunication");
 }
-
-bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents>, std::weak_ptr<plinth::IBaseCommunicationCallback>,
-                       const std::string&, const std::string&, const std::string&) {
-    return false;
-}
-
-bool HARTComm::Disconnect(const std::string&, std::weak_ptr<plinth::IBaseCommunicationCallback>, const std::string&) {
-    return false;
-}
-
-bool HARTComm::Transaction(const std::string&, std::weak_ptr<plinth::IBaseCommunicationCallback>, const std::string&,
-                           const std::string&) {
-    return false;
-}
-
-void HARTComm::Abort() {}
-
-void HARTComm::OnConnectResponse(const std::string&, const std::string&) {}
-
-void HARTComm::OnDisconnectResponse(const std::string&, const std::string&) {}
-
-void HARTComm::OnTransactionResponse(const std::string&, const std::string&) {}
-
-void HARTComm::OnAbort(const std::string&) {}
 
 bool HARTComm::Release() {
-    m_objParentCommunication.reset();
-    m_objContainerEvents.reset();
-    return true;
+    bool result = false;
+    com::trap([&] {
+        if (!m_objCommunicationState->MayRun("Release"))
+            return;
+        m_objParentCommunication.reset();
+        m_objContainerEvents.reset();
+        debug("Transfering state to dtmNoCommunication from Release method");
+        setState(plinth::dtmNoCommunication, "Release");
+        result = true;
+    });
+    return result;
 }
 
-bool HARTComm::PrepareToRelease() { return true; }
+bool HARTComm::PrepareToRelease() {
+    bool result = false;
+    com::trap([&] {
+        traceLine([&] { return prepareToReleaseEntry(m_sSystemTag); });
+        const long state = State();
+        if (state == plinth::dtmCommunicationZombie) {
+            AbortAllRequests(m_sCommunicationReference);
+            debug("Transfering state to dtmCommunicationSet from PrepareToRelease method");
+            setState(plinth::dtmCommunicationSet, "PrepareToRelease");
+            queuePreparedToRelease();
+            result = true;
+            return;
+        }
+        if (!m_objCommunicationState->MayRun("PrepareToRelease"))
+            return;
+        result = true;
+        if (state == plinth::dtmGoingOffline) {
+            // The release waits for the disconnect answer.
+            debug("Transfering state to dtmPrepareToRelease from PrepareToRelease method1");
+            setState(plinth::dtmPrepareToRelease, "PrepareToRelease");
+        } else if (HasPendingRequests() && !m_IsOPCRequest) {
+            // The release waits until the requests are answered.
+            debug("Transfering state to dtmPrepareToRelease from PrepareToRelease method2");
+            setState(plinth::dtmPrepareToRelease, "PrepareToRelease");
+        } else if (HasPendingRequests()) {
+            // A single-data-access client does not wait for its requests.
+            AbortAllRequests(m_sCommunicationReference);
+            setState(plinth::dtmCommunicationZombie, "PrepareToRelease");
+            queuePreparedToRelease();
+            m_IsOPCRequest = false;
+        } else {
+            debug("Transfering state to dtmCommunicationZombie from PrepareToRelease method3");
+            AbortAllRequests(m_sCommunicationReference);
+            setState(plinth::dtmCommunicationZombie, "PrepareToRelease");
+            queuePreparedToRelease();
+        }
+    });
+    return result;
+}
 
-bool HARTComm::HasPendingRequests() { return false; }
+void HARTComm::OnPreparedToReleaseCommunication() {
+    com::resumeNext([&] { traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); }); });
+    m_objConnectAnswer.reset();
+    m_objDisconnectAnswer.reset();
+    m_objTransactionAnswer.reset();
+    m_objActiveRequest.reset();
+    m_sCommunicationReference.clear();
+    debug(tagged("OnPreparedToReleaseCommunication Started "));
+    com::resumeNext([&] {
+        if (auto kernel = m_objKernel.lock())
+            kernel->OnPreparedToReleaseCommunication(m_sSystemTag);
+    });
+    debug(tagged("OnPreparedToReleaseCommunication Ended "));
+}
 
-long HARTComm::State() { return m_objParentCommunication.expired() ? dtmNoCommunication : dtmCommunicationSet; }
+bool HARTComm::HasPendingRequests() {
+    const bool pending = !m_objPendingRequests.empty() || m_objActiveRequest;
+    com::trap([&] {
+        traceLine([&] {
+            std::vector<QueuedRequestText> queued;
+            queued.reserve(m_objPendingRequests.size());
+            for (const auto& record : m_objPendingRequests)
+                queued.push_back({record->invokeId(), record->requestData()});
+            std::optional<QueuedRequestText> active;
+            if (m_objActiveRequest)
+                active = QueuedRequestText{m_objActiveRequest->invokeId(), m_objActiveRequest->requestData()};
+            return hasPendingRequestsEntry(m_sSystemTag, queued, active);
+        });
+    });
+    return pending;
+}
 
-std::string HARTComm::SupportedProtocol() { return HartProtocolId; }
+long HARTComm::State() { return m_objCommunicationState->State(); }
 
-void HARTComm::OnVerifyConnection(bool& connectionIsValid) { connectionIsValid = false; }
+void HARTComm::OnVerifyConnection(bool&) {}
+
+// --- helpers ---
+
+std::string HARTComm::CommunicationErrorResponse(long code, const std::string& description) {
+    std::string text;
+    com::trap([&] {
+        fdt::HARTCommDocument document;
+        document.communicationError = std::make_shared<fdt::CommunicationError>();
+        document.communicationError->setErrorCode(static_cast<int32_t>(code));
+        document.communicationError->setDescription(description);
+        document.communicationError->setTag(m_sSystemTag);
+        fdt::HARTCommXml().GenerateXML(text, document);
+    });
+    return text;
+}
+
+void HARTComm::InternalErrorRaise(const std::string& description, const std::string& procedureName, long number) {
+    const std::string text = "HARTComm." + procedureName + ": " + description;
+    if (m_objMessageHandler)
+        m_objMessageHandler->ShowMessage(text, kApplicationTitle);
+    traceLine([&] { return internalErrorRaiseEntry(m_sSystemTag, text); });
+    com::raise(number, "HARTComm", text);
+}
+
+std::shared_ptr<com::Dispatchable> HARTComm::self() {
+    auto me = std::dynamic_pointer_cast<com::Dispatchable>(weak_from_this().lock());
+    if (!me)
+        com::raise(com::err::ObjectNotSet, "HARTComm", "The communication object is not held by its owner");
+    return me;
+}
+
+bool HARTComm::setState(long newState, std::string_view methodName) {
+    return m_objCommunicationState->SetState(newState, methodName, "");
+}
+
+void HARTComm::traceLine(const std::function<std::string()>& entry) const {
+    if (m_bTrace)
+        AppendTraceLine(m_sTraceFile, entry());
+}
+
+void HARTComm::traceRecord(fdt::FdtTrace_callingFunction callingFunction, fdt::FdtTrace_begin_or_endTrace beginOrEnd,
+                           const std::string& publisherInvokeId, const std::string& subscriberInvokeId,
+                           const std::string& description, bool result, const std::string& errorDescription,
+                           const std::string& frame) const {
+    if (!m_objTrace)
+        return;
+    m_objTrace->Trace_Xml(callingFunction, beginOrEnd, m_sSystemTag, "Pandev", publisherInvokeId, subscriberInvokeId,
+                          description, m_sCommunicationReference, result, errorDescription, TimeStampText(),
+                          "HART Device", frame, HartProtocolId);
+}
+
+void HARTComm::debug(std::string_view text) const {
+    std::string line;
+    line.reserve(kDebugPrefix.size() + text.size());
+    line += kDebugPrefix;
+    line += text;
+    os::Debugger::output(line);
+}
+
+std::string HARTComm::tagged(std::string_view text) const {
+    std::string line(text);
+    line += "[";
+    line += m_sSystemTag;
+    line += "] ";
+    return line;
+}
 
 } // namespace PandevComm

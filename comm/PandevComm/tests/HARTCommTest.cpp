@@ -1,93 +1,589 @@
+// The communication object between its callers and the stand-in parent channel in front of the
+// simulated device, driven through the framework kernel's life cycle on the manual clock.
 #include "PandevComm/HARTComm.h"
 #include "PandevComm/Registration.h"
 
 #include "com/ClassRegistry.h"
-#include "fdt/IFdtCommunication.h"
+#include "fdt/CommunicationError.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/IFdtCommunicationEvents.h"
+#include "fdt/ITraceXml.h"
+#include "frame/ParentChannel.h"
+#include "frame/SimulatedHartDevice.h"
+#include "os/Files.h"
+#include "os/ManualClock.h"
+#include "os/MessageLoop.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/IBaseCommunicationCallback.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessageService.h"
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+#include "testenv/TestEnvironment.h"
+#include "xml/SchemaCache.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace PandevComm {
 namespace {
 
-// A parent channel that records what reaches it.
-struct Channel : fdt::IFdtCommunication {
-    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
-                        const std::string&) override {
-        ++requests;
-        return true;
-    }
-    bool DisconnectRequest(const std::string&, const std::string&) override { return ++requests, true; }
-    bool TransactionRequest(const std::string&, const std::string&) override { return ++requests, true; }
-    bool AbortRequest(const std::string&) override { return ++requests, true; }
-    int requests = 0;
+using frame::ParentChannel;
+using Request = ParentChannel::Request;
+using Fault = ParentChannel::Fault;
+
+constexpr const char* kTag = "TAG-1";
+
+// One call that reached a caller or the frame's side, with the manual time it came at.
+struct Call {
+    std::string kind;
+    std::string invokeId;
+    std::string text;
+    int64_t atMs = 0;
 };
 
-TEST(HARTComm, TraceOptionsKeepTheFlagAndMarkEveryDotOfTheFileNameButNotOfItsFolders) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"C:\\Logs\\trace.txt", "C:\\Logs\\tracecomm.txt"},
-        {"C:\\Data.Dir\\trace.txt", "C:\\Data.Dir\\tracecomm.txt"},
-        {"/home/user/.cache/pandev/trace.v2.txt", "/home/user/.cache/pandev/tracecomm.v2comm.txt"},
-        {"trace.txt", "tracecomm.txt"},
-        {"C:\\Logs.d\\trace", "C:\\Logs.d\\trace"},
-        {"", ""},
+// A requester, as the parameter manager is one: every answer it gets, and what it does then.
+class Caller : public plinth::IBaseCommunicationCallback {
+public:
+    void OnConnectResponse(const std::string& invokeId, const std::string& response) override {
+        note("connect", invokeId, response);
+    }
+    void OnDisconnectResponse(const std::string& invokeId, const std::string& response) override {
+        note("disconnect", invokeId, response);
+    }
+    void OnTransactionResponse(const std::string& invokeId, const std::string& response) override {
+        note("transaction", invokeId, response);
+    }
+    void OnAbort(const std::string& communicationReference) override { note("abort", {}, communicationReference); }
+
+    std::vector<std::string> kinds() const {
+        std::vector<std::string> all;
+        for (const auto& call : calls)
+            all.push_back(call.kind + " " + call.invokeId);
+        return all;
+    }
+
+    std::vector<Call> calls;
+    std::function<void(const Call&)> then;
+
+private:
+    void note(std::string kind, const std::string& invokeId, const std::string& text) {
+        const Call call{std::move(kind), invokeId, text, testenv::clock().nowMs()};
+        calls.push_back(call);
+        if (then)
+            then(call);
+    }
+};
+
+// The frame's events handed on to the communication object, as Main hands them on; each answer
+// of the channel is noted with its time.
+class Forwarder : public fdt::IFdtCommunicationEvents {
+public:
+    void OnConnectResponse(const std::string& invokeId, const std::string& response) override {
+        note("connect", invokeId, response);
+        if (auto c = comm.lock())
+            c->OnConnectResponse(invokeId, response);
+    }
+    void OnDisconnectResponse(const std::string& invokeId, const std::string& response) override {
+        note("disconnect", invokeId, response);
+        if (auto c = comm.lock())
+            c->OnDisconnectResponse(invokeId, response);
+    }
+    void OnTransactionResponse(const std::string& invokeId, const std::string& response) override {
+        note("transaction", invokeId, response);
+        if (auto c = comm.lock())
+            c->OnTransactionResponse(invokeId, response);
+    }
+    void OnAbort(const std::string& communicationReference) override {
+        note("abort", {}, communicationReference);
+        if (auto c = comm.lock())
+            c->OnAbort(communicationReference);
+    }
+
+    std::weak_ptr<HARTComm> comm;
+    std::vector<Call> answers;
+
+private:
+    void note(std::string kind, const std::string& invokeId, const std::string& text) {
+        answers.push_back({std::move(kind), invokeId, text, testenv::clock().nowMs()});
+    }
+};
+
+// The real channel, with the protocol id of each connect request noted on the way.
+class ProtocolSpy : public com::Object, public fdt::IFdtCommunication {
+public:
+    explicit ProtocolSpy(std::shared_ptr<ParentChannel> channel) : m_channel(std::move(channel)) {}
+    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents> callback, const std::string& invokeId,
+                        const std::string& protocolId, const std::string& connectRequest) override {
+        protocolIds.push_back(protocolId);
+        return m_channel->ConnectRequest(std::move(callback), invokeId, protocolId, connectRequest);
+    }
+    bool DisconnectRequest(const std::string& invokeId, const std::string& request) override {
+        return m_channel->DisconnectRequest(invokeId, request);
+    }
+    bool TransactionRequest(const std::string& invokeId, const std::string& request) override {
+        return m_channel->TransactionRequest(invokeId, request);
+    }
+    bool AbortRequest(const std::string& request) override { return m_channel->AbortRequest(request); }
+
+    std::vector<std::string> protocolIds;
+
+private:
+    std::shared_ptr<ParentChannel> m_channel;
+};
+
+// A state object whose rules a test switches off one operation at a time.
+class ScriptedState : public plinth::CommunicationState {
+public:
+    bool MayRun(std::string_view methodName) override {
+        if (refused && *refused == methodName) {
+            m_refusal = std::string(methodName) + " refused by the test";
+            return false;
+        }
+        return CommunicationState::MayRun(methodName);
+    }
+    std::string RefusalText() const override { return m_refusal; }
+
+    std::optional<std::string> refused;
+
+private:
+    std::string m_refusal;
+};
+
+os::MessageLoop& loop() { return testenv::loop(); }
+
+// The DTM's kernel with the communication object in front of the channel and its device.
+struct Rig {
+    // The DTM's kernel with the communication object, its parent channel set.
+    void start(ParentChannel::Options options = {}) {
+        channel = std::make_shared<ParentChannel>(std::make_shared<frame::SimulatedHartDevice>(), options);
+        parent = std::make_shared<ProtocolSpy>(channel);
+        comm = std::make_shared<HARTComm>();
+        forwarder->comm = comm;
+        kernel->InitKernel(trio.functions, trio.parameter, trio.types, {comm}, forwarder);
+        ASSERT_TRUE(kernel->Environment(kTag, container));
+        ASSERT_TRUE(kernel->InitNew(""));
+        ASSERT_TRUE(kernel->SetCommunication(parent));
+        ASSERT_EQ(comm->State(), plinth::dtmCommunicationSet);
+    }
+
+    // A state object of the test's, made by the communication object in place of the framework's.
+    void scriptState() {
+        com::ClassRegistry::instance().add(plinth::CommunicationState::kProgId, plinth::CommunicationState::kClassId,
+                                           [this] { return state = std::make_shared<ScriptedState>(); });
+    }
+
+    static std::string written(const fdt::HARTCommDocument& document) {
+        std::string text;
+        EXPECT_TRUE(fdt::HARTCommXml().GenerateXML(text, document));
+        return text;
+    }
+
+    static std::string connectRequest(const std::string& tag = "TT-101") {
+        fdt::HARTCommDocument document;
+        document.connectRequest = fdt::HARTCommDocument::ConnectRequest{fdt::HARTCommDocument::Address{0, tag, 5}};
+        return written(document);
+    }
+
+    static std::string transactionRequest(const std::string& reference, uint16_t command = 0) {
+        fdt::HARTCommDocument document;
+        document.transactionRequest = fdt::HARTCommDocument::TransactionRequest{reference, command, fdt::HARTCommDocument::Bytes{}};
+        return written(document);
+    }
+
+    fdt::HARTCommDocument read(const std::string& text) {
+        fdt::HARTCommDocument document;
+        fdt::HARTCommXml xml;
+        EXPECT_TRUE(xml.LoadXML(text, document, schemas)) << xml.errorString() << "\n" << text;
+        return document;
+    }
+
+    // The caller's connect, answered; the caller's own communication reference.
+    std::string connect(const std::shared_ptr<Caller>& caller, const std::string& invokeId = "C1",
+                        const std::string& tag = "TT-101") {
+        const auto before = caller->calls.size();
+        EXPECT_TRUE(comm->Connect(forwarder, caller, invokeId, HARTComm::HartProtocolId, connectRequest(tag)));
+        loop().waitUntil([&] { return caller->calls.size() > before; }, 5000);
+        if (caller->calls.empty() || caller->calls.back().kind != "connect") {
+            ADD_FAILURE() << "no connect answer";
+            return {};
+        }
+        const auto answer = read(caller->calls.back().text);
+        return answer.connectResponse ? answer.connectResponse->communicationReference : std::string();
+    }
+
+    // The communication error of an answer; a test failure when the answer holds anything else.
+    std::shared_ptr<fdt::CommunicationError> onlyError(const std::string& text) {
+        const auto document = read(text);
+        EXPECT_FALSE(document.connectResponse || document.disconnectResponse || document.transactionResponse) << text;
+        EXPECT_TRUE(document.communicationError) << text;
+        return document.communicationError ? document.communicationError
+                                           : std::make_shared<fdt::CommunicationError>();
+    }
+
+    // The requests that reached the channel, as "<kind> <invoke id>".
+    std::vector<std::string> channelRequests() const {
+        static const char* kNames[] = {"connect", "disconnect", "transaction", "abort"};
+        std::vector<std::string> requests;
+        for (const auto& record : channel->record())
+            if (!record.isAnswer)
+                requests.push_back(std::string(kNames[static_cast<int>(record.kind)]) + " " + record.invokeId);
+        return requests;
+    }
+
+    std::shared_ptr<xml::SchemaCache> schemas = std::make_shared<xml::SchemaCache>();
+    std::shared_ptr<plinth::PlinthDtmMain> kernel = std::make_shared<plinth::PlinthDtmMain>();
+    plinth::testing::RecordingTrio trio;
+    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    std::shared_ptr<Forwarder> forwarder = std::make_shared<Forwarder>();
+    std::shared_ptr<ParentChannel> channel;
+    std::shared_ptr<ProtocolSpy> parent;
+    std::shared_ptr<HARTComm> comm;
+    std::shared_ptr<ScriptedState> state;
+    std::shared_ptr<Caller> caller = std::make_shared<Caller>();
+};
+
+
+TEST(HARTComm, ConnectGoesToTheChannelAndTheCallerHearsLaterUnderAReferenceOfItsOwn) {
+    Rig r;
+    r.start();
+    EXPECT_FALSE(r.comm->Connect(r.forwarder, r.caller, "C0", "{036D1498-387B-11D4-86E1-00E0987270B9}", Rig::connectRequest()));
+    EXPECT_FALSE(r.comm->Connect(r.forwarder, r.caller, "C0", HARTComm::HartProtocolId, "<FDT/>"));
+    EXPECT_TRUE(r.parent->protocolIds.empty());
+
+    ASSERT_TRUE(r.comm->Connect(r.forwarder, r.caller, "C1", "036d1498-387b-11d4-86e1-00e0987270b9", Rig::connectRequest()));
+    EXPECT_EQ(r.parent->protocolIds, std::vector<std::string>{"036D1498-387B-11D4-86E1-00E0987270B9"});
+    EXPECT_EQ(r.comm->State(), plinth::dtmGoingOnline);
+    EXPECT_TRUE(r.comm->HasPendingRequests());
+
+    loop().sleep(10);
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline);
+    EXPECT_FALSE(r.comm->HasPendingRequests());
+    ASSERT_EQ(r.forwarder->answers.size(), 1u);
+    ASSERT_EQ(r.caller->calls.size(), 1u);
+    const Call& answer = r.caller->calls[0];
+    EXPECT_EQ(answer.kind, "connect");
+    EXPECT_EQ(answer.invokeId, "C1");
+    EXPECT_GE(answer.atMs, r.forwarder->answers[0].atMs + 1) << "never inside the frame's call";
+
+    const auto channelAnswer = r.read(r.forwarder->answers[0].text);
+    const auto callerAnswer = r.read(answer.text);
+    ASSERT_TRUE(channelAnswer.connectResponse && callerAnswer.connectResponse);
+    const std::string channelReference = r.channel->communicationReference();
+    EXPECT_EQ(channelAnswer.connectResponse->communicationReference, channelReference);
+    EXPECT_EQ(r.comm->communicationReference(), channelReference);
+    EXPECT_FALSE(callerAnswer.connectResponse->communicationReference.empty());
+    EXPECT_NE(callerAnswer.connectResponse->communicationReference, channelReference);
+    ASSERT_TRUE(callerAnswer.connectResponse->longAddress);
+    EXPECT_EQ(callerAnswer.connectResponse->longAddress->deviceId, 1u);
+}
+
+TEST(HARTComm, ATransactionTravelsOnTheChannelsReferenceAndItsAnswerReachesTheCallerUnchanged) {
+    Rig r;
+    r.start();
+    const std::string own = r.connect(r.caller);
+    ASSERT_TRUE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own, 0)));
+    const auto sent = r.channel->record().back();
+    ASSERT_EQ(sent.kind, Request::Transaction);
+    EXPECT_TRUE(sent.accepted);
+    ASSERT_TRUE(r.read(sent.text).transactionRequest);
+    EXPECT_EQ(r.read(sent.text).transactionRequest->communicationReference, r.channel->communicationReference());
+
+    loop().sleep(10);
+    ASSERT_EQ(r.caller->calls.size(), 2u);
+    EXPECT_EQ(r.caller->calls[1].kind, "transaction");
+    EXPECT_EQ(r.caller->calls[1].invokeId, "T1");
+    EXPECT_EQ(r.caller->calls[1].text, r.forwarder->answers.back().text);
+    EXPECT_TRUE(r.read(r.caller->calls[1].text).transactionResponse);
+
+    // A reference that is not connected is refused without an answer.
+    EXPECT_FALSE(r.comm->Transaction(r.channel->communicationReference(), r.caller, "T2", Rig::transactionRequest(own)));
+    EXPECT_FALSE(r.comm->HasPendingRequests());
+}
+
+TEST(HARTComm, AnAnswerIsTakenForTheRequestOnTheWireOnlyWithInvokeIdsComparedWithoutCase) {
+    Rig r;
+    r.start();
+    const std::string own = r.connect(r.caller);
+    r.channel->addFault(Fault::neverAnswer(Request::Transaction));
+    ASSERT_TRUE(r.comm->Transaction(own, r.caller, "t-abc", Rig::transactionRequest(own, 3)));
+    fdt::HARTCommDocument response;
+    response.transactionResponse = fdt::HARTCommDocument::TransactionResponse{"x", 3, fdt::HARTCommDocument::Bytes{1}, {}};
+    const std::string text = Rig::written(response);
+
+    r.comm->OnTransactionResponse("t-other", text);
+    r.comm->OnConnectResponse("C9", text);
+    loop().sleep(10);
+    EXPECT_EQ(r.caller->calls.size(), 1u) << "unknown invoke ids are dropped";
+    EXPECT_TRUE(r.comm->HasPendingRequests()) << "the request stays on the wire";
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline);
+
+    r.comm->OnTransactionResponse("T-ABC", text);
+    loop().sleep(10);
+    ASSERT_EQ(r.caller->calls.size(), 2u);
+    EXPECT_EQ(r.caller->calls[1].invokeId, "T-ABC");
+    EXPECT_EQ(r.caller->calls[1].text, text);
+    EXPECT_FALSE(r.comm->HasPendingRequests());
+}
+
+TEST(HARTComm, ASecondCallerIsAnsweredHereAndTheLastDisconnectGoesToTheChannel) {
+    Rig r;
+    r.start();
+    const std::string first = r.connect(r.caller);
+    auto second = std::make_shared<Caller>();
+    ASSERT_TRUE(r.comm->Connect(r.forwarder, second, "C2", HARTComm::HartProtocolId, Rig::connectRequest("OTHER-2")));
+    EXPECT_TRUE(second->calls.empty()) << "answered after the call returned";
+    loop().sleep(10);
+    EXPECT_EQ(r.channelRequests(), std::vector<std::string>{"connect C1"});
+    ASSERT_EQ(second->calls.size(), 1u);
+    const auto answer = r.read(second->calls[0].text);
+    ASSERT_TRUE(answer.connectResponse);
+    const std::string own = answer.connectResponse->communicationReference;
+    EXPECT_FALSE(own.empty());
+    EXPECT_NE(own, first);
+    EXPECT_NE(own, r.channel->communicationReference());
+    ASSERT_TRUE(answer.connectResponse->address);
+    EXPECT_EQ(answer.connectResponse->address->tag, "OTHER-2");
+    ASSERT_TRUE(answer.connectResponse->longAddress) << "the rest as the channel answered";
+    EXPECT_EQ(answer.connectResponse->longAddress->deviceId, 1u);
+
+    // The first disconnect is answered inside the call; the channel stays connected.
+    ASSERT_TRUE(r.comm->Disconnect(first, r.caller, "D1"));
+    ASSERT_EQ(r.caller->calls.size(), 2u);
+    EXPECT_EQ(r.caller->calls[1].kind, "disconnect");
+    ASSERT_TRUE(r.read(r.caller->calls[1].text).disconnectResponse);
+    EXPECT_EQ(r.read(r.caller->calls[1].text).disconnectResponse->communicationReference, first);
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline);
+    EXPECT_FALSE(r.comm->Disconnect(first, r.caller, "D1")) << "no longer connected";
+
+    // The last one goes to the channel with the channel's reference.
+    const std::string channelReference = r.channel->communicationReference();
+    ASSERT_FALSE(channelReference.empty());
+    ASSERT_TRUE(r.comm->Disconnect(own, second, "D2"));
+    EXPECT_EQ(r.comm->State(), plinth::dtmGoingOffline);
+    const auto sent = r.channel->record().back();
+    ASSERT_EQ(sent.kind, Request::Disconnect);
+    ASSERT_TRUE(r.read(sent.text).disconnectRequest);
+    EXPECT_EQ(r.read(sent.text).disconnectRequest->communicationReference, channelReference);
+    loop().sleep(10);
+    ASSERT_EQ(second->calls.size(), 2u);
+    ASSERT_TRUE(r.read(second->calls[1].text).disconnectResponse);
+    EXPECT_EQ(r.read(second->calls[1].text).disconnectResponse->communicationReference, own);
+    EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationSet);
+    EXPECT_EQ(r.comm->communicationReference(), "");
+}
+
+TEST(HARTComm, ARefusedTransactionGetsAnErrorAnswerInItsTurn) {
+    Rig r;
+    r.scriptState();
+    r.start(ParentChannel::Options{frame::WireDelay::fixed(50), ParentChannel::kDefaultReplyTimeoutMs});
+    const std::string own = r.connect(r.caller, "C1");
+    ASSERT_EQ(r.caller->kinds(), std::vector<std::string>{"connect C1"});
+
+    r.state->refused = "Transaction";
+    EXPECT_FALSE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own)));
+    loop().sleep(2);
+    ASSERT_EQ(r.caller->kinds(), (std::vector<std::string>{"connect C1", "transaction T1"}));
+    const auto error = r.onlyError(r.caller->calls[1].text);
+    EXPECT_EQ(error->errorCode(), 7);
+    EXPECT_EQ(error->description(), "Transaction refused by the test");
+    EXPECT_EQ(error->tag(), kTag);
+
+    // Behind a request on the wire the error answer waits for that request's answer.
+    r.state->refused.reset();
+    ASSERT_TRUE(r.comm->Transaction(own, r.caller, "T2", Rig::transactionRequest(own)));
+    r.state->refused = "Transaction";
+    EXPECT_FALSE(r.comm->Transaction(own, r.caller, "T3", Rig::transactionRequest(own)));
+    loop().sleep(20);
+    EXPECT_EQ(r.caller->calls.size(), 2u);
+    loop().sleep(100);
+    EXPECT_EQ(r.caller->kinds(),
+              (std::vector<std::string>{"connect C1", "transaction T1", "transaction T3", "transaction T2"}));
+    EXPECT_EQ(r.onlyError(r.caller->calls[2].text)->errorCode(), 7);
+    EXPECT_TRUE(r.read(r.caller->calls[3].text).transactionResponse);
+}
+
+// Two answers wait at once: each is delivered once, in the order they came.
+TEST(HARTComm, AnAnswerQueuedWhileAnotherIsOnItsWayIsDeliveredOnceAfterIt) {
+    struct Case {
+        const char* second;
+        bool refused;
     };
-    for (const auto& [file, expected] : cases) {
-        HARTComm comm;
-        comm.TraceOptions(true, file);
-        EXPECT_TRUE(comm.traceEnabled());
-        EXPECT_EQ(comm.traceFile(), expected);
-        comm.TraceOptions(false, file);
-        EXPECT_FALSE(comm.traceEnabled());
+    for (const Case& c : {Case{"a second answer of the channel", false}, Case{"an error answer", true}}) {
+        SCOPED_TRACE(c.second);
+        Rig r;
+        r.scriptState();
+        r.start();
+        const std::string own = r.connect(r.caller);
+        ASSERT_TRUE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own)));
+        loop().doEvents(); // the channel's answer is here, its delivery scheduled
+        ASSERT_EQ(r.forwarder->answers.size(), 2u);
+        if (c.refused)
+            r.state->refused = "Transaction";
+        EXPECT_EQ(r.comm->Transaction(own, r.caller, "T2", Rig::transactionRequest(own, 3)), !c.refused);
+        loop().doEvents();
+        loop().sleep(10);
+        ASSERT_EQ(r.caller->kinds(), (std::vector<std::string>{"connect C1", "transaction T1", "transaction T2"}));
+        EXPECT_TRUE(r.read(r.caller->calls[1].text).transactionResponse);
+        EXPECT_FALSE(r.comm->HasPendingRequests());
     }
 }
 
-// The communication object does not talk to the device yet: it follows the kernel's life
-// cycle and names its protocol, and refuses every request without reaching the channel.
-TEST(HARTComm, FollowsTheLifeCycleButSendsNoRequest) {
-    auto comm = std::make_shared<HARTComm>();
-    auto channel = std::make_shared<Channel>();
-    EXPECT_EQ(comm->SupportedProtocol(), "036D1498-387B-11D4-86E1-00E0987270B9");
-    EXPECT_EQ(comm->State(), HARTComm::dtmNoCommunication);
-
-    comm->Initialize("TAG-1", nullptr, nullptr, {});
-    EXPECT_EQ(comm->systemTag(), "TAG-1");
-    comm->InitializeCommunication(channel, {});
-    EXPECT_EQ(comm->State(), HARTComm::dtmCommunicationSet);
-    EXPECT_EQ(channel.use_count(), 1) << "the frame's channel is never kept alive by the DTM";
-
-    EXPECT_FALSE(comm->Connect({}, {}, "1", HARTComm::HartProtocolId, "<connect/>"));
-    EXPECT_FALSE(comm->Transaction("ref", {}, "2", "<frame/>"));
-    EXPECT_FALSE(comm->Disconnect("ref", {}, "3"));
-    comm->Abort();
-    comm->OnConnectResponse("1", "<answer/>");
-    comm->OnTransactionResponse("2", "<answer/>");
-    comm->OnDisconnectResponse("3", "<answer/>");
-    comm->OnAbort("ref");
-    EXPECT_EQ(channel->requests, 0);
-    EXPECT_FALSE(comm->HasPendingRequests());
-    bool valid = true;
-    comm->OnVerifyConnection(valid);
-    EXPECT_FALSE(valid);
-
-    EXPECT_TRUE(comm->PrepareToRelease());
-    EXPECT_TRUE(comm->Release());
-    EXPECT_EQ(comm->State(), HARTComm::dtmNoCommunication);
-
-    // A channel the frame let go of counts as no communication.
-    comm->InitializeCommunication(channel, {});
-    channel.reset();
-    EXPECT_EQ(comm->State(), HARTComm::dtmNoCommunication);
+TEST(HARTComm, AnswersThatDoNotFitTheStateBecomeErrorAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void(HARTComm&, const std::string& invokeId, const std::string& text)> answer;
+        std::function<std::string(const std::string& channelReference)> document;
+        const char* kind;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"a disconnect answer while online",
+         [](HARTComm& c, const std::string& id, const std::string& text) { c.OnDisconnectResponse(id, text); },
+         [](const std::string& reference) {
+             fdt::HARTCommDocument document;
+             document.disconnectResponse = fdt::HARTCommDocument::DisconnectResponse{reference};
+             return Rig::written(document);
+         },
+         "disconnect", 9},
+        {"a connect answer while connected",
+         [](HARTComm& c, const std::string& id, const std::string& text) { c.OnConnectResponse(id, text); },
+         [](const std::string& reference) {
+             fdt::HARTCommDocument document;
+             document.connectResponse = fdt::HARTCommDocument::ConnectResponse{reference, {}, {}};
+             return Rig::written(document);
+         },
+         "connect", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.start();
+        const std::string own = r.connect(r.caller);
+        r.channel->addFault(Fault::neverAnswer(Request::Transaction));
+        ASSERT_TRUE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own)));
+        const std::string channelReference = r.comm->communicationReference();
+        c.answer(*r.comm, "T1", c.document(channelReference));
+        EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationSet);
+        EXPECT_EQ(r.comm->communicationReference(), c.code == 9 ? "" : channelReference);
+        loop().sleep(10);
+        ASSERT_EQ(r.caller->calls.size(), 2u);
+        EXPECT_EQ(r.caller->calls[1].kind, c.kind);
+        const auto error = r.onlyError(r.caller->calls[1].text);
+        EXPECT_EQ(error->errorCode(), c.code);
+        EXPECT_EQ(error->description(), "");
+    }
 }
 
-TEST(HARTComm, IsCreatedByProgIdAndClassId) {
-    com::ClassRegistry registry;
-    registerClasses(registry);
-    EXPECT_TRUE(registry.createAs<plinth::Communication>(HARTComm::ProgId));
-    EXPECT_TRUE(registry.createAs<HARTComm>("{49452e72-2ff1-45bc-a45d-723f10e3c482}"));
+TEST(HARTComm, PrepareToReleaseWithNothingPendingSendsTheNoticeAndAgainOnceMore) {
+    Rig r;
+    r.start();
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationZombie);
+    EXPECT_TRUE(r.container->notices.empty()) << "the notice comes later";
+    loop().sleep(10);
+    EXPECT_EQ(r.container->notices, std::vector<std::string>{"OnPreparedToReleaseCommunication(TAG-1)"});
+
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationSet);
+    loop().sleep(10);
+    EXPECT_EQ(r.container->notices.size(), 2u);
+
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    loop().sleep(10);
+    ASSERT_TRUE(r.kernel->ReleaseCommunication());
+    EXPECT_EQ(r.comm->State(), plinth::dtmNoCommunication);
+    EXPECT_EQ(r.kernel->State(), 5);
+}
+
+// The release waits for the transaction on the wire; its answer is replaced by a disconnect,
+// and the disconnect answer completes the release.
+TEST(HARTComm, AReleaseWaitsForTheRequestOnTheWireAndDisconnects) {
+    Rig r;
+    r.start();
+    const std::string own = r.connect(r.caller);
+    ASSERT_TRUE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own)));
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    EXPECT_EQ(r.comm->State(), plinth::dtmPrepareToRelease);
+    loop().sleep(20);
+    EXPECT_EQ(r.channelRequests().back().substr(0, 10), "disconnect");
+    EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationZombie);
+    EXPECT_EQ(r.caller->kinds(), (std::vector<std::string>{"connect C1", "abort "}));
+    EXPECT_EQ(r.container->notices, std::vector<std::string>{"OnPreparedToReleaseCommunication(TAG-1)"});
+    ASSERT_TRUE(r.kernel->ReleaseCommunication());
+}
+
+TEST(HARTComm, AbortEndsEveryRequestInTheStatesOfTheWireOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> arrange;
+        long state;
+    };
+    const std::vector<Case> cases = {
+        {"going online",
+         [](Rig& t) {
+             t.channel->addFault(Fault::neverAnswer(Request::Connect));
+             ASSERT_TRUE(t.comm->Connect(t.forwarder, t.caller, "C1", HARTComm::HartProtocolId, Rig::connectRequest()));
+         },
+         plinth::dtmGoingOnline},
+        {"online with an answer on its way",
+         [](Rig& t) {
+             const std::string own = t.connect(t.caller);
+             ASSERT_TRUE(t.comm->Transaction(own, t.caller, "T1", Rig::transactionRequest(own)));
+             loop().doEvents();
+             ASSERT_EQ(t.forwarder->answers.size(), 2u);
+         },
+         plinth::dtmOnline},
+        {"going offline",
+         [](Rig& t) {
+             const std::string own = t.connect(t.caller);
+             t.channel->addFault(Fault::neverAnswer(Request::Disconnect));
+             ASSERT_TRUE(t.comm->Disconnect(own, t.caller, "D1"));
+         },
+         plinth::dtmGoingOffline},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.start();
+        c.arrange(r);
+        ASSERT_EQ(r.comm->State(), c.state);
+        const auto before = r.caller->calls.size();
+        r.comm->Abort();
+        EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationSet);
+        EXPECT_EQ(r.channel->record().back().kind, Request::Abort);
+        ASSERT_EQ(r.caller->calls.size(), before + 1);
+        EXPECT_EQ(r.caller->calls.back().kind, "abort");
+        loop().sleep(400);
+        EXPECT_EQ(r.caller->calls.size(), before + 1) << "nothing is delivered after the abort";
+        EXPECT_FALSE(r.comm->HasPendingRequests());
+
+        const auto requests = r.channel->record().size();
+        r.comm->Abort();
+        EXPECT_EQ(r.channel->record().size(), requests) << "outside the wire's states abort does nothing";
+    }
+}
+
+TEST(HARTComm, ATransactionTheChannelRefusesIsReportedToTheUserAndNotAnswered) {
+    Rig r;
+    r.start();
+    auto messages = plinth::UserMessageService::processWide();
+    const std::string own = r.connect(r.caller);
+    r.channel->addFault(Fault::refuse(Request::Transaction));
+    EXPECT_FALSE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own)));
+    EXPECT_FALSE(r.comm->HasPendingRequests());
+    loop().sleep(10);
+    EXPECT_EQ(r.caller->calls.size(), 1u);
+    const auto& shown = r.kernel->UserMessageService()->Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "HARTComm.CallTransaction: Transaction failed");
+    EXPECT_EQ(shown.back().caption, "PandevComm");
 }
 
 } // namespace

@@ -1,0 +1,347 @@
+// HARTComm: the callers' requests, sent to the parent channel or answered here, and abort.
+#include "PandevComm/HARTComm.h"
+
+#include "PandevComm/CommTrace.h"
+#include "PandevComm/RequestDocuments.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/IFdtCommunication.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/ConnectionRecord.h"
+#include "plinth/DeferredCallQueue.h"
+#include "plinth/IBaseCommunicationCallback.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/RequestRecord.h"
+
+namespace PandevComm {
+
+using plinth::ConnectionRecord;
+using plinth::RequestRecord;
+
+// --- connect ---
+
+bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
+                       std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
+                       const std::string& protocolId, const std::string& connectRequest) {
+    debug(tagged("Communication_Connect Start "));
+    bool result = false;
+    com::trap([&] {
+        traceLine([&] { return connectEntry(m_sSystemTag, invokeId, connectRequest); });
+        if (com::UCase(protocolId) != HartProtocolId)
+            return;
+        if (!m_objCommunicationState->MayRun("Connect"))
+            return;
+        fdt::HARTCommDocument document;
+        if (!fdt::HARTCommXml().LoadXML(connectRequest, document, m_objCacheManager))
+            return;
+        auto connection = std::make_shared<ConnectionRecord>();
+        connection->invokeId(invokeId);
+        connection->callbackClass(std::move(callbackClass));
+        auto record = std::make_shared<RequestRecord>();
+        record->kind(RequestRecord::Connect);
+        record->invokeId(invokeId);
+        record->requestData(connectRequest);
+        record->fdtCallback(std::move(fdtCallback));
+        record->connection(std::move(connection));
+        m_bConnectResult = false;
+        CallConnect(record);
+        result = m_bConnectResult;
+    });
+    debug(tagged("Communication_Connect End "));
+    return result;
+}
+
+void HARTComm::CallConnect(const RecordPtr& record) {
+    com::trap([&] {
+        m_objActiveRequest = record;
+        if (State() == plinth::dtmCommunicationSet) {
+            m_bConnectResult = ConnectDevice(record);
+            if (!m_bConnectResult)
+                m_objActiveRequest.reset();
+            return;
+        }
+        // The channel is connected or being connected: the caller gets the channel's connect
+        // answer with a reference of its own and the address it asked for.
+        m_bConnectResult = false;
+        const auto& connection = record->connection();
+        connection->communicationReference(m_objInvokeIdGenerator->NewInvokeId());
+        fdt::HARTCommXml xml;
+        fdt::HARTCommDocument answer;
+        if (!xml.LoadXML(m_sConnectResponse, answer, m_objCacheManager) || !answer.connectResponse)
+            return; // no connect answer stored yet: the request stays active, nothing is answered
+        fdt::HARTCommDocument request;
+        if (xml.LoadXML(record->requestData(), request, m_objCacheManager) && request.connectRequest)
+            answer.connectResponse->address = request.connectRequest->address;
+        // Callers never see the channel's reference.
+        answer.connectResponse->communicationReference = connection->communicationReference();
+        std::string text;
+        if (!xml.GenerateXML(text, answer))
+            InternalErrorRaise(xml.errorString(), "CallConnect", 200);
+        com::trap([&] {
+            record->requestData(std::move(text));
+            m_colConnections.Add(connection, connection->communicationReference());
+            m_objPendingRequests.push_back(record);
+            m_objConnectAnswer = record;
+            record->queueId(queueDelivery(record));
+        });
+        if (State() == plinth::dtmOnline)
+            m_bConnectResult = true;
+        m_objActiveRequest.reset();
+    });
+}
+
+bool HARTComm::ConnectDevice(const RecordPtr& record) {
+    bool result = false;
+    const auto failure = com::trap([&] {
+        traceLine([&] { return connectDeviceEntry(m_sSystemTag, record->invokeId(), record->requestData()); });
+        if (!setState(plinth::dtmGoingOnline, "ConnectDevice"))
+            return;
+        traceRecord(fdt::fdtTrace_ConnectRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
+                    "HARTComm_ConnectDevice", true, "", record->requestData());
+        result = parentCommunication()->ConnectRequest(record->fdtCallback(), record->invokeId(), HartProtocolId,
+                                                       record->requestData());
+        if (!result)
+            setState(plinth::dtmCommunicationSet, "ConnectDevice");
+        traceLine([&] { return connectDeviceResultEntry(m_sSystemTag, record->invokeId(), result); });
+    });
+    if (!failure)
+        return result;
+    traceRecord(fdt::fdtTrace_ConnectRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
+                "HARTComm_ConnectDevice-FAILED!!!", false, failure->description(), record->requestData());
+    traceLine([&] { return connectDeviceFailedEntry(m_sSystemTag, record->invokeId()); });
+    setState(plinth::dtmCommunicationSet, "ConnectDevice");
+    return false;
+}
+
+// --- disconnect ---
+
+bool HARTComm::Disconnect(const std::string& communicationReference,
+                          std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass,
+                          const std::string& invokeId) {
+    debug(tagged("Communication_Disconnect Start "));
+    bool result = false;
+    com::trap([&] {
+        traceLine([&] { return disconnectEntry(m_sSystemTag, invokeId, communicationReference); });
+        const auto connected = FindConnection(communicationReference);
+        if (!connected)
+            return;
+        auto record = std::make_shared<RequestRecord>();
+        record->kind(RequestRecord::Disconnect);
+        record->invokeId(invokeId);
+        record->connection(connectionFor(connected, communicationReference, callbackClass, invokeId));
+        if (m_objCommunicationState->MayRun("Disconnect")) {
+            CallDisconnect(record);
+            result = true;
+            return;
+        }
+        record->requestData(CommunicationErrorResponse(4, m_objCommunicationState->RefusalText()));
+        queueRefusedRequest(record, "CallOnDisconnectResponse");
+    });
+    debug(tagged("Communication_Disconnect End "));
+    return result;
+}
+
+void HARTComm::CallDisconnect(const RecordPtr& record) {
+    com::trap([&] {
+        m_objActiveRequest = record;
+        const auto connection = record->connection();
+        com::resumeNext([&] { m_colConnections.Remove(connection->communicationReference()); });
+        if (m_colConnections.Count() > 0) {
+            // Other callers still use the channel: this one is answered here, at once.
+            fdt::HARTCommDocument answer;
+            answer.disconnectResponse = fdt::HARTCommDocument::DisconnectResponse{connection->communicationReference()};
+            fdt::HARTCommXml xml;
+            std::string text;
+            if (!xml.GenerateXML(text, answer))
+                InternalErrorRaise(xml.errorString(), "CallDisconnect", 200);
+            com::resumeNext([&] {
+                if (auto callback = connection->callbackClass())
+                    callback->OnDisconnectResponse(record->invokeId(), text);
+            });
+            m_objActiveRequest.reset();
+            return;
+        }
+        if (DisconnectDevice(record, m_sCommunicationReference))
+            return;
+        debug(tagged("CallDisconnect: the parent channel refused the disconnect; aborting "));
+        Abort();
+        const RecordPtr active = m_objActiveRequest;
+        if (!active || !DisconnectDevice(active, m_sCommunicationReference))
+            InternalErrorRaise("Disconnect failed", "CallDisconnect", 100);
+    });
+}
+
+bool HARTComm::DisconnectDevice(const RecordPtr& record, const std::string& communicationReference) {
+    traceLine([&] {
+        return disconnectDeviceEntry(m_sSystemTag, record->invokeId(), communicationReference, record->requestData());
+    });
+    // During a release the state stays: the disconnect answer completes it.
+    if (State() != plinth::dtmPrepareToRelease)
+        setState(plinth::dtmGoingOffline, "DisconnectDevice");
+    const std::string document = DisconnectRequestDocument(communicationReference);
+    if (document.empty()) {
+        traceRecord(fdt::fdtTrace_DisconnectRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
+                    "HARTComm_DisconnectDevice-FAILED!!!", false, "", "");
+        return false;
+    }
+    traceRecord(fdt::fdtTrace_DisconnectRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
+                "HARTComm-DisconnectDevice", true, "", document);
+    return parentCommunication()->DisconnectRequest(record->invokeId(), document);
+}
+
+// --- transaction ---
+
+bool HARTComm::Transaction(const std::string& communicationReference,
+                           std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
+                           const std::string& fieldbusFrame) {
+    debug(tagged("Communication_Transaction Start "));
+    bool result = false;
+    const auto failure = com::trap([&] {
+        traceLine([&] { return transactionEntry(m_sSystemTag, invokeId, communicationReference, fieldbusFrame); });
+        const auto connected = FindConnection(communicationReference);
+        if (!connected)
+            return;
+        auto record = std::make_shared<RequestRecord>();
+        record->kind(RequestRecord::Transaction);
+        record->invokeId(invokeId);
+        record->requestData(fieldbusFrame);
+        record->connection(connectionFor(connected, communicationReference, callbackClass, invokeId));
+        if (m_objCommunicationState->MayRun("Transaction")) {
+            m_bTransactionResult = false;
+            CallTransaction(record);
+            result = m_bTransactionResult;
+            return;
+        }
+        record->requestData(CommunicationErrorResponse(7, m_objCommunicationState->RefusalText()));
+        queueRefusedRequest(record, "CallOnTransactionResponse");
+    });
+    if (failure)
+        debug(tagged("Communication_Transaction Step 1.6 FAILED "));
+    debug(tagged("Communication_Transaction End "));
+    return result;
+}
+
+void HARTComm::CallTransaction(const RecordPtr& record) {
+    const auto failure = com::trap([&] {
+        m_objActiveRequest = record;
+        if (TransactionDevice(record, m_sCommunicationReference)) {
+            m_bTransactionResult = true;
+            return;
+        }
+        m_objActiveRequest.reset();
+        InternalErrorRaise("Transaction failed", "CallTransaction", 100);
+    });
+    if (!failure)
+        return;
+    traceLine([&] { return callTransactionErrorEntry(m_sSystemTag, failure->number(), failure->description()); });
+    m_objActiveRequest.reset();
+}
+
+bool HARTComm::TransactionDevice(const RecordPtr& record, const std::string& communicationReference) {
+    // An empty document is sent as well: the channel refuses it, and the caller hears of it.
+    const std::string document =
+        TransactionRequestDocument(record->requestData(), communicationReference, m_objCacheManager);
+    bool result = false;
+    const auto failure = com::trap([&] {
+        traceLine([&] {
+            return transactionDeviceEntry(m_sSystemTag, record->invokeId(), communicationReference, document);
+        });
+        traceRecord(fdt::fdtTrace_TransactionRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
+                    "HARTComm_TransactionDevice", true, "", document);
+        debug(tagged("TransactionDevice ") + document);
+        result = parentCommunication()->TransactionRequest(record->invokeId(), document);
+    });
+    if (!failure)
+        return result;
+    traceRecord(fdt::fdtTrace_TransactionRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
+                "HARTComm_TransactionDevice-FAILED!!!", false, failure->description(), document);
+    return parentCommunication()->TransactionRequest(record->invokeId(), document);
+}
+
+// --- shared by disconnect and transaction ---
+
+HARTComm::ConnectionPtr HARTComm::FindConnection(const std::string& communicationReference) {
+    // Keys are compared without regard to case and are unique so: the keyed connection is the
+    // only one that can match exactly.
+    const ConnectionPtr* found = m_colConnections.Find(communicationReference);
+    if (!found || (*found)->communicationReference() != communicationReference)
+        return nullptr;
+    return *found;
+}
+
+HARTComm::ConnectionPtr HARTComm::connectionFor(const ConnectionPtr& connected,
+                                                const std::string& communicationReference,
+                                                const std::weak_ptr<plinth::IBaseCommunicationCallback>& callbackClass,
+                                                const std::string& invokeId) const {
+    if (connected->callbackClass() == callbackClass.lock())
+        return connected;
+    auto once = std::make_shared<ConnectionRecord>();
+    once->communicationReference(communicationReference);
+    once->invokeId(invokeId);
+    once->callbackClass(callbackClass);
+    return once;
+}
+
+void HARTComm::queueRefusedRequest(const RecordPtr& record, const char* methodName) {
+    const bool waiting = HasPendingRequests();
+    m_objPendingRequests.push_back(record);
+    if (waiting)
+        return; // delivered in its turn
+    (record->kind() == RequestRecord::Disconnect ? m_objDisconnectAnswer : m_objTransactionAnswer) = record;
+    record->queueId(m_objCallQueue->QueueCall(self(), methodName, record));
+}
+
+std::shared_ptr<fdt::IFdtCommunication> HARTComm::parentCommunication() const {
+    auto parent = m_objParentCommunication.lock();
+    if (!parent)
+        com::raise(com::err::ObjectNotSet, "HARTComm", "There is no parent channel");
+    return parent;
+}
+
+// --- abort ---
+
+void HARTComm::Abort() {
+    traceLine([&] { return abortEntry(m_sSystemTag); });
+    if (m_bAbortRunning)
+        return;
+    const long state = State();
+    if (state < plinth::dtmGoingOnline || state > plinth::dtmGoingOffline)
+        return;
+    traceRecord(fdt::fdtTrace_Abort, fdt::fdtTrace_beginTrace, " ", " ", "HARTComm_Abort", true, "", " ");
+    // A channel the frame has let go of needs no abort; the requests end all the same.
+    if (auto parent = m_objParentCommunication.lock())
+        parent->AbortRequest(AbortRequestDocument());
+    AbortAllRequests(m_sCommunicationReference);
+    debug("Transfering state to dtmCommunicationSet from Abort method");
+    setState(plinth::dtmCommunicationSet, "Abort");
+}
+
+void HARTComm::AbortAllRequests(std::string communicationReference) {
+    if (m_bAbortRunning)
+        return;
+    m_bAbortRunning = true;
+    com::trap([&] {
+        if (m_objActiveRequest) {
+            const auto callback = m_objActiveRequest->connection()->callbackClass();
+            if (callback)
+                callback->OnAbort(State() == plinth::dtmGoingOnline ? std::string() : communicationReference);
+        }
+        // The callers may call back in: work on the records as they are now.
+        const std::deque<RecordPtr> pending = m_objPendingRequests;
+        for (const auto& record : pending) {
+            if (!record->queueId().empty())
+                m_objCallQueue->CancelCall(record->queueId());
+            if (auto callback = record->connection()->callbackClass())
+                callback->OnAbort(communicationReference);
+        }
+        m_objActiveRequest.reset();
+        m_objPendingRequests.clear();
+        m_colConnections.Clear();
+        m_sCommunicationReference.clear();
+    });
+    m_bAbortRunning = false;
+}
+
+} // namespace PandevComm
