@@ -66,11 +66,13 @@ const com::DispatchTable& HARTComm::dispatchTable() const {
                  })
             .property("Communication_SupportedProtocol",
                       [](HARTComm& self) { return com::Variant(self.Communication_SupportedProtocol()); })
-            .method("CallConnect", [](HARTComm& self, Args& args) { return self.CallConnect(recordOf(args)), com::Variant(); })
+            .method("CallConnect",
+                    [](HARTComm& self, Args& args) { return self.CallConnect(recordOf(args)), com::Variant(); })
             .method("CallTransaction",
                     [](HARTComm& self, Args& args) { return self.CallTransaction(recordOf(args)), com::Variant(); })
-            .method("CallOnConnectResponse",
-                    [](HARTComm& self, Args& args) { return self.CallOnConnectResponse(recordOf(args)), com::Variant(); })
+            .method(
+                "CallOnConnectResponse",
+                [](HARTComm& self, Args& args) { return self.CallOnConnectResponse(recordOf(args)), com::Variant(); })
             .method("CallOnDisconnectResponse",
                     [](HARTComm& self, Args& args) {
                         return self.CallOnDisconnectResponse(recordOf(args)), com::Variant();
@@ -79,7 +81,8 @@ const com::DispatchTable& HARTComm::dispatchTable() const {
                     [](HARTComm& self, Args& args) {
                         return self.CallOnTransactionResponse(recordOf(args)), com::Variant();
                     })
-            .method("CallDisconnect", [](HARTComm& self, Args& args) { return self.CallDisconnect(recordOf(args)), com::Variant(); })
+            .method("CallDisconnect",
+                    [](HARTComm& self, Args& args) { return self.CallDisconnect(recordOf(args)), com::Variant(); })
             .method("TraceOptions",
                     [](HARTComm& self, Args& args) {
                         com::DispatchTable::checkArgs(args, 2, 2);
@@ -198,7 +201,7 @@ bool HARTComm::PrepareToRelease() {
 }
 
 void HARTComm::OnPreparedToReleaseCommunication() {
-    com::resumeNext([&] { traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); }); });
+    traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); });
     m_objConnectAnswer.reset();
     m_objDisconnectAnswer.reset();
     m_objTransactionAnswer.reset();

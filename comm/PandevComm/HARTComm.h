@@ -158,17 +158,16 @@ private:
     // system tag; empty when it cannot be written.
     std::string CommunicationErrorResponse(long code, const std::string& description);
     // Shows the message, traces it and raises the error with "HARTComm.<procedure>: " in front.
-    [[noreturn]] void InternalErrorRaise(const std::string& description, const std::string& procedureName,
-                                         long number);
+    [[noreturn]] void InternalErrorRaise(const std::string& description, const std::string& procedureName, long number);
     std::shared_ptr<com::Dispatchable> self();
     bool setState(long newState, std::string_view methodName);
     // A trace-file entry, made only when the trace is on.
     void traceLine(const std::function<std::string()>& entry) const;
     // One record for the trace writer; the common values are filled in here.
     void traceRecord(fdt::FdtTrace_callingFunction callingFunction, fdt::FdtTrace_begin_or_endTrace beginOrEnd,
-                     const std::string& publisherInvokeId,
-                     const std::string& subscriberInvokeId, const std::string& description, bool result,
-                     const std::string& errorDescription, const std::string& frame) const;
+                     const std::string& publisherInvokeId, const std::string& subscriberInvokeId,
+                     const std::string& description, bool result, const std::string& errorDescription,
+                     const std::string& frame) const;
     void debug(std::string_view text) const;
     std::string tagged(std::string_view text) const;
 

@@ -245,9 +245,8 @@ bool HARTComm::TransactionDevice(const RecordPtr& record, const std::string& com
         TransactionRequestDocument(record->requestData(), communicationReference, m_objCacheManager);
     bool result = false;
     const auto failure = com::trap([&] {
-        traceLine([&] {
-            return transactionDeviceEntry(m_sSystemTag, record->invokeId(), communicationReference, document);
-        });
+        traceLine(
+            [&] { return transactionDeviceEntry(m_sSystemTag, record->invokeId(), communicationReference, document); });
         traceRecord(fdt::fdtTrace_TransactionRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
                     "HARTComm_TransactionDevice", true, "", document);
         debug(tagged("TransactionDevice ") + document);

@@ -65,14 +65,14 @@ void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string&
         if (!released)
             m_objConnectAnswer = appendAnswer(RequestRecord::Connect, invokeId, std::move(answer));
         TriggerNextRequest();
-        traceRecord(fdt::fdtTrace_ConnectResponse, fdt::fdtTrace_endTrace, "", invokeId, "HART_OnConnectResponse",
-                    true, "", m_sConnectResponse);
+        traceRecord(fdt::fdtTrace_ConnectResponse, fdt::fdtTrace_endTrace, "", invokeId, "HART_OnConnectResponse", true,
+                    "", m_sConnectResponse);
     });
     if (!failure)
         return;
     debug(tagged("Communication_OnConnectResponse FAILED "));
-    traceRecord(fdt::fdtTrace_ConnectResponse, fdt::fdtTrace_endTrace, "", invokeId,
-                "HART_OnConnectResponse-FAILED!!!", false, failure->description(), m_sConnectResponse);
+    traceRecord(fdt::fdtTrace_ConnectResponse, fdt::fdtTrace_endTrace, "", invokeId, "HART_OnConnectResponse-FAILED!!!",
+                false, failure->description(), m_sConnectResponse);
     setState(plinth::dtmCommunicationSet, "OnConnectResponse");
     m_objActiveRequest.reset();
 }

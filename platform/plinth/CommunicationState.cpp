@@ -11,9 +11,7 @@ namespace plinth {
 
 namespace {
 
-constexpr unsigned bit(DtmCommunicationState s) {
-    return 1u << static_cast<unsigned>(s);
-}
+constexpr unsigned bit(DtmCommunicationState s) { return 1u << static_cast<unsigned>(s); }
 
 struct Row {
     std::string_view operation;

@@ -25,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,23 @@ private:
 
 os::MessageLoop& loop() { return testenv::loop(); }
 
+// The trace records the communication object hands its trace writer, as
+// "<calling function> <begin or end> <description>".
+class RecordingTrace : public com::Object, public fdt::ITraceXml {
+public:
+    explicit RecordingTrace(std::shared_ptr<std::vector<std::string>> records) : m_records(std::move(records)) {}
+    void Trace_Xml(fdt::FdtTrace_callingFunction callingFunction, fdt::FdtTrace_begin_or_endTrace beginOrEnd,
+                   const std::string& instanceId, const std::string&, const std::string&, const std::string&,
+                   const std::string& description, const std::string&, bool, const std::string&, const std::string&,
+                   const std::string&, const std::string&, const std::string&) override {
+        m_records->push_back(std::to_string(callingFunction) + " " + std::to_string(beginOrEnd) + " " + description +
+                             " [" + instanceId + "]");
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_records;
+};
+
 // The DTM's kernel with the communication object in front of the channel and its device.
 struct Rig {
     // The DTM's kernel with the communication object, its parent channel set.
@@ -193,7 +212,8 @@ struct Rig {
 
     static std::string transactionRequest(const std::string& reference, uint16_t command = 0) {
         fdt::HARTCommDocument document;
-        document.transactionRequest = fdt::HARTCommDocument::TransactionRequest{reference, command, fdt::HARTCommDocument::Bytes{}};
+        document.transactionRequest =
+            fdt::HARTCommDocument::TransactionRequest{reference, command, fdt::HARTCommDocument::Bytes{}};
         return written(document);
     }
 
@@ -223,8 +243,7 @@ struct Rig {
         const auto document = read(text);
         EXPECT_FALSE(document.connectResponse || document.disconnectResponse || document.transactionResponse) << text;
         EXPECT_TRUE(document.communicationError) << text;
-        return document.communicationError ? document.communicationError
-                                           : std::make_shared<fdt::CommunicationError>();
+        return document.communicationError ? document.communicationError : std::make_shared<fdt::CommunicationError>();
     }
 
     // The requests that reached the channel, as "<kind> <invoke id>".
@@ -249,15 +268,75 @@ struct Rig {
     std::shared_ptr<Caller> caller = std::make_shared<Caller>();
 };
 
+TEST(HARTComm, TraceOptionsKeepTheFlagAndMarkEveryDotOfTheFileNameButNotOfItsFolders) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\Logs\\trace.txt", "C:\\Logs\\tracecomm.txt"},
+        {"C:\\Data.Dir\\trace.txt", "C:\\Data.Dir\\tracecomm.txt"},
+        {"/home/user/.cache/pandev/trace.v2.txt", "/home/user/.cache/pandev/tracecomm.v2comm.txt"},
+        {"trace.txt", "tracecomm.txt"},
+        {"C:\\Logs.d\\trace", "C:\\Logs.d\\trace"},
+        {"", ""},
+    };
+    for (const auto& [file, expected] : cases) {
+        HARTComm comm;
+        comm.TraceOptions(true, file);
+        EXPECT_TRUE(comm.traceEnabled());
+        EXPECT_EQ(comm.traceFile(), expected);
+        comm.TraceOptions(false, file);
+        EXPECT_FALSE(comm.traceEnabled());
+    }
+}
+
+TEST(HARTComm, IsCreatedByProgIdAndClassId) {
+    com::ClassRegistry registry;
+    registerClasses(registry);
+    EXPECT_TRUE(registry.createAs<plinth::Communication>(HARTComm::ProgId));
+    EXPECT_TRUE(registry.createAs<HARTComm>("{49452e72-2ff1-45bc-a45d-723f10e3c482}"));
+}
+
+TEST(HARTComm, FollowsTheKernelsLifeCycleAndAnswersByName) {
+    auto comm = std::make_shared<HARTComm>();
+    auto channel = std::make_shared<plinth::testing::NullChannel>();
+    EXPECT_EQ(comm->State(), plinth::dtmNoCommunication);
+    comm->Initialize(kTag, nullptr, nullptr, {});
+    EXPECT_EQ(comm->systemTag(), kTag);
+    comm->InitializeCommunication(channel, {});
+    EXPECT_EQ(comm->State(), plinth::dtmCommunicationSet);
+    EXPECT_EQ(channel.use_count(), 1) << "the frame's channel is never kept alive by the DTM";
+    EXPECT_EQ(comm->SupportedProtocol(), "036D1498-387B-11D4-86E1-00E0987270B9");
+    for (bool value : {true, false}) {
+        bool valid = value;
+        comm->OnVerifyConnection(valid);
+        EXPECT_EQ(valid, value) << "the caller's value stands";
+    }
+
+    EXPECT_EQ(comm->invoke("communication_supportedprotocol").toString(), HARTComm::HartProtocolId);
+    EXPECT_FALSE(comm->invoke("IsOPCReq").toBool());
+    std::vector<com::Variant> args{true};
+    comm->invoke("RequestInfo", args);
+    EXPECT_TRUE(comm->IsOPCReq());
+    args = {true, std::string("C:\\Logs\\dtm.log")};
+    comm->invoke("TraceOptions", args);
+    EXPECT_EQ(comm->traceFile(), "C:\\Logs\\dtmcomm.log");
+    args = {std::string("no record")};
+    const auto refused = com::trap([&] { comm->invoke("CallOnTransactionResponse", args); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->number(), com::err::TypeMismatch);
+
+    EXPECT_TRUE(comm->Release());
+    EXPECT_EQ(comm->State(), plinth::dtmNoCommunication);
+}
 
 TEST(HARTComm, ConnectGoesToTheChannelAndTheCallerHearsLaterUnderAReferenceOfItsOwn) {
     Rig r;
     r.start();
-    EXPECT_FALSE(r.comm->Connect(r.forwarder, r.caller, "C0", "{036D1498-387B-11D4-86E1-00E0987270B9}", Rig::connectRequest()));
+    EXPECT_FALSE(
+        r.comm->Connect(r.forwarder, r.caller, "C0", "{036D1498-387B-11D4-86E1-00E0987270B9}", Rig::connectRequest()));
     EXPECT_FALSE(r.comm->Connect(r.forwarder, r.caller, "C0", HARTComm::HartProtocolId, "<FDT/>"));
     EXPECT_TRUE(r.parent->protocolIds.empty());
 
-    ASSERT_TRUE(r.comm->Connect(r.forwarder, r.caller, "C1", "036d1498-387b-11d4-86e1-00e0987270b9", Rig::connectRequest()));
+    ASSERT_TRUE(
+        r.comm->Connect(r.forwarder, r.caller, "C1", "036d1498-387b-11d4-86e1-00e0987270b9", Rig::connectRequest()));
     EXPECT_EQ(r.parent->protocolIds, std::vector<std::string>{"036D1498-387B-11D4-86E1-00E0987270B9"});
     EXPECT_EQ(r.comm->State(), plinth::dtmGoingOnline);
     EXPECT_TRUE(r.comm->HasPendingRequests());
@@ -303,7 +382,8 @@ TEST(HARTComm, ATransactionTravelsOnTheChannelsReferenceAndItsAnswerReachesTheCa
     EXPECT_TRUE(r.read(r.caller->calls[1].text).transactionResponse);
 
     // A reference that is not connected is refused without an answer.
-    EXPECT_FALSE(r.comm->Transaction(r.channel->communicationReference(), r.caller, "T2", Rig::transactionRequest(own)));
+    EXPECT_FALSE(
+        r.comm->Transaction(r.channel->communicationReference(), r.caller, "T2", Rig::transactionRequest(own)));
     EXPECT_FALSE(r.comm->HasPendingRequests());
 }
 
@@ -314,7 +394,8 @@ TEST(HARTComm, AnAnswerIsTakenForTheRequestOnTheWireOnlyWithInvokeIdsComparedWit
     r.channel->addFault(Fault::neverAnswer(Request::Transaction));
     ASSERT_TRUE(r.comm->Transaction(own, r.caller, "t-abc", Rig::transactionRequest(own, 3)));
     fdt::HARTCommDocument response;
-    response.transactionResponse = fdt::HARTCommDocument::TransactionResponse{"x", 3, fdt::HARTCommDocument::Bytes{1}, {}};
+    response.transactionResponse =
+        fdt::HARTCommDocument::TransactionResponse{"x", 3, fdt::HARTCommDocument::Bytes{1}, {}};
     const std::string text = Rig::written(response);
 
     r.comm->OnTransactionResponse("t-other", text);
@@ -482,7 +563,9 @@ TEST(HARTComm, AnswersThatDoNotFitTheStateBecomeErrorAnswers) {
 }
 
 TEST(HARTComm, PrepareToReleaseWithNothingPendingSendsTheNoticeAndAgainOnceMore) {
-    Rig r;
+    const long before = com::Object::liveCount();
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
     r.start();
     ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
     EXPECT_EQ(r.comm->State(), plinth::dtmCommunicationZombie);
@@ -500,6 +583,8 @@ TEST(HARTComm, PrepareToReleaseWithNothingPendingSendsTheNoticeAndAgainOnceMore)
     ASSERT_TRUE(r.kernel->ReleaseCommunication());
     EXPECT_EQ(r.comm->State(), plinth::dtmNoCommunication);
     EXPECT_EQ(r.kernel->State(), 5);
+    rig.reset();
+    EXPECT_EQ(com::Object::liveCount(), before) << "nothing outlives its owner";
 }
 
 // The release waits for the transaction on the wire; its answer is replaced by a disconnect,
@@ -584,6 +669,58 @@ TEST(HARTComm, ATransactionTheChannelRefusesIsReportedToTheUserAndNotAnswered) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().text, "HARTComm.CallTransaction: Transaction failed");
     EXPECT_EQ(shown.back().caption, "PandevComm");
+}
+
+// Which trace entry each step writes: the trace-file entries only with the trace on, the trace
+// records always.
+TEST(HARTComm, EachRequestAndAnswerLeavesItsTraceEntryAndItsRecord) {
+    const std::vector<std::string> expectedRecords = {
+        "1 1 HARTComm_ConnectDevice [TAG-1]",     "2 2 HART_OnConnectResponse [TAG-1]",
+        "7 1 HARTComm_TransactionDevice [TAG-1]", "8 2 HARTComm_OnTransactionResponse [TAG-1]",
+        "3 1 HARTComm-DisconnectDevice [TAG-1]",
+    };
+    const std::vector<std::string> expectedHeads = {
+        "Connect:",
+        "Connect (ConnectDevice):",
+        "Connect (ConnectDevice):",
+        "OnConnectResponse:",
+        "Transaction:",
+        "Transaction (TransactionDevice):",
+        "OnTransactionResponse:",
+        "Disconnect:",
+        "Disconnect (DisconnectDevice):",
+        "OnDisconnectResponse:",
+    };
+    for (bool traceOn : {true, false}) {
+        SCOPED_TRACE(traceOn ? "trace on" : "trace off");
+        auto records = std::make_shared<std::vector<std::string>>();
+        com::ClassRegistry::instance().add(HARTComm::kTraceProgId, "",
+                                           [records] { return std::make_shared<RecordingTrace>(records); });
+        const auto folder = testenv::folder().path() / (traceOn ? "on" : "off");
+        std::filesystem::create_directories(folder);
+        Rig r;
+        r.start();
+        r.comm->TraceOptions(traceOn, (folder / "dtm.log").string());
+        const std::string own = r.connect(r.caller);
+        ASSERT_TRUE(r.comm->Transaction(own, r.caller, "T1", Rig::transactionRequest(own)));
+        loop().sleep(10);
+        ASSERT_TRUE(r.comm->Disconnect(own, r.caller, "D1"));
+        loop().sleep(10);
+        ASSERT_EQ(r.caller->calls.size(), 3u);
+        EXPECT_EQ(*records, expectedRecords);
+
+        const auto file = folder / "dtmcomm.log";
+        ASSERT_EQ(std::filesystem::exists(file), traceOn);
+        if (!traceOn)
+            continue;
+        // Each entry: a line break, the time of day, a blank, the head and "[TAG-1]".
+        const std::string text = os::testing::TempFolder::read(file);
+        const std::regex entry("\r\n\\d+:\\d+:\\d{2}\\.\\d{3} ([^\\[]*) \\[TAG-1\\]");
+        std::vector<std::string> heads;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
+            heads.push_back((*it)[1]);
+        EXPECT_EQ(heads, expectedHeads);
+    }
 }
 
 } // namespace

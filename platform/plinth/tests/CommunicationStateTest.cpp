@@ -42,9 +42,10 @@ TEST(CommunicationStateTest, EachOperationRunsInItsAdmittedStatesOnly) {
             const bool expected = std::find(c.admitted.begin(), c.admitted.end(), state) != c.admitted.end();
             EXPECT_EQ(object.MayRun(c.operation), expected);
             EXPECT_EQ(object.State(), state) << "asking changes nothing";
-            EXPECT_EQ(object.RefusalText(), expected ? "" : std::string(c.operation) +
-                                                                " is not allowed in communication state " +
-                                                                CommunicationState::name(state));
+            EXPECT_EQ(object.RefusalText(), expected
+                                                ? ""
+                                                : std::string(c.operation) + " is not allowed in communication state " +
+                                                      CommunicationState::name(state));
         }
     }
 }
