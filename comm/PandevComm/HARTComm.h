@@ -125,11 +125,13 @@ private:
     bool TransactionDevice(const RecordPtr& record, const std::string& communicationReference);
     // The connected caller of the reference (compared exactly); nothing when none.
     ConnectionPtr FindConnection(const std::string& communicationReference);
-    // The connection a disconnect or transaction travels on: the connected one, or one for this
-    // request only when another callback asks on its reference.
-    ConnectionPtr connectionFor(const ConnectionPtr& connected, const std::string& communicationReference,
-                                const std::weak_ptr<plinth::IBaseCommunicationCallback>& callbackClass,
-                                const std::string& invokeId) const;
+    // A disconnect or transaction on a caller's reference: on the connected caller, or on a
+    // connection for this request only when another callback asks on that reference. Nothing
+    // when the reference is not connected.
+    RecordPtr requestOnConnection(long kind, const std::string& communicationReference,
+                                  const std::weak_ptr<plinth::IBaseCommunicationCallback>& callbackClass,
+                                  const std::string& invokeId, std::string requestData);
+    static RecordPtr newRecord(long kind, std::string invokeId, ConnectionPtr connection, std::string requestData = {});
     // An error answer of a refused disconnect or transaction: delivered at once when nothing else
     // waits, else in its turn.
     void queueRefusedRequest(const RecordPtr& record, const char* methodName);

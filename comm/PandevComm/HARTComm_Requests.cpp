@@ -39,12 +39,8 @@ bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
         auto connection = std::make_shared<ConnectionRecord>();
         connection->invokeId(invokeId);
         connection->callbackClass(std::move(callbackClass));
-        auto record = std::make_shared<RequestRecord>();
-        record->kind(RequestRecord::Connect);
-        record->invokeId(invokeId);
-        record->requestData(connectRequest);
+        const auto record = newRecord(RequestRecord::Connect, invokeId, std::move(connection), connectRequest);
         record->fdtCallback(std::move(fdtCallback));
-        record->connection(std::move(connection));
         m_bConnectResult = false;
         CallConnect(record);
         result = m_bConnectResult;
@@ -124,13 +120,10 @@ bool HARTComm::Disconnect(const std::string& communicationReference,
     bool result = false;
     com::trap([&] {
         traceLine([&] { return disconnectEntry(m_sSystemTag, invokeId, communicationReference); });
-        const auto connected = FindConnection(communicationReference);
-        if (!connected)
+        const auto record =
+            requestOnConnection(RequestRecord::Disconnect, communicationReference, callbackClass, invokeId, {});
+        if (!record)
             return;
-        auto record = std::make_shared<RequestRecord>();
-        record->kind(RequestRecord::Disconnect);
-        record->invokeId(invokeId);
-        record->connection(connectionFor(connected, communicationReference, callbackClass, invokeId));
         if (m_objCommunicationState->MayRun("Disconnect")) {
             CallDisconnect(record);
             result = true;
@@ -200,14 +193,10 @@ bool HARTComm::Transaction(const std::string& communicationReference,
     bool result = false;
     const auto failure = com::trap([&] {
         traceLine([&] { return transactionEntry(m_sSystemTag, invokeId, communicationReference, fieldbusFrame); });
-        const auto connected = FindConnection(communicationReference);
-        if (!connected)
+        const auto record = requestOnConnection(RequestRecord::Transaction, communicationReference, callbackClass,
+                                                invokeId, fieldbusFrame);
+        if (!record)
             return;
-        auto record = std::make_shared<RequestRecord>();
-        record->kind(RequestRecord::Transaction);
-        record->invokeId(invokeId);
-        record->requestData(fieldbusFrame);
-        record->connection(connectionFor(connected, communicationReference, callbackClass, invokeId));
         if (m_objCommunicationState->MayRun("Transaction")) {
             m_bTransactionResult = false;
             CallTransaction(record);
@@ -270,17 +259,30 @@ HARTComm::ConnectionPtr HARTComm::FindConnection(const std::string& communicatio
     return *found;
 }
 
-HARTComm::ConnectionPtr HARTComm::connectionFor(const ConnectionPtr& connected,
-                                                const std::string& communicationReference,
-                                                const std::weak_ptr<plinth::IBaseCommunicationCallback>& callbackClass,
-                                                const std::string& invokeId) const {
-    if (connected->callbackClass() == callbackClass.lock())
-        return connected;
-    auto once = std::make_shared<ConnectionRecord>();
-    once->communicationReference(communicationReference);
-    once->invokeId(invokeId);
-    once->callbackClass(callbackClass);
-    return once;
+HARTComm::RecordPtr
+HARTComm::requestOnConnection(long kind, const std::string& communicationReference,
+                              const std::weak_ptr<plinth::IBaseCommunicationCallback>& callbackClass,
+                              const std::string& invokeId, std::string requestData) {
+    auto connection = FindConnection(communicationReference);
+    if (!connection)
+        return nullptr;
+    if (connection->callbackClass() != callbackClass.lock()) {
+        connection = std::make_shared<ConnectionRecord>();
+        connection->communicationReference(communicationReference);
+        connection->invokeId(invokeId);
+        connection->callbackClass(callbackClass);
+    }
+    return newRecord(kind, invokeId, std::move(connection), std::move(requestData));
+}
+
+HARTComm::RecordPtr HARTComm::newRecord(long kind, std::string invokeId, ConnectionPtr connection,
+                                        std::string requestData) {
+    auto record = std::make_shared<RequestRecord>();
+    record->kind(kind);
+    record->invokeId(std::move(invokeId));
+    record->connection(std::move(connection));
+    record->requestData(std::move(requestData));
+    return record;
 }
 
 void HARTComm::queueRefusedRequest(const RecordPtr& record, const char* methodName) {

@@ -80,10 +80,8 @@ void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string&
 void HARTComm::releaseConnectResponse() {
     if (!m_sCommunicationReference.empty()) {
         // Connected after all: disconnect again at once; its answer completes the release.
-        auto disconnect = std::make_shared<RequestRecord>();
-        disconnect->invokeId(m_objInvokeIdGenerator->NewInvokeId());
-        disconnect->kind(RequestRecord::Disconnect);
-        disconnect->connection(m_objActiveRequest->connection());
+        const auto disconnect = newRecord(RequestRecord::Disconnect, m_objInvokeIdGenerator->NewInvokeId(),
+                                          m_objActiveRequest->connection());
         m_objActiveRequest.reset();
         CallDisconnect(disconnect);
         return;
@@ -184,11 +182,7 @@ bool HARTComm::acceptsResponse(const std::string& invokeId) const {
 }
 
 HARTComm::RecordPtr HARTComm::appendAnswer(long kind, const std::string& invokeId, std::string answer) {
-    auto record = std::make_shared<RequestRecord>();
-    record->invokeId(invokeId);
-    record->requestData(std::move(answer));
-    record->kind(kind);
-    record->connection(m_objActiveRequest->connection());
+    auto record = newRecord(kind, invokeId, m_objActiveRequest->connection(), std::move(answer));
     m_objPendingRequests.push_back(record);
     m_objActiveRequest.reset();
     return record;
@@ -255,11 +249,8 @@ void HARTComm::CallOnTransactionResponse(const RecordPtr& record) {
     takeOutForDelivery(record);
     if (State() == plinth::dtmPrepareToRelease) {
         // The DTM is being released: the caller's connection ends instead.
-        auto disconnect = std::make_shared<RequestRecord>();
-        disconnect->invokeId(m_objInvokeIdGenerator->NewInvokeId());
-        disconnect->kind(RequestRecord::Disconnect);
-        disconnect->connection(record->connection());
-        CallDisconnect(disconnect);
+        CallDisconnect(
+            newRecord(RequestRecord::Disconnect, m_objInvokeIdGenerator->NewInvokeId(), record->connection()));
         return;
     }
     if (auto callback = record->connection()->callbackClass())
