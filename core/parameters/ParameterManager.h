@@ -179,6 +179,9 @@ public:
     float retryWaitSeconds() const { return m_fRetryWaitSeconds; }
     // Whether the DTM disconnects after each online sequence.
     bool alwaysDisconnect() const { return m_bAlwaysDisconnect; }
+    // The data set's document: the device type, the states and the device part, which every
+    // document handed out shares.
+    const std::shared_ptr<fdt::DtmParameterDocument>& dataSetDocument() const { return m_objDtmParameter; }
     // The major number of the device type's version text (1 unless it has exactly two parts).
     int16_t DeviceTypeMajorVersion() const;
 
