@@ -20,6 +20,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/DtmInformation.h"
 #include "fdt/DtmParameterDocument.h"
 #include "fdt/IDtmInformation.h"
 #include "fdt/IFdtTopology.h"
@@ -112,13 +113,8 @@ ParameterManager::~ParameterManager() {
 // --- services ---
 
 std::shared_ptr<plinth::PlinthDtmMain> ParameterManager::kernel() const {
-    const auto main = MainDtm();
-    if (!main)
-        com::raise(com::err::ObjectNotSet, kClassName, "The parameter manager has no DTM object");
-    auto dtmKernel = main->DtmKernel();
-    if (!dtmKernel)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM object has no kernel");
-    return dtmKernel;
+    const auto main = com::required(MainDtm(), kClassName, "The parameter manager has no DTM object");
+    return com::required(main->DtmKernel(), kClassName, "The DTM object has no kernel");
 }
 
 std::string ParameterManager::resourceText(long number) const {
@@ -206,23 +202,14 @@ void ParameterManager::offlineParameterChanged(const std::string& document) {
     ParameterChanged.raise(parameterList);
 }
 
-ParameterListManager& ParameterManager::existingOfflineList() const {
-    if (!m_objParameterListManager)
-        com::raise(com::err::ObjectNotSet, kClassName, "The data set has no variables yet");
-    return *m_objParameterListManager;
-}
-
 // --- locks ---
 
 bool ParameterManager::IncrementLocks() {
     TraceAlways(lockLine("IncrementLocks --> Start", m_iLockCount));
     bool granted = true;
-    if (m_iLockCount <= 0) {
-        auto support = m_objControlSupport.lock();
-        if (!support)
-            com::raise(com::err::ObjectNotSet, kClassName, "The data set cannot be locked without the kernel");
-        granted = support->LockRequest();
-    }
+    if (m_iLockCount <= 0)
+        granted = com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be locked without the kernel")
+                      ->LockRequest();
     if (granted) {
         if (m_iLockCount == INT16_MAX)
             com::raise(com::err::Overflow, kClassName);
@@ -239,9 +226,8 @@ bool ParameterManager::DecrementLocks() {
     --m_iLockCount;
     bool result = true;
     if (m_iLockCount == 0) {
-        auto support = m_objControlSupport.lock();
-        if (!support)
-            com::raise(com::err::ObjectNotSet, kClassName, "The data set cannot be unlocked without the kernel");
+        const auto support =
+            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be unlocked without the kernel");
         auto offline = ParameterListManager();
         if (offline->ParametersAreDirty()) {
             TraceAlways("ParameterManager --> DecrementLocks --> ParametersAreDirty");
@@ -306,7 +292,13 @@ bool ParameterManager::parentIsSafetyModule(std::string& parentName) {
             information = parent->GetInformation("FDT");
     });
     com::resumeNext([&] { topology->ReleaseDtmForSystemTag(parentTag); });
-    return readDtmName(information, parentName);
+    std::shared_ptr<fdt::DtmInformation> parent;
+    fdt::DtmInformationConverter informationConverter;
+    if (!informationConverter.Read(information, parent, m_objSchemaCache))
+        return false;
+    const auto version = parent->VersionInformation();
+    parentName = version ? version->name() : std::string();
+    return true;
 }
 
 // --- small helpers for the other operations ---
@@ -329,9 +321,7 @@ bool ParameterManager::isGenericType(const fdt::DtmDeviceType& type) {
 }
 
 void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) {
-    m_objDeviceType = std::move(type);
-    if (!m_objDeviceType)
-        com::raise(com::err::ObjectNotSet, kClassName, "The data set names no device type");
+    m_objDeviceType = com::required(std::move(type), kClassName, "The data set names no device type");
     const auto version = m_objDeviceType->VersionInformation();
     m_sDeviceTypeVersion = version ? version->version() : std::string();
     m_bGeneric = isGenericType(*m_objDeviceType);

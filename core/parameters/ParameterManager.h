@@ -272,18 +272,12 @@ private:
     const std::shared_ptr<PandevDtm::ParameterListManager>& list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
                                                                  const char* name);
     void offlineParameterChanged(const std::string& document);
-    // The offline list as it is; raises 91 when none was created yet.
-    PandevDtm::ParameterListManager& existingOfflineList() const;
     void SetTagVariable(const std::string& tag);
     // The device type's name is the generic one, or its ids are both 0.
     static bool isGenericType(const fdt::DtmDeviceType& type);
     // Takes the device type and works out what depends on it: its version text and Generic.
     void takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type);
     bool parentIsSafetyModule(std::string& parentName);
-    // The device type of a device-type document; False with the reason when it does not read.
-    bool readDeviceType(const std::string& document, std::shared_ptr<fdt::DtmDeviceType>& type, std::string& error);
-    // The name in the version information of a DTM information document.
-    bool readDtmName(const std::string& information, std::string& name);
 
     // --- start-up (ParameterManager_Startup.cpp) ---
     void takeKernelServices(const std::shared_ptr<plinth::UserMessageService>& userMessageService,

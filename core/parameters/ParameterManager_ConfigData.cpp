@@ -47,10 +47,8 @@ com::Variant ParameterManager::GetParameterValue(const std::string& name) {
 }
 
 void ParameterManager::SendOnErrorMessage(const std::string& message) {
-    const auto handler = m_objMessageHandler.lock();
-    if (!handler)
-        com::raise(com::err::ObjectNotSet, kClassName, "The message cannot reach the frame without the kernel");
-    handler->OnErrorMessage(m_sSystemTag, message);
+    com::required(m_objMessageHandler.lock(), kClassName, "The message cannot reach the frame without the kernel")
+        ->OnErrorMessage(m_sSystemTag, message);
 }
 
 bool ParameterManager::VariablesOK(const std::string& vars) { return NewVariablesAreWellDefined(vars); }
@@ -63,12 +61,9 @@ void ParameterManager::ApplyConfigData(const std::string& vars) {
         bool changed = false;
         for (const auto& variable : *document->DtmVariables())
             changed = applyVariable(variable) || changed;
-        if (changed) {
-            const auto support = m_objControlSupport.lock();
-            if (!support)
-                com::raise(com::err::ObjectNotSet, kClassName, "The data set cannot be saved without the kernel");
-            support->SaveRequest();
-        }
+        if (changed)
+            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+                ->SaveRequest();
     }
     TraceAlways("Parametermanager --> ApplyConfigData ended");
 }
@@ -84,9 +79,7 @@ bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& va
         store();
         changed = true;
     }
-    const auto own = offline.GetVariableByName(name);
-    if (!own)
-        com::raise(com::err::ObjectNotSet, kClassName, "The data set has no variable " + name);
+    const auto own = com::required(offline.GetVariableByName(name), kClassName, "The data set has no variable " + name);
     if (!VariablesEqual(own, variable)) {
         store();
         changed = true;

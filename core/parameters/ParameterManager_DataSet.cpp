@@ -14,6 +14,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/DtmParameterDocument.h"
 #include "fdt/VariablesConverter.h"
@@ -47,13 +48,6 @@ constexpr const char* kNoValue = "-/-";
 constexpr std::string_view kPlainDeclaration = "<?xml version=\"1.0\"?>";
 constexpr std::string_view kStoredDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 
-template <class T>
-T& required(const std::shared_ptr<T>& object, const char* what) {
-    if (!object)
-        com::raise(com::err::ObjectNotSet, kClassName, what);
-    return *object;
-}
-
 std::string loaderError(const std::string& errorString) { return std::string(kClassName) + "\r\n" + errorString; }
 
 bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view name) {
@@ -70,19 +64,18 @@ bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view 
 std::shared_ptr<fdt::DtmParameterDocument> ParameterManager::documentFor(std::shared_ptr<fdt::VariableList> variables) {
     auto& offline = *ParameterListManager();
     // The stored device part is shared with every document handed out and updated in place.
-    const auto part = m_objDtmParameter->DtmParameter();
-    required(part, "The data set has no device part");
+    const auto part = com::required(m_objDtmParameter->DtmParameter(), kClassName, "The data set has no device part");
     part->setVariables(std::move(variables));
     part->setTag(com::CStr(offline.GetValueByName("TAG")));
     if (!part->BusAddress())
         part->setBusAddress(std::make_shared<fdt::HartAddress>());
     part->BusAddress()->setPollingAddress(com::CLng(offline.GetValueByName("POLL_ADDR")));
-    auto& type = required(deviceType(), "The data set has no device type");
-    type.setManufacturerId(com::CLng(offline.GetValueByName("MFR_ID")));
-    type.setDeviceTypeId(com::CLng(offline.GetValueByName("MFR_DEVICE_TYP")));
+    const auto type = com::required(deviceType(), kClassName, "The data set has no device type");
+    type->setManufacturerId(com::CLng(offline.GetValueByName("MFR_ID")));
+    type->setDeviceTypeId(com::CLng(offline.GetValueByName("MFR_DEVICE_TYP")));
     auto document = std::make_shared<fdt::DtmParameterDocument>();
     document->setDtmParameter(part);
-    document->setDtmDeviceType(deviceType());
+    document->setDtmDeviceType(type);
     return document;
 }
 
@@ -124,7 +117,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Locked]", ServiceType::debugSupport);
             return;
         }
-        if (required(m_objFunctionManager.lock(), "The DTM has no function catalogue").userLevel() ==
+        if (com::required(m_objFunctionManager.lock(), kClassName, "The DTM has no function catalogue")->userLevel() ==
             FunctionManagerUserLevel::observer) {
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Observer]", ServiceType::debugSupport);
             return;
@@ -144,7 +137,8 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         if (result)
             m_bRebuildParameters = true;
         StorageState(kModified);
-        required(m_objControlSupport.lock(), "The data set cannot be saved without the kernel").SaveRequest();
+        com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+            ->SaveRequest();
         TraceAlways("ParameterManager <-- IDtmCustomizedParameter_setparameter Ended");
     });
     if (!failure)
@@ -159,7 +153,7 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
     const auto part = incoming->DtmParameter();
     if (!part)
         return true;
-    auto& stored = required(m_objDtmParameter->DtmParameter(), "The data set has no device part");
+    const auto stored = com::required(m_objDtmParameter->DtmParameter(), kClassName, "The data set has no device part");
     auto& offline = *ParameterListManager();
     const auto variables = part->Variables();
     if (variables) {
@@ -170,15 +164,15 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
                   ServiceType::debugSupport);
             return false;
         }
-        stored.setVariables(variables);
+        stored->setVariables(variables);
         offline.SetParameterList(*variables->DtmVariables(), true);
     }
     if (const auto address = part->BusAddress()) {
-        stored.setBusAddress(address);
+        stored->setBusAddress(address);
         offline.SetValueByName("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte);
     }
     if (!part->tag().empty()) {
-        stored.setTag(part->tag());
+        stored->setTag(part->tag());
         offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);
     }
     return true;
@@ -199,12 +193,13 @@ std::string ParameterManager::GetPersistentParameters() {
         fdt::DtmParameterConverter converter;
         if (converter.Write(document, text)) {
             text = com::Replace(text, kPlainDeclaration, kStoredDeclaration);
-            auto& handler = required(m_objMessageHandler.lock(), "The data set cannot be announced without the kernel");
+            const auto handler =
+                com::required(m_objMessageHandler.lock(), kClassName, "The data set cannot be announced without the kernel");
             // A data set stored as it is, or one the frame's check refused, is no news.
             if (document->storageState() != kStored && document->dataSetState() != kNotVerified)
-                handler.OnPersistentData(m_sSystemTag, text);
+                handler->OnPersistentData(m_sSystemTag, text);
             if (m_bCheckPersistant) {
-                handler.OnPersistentData(m_sSystemTag, text);
+                handler->OnPersistentData(m_sSystemTag, text);
                 m_bCheckPersistant = false;
             }
         } else {
@@ -273,10 +268,10 @@ bool ParameterManager::SetDeviceType(const std::string& deviceTypeDocument) {
     m_sLastErrorMessage.clear();
     bool result = false;
     const auto failure = com::trap([&] {
-        std::shared_ptr<fdt::DtmDeviceType> type;
-        std::string error;
-        if (readDeviceType(deviceTypeDocument, type, error)) {
-            takeDeviceType(std::move(type));
+        std::shared_ptr<fdt::DeviceTypeDocument> document;
+        fdt::DeviceTypeConverter converter;
+        if (converter.Read(deviceTypeDocument, document, m_objSchemaCache)) {
+            takeDeviceType(document->DtmDeviceType());
             const int32_t manufacturer = m_objDeviceType->manufacturerId();
             const int32_t typeId = m_objDeviceType->deviceTypeId();
             int16_t manufacturerId = com::CInt(com::Variant(manufacturer));
@@ -287,7 +282,7 @@ bool ParameterManager::SetDeviceType(const std::string& deviceTypeDocument) {
             offline.SetValueByName("MFR_DEVICE_TYP", com::Variant(typeId), fdt::fdt_byte);
             result = true;
         } else {
-            m_sLastErrorMessage = loaderError(error);
+            m_sLastErrorMessage = loaderError(converter.errorString());
             reportError(m_sLastErrorMessage);
         }
         DataSetState(1);
@@ -316,7 +311,7 @@ bool ParameterManager::Compare(const std::string& parameters) {
         result = true;
         // Every variable is visited, so a page comparing the two sees each one asked once.
         for (const auto& variable : *part->Variables()->DtmVariables()) {
-            const auto own = offline.GetVariableByName(required(variable, "No variable").name());
+            const auto own = offline.GetVariableByName(com::required(variable, kClassName, "No variable")->name());
             const bool equal = own && VariablesEqual(variable, own);
             result = equal && result;
         }
@@ -395,7 +390,7 @@ std::string ParameterManager::DTMParameter2ParameterList(const std::string& para
 }
 
 bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    const std::string& name = required(variable, "No variable").name();
+    const std::string& name = com::required(variable, kClassName, "No variable")->name();
     // Under a safety module a document may add the read-only mode to the data set.
     if (name == kReadOnlyMode && m_bParentIsSafetyModule)
         return true;
@@ -494,7 +489,7 @@ bool ParameterManager::BuildDefaultParameterDocument() {
     bool built = false;
     com::resumeNext([&] {
         m_objDtmParameter->setDtmDeviceType(m_objDeviceType);
-        m_bGeneric = isGenericType(required(m_objDeviceType, "The DTM has no device type"));
+        m_bGeneric = isGenericType(*com::required(m_objDeviceType, kClassName, "The DTM has no device type"));
         m_objDtmParameter->setDataSetState(1);
         m_objDtmParameter->setStorageState(kStored);
         TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step2");
@@ -526,14 +521,3 @@ bool ParameterManager::BuildDefaultParameterDocument() {
 
 } // namespace PandevDtm
 
-namespace PandevDtm {
-
-// Placeholders until the device-type and DTM-information documents exist.
-bool ParameterManager::readDeviceType(const std::string&, std::shared_ptr<fdt::DtmDeviceType>&, std::string& error) {
-    error = "No device-type document reader";
-    return false;
-}
-
-bool ParameterManager::readDtmName(const std::string&, std::string&) { return false; }
-
-} // namespace PandevDtm

@@ -4,6 +4,7 @@
 
 #include "core/device/DTMCompatibility.h"
 #include "core/device/ParameterListManager.h"
+#include "core/dtm/DefinitionTemplates.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/RegManagement.h"
@@ -39,16 +40,11 @@ constexpr long kInitialisationFailed = 1627;
 constexpr long kProjectFolderUnusable = 1903;
 constexpr int16_t kRevisionWithIdCode = 7;
 constexpr std::string_view kTestFile = "\\tmpDTM.tst";
-// The kinds of definition-file templates, in the order they are copied.
-constexpr std::array<std::string_view, 3> kTemplateKinds = {"app", "cmd", "dgn"};
+// The kinds of definition-file templates, in the order the start-up copies them.
+constexpr std::array<std::string_view, 3> kTemplateKinds = {ScreenDescriptionKind, CommandDefinitionKind,
+                                                            StatusTextKind};
 
 std::string forTag(const std::string& tag) { return " for [" + tag + "] \r\n"; }
-
-// A template's name ends in the kind and ".xml", in any letter case.
-bool isTemplateOfKind(std::string_view fileName, std::string_view kind) {
-    const std::string ending = com::UCase(std::string(kind) + ".xml");
-    return com::UCase(com::Right(fileName, static_cast<long>(ending.size()))) == ending;
-}
 
 } // namespace
 
@@ -113,10 +109,8 @@ void ParameterManager::takeKernelServices(const std::shared_ptr<plinth::UserMess
 }
 
 std::string ParameterManager::projectRelatedPath() const {
-    const auto functions = m_objFunctionManager.lock();
-    if (!functions)
-        com::raise(com::err::ObjectNotSet, "ParameterManager", "The DTM has no function catalogue");
-    return functions->ProjectRelatedPath();
+    return com::required(m_objFunctionManager.lock(), "ParameterManager", "The DTM has no function catalogue")
+        ->ProjectRelatedPath();
 }
 
 void ParameterManager::checkProjectFolder(const std::string& path) {
@@ -174,9 +168,7 @@ void ParameterManager::loadPendingDataSet() {
     }
     m_objDtmParameter = loaded;
     takeDeviceType(loaded->DtmDeviceType());
-    const auto part = loaded->DtmParameter();
-    if (!part)
-        com::raise(com::err::ObjectNotSet, "ParameterManager", "The data set has no device part");
+    const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
     const auto offline = ParameterListManager();
     if (const auto variables = part->Variables())
         offline->SetParameterList(*variables->DtmVariables(), false);
@@ -252,17 +244,7 @@ bool ParameterManager::CopyTemplatesToProjectRelatedPath() {
                   ServiceType::allSupport);
             com::raise(com::err::PermissionDenied, "ParameterManager", folder + " is ReadOnly");
         }
-        const auto templates = os::nativePath(os::programFolder() + "\\..\\Templates");
-        const auto project = os::nativePath(folder);
-        const auto files = os::filesOfFolder(templates);
-        for (const auto kind : kTemplateKinds) {
-            for (const auto& file : files) {
-                const std::string name = file.filename().string();
-                // A definition file an engineer may have edited stays as it is.
-                if (isTemplateOfKind(name, kind) && !os::fileExists(project / name))
-                    os::copyFile(file, project / name, true);
-            }
-        }
+        DefinitionTemplates::CopyInto(folder, kTemplateKinds);
     });
     if (!failure)
         return true;

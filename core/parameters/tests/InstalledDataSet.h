@@ -8,7 +8,6 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
-#include "core/dtm/TypeManager.h"
 #include "core/dtm/tests/DtmTestEnvironment.h"
 #include "core/parameters/ParameterManager.h"
 
@@ -55,25 +54,6 @@ struct CountingKernel : plinth::PlinthDtmMain {
     bool SaveRequest() override {
         ++kernelRequests.saves;
         return !kernelRequests.refuseSave && PlinthDtmMain::SaveRequest();
-    }
-};
-
-// The device types as far as a new instance needs them: the default device type.
-struct DefaultTypeManager : TypeManager {
-    void InitTypes(const std::string& systemTag, std::weak_ptr<plinth::PlinthDtmMessageHandler> handler,
-                   std::shared_ptr<xml::SchemaCache> cache) override {
-        TypeManager::InitTypes(systemTag, std::move(handler), std::move(cache));
-        auto parameters =
-            std::dynamic_pointer_cast<ParameterManager>(MainDtm()->DtmKernel()->CustomizedParameter());
-        if (!parameters->deviceType()) {
-            auto type = std::make_shared<fdt::DtmDeviceType>();
-            auto version = std::make_shared<fdt::VersionInformation>();
-            version->setName("Pandev");
-            version->setVersion("5.2.1.0");
-            type->setVersionInformation(version);
-            type->setName("-/-");
-            parameters->deviceType(type);
-        }
     }
 };
 
@@ -130,7 +110,6 @@ protected:
         registerClasses(registry);
         registry.add(plinth::PlinthDtmMain::kProgId, plinth::PlinthDtmMain::kClassId,
                      [] { return std::make_shared<CountingKernel>(); });
-        registry.add(TypeManager::ProgId, TypeManager::ClassId, [] { return std::make_shared<DefaultTypeManager>(); });
     }
 
     static const TempFolder& root() { return testenv::folder(); }
