@@ -39,7 +39,7 @@ constexpr long kNoHartCommunication = 1626;
 constexpr long kInitialisationFailed = 1627;
 constexpr long kProjectFolderUnusable = 1903;
 constexpr int16_t kRevisionWithIdCode = 7;
-constexpr std::string_view kTestFile = "\\tmpDTM.tst";
+constexpr std::string_view kTestFile = "tmpDTM.tst";
 // The kinds of definition-file templates, in the order the start-up copies them.
 constexpr std::array<std::string_view, 3> kTemplateKinds = {ScreenDescriptionKind, CommandDefinitionKind,
                                                             StatusTextKind};
@@ -269,7 +269,7 @@ void ParameterManager::reportTemplateFailure(const std::string& projectFolder, c
 // --- write checks ---
 
 void ParameterManager::writeTestFile(const std::string& folder) {
-    const auto file = os::nativePath(folder) / std::string(kTestFile.substr(1));
+    const auto file = os::nativePath(folder) / std::string(kTestFile);
     os::appendLine(file, "Check");
     os::deleteFile(file);
 }
