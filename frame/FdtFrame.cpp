@@ -3,7 +3,10 @@
 #include "com/ClassRegistry.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmInformation.h"
 #include "fdt/IDtm.h"
+#include "fdt/IDtmInformation.h"
 #include "fdt/IFdtEvents.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
@@ -30,6 +33,25 @@ std::shared_ptr<fdt::IDtm> asDtm(const std::shared_ptr<com::Object>& object) {
     if (!dtm)
         com::raise(com::err::TypeMismatch, kSource, "The object is no DTM");
     return dtm;
+}
+
+// The device type a frame offers a new instance when it names none: the first one of the DTM's
+// information, as a device-type document. Nothing when the DTM tells of none.
+std::string firstDeviceType(const std::shared_ptr<com::Object>& object) {
+    const auto dtm = std::dynamic_pointer_cast<fdt::IDtmInformation>(object);
+    std::shared_ptr<fdt::DtmInformation> information;
+    if (!dtm || !fdt::DtmInformationConverter().Read(dtm->GetInformation(""), information))
+        return {};
+    for (const auto& container : *information->DeviceTypeContainers()) {
+        if (container->DeviceTypes()->Count() == 0)
+            continue;
+        auto document = std::make_shared<fdt::DeviceTypeDocument>();
+        document->setDtmDeviceType(container->DeviceTypes()->Item(1));
+        std::string text;
+        fdt::DeviceTypeConverter().Write(document, text);
+        return text;
+    }
+    return {};
 }
 
 } // namespace
@@ -106,7 +128,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
             if (!persist)
                 com::raise(com::err::TypeMismatch, kSource, progId + " cannot load a saved instance");
             persist->ReadProperties(*bag);
-        } else if (!dtm->InitNew(deviceType)) {
+        } else if (!dtm->InitNew(deviceType.empty() ? firstDeviceType(object) : deviceType)) {
             com::raise(com::err::InvalidProcedureCall, kSource, "InitNew refused for [" + systemTag + "]");
         }
         dtm->Config(user_.document());

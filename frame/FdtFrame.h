@@ -60,8 +60,9 @@ public:
     const InstanceStore& store() const { return store_; }
 
     // Creates the DTM of the ProgID for the tag, calls Environment, loads its persisted
-    // property bag (or calls InitNew with the device type when the project has none) and
-    // Config with the user information. Raises com::Error when a step fails or the tag is open.
+    // property bag (or calls InitNew with the device type when the project has none: without
+    // one, the first device type of the DTM's information) and Config with the user
+    // information. Raises com::Error when a step fails or the tag is open.
     std::shared_ptr<com::Object> OpenDtm(const std::string& progId, const std::string& systemTag,
                                          const std::string& deviceType = {});
     // The open DTM of the tag; nothing when none is open.

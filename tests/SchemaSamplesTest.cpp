@@ -39,6 +39,8 @@ const Sample kSamples[] = {
     {"DTMParameter.variables-after-address.invalid.xml", "Variables': This element is not expected"},
     {"FDTHARTChannelParameter.sample.xml", nullptr},
     {"FDTHARTChannelParameter.data-type-text.invalid.xml", "attribute 'dataType': 'float' is not a valid value"},
+    {"DTMTopology.sample.xml", nullptr},
+    {"DTMTopology.without-list.invalid.xml", "SystemTag': This element is not expected"},
     {"FDTOperationPhase.sample.xml", nullptr},
     {"FDTUserInformation.sample.xml", nullptr},
     {"FDTUserInformation.user-level.invalid.xml", "attribute 'userLevel': 'planningEngineer' is not a valid value"},

@@ -1,44 +1,139 @@
+// The object itself: construction and destruction, the kernel's services, the sub-objects made
+// on first use, the data-set locks, the read-only mode and the parent check.
 #include "core/parameters/ParameterManager.h"
 
-#include "core/device/AuditTrailGenerator.h"
+#include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
+#include "core/dtm/MemoryCount.h"
+#include "core/dtm/PandevResources.h"
+#include "core/dtm/RegManagement.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandEvaluator.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
+#include "core/hart/MethodEntry.h"
+#include "core/hart/OnlineRequestEntry.h"
 
-#include "PandevComm/HARTComm.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "fdt/DtmDeviceType.h"
-#include "plinth/AuditTrailSink.h"
-#include "plinth/Communication.h"
+#include "fdt/DtmInformation.h"
+#include "fdt/DtmParameterDocument.h"
+#include "fdt/IDtmInformation.h"
+#include "fdt/IFdtTopology.h"
+#include "fdt/SystemTagList.h"
+#include "os/Debugger.h"
+#include "os/Paths.h"
+#include "plinth/DeferredCallQueue.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/KernelStateMachine.h"
 #include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
 
 namespace PandevDtm {
 
 namespace {
-constexpr const char* kNoDataSet = "The DTM has no data set yet";
-constexpr const char* kGenericDeviceName = "DefaultHARTDevice";
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr long kTimeOutWaitMs = 5000;
+constexpr long kSingleDataAccessWaitMs = 10;
+constexpr long kCommunicationSet = static_cast<long>(plinth::KernelState::CommunicationSet);
+
+std::string lockLine(std::string_view step, int16_t count) {
+    return "ParameterManager --> " + std::string(step) + " --> m_iLockCount-->" + std::to_string(count);
+}
+
 } // namespace
 
-ParameterManager::ParameterManager() = default;
+ParameterManager::ParameterManager() {
+    TraceAlways("ParameterManager --> Class_Initialize started");
+    bEnableSilMode = true;
+    m_objDtmParameter = std::make_shared<fdt::DtmParameterDocument>();
+    m_sResourcePath = os::programFolder() + "\\PandevResources";
+    m_sSchemaPath = os::programFolder() + "\\..\\XML\\";
+    m_objChannels = std::make_shared<ChannelCollection>();
+    m_colOnlineRequests = std::make_shared<RequestCollection>();
+    m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
+    m_colMethodEntries = std::make_shared<MethodCollection>();
+    m_colNotImplementedCommands = std::make_shared<com::Collection<int16_t>>();
+
+    m_TimeOut_Queue = std::make_shared<plinth::DeferredCallQueue>();
+    os::Debugger::output("Before Setting TIme to 5000: m_TimeOut_Queue.TimeToWait val is " +
+                         std::to_string(m_TimeOut_Queue->TimeToWait()));
+    m_TimeOut_Queue->SetTimeToWait(kTimeOutWaitMs);
+    os::Debugger::output("After Setting TIme to 5000: m_TimeOut_Queue.TimeToWait val is " +
+                         std::to_string(m_TimeOut_Queue->TimeToWait()));
+    m_SDA_Queue = std::make_shared<plinth::DeferredCallQueue>();
+    m_SDA_Queue->SetTimeToWait(kSingleDataAccessWaitMs);
+
+    m_objInvokeIdGenerator = std::make_shared<plinth::InvokeIdGenerator>();
+    m_iRetryCounter = 0;
+    TraceAlways("ParameterManager --> Class_Initialize Ended");
+    MemoryCountInitialized(kClassName);
+}
 
 ParameterManager::~ParameterManager() {
-    m_objCommandGenerator.reset();
+    const std::string forTag = "for [" + m_sSystemTag + "] ";
+    TraceAlways("ParameterManager --> Class_Terminate --> Start");
+    Trace("ParameterManager --> Class_Terminate", ServiceType::debugSupport);
+    TraceAlways("ParameterManager --> Class_Terminate " + forTag);
+    m_objDtmParameter.reset();
+    m_objChannels.reset();
+    // A page may still hold the list; it must not keep the kernel's resource server.
+    if (m_objParameterListManager)
+        m_objParameterListManager->SetResourceServer(nullptr);
+    TraceAlways("ParameterManager --> Assigned m_globalresourceserver = Nothing " + forTag);
     if (m_objGenericCommandManager) {
         m_objGenericCommandManager->Release();
         m_objGenericCommandManager.reset();
         TraceAlways("ParameterManager --> Class_Terminate --> GenericCommandManager");
     }
+    m_TimeOut_Queue.reset();
+    m_SDA_Queue.reset();
+    m_colOnlineRequests.reset();
+    m_colDisconnectInvokeIDs.reset();
+    m_colMethodEntries.reset();
     // Dropped without Release: the sequencer lets go of what it holds when it goes.
     TraceAlways("ParameterManager --> Class_Terminate --> CommandSequencer");
     m_objCommandSequencer.reset();
     TraceAlways("ParameterManager --> Class_Terminate --> CommandEvaluator");
     m_objCommandEvaluator.reset();
+    m_offlineListChanged.disconnect();
+    m_objParameterListManager.reset();
+    m_objOnlineParameterListManager.reset();
+    m_objCommandGenerator.reset();
+    MemoryCountTerminated(kClassName);
+    Trace("ParameterManager <-- Class_Terminate", ServiceType::debugSupport);
+    TraceAlways("ParameterManager --> Class_Terminate --> End");
 }
+
+// --- services ---
+
+std::shared_ptr<plinth::PlinthDtmMain> ParameterManager::kernel() const {
+    const auto main = com::required(MainDtm(), kClassName, "The parameter manager has no DTM object");
+    return com::required(main->DtmKernel(), kClassName, "The DTM object has no kernel");
+}
+
+std::string ParameterManager::resourceText(long number) const {
+    return m_objResourceServer ? m_objResourceServer->GetText(number, m_sResourcePath) : std::string();
+}
+
+void ParameterManager::reportError(const std::string& text) const {
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnErrorMessage(m_sSystemTag, text);
+    else
+        os::Debugger::output("ParameterManager: no kernel for the error message [" + m_sSystemTag + "] " + text);
+}
+
+void ParameterManager::MainDtm(const std::shared_ptr<Main>& main) {
+    if (m_mainDtm.expired())
+        m_mainDtm = main;
+}
+
+// --- sub-objects ---
 
 const std::shared_ptr<ParameterListManager>& ParameterManager::list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
                                                                   const char* name) {
@@ -52,7 +147,12 @@ const std::shared_ptr<ParameterListManager>& ParameterManager::list(std::shared_
 }
 
 std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
-    return list(m_objParameterListManager, "Offline");
+    if (!m_objParameterListManager) {
+        list(m_objParameterListManager, "Offline");
+        m_offlineListChanged = m_objParameterListManager->ParameterChanged.connect(
+            [this](const std::string& document, const auto&) { offlineParameterChanged(document); });
+    }
+    return m_objParameterListManager;
 }
 
 std::shared_ptr<ParameterListManager> ParameterManager::OnlineParameterListManager() {
@@ -96,16 +196,135 @@ std::shared_ptr<CommandEvaluator> ParameterManager::CommandEvaluator() {
     return m_objCommandEvaluator;
 }
 
+void ParameterManager::offlineParameterChanged(const std::string& document) {
+    // The data-access clients hear of the change here too once data access exists.
+    std::string parameterList = document;
+    ParameterChanged.raise(parameterList);
+}
+
+// --- locks ---
+
+bool ParameterManager::IncrementLocks() {
+    TraceAlways(lockLine("IncrementLocks --> Start", m_iLockCount));
+    bool granted = true;
+    if (m_iLockCount <= 0)
+        granted = com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be locked without the kernel")
+                      ->LockRequest();
+    if (granted) {
+        if (m_iLockCount == INT16_MAX)
+            com::raise(com::err::Overflow, kClassName);
+        ++m_iLockCount;
+    }
+    TraceAlways(lockLine("IncrementLocks --> End", m_iLockCount));
+    return granted;
+}
+
+bool ParameterManager::DecrementLocks() {
+    if (m_iLockCount <= 0)
+        return true;
+    TraceAlways(lockLine("DecrementLocks --> Start", m_iLockCount));
+    --m_iLockCount;
+    bool result = true;
+    if (m_iLockCount == 0) {
+        const auto support =
+            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be unlocked without the kernel");
+        auto offline = ParameterListManager();
+        if (offline->ParametersAreDirty()) {
+            TraceAlways("ParameterManager --> DecrementLocks --> ParametersAreDirty");
+            if (support->SaveRequest()) {
+                TraceAlways("ParameterManager --> DecrementLocks --> Initiate SaveRequest");
+                offline->ResetDirtyFlags();
+                m_objDtmParameter->setDataSetState(1);
+                m_objDtmParameter->setStorageState(1);
+            }
+        }
+        support->UnlockRequest();
+    }
+    TraceAlways(lockLine("DecrementLocks --> End", m_iLockCount));
+    return result;
+}
+
+// --- read-only mode, revision, parent ---
+
 bool ParameterManager::IsSILMode() {
     m_bSILMode = com::CBool(ParameterListManager()->GetValueByName("HART_READ_ONLY_MODE"));
     return m_bSILMode;
 }
 
-bool ParameterManager::Generic() const {
-    if (!m_objDeviceType)
-        return true;
-    return m_objDeviceType->name() == kGenericDeviceName ||
-           (m_objDeviceType->manufacturerId() == 0 && m_objDeviceType->deviceTypeId() == 0);
+bool ParameterManager::HART6Support() {
+    return com::CDbl(ParameterListManager()->GetValueByName("UNIV_CMD_REV")) == 6.0;
+}
+
+bool ParameterManager::IsParentQX512() {
+    long state = 0;
+    com::resumeNext([&] { state = kernel()->State(); });
+    if (state != kCommunicationSet)
+        m_bParentCheckedNegative = false;
+    if (m_bParentCheckedNegative)
+        return false;
+    std::string parentName;
+    if (!parentIsSafetyModule(parentName))
+        return false;
+    const bool safety = IsParentSafetyModule(parentName);
+    m_bParentIsSafetyModule = safety;
+    if (state == kCommunicationSet)
+        m_bParentCheckedNegative = !safety;
+    return safety;
+}
+
+// The name of the parent DTM in the frame's topology; False when a step fails, so that the
+// remembered answer stays as it was.
+bool ParameterManager::parentIsSafetyModule(std::string& parentName) {
+    const auto topology = m_objTopology.lock();
+    std::string parentNodes;
+    com::resumeNext([&] { parentNodes = topology ? topology->GetParentNodes(m_sSystemTag) : std::string(); });
+    std::shared_ptr<fdt::SystemTagList> parents;
+    fdt::TopologyConverter topologyConverter;
+    if (!topologyConverter.Read(parentNodes, parents, m_objSchemaCache))
+        return false;
+    const std::string parentTag = parents->SystemTags()->Count() > 0 ? parents->SystemTags()->Item(1)->systemTag() : "";
+    if (parentTag.empty())
+        return false;
+    std::string information;
+    com::resumeNext([&] {
+        const auto parent = std::dynamic_pointer_cast<fdt::IDtmInformation>(topology->GetDtmForSystemTag(parentTag));
+        if (parent)
+            information = parent->GetInformation("FDT");
+    });
+    com::resumeNext([&] { topology->ReleaseDtmForSystemTag(parentTag); });
+    std::shared_ptr<fdt::DtmInformation> parent;
+    fdt::DtmInformationConverter informationConverter;
+    if (!informationConverter.Read(information, parent, m_objSchemaCache))
+        return false;
+    const auto version = parent->VersionInformation();
+    parentName = version ? version->name() : std::string();
+    return true;
+}
+
+// --- small helpers for the other operations ---
+
+int16_t ParameterManager::DeviceTypeMajorVersion() const { return MajorVersionNumber(m_sDeviceTypeVersion); }
+
+void ParameterManager::SetTagVariable(const std::string& tag) {
+    com::resumeNext([&] {
+        fdt::DtmVariableList variables;
+        variables.Add(CreateVariable("TAG", fdt::fdt_packedAscii, com::Variant(tag)));
+        ParameterListManager()->SetParameterList(variables, false);
+    });
+}
+
+bool ParameterManager::isGenericType(const fdt::DtmDeviceType& type) {
+    const auto version = type.VersionInformation();
+    const std::string name = version ? version->name() : std::string();
+    return name == GetServiceEntry("DeviceName") || name == "DefaultHARTDevice" ||
+           (type.manufacturerId() == 0 && type.deviceTypeId() == 0);
+}
+
+void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) {
+    m_objDeviceType = com::required(std::move(type), kClassName, "The data set names no device type");
+    const auto version = m_objDeviceType->VersionInformation();
+    m_sDeviceTypeVersion = version ? version->version() : std::string();
+    m_bGeneric = isGenericType(*m_objDeviceType);
 }
 
 void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity&) {
@@ -113,18 +332,7 @@ void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity&) {
     m_bWrongDevice = true;
 }
 
-void ParameterManager::WriteAuditTrailEntry(const std::string& text) {
-    com::resumeNext([&] {
-        const auto main = MainDtm();
-        if (!main || !main->AuditTrailSupport())
-            return;
-        const auto sink = std::dynamic_pointer_cast<plinth::AuditTrailSink>(main->DtmKernel());
-        if (!sink || !sink->AuditTrailBegin(m_sSystemTag))
-            return;
-        sink->AuditTrailWrite(m_sSystemTag, AuditTrailEvent(-1, text));
-        sink->AuditTrailEnd(m_sSystemTag, true);
-    });
-}
+// --- online work and data access, refused until they are built ---
 
 bool ParameterManager::InvokeDisconnectIfNeeded() { return true; }
 
@@ -138,51 +346,7 @@ std::string ParameterManager::Export() { return {}; }
 
 bool ParameterManager::Import(const std::string&) { return false; }
 
-void ParameterManager::InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
-                                     const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels,
-                                     std::shared_ptr<plinth::UserMessageService> userMessageService,
-                                     std::shared_ptr<xml::SchemaCache> schemaCache) {
-    m_sSystemTag = systemTag;
-    m_objContainer = std::move(container);
-    m_objUserMessageService = std::move(userMessageService);
-    m_objSchemaCache = std::move(schemaCache);
-    m_objCommunication.reset();
-    for (const auto& weak : communicationKernels) {
-        auto kernel = weak.lock();
-        if (kernel && kernel->SupportedProtocol() == PandevComm::HARTComm::HartProtocolId) {
-            m_objCommunication = kernel;
-            break;
-        }
-    }
-}
-
-std::string ParameterManager::GetParameters(const std::string&, const std::string&) { return {}; }
-
-bool ParameterManager::SetParameters(const std::string&, const std::string&, const std::string&) { return false; }
-
-std::string ParameterManager::GetPersistentParameters() {
-    m_sErrorText = kNoDataSet;
-    return {};
-}
-
-bool ParameterManager::SetPersistentParameters(const std::string&) {
-    m_sErrorText = kNoDataSet;
-    return false;
-}
-
-bool ParameterManager::Verify() { return false; }
-
-bool ParameterManager::Compare(const std::string&) { return false; }
-
-std::shared_ptr<com::Object> ParameterManager::GetChannels() { return nullptr; }
-
-void ParameterManager::SetChannels(std::shared_ptr<com::Object>) {}
-
-std::string ParameterManager::GetBusMasterConfiguration() { return {}; }
-
 std::string ParameterManager::GetDocumentation(const std::string&) { return {}; }
-
-std::string ParameterManager::GetErrorMessage() { return m_sErrorText; }
 
 bool ParameterManager::Download(const std::string&, const std::string&) { return false; }
 
@@ -191,14 +355,6 @@ bool ParameterManager::Upload(const std::string&, const std::string&) { return f
 bool ParameterManager::CancelOnline(const std::string&) { return false; }
 
 std::string ParameterManager::CompareOnline() { return {}; }
-
-std::string ParameterManager::GetChangedParameters() { return {}; }
-
-bool ParameterManager::SetChangedParameters(const std::string&, const std::string&, const std::string&) {
-    return false;
-}
-
-bool ParameterManager::SetDeviceType(const std::string&) { return false; }
 
 std::string ParameterManager::Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback>) { return {}; }
 

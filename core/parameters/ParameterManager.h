@@ -1,29 +1,63 @@
 #pragma once
-// The DTM's parameter manager as the kernel and the DTM object reach it. It owns the instance's
-// variable lists and command definitions, each created on first use; there is no online engine
-// behind it yet: it refuses every online action and data-access request, and has no data set to
-// give out or take in.
+// The DTM's parameter manager: it holds one DTM instance's data set and, later, runs its online
+// work. The kernel drives it through IDtmCustomizedParameter (start-up, the frame's parameter
+// documents, persistence, device type); pages reach it through the kernel for the variable
+// lists, the data-set lock, the configuration data and its events.
+//
+// Ownership: Main creates one per instance and owns it. It owns its variable lists ("Offline",
+// the data set; "Online", values read for compare), its command definitions and the data set's
+// document, each list and command object created on first use. The DTM object, the kernel's
+// views, the function catalogue and the frame's container are held weakly; the schema cache, the
+// resource server and the user-message service are services the kernel shares.
 
+#include "com/Collection.h"
+#include "com/Event.h"
 #include "com/Object.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "dataaccess/IZEBDataAccessExtentA.h"
+#include "fdt/Fdt_dataType.h"
 #include "plinth/IDtmCustomizedParameter.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace fdt {
-class DtmDeviceType;
+namespace com {
+class Variant;
 }
+
+namespace fdt {
+class AuditTrailParameterChange;
+class DtmDeviceType;
+class DtmVariable;
+class DtmParameterDocument;
+class IDtm;
+class IFdtTopology;
+class VariableList;
+} // namespace fdt
+
+namespace plinth {
+class AuditTrailSink;
+class DeferredCallQueue;
+class DtmControlSupport;
+class InvokeIdGenerator;
+class PlinthDtmMain;
+class PlinthDtmMessageHandler;
+class ResourceServer;
+} // namespace plinth
 
 namespace PandevDtm {
 
 class CommandEvaluator;
 class CommandGenerator;
 class CommandSequencer;
+class FunctionManager;
 class GenericCommandManager;
 class Main;
+class MethodEntry;
+class OnlineRequestEntry;
 class ParameterListManager;
 struct DeviceIdentity;
 
@@ -35,21 +69,51 @@ public:
     static constexpr const char* ProgId = "PandevDtm.ParameterManager";
     static constexpr const char* ClassId = "{78269600-ED63-4233-B3AF-F9C05CD133C1}";
 
-    // The owning DTM object, held weakly (it owns this object).
-    void MainDtm(const std::shared_ptr<Main>& main) { m_mainDtm = main; }
-    std::shared_ptr<Main> MainDtm() const { return m_mainDtm.lock(); }
+    // The schemas every instance registers at start-up, in this order.
+    static constexpr const char* kSchemaFiles[] = {
+        "PandevCommandSchema.xml",        "CommandArgsSchema.xml",      "ParameterListSchema.xml",
+        "ZEBAccessInformationSchema.xml", "ZEBFunctionAccessSchema.xml", "ZEBParameterAccessSchema.xml",
+        "ScreenPlanSchema.xml",           "HARTCommonTablesSchema.xml"};
+
+    using RequestCollection = com::Collection<std::shared_ptr<OnlineRequestEntry>>;
+    using MethodCollection = com::Collection<std::shared_ptr<MethodEntry>>;
+    using ChannelCollection = com::Collection<std::shared_ptr<com::Object>>;
 
     ParameterManager();
     ~ParameterManager() override;
+    ParameterManager(const ParameterManager&) = delete;
+    ParameterManager& operator=(const ParameterManager&) = delete;
 
-    // The device type of the DTM instance; nothing until one is put.
-    virtual std::shared_ptr<fdt::DtmDeviceType> deviceType() { return m_objDeviceType; }
-    virtual void deviceType(std::shared_ptr<fdt::DtmDeviceType> type) { m_objDeviceType = std::move(type); }
+    // --- _ParameterManager ---
+    // Upload and download refuse while the HART read-only mode is on under a safety module.
+    bool bEnableSilMode = true;
+    // True after every SetParameters; Main clears it once it has forwarded the frame's call.
+    bool bIsBDMParam = false;
+    // The frame's container from InitParameter; nothing before, or once the frame let it go.
+    std::shared_ptr<fdt::IFdtContainer> Fdt_container() const { return m_Fdt_container.lock(); }
+
+    int16_t Get_LockCount() const { return m_iLockCount; }
+    int16_t LockCount() const { return m_iLockCount; }
+    // Takes a data-set lock; only the first asks the kernel. False when the kernel refuses it:
+    // the caller then works read-only.
+    bool IncrementLocks();
+    // Gives a lock back; the last one saves a changed data set and unlocks it. True, without
+    // asking the kernel, when no lock is held.
+    bool DecrementLocks();
+
+    // The HART read-only mode: each get reads the offline variable HART_READ_ONLY_MODE again (0
+    // when there is none); a put is only remembered until then. A value that is no Boolean raises.
+    bool IsSILMode();
+    void IsSILMode(bool value) { m_bSILMode = value; }
+    // Whether the parent DTM in the frame's topology is a safety module. A negative answer is
+    // remembered while the communication is set; a failing step answers False.
+    bool IsParentQX512();
+    // The states the next generated data set carries.
+    void DataSetState(int32_t state) { m_iDataSetState = state; }
+    void StorageState(int32_t state) { m_iStorageState = state; }
 
     // The objects of the instance, each created on first use with the schema cache and the DTM
     // object held at that moment (nothing before InitParameter), and the same object from then on.
-    // The offline list is the data set, "Offline"; the online list holds what an upload for
-    // compare reads, "Online".
     std::shared_ptr<PandevDtm::ParameterListManager> ParameterListManager();
     std::shared_ptr<PandevDtm::ParameterListManager> OnlineParameterListManager();
     std::shared_ptr<PandevDtm::GenericCommandManager> GenericCommandManager();
@@ -58,23 +122,68 @@ public:
     // The request queue, started with this instance's lists, definitions, packer and SIL mode.
     std::shared_ptr<PandevDtm::CommandSequencer> CommandSequencer();
 
-    // The HART read-only mode: each get reads the offline variable HART_READ_ONLY_MODE again (0
-    // when there is none); a put is only remembered until then. A value that is no Boolean raises.
-    bool IsSILMode();
-    void IsSILMode(bool value) { m_bSILMode = value; }
+    // True when the offline UNIV_CMD_REV is exactly 6.
+    bool HART6Support();
+    // The owning DTM object, held weakly (it owns this object); only the first put is kept.
+    void MainDtm(const std::shared_ptr<Main>& main);
+    std::shared_ptr<Main> MainDtm() const { return m_mainDtm.lock(); }
+    // The device type of the DTM instance; nothing until one is put.
+    virtual std::shared_ptr<fdt::DtmDeviceType> deviceType() { return m_objDeviceType; }
+    virtual void deviceType(std::shared_ptr<fdt::DtmDeviceType> type) { m_objDeviceType = std::move(type); }
 
-    // Whether the instance stands for the generic device type: no device type, the name
-    // "DefaultHARTDevice", or manufacturer and device type ids both 0.
-    bool Generic() const;
+    // The offline list's type and value of a variable.
+    fdt::Fdt_dataType GetParameterType(const std::string& name);
+    com::Variant GetParameterValue(const std::string& name);
+    // The text goes to the frame as an error message of this instance.
+    void SendOnErrorMessage(const std::string& message);
+    // Whether every variable of the variables document may be applied to the data set.
+    bool VariablesOK(const std::string& vars);
+    // Stores the variables of the document whose values differ from the data set's and asks the
+    // frame to save when one was stored; a document that does not load changes nothing.
+    void ApplyConfigData(const std::string& vars);
+
+    // True when the folder exists and a test file can be written into it and deleted again.
+    bool CheckWriteOnPath(const std::string& sPath);
+    // The same for the program folder's "\DTM\HART", created when missing.
+    bool CheckWriteOnAppPath();
+    // Whether the instance stands for the generic device type; worked out whenever the device
+    // type is taken (start-up, SetDeviceType, the default data set).
+    bool Generic() const { return m_bGeneric; }
+    // The next saved data set is announced to the frame once more.
+    void CheckPersistant(bool value) { m_bCheckPersistant = value; }
+
+    // --- __ParameterManager: the arguments are passed by reference ---
+    // The variables document of the changed offline variables.
+    com::Event<std::string&> ParameterChanged;
+    com::Event<std::string&> InformationAvailable;
+    // The command number and one status text.
+    com::Event<std::string&, std::string&> DeviceStatus;
+    // The confirmation id of the finished sequence, and its result.
+    com::Event<int32_t&, bool&> SequenceFinished;
+    // The confirmation id of a page's command, and its result.
+    com::Event<int32_t&, bool&> UserDefinedCommandFinished;
+    com::Event<bool&> GoingOnline;
+    com::Event<> RestoreData;
+
+    // --- for the other classes of the DTM library ---
     // A device of another type answered: the connected device is marked as wrong.
     void PutDeviceIDsInSDA(const DeviceIdentity& longAddress);
     bool wrongDevice() const { return m_bWrongDevice; }
     // One audit-trail event with the text, when the DTM keeps an audit trail and the frame takes
     // an entry now. Errors are ignored.
     void WriteAuditTrailEntry(const std::string& text);
-
-    // True while the data set came from the frame's SetParameters.
-    bool bIsBDMParam = false;
+    // The online state (the kernel's values) to the frame, when the kernel and the DTM are there.
+    void SetOnlineState(long state);
+    // The retry pair in force: retries and the wait before each, in seconds.
+    int16_t maxRetries() const { return m_iMaxRetries; }
+    float retryWaitSeconds() const { return m_fRetryWaitSeconds; }
+    // Whether the DTM disconnects after each online sequence.
+    bool alwaysDisconnect() const { return m_bAlwaysDisconnect; }
+    // The data set's document: the device type, the states and the device part, which every
+    // document handed out shares.
+    const std::shared_ptr<fdt::DtmParameterDocument>& dataSetDocument() const { return m_objDtmParameter; }
+    // The major number of the device type's version text (1 unless it has exactly two parts).
+    int16_t DeviceTypeMajorVersion() const;
 
     // Disconnects from the device before the communication goes; with no connection ever made
     // there is nothing to do, which counts as done.
@@ -84,28 +193,37 @@ public:
     virtual std::string GetDeviceStatus();
     // Stops the running online action (there is none).
     virtual void Abort();
-    // The export text of the data set; empty, as there is no data set.
+    // The export text of the data set; empty until import and export exist.
     virtual std::string Export();
-    // Takes an export text back; False, as there is no data set to take it.
+    // Takes an export text back; False until import and export exist.
     virtual bool Import(const std::string& text);
 
     // --- IDtmCustomizedParameter ---
+    // Takes the kernel's services, registers the schemas, checks the project folder, copies the
+    // templates when asked to, chooses the HART communication, and loads the data set handed in
+    // before (or builds the default one). Failures are reported to the frame, not raised.
     void InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
                        const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels,
                        std::shared_ptr<plinth::UserMessageService> userMessageService,
                        std::shared_ptr<xml::SchemaCache> schemaCache) override;
+    // The data set as the frame reads it; built again only after a change.
     std::string GetParameters(const std::string& systemTag, const std::string& parameterPath) override;
+    // Takes the frame's document over into the data set; refused while another client holds the
+    // data set, for an observer, and when its variables do not fit the data set.
     bool SetParameters(const std::string& systemTag, const std::string& parameterPath,
                        const std::string& parameters) override;
+    // The data set to store; the frame is told of a changed one.
     std::string GetPersistentParameters() override;
+    // Keeps the stored data set for InitParameter; True once it is kept.
     bool SetPersistentParameters(const std::string& data) override;
     bool Verify() override;
+    // Whether every variable of the document equals the data set's.
     bool Compare(const std::string& parameters) override;
     std::shared_ptr<com::Object> GetChannels() override;
     void SetChannels(std::shared_ptr<com::Object> channels) override;
     std::string GetBusMasterConfiguration() override;
     std::string GetDocumentation(const std::string& functionCall) override;
-    std::string GetErrorMessage() override;
+    std::string GetErrorMessage() override { return m_sLastErrorMessage; }
     // Refused until the online engine exists (to be built there): a started download or upload
     // sequence reports its end, with its success, to FunctionManager::InvokeFunctionRequestFinished.
     bool Download(const std::string& parameterPath, const std::string& invokeId) override;
@@ -113,8 +231,10 @@ public:
     bool CancelOnline(const std::string& invokeId) override;
     std::string CompareOnline() override;
     std::string GetChangedParameters() override;
+    // Merges the variables of another client's changed data set.
     bool SetChangedParameters(const std::string& systemTag, const std::string& parameterPath,
                               const std::string& parameters) override;
+    // Takes the device type of a device-type document.
     bool SetDeviceType(const std::string& deviceType) override;
 
     // --- IZEBDataAccess, IZEBDataAccessExtentA: no client can connect yet ---
@@ -142,26 +262,126 @@ protected:
     std::shared_ptr<PandevDtm::CommandEvaluator> CommandEvaluator();
 
 private:
+    // --- services (ParameterManager.cpp) ---
+    std::shared_ptr<plinth::PlinthDtmMain> kernel() const;
+    // The resource text of the number; empty without a resource server.
+    std::string resourceText(long number) const;
+    // The text goes to the frame as an error message of this instance, when the kernel is there.
+    void reportError(const std::string& text) const;
     // The list held, created with the name when none is held yet.
     const std::shared_ptr<PandevDtm::ParameterListManager>& list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
                                                                  const char* name);
+    void offlineParameterChanged(const std::string& document);
+    void SetTagVariable(const std::string& tag);
+    // The device type's name is the generic one, or its ids are both 0.
+    static bool isGenericType(const fdt::DtmDeviceType& type);
+    // Takes the device type and works out what depends on it: its version text and Generic.
+    void takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type);
+    bool parentIsSafetyModule(std::string& parentName);
 
+    // --- start-up (ParameterManager_Startup.cpp) ---
+    void takeKernelServices(const std::shared_ptr<plinth::UserMessageService>& userMessageService,
+                            const std::shared_ptr<xml::SchemaCache>& schemaCache,
+                            std::weak_ptr<fdt::IFdtContainer> container);
+    void checkProjectFolder(const std::string& path);
+    // True when one of the kernels speaks HART.
+    bool chooseCommunication(const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels);
+    void restoreDataSet(bool withHartCommunication);
+    void loadPendingDataSet();
+    // The identity under which the command definitions of a loaded data set are chosen.
+    void setCommandDeviceType();
+    void TemplateHandling();
+    bool CopyTemplatesToProjectRelatedPath();
+    void reportTemplateFailure(const std::string& projectFolder, const std::string& description);
+    std::string projectRelatedPath() const;
+    // Appends a line to the folder's test file and deletes it again; raises on failure.
+    static void writeTestFile(const std::string& folder);
+
+    // --- the data set (ParameterManager_DataSet.cpp) ---
+    // A document around the stored device part, updated in place from the offline list, holding
+    // the variables given.
+    std::shared_ptr<fdt::DtmParameterDocument> documentFor(std::shared_ptr<fdt::VariableList> variables);
+    std::string DTMParameter2ParameterList(const std::string& parameterDocument);
+    bool NewVariablesAreWellDefined(const std::string& variablesDocument);
+    bool isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
+    void SetDefaultParameter();
+    bool BuildDefaultParameterDocument();
+    std::string documentLink() const;
+    bool IsParentSafetyModule(const std::string& parent) const;
+    // Sends the pending audit-trail records of the offline list and starts an empty collection.
+    void auditPendingChanges();
+    bool takeFrameDocument(const std::string& parameters, const std::shared_ptr<fdt::DtmParameterDocument>& incoming);
+
+    // --- configuration data, audit trail and settings (ParameterManager_ConfigData.cpp) ---
+    bool applyVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
+    using AuditRecords = com::Collection<std::shared_ptr<fdt::AuditTrailParameterChange>>;
+    void SendAuditTrailVariableEvent(const AuditRecords& records);
+    void InitRetryValues();
+    void ReadDisconnectHandling();
+
+    // --- members ---
     std::weak_ptr<Main> m_mainDtm;
+    std::string m_sSystemTag;
+    // The kernel's views (the kernel is Main's).
+    std::weak_ptr<fdt::IDtm> m_objIDtm;
+    std::weak_ptr<plinth::PlinthDtmMessageHandler> m_objMessageHandler;
+    std::weak_ptr<plinth::DtmControlSupport> m_objControlSupport;
+    std::weak_ptr<plinth::AuditTrailSink> m_objAuditTrail;
+    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
+    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
+    std::weak_ptr<fdt::IFdtContainer> m_Fdt_container;
+    std::weak_ptr<fdt::IFdtTopology> m_objTopology;
+    std::weak_ptr<PandevDtm::FunctionManager> m_objFunctionManager;
+    std::shared_ptr<plinth::ResourceServer> m_objResourceServer;
+    std::weak_ptr<plinth::Communication> m_objCommunication;
+
+    std::shared_ptr<fdt::DtmParameterDocument> m_objDtmParameter;
+    std::shared_ptr<ChannelCollection> m_objChannels;
+    std::shared_ptr<plinth::InvokeIdGenerator> m_objInvokeIdGenerator;
+    std::shared_ptr<plinth::DeferredCallQueue> m_TimeOut_Queue;
+    std::shared_ptr<plinth::DeferredCallQueue> m_SDA_Queue;
+    std::shared_ptr<RequestCollection> m_colOnlineRequests;
+    std::shared_ptr<MethodCollection> m_colMethodEntries;
+    std::shared_ptr<RequestCollection> m_colDisconnectInvokeIDs;
+    std::shared_ptr<com::Collection<int16_t>> m_colNotImplementedCommands;
+
     std::shared_ptr<PandevDtm::ParameterListManager> m_objParameterListManager;
     std::shared_ptr<PandevDtm::ParameterListManager> m_objOnlineParameterListManager;
     std::shared_ptr<PandevDtm::GenericCommandManager> m_objGenericCommandManager;
     std::shared_ptr<PandevDtm::CommandGenerator> m_objCommandGenerator;
     std::shared_ptr<PandevDtm::CommandSequencer> m_objCommandSequencer;
     std::shared_ptr<PandevDtm::CommandEvaluator> m_objCommandEvaluator;
-    bool m_bSILMode = false;
-    bool m_bWrongDevice = false;
+    com::Connection m_offlineListChanged;
     std::shared_ptr<fdt::DtmDeviceType> m_objDeviceType;
-    std::string m_sSystemTag;
-    std::weak_ptr<fdt::IFdtContainer> m_objContainer;
-    std::weak_ptr<plinth::Communication> m_objCommunication;
-    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
-    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
-    std::string m_sErrorText;
+
+    std::string m_sResourcePath;
+    std::string m_sSchemaPath;
+    int16_t m_iLockCount = 0;
+    int16_t m_iRetryCounter = 0;
+    int16_t m_iMaxRetries = 0;
+    float m_fRetryWaitSeconds = 0;
+    int16_t m_iRetriesSetting = 0;
+    int16_t m_iDataAccessRetriesSetting = 0;
+    float m_fWaitSecondsSetting = 0;
+    float m_fDataAccessWaitSecondsSetting = 0;
+    bool m_bAlwaysDisconnect = false;
+    bool m_bAlwaysDisconnectRead = false;
+    std::string m_sAlwaysDisconnect;
+    bool m_bSILMode = false;
+    bool m_bParentIsSafetyModule = false;
+    bool m_bParentCheckedNegative = false;
+    bool m_bWrongDevice = false;
+    bool m_bGeneric = false;
+    bool m_bCheckPersistant = false;
+    std::string m_sDeviceTypeVersion;
+    int32_t m_iDataSetState = 0;
+    int32_t m_iStorageState = 0;
+    // The parameter document GetParameters handed out last, and whether it must be built anew.
+    std::string m_sParameterDocument;
+    bool m_bRebuildParameters = true;
+    // The stored data set SetPersistentParameters handed in, until InitParameter loads it.
+    std::string m_sPendingDataSet;
+    std::string m_sLastErrorMessage;
 };
 
 } // namespace PandevDtm

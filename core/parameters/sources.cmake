@@ -1,7 +1,13 @@
 # The parameter manager and the single data access of the frame.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_ConfigData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DataSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DataSetExchangeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm)

@@ -2,6 +2,8 @@
 
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmInformation.h"
 #include "fdt/IFdtBulkData.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
@@ -30,6 +32,29 @@ class TestDtm : public plinth::PlinthDtmMain {
 public:
     plinth::testing::RecordingTrio trio;
 };
+
+// A DTM that tells its device types: the frame offers the first one to a new instance.
+class InformedDtm : public TestDtm {
+public:
+    static constexpr const char* kProgId = "FrameTest.InformedDtm";
+    std::string GetInformation(const std::string&) override { return information; }
+    static inline std::string information;
+};
+
+std::string informationOf(std::initializer_list<std::pair<int32_t, int32_t>> identities) {
+    auto container = std::make_shared<fdt::DtmDeviceTypes>();
+    for (const auto& [manufacturer, deviceType] : identities) {
+        auto type = std::make_shared<fdt::DtmDeviceType>();
+        type->setManufacturerId(manufacturer);
+        type->setDeviceTypeId(deviceType);
+        container->DeviceTypes()->Add(std::move(type));
+    }
+    auto information = std::make_shared<fdt::DtmInformation>();
+    information->DeviceTypeContainers()->Add(std::move(container));
+    std::string text;
+    EXPECT_TRUE(fdt::DtmInformationConverter().Write(information, text));
+    return text;
+}
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -72,6 +97,28 @@ TEST_F(FrameTest, ADataSetSavedByTheFrameComesBackUnchangedInANewKernel) {
     EXPECT_EQ(dtm->trio.parameter->dataSet, dataSet);
     EXPECT_TRUE(dtm->trio.log->contains("SetPersistentParameters"));
     EXPECT_FALSE(dtm->trio.log->contains("SetDeviceType")) << "a saved instance is loaded, not created";
+    EXPECT_EQ(dtm->State(), 5);
+}
+
+TEST_F(FrameTest, ANewInstanceWithoutADeviceTypeGetsTheFirstOneTheDtmTellsOf) {
+    com::ClassRegistry::instance().add(InformedDtm::kProgId, "", [] {
+        auto dtm = std::make_shared<InformedDtm>();
+        dtm->trio.plugInto(*dtm);
+        return dtm;
+    });
+    auto frame = makeFrame("Ann");
+    InformedDtm::information = informationOf({{26, 9}, {12, 34}});
+    auto dtm = std::dynamic_pointer_cast<TestDtm>(frame->OpenDtm(InformedDtm::kProgId, "TT-1"));
+    std::shared_ptr<fdt::DeviceTypeDocument> handed;
+    ASSERT_TRUE(fdt::DeviceTypeConverter().Read(dtm->trio.parameter->deviceType, handed))
+        << dtm->trio.parameter->deviceType;
+    EXPECT_EQ(handed->DtmDeviceType()->manufacturerId(), 26);
+    EXPECT_EQ(handed->DtmDeviceType()->deviceTypeId(), 9);
+
+    // A DTM that tells of no device type is created without one.
+    InformedDtm::information = "<Information/>";
+    dtm = std::dynamic_pointer_cast<TestDtm>(frame->OpenDtm(InformedDtm::kProgId, "TT-2"));
+    EXPECT_FALSE(dtm->trio.log->contains("SetDeviceType"));
     EXPECT_EQ(dtm->State(), 5);
 }
 

@@ -21,6 +21,8 @@ class DtmParameterDocument : public com::Object, public xml::StorableElement {
 public:
     static constexpr const char* kSchema = "DTMParameterSchema.xml";
     static constexpr const char* kElement = "DataSet";
+    // Without an encoding: the DTM names the one it stores the data set in.
+    static constexpr const char* kDeclaration = "version=\"1.0\"";
 
     // Codes of the data-set state (0 to 4) and of the storage state (1 stored, 2 modified).
     std::int32_t dataSetState() const { return m_dataSetState; }

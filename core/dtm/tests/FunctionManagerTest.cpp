@@ -213,8 +213,7 @@ TEST_F(FunctionCatalogue, ListsFollowTheUserLevelTheStateTheRevisionAndTheDocume
         auto main = open(frame, "TAG", c.online);
         parameters(main)->ParameterListManager()->GetInstanceofHARTVersion()->SetHARTVersion(c.universalRevision,
                                                                                              c.deviceProfile);
-        if (c.link)
-            linkDocument(main, "C:\\doc.pdf");
+        linkDocument(main, c.link ? "C:\\doc.pdf" : "");
         const Summary list = summarise(functions(main)->GetFunctions(""));
         EXPECT_EQ(list.functions, c.functions);
         EXPECT_EQ(list.standard, c.standard);
@@ -398,7 +397,8 @@ TEST_F(FunctionCatalogue, ResetFunctionsRebuildsTheListsAndTellsTheFrame) {
     auto frame = frameOf(3);
     auto main = open(frame, "TAG");
     auto catalogue = functions(main);
-    // The link variable holds the "-/-" of a text never set: no document.
+    // A data set without a document link offers no document.
+    linkDocument(main, "");
     EXPECT_TRUE(summarise(catalogue->GetFunctions("")).documents.empty());
     linkDocument(main, "D:\\manual.pdf");
     EXPECT_TRUE(summarise(catalogue->GetFunctions("")).documents.empty()); // the kept list
@@ -435,6 +435,7 @@ TEST_F(FunctionCatalogue, DesignedScreensJoinTheListsByOperatingModeAndUserLevel
         SCOPED_TRACE("FDT user level " + std::to_string(c.fdtUserLevel) + (c.online ? " online" : " offline"));
         auto frame = frameOf(c.fdtUserLevel);
         auto main = open(frame, "TAG" + std::to_string(++tags), c.online);
+        linkDocument(main, ""); // no document entry among the functions
         // The screens of the device type's major revision 2, in the language of the resources.
         auto type = std::make_shared<fdt::DtmDeviceType>();
         auto version = std::make_shared<fdt::VersionInformation>();

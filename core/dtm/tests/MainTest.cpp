@@ -209,6 +209,8 @@ TEST_F(MainTest, ConstructionRunsInOrderAndHandsEverythingToTheKernel) {
         "Main-->Class_Initialize --> Step 4",
         "new FunctionManager",
         "new ParameterManager",
+        "QZ: \tParameterManager --> Class_Initialize started",
+        "QZ: \tParameterManager --> Class_Initialize Ended",
         "new TypeManager",
         "Main-->Class_Initialize --> Step 5",
         "new SingleDataAccess",
@@ -571,7 +573,7 @@ TEST_F(MainTest, GuiSupportAnswersFromTheFunctionCatalogueAndParameterManager) {
         EXPECT_EQ(main->TextForUserLevel(asked), "level " + std::to_string(passed));
 
     // An empty path is asked again; a known one is kept.
-    const int asked = script.projectPathQuestions; // the device types asked at start-up
+    const int asked = script.projectPathQuestions; // the device types and the parameter manager asked at start-up
     EXPECT_EQ(main->ProjectRelatedPath(), "");
     EXPECT_EQ(main->ProjectRelatedPath(), "");
     EXPECT_EQ(script.projectPathQuestions, asked + 2);

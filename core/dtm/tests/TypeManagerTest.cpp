@@ -15,6 +15,7 @@
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
+#include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmInformation.h"
 #include "frame/FdtFrame.h"
 #include "os/EventLog.h"
@@ -98,10 +99,12 @@ protected:
         root().write(fs::path("project") / "DTM" / "HART" / name, text);
     }
 
-    std::shared_ptr<Main> open(const std::string& tag = "TAG") {
+    // A DTM the frame opens with a new data set, of the device type of the device-type document
+    // when one is given.
+    std::shared_ptr<Main> open(const std::string& tag = "TAG", const std::string& deviceType = {}) {
         if (!m_frame)
             m_frame = std::make_shared<frame::FdtFrame>(project(), frame::UserInformation{4, "Ann", "Plant"}, m_output);
-        return std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, tag));
+        return std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, tag, deviceType));
     }
     static std::shared_ptr<TypeManager> typeManager(const std::shared_ptr<Main>& main) {
         return std::dynamic_pointer_cast<TypeManager>(main->DtmKernel()->CustomizedTypes());
@@ -198,14 +201,20 @@ TEST_F(DeviceTypes, InformationNamesTheDtmTheDefaultTypeAndOneTypePerCommandFile
 }
 
 TEST_F(DeviceTypes, TheHeldDeviceTypeLeadsTheListWithTheHartProtocol) {
-    auto main = open();
-    auto held = std::make_shared<fdt::DtmDeviceType>();
-    held->setManufacturerId(26);
-    held->setDeviceTypeId(9);
+    auto handed = std::make_shared<fdt::DtmDeviceType>();
+    handed->setManufacturerId(26);
+    handed->setDeviceTypeId(9);
     auto version = std::make_shared<fdt::VersionInformation>();
     version->setName("Held");
-    held->setVersionInformation(version);
-    std::dynamic_pointer_cast<ParameterManager>(main->DtmKernel()->ParameterManager())->deviceType(held);
+    handed->setVersionInformation(version);
+    auto document = std::make_shared<fdt::DeviceTypeDocument>();
+    document->setDtmDeviceType(handed);
+    std::string text;
+    ASSERT_TRUE(fdt::DeviceTypeConverter().Write(document, text));
+    // The frame hands the device type over; the parameter manager holds it from then on.
+    auto main = open("TAG", text);
+    const auto held = std::dynamic_pointer_cast<ParameterManager>(main->DtmKernel()->ParameterManager())->deviceType();
+    ASSERT_NE(held, nullptr);
 
     const auto information = read(main->GetInformation(""));
     ASSERT_NE(information, nullptr);
@@ -268,15 +277,19 @@ TEST_F(DeviceTypes, TemplatesGoIntoANewProjectOnceAndNeverReplaceAFile) {
         const char* after;
     };
     const Case cases[] = {{"0", true, "1"}, {"1", false, "1"}, {"2", false, "2"}, {nullptr, false, "5.2.1.0"}};
+    // The parameter manager copies the templates again into any other folder than the one last
+    // recorded; this is the one.
+    const std::string recorded =
+        "<CommonEntries Key=\"LibraryPath\" Value=\"" + project().string() + "\\DTM\\HART\"/>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templateInit ? c.templateInit : "missing");
         fs::remove_all(hart());
         fs::create_directories(hart());
         definitionFile("A_cmd.xml", "edited");
         testenv::loop().sleep(1000);
-        m_entries.entries(c.templateInit
-                              ? std::string("<CommonEntries Key=\"TemplateInit\" Value=\"") + c.templateInit + "\"/>"
-                              : std::string());
+        m_entries.entries(c.templateInit ? std::string("<CommonEntries Key=\"TemplateInit\" Value=\"") +
+                                               c.templateInit + "\"/>" + recorded
+                                         : std::string());
         auto main = open(std::string("T") + std::to_string(&c - cases));
         EXPECT_EQ(os::fileExists(hart() / "B_App.XML"), c.copied);
         EXPECT_EQ(os::fileExists(hart() / "c_dgn.xml"), c.copied);

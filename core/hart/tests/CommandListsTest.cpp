@@ -115,6 +115,8 @@ TEST_F(CommandLists, TheDefaultDefinitionsGiveTheFixedLists) {
          true},
     };
     auto main = open();
+    // A new data set's transfer function (-1) packs into no request; a device's would.
+    offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
     const auto sequencer = this->sequencer(main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +293,8 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
         {"no command found", {{"NOWHERE", 1}}, {{38, fdt_only, 0, 1905}}},
     };
     auto main = open();
+    // A new data set's transfer function (-1) packs into no request; a device's would.
+    offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
     const auto sequencer = this->sequencer(main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,6 +350,8 @@ TEST_F(CommandLists, WirelessWritesHaveNoReadBacksAndNo38) {
          {{2, fdt_intermediate, 0, 1912}}},
     };
     auto main = open();
+    // A new data set's transfer function (-1) packs into no request; a device's would.
+    offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
     const auto sequencer = this->sequencer(main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
+#include "fdt/DeviceTypeDocument.h"
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
@@ -91,7 +92,7 @@ protected:
     InstalledDtm() {
         const std::filesystem::path shipped = os::nativePath(os::programFolder() + "\\..\\XML");
         for (const char* file : {"PandevCommandSchema.xml", "FDTDataTypesSchema.xml", "FDTHARTCommunicationSchema.xml",
-                                 "_DefaultHARTCommands.xml"})
+                                 "_DefaultHARTCommands.xml", "DTMDeviceTypeSchema.xml", "DTMParameterSchema.xml"})
             root().write(std::filesystem::path("XML") / file, TempFolder::read(shipped / file));
         root().write("bin/PandevResources/9.xml", "<Resources languageId=\"9\">"
                                                   "<Text id=\"1644\">T1644 #1</Text>"
@@ -127,10 +128,16 @@ protected:
     }
 
     // A DTM opened by the frame with a new data set, under a tag of its own; optionally of one
-    // device type.
+    // device type, which the frame hands over and the parameter manager then holds itself.
     std::shared_ptr<Main> open(std::shared_ptr<fdt::DtmDeviceType> type = nullptr) {
         const std::string tag = "HART-" + std::to_string(++m_opened);
-        auto main = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, tag));
+        std::string document;
+        if (type) {
+            auto typeDocument = std::make_shared<fdt::DeviceTypeDocument>();
+            typeDocument->setDtmDeviceType(type);
+            EXPECT_TRUE(fdt::DeviceTypeConverter().Write(typeDocument, document));
+        }
+        auto main = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, tag, document));
         if (main && type)
             parameters(main)->deviceType(std::move(type));
         return main;

@@ -1,5 +1,5 @@
-// The parameter manager and the single data access as they stand: no data set, no online action
-// and no data-access client possible.
+// The parameter manager on its own, and the single data access as it stands: the objects it
+// makes, the read-only mode and the events; no online action and no data-access client yet.
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
 
@@ -7,12 +7,13 @@
 #include "core/hart/DeviceIdentity.h"
 #include "core/hart/GenericCommandManager.h"
 
-#include "PandevComm/HARTComm.h"
-#include "fdt/DtmDeviceType.h"
+#include "com/Variant.h"
 #include "fdt/ISingleDataAccessResponse.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,61 +21,46 @@
 namespace PandevDtm {
 namespace {
 
-// A communication kernel of another protocol.
-struct OtherProtocol : PandevComm::HARTComm {
-    std::string SupportedProtocol() override { return "00000000-0000-0000-0000-000000000000"; }
-};
-
 struct Responder : fdt::ISingleDataAccessResponse {
     void OnReadResponse(const std::string&, const std::string&) override { ++answers; }
     void OnWriteResponse(const std::string&, const std::string&) override { ++answers; }
     int answers = 0;
 };
 
-TEST(ParameterManager, KeepsTheHartCommunicationOfTheKernels) {
-    ParameterManager manager;
-    auto other = std::make_shared<OtherProtocol>();
-    auto hart = std::make_shared<PandevComm::HARTComm>();
-    manager.InitParameter("TAG", {}, {other, hart}, nullptr, nullptr);
-    EXPECT_EQ(manager.systemTag(), "TAG");
-    EXPECT_EQ(manager.communication(), hart);
-
-    manager.InitParameter("TAG", {}, {other}, nullptr, nullptr);
-    EXPECT_EQ(manager.communication(), nullptr);
+TEST(ParameterManager, ConstructionPreparesTheOnlineQueuesAndCreatesNoSubObject) {
+    const auto manager = std::make_shared<ParameterManager>();
+    const auto& lines = testenv::debugger().lines();
+    const std::vector<std::string> expected = {
+        "Before Setting TIme to 5000: m_TimeOut_Queue.TimeToWait val is 0",
+        "After Setting TIme to 5000: m_TimeOut_Queue.TimeToWait val is 5000",
+        "PD MemoryCount ParameterManager Initialized : 1",
+    };
+    auto next = lines.begin();
+    for (const auto& line : expected) {
+        next = std::find(next, lines.end(), line);
+        ASSERT_NE(next, lines.end()) << "missing or out of order: " << line;
+    }
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("ParameterListManager --> Initialize"), std::string::npos) << line;
+        EXPECT_EQ(line.find("GenericCommandManager --> Initialize"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(manager->bEnableSilMode);
+    EXPECT_EQ(manager->LockCount(), 0);
 }
 
-TEST(ParameterManager, HasNoDataSetAndStartsNoOnlineAction) {
+TEST(ParameterManager, StartsNoOnlineActionAndServesNoDataAccessClientYet) {
     ParameterManager manager;
-    EXPECT_EQ(manager.deviceType(), nullptr);
-    auto type = std::make_shared<fdt::DtmDeviceType>();
-    manager.deviceType(type);
-    EXPECT_EQ(manager.deviceType(), type);
-
-    EXPECT_EQ(manager.GetPersistentParameters(), "");
-    EXPECT_NE(manager.GetErrorMessage(), ""); // the kernel reports why nothing can be saved
-    EXPECT_FALSE(manager.SetPersistentParameters("<data/>"));
-    EXPECT_EQ(manager.GetParameters("TAG", ""), "");
-    EXPECT_FALSE(manager.SetParameters("TAG", "", "<FDT/>"));
-    EXPECT_FALSE(manager.SetChangedParameters("TAG", "", "<FDT/>"));
-    EXPECT_EQ(manager.GetChangedParameters(), "");
-    EXPECT_FALSE(manager.Verify());
-    EXPECT_FALSE(manager.Compare("<FDT/>"));
-    EXPECT_EQ(manager.GetChannels(), nullptr);
-    EXPECT_EQ(manager.GetBusMasterConfiguration(), "");
-    EXPECT_EQ(manager.GetDocumentation("<FDT/>"), "");
-    EXPECT_FALSE(manager.SetDeviceType("<FDT/>"));
-    EXPECT_EQ(manager.Export(), "");
-    EXPECT_FALSE(manager.Import("anything"));
-
     EXPECT_FALSE(manager.Upload("FDT", "1"));
     EXPECT_FALSE(manager.Download("FDT", "2"));
     EXPECT_FALSE(manager.CancelOnline("1"));
     EXPECT_EQ(manager.CompareOnline(), "");
     EXPECT_EQ(manager.GetDeviceStatus(), "");
+    EXPECT_EQ(manager.GetDocumentation("<FDT/>"), "");
+    EXPECT_EQ(manager.Export(), "");
+    EXPECT_FALSE(manager.Import("anything"));
     EXPECT_TRUE(manager.InvokeDisconnectIfNeeded()); // nothing to disconnect
     manager.Abort();
     manager.ResetCommandDefinitions();
-    EXPECT_FALSE(manager.bIsBDMParam);
 
     EXPECT_EQ(manager.Connect({}), "");
     EXPECT_FALSE(manager.ReadParameter("ref", "1", "<Information/>"));
@@ -111,31 +97,24 @@ TEST(ParameterManager, ReadsTheSilModeFromTheDataSetAtEveryGet) {
     EXPECT_TRUE(manager.IsSILMode());
 }
 
-TEST(ParameterManager, StandsForTheGenericDeviceTypeWithoutAnIdentityOfItsOwn) {
-    struct Case {
-        const char* name;
-        std::shared_ptr<fdt::DtmDeviceType> type;
-        bool generic;
-    };
-    auto type = [](std::string name, int32_t manufacturer, int32_t deviceType) {
-        auto t = std::make_shared<fdt::DtmDeviceType>();
-        t->setName(std::move(name));
-        t->setManufacturerId(manufacturer);
-        t->setDeviceTypeId(deviceType);
-        return t;
-    };
-    const Case cases[] = {
-        {"no device type", nullptr, true},
-        {"the generic name", type("DefaultHARTDevice", 38, 201), true},
-        {"ids 0 and 0", type("PT 200", 0, 0), true},
-        {"only the manufacturer 0", type("PT 200", 0, 201), false},
-        {"a device type of its own", type("PT 200", 38, 201), false},
-    };
-    for (const auto& c : cases) {
+TEST(ParameterManager, SupportsHart6OnlyForRevision6) {
+    for (const auto& [revision, supported] : std::vector<std::pair<int16_t, bool>>{{5, false}, {6, true}, {7, false}}) {
         ParameterManager manager;
-        manager.deviceType(c.type);
-        EXPECT_EQ(manager.Generic(), c.generic) << c.name;
+        manager.ParameterListManager()->SetValueByName("UNIV_CMD_REV", com::Variant(revision), fdt::fdt_byte);
+        EXPECT_EQ(manager.HART6Support(), supported) << revision;
     }
+}
+
+TEST(ParameterManager, PassesTheChangesOfItsDataSetOnToThePages) {
+    ParameterManager manager;
+    std::vector<std::string> documents;
+    const auto connection = manager.ParameterChanged.connect([&](std::string& document) { documents.push_back(document); });
+    manager.ParameterListManager()->SetValueByName("TAG", com::Variant("PT-100"), fdt::fdt_packedAscii);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_NE(documents.front().find("nodeId=\"CHANGED\""), std::string::npos) << documents.front();
+    EXPECT_NE(documents.front().find("PT-100"), std::string::npos) << documents.front();
+    manager.OnlineParameterListManager()->SetValueByName("TAG", com::Variant("other"), fdt::fdt_packedAscii);
+    EXPECT_EQ(documents.size(), 1u) << "the online list is not the data set";
 }
 
 TEST(ParameterManager, ADeviceOfAnotherTypeMarksTheConnectionAsWrong) {

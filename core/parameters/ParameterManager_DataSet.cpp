@@ -1,0 +1,523 @@
+// The data set exchanged with the kernel: the frame's parameter documents, persistence, changed
+// parameters, the device type and the comparison; the default data set and the checks that
+// guard every document handed in.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/RegManagement.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/GenericCommandManager.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/DtmParameterDocument.h"
+#include "fdt/VariablesConverter.h"
+#include "os/Debugger.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+#include "plinth/DtmControlSupport.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+
+#include <filesystem>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr long kCompareFailed = 1617;
+constexpr long kGetPersistentFailed = 1625;
+constexpr long kSetChangedFailed = 1628;
+constexpr long kSetDeviceTypeFailed = 1630;
+constexpr long kSetParametersFailed = 1631;
+constexpr long kVariablesDoNotFit = 1636;
+constexpr long kDefaultComment = 1642;
+constexpr int32_t kStored = 1;
+constexpr int32_t kModified = 2;
+constexpr int32_t kWritten = 2;
+constexpr int32_t kNotVerified = 3;
+constexpr const char* kReadOnlyMode = "HART_READ_ONLY_MODE";
+constexpr const char* kNoValue = "-/-";
+constexpr std::string_view kPlainDeclaration = "<?xml version=\"1.0\"?>";
+constexpr std::string_view kStoredDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+
+std::string loaderError(const std::string& errorString) { return std::string(kClassName) + "\r\n" + errorString; }
+
+bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view name) {
+    for (const auto& variable : variables)
+        if (variable && variable->name() == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// --- documents of the data set ---
+
+std::shared_ptr<fdt::DtmParameterDocument> ParameterManager::documentFor(std::shared_ptr<fdt::VariableList> variables) {
+    auto& offline = *ParameterListManager();
+    // The stored device part is shared with every document handed out and updated in place.
+    const auto part = com::required(m_objDtmParameter->DtmParameter(), kClassName, "The data set has no device part");
+    part->setVariables(std::move(variables));
+    part->setTag(com::CStr(offline.GetValueByName("TAG")));
+    if (!part->BusAddress())
+        part->setBusAddress(std::make_shared<fdt::HartAddress>());
+    part->BusAddress()->setPollingAddress(com::CLng(offline.GetValueByName("POLL_ADDR")));
+    const auto type = com::required(deviceType(), kClassName, "The data set has no device type");
+    type->setManufacturerId(com::CLng(offline.GetValueByName("MFR_ID")));
+    type->setDeviceTypeId(com::CLng(offline.GetValueByName("MFR_DEVICE_TYP")));
+    auto document = std::make_shared<fdt::DtmParameterDocument>();
+    document->setDtmParameter(part);
+    document->setDtmDeviceType(type);
+    return document;
+}
+
+std::string ParameterManager::GetParameters(const std::string&, const std::string&) {
+    TraceAlways("ParameterManager --> GetParameters [" + m_sSystemTag + "] ");
+    m_sLastErrorMessage.clear();
+    if (!m_bRebuildParameters)
+        return m_sParameterDocument;
+    auto& offline = *ParameterListManager();
+    const auto document = documentFor(nullptr);
+    // Under a safety module the read-only mode travels as 0 or 1.
+    if (IsParentQX512()) {
+        const bool readOnly = com::CByte(offline.GetValueByName(kReadOnlyMode)) != 0;
+        offline.SetValueByName(kReadOnlyMode, com::Variant(int16_t{readOnly ? int16_t{1} : int16_t{0}}), fdt::fdt_byte);
+    }
+    document->DtmParameter()->setVariables(offline.GetNonInternalParameter());
+    document->setStorageState(offline.ParametersAreDirty() ? kModified : m_iStorageState);
+    document->setDataSetState(m_iDataSetState);
+    std::string text;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Write(document, text))
+        m_sLastErrorMessage = converter.errorString();
+    m_sParameterDocument = text;
+    m_bRebuildParameters = false;
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
+    TraceAlways("ParameterManager <-- GetParameters [" + m_sSystemTag + "] ");
+    return text;
+}
+
+bool ParameterManager::SetParameters(const std::string&, const std::string&, const std::string& parameters) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetParameters Started");
+    TraceAlways("ParameterManager--> IDtmCustomizedParameter_SetParameters start");
+    bIsBDMParam = true;
+    TraceAlways("ParameterManager--> value of bIsBDMParam is set to TRUE");
+    Trace("ParameterManager --> IDtmCustomizedParameter_SetParameter", ServiceType::debugSupport);
+    bool result = false;
+    const auto failure = com::trap([&] {
+        if (kernel()->DataSetLocked()) {
+            Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Locked]", ServiceType::debugSupport);
+            return;
+        }
+        if (com::required(m_objFunctionManager.lock(), kClassName, "The DTM has no function catalogue")->userLevel() ==
+            FunctionManagerUserLevel::observer) {
+            Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Observer]", ServiceType::debugSupport);
+            return;
+        }
+        std::shared_ptr<fdt::DtmParameterDocument> incoming;
+        fdt::DtmParameterConverter converter;
+        if (!converter.Read(parameters, incoming, m_objSchemaCache)) {
+            m_sLastErrorMessage = loaderError(converter.errorString());
+            reportError(m_sLastErrorMessage);
+            Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [LoaderError]", ServiceType::debugSupport);
+            return;
+        }
+        if (!takeFrameDocument(parameters, incoming))
+            return;
+        result = Verify();
+        DataSetState(result ? kWritten : kNotVerified);
+        if (result)
+            m_bRebuildParameters = true;
+        StorageState(kModified);
+        com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+            ->SaveRequest();
+        TraceAlways("ParameterManager <-- IDtmCustomizedParameter_setparameter Ended");
+    });
+    if (!failure)
+        return result;
+    Trace("ParameterManager <-- IDtmCustomizedParameter_setparameter failed", ServiceType::allSupport);
+    reportError(resourceText(kSetParametersFailed));
+    return false;
+}
+
+bool ParameterManager::takeFrameDocument(const std::string& parameters,
+                                         const std::shared_ptr<fdt::DtmParameterDocument>& incoming) {
+    const auto part = incoming->DtmParameter();
+    if (!part)
+        return true;
+    const auto stored = com::required(m_objDtmParameter->DtmParameter(), kClassName, "The data set has no device part");
+    auto& offline = *ParameterListManager();
+    const auto variables = part->Variables();
+    if (variables) {
+        if (!NewVariablesAreWellDefined(DTMParameter2ParameterList(parameters))) {
+            m_sLastErrorMessage = resourceText(kVariablesDoNotFit);
+            reportError(m_sLastErrorMessage);
+            Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [not well defined]",
+                  ServiceType::debugSupport);
+            return false;
+        }
+        stored->setVariables(variables);
+        offline.SetParameterList(*variables->DtmVariables(), true);
+    }
+    if (const auto address = part->BusAddress()) {
+        stored->setBusAddress(address);
+        offline.SetValueByName("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte);
+    }
+    if (!part->tag().empty()) {
+        stored->setTag(part->tag());
+        offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);
+    }
+    return true;
+}
+
+std::string ParameterManager::GetPersistentParameters() {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> Start");
+    TraceAlways("ParameterManager --> GetPersistentParameters [" + m_sSystemTag + "] ");
+    std::string text;
+    const auto failure = com::trap([&] {
+        const auto main = MainDtm();
+        auto& offline = *ParameterListManager();
+        if (main && main->AuditTrailSupport() && offline.AuditTrailEntries()->Count() > 0)
+            auditPendingChanges();
+        const auto document = documentFor(offline.GetPersistentParameter());
+        document->setStorageState(m_iStorageState);
+        document->setDataSetState(m_iDataSetState);
+        fdt::DtmParameterConverter converter;
+        if (converter.Write(document, text)) {
+            text = com::Replace(text, kPlainDeclaration, kStoredDeclaration);
+            const auto handler =
+                com::required(m_objMessageHandler.lock(), kClassName, "The data set cannot be announced without the kernel");
+            // A data set stored as it is, or one the frame's check refused, is no news.
+            if (document->storageState() != kStored && document->dataSetState() != kNotVerified)
+                handler->OnPersistentData(m_sSystemTag, text);
+            if (m_bCheckPersistant) {
+                handler->OnPersistentData(m_sSystemTag, text);
+                m_bCheckPersistant = false;
+            }
+        } else {
+            m_sLastErrorMessage = loaderError(converter.errorString());
+            reportError(m_sLastErrorMessage);
+            text.clear();
+        }
+        m_bRebuildParameters = true;
+        StorageState(kStored);
+        offline.ResetDirtyFlags();
+        TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> End");
+        TraceAlways("ParameterManager <-- GetPersistentParameters [" + m_sSystemTag + "] ");
+    });
+    if (!failure)
+        return text;
+    Trace("ParameterManager <-- GetPersistentParameters FAILED [" + m_sSystemTag + "] ",
+          ServiceType::performanceSupport);
+    reportError(resourceText(kGetPersistentFailed));
+    return {};
+}
+
+bool ParameterManager::SetPersistentParameters(const std::string& data) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Started");
+    m_sLastErrorMessage.clear();
+    m_sPendingDataSet = data;
+    StorageState(kStored);
+    DataSetState(4);
+    TraceAlways("ParameterManager--> IDtmCustomizedParameter_SetPersistentParameters start");
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Ended");
+    return true;
+}
+
+bool ParameterManager::SetChangedParameters(const std::string&, const std::string&, const std::string& parameters) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetChangedParameters Started");
+    bool result = false;
+    const auto failure = com::trap([&] {
+        std::shared_ptr<fdt::DtmParameterDocument> changed;
+        fdt::DtmParameterConverter converter;
+        if (!converter.Read(parameters, changed, m_objSchemaCache)) {
+            m_sLastErrorMessage = loaderError(converter.errorString());
+        } else if (const auto part = changed->DtmParameter(); part && part->Variables()) {
+            auto& offline = *ParameterListManager();
+            auto& variables = *part->Variables()->DtmVariables();
+            // A tag changed without its variable still reaches the data set.
+            if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG")) {
+                const auto tag = offline.GetVariableByName("TAG");
+                SetVariableValue(tag, com::Variant(part->tag()));
+                variables.Add(tag);
+            }
+            offline.SetParameterList(variables, false);
+            result = true;
+        }
+        DataSetState(kWritten);
+        TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetChangedParameters Ended");
+    });
+    if (!failure)
+        return result;
+    Trace("ParameterManager --> IDtmCustomizedParameter_SetChangedParameters Failed", ServiceType::allSupport);
+    m_sLastErrorMessage = resourceText(kSetChangedFailed);
+    reportError(m_sLastErrorMessage);
+    return false;
+}
+
+bool ParameterManager::SetDeviceType(const std::string& deviceTypeDocument) {
+    TraceAlways("ParameterManager --> SetDeviceType [" + m_sSystemTag + "] ");
+    m_sLastErrorMessage.clear();
+    bool result = false;
+    const auto failure = com::trap([&] {
+        std::shared_ptr<fdt::DeviceTypeDocument> document;
+        fdt::DeviceTypeConverter converter;
+        if (converter.Read(deviceTypeDocument, document, m_objSchemaCache)) {
+            takeDeviceType(document->DtmDeviceType());
+            const int32_t manufacturer = m_objDeviceType->manufacturerId();
+            const int32_t typeId = m_objDeviceType->deviceTypeId();
+            int16_t manufacturerId = com::CInt(com::Variant(manufacturer));
+            int16_t deviceTypeId = com::CInt(com::Variant(typeId));
+            GenericCommandManager()->SetDeviceType(manufacturerId, deviceTypeId, m_sDeviceTypeVersion);
+            auto& offline = *ParameterListManager();
+            offline.SetValueByName("MFR_ID", com::Variant(manufacturer), fdt::fdt_byte);
+            offline.SetValueByName("MFR_DEVICE_TYP", com::Variant(typeId), fdt::fdt_byte);
+            result = true;
+        } else {
+            m_sLastErrorMessage = loaderError(converter.errorString());
+            reportError(m_sLastErrorMessage);
+        }
+        DataSetState(1);
+        StorageState(kModified);
+        TraceAlways("ParameterManager <-- SetDeviceType [" + m_sSystemTag + "] ");
+    });
+    if (!failure)
+        return result;
+    Trace("ParameterManager <-- SetDeviceType FAILED [" + m_sSystemTag + "] ", ServiceType::performanceSupport);
+    reportError(resourceText(kSetDeviceTypeFailed));
+    return false;
+}
+
+bool ParameterManager::Compare(const std::string& parameters) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_Compare Started");
+    bool result = false;
+    const auto failure = com::trap([&] {
+        std::shared_ptr<fdt::DtmParameterDocument> other;
+        fdt::DtmParameterConverter converter;
+        if (!converter.Read(parameters, other, m_objSchemaCache))
+            return;
+        const auto part = other->DtmParameter();
+        if (!part || !part->Variables())
+            return;
+        auto& offline = *ParameterListManager();
+        result = true;
+        // Every variable is visited, so a page comparing the two sees each one asked once.
+        for (const auto& variable : *part->Variables()->DtmVariables()) {
+            const auto own = offline.GetVariableByName(com::required(variable, kClassName, "No variable")->name());
+            const bool equal = own && VariablesEqual(variable, own);
+            result = equal && result;
+        }
+    });
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_Compare Ended");
+    if (!failure)
+        return result;
+    Trace("ParameterManager --> IDtmCustomizedParameter_Compare failed", ServiceType::allSupport);
+    reportError(resourceText(kCompareFailed));
+    return false;
+}
+
+bool ParameterManager::Verify() {
+    m_sLastErrorMessage.clear();
+    return true;
+}
+
+std::shared_ptr<com::Object> ParameterManager::GetChannels() {
+    m_sLastErrorMessage.clear();
+    return m_objChannels;
+}
+
+void ParameterManager::SetChannels(std::shared_ptr<com::Object>) { m_sLastErrorMessage.clear(); }
+
+std::string ParameterManager::GetBusMasterConfiguration() {
+    m_sLastErrorMessage = "Not available";
+    return {};
+}
+
+std::string ParameterManager::GetChangedParameters() {
+    m_sLastErrorMessage.clear();
+    return {};
+}
+
+bool ParameterManager::IsParentSafetyModule(const std::string& parent) const {
+    const auto modules = com::Split(GetServiceEntry("SafetyModules"), ";");
+    os::Debugger::output("ParameterManager --> IsParentSafetyModule Entry with parent: " + parent);
+    os::Debugger::output("ParameterManager --> IsParentSafetyModule: C_DTM_VERSION" + std::string(DtmVersionText));
+    if (parent.empty())
+        return false;
+    for (const auto& module : modules) {
+        if (module == parent) {
+            os::Debugger::output("ParameterManager --> IsParentSafetyModule: Yes");
+            return true;
+        }
+    }
+    return false;
+}
+
+void ParameterManager::auditPendingChanges() {
+    auto& offline = *ParameterListManager();
+    SendAuditTrailVariableEvent(*offline.AuditTrailEntries());
+    offline.AuditTrailEntries(std::make_shared<PandevDtm::ParameterListManager::AuditTrailEntryCollection>());
+}
+
+// --- checks of documents handed in ---
+
+std::string ParameterManager::DTMParameter2ParameterList(const std::string& parameterDocument) {
+    TraceAlways("Parametermanager --> DTMParameter2ParameterList started");
+    std::string result;
+    std::shared_ptr<fdt::DtmParameterDocument> loaded;
+    fdt::DtmParameterConverter converter;
+    if (converter.Read(parameterDocument, loaded, m_objSchemaCache)) {
+        auto variables = std::make_shared<fdt::VariablesDocument>();
+        variables->setNodeId("REQUIRED");
+        const auto part = loaded->DtmParameter();
+        if (part && part->Variables())
+            for (const auto& variable : *part->Variables()->DtmVariables())
+                variables->DtmVariables()->Add(variable);
+        fdt::VariablesConverter writer;
+        if (!writer.Write(variables, result))
+            result.clear();
+    }
+    TraceAlways("Parametermanager --> DTMParameter2ParameterList ended");
+    return result;
+}
+
+bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const std::string& name = com::required(variable, kClassName, "No variable")->name();
+    // Under a safety module a document may add the read-only mode to the data set.
+    if (name == kReadOnlyMode && m_bParentIsSafetyModule)
+        return true;
+    // Names compare exactly here; the list finds them without regard to case.
+    const auto own = ParameterListManager()->GetVariableByName(name);
+    return own && own->name() == name && GetVariableDataType(own) == GetVariableDataType(variable);
+}
+
+bool ParameterManager::NewVariablesAreWellDefined(const std::string& variablesDocument) {
+    bool wellDefined = false;
+    com::resumeNext([&] {
+        std::shared_ptr<fdt::VariablesDocument> document;
+        fdt::VariablesConverter converter;
+        if (!converter.Read(variablesDocument, document, m_objSchemaCache)) {
+            TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> Start");
+            return;
+        }
+        long counter = 0;
+        for (const auto& variable : *document->DtmVariables()) {
+            TraceAlways("ParameterManager --> NewVariablesAreWellDefined -->for_loop_Counter:  " +
+                        std::to_string(++counter));
+            if (!isKnownVariable(variable)) {
+                TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> " + variable->name());
+                return;
+            }
+        }
+        TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> End");
+        wellDefined = true;
+    });
+    return wellDefined;
+}
+
+// --- the default data set ---
+
+std::string ParameterManager::documentLink() const {
+    const std::string folder = std::filesystem::path(os::programFolder()).parent_path().string();
+    std::string file;
+    com::resumeNext([&] {
+        for (const auto& candidate : os::filesOfFolder(os::nativePath(folder + "\\Doc"))) {
+            const std::string name = candidate.filename().string();
+            if (com::UCase(com::Right(name, 15)) == "KESTRIN_DTM.PDF") {
+                file = name;
+                return;
+            }
+        }
+    });
+    return folder + "\\Doc\\" + file;
+}
+
+void ParameterManager::SetDefaultParameter() {
+    TraceAlways("ParameterManager --> SetDefaultParameter --> Step1");
+    auto& offline = *ParameterListManager();
+    auto put = [&](const char* name, com::Variant value, fdt::Fdt_dataType type) {
+        offline.SetValueByName(name, value, type);
+    };
+    const auto number = [](int value) { return com::Variant(static_cast<int16_t>(value)); };
+    if (m_bParentIsSafetyModule)
+        put(kReadOnlyMode, "0", fdt::fdt_byte);
+    put("TAG", kNoValue, fdt::fdt_packedAscii);
+    put("MESSAGE", kNoValue, fdt::fdt_packedAscii);
+    put("LONG_TAG", kNoValue, fdt::fdt_ascii);
+    put("LOWER_SENSOR_LIMIT", number(0), fdt::fdt_float);
+    put("UPPER_SENSOR_LIMIT", number(0), fdt::fdt_float);
+    put("DEVICE_ID_NUMBER", number(0), fdt::fdt_unsigned);
+    put("FINAL_ASSY_NUMBER", number(0), fdt::fdt_unsigned);
+    put("MIN_SPAN", number(0), fdt::fdt_float);
+    put("TRANSDUCER_SERIAL_NO", number(0), fdt::fdt_unsigned);
+    for (const char* revision : {"HARD_REV", "SOFT_REV", "TRANS_SPEC_REV", "UNIV_CMD_REV"})
+        put(revision, "0", fdt::fdt_byte);
+    put("XFER_FNCT_CODE", number(-1), fdt::fdt_byte);
+    put("ZEB_DEVICE_UPLOAD", number(0), fdt::fdt_byte);
+    put("MFR_ID_CODE", number(0), fdt::fdt_unsigned);
+    put("PVT_LBL_DIST_CODE", number(0), fdt::fdt_unsigned);
+    for (const char* byte : {"DEVICE_PROFILE", "WRITE_PROT_CODE", "MAX_NUM_DEV_VARIABLES"})
+        put(byte, number(0), fdt::fdt_byte);
+    // Slots 0 to 6 name the device variables 243 to 249; slot 7 names none.
+    for (int slot = 0; slot < 7; ++slot)
+        put(("DEV_VAR_CODE_SLOT" + std::to_string(slot)).c_str(), number(243 + slot), fdt::fdt_unsigned);
+    put("DEV_VAR_CODE_SLOT7", number(0), fdt::fdt_unsigned);
+    const std::string link = documentLink();
+    TraceAlways("ParameterManager --> SetDefaultParameter --> PDFFileName : " + link);
+    put("ZEB_DOCUMENT_LINK", link, fdt::fdt_ascii);
+    put("DESCRIPTOR", kNoValue, fdt::fdt_packedAscii);
+    const std::string comment = com::CStr(offline.GetValueByName("ZEB_COMMENT"));
+    if (comment == kNoValue || comment.empty())
+        put("ZEB_COMMENT", resourceText(kDefaultComment), fdt::fdt_ascii);
+    const std::string preambles = GetServiceEntry("PreambleCount", "");
+    put("NUMBER_RQUEST_PREAM", preambles.empty() ? std::string("8") : preambles, fdt::fdt_byte);
+    put("ZEB_DTM_REVISION", DtmVersionText, fdt::fdt_ascii);
+    TraceAlways("ParameterManager --> SetDefaultParameter --> End");
+}
+
+bool ParameterManager::BuildDefaultParameterDocument() {
+    TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Start1");
+    m_sLastErrorMessage.clear();
+    bool built = false;
+    com::resumeNext([&] {
+        m_objDtmParameter->setDtmDeviceType(m_objDeviceType);
+        m_bGeneric = isGenericType(*com::required(m_objDeviceType, kClassName, "The DTM has no device type"));
+        m_objDtmParameter->setDataSetState(1);
+        m_objDtmParameter->setStorageState(kStored);
+        TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step2");
+        SetDefaultParameter();
+        auto& offline = *ParameterListManager();
+        auto part = std::make_shared<fdt::DtmParameter>();
+        part->setTag(com::CStr(offline.GetValueByName("TAG")));
+        part->setReadAccess(true);
+        part->setWriteAccess(true);
+        part->setVariables(offline.GetNonInternalParameter());
+        auto address = std::make_shared<fdt::HartAddress>();
+        address->setReadAccess(true);
+        address->setWriteAccess(true);
+        address->setPollingAddress(0);
+        part->setBusAddress(std::move(address));
+        m_objDtmParameter->setDtmParameter(std::move(part));
+        offline.SetValueByName("POLL_ADDR", com::Variant(int16_t{0}), fdt::fdt_byte);
+        TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step3");
+        fdt::DtmParameterConverter converter;
+        if (!converter.Write(m_objDtmParameter, m_sParameterDocument)) {
+            m_sLastErrorMessage = converter.errorString();
+            return;
+        }
+        built = true;
+    });
+    TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> End");
+    return built;
+}
+
+} // namespace PandevDtm
+

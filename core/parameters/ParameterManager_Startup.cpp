@@ -1,0 +1,306 @@
+// Start-up: the kernel's services, the schemas, the project folder and its templates, the HART
+// communication and the data set handed in before (or the default one); the write checks.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/device/DTMCompatibility.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/DefinitionTemplates.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/RegManagement.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/HARTVersion.h"
+
+#include "PandevComm/HARTComm.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/DtmParameterDocument.h"
+#include "fdt/IFdtContainer.h"
+#include "fdt/IFdtTopology.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+#include "plinth/Communication.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "xml/SchemaCache.h"
+
+#include <array>
+#include <string_view>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr long kNoHartCommunication = 1626;
+constexpr long kInitialisationFailed = 1627;
+constexpr long kProjectFolderUnusable = 1903;
+constexpr int16_t kRevisionWithIdCode = 7;
+constexpr std::string_view kTestFile = "tmpDTM.tst";
+// The kinds of definition-file templates, in the order the start-up copies them.
+constexpr std::array<std::string_view, 3> kTemplateKinds = {ScreenDescriptionKind, CommandDefinitionKind,
+                                                            StatusTextKind};
+
+std::string forTag(const std::string& tag) { return " for [" + tag + "] \r\n"; }
+
+} // namespace
+
+void ParameterManager::InitParameter(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container,
+                                     const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels,
+                                     std::shared_ptr<plinth::UserMessageService> userMessageService,
+                                     std::shared_ptr<xml::SchemaCache> schemaCache) {
+    TraceAlways("ParameterManager -->  IDtmCustomizedParameter_InitParameter --> Step1");
+    const auto failure = com::trap([&] {
+        m_sSystemTag = systemTag;
+        TraceAlways("ParameterManager --> InitParameter [" + systemTag + "] \r\n");
+        ParameterListManager()->SetSystemTag(systemTag);
+        m_sParameterDocument.clear();
+        m_bRebuildParameters = true;
+        takeKernelServices(userMessageService, schemaCache, std::move(container));
+
+        TraceAlways("ParameterManager --> Init --> Setting  ResourceServer in PLM" + forTag(systemTag));
+        if (!m_objResourceServer)
+            TraceAlways("ParameterManager --> before Assigning m_objResourceServer Is nothing" + forTag(systemTag));
+        else
+            TraceAlways("ParameterManager --> before Setting ResourceServer in PLM --> m_objResourceServer.languageId : " +
+                        std::to_string(m_objResourceServer->LanguageId()) + forTag(systemTag));
+        ParameterListManager()->SetResourceServer(m_objResourceServer);
+        TraceAlways("ParameterManager --> Assigned m_globalresourceserver = m_objResourceServer" + forTag(systemTag));
+
+        // Whether a schema registers is found out where a document needs it.
+        for (const char* schema : kSchemaFiles)
+            m_objSchemaCache->AddSchema(m_sSchemaPath + schema);
+
+        const std::string path = projectRelatedPath();
+        TraceAlways("ParameterManager -->  IDtmCustomizedParameter_InitParameter --> Step2" + path);
+        checkProjectFolder(path);
+        TemplateHandling();
+        restoreDataSet(chooseCommunication(communicationKernels));
+        TraceAlways("ParameterManager -->  IDtmCustomizedParameter_InitParameter --> Step3");
+        InitRetryValues();
+        ReadDisconnectHandling();
+        TraceAlways("ParameterManager <-- InitParameter [" + systemTag + "] ");
+    });
+    if (!failure)
+        return;
+    TraceAlways("ParameterManager --> Failed With Err: " + failure->description() + " For: [" + systemTag + "] ");
+    Trace("ParameterManager <-- InitParameter FAILED: [" + systemTag + "] " + failure->description(),
+          ServiceType::allSupport);
+    reportError(resourceText(kInitialisationFailed));
+}
+
+void ParameterManager::takeKernelServices(const std::shared_ptr<plinth::UserMessageService>& userMessageService,
+                                          const std::shared_ptr<xml::SchemaCache>& schemaCache,
+                                          std::weak_ptr<fdt::IFdtContainer> container) {
+    const auto dtmKernel = kernel();
+    m_objIDtm = std::static_pointer_cast<fdt::IDtm>(dtmKernel);
+    m_objMessageHandler = std::static_pointer_cast<plinth::PlinthDtmMessageHandler>(dtmKernel);
+    m_objControlSupport = std::static_pointer_cast<plinth::DtmControlSupport>(dtmKernel);
+    m_objAuditTrail = std::static_pointer_cast<plinth::AuditTrailSink>(dtmKernel);
+    m_objUserMessageService = userMessageService;
+    m_objSchemaCache = schemaCache;
+    m_Fdt_container = container;
+    m_objTopology = std::dynamic_pointer_cast<fdt::IFdtTopology>(container.lock());
+    m_objFunctionManager = std::dynamic_pointer_cast<PandevDtm::FunctionManager>(dtmKernel->FunctionManager());
+    m_objResourceServer = dtmKernel->ResourceServer();
+}
+
+std::string ParameterManager::projectRelatedPath() const {
+    return com::required(m_objFunctionManager.lock(), "ParameterManager", "The DTM has no function catalogue")
+        ->ProjectRelatedPath();
+}
+
+void ParameterManager::checkProjectFolder(const std::string& path) {
+    // Start-up goes on either way: the DTM works, only what it writes there is lost.
+    if (!path.empty() && !CheckWriteOnPath(path)) {
+        Trace("ParameterManager --> InitParameter FAILED: Project Related Path has no write access",
+              ServiceType::allSupport);
+        reportError("Error Message InitParameters: Project Related Path (" + path + ") has no write access!");
+    } else if (path.empty() && !CheckWriteOnAppPath()) {
+        Trace("ParameterManager --> InitParameter FAILED: No Project Related Path ", ServiceType::allSupport);
+        reportError("Error Message InitParameters: No Project Related Path");
+    }
+}
+
+bool ParameterManager::chooseCommunication(
+    const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels) {
+    // The last kernel that speaks HART is the one; none leaves the one held.
+    bool found = false;
+    for (const auto& weak : communicationKernels) {
+        auto candidate = weak.lock();
+        if (candidate && candidate->SupportedProtocol() == PandevComm::HARTComm::HartProtocolId) {
+            m_objCommunication = candidate;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void ParameterManager::restoreDataSet(bool withHartCommunication) {
+    // Without HART the data set waits, untouched, for a start-up that offers it.
+    if (!withHartCommunication) {
+        m_sLastErrorMessage = resourceText(kNoHartCommunication);
+        reportError(m_sLastErrorMessage);
+        return;
+    }
+    if (!m_sPendingDataSet.empty()) {
+        loadPendingDataSet();
+        return;
+    }
+    BuildDefaultParameterDocument();
+    DataSetState(1);
+}
+
+void ParameterManager::loadPendingDataSet() {
+    // A data set of an older DTM revision is loaded under the current variable names.
+    const std::string dataSet = ConvertOlderDataSet(m_sPendingDataSet, m_objSchemaCache);
+    m_sPendingDataSet.clear();
+    std::shared_ptr<fdt::DtmParameterDocument> loaded;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(dataSet, loaded, m_objSchemaCache)) {
+        m_sLastErrorMessage = "ParameterManager\r\n" + converter.errorString();
+        reportError(m_sLastErrorMessage);
+        DataSetState(0);
+        return;
+    }
+    m_objDtmParameter = loaded;
+    takeDeviceType(loaded->DtmDeviceType());
+    const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
+    const auto offline = ParameterListManager();
+    if (const auto variables = part->Variables())
+        offline->SetParameterList(*variables->DtmVariables(), false);
+    const auto revision = offline->GetValueByName("UNIV_CMD_REV");
+    const auto profile = offline->GetValueByName("DEVICE_PROFILE");
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_InitParameter --> Start --> Set HART VERSION --> "
+                "UNIV_CMD_REV Val " +
+                com::CStr(revision) + com::CStr(profile));
+    offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
+    SetTagVariable(part->tag());
+    setCommandDeviceType();
+    DataSetState(4);
+}
+
+void ParameterManager::setCommandDeviceType() {
+    auto& offline = *ParameterListManager();
+    const int16_t manufacturer = com::CInt(offline.GetValueByName("MFR_ID"));
+    const int16_t deviceType = com::CInt(offline.GetValueByName("MFR_DEVICE_TYP"));
+    // From revision 7 on the expanded manufacturer code names the manufacturer.
+    const bool withIdCode = com::CInt(offline.GetValueByName("UNIV_CMD_REV")) == kRevisionWithIdCode;
+    // A data set that never saw the device names it by its device type.
+    const bool identified = manufacturer != 0 && deviceType != 0;
+    int16_t manufacturerId = withIdCode ? com::CInt(offline.GetValueByName("MFR_ID_CODE"))
+                             : identified ? manufacturer
+                                          : com::CInt(com::Variant(m_objDeviceType->manufacturerId()));
+    int16_t deviceTypeId = identified ? deviceType : com::CInt(com::Variant(m_objDeviceType->deviceTypeId()));
+    GenericCommandManager()->SetDeviceType(manufacturerId, deviceTypeId, m_sDeviceTypeVersion);
+}
+
+// --- templates ---
+
+void ParameterManager::TemplateHandling() {
+    TraceAlways("ParameterManager --> TemplateHandling --> Start1");
+    const auto failure = com::trap([&] {
+        TraceAlways("ParameterManager TemplateHandling");
+        const std::string state = GetServiceEntry("TemplateInit");
+        const std::string folder = projectRelatedPath();
+        if (state == "0") {
+            if (!CopyTemplatesToProjectRelatedPath())
+                return;
+            SetServiceEntry("TemplateInit", "1");
+            if (SetServiceEntry("LibraryPath", folder)) {
+                Trace("ParameterManager TemplateHandling LibraryPath: " + folder, ServiceType::allSupport);
+            } else {
+                Trace("ParameterManager TemplateHandling LibraryPath FAILED: No Library Path set in Registry.",
+                      ServiceType::allSupport);
+                reportError("Error Message InitParameters: No Library Path set in Registry!");
+            }
+        } else if (state == "1" && GetServiceEntry("LibraryPath") != folder) {
+            // Another project folder: it gets the templates too; a failure tries again next time.
+            if (CopyTemplatesToProjectRelatedPath()) {
+                SetServiceEntry("TemplateInit", "1");
+                SetServiceEntry("LibraryPath", folder);
+            } else {
+                SetServiceEntry("TemplateInit", "0");
+                Trace("ParameterManager TemplateHandling CopyTemplatesToProjectRelatedPath FAILED.",
+                      ServiceType::allSupport);
+            }
+        }
+    });
+    TraceAlways("ParameterManager --> TemplateHandling --> End");
+    if (failure)
+        Trace("ParameterManager TemplateHandling FAILED: " + failure->description(), ServiceType::allSupport);
+}
+
+bool ParameterManager::CopyTemplatesToProjectRelatedPath() {
+    TraceAlways("ParameterManager CopyTemplatesToProjectRelatedPath ");
+    std::string folder;
+    const auto failure = com::trap([&] {
+        folder = projectRelatedPath();
+        if (!CheckWriteOnPath(folder)) {
+            Trace("ParameterManager CopyTemplatesToProjectRelatedPath FAILED: " + folder + " is ReadOnly",
+                  ServiceType::allSupport);
+            com::raise(com::err::PermissionDenied, "ParameterManager", folder + " is ReadOnly");
+        }
+        DefinitionTemplates::CopyInto(folder, kTemplateKinds);
+    });
+    if (!failure)
+        return true;
+    reportTemplateFailure(folder, failure->description());
+    return false;
+}
+
+void ParameterManager::reportTemplateFailure(const std::string& projectFolder, const std::string& description) {
+    if (!m_objResourceServer) {
+        Trace("ParameterManager CopyTemplatesToProjectRelatedPath FAILED: " + description, ServiceType::allSupport);
+        return;
+    }
+    // The text serves the function catalogue too, which fills "%1 " the same way.
+    const std::string lines = "\r\n" + projectFolder + "\r\n";
+    const std::string text = com::Replace(com::Replace(resourceText(kProjectFolderUnusable), "#1 ", lines), "%1 ", lines);
+    reportError(text);
+    if (m_objUserMessageService && m_objUserMessageService->MayShowDialogs())
+        m_objUserMessageService->ShowMessage(text, m_sSystemTag);
+    Trace("ParameterManager CopyTemplatesToProjectRelatedPath FAILED: " + text, ServiceType::allSupport);
+}
+
+// --- write checks ---
+
+void ParameterManager::writeTestFile(const std::string& folder) {
+    const auto file = os::nativePath(folder) / std::string(kTestFile);
+    os::appendLine(file, "Check");
+    os::deleteFile(file);
+}
+
+bool ParameterManager::CheckWriteOnPath(const std::string& sPath) {
+    TraceAlways("ParameterManager --> CheckWriteOnPath Started");
+    bool writable = false;
+    com::resumeNext([&] {
+        if (!os::folderExists(os::nativePath(sPath)))
+            return;
+        writeTestFile(sPath);
+        TraceAlways("ParameterManager --> CheckWriteOnPath Ended");
+        writable = true;
+    });
+    if (!writable)
+        Trace("ParameterManager --> CheckWriteOnPath Failed", ServiceType::allSupport);
+    return writable;
+}
+
+bool ParameterManager::CheckWriteOnAppPath() {
+    TraceAlways("ParameterManager --> CheckWriteOnAppPath");
+    Trace("APP_Path = " + os::programFolder(), ServiceType::performanceSupport);
+    const bool writable = com::resumeNext([&] {
+        const std::string target = os::programFolder() + "\\DTM\\HART";
+        os::createFolderChain(os::nativePath(target));
+        writeTestFile(target);
+        TraceAlways("ParameterManager <-- CheckWriteOnAppPath");
+    });
+    if (!writable)
+        Trace("ParameterManager <-- CheckWriteOnAppPath FAILED", ServiceType::performanceSupport);
+    return writable;
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,275 @@
+// The data set of DTMs the stand-in frame opens, as the kernel, the other clients of the project
+// and the pages exchange it: the lock, the frame's parameter documents, saving, changed
+// parameters of another client, comparison, configuration data and the audit trail.
+#include "core/parameters/tests/InstalledDataSet.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/VariablesConverter.h"
+#include "plinth/PropertyBag.h"
+
+namespace PandevDtm::test {
+namespace {
+
+// A variables document of the variables.
+std::string variablesDocument(const std::vector<std::shared_ptr<fdt::DtmVariable>>& variables) {
+    auto document = std::make_shared<fdt::VariablesDocument>();
+    document->setNodeId("REQUIRED");
+    for (const auto& variable : variables)
+        document->DtmVariables()->Add(variable);
+    std::string text;
+    EXPECT_TRUE(fdt::VariablesConverter().Write(document, text));
+    return text;
+}
+
+std::shared_ptr<fdt::DtmVariable> tag(const char* value, fdt::Fdt_dataType type = fdt::fdt_packedAscii) {
+    return CreateVariable("TAG", type, com::Variant(value));
+}
+
+class DataSetExchange : public InstalledDataSet {
+protected:
+    std::string tagOf(const std::shared_ptr<Main>& main) { return com::CStr(offline(main)->GetValueByName("TAG")); }
+};
+
+TEST_F(DataSetExchange, OnlyTheFirstLockAndTheLastReleaseReachTheKernel) {
+    const auto manager = parameters(open());
+    EXPECT_TRUE(manager->IncrementLocks());
+    EXPECT_TRUE(manager->IncrementLocks());
+    EXPECT_EQ(manager->LockCount(), 2);
+    EXPECT_EQ(kernelRequests.locks, 1);
+    EXPECT_TRUE(manager->DecrementLocks());
+    EXPECT_EQ(kernelRequests.unlocks, 0);
+    EXPECT_TRUE(manager->DecrementLocks());
+    EXPECT_EQ(kernelRequests.unlocks, 1);
+    EXPECT_TRUE(manager->DecrementLocks()) << "no lock held";
+    EXPECT_EQ(kernelRequests.unlocks, 1);
+    EXPECT_EQ(manager->Get_LockCount(), 0);
+}
+
+TEST_F(DataSetExchange, ALockHeldByAnotherClientLeavesThePageReadOnly) {
+    const auto otherFrame = frameOf(4);
+    const auto other = parameters(open(otherFrame, "HART-1"));
+    const auto manager = parameters(open());
+    ASSERT_TRUE(other->IncrementLocks());
+    const int unlocks = kernelRequests.unlocks;
+    EXPECT_FALSE(manager->IncrementLocks());
+    EXPECT_EQ(manager->LockCount(), 0);
+    EXPECT_TRUE(manager->DecrementLocks());
+    EXPECT_EQ(kernelRequests.unlocks, unlocks);
+    EXPECT_TRUE(other->DecrementLocks());
+}
+
+TEST_F(DataSetExchange, TheLastReleaseSavesAChangedDataSetWhenTheFrameAgrees) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "save refused" : "save granted");
+        const std::string systemTag = refused ? "HART-2" : "HART-1";
+        const auto main = open(systemTag);
+        const auto manager = parameters(main);
+        const auto& document = *manager->dataSetDocument();
+        ASSERT_TRUE(manager->IncrementLocks());
+        offline(main)->SetValueByName("TAG", com::Variant("PT-1"), fdt::fdt_packedAscii);
+        manager->dataSetDocument()->setDataSetState(2);
+        manager->dataSetDocument()->setStorageState(2);
+        kernelRequests = KernelRequests{};
+        kernelRequests.refuseSave = refused;
+        EXPECT_TRUE(manager->DecrementLocks());
+        EXPECT_EQ(kernelRequests.saves, 1);
+        EXPECT_EQ(kernelRequests.unlocks, 1);
+        EXPECT_EQ(offline(main)->ParametersAreDirty(), refused);
+        EXPECT_EQ(document.dataSetState(), refused ? 2 : 1);
+        EXPECT_EQ(document.storageState(), refused ? 2 : 1);
+    }
+}
+
+TEST_F(DataSetExchange, TheFrameCannotWriteWhileAnotherClientHoldsTheDataSetOrForAnObserver) {
+    const auto otherFrame = frameOf(4);
+    const auto holder = parameters(open(otherFrame, "HART-1"));
+    const auto locked = open();
+    ASSERT_TRUE(holder->IncrementLocks());
+    const auto observerFrame = frameOf(1);
+    const auto observed = open(observerFrame, "HART-2");
+
+    for (const auto& main : {locked, observed}) {
+        const auto manager = parameters(main);
+        const auto before = states(main);
+        manager->bIsBDMParam = false;
+        EXPECT_FALSE(manager->SetParameters("", "", dataSetDocument({tag("PT-2")}, "PT-2")));
+        EXPECT_TRUE(manager->bIsBDMParam);
+        EXPECT_EQ(states(main), before);
+        EXPECT_EQ(tagOf(main), "-/-");
+    }
+    EXPECT_TRUE(holder->DecrementLocks());
+}
+
+TEST_F(DataSetExchange, TheFramesDocumentMustNameTheDataSetsVariablesWithTheirTypes) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    const std::vector<std::shared_ptr<fdt::DtmVariable>> refused[] = {
+        {tag("PT-3"), CreateVariable("NOT_THERE", fdt::fdt_byte, com::Variant(1))},
+        {tag("PT-3", fdt::fdt_ascii)},
+    };
+    for (const auto& variables : refused) {
+        EXPECT_FALSE(manager->SetParameters("", "", dataSetDocument(variables, "PT-3")));
+        EXPECT_EQ(manager->GetErrorMessage(), "T1636");
+        EXPECT_EQ(tagOf(main), "-/-");
+    }
+    EXPECT_EQ(notices("Error [HART-1]: T1636"), 2);
+    EXPECT_FALSE(manager->SetParameters("", "", "<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><Other/></FDT>"));
+    EXPECT_EQ(manager->GetErrorMessage().rfind("ParameterManager\r\n", 0), 0u) << manager->GetErrorMessage();
+}
+
+TEST_F(DataSetExchange, AnAcceptedDocumentIsSavedAndAnnouncedWithItsEncoding) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    const auto announced = [&] { return notices("Data set changed [HART-1]"); };
+    ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-4")}, "PT-4")));
+    EXPECT_EQ(tagOf(main), "PT-4");
+    EXPECT_EQ(kernelRequests.saves, 1);
+    EXPECT_EQ(announced(), 1) << "the frame's save took the changed data set";
+    const auto saved = m_frame->store().load("HART-1")->ReadProperty(plinth::PlinthDtmMain::kDataSetProperty);
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u) << saved.substr(0, 60);
+    EXPECT_NE(saved.find("tag=\"PT-4\""), std::string::npos);
+
+    // Saved as it is, the data set is no news unless a page asked for it to be.
+    EXPECT_FALSE(manager->GetPersistentParameters().empty());
+    EXPECT_EQ(announced(), 1);
+    manager->CheckPersistant(true);
+    manager->GetPersistentParameters();
+    EXPECT_EQ(announced(), 2);
+    manager->GetPersistentParameters();
+    EXPECT_EQ(announced(), 2);
+
+    manager->CheckPersistant(true);
+    ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-5")}, "PT-5")));
+    EXPECT_EQ(announced(), 4);
+    EXPECT_EQ(states(main), (std::pair<int32_t, int32_t>{2, 1}));
+}
+
+TEST_F(DataSetExchange, TheFramesParameterDocumentIsBuiltAgainOnlyAfterAChange) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    const std::string first = manager->GetParameters("", "");
+    EXPECT_NE(first.find("tag=\"-/-\""), std::string::npos) << first;
+    EXPECT_EQ(first.rfind("<?xml version=\"1.0\"?>", 0), 0u) << "handed out as generated";
+    SetVariableValue(offline(main)->GetVariableByName("TAG"), com::Variant("unseen"));
+    EXPECT_EQ(manager->GetParameters("", ""), first);
+    ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-6")}, "PT-6")));
+    EXPECT_NE(manager->GetParameters("", "").find("tag=\"PT-6\""), std::string::npos);
+}
+
+TEST_F(DataSetExchange, AnotherClientsChangesReachTheDataSetWithTheirTag) {
+    const auto otherFrame = frameOf(4);
+    const auto other = open(otherFrame, "HART-1");
+    const auto main = open();
+    offline(other)->SetValueByName("DESCRIPTOR", com::Variant("pump 7"), fdt::fdt_packedAscii);
+    offline(other)->SetValueByName("TAG", com::Variant("P-7"), fdt::fdt_packedAscii);
+    otherFrame->SaveDtm("HART-1");
+    EXPECT_EQ(tagOf(main), "P-7");
+    EXPECT_EQ(com::CStr(offline(main)->GetValueByName("DESCRIPTOR")), "pump 7");
+    EXPECT_EQ(states(main).first, 2);
+
+    const auto manager = parameters(main);
+    struct Case {
+        const char* name;
+        std::string document;
+        bool result;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"a tag without its variable", dataSetDocument({}, "P-8"), true, "P-8"},
+        {"the variable wins over the tag", dataSetDocument({tag("P-9")}, "P-10"), true, "P-9"},
+        {"no variables", "<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><DataSet/></FDT>", false, "P-9"},
+        {"not a data set", "<FDT", false, "P-9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->DataSetState(4);
+        EXPECT_EQ(manager->SetChangedParameters("", "", c.document), c.result);
+        if (c.document == "<FDT") {
+            EXPECT_EQ(manager->GetErrorMessage().rfind("ParameterManager\r\n", 0), 0u);
+        }
+        EXPECT_EQ(tagOf(main), c.tag);
+        EXPECT_EQ(states(main).first, 2);
+    }
+}
+
+TEST_F(DataSetExchange, ComparisonVisitsEveryVariable) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    struct Case {
+        const char* name;
+        std::string document;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"no variables", dataSetDocument({}), true},
+        {"equal", dataSetDocument({tag("-/-"), CreateVariable("POLL_ADDR", fdt::fdt_byte, com::Variant(0))}), true},
+        {"another value", dataSetDocument({tag("PT-1"), CreateVariable("POLL_ADDR", fdt::fdt_byte, com::Variant(0))}),
+         false},
+        {"unknown variable", dataSetDocument({CreateVariable("NOT_THERE", fdt::fdt_byte, com::Variant(0)), tag("-/-")}),
+         false},
+        {"no variables element", "<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><DataSet/></FDT>", false},
+        {"not a data set", "<FDT", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager->Compare(c.document), c.equal) << c.name;
+}
+
+TEST_F(DataSetExchange, ConfigurationDataChangesOnlyWhatDiffersAndThenAsksForASave) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    EXPECT_TRUE(manager->VariablesOK(variablesDocument({tag("PT-1")})));
+    EXPECT_FALSE(manager->VariablesOK(variablesDocument({tag("PT-1", fdt::fdt_ascii)})));
+    EXPECT_FALSE(manager->VariablesOK(variablesDocument({CreateVariable("NOT_THERE", fdt::fdt_byte)})));
+    EXPECT_FALSE(manager->VariablesOK("<Variables"));
+
+    std::vector<std::string> changed;
+    const auto connection = manager->ParameterChanged.connect([&](std::string& document) { changed.push_back(document); });
+    manager->ApplyConfigData(variablesDocument({tag("-/-")}));
+    manager->ApplyConfigData("<Variables");
+    EXPECT_EQ(kernelRequests.saves, 0);
+    EXPECT_TRUE(changed.empty());
+
+    manager->ApplyConfigData(variablesDocument({tag("PT-1"), CreateVariable("POLL_ADDR", fdt::fdt_byte, com::Variant(0))}));
+    EXPECT_EQ(tagOf(main), "PT-1");
+    EXPECT_EQ(kernelRequests.saves, 1);
+    EXPECT_EQ(changed.size(), 1u);
+
+    EXPECT_THROW(manager->ApplyConfigData(variablesDocument({CreateVariable("NOT_THERE", fdt::fdt_byte)})), com::Error);
+}
+
+TEST_F(DataSetExchange, TheAuditTrailSkipsTheKeyValueAndKeepsTheOtherChanges) {
+    m_entries.entries("<CommonEntries Key=\"AuditTrail\" Value=\"1\"/>\r\n");
+    const auto main = open();
+    auto& list = *offline(main);
+    list.AuditTrailEntries(std::make_shared<ParameterListManager::AuditTrailEntryCollection>());
+    list.SetValueByName("KEY_VAL", com::Variant("4711"), fdt::fdt_ascii);
+    list.SetValueByName("TAG", com::Variant("PT-7"), fdt::fdt_packedAscii);
+    m_frame->SaveDtm("HART-1");
+
+    ASSERT_EQ(m_frame->auditTrail().size(), 1u);
+    const std::string& document = m_frame->auditTrail().front();
+    EXPECT_NE(document.find("name=\"TAG\""), std::string::npos) << document;
+    EXPECT_NE(document.find("actionText=\"Offline Parameterize\""), std::string::npos) << document;
+    EXPECT_EQ(document.find("KEY_VAL"), std::string::npos) << document;
+    EXPECT_EQ(list.AuditTrailEntries()->Count(), 0);
+    m_frame->SaveDtm("HART-1");
+    EXPECT_EQ(m_frame->auditTrail().size(), 1u) << "nothing changed since";
+}
+
+TEST_F(DataSetExchange, PagesReportThroughTheKernel) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    manager->SendOnErrorMessage("The value is out of range");
+    EXPECT_EQ(notices("Error [HART-1]: The value is out of range"), 1);
+    manager->SetOnlineState(1);
+    EXPECT_EQ(notices("Online state [HART-1]: 1"), 1);
+    EXPECT_EQ(com::CStr(manager->GetParameterValue("TAG")), "-/-");
+    EXPECT_EQ(manager->GetParameterType("TAG"), fdt::fdt_packedAscii);
+
+    manager->MainDtm(Main::Create());
+    EXPECT_EQ(manager->MainDtm(), main) << "the first DTM object stays";
+}
+
+} // namespace
+} // namespace PandevDtm::test

@@ -1,0 +1,296 @@
+// The parameter manager's start-up in DTMs the stand-in frame opens: the kernel's services and
+// schemas, the HART communication, the default data set of a new instance, a saved data set
+// (current, older or broken), the templates of the project folder, the write checks and the
+// settings of the online engine.
+#include "core/parameters/tests/InstalledDataSet.h"
+
+#include "PandevComm/HARTComm.h"
+#include "com/Conversions.h"
+#include "core/dtm/RegManagement.h"
+#include "core/hart/GenericCommandManager.h"
+#include "os/Files.h"
+#include "os/ManualClock.h"
+#include "os/MessageLoop.h"
+#include "plinth/PropertyBag.h"
+#include "xml/SchemaCache.h"
+
+namespace PandevDtm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A communication kernel of another protocol.
+struct OtherProtocol : PandevComm::HARTComm {
+    std::string SupportedProtocol() override { return "00000000-0000-0000-0000-000000000000"; }
+};
+
+class Startup : public InstalledDataSet {
+protected:
+    // The data set the frame holds for the tag, as if saved before.
+    void storeDataSet(const std::string& tag, const std::string& dataSet) {
+        plinth::PropertyBag bag;
+        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, dataSet);
+        m_frame->store().save(tag, Main::ProgId, bag);
+    }
+    // The start-up run again with these communication kernels, as the kernel runs it.
+    static void initParameter(const std::shared_ptr<Main>& main,
+                              const std::vector<std::shared_ptr<plinth::Communication>>& kernels) {
+        const auto kernel = main->DtmKernel();
+        parameters(main)->InitParameter(kernel->SystemTag(), kernel->FdtContainer(),
+                                        std::vector<std::weak_ptr<plinth::Communication>>(kernels.begin(), kernels.end()),
+                                        kernel->UserMessageService(), kernel->SchemaCache());
+    }
+    // A new service-entries file; the DTM reads it once a second has passed.
+    void serviceEntries(const std::string& elements) {
+        m_entries.entries(elements);
+        testenv::loop().sleep(1001);
+    }
+    static std::string entry(std::string_view key, std::string_view value) {
+        return "<CommonEntries Key=\"" + std::string(key) + "\" Value=\"" + std::string(value) + "\"/>\r\n";
+    }
+};
+
+TEST_F(Startup, ANewInstanceRegistersTheSchemasAndGetsTheDefaultDataSet) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    for (const char* schema : ParameterManager::kSchemaFiles)
+        EXPECT_TRUE(main->DtmKernel()->SchemaCache()->HasSchema(schema)) << schema;
+    EXPECT_STREQ(ParameterManager::kSchemaFiles[0], "PandevCommandSchema.xml");
+    EXPECT_STREQ(std::end(ParameterManager::kSchemaFiles)[-1], "HARTCommonTablesSchema.xml");
+    EXPECT_EQ(states(main).first, 1);
+    EXPECT_TRUE(manager->Generic());
+    EXPECT_EQ(manager->communication(), main->DtmCommunicationKernels().front());
+
+    auto& list = *offline(main);
+    struct Value {
+        const char* name;
+        const char* text;
+        fdt::Fdt_dataType type;
+    };
+    const Value values[] = {
+        {"TAG", "-/-", fdt::fdt_packedAscii},       {"XFER_FNCT_CODE", "-1", fdt::fdt_byte},
+        {"DEV_VAR_CODE_SLOT0", "243", fdt::fdt_unsigned}, {"DEV_VAR_CODE_SLOT6", "249", fdt::fdt_unsigned},
+        {"DEV_VAR_CODE_SLOT7", "0", fdt::fdt_unsigned},   {"NUMBER_RQUEST_PREAM", "8", fdt::fdt_byte},
+        {"POLL_ADDR", "0", fdt::fdt_byte},          {"ZEB_DTM_REVISION", "5.2.1.0", fdt::fdt_ascii},
+        {"ZEB_COMMENT", "T1642", fdt::fdt_ascii},   {"UNIV_CMD_REV", "0", fdt::fdt_byte},
+        {"LOWER_SENSOR_LIMIT", "0", fdt::fdt_float},
+    };
+    for (const auto& value : values) {
+        EXPECT_EQ(com::CStr(list.GetValueByName(value.name)), value.text) << value.name;
+        EXPECT_EQ(list.GetTypeByName(value.name), value.type) << value.name;
+    }
+    for (int slot = 1; slot < 6; ++slot)
+        EXPECT_EQ(com::CStr(list.GetValueByName("DEV_VAR_CODE_SLOT" + std::to_string(slot))), std::to_string(243 + slot));
+    EXPECT_EQ(list.GetVariableByName("HART_READ_ONLY_MODE"), nullptr) << "no parent was checked yet";
+    EXPECT_EQ(com::CStr(list.GetValueByName("ZEB_DOCUMENT_LINK")), root().path().string() + "\\Doc\\");
+}
+
+TEST_F(Startup, TheDefaultDataSetLinksTheManualAndTakesThePreambleCount) {
+    root().write("Doc/Corvane Kestrin_DTM.pdf", "manual");
+    serviceEntries(entry("PreambleCount", "5"));
+    const auto main = open();
+    auto& list = *offline(main);
+    EXPECT_EQ(com::CStr(list.GetValueByName("ZEB_DOCUMENT_LINK")),
+              root().path().string() + "\\Doc\\Corvane Kestrin_DTM.pdf");
+    EXPECT_EQ(com::CStr(list.GetValueByName("NUMBER_RQUEST_PREAM")), "5");
+}
+
+TEST_F(Startup, TheLastHartCommunicationIsKeptAndWithoutOneNoDataSetIsTouched) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    const auto first = std::make_shared<PandevComm::HARTComm>();
+    const auto last = std::make_shared<PandevComm::HARTComm>();
+    const auto other = std::make_shared<OtherProtocol>();
+    initParameter(main, {first, other, last});
+    EXPECT_EQ(manager->communication(), last);
+
+    offline(main)->SetValueByName("TAG", com::Variant("kept"), fdt::fdt_packedAscii);
+    manager->SetPersistentParameters(dataSetDocument({}, "handed in"));
+    initParameter(main, {other});
+    EXPECT_EQ(manager->communication(), last);
+    EXPECT_EQ(notices("Error [HART-1]: T1626"), 1);
+    EXPECT_EQ(manager->GetErrorMessage(), "T1626");
+    EXPECT_EQ(com::CStr(offline(main)->GetValueByName("TAG")), "kept");
+    EXPECT_EQ(states(main).first, 4) << "as SetPersistentParameters left it";
+}
+
+TEST_F(Startup, ASavedDataSetReopensAsLoaded) {
+    auto main = open();
+    offline(main)->SetValueByName("TAG", com::Variant("PT-100"), fdt::fdt_packedAscii);
+    ASSERT_TRUE(m_frame->CloseDtm("HART-1"));
+    main.reset();
+
+    main = open();
+    EXPECT_EQ(states(main).first, 4);
+    EXPECT_EQ(com::CStr(offline(main)->GetValueByName("TAG")), "PT-100");
+    EXPECT_TRUE(parameters(main)->Generic());
+    EXPECT_EQ(notices("Opened [HART-1] PandevDtm.Main (saved data set)"), 1);
+}
+
+TEST_F(Startup, ABrokenDataSetIsReportedAndDroppedSoTheNextStartBuildsTheDefault) {
+    storeDataSet("HART-1", "<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><DataSet dataSetState=\"many\"/></FDT>");
+    const auto main = open();
+    const auto manager = parameters(main);
+    EXPECT_EQ(manager->GetErrorMessage().rfind("ParameterManager\r\n", 0), 0u) << manager->GetErrorMessage();
+    EXPECT_GT(manager->GetErrorMessage().size(), std::string("ParameterManager\r\n").size());
+    EXPECT_EQ(notices("Error [HART-1]: ParameterManager\r\n"), 1);
+
+    // The kernel's second start-up finds no data set waiting any more.
+    initParameter(main, main->DtmCommunicationKernels());
+    EXPECT_EQ(states(main).first, 1);
+    EXPECT_EQ(com::CStr(offline(main)->GetValueByName("TAG")), "-/-");
+}
+
+TEST_F(Startup, ABrokenDataSetLeavesTheStateAtZero) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    manager->SetPersistentParameters("<FDT><DataSet");
+    initParameter(main, main->DtmCommunicationKernels());
+    EXPECT_EQ(states(main).first, 0);
+}
+
+TEST_F(Startup, AnOlderDataSetLoadsUnderTheCurrentNames) {
+    storeDataSet("HART-1", dataSetDocument({CreateVariable("MANUFACTURER_CODE", fdt::fdt_byte, com::Variant(26)),
+                                            CreateVariable("DTM_REVISION", fdt::fdt_ascii, com::Variant("2.0"))},
+                                           "TT-7"));
+    const auto main = open();
+    auto& list = *offline(main);
+    EXPECT_EQ(com::CStr(list.GetValueByName("MFR_ID")), "26");
+    EXPECT_EQ(list.GetVariableByName("MANUFACTURER_CODE"), nullptr);
+    EXPECT_EQ(com::CStr(list.GetValueByName("TAG")), "TT-7");
+    EXPECT_EQ(states(main).first, 4);
+}
+
+TEST_F(Startup, TheCommandDefinitionsOfALoadedDataSetFollowItsIdentity) {
+    struct Case {
+        const char* name;
+        int manufacturer; // MFR_ID
+        int deviceType;   // MFR_DEVICE_TYP
+        int revision;     // UNIV_CMD_REV
+        int16_t expectedManufacturer;
+        int16_t expectedDeviceType;
+    };
+    // The data set's device type is 12/34; MFR_ID_CODE is 250.
+    const Case cases[] = {
+        {"identified", 26, 7, 5, 26, 7},
+        {"identified, revision 7", 26, 7, 7, 250, 7},
+        {"never identified", 0, 0, 5, 12, 34},
+        {"never identified, revision 7", 26, 0, 7, 250, 34},
+    };
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = "HART-" + std::to_string(++opened);
+        storeDataSet(tag, dataSetDocument({CreateVariable("MFR_ID", fdt::fdt_byte, com::Variant(c.manufacturer)),
+                                           CreateVariable("MFR_DEVICE_TYP", fdt::fdt_byte, com::Variant(c.deviceType)),
+                                           CreateVariable("MFR_ID_CODE", fdt::fdt_unsigned, com::Variant(250)),
+                                           CreateVariable("UNIV_CMD_REV", fdt::fdt_byte, com::Variant(c.revision)),
+                                           CreateVariable("ZEB_DTM_REVISION", fdt::fdt_ascii, com::Variant("5.2.1.0"))},
+                                          "", 12, 34));
+        const auto main = open(tag);
+        const auto definitions = parameters(main)->GenericCommandManager();
+        EXPECT_EQ(definitions->ManufacturerID(), c.expectedManufacturer);
+        EXPECT_EQ(definitions->DeviceTypeID(), c.expectedDeviceType);
+        EXPECT_FALSE(parameters(main)->Generic());
+    }
+}
+
+TEST_F(Startup, RetriesAndWaitsComeFromTheServiceEntry) {
+    struct Case {
+        const char* entries;
+        int16_t retries;
+        float wait;
+        bool alwaysDisconnect;
+    };
+    const Case cases[] = {
+        {"", 3, 1.0F, false},
+        {"<CommonEntries Key=\"RetriesAndTimeouts\" Value=\"2;4;0.5;0.1\"/>"
+         "<CommonEntries Key=\"AlwaysDisconnect\" Value=\"1\"/>",
+         2, 0.5F, true},
+        {"<CommonEntries Key=\"RetriesAndTimeouts\" Value=\"2;4;0.5\"/>", 3, 1.0F, false},
+        {"<CommonEntries Key=\"RetriesAndTimeouts\" Value=\"x;4;0.5;0.1\"/>"
+         "<CommonEntries Key=\"AlwaysDisconnect\" Value=\"0\"/>",
+         3, 1.0F, false},
+    };
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        serviceEntries(c.entries);
+        const auto manager = parameters(open("HART-" + std::to_string(++opened)));
+        EXPECT_EQ(manager->maxRetries(), c.retries);
+        EXPECT_FLOAT_EQ(manager->retryWaitSeconds(), c.wait);
+        EXPECT_EQ(manager->alwaysDisconnect(), c.alwaysDisconnect);
+    }
+}
+
+TEST_F(Startup, TemplatesReachTheProjectFolderOnceAndKeepWhatIsThere) {
+    for (const char* name : {"xapp.xml", "application.xml", "12_34_CMD.XML", "12_34_dgn.xml", "notes.txt"})
+        root().write(fs::path("Templates") / name, std::string("template ") + name);
+    root().write(fs::path("project") / "DTM" / "HART" / "12_34_CMD.XML", "edited");
+    serviceEntries(entry("TemplateInit", "0") + entry("LibraryPath", ""));
+    open();
+
+    const auto project = projectFolder();
+    EXPECT_TRUE(os::fileExists(project / "xapp.xml"));
+    EXPECT_TRUE(os::fileExists(project / "12_34_dgn.xml"));
+    EXPECT_FALSE(os::fileExists(project / "application.xml"));
+    EXPECT_FALSE(os::fileExists(project / "notes.txt"));
+    EXPECT_EQ(readText(project / "12_34_CMD.XML"), "edited");
+    testenv::loop().sleep(1001);
+    EXPECT_EQ(GetServiceEntry("TemplateInit"), "1");
+    EXPECT_EQ(GetServiceEntry("LibraryPath"), projectRelatedPath());
+}
+
+TEST_F(Startup, TemplatesAreCopiedAgainOnlyIntoAnotherProjectFolder) {
+    root().write(fs::path("Templates") / "a_app.xml", "template");
+    struct Case {
+        const char* libraryPath; // as recorded before the start
+        bool copied;
+    };
+    const std::string project = projectRelatedPath();
+    const Case cases[] = {{project.c_str(), false}, {"elsewhere", true}};
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.libraryPath);
+        if (os::fileExists(projectFolder() / "a_app.xml"))
+            os::deleteFile(projectFolder() / "a_app.xml");
+        serviceEntries(entry("TemplateInit", "1") + entry("LibraryPath", c.libraryPath));
+        open("HART-" + std::to_string(++opened));
+        EXPECT_EQ(os::fileExists(projectFolder() / "a_app.xml"), c.copied);
+    }
+}
+
+TEST_F(Startup, MissingTemplatesAreReportedAndTriedAgainNextTime) {
+    serviceEntries(entry("TemplateInit", "1") + entry("LibraryPath", "elsewhere"));
+    open();
+    const std::string text = "T1903 \r\n" + projectRelatedPath() + "\r\nend";
+    EXPECT_EQ(notices("Error [HART-1]: " + text), 1);
+    EXPECT_EQ(notices("Message [HART-1]: " + text), 1);
+    testenv::loop().sleep(1001);
+    EXPECT_EQ(GetServiceEntry("TemplateInit"), "0");
+}
+
+TEST_F(Startup, WithoutTemplateInitNothingIsCopied) {
+    root().write(fs::path("Templates") / "a_app.xml", "template");
+    open();
+    EXPECT_FALSE(os::fileExists(projectFolder() / "a_app.xml"));
+}
+
+TEST_F(Startup, WriteChecksLeaveNothingBehind) {
+    const auto manager = parameters(open());
+    EXPECT_TRUE(manager->CheckWriteOnPath(root().path().string()));
+    EXPECT_FALSE(os::fileExists(root().path() / "tmpDTM.tst"));
+    EXPECT_FALSE(manager->CheckWriteOnPath((root().path() / "missing").string()));
+    EXPECT_FALSE(os::folderExists(root().path() / "missing")) << "the check creates no folder";
+
+    for (bool dtmFolderThere : {false, true}) {
+        SCOPED_TRACE(dtmFolderThere);
+        EXPECT_EQ(os::folderExists(root().path() / "bin" / "DTM"), dtmFolderThere);
+        EXPECT_TRUE(manager->CheckWriteOnAppPath());
+        EXPECT_TRUE(os::folderExists(root().path() / "bin" / "DTM" / "HART"));
+        EXPECT_FALSE(os::fileExists(root().path() / "bin" / "DTM" / "HART" / "tmpDTM.tst"));
+    }
+}
+
+} // namespace
+} // namespace PandevDtm::test
