@@ -8,11 +8,14 @@
 //   using FunctionCallConverter = DocumentConverter<FunctionCall>;
 //
 // The element may be an "fdt:" element of the FDT data types (the device-type document's
-// "fdt:DtmDeviceType"). A class that names kDeclaration is written with that declaration instead
-// of "version='1.0' encoding='UTF-8'".
+// "fdt:DtmDeviceType"). A class whose kElement is nullptr is the root "FDT" itself: it reads and
+// writes the root's children, for the documents whose root holds one of several elements or
+// several optional ones (the compare result, the item lists). A class that names kDeclaration is
+// written with that declaration instead of "version='1.0' encoding='UTF-8'".
 //
 // Both directions answer a Boolean and keep the reason of the last failure in errorString (a
-// later success does not clear it).
+// later success does not clear it). LoadXML and GenerateXML are the same two directions under
+// the names that the loaders of the FDT data-type library give them.
 
 #include "fdt/detail/DocumentIo.h"
 
@@ -36,6 +39,11 @@ constexpr const char* declarationOf() {
     else
         return kDeclaration;
 }
+
+template <class T>
+constexpr const char* elementNameOf() {
+    return T::kElement ? T::kElement : kRootElement;
+}
 } // namespace detail
 
 template <class T>
@@ -58,12 +66,18 @@ public:
     // argument is not touched.
     bool Write(const std::shared_ptr<T>& object, std::string& xmlText) {
         if (!object) {
-            m_errorString = std::string("Nothing to write as '") + T::kElement + "'";
+            m_errorString = std::string("Nothing to write as '") + detail::elementNameOf<T>() + "'";
             return false;
         }
         return detail::writeDocument(T::kSchema, T::kElement, detail::declarationOf<T>(), *object, xmlText,
                                      m_errorString);
     }
+
+    bool LoadXML(std::string_view xmlText, std::shared_ptr<T>& root,
+                 std::shared_ptr<xml::SchemaCache> cache = nullptr) {
+        return Read(xmlText, root, std::move(cache));
+    }
+    bool GenerateXML(std::string& xmlText, const std::shared_ptr<T>& root) { return Write(root, xmlText); }
 
 private:
     std::string m_errorString;

@@ -21,13 +21,7 @@ void DtmVariable::LoadElement(xml::Node node)
         value->LoadElement(child);
         m_value = std::move(value);
     }
-    if (auto status = io::firstChild(node, "fdt:StatusInformation")) {
-        for (auto entryNode : status.selectNodes("fdt:EnumeratorEntry")) {
-            auto entry = std::make_shared<EnumeratorEntry>();
-            entry->LoadElement(entryNode);
-            m_statusInformation->Add(std::move(entry));
-        }
-    }
+    io::loadStatusInformation(node, *m_statusInformation);
 }
 
 void DtmVariable::StoreElement(xml::Node node)
@@ -40,10 +34,7 @@ void DtmVariable::StoreElement(xml::Node node)
         io::write(helper, node, "fdt:index", m_index);
     if (m_value)
         m_value->StoreElement(io::appendChild(node, "fdt:Value"));
-    if (m_statusInformation->Count() > 0) {
-        auto status = io::appendChild(node, "fdt:StatusInformation");
-        helper.CreateElements(status, "fdt:EnumeratorEntry", *m_statusInformation, "fdt");
-    }
+    io::storeStatusInformation(node, *m_statusInformation);
 }
 
 } // namespace fdt

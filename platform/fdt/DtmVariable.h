@@ -16,8 +16,6 @@
 
 namespace fdt {
 
-using EnumeratorEntryList = com::Collection<std::shared_ptr<EnumeratorEntry>>;
-
 class DtmVariable : public com::Object, public xml::StorableElement {
 public:
     DtmVariable();

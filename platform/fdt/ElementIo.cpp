@@ -46,6 +46,26 @@ xml::Node appendElement(xml::Node parent, std::string_view qualifiedName)
     return parent.appendChild(parent.ownerDocument().createElement(qualifiedName));
 }
 
+void loadStatusInformation(xml::Node parent, EnumeratorEntryList& list)
+{
+    auto status = firstChild(parent, "fdt:StatusInformation");
+    if (!status)
+        return;
+    for (auto entryNode : status.selectNodes("fdt:EnumeratorEntry")) {
+        auto entry = std::make_shared<EnumeratorEntry>();
+        entry->LoadElement(entryNode);
+        list.Add(std::move(entry));
+    }
+}
+
+void storeStatusInformation(xml::Node parent, const EnumeratorEntryList& list)
+{
+    if (list.Count() == 0)
+        return;
+    auto status = appendChild(parent, "fdt:StatusInformation");
+    xml::XmlHelper().CreateElements(status, "fdt:EnumeratorEntry", list, "fdt");
+}
+
 void read(xml::Node node, std::string_view name, std::string& target)
 {
     if (auto text = attributeText(node, name))

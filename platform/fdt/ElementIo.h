@@ -2,6 +2,8 @@
 // Reading and writing the "fdt:" attributes and child elements of the FDT data-type objects, so
 // every class renders its values the same way.
 
+#include "fdt/EnumeratorEntry.h"
+
 #include "xml/Node.h"
 #include "xml/XmlHelper.h"
 
@@ -45,6 +47,12 @@ void storeChild(xml::Node parent, std::string_view qualifiedName, const std::sha
     if (item)
         item->StoreElement(appendElement(parent, qualifiedName));
 }
+
+// The "fdt:StatusInformation" child of a variable, a device status or a documentation entry:
+// loading appends its "fdt:EnumeratorEntry" elements to the list; storing writes the child only
+// when the list holds entries.
+void loadStatusInformation(xml::Node parent, EnumeratorEntryList& list);
+void storeStatusInformation(xml::Node parent, const EnumeratorEntryList& list);
 
 // Each reader leaves the target unchanged when the attribute is absent and raises com::Error
 // when its text is not of the attribute's type.

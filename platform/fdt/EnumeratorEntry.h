@@ -1,10 +1,12 @@
 #pragma once
 // One entry of an enumeration: its number and its text (an "fdt:EnumeratorEntry" element).
 
+#include "com/Collection.h"
 #include "com/Object.h"
 #include "xml/StorableElement.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace fdt {
@@ -27,5 +29,8 @@ private:
     std::string m_name;
     std::string m_descriptor;
 };
+
+// A status information: the entries of an "fdt:StatusInformation" element.
+using EnumeratorEntryList = com::Collection<std::shared_ptr<EnumeratorEntry>>;
 
 } // namespace fdt

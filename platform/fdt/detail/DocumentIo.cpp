@@ -60,7 +60,13 @@ bool readDocument(std::string_view text, const char* schema, const char* element
         const xml::Node root = validatedRoot(text, cache, {schema}, kRootElement, error);
         if (!root)
             return;
-        const xml::Node node = root.selectSingleNode(element);
+        // Whose object is the root itself reads a document of its own schema only: any root
+        // "FDT" of another document would read as one without content.
+        if (!element && root.namespaceURI() != namespaceOf(schema)) {
+            error = std::string("The document is not one of '") + schema + "'";
+            return;
+        }
+        const xml::Node node = element ? root.selectSingleNode(element) : root;
         if (!node) {
             error = std::string("The document has no '") + element + "'";
             return;
@@ -80,7 +86,7 @@ bool writeDocument(const char* schema, const char* element, const char* declarat
         written.appendChild(written.createProcessingInstruction("xml", declaration));
         auto root = written.createNode(kRootElement, namespaceOf(schema));
         written.setDocumentElement(root);
-        source.StoreElement(documentElement(root, element));
+        source.StoreElement(element ? documentElement(root, element) : root);
         xml::XmlHelper().PrettyFormatXMLDoc(root, "");
         text = written.xml();
     });

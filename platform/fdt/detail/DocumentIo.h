@@ -38,15 +38,16 @@ xml::Node newDocumentRoot(std::string_view rootName);
 
 // Parses the text with validation against the schema (registered in the cache when absent; a
 // cache of its own when none is given) and lets the target read the root's child element of
-// that name. False with the reason in error when the text does not parse or validate, has no
-// root "FDT" or no such element, or the target cannot read it; the target may then hold part
-// of the document.
+// that name, or the root itself for no name. False with the reason in error when the text does
+// not parse or validate, has no root "FDT" or no such element (for no name: no root in the
+// schema's namespace), or the target cannot read it; the target may then hold part of the
+// document.
 bool readDocument(std::string_view text, const char* schema, const char* element,
                   std::shared_ptr<xml::SchemaCache> cache, xml::StorableElement& target, std::string& error);
 // Writes a new indented document with the declaration (the data of its "xml" processing
 // instruction): the root "FDT" in the schema's namespace and the source in the child element of
-// that name (an "fdt:" name in the FDT data types' namespace). On failure False with the reason
-// in error, and the text is not touched.
+// that name (an "fdt:" name in the FDT data types' namespace), or in the root itself for no
+// name. On failure False with the reason in error, and the text is not touched.
 bool writeDocument(const char* schema, const char* element, const char* declaration, xml::StorableElement& source,
                    std::string& text, std::string& error);
 
