@@ -10,9 +10,17 @@
 #include "fdt/BinaryData.h"
 #include "fdt/ChannelParameterDocument.h"
 #include "fdt/ChannelRange.h"
+#include "fdt/CharacterCodeConverter.h"
 #include "fdt/CommunicationError.h"
+#include "fdt/CompareResult.h"
+#include "fdt/CountryCodeTable.h"
+#include "fdt/DeviceStatusDocument.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DocumentEntry.h"
+#include "fdt/DocumentationEntry.h"
+#include "fdt/DocumentationPicture.h"
+#include "fdt/DocumentationRoot.h"
+#include "fdt/DocumentationSection.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/DtmDeviceTypes.h"
 #include "fdt/DtmInformation.h"
@@ -28,8 +36,12 @@
 #include "fdt/FunctionEntry.h"
 #include "fdt/FunctionGroup.h"
 #include "fdt/HartAddress.h"
+#include "fdt/Item.h"
+#include "fdt/ItemInfo.h"
+#include "fdt/ItemListRoot.h"
 #include "fdt/Language.h"
 #include "fdt/NumberData.h"
+#include "fdt/OnlineCompareDocument.h"
 #include "fdt/OperationPhase.h"
 #include "fdt/Protocol.h"
 #include "fdt/StandardFunctionEntry.h"
@@ -125,6 +137,26 @@ void registerClasses(com::ClassRegistry& registry)
                                  "{B9F61B47-3EFE-479C-9897-8572CC846554}");
     add<DeviceTypeDocument>(registry, "FDTDataTypes.DeviceTypeDocument", "{585A807A-C256-4B1E-9311-2ADD8290B9A9}");
     add<DeviceTypeConverter>(registry, "FDTDataTypes.DeviceTypeConverter", "{48658495-6713-4F80-810C-9BB027515080}");
+    add<CompareResult>(registry, "FDTDataTypes.CompareResult", "{27805885-5448-4629-8735-CCC1BA9FD494}");
+    add<OnlineCompareDocument>(registry, "FDTDataTypes.OnlineCompareDocument",
+                               "{43559BD8-CF3F-4788-B495-08E7A5378E37}");
+    add<OnlineCompareConverter>(registry, "FDTDataTypes.OnlineCompareConverter",
+                                "{B3447FEB-2C77-40B9-9F08-7D090F70A633}");
+    add<DeviceStatusDocument>(registry, "FDTDataTypes.DeviceStatusDocument", "{D0D8B6EB-5303-4111-B7E5-2CAA59C4E77B}");
+    add<DeviceStatusConverter>(registry, "FDTDataTypes.DeviceStatusConverter",
+                               "{3482A018-186B-4268-8376-8E5268D91CE8}");
+    add<ItemInfo>(registry, "FDTDataTypes.ItemInfo", "{C28E405C-E4C7-4E68-BB1D-083DA44EEAF2}");
+    add<Item>(registry, "FDTDataTypes.Item", "{66E5FE3B-5CA6-4355-BD3B-D05476D7B101}");
+    add<ItemListRoot>(registry, "FDTDataTypes.ItemListRoot", "{1E8EB162-82D7-4DB5-95B4-96E06B6799A3}");
+    add<ItemListLoader>(registry, "FDTDataTypes.ItemListLoader", "{C6B9025F-BB13-42A0-BB74-093A85AE81AB}");
+    add<DocumentationRoot>(registry, "FDTDataTypes.DocumentationRoot", "{A15B1C35-7861-4468-B7A2-C8C9F6EC2957}");
+    add<DocumentationSection>(registry, "FDTDataTypes.DocumentationSection", "{A29D9268-B025-4C82-8E11-82ADFDC0D9A6}");
+    add<DocumentationEntry>(registry, "FDTDataTypes.DocumentationEntry", "{1377B6A5-3DE2-4FF7-9690-AA6704EE1AD8}");
+    add<DocumentationPicture>(registry, "FDTDataTypes.DocumentationPicture", "{65439EB4-A7BB-4DA8-A39D-4DE2BB33EFA7}");
+    add<DocumentationLoader>(registry, "FDTDataTypes.DocumentationLoader", "{4594E63F-5461-4BA1-A0DB-1DA8D0AAAD14}");
+    add<CharacterCodeConverter>(registry, "FDTDataTypes.CharacterCodeConverter",
+                                "{49F70B2A-FA02-4723-AB3E-4F787D1F656E}");
+    add<CountryCodeTable>(registry, "FDTDataTypes.CountryCodeTable", "{00C1EC75-BED8-400D-98C2-1AE6ADA13850}");
 }
 
 } // namespace fdt

@@ -1,6 +1,10 @@
+#include "RoundTrip.h"
+
 #include "fdt/AuditTrailDocument.h"
 #include "fdt/ChannelParameterDocument.h"
+#include "fdt/DeviceStatusDocument.h"
 #include "fdt/DtmParameterDocument.h"
+#include "fdt/OnlineCompareDocument.h"
 
 #include "xml/SchemaCache.h"
 
@@ -97,24 +101,6 @@ std::shared_ptr<fdt::DtmParameterDocument> dataSet() {
     return document;
 }
 
-// Writes the document, reads the text back with validation against a cache of its own and
-// writes what was read: the two texts must be the same.
-template <class Converter, class Document>
-std::shared_ptr<Document> roundTrip(const std::shared_ptr<Document>& document, std::string& text) {
-    Converter converter;
-    EXPECT_TRUE(converter.Write(document, text)) << converter.errorString();
-    EXPECT_EQ(0u, text.rfind("<?xml", 0)) << text;
-    std::shared_ptr<Document> read;
-    EXPECT_TRUE(converter.Read(text, read, std::make_shared<xml::SchemaCache>())) << converter.errorString() << "\n"
-                                                                                << text;
-    if (!read)
-        return nullptr;
-    std::string again;
-    EXPECT_TRUE(converter.Write(read, again));
-    EXPECT_EQ(text, again);
-    return read;
-}
-
 TEST(DocumentConverters, AuditTrailWritesValidatesAndReadsBack) {
     std::string text;
     const auto read = roundTrip<fdt::AuditTrailConverter>(auditTrail(), text);
@@ -174,6 +160,69 @@ TEST(DocumentConverters, DataSetWritesValidatesAndReadsBack) {
     EXPECT_TRUE(parameter.BusAddress()->writeAccess());
 }
 
+TEST(DocumentConverters, CompareDocumentsCarryTheResultOrTheCommunicationError) {
+    const std::pair<std::int32_t, const char*> flags[] = {
+        {fdt::CompareResult::kEqual, "equal"},
+        {fdt::CompareResult::kNotEqual, "notEqual"},
+        {fdt::CompareResult::kNoComparableData, "noComparableData"},
+        {0, ""},
+    };
+    for (const auto& [flag, written] : flags) {
+        SCOPED_TRACE(written);
+        auto result = std::make_shared<fdt::CompareResult>();
+        result->setStatusFlag(flag);
+        auto document = std::make_shared<fdt::OnlineCompareDocument>();
+        document->setCompareResult(result);
+        std::string text;
+        const auto read = roundTrip<fdt::OnlineCompareConverter>(document, text);
+        ASSERT_TRUE(read);
+        EXPECT_NE(text.find(std::string("<CompareResult statusFlag=\"") + written + "\"/>"), std::string::npos) << text;
+        EXPECT_EQ(read->CompareResult()->statusFlag(), flag);
+        EXPECT_FALSE(read->CommunicationError());
+    }
+
+    // A compare that could not be made carries the error alone, even when a result was put too.
+    auto error = std::make_shared<fdt::CommunicationError>();
+    error->setErrorCode(2);
+    auto document = std::make_shared<fdt::OnlineCompareDocument>();
+    document->setCompareResult(std::make_shared<fdt::CompareResult>());
+    document->setCommunicationError(error);
+    std::string text;
+    const auto read = roundTrip<fdt::OnlineCompareConverter>(document, text);
+    ASSERT_TRUE(read);
+    EXPECT_NE(text.find("<FDT xmlns=\"x-schema:DTMOnlineCompareSchema.xml\" "
+                        "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("CompareResult"), std::string::npos) << text;
+    EXPECT_EQ(read->CommunicationError()->errorCode(), 2);
+    EXPECT_FALSE(read->CompareResult());
+}
+
+TEST(DocumentConverters, DeviceStatusCarriesTheStatusValueAndNumberedTexts) {
+    auto entry = std::make_shared<fdt::EnumeratorEntry>();
+    entry->setIndex(1);
+    entry->setName("Not connected");
+    auto document = std::make_shared<fdt::DeviceStatusDocument>();
+    document->setStatusFlag(3);
+    document->StatusInformation()->Add(entry);
+    std::string text;
+    const auto read = roundTrip<fdt::DeviceStatusConverter>(document, text);
+    ASSERT_TRUE(read);
+    EXPECT_NE(text.find("fdt:statusFlag=\"3\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<fdt:StatusInformation>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<fdt:EnumeratorEntry fdt:index=\"1\" fdt:name=\"Not connected\"/>"), std::string::npos)
+        << text;
+    EXPECT_EQ(read->statusFlag(), 3);
+    ASSERT_EQ(read->StatusInformation()->Count(), 1);
+    EXPECT_EQ(read->StatusInformation()->Item(1)->name(), "Not connected");
+
+    // Without texts the status information is left out.
+    document->setStatusInformation(nullptr);
+    roundTrip<fdt::DeviceStatusConverter>(document, text);
+    EXPECT_EQ(text.find("StatusInformation"), std::string::npos) << text;
+}
+
 TEST(DocumentConverters, FailuresAnswerFalseAndLeaveTheArgumentsAlone) {
     constexpr const char* kAudit = "<FDT xmlns='x-schema:DTMAuditTrailSchema.xml'><AuditTrail>";
     constexpr const char* kAuditEnd = "</AuditTrail></FDT>";
@@ -217,6 +266,21 @@ TEST(DocumentConverters, FailuresAnswerFalseAndLeaveTheArgumentsAlone) {
     std::string text = "kept";
     EXPECT_FALSE(fdt::ChannelParameterConverter().Write(nullptr, text));
     EXPECT_EQ(text, "kept");
+
+    // A compare document must carry a result or an error; one whose root holds its choice says
+    // so by the root's name.
+    fdt::OnlineCompareConverter compares;
+    EXPECT_FALSE(compares.Write(std::make_shared<fdt::OnlineCompareDocument>(), text));
+    EXPECT_NE(compares.errorString().find("neither a result nor an error"), std::string::npos);
+    EXPECT_FALSE(compares.Write(nullptr, text));
+    EXPECT_EQ(compares.errorString(), "Nothing to write as 'FDT'");
+    EXPECT_EQ(text, "kept");
+    std::shared_ptr<fdt::OnlineCompareDocument> compare;
+    EXPECT_FALSE(compares.Read("<FDT xmlns='x-schema:DTMOnlineCompareSchema.xml'><CompareResult statusFlag='same'/>"
+                               "</FDT>",
+                               compare));
+    EXPECT_NE(compares.errorString().find("'same'"), std::string::npos) << compares.errorString();
+    EXPECT_FALSE(compare);
 }
 
 } // namespace
