@@ -20,6 +20,7 @@
 #include "os/Debugger.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
+#include "os/Registry.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
 #include "ui/Registration.h"
@@ -57,6 +58,14 @@ void registerClasses() {
     PandevComm::registerClasses(registry);
     StreamPort::registerClasses(registry);
     PandevDtm::registerClasses(registry);
+}
+
+// The framework's install step, as a setup runs it: the DTM finds the framework's texts through
+// the registry keys it writes.
+void installFramework() {
+    os::Registry registry;
+    if (!plinth::installKernel(registry, os::programFolder()))
+        std::cerr << "pandev-frame: cannot write the framework's registry keys to " << registry.file() << '\n';
 }
 
 // The DTM's trace lines reach the debugger output behind a lead; other debugger lines (the
@@ -100,6 +109,7 @@ int runMainJob() {
     os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
     try {
         registerClasses();
+        installFramework();
         ProjectFolder project;
         frame::UserInformation user;
         user.userName = "pandev";
@@ -135,6 +145,7 @@ int runInfoJob() {
     bool printed = false;
     const auto failure = com::trap([&] {
         registerClasses();
+        installFramework();
         ProjectFolder project;
         auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{}, notices);
         plinth::UserMessageService::processWide()->SetSink(fdtFrame);
