@@ -342,12 +342,6 @@ std::string ParameterManager::GetDeviceStatus() { return {}; }
 
 void ParameterManager::Abort() {}
 
-std::string ParameterManager::Export() { return {}; }
-
-bool ParameterManager::Import(const std::string&) { return false; }
-
-std::string ParameterManager::GetDocumentation(const std::string&) { return {}; }
-
 bool ParameterManager::Download(const std::string&, const std::string&) { return false; }
 
 bool ParameterManager::Upload(const std::string&, const std::string&) { return false; }

@@ -30,6 +30,8 @@ class Variant;
 
 namespace fdt {
 class AuditTrailParameterChange;
+class DocumentationRoot;
+class DocumentationSection;
 class DtmDeviceType;
 class DtmVariable;
 class DtmParameterDocument;
@@ -193,9 +195,11 @@ public:
     virtual std::string GetDeviceStatus();
     // Stops the running online action (there is none).
     virtual void Abort();
-    // The export text of the data set; empty until import and export exist.
+    // The export text of the data set: identity, device type version, persistent data set and
+    // the project's command definitions; empty on failure.
     virtual std::string Export();
-    // Takes an export text back; False until import and export exist.
+    // Takes an export text back into the data set, and its command definitions into the project
+    // when the project has none; False, with the reason shown, when it refuses the text.
     virtual bool Import(const std::string& text);
 
     // --- IDtmCustomizedParameter ---
@@ -382,6 +386,35 @@ private:
     // The stored data set SetPersistentParameters handed in, until InitParameter loads it.
     std::string m_sPendingDataSet;
     std::string m_sLastErrorMessage;
+
+    // --- frame services: import and export (ParameterManager_ImportExport.cpp), the documentation
+    //     of a function (ParameterManager_Documentation.cpp) ---
+public:
+    // The packed product codes of the installation's packages whose install properties the
+    // about documentation shows, the DTM's own package first.
+    static constexpr const char* kProductCodes[] = {
+        "7C2B41E09A3D45F8B6E10D5C28A4F937", "3F9A0D6E12B84C57A0E9D4F6B1C28A35", "A81D5C3E47F2409B9E6C0B2D7F3A1E48",
+        "5E07B9C1D3A84F6298B1E4C0A7D25F13", "C4A92E6F0B1D4837A5F8E2C9D06B3A71", "1B6F83D2E9C0475AB3D1F8E6A2C94D05"};
+    // The active device status messages, one text each, in the order they became active.
+    std::vector<std::string> LastStatusInformation() const;
+
+private:
+    // The project's command definitions file of a device type.
+    std::string commandDefinitionsFile(int32_t manufacturerId, int32_t deviceTypeId, int16_t majorVersion,
+                                       int16_t languageId) const;
+    // The text of the project's command definitions file; empty when there is none or it does
+    // not load.
+    std::string projectCommandDefinitions(const std::string& file) const;
+    // The text goes to the user as a message of this instance.
+    void showMessage(const std::string& text) const;
+    // The documentation of the function the call names; nothing when it has none (or for an
+    // observer). Raises when the data set cannot be read.
+    std::shared_ptr<fdt::DocumentationRoot> documentationRoot(const std::string& functionCall);
+    bool finishDocumentation(const std::string& rendered, std::string& result);
+    std::shared_ptr<fdt::DocumentationSection> BuildAboutSection();
+    std::string fdtVersionText();
+
+    std::vector<std::string> m_vStatusMessages;
 };
 
 } // namespace PandevDtm

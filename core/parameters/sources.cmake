@@ -3,11 +3,15 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_ConfigData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DataSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Documentation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_ImportExport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataSetExchangeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DocumentationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ImportExportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp)
-list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm)
+list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables)
