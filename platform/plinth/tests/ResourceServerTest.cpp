@@ -35,6 +35,11 @@ const std::vector<long> kResourceNumbersInUse = {
     1639, 1640, 1641,
     // command definitions: a file that cannot be loaded, a device of another type
     1644, 2400, 2401, 2402, 2403,
+    // documentation: section keys, entry names and the failure; the about section
+    1011, 1027, 1160, 1161, 1401, 1402, 1403, 1404, 1409, 1502, 1503, 1504, 1623, 1815, 1819, 103, 1267, 1268,
+    1269, 1270, 1272,
+    // import of a data set
+    1651, 1652, 1653, 1654,
 };
 
 struct TempFolder {
