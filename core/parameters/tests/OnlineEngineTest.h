@@ -6,6 +6,8 @@
 
 #include "core/parameters/tests/InstalledDataSet.h"
 
+#include "core/dtm/ServiceEntriesCache.h"
+
 #include "com/Conversions.h"
 #include "com/Strings.h"
 #include "fdt/FunctionCall.h"
@@ -47,12 +49,26 @@ inline void logLine(std::string line) {
         activeLog->add(std::move(line));
 }
 
+// When the kernel heard of each upload end and each unlock, on the loop's clock.
+struct KernelTimes {
+    std::vector<int64_t> uploadFinished;
+    std::vector<int64_t> unlocks;
+};
+inline KernelTimes kernelTimes;
+
+inline int64_t nowMs() { return os::MessageLoop::current().clock()->nowMs(); }
+
 struct LoggingKernel : CountingKernel {
+    void OnUploadFinished(const std::string& invokeId, bool success) override {
+        kernelTimes.uploadFinished.push_back(nowMs());
+        CountingKernel::OnUploadFinished(invokeId, success);
+    }
     bool LockRequest() override {
         logLine("LockRequest");
         return CountingKernel::LockRequest();
     }
     void UnlockRequest() override {
+        kernelTimes.unlocks.push_back(nowMs());
         logLine("UnlockRequest");
         CountingKernel::UnlockRequest();
     }
@@ -66,7 +82,7 @@ struct LoggingKernel : CountingKernel {
 struct TimedDevice : frame::HartDevice {
     explicit TimedDevice(frame::SimulatedHartProfile profile) : device(std::move(profile)) {}
     std::optional<frame::HartBytes> answer(std::span<const uint8_t> request) override {
-        arrivals.push_back(os::MessageLoop::current().clock()->nowMs());
+        arrivals.push_back(nowMs());
         return device.answer(request);
     }
     frame::SimulatedHartDevice device;
@@ -82,6 +98,7 @@ protected:
         InstalledDataSet::SetUp();
         com::ClassRegistry::instance().add(plinth::PlinthDtmMain::kProgId, plinth::PlinthDtmMain::kClassId,
                                            [] { return std::make_shared<LoggingKernel>(); });
+        kernelTimes = KernelTimes{};
         m_log.frame = m_frame;
         activeLog = &m_log;
     }
@@ -98,6 +115,8 @@ protected:
         if (!retries.empty())
             entries += "<CommonEntries Key=\"RetriesAndTimeouts\" Value=\"" + retries + "\"/>\r\n";
         m_entries.entries(entries);
+        // Read again by the next DTM opened.
+        ServiceEntriesCache::instance().forget();
     }
 
     // Opens the DTM and hands it a channel in front of a device of the profile.
@@ -137,11 +156,13 @@ protected:
         return m_main->InvokeFunctionRequest(invokeId, text);
     }
 
-    // Pumps until the engine is offline with nothing open and the channel has nothing to give.
-    void waitUntilIdle() {
+    // Pumps until the engine has nothing open and the channel has nothing to give; offline, unless
+    // the DTM keeps its connection.
+    void waitUntilIdle(bool offline = true) {
         const bool idle = testenv::loop().waitUntil(
             [&] {
-                return m_manager->CurrentCommunicationReference().empty() && m_manager->onlineRequests().Count() == 0 &&
+                return (!offline || m_manager->CurrentCommunicationReference().empty()) &&
+                       m_manager->onlineRequests().Count() == 0 &&
                        m_manager->methodEntries().Count() == 0 && m_channel->pendingAnswers() == 0;
             },
             kWaitMs);
@@ -207,9 +228,10 @@ protected:
             next = found + 1;
         }
     }
-    int linesWith(const std::string& text) {
+    int linesWith(const std::string& text, std::size_t from = 0) {
         m_log.sync();
-        return static_cast<int>(std::count_if(m_log.lines.begin(), m_log.lines.end(),
+        return static_cast<int>(std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_log.lines.size())),
+                                              m_log.lines.end(),
                                               [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     std::size_t logSize() {
