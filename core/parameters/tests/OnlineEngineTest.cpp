@@ -169,3 +169,47 @@ TEST_F(OnlineEngine, ARefusedConnectGivesTheLockAndTheActionBack) {
 
 } // namespace
 } // namespace PandevDtm::test
+
+namespace PandevDtm::test {
+namespace {
+
+// Default definitions in which command 13 reads a join key where the descriptor stands.
+void defineJoinKeyOfCommand13() {
+    const auto file = testenv::folder().path() / "XML" / "_DefaultHARTCommands.xml";
+    std::string text = readText(file);
+    const std::string field = "<ParameterName name=\"DESCRIPTOR\"/>";
+    const auto at = text.find(field);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, field.size(), "<ParameterName name=\"KEY_VAL\"/>");
+    const std::string before = "<CmdParameter fdt:id=\"DESCRIPTOR\"";
+    const auto parameter = text.find(before);
+    ASSERT_NE(parameter, std::string::npos);
+    text.insert(parameter, "<CmdParameter fdt:id=\"KEY_VAL\" fdt:dataType=\"hexString\" size=\"12\" tableCode=\"0\" "
+                           "opc=\"0\" persistent=\"0\" parameterComment=\"Join key\">"
+                           "<ParameterName name=\"KEY_VAL\"/></CmdParameter>\n\t");
+    testenv::folder().write(std::filesystem::path("XML") / "_DefaultHARTCommands.xml", text);
+}
+
+TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInTheAnswersTrace) {
+    defineJoinKeyOfCommand13();
+    configure();
+    connectDevice();
+    upload("U1");
+    const std::string masked(24, '*');
+    const auto& lines = testenv::debugger().lines();
+    // The answer's document follows the head line of its trace, up to the engine's next line.
+    bool inAnswer = false;
+    bool traced = false;
+    for (const auto& line : lines) {
+        if (line.find("Pandev OnTransactionResponse [HART-1]") != std::string::npos)
+            inAnswer = true;
+        else if (line.find("OnTransactionResponse:") != std::string::npos)
+            inAnswer = false;
+        else if (inAnswer && line.find("<Data byteArray=") != std::string::npos)
+            traced = traced || line.find(masked) != std::string::npos;
+    }
+    EXPECT_TRUE(traced) << "the answer of command 13 is traced with its key masked";
+}
+
+} // namespace
+} // namespace PandevDtm::test
