@@ -19,6 +19,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "fdt/CommunicationError.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/DtmInformation.h"
 #include "fdt/DtmParameterDocument.h"
@@ -305,6 +306,14 @@ bool ParameterManager::parentIsSafetyModule(std::string& parentName) {
 
 int16_t ParameterManager::DeviceTypeMajorVersion() const { return MajorVersionNumber(m_sDeviceTypeVersion); }
 
+std::shared_ptr<fdt::CommunicationError> ParameterManager::NewErrorObject(int32_t kind, const std::string& text) {
+    auto error = std::make_shared<fdt::CommunicationError>();
+    error->setErrorCode(kind);
+    error->setDescription(text);
+    error->setTag(com::CStr(ParameterListManager()->GetValueByName("TAG")));
+    return error;
+}
+
 void ParameterManager::SetTagVariable(const std::string& tag) {
     com::resumeNext([&] {
         fdt::DtmVariableList variables;
@@ -327,24 +336,11 @@ void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) 
     m_bGeneric = isGenericType(*m_objDeviceType);
 }
 
-void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity&) {
-    // The pending single-data-access requests are answered here once single data access exists.
-    m_bWrongDevice = true;
-}
-
-// --- online work and data access, refused until they are built ---
-
-bool ParameterManager::InvokeDisconnectIfNeeded() { return true; }
+// --- online operations and data access, refused until they are built ---
 
 void ParameterManager::ResetCommandDefinitions() {}
 
 std::string ParameterManager::GetDeviceStatus() { return {}; }
-
-void ParameterManager::Abort() {}
-
-bool ParameterManager::Download(const std::string&, const std::string&) { return false; }
-
-bool ParameterManager::Upload(const std::string&, const std::string&) { return false; }
 
 bool ParameterManager::CancelOnline(const std::string&) { return false; }
 

@@ -11,11 +11,13 @@
 // resource server and the user-message service are services the kernel shares.
 
 #include "com/Collection.h"
+#include "com/Dispatchable.h"
 #include "com/Event.h"
 #include "com/Object.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "dataaccess/IZEBDataAccessExtentA.h"
 #include "fdt/Fdt_dataType.h"
+#include "plinth/IBaseCommunicationCallback.h"
 #include "plinth/IDtmCustomizedParameter.h"
 
 #include <cstdint>
@@ -30,6 +32,7 @@ class Variant;
 
 namespace fdt {
 class AuditTrailParameterChange;
+class CommunicationError;
 class DocumentationRoot;
 class DocumentationSection;
 class DtmDeviceType;
@@ -66,7 +69,9 @@ struct DeviceIdentity;
 class ParameterManager : public com::Object,
                          public plinth::IDtmCustomizedParameter,
                          public dataaccess::IZEBDataAccess,
-                         public dataaccess::IZEBDataAccessExtentA {
+                         public dataaccess::IZEBDataAccessExtentA,
+                         public plinth::IBaseCommunicationCallback,
+                         public com::Dispatchable {
 public:
     static constexpr const char* ProgId = "PandevDtm.ParameterManager";
     static constexpr const char* ClassId = "{78269600-ED63-4233-B3AF-F9C05CD133C1}";
@@ -187,13 +192,14 @@ public:
     // The major number of the device type's version text (1 unless it has exactly two parts).
     int16_t DeviceTypeMajorVersion() const;
 
-    // Disconnects from the device before the communication goes; with no connection ever made
-    // there is nothing to do, which counts as done.
+    // Closes the connection before the frame releases the communication, or leaves the release
+    // to the answer still on its way; False when nothing can be prepared in this state.
     virtual bool InvokeDisconnectIfNeeded();
     virtual void ResetCommandDefinitions();
     // The device-status document; empty, since the device cannot be read.
     virtual std::string GetDeviceStatus();
-    // Stops the running online action (there is none).
+    // The communication was aborted: every open online action ends as failed and the engine
+    // goes offline with nothing left open. Never raises.
     virtual void Abort();
     // The export text of the data set: identity, device type version, persistent data set and
     // the project's command definitions; empty on failure.
@@ -228,8 +234,10 @@ public:
     std::string GetBusMasterConfiguration() override;
     std::string GetDocumentation(const std::string& functionCall) override;
     std::string GetErrorMessage() override { return m_sLastErrorMessage; }
-    // Refused until the online engine exists (to be built there): a started download or upload
-    // sequence reports its end, with its success, to FunctionManager::InvokeFunctionRequestFinished.
+    // Start the sequence (connecting first when offline); False when refused: read-only mode
+    // under a safety module, another upload, download or compare running, the data set locked
+    // elsewhere, or a connect that cannot start. A started sequence reports its end, with its
+    // success, to the frame and to FunctionManager::InvokeFunctionRequestFinished.
     bool Download(const std::string& parameterPath, const std::string& invokeId) override;
     bool Upload(const std::string& parameterPath, const std::string& invokeId) override;
     bool CancelOnline(const std::string& invokeId) override;
@@ -415,6 +423,177 @@ private:
     std::string fdtVersionText();
 
     std::vector<std::string> m_vStatusMessages;
+
+    // --- the online engine: connect, one transaction at a time, answers, retries, upload and
+    //     download (ParameterManager_Online.cpp, _Responses.cpp, _Evaluation.cpp, _Actions.cpp,
+    //     _Operations.cpp; the single-data-access and device-status routines it calls in
+    //     _SingleDataAccess.cpp and _DeviceStatus.cpp) ---
+public:
+    // Confirmation ids the engine treats by themselves.
+    static constexpr int32_t kUploadAction = 1900;
+    static constexpr int32_t kDownloadAction = 1901;
+    static constexpr int32_t kDeviceStatusAction = 1902;
+    static constexpr int32_t kUploadForCompareAction = 1906;
+    static constexpr int32_t kSingleDataAccessAction = 2001;
+
+    // --- IBaseCommunicationCallback: the communication object's answers, one call each ---
+    void OnConnectResponse(const std::string& invokeId, const std::string& response) override;
+    void OnDisconnectResponse(const std::string& invokeId, const std::string& response) override;
+    void OnTransactionResponse(const std::string& invokeId, const std::string& response) override;
+    void OnAbort(const std::string& communicationReference) override;
+    void VerifyConnectionRequest(const std::string& first, const std::string& second) override;
+
+    // The engine's connect with the short tag for another requester (confirmation id 0); its
+    // answer is handed on to that callback. True when the request is on its way or parked
+    // behind a connect already on its way.
+    bool Connect(const std::string& InvokeId, std::weak_ptr<plinth::IBaseCommunicationCallback> Callback);
+    // The engine's disconnect; True when the communication object took the request.
+    bool Disconnect(const std::string& CommunicationReference, const std::string& InvokeId,
+                    std::weak_ptr<plinth::IBaseCommunicationCallback> Callback);
+
+    // The steps a deferred call runs by name once a connect has been answered: each queues the
+    // requests of its online action on the open connection. The argument of the download,
+    // upload and compare builders is accepted and ignored.
+    void BuildWriteConfigurationCommands(const com::Variant& vAttribute);
+    void BuildReadCyclicDiagnosisCommand(const com::Variant& vAttribute);
+    void BuildDownloadCommands(const com::Variant& vAttribute);
+    void BuildUploadCommands(const com::Variant& vAttribute);
+    void BuildUploadForCompareCommands(const com::Variant& vAttribute);
+    void BuildObservationCommands(const com::Variant& vAttribute);
+    // sAttribute: the command-frame document, the variables document (or the late-binding
+    // placeholder), the invoke id, the late-binding flag. Queues one request per command of the
+    // document; a document that does not load queues nothing.
+    void BuildGenericCommand(std::vector<com::Variant>& sAttribute);
+    // Run by name from the time-out queue after a cancel.
+    void TimeOUT(com::Variant& InvokeId);
+    // Run by name from the single-data-access queue.
+    void SDACommunication(std::vector<com::Variant>& vArguments);
+
+    // The connection in use; empty while offline.
+    const std::string& CurrentCommunicationReference() const { return m_sCommunicationReference; }
+    // Blocks the thread for the time, running nothing meanwhile.
+    static void PauseMilliseconds(int32_t milliseconds);
+    // A communication error of the kind with the text and the offline TAG.
+    std::shared_ptr<fdt::CommunicationError> NewErrorObject(int32_t kind, const std::string& text);
+    // The last failure of a compare or a connect; nothing before one.
+    const std::shared_ptr<fdt::CommunicationError>& lastError() const { return m_objLastError; }
+    // Requests on their way (connects, the transaction on the wire, disconnects), and the steps
+    // that wait for a connect.
+    const RequestCollection& onlineRequests() const { return *m_colOnlineRequests; }
+    const MethodCollection& methodEntries() const { return *m_colMethodEntries; }
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+
+private:
+    // --- sending (ParameterManager_Online.cpp) ---
+    bool ConnectWithConfirm(const std::string& invokeId, std::weak_ptr<plinth::IBaseCommunicationCallback> callback,
+                            int32_t confirmationId, bool useLongTag);
+    bool ConnectAction(const std::shared_ptr<OnlineRequestEntry>& request, bool useLongTag);
+    std::string BuildConnectRequestDocument(bool useLongTag);
+    void StartNextTransaction();
+    // Sends the request (a single-data-access request already sent on this connection is
+    // answered instead, and the next one taken); False, with text 1619 shown and the request
+    // forgotten, when it could not be sent.
+    bool NextTransaction(std::shared_ptr<OnlineRequestEntry>& request);
+    std::string LateBindingRequest(const OnlineRequestEntry& request);
+    // This object as the receiver of its own requests' answers.
+    std::weak_ptr<plinth::IBaseCommunicationCallback> callbackSelf();
+    std::shared_ptr<com::Dispatchable> dispatchSelf();
+    std::string newInvokeId() const;
+    // The requests as they stand, to walk while the calls made on the way change the collection.
+    static std::vector<std::shared_ptr<OnlineRequestEntry>> snapshot(const RequestCollection& requests);
+    // The connected DTM queues an action's requests and starts sending unless an answer is due.
+    void startQueuedAction();
+    // A deferred step, run by name on this object once the connect is answered.
+    void addMethodEntry(const std::string& key, const std::string& functionName, com::Variant arguments);
+    void showProgress(long percent, bool show) const;
+    void hideProgress() const { showProgress(0, false); }
+    void finishFunctionRequest(bool result) const;
+    bool isBusyBlocked() const;
+
+    // --- answers (ParameterManager_Responses.cpp) ---
+    void connectResponse(const std::string& invokeId, const std::string& response);
+    // The connect answered without a reference: the action and every connect waiting with it fail.
+    void failConnect(const std::string& invokeId);
+    void runDeferredSteps(const std::string& invokeId);
+    void retryWithLongTag(const std::string& invokeId);
+    void forgetConnectRequests(const std::string& invokeId);
+    std::string EvaluateConnectResponse(const std::string& response);
+    std::string evaluateConnect(const std::string& response);
+    void reportConnectFailure(const std::string& text, long errorType);
+    // The command-0 step that reads the identity before the action's own requests.
+    void queueIdentityStep();
+    bool EvaluateDisconnectResponse(const std::string& response);
+    void disconnectAnswered();
+    // False when the answer ended a cancelled action or a release in progress.
+    bool transactionAnswered(const std::string& invokeId, const std::string& response);
+    void FailedOnlineRequest(const std::string& invokeId);
+    // Makes sure a join key in the answer is masked before the answer is traced.
+    void registerSecretsOf(const std::string& invokeId, const std::string& response);
+    static std::vector<std::string> GoneMessages(const std::vector<std::string>& current,
+                                                 const std::vector<std::string>& previous,
+                                                 const std::string& endWord);
+
+    // --- evaluation of a transaction answer (ParameterManager_Evaluation.cpp) ---
+    enum class RetryDecision { None, Retried, ExhaustedBesideOtherAction };
+    bool EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request, const std::string& response);
+    void evaluateTransaction(const std::shared_ptr<OnlineRequestEntry>& request, const std::string& response,
+                             const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+    void reportRejected(const OnlineRequestEntry& request, const std::string& command,
+                        const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+    void reportDetailTexts(const std::string& command, long errorType,
+                           const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+    RetryDecision decideRetry(const std::shared_ptr<OnlineRequestEntry>& request, bool accepted);
+    void completeAction(const OnlineRequestEntry& request);
+    void completeUpload(bool success);
+    void completeDownload(bool success);
+    void failUploadEarly();
+    void failDownloadEarly();
+    void applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued);
+    void reportGoneTexts(const std::string& command,
+                         const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+
+    // --- actions (ParameterManager_Actions.cpp) ---
+    bool startUpload(const std::string& invokeId);
+    bool startDownload(const std::string& invokeId);
+    bool refusedUpload(const std::string& invokeId);
+    bool refusedDownload(const std::string& invokeId);
+    void abortAction(const OnlineRequestEntry& request);
+    void abortEngine();
+
+    // --- single data access as the engine sees it (ParameterManager_SingleDataAccess.cpp) ---
+    std::shared_ptr<dataaccess::IZEBDataAccessCallback> CallbackForInvokeId(const std::string& invokeId);
+    // The variable a pending write carries for the request's command; nothing when none does.
+    std::shared_ptr<fdt::DtmVariable> pendingAccessVariable(const std::string& invokeId, const std::string& name);
+    void NotifySingleDataAccessClients(const std::string& text, long errorType);
+    void FinishAllPendingSingleDataAccessRequests();
+    void SingleDataAccessResponse(const OnlineRequestEntry& request, bool result);
+    void SetOtherSDAsWithSameItems(const OnlineRequestEntry& request);
+    // The client waiting for the connect of the invoke id hears whether the DTM goes online.
+    void tellSingleDataAccessClient(const std::string& invokeId, bool online);
+
+    // --- device status as the engine keeps it (ParameterManager_DeviceStatus.cpp) ---
+    void UpdateStatusMessages(std::string& text, bool appeared, int16_t commandNumber);
+    void NoteNotImplementedCommand(const std::vector<std::string>& responseTexts, int16_t commandNumber);
+
+    std::string m_sCommunicationReference;
+    std::string m_sUploadInvokeId;
+    std::string m_sDownloadInvokeId;
+    std::string m_sCompareInvokeId;
+    std::string m_sDeviceStatusInvokeId;
+    bool m_bConnecting = false;
+    bool m_bAborting = false;
+    bool m_bCancelOnline = false;
+    bool m_bPreparedToReleaseCommunication = false;
+    bool m_bReleaseAfterDisconnect = false;
+    bool bNextReqtobeMadewithLT = false;
+    bool bLastReqMadewithLT = false;
+    std::string m_sFailedConnectInvokeId;
+    int32_t m_lConnectErrorCode = 0;
+    std::shared_ptr<fdt::CommunicationError> m_objLastError;
+    int32_t m_iDeviceStatus = 0;
+    std::string m_sDeviceStatusText;
 };
 
 } // namespace PandevDtm

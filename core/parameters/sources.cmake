@@ -1,10 +1,17 @@
 # The parameter manager and the single data access of the frame.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_ConfigData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DataSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DeviceStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Documentation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Evaluation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_ImportExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Online.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Operations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Responses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_SingleDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
@@ -12,6 +19,8 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DocumentationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ImportExportTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineEngineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables)

@@ -58,7 +58,7 @@ TEST(ParameterManager, StartsNoOnlineActionAndServesNoDataAccessClientYet) {
     EXPECT_EQ(manager.GetDocumentation("<FDT/>"), "");
     EXPECT_EQ(manager.Export(), "");
     EXPECT_FALSE(manager.Import("anything"));
-    EXPECT_TRUE(manager.InvokeDisconnectIfNeeded()); // nothing to disconnect
+    EXPECT_FALSE(manager.InvokeDisconnectIfNeeded()); // no communication to release
     manager.Abort();
     manager.ResetCommandDefinitions();
 

@@ -1,0 +1,290 @@
+// The long online actions the kernel and the pages start (upload, download), the public connect
+// and disconnect, and the abort that ends every open action at once.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/dtm/PandevTools.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandSequencer.h"
+#include "core/hart/OnlineRequestEntry.h"
+
+#include "com/Error.h"
+#include "plinth/Communication.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+
+#include <vector>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr long kAbortedActionText = 1604;
+constexpr long kDownloadFailedText = 1605;
+constexpr long kUploadFailedText = 1606;
+constexpr long kCommunicationAbortedText = 1608;
+constexpr long kUploadConnectRefusedText = 1610;
+constexpr long kDownloadRefusedText = 1619;
+constexpr long kUploadFailureText = 1633;
+constexpr long kReadOnlyModeText = 1657;
+constexpr long kWirelessAbortedText = 2767;
+// The connect answer's error code after which a refused connect still reports the action's end.
+constexpr int32_t kReportedConnectError = 8;
+// How long a refused connect waits for a late connect answer, and an aborted upload before it
+// gives its lock back; messages run meanwhile.
+constexpr int32_t kSettleWaitMs = 200;
+constexpr long kPlainError = 3;
+
+} // namespace
+
+// --- upload and download ---
+
+bool ParameterManager::Upload(const std::string&, const std::string& invokeId) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_Upload Started");
+    m_sLastErrorMessage.clear();
+    TraceAlways("ParameterManager--> Upload start1");
+    bool started = false;
+    if (com::trap([&] { started = startUpload(invokeId); })) {
+        m_sUploadInvokeId.clear();
+        reportError(resourceText(kUploadFailureText));
+        return false;
+    }
+    return started;
+}
+
+bool ParameterManager::startUpload(const std::string& invokeId) {
+    if (bEnableSilMode) {
+        const bool safetyParent = IsParentQX512();
+        const bool readOnly = IsSILMode();
+        if (safetyParent && readOnly) {
+            reportError(resourceText(kReadOnlyModeText));
+            TraceAlways("ParameterManager--> Upload start2");
+            return false;
+        }
+    }
+    if (isBusyBlocked() || !IncrementLocks())
+        return false;
+    m_sUploadInvokeId = invokeId;
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(m_sUploadInvokeId, callbackSelf(), kUploadAction, false)) {
+        showProgress(9, true);
+        addMethodEntry(m_sUploadInvokeId, "BuildUploadCommands", com::Variant(std::string()));
+    } else {
+        return refusedUpload(invokeId);
+    }
+    DataSetState(4);
+    StorageState(2);
+    m_bRebuildParameters = true;
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_Upload Ended");
+    return true;
+}
+
+// The action never started: its lock and its invoke id are given back, so that later actions
+// are not refused as busy.
+bool ParameterManager::refusedUpload(const std::string& invokeId) {
+    WaitMilliseconds(kSettleWaitMs, true);
+    reportError(resourceText(kUploadConnectRefusedText));
+    m_sUploadInvokeId.clear();
+    DecrementLocks();
+    if (m_lConnectErrorCode != kReportedConnectError)
+        return false;
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnUploadFinished(invokeId, false);
+    m_lConnectErrorCode = 0;
+    finishFunctionRequest(false);
+    return true;
+}
+
+bool ParameterManager::Download(const std::string&, const std::string& invokeId) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Started");
+    m_sLastErrorMessage.clear();
+    TraceAlways("ParameterManager--> Download start1");
+    bool started = false;
+    if (com::trap([&] { started = startDownload(invokeId); })) {
+        reportError(resourceText(kDownloadRefusedText));
+        Trace("ParameterManager --> IDtmCustomizedParameter_Download failed", ServiceType::allSupport);
+        return false;
+    }
+    return started;
+}
+
+bool ParameterManager::startDownload(const std::string& invokeId) {
+    if (bEnableSilMode) {
+        const bool safetyParent = IsParentQX512();
+        const bool readOnly = IsSILMode();
+        if (safetyParent && readOnly) {
+            reportError(resourceText(kReadOnlyModeText));
+            TraceAlways("ParameterManager--> download start2");
+            return false;
+        }
+    }
+    if (isBusyBlocked() || !IncrementLocks())
+        return false;
+    m_sDownloadInvokeId = invokeId;
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(m_sDownloadInvokeId, callbackSelf(), kDownloadAction, false)) {
+        showProgress(9, true);
+        addMethodEntry(m_sDownloadInvokeId, "BuildDownloadCommands", com::Variant(std::string()));
+    } else {
+        return refusedDownload(invokeId);
+    }
+    DataSetState(4);
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Ended");
+    return true;
+}
+
+bool ParameterManager::refusedDownload(const std::string& invokeId) {
+    WaitMilliseconds(kSettleWaitMs, true);
+    reportError(resourceText(kDownloadRefusedText));
+    m_sDownloadInvokeId.clear();
+    DecrementLocks();
+    if (m_lConnectErrorCode != kReportedConnectError)
+        return false;
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnDownloadFinished(invokeId, false);
+    m_lConnectErrorCode = 0;
+    finishFunctionRequest(false);
+    return true;
+}
+
+// --- the public connect and disconnect ---
+
+bool ParameterManager::Connect(const std::string& InvokeId, std::weak_ptr<plinth::IBaseCommunicationCallback> Callback) {
+    return ConnectWithConfirm(InvokeId, std::move(Callback), 0, false);
+}
+
+bool ParameterManager::Disconnect(const std::string& CommunicationReference, const std::string& InvokeId,
+                                  std::weak_ptr<plinth::IBaseCommunicationCallback> Callback) {
+    m_iRetryCounter = 0;
+    bool online = false;
+    GoingOnline.raise(online);
+    auto entry = std::make_shared<OnlineRequestEntry>();
+    entry->callback(Callback);
+    entry->invokeId(InvokeId);
+    bool sent = false;
+    com::resumeNext([&] {
+        sent = com::required(communication(), kClassName, "The DTM has no HART communication")
+                   ->Disconnect(CommunicationReference, Callback, InvokeId);
+    });
+    if (!sent) {
+        TraceAlways("Disconnect Failed to fired");
+        return false;
+    }
+    TraceAlways("Disconnect successfully fired");
+    if (!m_colOnlineRequests->Exists(InvokeId))
+        m_colOnlineRequests->Add(entry, InvokeId);
+    if (!m_colDisconnectInvokeIDs->Exists(InvokeId))
+        m_colDisconnectInvokeIDs->Add(entry, InvokeId);
+    return true;
+}
+
+// --- abort ---
+
+void ParameterManager::Abort() {
+    if (const auto failure = com::trap([&] { abortEngine(); })) {
+        RestoreData.raise();
+        bool online = false;
+        GoingOnline.raise(online);
+        m_sUploadInvokeId.clear();
+        m_sDownloadInvokeId.clear();
+        m_sCompareInvokeId.clear();
+        m_sDeviceStatusInvokeId.clear();
+        m_bAborting = false;
+        TraceAlways("ParameterManager --> Abort failed: " + failure->description());
+    }
+}
+
+void ParameterManager::abortEngine() {
+    SetOnlineState(0);
+    m_bConnecting = false;
+    m_bAborting = true;
+    CommandSequencer()->FlushAllRequests();
+    // A release of the communication is no news to the user.
+    if (!m_bPreparedToReleaseCommunication && !m_bReleaseAfterDisconnect)
+        reportError(resourceText(kCommunicationAbortedText));
+    // Taken first: the wait of an aborted upload lets other calls in.
+    const auto open = snapshot(*m_colOnlineRequests);
+    for (const auto& request : open) {
+        hideProgress();
+        abortAction(*request);
+    }
+    m_sUploadInvokeId.clear();
+    m_sDownloadInvokeId.clear();
+    m_sCompareInvokeId.clear();
+    m_sDeviceStatusInvokeId.clear();
+    RestoreData.raise();
+    bool online = false;
+    GoingOnline.raise(online);
+    NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kPlainError);
+    FinishAllPendingSingleDataAccessRequests();
+    m_colOnlineRequests = std::make_shared<RequestCollection>();
+    m_colMethodEntries = std::make_shared<MethodCollection>();
+    m_sCommunicationReference.clear();
+    m_bAborting = false;
+}
+
+void ParameterManager::abortAction(const OnlineRequestEntry& request) {
+    int32_t id = request.confirmationId();
+    bool failed = false;
+    long text = kCommunicationAbortedText;
+    const auto handler = m_objMessageHandler.lock();
+    switch (id) {
+    case kUploadForCompareAction:
+        m_objLastError = NewErrorObject(1, "");
+        SequenceFinished.raise(id, failed);
+        text = kAbortedActionText;
+        break;
+    case CommandSequencer::kWriteConfiguration:
+        SequenceFinished.raise(id, failed);
+        text = kAbortedActionText;
+        break;
+    case kDownloadAction:
+        text = kDownloadFailedText;
+        if (!m_bCancelOnline) {
+            if (handler)
+                handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+            DecrementLocks();
+            WriteAuditTrailEntry(resourceText(text));
+        }
+        finishFunctionRequest(false);
+        if (request.generateErrorMessage())
+            reportError(resourceText(text));
+        break;
+    case kUploadAction:
+        text = kUploadFailedText;
+        if (!m_bCancelOnline) {
+            StorageState(1);
+            if (handler)
+                handler->OnUploadFinished(m_sUploadInvokeId, false);
+            WaitMilliseconds(kSettleWaitMs, true);
+            DecrementLocks();
+            WriteAuditTrailEntry(resourceText(text));
+        }
+        finishFunctionRequest(false);
+        if (request.generateErrorMessage())
+            reportError(resourceText(text));
+        break;
+    case 1903:
+        SequenceFinished.raise(id, failed);
+        return;
+    case 1908: UserDefinedCommandFinished.raise(id, failed); break;
+    case CommandSequencer::kWriteWirelessConfiguration:
+        SequenceFinished.raise(id, failed);
+        text = kWirelessAbortedText;
+        break;
+    default: break;
+    }
+    std::string info = resourceText(text);
+    InformationAvailable.raise(info);
+}
+
+// --- cancel's time-out, run by name ---
+
+void ParameterManager::TimeOUT(com::Variant&) {
+    // The cancel of a running action arms no time-out yet.
+}
+
+} // namespace PandevDtm

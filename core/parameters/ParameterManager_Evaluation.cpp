@@ -1,0 +1,420 @@
+// The evaluation of one transaction answer: values, status texts, the retry decision, progress,
+// cyclic requests, and the end of the online action the request completes.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
+#include "core/hart/CommandSequencer.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/OnlineRequestEntry.h"
+
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/Fdt_commandType.h"
+#include "PandevCommand/Fdt_entryPoint.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "dataaccess/IZEBDataAccessCallback.h"
+#include "fdt/CommunicationError.h"
+#include "os/MessageLoop.h"
+#include "plinth/DtmControlSupport.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+
+#include <algorithm>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr int16_t kResetChangedFlagCommand = 38;
+constexpr int16_t kWirelessJoinCommand = 773;
+
+// Resource texts of the endings.
+constexpr long kDownloadFailedText = 1605;
+constexpr long kUploadFailedText = 1606;
+constexpr long kCommunicationAbortedText = 1608;
+constexpr long kUploadDoneText = 1609;
+constexpr long kDownloadDoneText = 1611;
+constexpr long kConfigurationWrittenText = 1613;
+constexpr long kUploadAuditText = 1648;
+constexpr long kDownloadAuditText = 1649;
+constexpr long kChangedFlagResetText = 1655;
+constexpr long kStatusGoneText = 1947;
+// The word that ends a stored status entry.
+constexpr long kStatusEntryEndText = 1946;
+
+// What a data-access client is told of a text.
+constexpr long kClientInformation = 0;
+constexpr long kClientWarning = 1;
+constexpr long kClientError = 2;
+constexpr long kClientCommunicationError = 3;
+
+bool isEnd(int32_t entryPoint) { return entryPoint == PandevCommand::fdt_last || entryPoint == PandevCommand::fdt_only; }
+
+bool inStatusList(const std::vector<std::string>& list, const std::string& text) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) {
+        return com::InStr(entry, text, com::CompareMode::Text) > 0;
+    });
+}
+
+} // namespace
+
+bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
+                                                   const std::string& response) {
+    std::shared_ptr<dataaccess::IZEBDataAccessCallback> client;
+    if (const auto failure = com::trap([&] {
+            if (request->confirmationId() == kSingleDataAccessAction)
+                client = CallbackForInvokeId(request->invokeId());
+            evaluateTransaction(request, response, client);
+        })) {
+        TraceAlways("Parametermanager --> EvaluateTransactionResponse failed");
+        return false;
+    }
+    const auto evaluator = CommandEvaluator();
+    const std::string command = std::to_string(evaluator->LastCommandNumber());
+    com::resumeNext([&] { reportGoneTexts(command, client); });
+    com::resumeNext([&] { NoteNotImplementedCommand(evaluator->ResponseTexts(), evaluator->LastCommandNumber()); });
+    return true;
+}
+
+void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEntry>& request,
+                                           const std::string& response,
+                                           const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+    auto& evaluator = *CommandEvaluator();
+    evaluator.TargetParameterList(request->parameterList());
+    bool accepted = evaluator.EvaluateResponse(*request, response);
+    if (m_bWrongDevice) {
+        accepted = false;
+        m_iRetryCounter = m_iMaxRetries;
+        evaluator.UploadOK(false);
+        evaluator.DownloadOK(false);
+    }
+    const int16_t commandNumber = evaluator.LastCommandNumber();
+    const std::string command = std::to_string(commandNumber);
+    if (!accepted)
+        reportRejected(*request, command, client);
+    const auto texts = evaluator.ResponseTexts();
+    if (texts.empty() && !evaluator.ResponseDetailTexts().empty()) {
+        reportDetailTexts(command, kClientWarning, client);
+    } else if (accepted) {
+        reportDetailTexts(command, kClientInformation, client);
+        for (const auto& text : texts) {
+            if (text.empty())
+                continue;
+            RestoreData.raise();
+            std::string commandText = command;
+            std::string info = text;
+            DeviceStatus.raise(commandText, info);
+            if (client)
+                client->OnError(kClientError, text);
+        }
+    }
+    if (accepted && commandNumber == kResetChangedFlagCommand) {
+        std::string commandText = command;
+        std::string info = resourceText(kChangedFlagResetText);
+        DeviceStatus.raise(commandText, info);
+    }
+
+    const RetryDecision retry = decideRetry(request, accepted);
+    if (retry == RetryDecision::Retried)
+        return;
+    if (request->progress() != 0)
+        showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);
+    if (request->cyclic()) {
+        if (accepted) {
+            CommandSequencer()->AddRequest(request);
+        } else {
+            std::string nothing;
+            InformationAvailable.raise(nothing);
+        }
+    }
+    if (isEnd(request->entryPoint())) {
+        completeAction(*request);
+        if (!accepted)
+            applyFailureRule(*request, retry == RetryDecision::ExhaustedBesideOtherAction);
+        return;
+    }
+    // An earlier request of an upload or download that failed ends its action at once.
+    if (request->confirmationId() == kUploadAction && !evaluator.UploadOK())
+        failUploadEarly();
+    else if (request->confirmationId() == kDownloadAction && !evaluator.DownloadOK())
+        failDownloadEarly();
+}
+
+void ParameterManager::reportRejected(const OnlineRequestEntry& request, const std::string& command,
+                                      const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+    RestoreData.raise();
+    for (const auto& text : CommandEvaluator()->ResponseTexts()) {
+        if (text.empty())
+            continue;
+        std::string commandText = command;
+        std::string info = text;
+        DeviceStatus.raise(commandText, info);
+        if (client)
+            client->OnError(kClientError, command + " - " + text);
+        if (request.generateErrorMessage())
+            reportError(text);
+    }
+}
+
+// The device's warning and information texts: each one not yet in the status list goes to the
+// pages once, marked as the status list keeps it.
+void ParameterManager::reportDetailTexts(const std::string& command, long errorType,
+                                         const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+    const auto evaluator = CommandEvaluator();
+    for (auto text : evaluator->ResponseDetailTexts()) {
+        if (text.empty())
+            continue;
+        const bool known = inStatusList(m_vStatusMessages, text);
+        UpdateStatusMessages(text, true, evaluator->LastCommandNumber());
+        if (known)
+            continue;
+        std::string commandText = command;
+        std::string info = text;
+        DeviceStatus.raise(commandText, info);
+        if (client)
+            client->OnError(errorType, text);
+    }
+}
+
+ParameterManager::RetryDecision ParameterManager::decideRetry(const std::shared_ptr<OnlineRequestEntry>& request,
+                                                              bool accepted) {
+    auto& evaluator = *CommandEvaluator();
+    if (!evaluator.LastResponseRepeatable()) {
+        m_iRetryCounter = 0;
+        return RetryDecision::None;
+    }
+    const std::string head = "ParameterManager --> EvaluateTransactionResponse --> command " +
+                             std::to_string(request->commandNumber()) + " [" + request->invokeId() + "] ";
+    if (m_iRetryCounter < m_iMaxRetries) {
+        Trace(head + "retry " + std::to_string(m_iRetryCounter + 1) + " of " + std::to_string(m_iMaxRetries),
+              ServiceType::comSupport);
+        // The wait blocks: nothing else runs before the request goes out again.
+        os::MessageLoop::current().sleep(com::CLng(com::Variant(m_fRetryWaitSeconds * 1000.0F)), false);
+        ++m_iRetryCounter;
+        request->communicationReference("");
+        CommandSequencer()->AddRequestAsFirst(request);
+        return RetryDecision::Retried;
+    }
+    Trace(head + "no retry left", ServiceType::comSupport);
+    m_iRetryCounter = 0;
+    if (!accepted) {
+        request->entryPoint(PandevCommand::fdt_last);
+        switch (request->confirmationId()) {
+        case kUploadAction:
+        case kUploadForCompareAction: evaluator.UploadOK(false); break;
+        case kDownloadAction:
+        case CommandSequencer::kWriteConfiguration: evaluator.DownloadOK(false); break;
+        case 1903: evaluator.SelfTestOK(false); break;
+        default: break;
+        }
+    }
+    const auto queued = snapshot(*CommandSequencer()->Requests());
+    const bool otherAction = std::any_of(queued.begin(), queued.end(), [&](const auto& other) {
+        return other && other->confirmationId() != request->confirmationId();
+    });
+    if (!otherAction)
+        return RetryDecision::None;
+    // The other action's requests go on; a repetition it asks for next is not granted.
+    m_iRetryCounter = m_iMaxRetries;
+    return RetryDecision::ExhaustedBesideOtherAction;
+}
+
+void ParameterManager::completeAction(const OnlineRequestEntry& request) {
+    auto& evaluator = *CommandEvaluator();
+    const auto texts = evaluator.ResponseTexts();
+    int32_t id = request.confirmationId();
+    bool result = texts.empty();
+    switch (id) {
+    case kUploadAction: completeUpload(evaluator.UploadOK()); return;
+    case kDownloadAction: completeDownload(evaluator.DownloadOK()); return;
+    case kDeviceStatusAction: {
+        if (texts.empty()) {
+            m_iDeviceStatus = 1;
+            m_sDeviceStatusText = "OK";
+        } else {
+            m_iDeviceStatus = 3;
+            const auto& error = evaluator.LastCommunicationError();
+            if (error && !error->description().empty()) {
+                m_sDeviceStatusText = error->description();
+            } else {
+                const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& t) { return !t.empty(); });
+                m_sDeviceStatusText = last != texts.rend() ? *last : std::string();
+            }
+        }
+        // Ends the wait of the device-status read.
+        m_sDeviceStatusInvokeId.clear();
+        return;
+    }
+    case 1903:
+        result = evaluator.SelfTestOK();
+        SequenceFinished.raise(id, result);
+        return;
+    case 1904:
+        result = texts.empty() && evaluator.ResponseDetailTexts().empty();
+        SequenceFinished.raise(id, result);
+        return;
+    case CommandSequencer::kWriteConfiguration:
+        if (!evaluator.DownloadOK()) {
+            CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
+        } else {
+            std::string info = resourceText(kConfigurationWrittenText);
+            InformationAvailable.raise(info);
+            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+                ->SaveRequest();
+        }
+        result = evaluator.DownloadOK();
+        SequenceFinished.raise(id, result);
+        return;
+    case kUploadForCompareAction:
+        result = evaluator.UploadOK();
+        SequenceFinished.raise(id, result);
+        if (!evaluator.UploadOK()) {
+            CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
+            m_objLastError = NewErrorObject(1, "");
+        }
+        hideProgress();
+        m_sCompareInvokeId.clear();
+        return;
+    case 1907:
+    case 1913:
+    case 1915:
+    case 1948:
+    case 1949: SequenceFinished.raise(id, result); return;
+    case 1908:
+    case CommandSequencer::kObservation:
+    case 1910:
+    case 1911:
+    case CommandSequencer::kCyclicRead:
+    case 1955: UserDefinedCommandFinished.raise(id, result); return;
+    case CommandSequencer::kWriteWirelessConfiguration:
+        // A join command answered with a single empty text has succeeded.
+        result = texts.empty() ||
+                 (texts.size() == 1 && texts.front().empty() && evaluator.LastCommandNumber() == kWirelessJoinCommand);
+        UserDefinedCommandFinished.raise(id, result);
+        return;
+    case kSingleDataAccessAction: {
+        const bool succeeded = texts.empty() && !evaluator.LastCommunicationError();
+        if (succeeded) {
+            const auto definition = GenericCommandManager()->GetCommand(evaluator.LastCommandNumber(), "0");
+            if (definition && definition->commandType() == PandevCommand::fdt_read)
+                SetOtherSDAsWithSameItems(request);
+        }
+        SingleDataAccessResponse(request, succeeded);
+        return;
+    }
+    default: return;
+    }
+}
+
+void ParameterManager::completeUpload(bool success) {
+    if (!m_bCancelOnline) {
+        const auto handler = m_objMessageHandler.lock();
+        if (!success) {
+            CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
+            m_bRebuildParameters = false;
+            StorageState(1);
+            if (handler)
+                handler->OnUploadFinished(m_sUploadInvokeId, false);
+            DecrementLocks();
+            WriteAuditTrailEntry(resourceText(kUploadFailedText));
+        } else {
+            std::string info = resourceText(kUploadDoneText);
+            InformationAvailable.raise(info);
+            if (handler)
+                handler->OnUploadFinished(m_sUploadInvokeId, true);
+            DecrementLocks();
+            WriteAuditTrailEntry(resourceText(kUploadAuditText));
+        }
+    }
+    finishFunctionRequest(success);
+    hideProgress();
+    m_sUploadInvokeId.clear();
+}
+
+void ParameterManager::completeDownload(bool success) {
+    if (!m_bCancelOnline) {
+        const auto handler = m_objMessageHandler.lock();
+        if (!success) {
+            CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+            if (handler)
+                handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+            DecrementLocks();
+            WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+        } else {
+            std::string info = resourceText(kDownloadDoneText);
+            InformationAvailable.raise(info);
+            if (handler)
+                handler->OnDownloadFinished(m_sDownloadInvokeId, true);
+            DecrementLocks();
+            WriteAuditTrailEntry(resourceText(kDownloadAuditText));
+        }
+    }
+    finishFunctionRequest(success);
+    hideProgress();
+    m_sDownloadInvokeId.clear();
+}
+
+void ParameterManager::failUploadEarly() {
+    if (!m_bCancelOnline) {
+        if (auto handler = m_objMessageHandler.lock())
+            handler->OnUploadFinished(m_sUploadInvokeId, false);
+        DecrementLocks();
+        WriteAuditTrailEntry(resourceText(kUploadFailedText));
+        hideProgress();
+        CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
+        m_sUploadInvokeId.clear();
+    }
+    finishFunctionRequest(false);
+}
+
+void ParameterManager::failDownloadEarly() {
+    if (!m_bCancelOnline) {
+        if (auto handler = m_objMessageHandler.lock())
+            handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+        DecrementLocks();
+        WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+        hideProgress();
+        CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+        m_sDownloadInvokeId.clear();
+    }
+    finishFunctionRequest(false);
+}
+
+void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued) {
+    const int32_t id = request.confirmationId();
+    Trace("ParameterManager --> EvaluateTransactionResponse --> action " + std::to_string(id) + " failed",
+          ServiceType::comSupport);
+    if (id == kSingleDataAccessAction) {
+        NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kClientCommunicationError);
+        FinishAllPendingSingleDataAccessRequests();
+        CommandSequencer()->FlushAllRequests();
+    }
+    if (otherActionQueued) {
+        // The other action keeps the connection.
+        CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
+        return;
+    }
+    if (!m_sCommunicationReference.empty() && id != kSingleDataAccessAction)
+        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+}
+
+void ParameterManager::reportGoneTexts(const std::string& command,
+                                       const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+    const auto gone = GoneMessages(CommandEvaluator()->ResponseDetailTexts(), m_vStatusMessages,
+                                   resourceText(kStatusEntryEndText));
+    for (auto text : gone) {
+        if (text.empty())
+            continue;
+        UpdateStatusMessages(text, false, -1);
+        std::string commandText = command;
+        std::string info = text;
+        DeviceStatus.raise(commandText, info);
+        if (client)
+            client->OnError(kClientError, resourceText(kStatusGoneText) + " " + text);
+    }
+}
+
+} // namespace PandevDtm

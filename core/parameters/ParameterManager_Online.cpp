@@ -1,0 +1,298 @@
+// The online engine's sending side: connects, one transaction at a time, disconnects, and the
+// release of the connection before the frame lets the communication go.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/PandevTools.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandGenerator.h"
+#include "core/hart/CommandSequencer.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/MethodEntry.h"
+#include "core/hart/OnlineRequestEntry.h"
+
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/IDtm.h"
+#include "fdt/VariableList.h"
+#include "plinth/Communication.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr long kTransactionRefusedText = 1619;
+constexpr long kTransactionRequestFailed = 1904;
+
+} // namespace
+
+// --- small services of the engine ---
+
+std::weak_ptr<plinth::IBaseCommunicationCallback> ParameterManager::callbackSelf() {
+    return std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
+}
+
+std::shared_ptr<com::Dispatchable> ParameterManager::dispatchSelf() {
+    return std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
+}
+
+std::string ParameterManager::newInvokeId() const { return m_objInvokeIdGenerator->NewInvokeId(); }
+
+std::vector<std::shared_ptr<OnlineRequestEntry>> ParameterManager::snapshot(const RequestCollection& requests) {
+    std::vector<std::shared_ptr<OnlineRequestEntry>> entries;
+    entries.reserve(static_cast<size_t>(requests.Count()));
+    for (const auto& entry : requests)
+        entries.push_back(entry);
+    return entries;
+}
+
+void ParameterManager::showProgress(long percent, bool show) const {
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnProgress(m_sSystemTag, "", percent, show);
+}
+
+void ParameterManager::finishFunctionRequest(bool result) const {
+    if (auto functions = m_objFunctionManager.lock())
+        functions->InvokeFunctionRequestFinished(result);
+}
+
+bool ParameterManager::isBusyBlocked() const {
+    if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
+        return true;
+    const auto comm = communication();
+    return comm && comm->State() == plinth::dtmGoingOffline;
+}
+
+void ParameterManager::startQueuedAction() {
+    if (!com::required(communication(), kClassName, "The DTM has no HART communication")->HasPendingRequests())
+        StartNextTransaction();
+}
+
+void ParameterManager::addMethodEntry(const std::string& key, const std::string& functionName, com::Variant arguments) {
+    auto step = std::make_shared<MethodEntry>();
+    step->FunctionName(functionName);
+    step->ObjectToCall(dispatchSelf());
+    step->Arguments(std::move(arguments));
+    m_colMethodEntries->Add(std::move(step), key);
+}
+
+// --- connect ---
+
+bool ParameterManager::ConnectWithConfirm(const std::string& invokeId,
+                                          std::weak_ptr<plinth::IBaseCommunicationCallback> callback,
+                                          int32_t confirmationId, bool useLongTag) {
+    auto request = std::make_shared<OnlineRequestEntry>();
+    request->callback(std::move(callback));
+    request->invokeId(invokeId);
+    request->confirmationId(confirmationId);
+    return ConnectAction(request, useLongTag);
+}
+
+bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& request, bool useLongTag) {
+    const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+    const std::string& invokeId = request->invokeId();
+    const bool forSingleDataAccess = request->confirmationId() == kSingleDataAccessAction;
+    if (comm->State() == plinth::dtmGoingOnline) {
+        // The connect on its way serves this request too; its answer settles the parked one.
+        request->requestDocument(BuildConnectRequestDocument(useLongTag));
+        m_colOnlineRequests->Add(request, invokeId);
+        TraceAlways("ParameterManager --> ConnectAction --> connect already on its way, parked " + invokeId);
+        if (forSingleDataAccess)
+            tellSingleDataAccessClient(invokeId, true);
+        return true;
+    }
+    m_bConnecting = true;
+    m_iRetryCounter = 0;
+    bool online = true;
+    GoingOnline.raise(online);
+    if (forSingleDataAccess)
+        tellSingleDataAccessClient(invokeId, true);
+    request->requestDocument(BuildConnectRequestDocument(useLongTag));
+    m_colOnlineRequests->Add(request, invokeId);
+    if (comm->Connect(kernel()->CommunicationEvents(), callbackSelf(), invokeId, comm->SupportedProtocol(),
+                      request->requestDocument()))
+        return true;
+    if (comm->State() == plinth::dtmOnline) {
+        m_bConnecting = true;
+        TraceAlways("ParameterManager --> ConnectAction --> connect refused while online, kept " + invokeId);
+        return true;
+    }
+    m_bConnecting = false;
+    online = false;
+    GoingOnline.raise(online);
+    // A device-status read waiting for this connect stops waiting.
+    m_sDeviceStatusInvokeId.clear();
+    if (m_colOnlineRequests->Exists(invokeId))
+        m_colOnlineRequests->Remove(invokeId);
+    if (forSingleDataAccess)
+        tellSingleDataAccessClient(invokeId, false);
+    return false;
+}
+
+std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
+    std::string text;
+    com::resumeNext([&] {
+        auto& offline = *ParameterListManager();
+        fdt::HARTCommDocument document;
+        document.connectRequest.emplace().address = fdt::HARTCommDocument::Address{
+            static_cast<uint16_t>(com::CInt(offline.GetValueByName("POLL_ADDR"))),
+            com::CStr(offline.GetValueByName(useLongTag ? "LONG_TAG" : "TAG")),
+            static_cast<uint16_t>(com::CInt(offline.GetValueByName("NUMBER_RQUEST_PREAM")))};
+        fdt::HARTCommXml writer;
+        if (!writer.GenerateXML(text, document)) {
+            m_sLastErrorMessage = writer.errorString();
+            text.clear();
+        }
+    });
+    return text;
+}
+
+// --- transactions ---
+
+void ParameterManager::StartNextTransaction() {
+    com::resumeNext([&] {
+        if (m_colOnlineRequests->Count() > 0)
+            return; // the answer on its way starts the next one
+        auto request = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+        if (request && NextTransaction(request))
+            return;
+        if (request)
+            CommandSequencer()->FlushAllRequests();
+        if (m_bAlwaysDisconnect)
+            Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+    });
+}
+
+bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& request) {
+    std::shared_ptr<OnlineRequestEntry> registered;
+    const auto failure = com::trap([&] {
+        // A single-data-access request queued again on the connection it was sent on has been
+        // answered already.
+        while (request && !m_sCommunicationReference.empty() &&
+               request->confirmationId() == kSingleDataAccessAction &&
+               request->communicationReference() == m_sCommunicationReference) {
+            if (request->progress() != 0)
+                showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);
+            Trace("Pandev NextTransaction [" + m_sSystemTag + "] Found same request for: " + request->invokeId(), 6);
+            SingleDataAccessResponse(*request, true);
+            request = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+        }
+        if (!request)
+            return;
+        ReadDisconnectHandling();
+        request->callback(callbackSelf());
+        request->communicationReference(m_sCommunicationReference);
+        m_colOnlineRequests->Add(request, request->invokeId());
+        registered = request;
+        const std::string document = request->isLateBound() ? LateBindingRequest(*request) : request->requestDocument();
+        const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+        if (!comm->Transaction(m_sCommunicationReference, callbackSelf(), request->invokeId(), document))
+            com::raise(kTransactionRequestFailed, kClassName, "Transaction Request Failed");
+    });
+    if (!failure)
+        return true;
+    reportError(resourceText(kTransactionRefusedText));
+    // A request that did not go out must not stay registered: while it stands, nothing else is
+    // ever sent.
+    if (registered) {
+        auto* held = m_colOnlineRequests->Find(registered->invokeId());
+        if (held && *held == registered)
+            m_colOnlineRequests->Remove(registered->invokeId());
+    }
+    return false;
+}
+
+std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& request) {
+    const auto definition =
+        com::required(GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension()),
+                      kClassName, "The request's command has no definition");
+    fdt::DtmVariableList values;
+    if (const auto fields = definition->Request()) {
+        auto& offline = *ParameterListManager();
+        for (const auto& field : *fields->ParameterName()) {
+            const std::string& name = com::required(field, kClassName, "A request field has no definition")->name();
+            if (IsConstantName(name) || values.Exists(name))
+                continue;
+            auto variable = pendingAccessVariable(request.invokeId(), name);
+            if (!variable)
+                variable = offline.GetVariableByName(name);
+            if (variable)
+                values.Add(std::move(variable), name);
+        }
+    }
+    return CommandGenerator()->Generic_Request(m_sCommunicationReference, definition, values);
+}
+
+// --- release ---
+
+bool ParameterManager::InvokeDisconnectIfNeeded() {
+    bool result = false;
+    const auto failure = com::trap([&] {
+        const auto prepareKernel = [&] {
+            const auto dtm = com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel");
+            return dtm->PrepareToReleaseCommunication();
+        };
+        const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+        if (m_bAlwaysDisconnect) {
+            if (m_colDisconnectInvokeIDs->Count() > 0) {
+                m_bReleaseAfterDisconnect = true;
+                result = true;
+            } else if (m_colOnlineRequests->Count() > 0) {
+                CommandSequencer()->FlushAllRequests();
+                m_bReleaseAfterDisconnect = true;
+                result = true;
+            } else {
+                m_bReleaseAfterDisconnect = false;
+                result = prepareKernel();
+                m_bPreparedToReleaseCommunication = false;
+                m_sCommunicationReference.clear();
+            }
+            return;
+        }
+        if (m_sCommunicationReference.empty()) {
+            switch (comm->State()) {
+            case plinth::dtmGoingOnline:
+            case plinth::dtmGoingOffline:
+                prepareKernel();
+                result = true;
+                return;
+            case plinth::dtmCommunicationZombie:
+            case plinth::dtmCommunicationSet: result = prepareKernel(); return;
+            default: result = false; return;
+            }
+        }
+        m_bPreparedToReleaseCommunication = true;
+        if (m_colOnlineRequests->Count() == 0) {
+            comm->Abort();
+            result = prepareKernel();
+            m_bPreparedToReleaseCommunication = false;
+            m_sCommunicationReference.clear();
+            return;
+        }
+        for (const auto& open : *m_colOnlineRequests)
+            TraceAlways("ParameterManager --> InvokeDisconnectIfNeeded --> open request " + open->invokeId() + " " +
+                        open->requestDocument());
+        CommandSequencer()->FlushAllRequests();
+        result = prepareKernel();
+    });
+    if (failure) {
+        TraceAlways("ParameterManager --> InvokeDisconnectIfNeeded failed [" + m_sSystemTag + "]");
+        TraceAlways("ParameterManager --> InvokeDisconnectIfNeeded --> " + failure->description() + " " +
+                    failure->source());
+        return false;
+    }
+    return result;
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,109 @@
+// The steps an online action leaves to run once its connect is answered, the single commands of
+// a command-frame document, and the members run by name.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandSequencer.h"
+#include "core/hart/OnlineRequestEntry.h"
+
+#include "PandevCommand/CXMLLoad.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/VariableList.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+
+namespace PandevDtm {
+
+void ParameterManager::BuildWriteConfigurationCommands(const com::Variant& vAttribute) {
+    CommandSequencer()->BuildWriteConfigurationCommands(m_sCommunicationReference, vAttribute);
+}
+
+void ParameterManager::BuildReadCyclicDiagnosisCommand(const com::Variant& vAttribute) {
+    CommandSequencer()->BuildReadCyclicDiagnosisRequest(m_sCommunicationReference, com::CStr(vAttribute));
+}
+
+void ParameterManager::BuildDownloadCommands(const com::Variant&) {
+    CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+}
+
+void ParameterManager::BuildUploadCommands(const com::Variant&) {
+    CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);
+}
+
+void ParameterManager::BuildUploadForCompareCommands(const com::Variant&) {
+    CommandSequencer()->BuildUploadForCompareCommands(m_sCommunicationReference);
+}
+
+void ParameterManager::BuildObservationCommands(const com::Variant& vAttribute) {
+    CommandSequencer()->BuildObservationCommands(m_sCommunicationReference, com::CStr(vAttribute));
+}
+
+void ParameterManager::BuildGenericCommand(std::vector<com::Variant>& sAttribute) {
+    TraceAlways("Parametermanager --> BuildGenericCommand started");
+    com::DispatchTable::checkArgs(sAttribute, 4, 4);
+    std::shared_ptr<fdt::VariableList> variables;
+    const std::string variablesText = com::CStr(sAttribute[1]);
+    if (variablesText != OnlineRequestEntry::kLateBinding) {
+        std::shared_ptr<fdt::VariablesDocument> document;
+        if (!fdt::VariablesConverter().Read(variablesText, document, m_objSchemaCache)) {
+            TraceAlways("Parametermanager --> BuildGenericCommand ended");
+            return;
+        }
+        variables = std::make_shared<fdt::VariableList>();
+        for (const auto& variable : *document->DtmVariables())
+            variables->DtmVariables()->Add(variable);
+    }
+    const std::string invokeId = com::CStr(sAttribute[2]);
+    Trace("BuildGenericCommand with ComRef: " + m_sCommunicationReference, ServiceType::comSupport);
+    std::shared_ptr<PandevCommand::CXML_FDT> commands;
+    if (PandevCommand::CXMLLoad().LoadXML(com::CStr(sAttribute[0]), commands, m_objSchemaCache) && commands) {
+        const bool lateBinding = com::CBool(sAttribute[3]);
+        const auto offline = ParameterListManager();
+        for (const auto& command : *commands->HARTCommand())
+            CommandSequencer()->BuildGenericCommand(m_sCommunicationReference, command, offline, variables,
+                                                    lateBinding, invokeId);
+    }
+    TraceAlways("Parametermanager --> BuildGenericCommand ended");
+}
+
+// Exactly the members the deferred steps and the two call queues name.
+const com::DispatchTable& ParameterManager::dispatchTable() const {
+    using Args = std::vector<com::Variant>;
+    using Step = void (ParameterManager::*)(const com::Variant&);
+    static const auto table = [] {
+        com::DispatchTableFor<ParameterManager> t;
+        const auto step = [&t](const char* name, Step member) {
+            t.method(name, [member](ParameterManager& self, Args& args) {
+                com::DispatchTable::checkArgs(args, 1, 1);
+                (self.*member)(args[0]);
+                return com::Variant();
+            });
+        };
+        step("BuildWriteConfigurationCommands", &ParameterManager::BuildWriteConfigurationCommands);
+        step("BuildReadCyclicDiagnosisCommand", &ParameterManager::BuildReadCyclicDiagnosisCommand);
+        step("BuildDownloadCommands", &ParameterManager::BuildDownloadCommands);
+        step("BuildUploadCommands", &ParameterManager::BuildUploadCommands);
+        step("BuildUploadForCompareCommands", &ParameterManager::BuildUploadForCompareCommands);
+        step("BuildObservationCommands", &ParameterManager::BuildObservationCommands);
+        t.method("BuildGenericCommand", [](ParameterManager& self, Args& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            self.BuildGenericCommand(args[0].array());
+            return com::Variant();
+        });
+        t.method("TimeOUT", [](ParameterManager& self, Args& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            self.TimeOUT(args[0]);
+            return com::Variant();
+        });
+        t.method("SDACommunication", [](ParameterManager& self, Args& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            self.SDACommunication(args[0].array());
+            return com::Variant();
+        });
+        return t;
+    }();
+    return table;
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,634 @@
+// The answers of the communication object: connect (with the long-tag retry and the deferred
+// steps), disconnect, transaction and abort, and the common end of a failed online action.
+#include "core/parameters/ParameterManager.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
+#include "core/hart/CommandGenerator.h"
+#include "core/hart/CommandSequencer.h"
+#include "core/hart/DeviceIdentity.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/HARTVersion.h"
+#include "core/hart/MethodEntry.h"
+#include "core/hart/OnlineRequestEntry.h"
+
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_ParameterName.h"
+#include "PandevCommand/CXML_Response.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/CommunicationError.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/IDtm.h"
+#include "os/Debugger.h"
+#include "os/MessageLoop.h"
+#include "plinth/Communication.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+
+#include <algorithm>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kFileName = "Pandev";
+constexpr const char* kConnectHead = "ParameterManager --> IBaseCommuncationCallBack_OnConnectResponse --> ";
+constexpr long kConnectFailedText = 1637;
+constexpr long kUploadFailedText = 1606;
+constexpr long kDownloadFailedText = 1605;
+// The kernel state in which the kernel itself is releasing the communication.
+constexpr long kKernelReleasingCommunication = 5;
+// Errors a single-data-access client is told: with the channel's description, and plain.
+constexpr long kErrorWithDescription = 2;
+constexpr long kPlainError = 3;
+
+std::string flagText(bool value) { return value ? "True" : "False"; }
+
+std::string answerLine(std::string_view handler, const std::string& systemTag, const std::string& invokeId,
+                       const std::string& response) {
+    return std::string(kFileName) + " " + std::string(handler) + " [" + systemTag + "] " + invokeId + "\r\n" + response;
+}
+
+bool containsNoCase(const std::vector<std::string>& ids, const std::string& id) {
+    return std::any_of(ids.begin(), ids.end(), [&](const std::string& known) { return com::equalsNoCase(known, id); });
+}
+
+// The confirmation id of the action a deferred step builds.
+int32_t confirmationOfStep(const std::string& functionName) {
+    static const std::pair<const char*, int32_t> kSteps[] = {
+        {"BuildUploadCommands", 1900},           {"BuildDownloadCommands", 1901},
+        {"BuildUploadForCompareCommands", 1906}, {"BuildObservationCommands", 1909},
+        {"BuildReadCyclicDiagnosisCommand", 1912}, {"GenericCommandExecution", 2001},
+    };
+    for (const auto& [name, id] : kSteps) {
+        if (com::equalsNoCase(functionName, name))
+            return id;
+    }
+    return 0;
+}
+
+} // namespace
+
+// --- connect ---
+
+void ParameterManager::OnConnectResponse(const std::string& invokeId, const std::string& response) {
+    TraceAlways(answerLine("OnConnectResponse", m_sSystemTag, invokeId, response));
+    if (const auto failure = com::trap([&] { connectResponse(invokeId, response); }))
+        TraceAlways(std::string(kConnectHead) + "Failed with Err: " + failure->description());
+}
+
+void ParameterManager::connectResponse(const std::string& invokeId, const std::string& response) {
+    const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+    if (comm->State() == plinth::dtmOnline && !m_bConnecting) {
+        Trace(std::string(kFileName) +
+                  " OnConnectResponse in State online, at this time we route it to the transactionresponse!",
+              ServiceType::comSupport);
+        OnTransactionResponse(invokeId, response);
+        return;
+    }
+    {
+        fdt::HARTCommDocument document;
+        fdt::HARTCommXml reader;
+        if (reader.LoadXML(response, document, m_objSchemaCache)) {
+            if (document.communicationError) {
+                m_lConnectErrorCode = document.communicationError->errorCode();
+            } else {
+                m_lConnectErrorCode = 0;
+                bNextReqtobeMadewithLT = false;
+                bLastReqMadewithLT = true;
+                TraceAlways(std::string(kConnectHead) +
+                            "Setting bNextReqtobeMadewithLT val F &  bLastReqMadewithLT val T After Successful of "
+                            "Connect Request");
+            }
+        }
+    }
+    m_bConnecting = false;
+    m_bReleaseAfterDisconnect = false;
+    // Nobody waits for this answer: the connection it opened is given up again.
+    if (m_colOnlineRequests->Count() == 0)
+        comm->Abort();
+
+    // The requests this answer settles, taken before any of them is handed on: a foreign
+    // requester may call back into this object.
+    const auto waiting = snapshot(*m_colOnlineRequests);
+    const auto* self = static_cast<plinth::IBaseCommunicationCallback*>(this);
+    bool ours = false;
+    for (const auto& entry : waiting) {
+        if (!com::equalsNoCase(entry->invokeId(), invokeId))
+            continue;
+        const auto callback = entry->callback();
+        if (callback && callback.get() != self) {
+            callback->OnConnectResponse(invokeId, response);
+            continue;
+        }
+        ours = callback != nullptr;
+        break;
+    }
+    if (!ours)
+        return;
+
+    m_sCommunicationReference = EvaluateConnectResponse(response);
+    TraceAlways(std::string(kConnectHead) + "m_sCommunicationReference Val is: " + m_sCommunicationReference);
+    TraceAlways(std::string(kConnectHead) + "bLastReqMadewithLT & bNextReqtobeMadewithLT values are  " +
+                flagText(bLastReqMadewithLT) + " , " + flagText(bNextReqtobeMadewithLT));
+    if (!bLastReqMadewithLT) {
+        retryWithLongTag(invokeId);
+        return;
+    }
+    if (m_sCommunicationReference.empty()) {
+        failConnect(invokeId);
+        return;
+    }
+    TraceAlways(std::string(kConnectHead) + "the communication reference is set");
+    SetOnlineState(1);
+    if (m_bCancelOnline) {
+        const std::string reference = m_sCommunicationReference;
+        Abort();
+        m_colMethodEntries = std::make_shared<MethodCollection>();
+        Disconnect(reference, newInvokeId(), callbackSelf());
+        m_bCancelOnline = false;
+        return;
+    }
+    runDeferredSteps(invokeId);
+    TraceAlways(std::string(kConnectHead) + "Setting bLast & bNext val False After Successful Transaction");
+    bLastReqMadewithLT = false;
+    bNextReqtobeMadewithLT = false;
+}
+
+void ParameterManager::failConnect(const std::string& invokeId) {
+    TraceAlways(std::string(kConnectHead) + "the communication reference is empty");
+    SetOnlineState(0);
+    const auto kept = m_colOnlineRequests;
+    std::vector<std::string> failed{invokeId};
+    FailedOnlineRequest(invokeId);
+    for (const auto& entry : *kept) {
+        com::resumeNext([&] {
+            if (containsNoCase(failed, entry->invokeId()))
+                return;
+            failed.push_back(entry->invokeId());
+            FailedOnlineRequest(entry->invokeId());
+        });
+    }
+    TraceAlways(std::string(kConnectHead) + "Setting bLast & bNext val False In After Disconnecting");
+    bLastReqMadewithLT = false;
+    bNextReqtobeMadewithLT = false;
+}
+
+void ParameterManager::runDeferredSteps(const std::string& invokeId) {
+    while (m_colMethodEntries->Count() > 0) {
+        const auto step = m_colMethodEntries->Item(1);
+        step->Run();
+        m_colMethodEntries->Remove(1);
+    }
+    auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+    if (!next) {
+        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+    } else if (!NextTransaction(next)) {
+        FailedOnlineRequest(invokeId);
+        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+    }
+    if (m_colOnlineRequests->Count() > 0)
+        forgetConnectRequests(invokeId);
+}
+
+// The answered connect, and every connect parked behind it with the same request, are settled.
+void ParameterManager::forgetConnectRequests(const std::string& invokeId) {
+    com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
+    com::resumeNext([&] {
+        const std::string shortTagRequest = BuildConnectRequestDocument(false);
+        for (long position = m_colOnlineRequests->Count(); position >= 1; --position) {
+            if (m_colOnlineRequests->Item(position)->requestDocument() == shortTagRequest)
+                m_colOnlineRequests->Remove(position);
+        }
+    });
+}
+
+void ParameterManager::retryWithLongTag(const std::string& invokeId) {
+    forgetConnectRequests(invokeId);
+    TraceAlways(std::string(kConnectHead) + "Setting bLast & bNext val True & False While sending Req LongTag");
+    bLastReqMadewithLT = true;
+    bNextReqtobeMadewithLT = false;
+    TraceAlways(std::string(kConnectHead) + "Making Request with LongTag --> InvokeId " + invokeId);
+    m_sFailedConnectInvokeId = invokeId;
+    const std::string longTagInvokeId = newInvokeId();
+    // The confirmation id is the upload's whatever action waited for the connection.
+    ConnectWithConfirm(longTagInvokeId, callbackSelf(), kUploadAction, true);
+    TraceAlways(std::string(kConnectHead) + "Made Request with LongTag --> InvokeId " + longTagInvokeId);
+}
+
+std::string ParameterManager::EvaluateConnectResponse(const std::string& response) {
+    std::string reference;
+    if (const auto failure = com::trap([&] { reference = evaluateConnect(response); })) {
+        TraceAlways("ParameterManager --> EvaluateConnectResponse failed: " + failure->description());
+        return {};
+    }
+    return reference;
+}
+
+std::string ParameterManager::evaluateConnect(const std::string& response) {
+    // A short-tag failure stays silent: the long-tag retry may still mend it.
+    const bool reportable = bLastReqMadewithLT && !bNextReqtobeMadewithLT;
+    fdt::HARTCommDocument document;
+    fdt::HARTCommXml reader;
+    if (!reader.LoadXML(response, document, m_objSchemaCache)) {
+        if (reportable)
+            reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
+        return {};
+    }
+    if (!document.connectResponse) {
+        if (!reportable)
+            return {};
+        if (!document.communicationError) {
+            reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
+        } else {
+            const std::string text = resourceText(kConnectFailedText) + ": " + document.communicationError->description();
+            m_objLastError = NewErrorObject(1, text);
+            reportConnectFailure(text, kErrorWithDescription);
+        }
+        return {};
+    }
+    const auto& answer = *document.connectResponse;
+    if (!answer.longAddress) {
+        queueIdentityStep();
+        return answer.communicationReference;
+    }
+    const auto& address = *answer.longAddress;
+    int16_t manufacturerId = static_cast<int16_t>(address.manufacturerId);
+    int16_t deviceTypeId = static_cast<int16_t>(address.deviceTypeId);
+    GenericCommandManager()->SetDeviceType(manufacturerId, deviceTypeId, m_sDeviceTypeVersion);
+    std::string reference = answer.communicationReference;
+    if (manufacturerId != static_cast<int16_t>(address.manufacturerId) ||
+        deviceTypeId != static_cast<int16_t>(address.deviceTypeId)) {
+        // Another device type answered: it is let go at once.
+        Disconnect(answer.communicationReference, newInvokeId(), callbackSelf());
+        com::resumeNext([&] {
+            DeviceIdentity identity;
+            identity.manufacturerId = static_cast<int16_t>(address.manufacturerId);
+            identity.deviceTypeId = static_cast<int16_t>(address.deviceTypeId);
+            identity.deviceId = {static_cast<uint8_t>(address.deviceId >> 16), static_cast<uint8_t>(address.deviceId >> 8),
+                                 static_cast<uint8_t>(address.deviceId)};
+            PutDeviceIDsInSDA(identity);
+        });
+        reference.clear();
+    }
+    auto& offline = *ParameterListManager();
+    offline.SetValueByName("MFR_ID", com::Variant(manufacturerId), fdt::fdt_byte);
+    offline.SetValueByName("MFR_DEVICE_TYP", com::Variant(deviceTypeId), fdt::fdt_byte);
+    if (m_objDeviceType) {
+        m_objDeviceType->setManufacturerId(manufacturerId);
+        m_objDeviceType->setDeviceTypeId(deviceTypeId);
+    }
+    return reference;
+}
+
+void ParameterManager::queueIdentityStep() {
+    const int32_t confirmationId =
+        m_colMethodEntries->Count() > 0 ? confirmationOfStep(m_colMethodEntries->Item(1)->FunctionName()) : 0;
+    // The upload and download lists read the identity themselves.
+    if (confirmationId == kUploadAction || confirmationId == kDownloadAction)
+        return;
+    const std::string invokeId = newInvokeId();
+    const std::string frame = CommandGenerator()->GenericCommandFrameDocument(0, "0", PandevCommand::fdt_only, false, 0,
+                                                                              true, true, confirmationId);
+    std::vector<com::Variant> arguments{com::Variant(frame), com::Variant(EmptyVariablesDocument()),
+                                        com::Variant(invokeId), com::Variant(false)};
+    auto step = std::make_shared<MethodEntry>();
+    step->FunctionName("BuildGenericCommand");
+    step->ObjectToCall(dispatchSelf());
+    step->Arguments(com::Variant(std::move(arguments)));
+    if (m_colMethodEntries->Count() > 0)
+        m_colMethodEntries->Add(std::move(step), invokeId, MethodCollection::Index(1L));
+    else
+        m_colMethodEntries->Add(std::move(step), invokeId);
+}
+
+void ParameterManager::reportConnectFailure(const std::string& text, long errorType) {
+    std::string command;
+    std::string info = text;
+    DeviceStatus.raise(command, info);
+    info = text;
+    InformationAvailable.raise(info);
+    NotifySingleDataAccessClients(text, errorType);
+    reportError(text);
+}
+
+// --- disconnect ---
+
+void ParameterManager::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
+    TraceAlways(answerLine("OnDisconnectResponse", m_sSystemTag, invokeId, response));
+    std::shared_ptr<OnlineRequestEntry> answered;
+    for (const auto& entry : *m_colDisconnectInvokeIDs) {
+        if (com::equalsNoCase(entry->invokeId(), invokeId)) {
+            answered = entry;
+            break;
+        }
+    }
+    if (answered) {
+        SetOnlineState(0);
+        const auto callback = answered->callback();
+        if (callback && callback.get() != static_cast<plinth::IBaseCommunicationCallback*>(this)) {
+            callback->OnDisconnectResponse(invokeId, response);
+        } else {
+            EvaluateDisconnectResponse(response);
+            m_sCommunicationReference.clear();
+        }
+        com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
+        com::resumeNext([&] { m_colDisconnectInvokeIDs->Remove(invokeId); });
+    }
+    // From here on a failure ends the answer silently.
+    com::resumeNext([&] {
+        Trace(answerLine("OnDisconnectResponse", m_sSystemTag, invokeId + " found: " + flagText(answered != nullptr),
+                         response),
+              ServiceType::comSupport);
+        if (answered)
+            disconnectAnswered();
+    });
+}
+
+void ParameterManager::disconnectAnswered() {
+    const std::string head = std::string(kFileName) + " OnDisconnectResponse ";
+    TraceAlways(head + "m_bAlwaysDisconnect -> " + flagText(m_bAlwaysDisconnect));
+    TraceAlways(head + "m_bPreparedToReleaseCommunication -> " + flagText(m_bPreparedToReleaseCommunication));
+    if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
+        TraceAlways(head + "Step 3.1");
+        m_bCancelOnline = false;
+        m_bPreparedToReleaseCommunication = false;
+        m_sCommunicationReference.clear();
+        const long state = kernel()->State();
+        TraceAlways(head + "Step 3.1.1 State is " + std::to_string(state));
+        if (state != kKernelReleasingCommunication)
+            com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+        return;
+    }
+    if (m_bAlwaysDisconnect && m_bReleaseAfterDisconnect) {
+        TraceAlways(head + "Step 3.2");
+        com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+        return;
+    }
+    TraceAlways(head + "Step 4.1");
+    m_bCancelOnline = false;
+    // Requests queued while the connection closed need it again.
+    if (CommandSequencer()->Requests()->Count() > 0) {
+        TraceAlways(std::string(kFileName) + " OnDisconnectResponse Before ConnectWithConfirm - Step 5 [" +
+                    m_sSystemTag + "] ");
+        ConnectWithConfirm(newInvokeId(), callbackSelf(), 0, false);
+    }
+    TraceAlways(head + "Step 4.2");
+}
+
+bool ParameterManager::EvaluateDisconnectResponse(const std::string& response) {
+    bool result = false;
+    com::resumeNext([&] {
+        fdt::HARTCommDocument document;
+        fdt::HARTCommXml reader;
+        result = reader.LoadXML(response, document, m_objSchemaCache) && document.disconnectResponse.has_value();
+    });
+    return result;
+}
+
+// --- transaction ---
+
+void ParameterManager::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
+    registerSecretsOf(invokeId, response);
+    TraceAlways(answerLine("OnTransactionResponse", m_sSystemTag, invokeId, response));
+    // A cancelled action or a release in progress ends here; every other answer clears the
+    // wrong-device mark of its transaction.
+    if (!transactionAnswered(invokeId, response))
+        return;
+    m_bWrongDevice = false;
+    TraceAlways("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse Ended");
+}
+
+bool ParameterManager::transactionAnswered(const std::string& invokeId, const std::string& response) {
+    if (m_bCancelOnline) {
+        const std::string reference = m_sCommunicationReference;
+        Abort();
+        Disconnect(reference, newInvokeId(), callbackSelf());
+        m_bCancelOnline = false;
+        m_colMethodEntries = std::make_shared<MethodCollection>();
+        return false;
+    }
+    std::shared_ptr<OnlineRequestEntry> answered;
+    for (const auto& entry : *m_colOnlineRequests) {
+        if (com::equalsNoCase(entry->invokeId(), invokeId)) {
+            answered = entry;
+            break;
+        }
+    }
+    auto& sequencer = *CommandSequencer();
+    if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
+        // The frame is releasing the communication: the answer ends the sequence.
+        sequencer.FlushAllRequests();
+        if (!m_bAborting) {
+            const std::string reference = m_sCommunicationReference;
+            Abort();
+            m_sCommunicationReference = reference;
+        } else if (answered) {
+            com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
+        }
+        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+        return false;
+    }
+    const bool disconnectWhenDone = m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice;
+    if (!answered) {
+        // An answer nobody waits for moves the queue on.
+        auto next = sequencer.GetNextRequest(m_sCommunicationReference);
+        if (next) {
+            if (!NextTransaction(next))
+                FailedOnlineRequest(invokeId);
+        } else if (disconnectWhenDone) {
+            Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+        }
+        return true;
+    }
+    if (!EvaluateTransactionResponse(answered, response)) {
+        os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
+                             "EvaluateTransactionResponse val is False");
+        com::resumeNext([&] { m_colOnlineRequests->Remove(answered->invokeId()); });
+        return true;
+    }
+    std::shared_ptr<OnlineRequestEntry> next;
+    int32_t nextConfirmationId = 0;
+    com::resumeNext([&] {
+        TraceAlways("OnTransactionResponse: m_colOnlineRequests.count: " + std::to_string(m_colOnlineRequests->Count()));
+        next = sequencer.GetNextRequest(m_sCommunicationReference);
+        if (next)
+            nextConfirmationId = next->confirmationId();
+        else if (m_colOnlineRequests->Count() > 0)
+            nextConfirmationId = m_colOnlineRequests->Item(1)->confirmationId();
+        TraceAlways("OnTransactionResponse: tmpconfirmId2: " + std::to_string(nextConfirmationId));
+        m_colOnlineRequests->Remove(answered->invokeId());
+    });
+    if (next && !NextTransaction(next)) {
+        switch (answered->confirmationId()) {
+        case kUploadAction: FailedOnlineRequest(m_sUploadInvokeId); break;
+        case kDownloadAction: FailedOnlineRequest(m_sDownloadInvokeId); break;
+        case kUploadForCompareAction: FailedOnlineRequest(m_sCompareInvokeId); break;
+        default: FailedOnlineRequest(answered->invokeId()); break;
+        }
+    }
+    TraceAlways("OnTransactionResponse: m_bAlwaysDisconnect: " + flagText(m_bAlwaysDisconnect));
+    TraceAlways("OnTransactionResponse: m_bPreparedToReleaseCommunication: " +
+                flagText(m_bPreparedToReleaseCommunication));
+    TraceAlways("OnTransactionResponse: m_bWrongDevice: " + flagText(m_bWrongDevice));
+    TraceAlways("OnTransactionResponse: tmpconfirmId: " + std::to_string(nextConfirmationId));
+    if (next)
+        return true;
+    // Single data access keeps its connection.
+    if ((m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) &&
+        nextConfirmationId != kSingleDataAccessAction) {
+        TraceAlways("OnTransactionResponse --> Calling Disconnect");
+        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+    }
+    // Devices below HART 7 end the compare here.
+    const auto version = ParameterListManager()->GetInstanceofHARTVersion()->GetVersion();
+    if (nextConfirmationId == kUploadForCompareAction && (version == HART5 || version == HART6) &&
+        !m_sCompareInvokeId.empty()) {
+        os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
+                             "EvaluateTransactionResponse --> Clearing all the pending data for ParameterExchange");
+        const auto evaluator = CommandEvaluator();
+        int32_t action = kUploadForCompareAction;
+        bool result = evaluator->UploadOK();
+        SequenceFinished.raise(action, result);
+        if (!evaluator->UploadOK()) {
+            sequencer.FlushRequestFor(static_cast<int16_t>(answered->confirmationId()));
+            m_objLastError = NewErrorObject(1, "");
+        }
+        hideProgress();
+        m_sCompareInvokeId.clear();
+    }
+    return true;
+}
+
+// The join key a response carries is registered before the answer reaches any trace, so that
+// every trace shows it masked.
+void ParameterManager::registerSecretsOf(const std::string& invokeId, const std::string& response) {
+    com::resumeNext([&] {
+        const auto* held = m_colOnlineRequests->Find(invokeId);
+        if (!held || !*held || !(*held)->response())
+            return;
+        const auto& request = **held;
+        bool carriesKey = false;
+        for (const auto& field : *request.response()->ParameterName())
+            carriesKey = carriesKey || (field && field->name() == "KEY_VAL");
+        if (!carriesKey)
+            return;
+        fdt::HARTCommDocument document;
+        fdt::HARTCommXml reader;
+        if (!reader.LoadXML(response, document, m_objSchemaCache) || !document.transactionResponse ||
+            !document.transactionResponse->data)
+            return;
+        const auto evaluator = CommandEvaluator();
+        evaluator->TargetParameterList(request.parameterList());
+        evaluator->GetValuesFromBytes(*document.transactionResponse->data, request.response());
+    });
+}
+
+// --- abort ---
+
+void ParameterManager::OnAbort(const std::string& communicationReference) {
+    TraceAlways(std::string(kFileName) + " OnAbort [" + m_sSystemTag + "] " + communicationReference);
+    if (!m_bAborting)
+        Abort();
+    if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
+        m_bPreparedToReleaseCommunication = false;
+        com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+    } else if (m_bAlwaysDisconnect && m_bReleaseAfterDisconnect) {
+        com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+    }
+}
+
+void ParameterManager::VerifyConnectionRequest(const std::string&, const std::string&) {
+    com::resumeNext([&] {
+        bool connectionIsValid = true;
+        com::required(communication(), kClassName, "The DTM has no HART communication")
+            ->OnVerifyConnection(connectionIsValid);
+    });
+}
+
+// --- the end of a failed action ---
+
+void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
+    Trace("Pandev: FailedOnlineRequest [" + m_sSystemTag + "] ,InvokeID [" + invokeId, ServiceType::comSupport);
+    // The long-tag connect has an invoke id of its own; the failed first connect names the action.
+    const auto matches = [&](const std::string& actionId) {
+        return !actionId.empty() &&
+               (com::equalsNoCase(invokeId, actionId) ||
+                (!m_sFailedConnectInvokeId.empty() && com::equalsNoCase(m_sFailedConnectInvokeId, actionId)));
+    };
+    if (matches(m_sUploadInvokeId)) {
+        com::resumeNext([&] {
+            if (!m_bCancelOnline) {
+                m_bRebuildParameters = false;
+                StorageState(1);
+                if (auto handler = m_objMessageHandler.lock())
+                    handler->OnUploadFinished(m_sUploadInvokeId, false);
+                Trace("Pandev: OnUploadFinshed send [" + m_sSystemTag + "] ,InvokeID [" + m_sUploadInvokeId +
+                          "] Value: False",
+                      ServiceType::comSupport);
+                DecrementLocks();
+                WriteAuditTrailEntry(resourceText(kUploadFailedText));
+            }
+            finishFunctionRequest(false);
+        });
+        m_sUploadInvokeId.clear();
+    } else if (matches(m_sDownloadInvokeId)) {
+        com::resumeNext([&] {
+            if (!m_bCancelOnline) {
+                if (auto handler = m_objMessageHandler.lock())
+                    handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+                DecrementLocks();
+                WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+            }
+            finishFunctionRequest(false);
+        });
+        m_sDownloadInvokeId.clear();
+    } else if (matches(m_sCompareInvokeId)) {
+        m_sCompareInvokeId.clear();
+    }
+    m_sFailedConnectInvokeId.clear();
+    RestoreData.raise();
+    bool online = false;
+    GoingOnline.raise(online);
+    FinishAllPendingSingleDataAccessRequests();
+    m_colMethodEntries = std::make_shared<MethodCollection>();
+    CommandSequencer()->FlushAllRequests();
+    m_colOnlineRequests = std::make_shared<RequestCollection>();
+    hideProgress();
+    // A device-status read waiting for its answer stops waiting.
+    m_sDeviceStatusInvokeId.clear();
+    m_sDeviceStatusText = "Not connected";
+    TraceAlways("Pandev: FailedOnlineRequest Ended ");
+}
+
+std::vector<std::string> ParameterManager::GoneMessages(const std::vector<std::string>& current,
+                                                        const std::vector<std::string>& previous,
+                                                        const std::string& endWord) {
+    TraceAlways("ParameterManager --> GoneMessages Started");
+    std::vector<std::string> gone;
+    for (const auto& entry : previous) {
+        if (entry.empty())
+            continue;
+        const bool stillReported = std::any_of(current.begin(), current.end(), [&](const std::string& text) {
+            return com::InStr(entry, text, com::CompareMode::Text) > 0;
+        });
+        if (stillReported)
+            continue;
+        // The status text with its mark, cut as the stored entries have always been cut.
+        gone.push_back(com::Mid(entry, com::InStr(entry, "(+)"), com::InStr(entry, endWord)));
+    }
+    TraceAlways("ParameterManager --> GoneMessages Ended");
+    return gone;
+}
+
+void ParameterManager::PauseMilliseconds(int32_t milliseconds) { os::MessageLoop::current().sleep(milliseconds, false); }
+
+} // namespace PandevDtm

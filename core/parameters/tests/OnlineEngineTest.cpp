@@ -1,0 +1,215 @@
+// The online engine when things go wrong: retries of a busy device, a command the device refuses,
+// a connect that fails with the tag and with the long tag, a channel that aborts, and a transaction
+// or connect the communication refuses.
+#include "core/parameters/tests/OnlineEngineTest.h"
+
+#include "core/hart/CommandSequencer.h"
+
+#include "os/Debugger.h"
+#include "os/SecretTexts.h"
+
+namespace PandevDtm::test {
+namespace {
+
+using Request = frame::ParentChannel::Request;
+using frame::HartFault;
+
+class OnlineEngine : public OnlineEngineTest {
+protected:
+    // The upload as the frame asks for it, run to its end.
+    void upload(const std::string& invokeId, bool offline = true) {
+        ASSERT_TRUE(invokeFunction(invokeId, 109));
+        waitUntilIdle(offline);
+    }
+};
+
+TEST_F(OnlineEngine, ARequestTheDeviceKeepsAnsweringBusyIsRetriedAsConfiguredThenTheUploadFails) {
+    const struct {
+        const char* retries; // the service entry; empty: the defaults
+        int sends;
+        int64_t waitMs;
+    } cases[] = {{"", 4, 1000}, {"2;4;0.5;0.1", 3, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retries);
+        configure(c.retries);
+        connectDevice();
+        device().addFault(HartFault::busy(3));
+        const auto from = logSize();
+        upload("U1");
+        std::vector<int> expected{0};
+        expected.insert(expected.end(), static_cast<std::size_t>(c.sends), 3);
+        EXPECT_EQ(sentCommands(), expected);
+        // The device's first request is the connect's command 0; each resend comes the wait
+        // later than a request that follows an answer at once.
+        const auto& at = m_device->arrivals;
+        ASSERT_EQ(at.size(), expected.size() + 1);
+        const int64_t answerToNext = at[2] - at[1];
+        for (std::size_t send = 3; send < at.size(); ++send)
+            EXPECT_EQ(at[send] - at[send - 1], answerToNext + c.waitMs) << "send " << send;
+        expectInOrder({"Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"}, from);
+        EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+        EXPECT_EQ(m_manager->LockCount(), 0);
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+    }
+}
+
+TEST_F(OnlineEngine, ACommandTheDeviceRefusesEndsTheUploadAtOnce) {
+    configure();
+    connectDevice();
+    device().addFault(HartFault::responseCode(16, 13));
+    upload("U1");
+    EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 12, 13}));
+    expectInOrder({"RestoreData", "DeviceStatus 13: ", "Upload finished U1: False", "UnlockRequest", "T1606",
+                   "Function finished U1: False"});
+    EXPECT_EQ(linesWith("Upload finished"), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+TEST_F(OnlineEngine, AFailedConnectIsTriedOnceMoreWithTheLongTagAndOnlyItsFailureIsReported) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::connectError(9, "Device gone"));
+    upload("U1");
+    const auto connects = connectRequests();
+    ASSERT_EQ(connects.size(), 2u);
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(connects[0].connectRequest->address->tag, com::CStr(offline->GetValueByName("TAG")));
+    EXPECT_EQ(connects[1].connectRequest->address->tag, com::CStr(offline->GetValueByName("LONG_TAG")));
+    EXPECT_EQ(linesWith("Error [HART-1]: T1637: Device gone"), 1) << logText();
+    expectInOrder({"DeviceStatus : T1637: Device gone", "Info: T1637: Device gone", "Error [HART-1]: T1637",
+                   "Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"});
+    EXPECT_EQ(sentCommands(), std::vector<int>{});
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    ASSERT_TRUE(m_manager->lastError());
+    EXPECT_EQ(m_manager->lastError()->description(), "T1637: Device gone");
+
+    // The long tag mends a first connect that failed: nothing is reported.
+    m_channel->clearFaults();
+    m_channel->addFault(frame::ParentChannel::Fault::connectError(9, "Device gone"));
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("U2", 109));
+    m_channel->clearFaults();
+    waitUntilIdle();
+    EXPECT_EQ(connectRequests().size(), 4u);
+    expectInOrder({"Upload finished U2: True"}, from);
+    EXPECT_EQ(linesWith("Error ["), 1);
+}
+
+TEST_F(OnlineEngine, AChannelAbortEndsTheUploadAndLeavesTheEngineOfflineAndReady) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::abortAfter(3));
+    upload("U1");
+    expectInOrder({"Error [HART-1]: T1608", "Upload finished U1: False", "UnlockRequest", "T1606",
+                   "Function finished U1: False", "Info: T1606", "GoingOnline: False"});
+    ASSERT_EQ(kernelTimes.uploadFinished.size(), 1u);
+    ASSERT_EQ(kernelTimes.unlocks.size(), 1u);
+    EXPECT_GE(kernelTimes.unlocks[0] - kernelTimes.uploadFinished[0], 200) << "the lock goes back after 200 ms";
+    EXPECT_EQ(sentCommands().size(), 3u);
+    EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty());
+    EXPECT_EQ(m_manager->onlineRequests().Count(), 0);
+    EXPECT_EQ(m_manager->methodEntries().Count(), 0);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+
+    m_channel->clearFaults();
+    const auto from = logSize();
+    upload("U2");
+    expectInOrder({"Upload finished U2: True"}, from);
+}
+
+TEST_F(OnlineEngine, ATransactionThatCannotBeSentDoesNotBlockTheEngine) {
+    configure({}, "0");
+    connectDevice();
+    upload("U1", false);
+    ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty()) << "the connection stays open";
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Transaction));
+    const auto from = logSize();
+    EXPECT_TRUE(m_manager->Upload("FDT", "U2"));
+    expectInOrder({"Error [HART-1]: T1619"}, from);
+    EXPECT_EQ(m_manager->onlineRequests().Count(), 0) << "the request that did not go out is not kept";
+    EXPECT_EQ(m_manager->CommandSequencer()->Requests()->Count(), 0);
+
+    // Nothing stands in the way of the next request.
+    m_channel->clearFaults();
+    m_manager->Abort();
+    upload("U3", false);
+    expectInOrder({"Upload finished U3: True"}, from);
+}
+
+TEST_F(OnlineEngine, ARefusedConnectGivesTheLockAndTheActionBack) {
+    configure();
+    connectDevice();
+    // A connect answered with error code 8 before: the refused connect still reports the end.
+    m_channel->addFault(frame::ParentChannel::Fault::connectError(8, "Busy channel"));
+    upload("U1");
+    for (const bool afterCode8 : {true, false}) {
+        SCOPED_TRACE(afterCode8 ? "after code 8" : "plain refusal");
+        m_channel->clearFaults();
+        m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+        const auto from = logSize();
+        const int unlocks = kernelRequests.unlocks;
+        EXPECT_EQ(m_manager->Upload("FDT", "U2"), afterCode8);
+        expectInOrder({"Error [HART-1]: T1610"}, from);
+        EXPECT_EQ(linesWith("Upload finished U2: False", from), afterCode8 ? 1 : 0);
+        EXPECT_EQ(m_manager->LockCount(), 0);
+        EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+    }
+    for (const bool download : {false, true}) {
+        m_channel->clearFaults();
+        m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+        EXPECT_FALSE(download ? m_manager->Download("FDT", "D3") : m_manager->Upload("FDT", "U3"));
+        EXPECT_EQ(m_manager->LockCount(), 0);
+    }
+    m_channel->clearFaults();
+    const auto from = logSize();
+    upload("U4");
+    expectInOrder({"Upload finished U4: True"}, from);
+}
+
+} // namespace
+} // namespace PandevDtm::test
+
+namespace PandevDtm::test {
+namespace {
+
+// Default definitions in which command 13 reads a join key where the descriptor stands.
+void defineJoinKeyOfCommand13() {
+    const auto file = testenv::folder().path() / "XML" / "_DefaultHARTCommands.xml";
+    std::string text = readText(file);
+    const std::string field = "<ParameterName name=\"DESCRIPTOR\"/>";
+    const auto at = text.find(field);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, field.size(), "<ParameterName name=\"KEY_VAL\"/>");
+    const std::string before = "<CmdParameter fdt:id=\"DESCRIPTOR\"";
+    const auto parameter = text.find(before);
+    ASSERT_NE(parameter, std::string::npos);
+    text.insert(parameter, "<CmdParameter fdt:id=\"KEY_VAL\" fdt:dataType=\"hexString\" size=\"12\" tableCode=\"0\" "
+                           "opc=\"0\" persistent=\"0\" parameterComment=\"Join key\">"
+                           "<ParameterName name=\"KEY_VAL\"/></CmdParameter>\n\t");
+    testenv::folder().write(std::filesystem::path("XML") / "_DefaultHARTCommands.xml", text);
+}
+
+TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInTheAnswersTrace) {
+    defineJoinKeyOfCommand13();
+    configure();
+    connectDevice();
+    upload("U1");
+    const std::string masked(24, '*');
+    const auto& lines = testenv::debugger().lines();
+    // The answer's document follows the head line of its trace, up to the engine's next line.
+    bool inAnswer = false;
+    bool traced = false;
+    for (const auto& line : lines) {
+        if (line.find("Pandev OnTransactionResponse [HART-1]") != std::string::npos)
+            inAnswer = true;
+        else if (line.find("OnTransactionResponse:") != std::string::npos)
+            inAnswer = false;
+        else if (inAnswer && line.find("<Data byteArray=") != std::string::npos)
+            traced = traced || line.find(masked) != std::string::npos;
+    }
+    EXPECT_TRUE(traced) << "the answer of command 13 is traced with its key masked";
+}
+
+} // namespace
+} // namespace PandevDtm::test

@@ -1,0 +1,94 @@
+// Upload and download of the data set through the online engine, from the frame's request to
+// the simulated device and back: the connect, the requests one at a time, the endings and what
+// the frame, the kernel and the pages hear of them.
+#include "core/parameters/tests/OnlineEngineTest.h"
+
+#include "core/hart/HARTVersion.h"
+#include "core/hart/MethodEntry.h"
+
+namespace PandevDtm::test {
+namespace {
+
+using Request = frame::ParentChannel::Request;
+
+class UploadDownload : public OnlineEngineTest {};
+
+TEST_F(UploadDownload, AnOfflineUploadConnectsReadsTheDeviceAndEndsWithItsReports) {
+    configure();
+    connectDevice();
+    const int locks = kernelRequests.locks;
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    EXPECT_EQ(kernelRequests.locks, locks + 1);
+    expectInOrder({"LockRequest", "GoingOnline: True", "Progress [HART-1]:  9 %"});
+    const auto connects = connectRequests();
+    ASSERT_EQ(connects.size(), 1u);
+    ASSERT_TRUE(connects[0].connectRequest && connects[0].connectRequest->address);
+    const auto& address = *connects[0].connectRequest->address;
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(address.pollingAddress, com::CInt(offline->GetValueByName("POLL_ADDR")));
+    EXPECT_EQ(address.tag, com::CStr(offline->GetValueByName("TAG")));
+    EXPECT_EQ(address.preambleCount, com::CInt(offline->GetValueByName("NUMBER_RQUEST_PREAM")));
+    ASSERT_EQ(m_manager->methodEntries().Count(), 1);
+    EXPECT_EQ(m_manager->methodEntries().Item(1)->FunctionName(), "BuildUploadCommands");
+    EXPECT_EQ(m_manager->methodEntries().KeyOf(1), "U1");
+    EXPECT_EQ(states(m_main), std::make_pair(4, 2));
+
+    EXPECT_FALSE(m_manager->Upload("FDT", "U2")) << "one upload at a time";
+    EXPECT_EQ(kernelRequests.locks, locks + 1);
+
+    waitUntilIdle();
+    EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 12, 13, 14, 15, 16, 20, 90, 512, 38}));
+    expectOneTransactionAtATime();
+    std::vector<std::string> progress;
+    for (int percent = 18; percent <= 99; percent += 9)
+        progress.push_back("Progress [HART-1]:  " + std::to_string(percent) + " %");
+    progress.insert(progress.end(), {"Info: T1609", "Upload finished U1: True", "SaveRequest", "UnlockRequest",
+                                     "T1648", "Function finished U1: True", "Progress [HART-1]: hidden"});
+    expectInOrder(progress);
+    EXPECT_EQ(linesWith("Progress [HART-1]:  100 %"), 0);
+    EXPECT_EQ(linesWith("SequenceFinished"), 0);
+    EXPECT_EQ(linesWith("Error ["), 0) << logText();
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired) << "command 0 sets the revision";
+    EXPECT_EQ(com::CStr(offline->GetValueByName("TAG")), device().profile().tag);
+}
+
+TEST_F(UploadDownload, AHart5DeviceIsReadWithoutTheCommandsItLacks) {
+    configure();
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    connectDevice(profile);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 12, 13, 14, 15, 16, 38}));
+    expectInOrder({"Info: T1609", "Upload finished U1: True"});
+    EXPECT_EQ(linesWith("Error ["), 0) << logText();
+    EXPECT_EQ(linesWith("Message ["), 0) << logText();
+    EXPECT_EQ(m_manager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion(), HART5);
+}
+
+TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
+    configure();
+    connectDevice();
+    // The upload tells the DTM the device's revision, which decides the commands it is sent.
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto uploaded = sentCommands().size();
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    EXPECT_EQ(states(m_main).first, 4);
+    waitUntilIdle();
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end()),
+              (std::vector<int>{17, 18, 19, 22, 34, 35, 44, 47, 49, 89, 513, 38}));
+    expectOneTransactionAtATime();
+    expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "Download finished D1: True", "UnlockRequest",
+                   "T1649", "Function finished D1: True"},
+                  from);
+    EXPECT_EQ(linesWith("Error ["), 0) << logText();
+    EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+} // namespace
+} // namespace PandevDtm::test
