@@ -101,6 +101,9 @@ void ParameterListManager::markChanged(CommandArgs::CXML_Parameter& parameter, c
 
 void ParameterListManager::InformClients() {
     started(kListPrefix, "InformClients");
+    // Nobody to tell: the document would be rendered for nothing.
+    if (m_changed->Count() > 0 && !ParameterChanged.hasHandlers())
+        m_changed->Clear();
     if (m_changed->Count() > 0) {
         auto document = std::make_shared<fdt::VariablesDocument>();
         document->setNodeId("CHANGED");
