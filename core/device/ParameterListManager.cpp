@@ -65,7 +65,9 @@ ParameterListManager::~ParameterListManager() {
 }
 
 void ParameterListManager::traceStep(std::string_view prefix, std::string_view operation, std::string_view step) {
-    std::string line(prefix);
+    std::string line;
+    line.reserve(prefix.size() + 5 + operation.size() + step.size());
+    line += prefix;
     line += " --> ";
     line += operation;
     line += step;

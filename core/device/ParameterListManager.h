@@ -174,6 +174,10 @@ private:
     void startChangedList();
     void SetValueByNameWithDirtyFlag(std::string_view name, const std::string& descriptor, fdt::Fdt_dataType dataType,
                                      const com::Variant& value, bool withDirtyFlag);
+    // Whether the variable holds the value already (equal under the data type; never a byte array).
+    static bool holdsValue(CommandArgs::CXML_Parameter& parameter, fdt::Fdt_dataType dataType,
+                           const com::Variant& value);
+    // Stores a value the variable does not hold yet.
     void storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,
                     const com::Variant& value, bool withDirtyFlag);
     void markChanged(CommandArgs::CXML_Parameter& parameter, const Variable& variable, bool withDirtyFlag);

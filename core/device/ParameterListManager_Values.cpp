@@ -54,6 +54,12 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
+    // A value the list holds already changes nothing: it is neither stored nor audited, so a
+    // device read again and again leaves no records of changes that did not happen.
+    if (holdsValue(*parameter, dataType, value)) {
+        ended(kListPrefix, "SetValueByNameWithDirtyFlag");
+        return;
+    }
     const bool audited = withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)
@@ -64,21 +70,23 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
     ended(kListPrefix, "SetValueByNameWithDirtyFlag");
 }
 
+bool ParameterListManager::holdsValue(CommandArgs::CXML_Parameter& parameter, fdt::Fdt_dataType dataType,
+                                      const com::Variant& value) {
+    // A byte array is always stored: its bytes may differ where the comparison cannot tell.
+    return value.type() != com::VarType::Bytes &&
+           ValuesEqual(GetVariableValueTrimmed(parameter.DtmVariable()), value, dataType);
+}
+
 void ParameterListManager::storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,
                                       const com::Variant& value, bool withDirtyFlag) {
     const auto variable = parameter->DtmVariable();
-    // A byte array is always stored: its bytes may differ where the comparison cannot tell.
-    if (value.type() != com::VarType::Bytes) {
-        if (ValuesEqual(GetVariableValueTrimmed(variable), value, dataType))
-            return;
-        if (GetVariableDataType(variable) != dataType) {
-            // A value under another data type replaces the variable; that is a change of the
-            // data set like any other, so pages and the save must see it.
-            auto replacement = CreateVariable(std::string(name), dataType, value);
-            parameter->DtmVariable(replacement);
-            markChanged(*parameter, replacement, withDirtyFlag);
-            return;
-        }
+    if (value.type() != com::VarType::Bytes && GetVariableDataType(variable) != dataType) {
+        // A value under another data type replaces the variable; that is a change of the data
+        // set like any other, so pages and the save must see it.
+        auto replacement = CreateVariable(std::string(name), dataType, value);
+        parameter->DtmVariable(replacement);
+        markChanged(*parameter, replacement, withDirtyFlag);
+        return;
     }
     SetVariableValue(variable, value);
     markChanged(*parameter, variable, withDirtyFlag);
@@ -93,6 +101,9 @@ void ParameterListManager::markChanged(CommandArgs::CXML_Parameter& parameter, c
 
 void ParameterListManager::InformClients() {
     started(kListPrefix, "InformClients");
+    // Nobody to tell: the document would be rendered for nothing.
+    if (m_changed->Count() > 0 && !ParameterChanged.hasHandlers())
+        m_changed->Clear();
     if (m_changed->Count() > 0) {
         auto document = std::make_shared<fdt::VariablesDocument>();
         document->setNodeId("CHANGED");

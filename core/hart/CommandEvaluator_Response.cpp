@@ -123,11 +123,13 @@ bool CommandEvaluator::GenericCommandResponse(const OnlineRequestEntry& request,
 
 bool CommandEvaluator::evaluateDocument(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {
     m_lastCommandNumber = request.commandNumber();
-    auto codes = std::make_shared<ResponseCodes>();
+    std::shared_ptr<ResponseCodes> codes;
     if (document.transactionResponse) {
         codes = required(m_commandManager).GetResponseCodesForCommand(m_lastCommandNumber, request.commandExtension());
         writeStatusBytes(document);
     }
+    if (!codes)
+        codes = std::make_shared<ResponseCodes>();
     EvaluateRequestInSequence(request);
     if (CommandIsValid(m_lastCommandNumber, document, *codes))
         return writeValues(request, document);
@@ -155,11 +157,13 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
 }
 
 bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {
-    auto values = std::make_shared<fdt::DtmVariableList>();
+    std::shared_ptr<fdt::DtmVariableList> values;
     const auto& transaction = document.transactionResponse;
     if (transaction && transaction->data) {
         values = GetValuesFromBytes(*transaction->data, request.response());
         UpdateActiveXControlParameter(*transaction->data, request);
+    } else {
+        values = std::make_shared<fdt::DtmVariableList>();
     }
     if (!m_targetParameterList) {
         MarkSequenceFailed(request);

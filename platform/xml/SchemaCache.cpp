@@ -21,9 +21,9 @@ namespace {
 
 constexpr std::string_view kSchemaPrefix = "x-schema:";
 
-std::string fileNameOf(std::string_view fileOrPath) {
+std::string_view fileNameOf(std::string_view fileOrPath) {
     const auto slash = fileOrPath.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? fileOrPath : fileOrPath.substr(slash + 1));
+    return slash == std::string_view::npos ? fileOrPath : fileOrPath.substr(slash + 1);
 }
 
 // The whole content of a file, read in blocks; nothing when it cannot be opened or is a folder.
@@ -128,7 +128,7 @@ void SchemaCache::SetSchemaPath(std::string_view folder) { schemaPath_ = std::st
 
 bool SchemaCache::AddSchema(std::string_view fileOrPath) {
     lastError_.clear();
-    const std::string name = fileNameOf(fileOrPath);
+    const std::string name(fileNameOf(fileOrPath));
     std::filesystem::path file;
     if (fileOrPath.find_first_of("/\\") != std::string_view::npos || os::hasDrive(fileOrPath)) {
         file = os::nativePath(fileOrPath);
@@ -168,7 +168,13 @@ bool SchemaCache::AddSchema(std::string_view fileOrPath) {
 }
 
 bool SchemaCache::HasSchema(std::string_view name) const {
-    return schemas_.count(std::string(kSchemaPrefix) + fileNameOf(name)) != 0;
+    // Asked before every parse of a document: the key is built in one allocation.
+    const std::string_view fileName = fileNameOf(name);
+    std::string key;
+    key.reserve(kSchemaPrefix.size() + fileName.size());
+    key += kSchemaPrefix;
+    key += fileName;
+    return schemas_.count(key) != 0;
 }
 
 bool SchemaCache::ParseText(std::string_view text, Document& out) { return parse(text, false, {}, out); }
@@ -217,14 +223,16 @@ bool SchemaCache::parse(std::string_view bytes, bool fromFile, const std::string
 
     if (!used.empty()) {
         std::string key;
-        CompiledSchema::Sources sources;
         for (const auto& ns : used) {
-            key += ns + '\n';
-            sources.emplace_back(ns, schemas_.at(ns));
+            key += ns;
+            key += '\n';
         }
         std::shared_ptr<CompiledSchema> schema = schemaFor(key);
         std::string error;
         if (!schema) {
+            CompiledSchema::Sources sources;
+            for (const auto& ns : used)
+                sources.emplace_back(ns, schemas_.at(ns));
             schema = CompiledSchema::obtain(sources, error);
             if (!schema) {
                 out = Document(failedDocument(std::move(error)));

@@ -258,6 +258,38 @@ TEST_F(ParameterListBuildingTest, ChangesOfPersistentParametersArePendingForTheA
     }
 }
 
+TEST_F(ParameterListBuildingTest, AValueTheListHoldsAlreadyIsNeitherStoredNorAudited) {
+    define(test::command(15, "0", "read", "", "URV,PV_UNIT") + test::parameter("URV", "float", "persistent=\"true\"") +
+           test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\""));
+    list->SetValueByName("URV", 50.0, fdt::fdt_float);
+    list->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    list->AuditTrailEntries(nullptr); // taken by the audit trail's writer
+    list->ResetDirtyFlags();
+    size_t events = 0;
+    const auto counting = list->ParameterChanged.connect([&](const auto&, const auto&) { ++events; });
+
+    // The same values again, one of them within the comparison's tolerance, as a device read
+    // again and again sends them.
+    list->SetValueByName("URV", 50.004, fdt::fdt_float);
+    fdt::DtmVariableList fromDevice;
+    fromDevice.Add(CreateVariable("URV", fdt::fdt_float, 50.0));
+    fromDevice.Add(CreateVariable("PV_UNIT", fdt::fdt_byte, 32));
+    list->SetParameterList(fromDevice, true);
+    EXPECT_EQ(list->AuditTrailEntries()->Count(), 0) << "no record of a change that did not happen";
+    EXPECT_EQ(events, 0u);
+    EXPECT_FALSE(list->GetParameterByName("URV")->dirty());
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("URV"), com::Variant(50.0))) << "the held value stays";
+
+    // A pending record keeps the value that was stored.
+    list->SetValueByName("URV", 60.0, fdt::fdt_float);
+    list->SetValueByName("URV", 60.004, fdt::fdt_float);
+    const auto record = pending("URV");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->OldValue()->Value()->text(), "50");
+    EXPECT_EQ(record->NewValue()->Value()->text(), "60");
+    EXPECT_EQ(events, 1u);
+}
+
 TEST_F(ParameterListBuildingTest, ABookkeepingFailureAfterTheChangeReachesTheCaller) {
     define(test::command(48, "0", "read", "", "STATUS") +
            test::parameter("STATUS", "hexString", "persistent=\"true\" tableCode=\"2\""));

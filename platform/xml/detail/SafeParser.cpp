@@ -92,6 +92,16 @@ std::string trimmed(const char* message) {
     return text;
 }
 
+// Whether libxml2 reads the text as UTF-8 by itself, with nothing skipped: its first bytes are
+// no byte order mark and no pattern of another encoding (UTF-16, UCS-4, an EBCDIC declaration).
+// Such a text is read as it is; telling libxml2 "UTF-8" would put every byte through a
+// conversion that changes none.
+bool readsAsUtf8ByItself(std::string_view text) {
+    const std::string_view head = text.substr(0, 4);
+    return head.find('\0') == std::string_view::npos && !head.starts_with("\xEF\xBB\xBF") &&
+           !head.starts_with("\xFE\xFF") && !head.starts_with("\xFF\xFE") && head != "\x4C\x6F\xA7\x94";
+}
+
 } // namespace
 
 ErrorCollector::ErrorCollector()
@@ -117,7 +127,8 @@ void ErrorCollector::fail(long line, std::string_view message) {
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
-    return parse(text, nullptr, "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
+    return parse(text, nullptr, readsAsUtf8ByItself(text) ? nullptr : "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC,
+                 builder);
 }
 
 SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder) {
