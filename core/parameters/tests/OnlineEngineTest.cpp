@@ -167,12 +167,6 @@ TEST_F(OnlineEngine, ARefusedConnectGivesTheLockAndTheActionBack) {
     expectInOrder({"Upload finished U4: True"}, from);
 }
 
-} // namespace
-} // namespace PandevDtm::test
-
-namespace PandevDtm::test {
-namespace {
-
 // Default definitions in which command 13 reads a join key where the descriptor stands.
 void defineJoinKeyOfCommand13() {
     const auto file = testenv::folder().path() / "XML" / "_DefaultHARTCommands.xml";
