@@ -165,9 +165,11 @@ bool ParameterManager::Disconnect(const std::string& CommunicationReference, con
     entry->callback(Callback);
     entry->invokeId(InvokeId);
     bool sent = false;
+    // The answer comes here and is handed on to another requester, so that the request does not
+    // stay registered.
     com::resumeNext([&] {
         sent = com::required(communication(), kClassName, "The DTM has no HART communication")
-                   ->Disconnect(CommunicationReference, Callback, InvokeId);
+                   ->Disconnect(CommunicationReference, callbackSelf(), InvokeId);
     });
     if (!sent) {
         TraceAlways("Disconnect Failed to fired");

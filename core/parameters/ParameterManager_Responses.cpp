@@ -126,6 +126,8 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
             continue;
         const auto callback = entry->callback();
         if (callback && callback.get() != self) {
+            // Answered: a connect left registered would keep the engine from sending anything.
+            com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
             callback->OnConnectResponse(invokeId, response);
             continue;
         }

@@ -205,5 +205,55 @@ TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInTheAnswersTrace) {
     EXPECT_TRUE(traced) << "the answer of command 13 is traced with its key masked";
 }
 
+// A requester of the parameter manager's own connect and disconnect.
+struct Requester : plinth::IBaseCommunicationCallback {
+    void OnConnectResponse(const std::string& invokeId, const std::string& response) override {
+        answers.push_back("connect " + invokeId);
+        fdt::HARTCommDocument document;
+        if (fdt::HARTCommXml().LoadXML(response, document) && document.connectResponse)
+            reference = document.connectResponse->communicationReference;
+    }
+    void OnDisconnectResponse(const std::string& invokeId, const std::string&) override {
+        answers.push_back("disconnect " + invokeId);
+    }
+    void OnTransactionResponse(const std::string& invokeId, const std::string&) override {
+        answers.push_back("transaction " + invokeId);
+    }
+    void OnAbort(const std::string&) override { answers.push_back("abort"); }
+    std::vector<std::string> answers;
+    std::string reference;
+};
+
+TEST_F(OnlineEngine, AnotherRequesterConnectsAndDisconnectsThroughTheEngineAndGetsTheAnswers) {
+    configure();
+    connectDevice();
+    auto requester = std::make_shared<Requester>();
+    ASSERT_TRUE(m_manager->Connect("C1", requester));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return !requester->answers.empty(); }, kWaitMs));
+    EXPECT_EQ(requester->answers, std::vector<std::string>{"connect C1"});
+    ASSERT_FALSE(requester->reference.empty());
+    EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty()) << "the connection is the requester's";
+    expectInOrder({"GoingOnline: True"});
+
+    ASSERT_TRUE(m_manager->Disconnect(requester->reference, "D1", requester));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return requester->answers.size() == 2; }, kWaitMs));
+    EXPECT_EQ(requester->answers.back(), "disconnect D1");
+    EXPECT_EQ(m_manager->onlineRequests().Count(), 0);
+    EXPECT_EQ(requestsOf(Request::Connect), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+}
+
+TEST_F(OnlineEngine, AReleaseDuringAnUploadWaitsForTheDisconnect) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return sentCommands().size() == 2; }, kWaitMs));
+    const auto from = logSize();
+    EXPECT_TRUE(m_frame->CloseDtm("HART-1", false));
+    EXPECT_EQ(sentCommands().size(), 2u) << "the rest of the upload is dropped";
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    expectInOrder({"Prepared to release communication [HART-1]", "Closed [HART-1]"}, from);
+}
+
 } // namespace
 } // namespace PandevDtm::test
