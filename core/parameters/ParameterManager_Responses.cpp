@@ -566,7 +566,8 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
                (com::equalsNoCase(invokeId, actionId) ||
                 (!m_sFailedConnectInvokeId.empty() && com::equalsNoCase(m_sFailedConnectInvokeId, actionId)));
     };
-    if (matches(m_sUploadInvokeId)) {
+    const bool uploadFailed = matches(m_sUploadInvokeId);
+    if (uploadFailed) {
         com::resumeNext([&] {
             if (!m_bCancelOnline) {
                 m_bRebuildParameters = false;
@@ -596,18 +597,25 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
     } else if (matches(m_sCompareInvokeId)) {
         m_sCompareInvokeId.clear();
     }
-    m_sFailedConnectInvokeId.clear();
-    RestoreData.raise();
-    bool online = false;
-    GoingOnline.raise(online);
-    FinishAllPendingSingleDataAccessRequests();
-    m_colMethodEntries = std::make_shared<MethodCollection>();
-    CommandSequencer()->FlushAllRequests();
-    m_colOnlineRequests = std::make_shared<RequestCollection>();
-    hideProgress();
-    // A device-status read waiting for its answer stops waiting.
-    m_sDeviceStatusInvokeId.clear();
-    m_sDeviceStatusText = "Not connected";
+    const auto resetEngine = [&] {
+        m_sFailedConnectInvokeId.clear();
+        RestoreData.raise();
+        bool online = false;
+        GoingOnline.raise(online);
+        FinishAllPendingSingleDataAccessRequests();
+        m_colMethodEntries = std::make_shared<MethodCollection>();
+        CommandSequencer()->FlushAllRequests();
+        m_colOnlineRequests = std::make_shared<RequestCollection>();
+        hideProgress();
+        // A device-status read waiting for its answer stops waiting.
+        m_sDeviceStatusInvokeId.clear();
+        m_sDeviceStatusText = "Not connected";
+    };
+    // A failed upload ignores every failure of its ending.
+    if (uploadFailed)
+        com::resumeNext(resetEngine);
+    else
+        resetEngine();
     TraceAlways("Pandev: FailedOnlineRequest Ended ");
 }
 

@@ -90,5 +90,35 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     EXPECT_EQ(m_manager->LockCount(), 0);
 }
 
+TEST_F(UploadDownload, AnUploadOnTheOpenConnectionIsSentAtOnce) {
+    configure({}, "0");
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle(false);
+    ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty()) << "the connection stays open";
+    const auto from = logSize();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    EXPECT_EQ(m_manager->methodEntries().Count(), 0);
+    waitUntilIdle(false);
+    EXPECT_EQ(requestsOf(Request::Connect), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 0);
+    EXPECT_EQ(sentCommands().size(), 22u);
+    expectInOrder({"Upload finished U2: True"}, from);
+    EXPECT_EQ(linesWith("Progress [HART-1]:  9 %", from), 0);
+    EXPECT_EQ(linesWith("GoingOnline", from), 0);
+}
+
+TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
+    const auto manager = std::make_shared<ParameterManager>();
+    for (const char* name :
+         {"BuildWriteConfigurationCommands", "BuildReadCyclicDiagnosisCommand", "BuildDownloadCommands",
+          "BuildUploadCommands", "BuildUploadForCompareCommands", "BuildObservationCommands", "BuildGenericCommand",
+          "TimeOUT", "SDACommunication", "builduploadcommands"})
+        EXPECT_TRUE(manager->hasMember(name)) << name;
+    for (const char* name : {"Upload", "Download", "Abort", "Connect", "Disconnect", "GenericCommandExecution",
+                             "StartNextTransaction", "OnTransactionResponse"})
+        EXPECT_FALSE(manager->hasMember(name)) << name;
+}
+
 } // namespace
 } // namespace PandevDtm::test
