@@ -222,8 +222,14 @@ void ParameterManager::retryWithLongTag(const std::string& invokeId) {
     m_sFailedConnectInvokeId = invokeId;
     const std::string longTagInvokeId = newInvokeId();
     // The confirmation id is the upload's whatever action waited for the connection.
-    ConnectWithConfirm(longTagInvokeId, callbackSelf(), kUploadAction, true);
+    const bool sent = ConnectWithConfirm(longTagInvokeId, callbackSelf(), kUploadAction, true);
     TraceAlways(std::string(kConnectHead) + "Made Request with LongTag --> InvokeId " + longTagInvokeId);
+    if (sent)
+        return;
+    // No answer will come to end the waiting action: it fails now instead of holding its lock.
+    bLastReqMadewithLT = false;
+    bNextReqtobeMadewithLT = false;
+    FailedOnlineRequest(invokeId);
 }
 
 std::string ParameterManager::EvaluateConnectResponse(const std::string& response) {

@@ -96,6 +96,22 @@ TEST_F(OnlineEngine, AFailedConnectIsTriedOnceMoreWithTheLongTagAndOnlyItsFailur
     EXPECT_EQ(linesWith("Error ["), 1);
 }
 
+TEST_F(OnlineEngine, ALongTagConnectThatCannotBeSentEndsTheUpload) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::connectError(9, "Device gone"));
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    m_channel->clearFaults();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+    waitUntilIdle();
+    expectInOrder({"Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"});
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    m_channel->clearFaults();
+    const auto from = logSize();
+    upload("U2");
+    expectInOrder({"Upload finished U2: True"}, from);
+}
+
 TEST_F(OnlineEngine, AChannelAbortEndsTheUploadAndLeavesTheEngineOfflineAndReady) {
     configure();
     connectDevice();
