@@ -5,6 +5,9 @@
 
 #include "core/hart/CommandSequencer.h"
 
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmDeviceType.h"
+
 #include "os/Debugger.h"
 #include "os/SecretTexts.h"
 
@@ -94,6 +97,33 @@ TEST_F(OnlineEngine, AFailedConnectIsTriedOnceMoreWithTheLongTagAndOnlyItsFailur
     EXPECT_EQ(connectRequests().size(), 4u);
     expectInOrder({"Upload finished U2: True"}, from);
     EXPECT_EQ(linesWith("Error ["), 1);
+}
+
+TEST_F(OnlineEngine, ADeviceOfAnotherTypeIsLetGoAtOnceAndTheUploadFails) {
+    auto type = std::make_shared<fdt::DtmDeviceType>();
+    type->setManufacturerId(12);
+    type->setDeviceTypeId(34);
+    auto version = std::make_shared<fdt::VersionInformation>();
+    version->setName("PT 200");
+    version->setVersion("2.1");
+    type->setVersionInformation(version);
+    auto document = std::make_shared<fdt::DeviceTypeDocument>();
+    document->setDtmDeviceType(type);
+    std::string typeDocument;
+    ASSERT_TRUE(fdt::DeviceTypeConverter().Write(document, typeDocument));
+    configure();
+    connectDevice({}, typeDocument);
+    ASSERT_FALSE(m_manager->Generic());
+    upload("U1");
+    EXPECT_EQ(requestsOf(Request::Connect), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    EXPECT_EQ(sentCommands(), std::vector<int>{});
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(com::CInt(offline->GetValueByName("MFR_ID")), 12);
+    EXPECT_EQ(com::CInt(offline->GetValueByName("MFR_DEVICE_TYP")), 34);
+    EXPECT_EQ(m_manager->deviceType()->manufacturerId(), 12);
+    expectInOrder({"Upload finished U1: False", "UnlockRequest", "Function finished U1: False"});
+    EXPECT_TRUE(m_manager->wrongDevice()) << "until the next transaction answer";
 }
 
 TEST_F(OnlineEngine, ALongTagConnectThatCannotBeSentEndsTheUpload) {

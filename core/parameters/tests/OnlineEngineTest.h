@@ -119,9 +119,10 @@ protected:
         ServiceEntriesCache::instance().forget();
     }
 
-    // Opens the DTM and hands it a channel in front of a device of the profile.
-    void connectDevice(frame::SimulatedHartProfile profile = {}) {
-        m_main = open();
+    // Opens the DTM (of the device type the document names, when one is given) and hands it a
+    // channel in front of a device of the profile.
+    void connectDevice(frame::SimulatedHartProfile profile = {}, const std::string& deviceType = {}) {
+        m_main = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, "HART-1", deviceType));
         ASSERT_TRUE(m_main);
         m_manager = parameters(m_main);
         m_device = std::make_shared<TimedDevice>(std::move(profile));
