@@ -64,9 +64,12 @@ bool containsNoCase(const std::vector<std::string>& ids, const std::string& id) 
 // The confirmation id of the action a deferred step builds.
 int32_t confirmationOfStep(const std::string& functionName) {
     static const std::pair<const char*, int32_t> kSteps[] = {
-        {"BuildUploadCommands", 1900},           {"BuildDownloadCommands", 1901},
-        {"BuildUploadForCompareCommands", 1906}, {"BuildObservationCommands", 1909},
-        {"BuildReadCyclicDiagnosisCommand", 1912}, {"GenericCommandExecution", 2001},
+        {"BuildUploadCommands", 1900},
+        {"BuildDownloadCommands", 1901},
+        {"BuildUploadForCompareCommands", 1906},
+        {"BuildObservationCommands", 1909},
+        {"BuildReadCyclicDiagnosisCommand", 1912},
+        {"GenericCommandExecution", 2001},
     };
     for (const auto& [name, id] : kSteps) {
         if (com::equalsNoCase(functionName, name))
@@ -257,7 +260,8 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
         if (!document.communicationError) {
             reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
         } else {
-            const std::string text = resourceText(kConnectFailedText) + ": " + document.communicationError->description();
+            const std::string text =
+                resourceText(kConnectFailedText) + ": " + document.communicationError->description();
             m_objLastError = NewErrorObject(1, text);
             reportConnectFailure(text, kErrorWithDescription);
         }
@@ -281,8 +285,8 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
             DeviceIdentity identity;
             identity.manufacturerId = static_cast<int16_t>(address.manufacturerId);
             identity.deviceTypeId = static_cast<int16_t>(address.deviceTypeId);
-            identity.deviceId = {static_cast<uint8_t>(address.deviceId >> 16), static_cast<uint8_t>(address.deviceId >> 8),
-                                 static_cast<uint8_t>(address.deviceId)};
+            identity.deviceId = {static_cast<uint8_t>(address.deviceId >> 16),
+                                 static_cast<uint8_t>(address.deviceId >> 8), static_cast<uint8_t>(address.deviceId)};
             PutDeviceIDsInSDA(identity);
         });
         reference.clear();
@@ -431,43 +435,51 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
             break;
         }
     }
-    auto& sequencer = *CommandSequencer();
     if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
-        // The frame is releasing the communication: the answer ends the sequence.
-        sequencer.FlushAllRequests();
-        if (!m_bAborting) {
-            const std::string reference = m_sCommunicationReference;
-            Abort();
-            m_sCommunicationReference = reference;
-        } else if (answered) {
-            com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
-        }
-        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+        endForRelease(invokeId, answered != nullptr);
         return false;
     }
-    const bool disconnectWhenDone = m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice;
     if (!answered) {
         // An answer nobody waits for moves the queue on.
-        auto next = sequencer.GetNextRequest(m_sCommunicationReference);
+        auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
         if (next) {
             if (!NextTransaction(next))
                 FailedOnlineRequest(invokeId);
-        } else if (disconnectWhenDone) {
+        } else if (m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) {
             Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
         }
         return true;
     }
-    if (!EvaluateTransactionResponse(answered, response)) {
-        os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
-                             "EvaluateTransactionResponse val is False");
-        com::resumeNext([&] { m_colOnlineRequests->Remove(answered->invokeId()); });
+    if (EvaluateTransactionResponse(answered, response)) {
+        sendNextAfter(answered);
         return true;
     }
+    os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
+                         "EvaluateTransactionResponse val is False");
+    com::resumeNext([&] { m_colOnlineRequests->Remove(answered->invokeId()); });
+    return true;
+}
+
+// The frame is releasing the communication: the answer ends the sequence and the connection.
+void ParameterManager::endForRelease(const std::string& invokeId, bool answered) {
+    CommandSequencer()->FlushAllRequests();
+    if (!m_bAborting) {
+        const std::string reference = m_sCommunicationReference;
+        Abort();
+        m_sCommunicationReference = reference;
+    } else if (answered) {
+        com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
+    }
+    Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+}
+
+void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& answered) {
     std::shared_ptr<OnlineRequestEntry> next;
     int32_t nextConfirmationId = 0;
     com::resumeNext([&] {
-        TraceAlways("OnTransactionResponse: m_colOnlineRequests.count: " + std::to_string(m_colOnlineRequests->Count()));
-        next = sequencer.GetNextRequest(m_sCommunicationReference);
+        TraceAlways("OnTransactionResponse: m_colOnlineRequests.count: " +
+                    std::to_string(m_colOnlineRequests->Count()));
+        next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
         if (next)
             nextConfirmationId = next->confirmationId();
         else if (m_colOnlineRequests->Count() > 0)
@@ -489,31 +501,34 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
     TraceAlways("OnTransactionResponse: m_bWrongDevice: " + flagText(m_bWrongDevice));
     TraceAlways("OnTransactionResponse: tmpconfirmId: " + std::to_string(nextConfirmationId));
     if (next)
-        return true;
+        return;
     // Single data access keeps its connection.
     if ((m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) &&
         nextConfirmationId != kSingleDataAccessAction) {
         TraceAlways("OnTransactionResponse --> Calling Disconnect");
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
     }
-    // Devices below HART 7 end the compare here.
+    if (nextConfirmationId == kUploadForCompareAction)
+        endCompareBelowHart7(*answered);
+}
+
+// Devices below HART 7 end the upload for compare with its last answer.
+void ParameterManager::endCompareBelowHart7(const OnlineRequestEntry& answered) {
     const auto version = ParameterListManager()->GetInstanceofHARTVersion()->GetVersion();
-    if (nextConfirmationId == kUploadForCompareAction && (version == HART5 || version == HART6) &&
-        !m_sCompareInvokeId.empty()) {
-        os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
-                             "EvaluateTransactionResponse --> Clearing all the pending data for ParameterExchange");
-        const auto evaluator = CommandEvaluator();
-        int32_t action = kUploadForCompareAction;
-        bool result = evaluator->UploadOK();
-        SequenceFinished.raise(action, result);
-        if (!evaluator->UploadOK()) {
-            sequencer.FlushRequestFor(static_cast<int16_t>(answered->confirmationId()));
-            m_objLastError = NewErrorObject(1, "");
-        }
-        hideProgress();
-        m_sCompareInvokeId.clear();
+    if ((version != HART5 && version != HART6) || m_sCompareInvokeId.empty())
+        return;
+    os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
+                         "EvaluateTransactionResponse --> Clearing all the pending data for ParameterExchange");
+    const auto evaluator = CommandEvaluator();
+    int32_t action = kUploadForCompareAction;
+    bool result = evaluator->UploadOK();
+    SequenceFinished.raise(action, result);
+    if (!evaluator->UploadOK()) {
+        CommandSequencer()->FlushRequestFor(static_cast<int16_t>(answered.confirmationId()));
+        m_objLastError = NewErrorObject(1, "");
     }
-    return true;
+    hideProgress();
+    m_sCompareInvokeId.clear();
 }
 
 // The join key a response carries is registered before the answer reaches any trace, so that
@@ -645,6 +660,8 @@ std::vector<std::string> ParameterManager::GoneMessages(const std::vector<std::s
     return gone;
 }
 
-void ParameterManager::PauseMilliseconds(int32_t milliseconds) { os::MessageLoop::current().sleep(milliseconds, false); }
+void ParameterManager::PauseMilliseconds(int32_t milliseconds) {
+    os::MessageLoop::current().sleep(milliseconds, false);
+}
 
 } // namespace PandevDtm

@@ -42,8 +42,8 @@ TEST_F(UploadDownload, AnOfflineUploadConnectsReadsTheDeviceAndEndsWithItsReport
     std::vector<std::string> progress;
     for (int percent = 18; percent <= 99; percent += 9)
         progress.push_back("Progress [HART-1]:  " + std::to_string(percent) + " %");
-    progress.insert(progress.end(), {"Info: T1609", "Upload finished U1: True", "SaveRequest", "UnlockRequest",
-                                     "T1648", "Function finished U1: True", "Progress [HART-1]: hidden"});
+    progress.insert(progress.end(), {"Info: T1609", "Upload finished U1: True", "SaveRequest", "UnlockRequest", "T1648",
+                                     "Function finished U1: True", "Progress [HART-1]: hidden"});
     expectInOrder(progress);
     EXPECT_EQ(linesWith("Progress [HART-1]:  100 %"), 0);
     EXPECT_EQ(linesWith("SequenceFinished"), 0);
