@@ -56,6 +56,18 @@ TEST_F(OnlineEngine, ARequestTheDeviceKeepsAnsweringBusyIsRetriedAsConfiguredThe
     }
 }
 
+TEST_F(OnlineEngine, ARequestThatSucceedsOnItsRetryLeavesTheUploadSuccessful) {
+    configure();
+    connectDevice();
+    device().addFault(HartFault::busy(3, 1));
+    device().addFault(HartFault::busy(12, 1));
+    upload("U1");
+    EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 3, 12, 12, 13, 14, 15, 16, 20, 90, 512, 38}));
+    expectInOrder({"Info: T1609", "Upload finished U1: True", "Function finished U1: True"});
+    // The busy answers are still the device's status, shown as they came.
+    EXPECT_EQ(linesWith("DeviceStatus 3: "), 1);
+}
+
 TEST_F(OnlineEngine, ACommandTheDeviceRefusesEndsTheUploadAtOnce) {
     configure();
     connectDevice();
