@@ -5,8 +5,6 @@
 
 #include "core/hart/CommandSequencer.h"
 
-#include "fdt/DeviceTypeDocument.h"
-#include "fdt/DtmDeviceType.h"
 
 #include "os/Debugger.h"
 #include "os/SecretTexts.h"
@@ -112,19 +110,8 @@ TEST_F(OnlineEngine, AFailedConnectIsTriedOnceMoreWithTheLongTagAndOnlyItsFailur
 }
 
 TEST_F(OnlineEngine, ADeviceOfAnotherTypeIsLetGoAtOnceAndTheUploadFails) {
-    auto type = std::make_shared<fdt::DtmDeviceType>();
-    type->setManufacturerId(12);
-    type->setDeviceTypeId(34);
-    auto version = std::make_shared<fdt::VersionInformation>();
-    version->setName("PT 200");
-    version->setVersion("2.1");
-    type->setVersionInformation(version);
-    auto document = std::make_shared<fdt::DeviceTypeDocument>();
-    document->setDtmDeviceType(type);
-    std::string typeDocument;
-    ASSERT_TRUE(fdt::DeviceTypeConverter().Write(document, typeDocument));
     configure();
-    connectDevice({}, typeDocument);
+    connectDevice({}, deviceTypeDocument(deviceType("PT 200", 12, 34)));
     ASSERT_FALSE(m_manager->Generic());
     upload("U1");
     EXPECT_EQ(requestsOf(Request::Connect), 1);
