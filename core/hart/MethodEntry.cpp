@@ -21,10 +21,11 @@ MethodEntry::~MethodEntry() {
 }
 
 com::Variant MethodEntry::Run() const {
-    if (!m_objectToCall)
+    const auto object = m_objectToCall.lock();
+    if (!object)
         com::raise(com::err::ObjectNotSet, std::string(kClassName), "The deferred step names no object");
     std::vector<com::Variant> arguments{m_arguments};
-    return m_objectToCall->invoke(m_functionName, arguments);
+    return object->invoke(m_functionName, arguments);
 }
 
 } // namespace PandevDtm

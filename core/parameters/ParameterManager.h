@@ -1,14 +1,20 @@
 #pragma once
-// The DTM's parameter manager: it holds one DTM instance's data set and, later, runs its online
-// work. The kernel drives it through IDtmCustomizedParameter (start-up, the frame's parameter
-// documents, persistence, device type); pages reach it through the kernel for the variable
-// lists, the data-set lock, the configuration data and its events.
+// The DTM's parameter manager: it holds one DTM instance's data set and runs its online work.
+// The kernel drives it through IDtmCustomizedParameter (start-up, the frame's parameter
+// documents, persistence, device type, upload and download); pages reach it through the kernel
+// for the variable lists, the data-set lock, the configuration data and its events.
+//
+// The online engine: an action connects first when offline (one connect request, and a deferred
+// step run by name when it is answered), then exactly one transaction is on the wire at a time;
+// the communication object's answers come back on IBaseCommunicationCallback, are evaluated,
+// retried as configured and end their action by its confirmation id.
 //
 // Ownership: Main creates one per instance and owns it. It owns its variable lists ("Offline",
 // the data set; "Online", values read for compare), its command definitions and the data set's
 // document, each list and command object created on first use. The DTM object, the kernel's
 // views, the function catalogue and the frame's container are held weakly; the schema cache, the
-// resource server and the user-message service are services the kernel shares.
+// resource server and the user-message service are services the kernel shares. The requests on
+// the wire and the deferred steps are its own; a step refers back to it weakly.
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
@@ -528,6 +534,10 @@ private:
     void disconnectAnswered();
     // False when the answer ended a cancelled action or a release in progress.
     bool transactionAnswered(const std::string& invokeId, const std::string& response);
+    void endForRelease(const std::string& invokeId, bool answered);
+    // The answered request is done: the next one goes out, or the connection closes.
+    void sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& answered);
+    void endCompareBelowHart7(const OnlineRequestEntry& answered);
     void FailedOnlineRequest(const std::string& invokeId);
     // Makes sure a join key in the answer is masked before the answer is traced.
     void registerSecretsOf(const std::string& invokeId, const std::string& response);

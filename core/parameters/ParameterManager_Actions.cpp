@@ -152,7 +152,8 @@ bool ParameterManager::refusedDownload(const std::string& invokeId) {
 
 // --- the public connect and disconnect ---
 
-bool ParameterManager::Connect(const std::string& InvokeId, std::weak_ptr<plinth::IBaseCommunicationCallback> Callback) {
+bool ParameterManager::Connect(const std::string& InvokeId,
+                               std::weak_ptr<plinth::IBaseCommunicationCallback> Callback) {
     return ConnectWithConfirm(InvokeId, std::move(Callback), 0, false);
 }
 
@@ -165,9 +166,11 @@ bool ParameterManager::Disconnect(const std::string& CommunicationReference, con
     entry->callback(Callback);
     entry->invokeId(InvokeId);
     bool sent = false;
+    // The answer comes here and is handed on to another requester, so that the request does not
+    // stay registered.
     com::resumeNext([&] {
         sent = com::required(communication(), kClassName, "The DTM has no HART communication")
-                   ->Disconnect(CommunicationReference, Callback, InvokeId);
+                   ->Disconnect(CommunicationReference, callbackSelf(), InvokeId);
     });
     if (!sent) {
         TraceAlways("Disconnect Failed to fired");
@@ -267,9 +270,7 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         if (request.generateErrorMessage())
             reportError(resourceText(text));
         break;
-    case 1903:
-        SequenceFinished.raise(id, failed);
-        return;
+    case 1903: SequenceFinished.raise(id, failed); return;
     case 1908: UserDefinedCommandFinished.raise(id, failed); break;
     case CommandSequencer::kWriteWirelessConfiguration:
         SequenceFinished.raise(id, failed);

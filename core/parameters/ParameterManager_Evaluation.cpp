@@ -51,12 +51,13 @@ constexpr long kClientWarning = 1;
 constexpr long kClientError = 2;
 constexpr long kClientCommunicationError = 3;
 
-bool isEnd(int32_t entryPoint) { return entryPoint == PandevCommand::fdt_last || entryPoint == PandevCommand::fdt_only; }
+bool isEnd(int32_t entryPoint) {
+    return entryPoint == PandevCommand::fdt_last || entryPoint == PandevCommand::fdt_only;
+}
 
 bool inStatusList(const std::vector<std::string>& list, const std::string& text) {
-    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) {
-        return com::InStr(entry, text, com::CompareMode::Text) > 0;
-    });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::string& entry) { return com::InStr(entry, text, com::CompareMode::Text) > 0; });
 }
 
 } // namespace
@@ -403,8 +404,8 @@ void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool 
 
 void ParameterManager::reportGoneTexts(const std::string& command,
                                        const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
-    const auto gone = GoneMessages(CommandEvaluator()->ResponseDetailTexts(), m_vStatusMessages,
-                                   resourceText(kStatusEntryEndText));
+    const auto gone =
+        GoneMessages(CommandEvaluator()->ResponseDetailTexts(), m_vStatusMessages, resourceText(kStatusEntryEndText));
     for (auto text : gone) {
         if (text.empty())
             continue;

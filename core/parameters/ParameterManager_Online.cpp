@@ -179,8 +179,7 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
     const auto failure = com::trap([&] {
         // A single-data-access request queued again on the connection it was sent on has been
         // answered already.
-        while (request && !m_sCommunicationReference.empty() &&
-               request->confirmationId() == kSingleDataAccessAction &&
+        while (request && !m_sCommunicationReference.empty() && request->confirmationId() == kSingleDataAccessAction &&
                request->communicationReference() == m_sCommunicationReference) {
             if (request->progress() != 0)
                 showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);

@@ -61,8 +61,8 @@ void ParameterManager::BuildGenericCommand(std::vector<com::Variant>& sAttribute
         const bool lateBinding = com::CBool(sAttribute[3]);
         const auto offline = ParameterListManager();
         for (const auto& command : *commands->HARTCommand())
-            CommandSequencer()->BuildGenericCommand(m_sCommunicationReference, command, offline, variables,
-                                                    lateBinding, invokeId);
+            CommandSequencer()->BuildGenericCommand(m_sCommunicationReference, command, offline, variables, lateBinding,
+                                                    invokeId);
     }
     TraceAlways("Parametermanager --> BuildGenericCommand ended");
 }

@@ -64,9 +64,12 @@ bool containsNoCase(const std::vector<std::string>& ids, const std::string& id) 
 // The confirmation id of the action a deferred step builds.
 int32_t confirmationOfStep(const std::string& functionName) {
     static const std::pair<const char*, int32_t> kSteps[] = {
-        {"BuildUploadCommands", 1900},           {"BuildDownloadCommands", 1901},
-        {"BuildUploadForCompareCommands", 1906}, {"BuildObservationCommands", 1909},
-        {"BuildReadCyclicDiagnosisCommand", 1912}, {"GenericCommandExecution", 2001},
+        {"BuildUploadCommands", 1900},
+        {"BuildDownloadCommands", 1901},
+        {"BuildUploadForCompareCommands", 1906},
+        {"BuildObservationCommands", 1909},
+        {"BuildReadCyclicDiagnosisCommand", 1912},
+        {"GenericCommandExecution", 2001},
     };
     for (const auto& [name, id] : kSteps) {
         if (com::equalsNoCase(functionName, name))
@@ -126,6 +129,8 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
             continue;
         const auto callback = entry->callback();
         if (callback && callback.get() != self) {
+            // Answered: a connect left registered would keep the engine from sending anything.
+            com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
             callback->OnConnectResponse(invokeId, response);
             continue;
         }
@@ -220,8 +225,14 @@ void ParameterManager::retryWithLongTag(const std::string& invokeId) {
     m_sFailedConnectInvokeId = invokeId;
     const std::string longTagInvokeId = newInvokeId();
     // The confirmation id is the upload's whatever action waited for the connection.
-    ConnectWithConfirm(longTagInvokeId, callbackSelf(), kUploadAction, true);
+    const bool sent = ConnectWithConfirm(longTagInvokeId, callbackSelf(), kUploadAction, true);
     TraceAlways(std::string(kConnectHead) + "Made Request with LongTag --> InvokeId " + longTagInvokeId);
+    if (sent)
+        return;
+    // No answer will come to end the waiting action: it fails now instead of holding its lock.
+    bLastReqMadewithLT = false;
+    bNextReqtobeMadewithLT = false;
+    FailedOnlineRequest(invokeId);
 }
 
 std::string ParameterManager::EvaluateConnectResponse(const std::string& response) {
@@ -249,7 +260,8 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
         if (!document.communicationError) {
             reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
         } else {
-            const std::string text = resourceText(kConnectFailedText) + ": " + document.communicationError->description();
+            const std::string text =
+                resourceText(kConnectFailedText) + ": " + document.communicationError->description();
             m_objLastError = NewErrorObject(1, text);
             reportConnectFailure(text, kErrorWithDescription);
         }
@@ -273,8 +285,8 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
             DeviceIdentity identity;
             identity.manufacturerId = static_cast<int16_t>(address.manufacturerId);
             identity.deviceTypeId = static_cast<int16_t>(address.deviceTypeId);
-            identity.deviceId = {static_cast<uint8_t>(address.deviceId >> 16), static_cast<uint8_t>(address.deviceId >> 8),
-                                 static_cast<uint8_t>(address.deviceId)};
+            identity.deviceId = {static_cast<uint8_t>(address.deviceId >> 16),
+                                 static_cast<uint8_t>(address.deviceId >> 8), static_cast<uint8_t>(address.deviceId)};
             PutDeviceIDsInSDA(identity);
         });
         reference.clear();
@@ -423,43 +435,51 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
             break;
         }
     }
-    auto& sequencer = *CommandSequencer();
     if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
-        // The frame is releasing the communication: the answer ends the sequence.
-        sequencer.FlushAllRequests();
-        if (!m_bAborting) {
-            const std::string reference = m_sCommunicationReference;
-            Abort();
-            m_sCommunicationReference = reference;
-        } else if (answered) {
-            com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
-        }
-        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+        endForRelease(invokeId, answered != nullptr);
         return false;
     }
-    const bool disconnectWhenDone = m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice;
     if (!answered) {
         // An answer nobody waits for moves the queue on.
-        auto next = sequencer.GetNextRequest(m_sCommunicationReference);
+        auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
         if (next) {
             if (!NextTransaction(next))
                 FailedOnlineRequest(invokeId);
-        } else if (disconnectWhenDone) {
+        } else if (m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) {
             Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
         }
         return true;
     }
-    if (!EvaluateTransactionResponse(answered, response)) {
-        os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
-                             "EvaluateTransactionResponse val is False");
-        com::resumeNext([&] { m_colOnlineRequests->Remove(answered->invokeId()); });
+    if (EvaluateTransactionResponse(answered, response)) {
+        sendNextAfter(answered);
         return true;
     }
+    os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
+                         "EvaluateTransactionResponse val is False");
+    com::resumeNext([&] { m_colOnlineRequests->Remove(answered->invokeId()); });
+    return true;
+}
+
+// The frame is releasing the communication: the answer ends the sequence and the connection.
+void ParameterManager::endForRelease(const std::string& invokeId, bool answered) {
+    CommandSequencer()->FlushAllRequests();
+    if (!m_bAborting) {
+        const std::string reference = m_sCommunicationReference;
+        Abort();
+        m_sCommunicationReference = reference;
+    } else if (answered) {
+        com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
+    }
+    Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+}
+
+void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& answered) {
     std::shared_ptr<OnlineRequestEntry> next;
     int32_t nextConfirmationId = 0;
     com::resumeNext([&] {
-        TraceAlways("OnTransactionResponse: m_colOnlineRequests.count: " + std::to_string(m_colOnlineRequests->Count()));
-        next = sequencer.GetNextRequest(m_sCommunicationReference);
+        TraceAlways("OnTransactionResponse: m_colOnlineRequests.count: " +
+                    std::to_string(m_colOnlineRequests->Count()));
+        next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
         if (next)
             nextConfirmationId = next->confirmationId();
         else if (m_colOnlineRequests->Count() > 0)
@@ -481,31 +501,34 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
     TraceAlways("OnTransactionResponse: m_bWrongDevice: " + flagText(m_bWrongDevice));
     TraceAlways("OnTransactionResponse: tmpconfirmId: " + std::to_string(nextConfirmationId));
     if (next)
-        return true;
+        return;
     // Single data access keeps its connection.
     if ((m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) &&
         nextConfirmationId != kSingleDataAccessAction) {
         TraceAlways("OnTransactionResponse --> Calling Disconnect");
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
     }
-    // Devices below HART 7 end the compare here.
+    if (nextConfirmationId == kUploadForCompareAction)
+        endCompareBelowHart7(*answered);
+}
+
+// Devices below HART 7 end the upload for compare with its last answer.
+void ParameterManager::endCompareBelowHart7(const OnlineRequestEntry& answered) {
     const auto version = ParameterListManager()->GetInstanceofHARTVersion()->GetVersion();
-    if (nextConfirmationId == kUploadForCompareAction && (version == HART5 || version == HART6) &&
-        !m_sCompareInvokeId.empty()) {
-        os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
-                             "EvaluateTransactionResponse --> Clearing all the pending data for ParameterExchange");
-        const auto evaluator = CommandEvaluator();
-        int32_t action = kUploadForCompareAction;
-        bool result = evaluator->UploadOK();
-        SequenceFinished.raise(action, result);
-        if (!evaluator->UploadOK()) {
-            sequencer.FlushRequestFor(static_cast<int16_t>(answered->confirmationId()));
-            m_objLastError = NewErrorObject(1, "");
-        }
-        hideProgress();
-        m_sCompareInvokeId.clear();
+    if ((version != HART5 && version != HART6) || m_sCompareInvokeId.empty())
+        return;
+    os::Debugger::output("ParameterManager --> IBaseCommunicationCallback_OnTransactionResponse --> "
+                         "EvaluateTransactionResponse --> Clearing all the pending data for ParameterExchange");
+    const auto evaluator = CommandEvaluator();
+    int32_t action = kUploadForCompareAction;
+    bool result = evaluator->UploadOK();
+    SequenceFinished.raise(action, result);
+    if (!evaluator->UploadOK()) {
+        CommandSequencer()->FlushRequestFor(static_cast<int16_t>(answered.confirmationId()));
+        m_objLastError = NewErrorObject(1, "");
     }
-    return true;
+    hideProgress();
+    m_sCompareInvokeId.clear();
 }
 
 // The join key a response carries is registered before the answer reaches any trace, so that
@@ -564,7 +587,8 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
                (com::equalsNoCase(invokeId, actionId) ||
                 (!m_sFailedConnectInvokeId.empty() && com::equalsNoCase(m_sFailedConnectInvokeId, actionId)));
     };
-    if (matches(m_sUploadInvokeId)) {
+    const bool uploadFailed = matches(m_sUploadInvokeId);
+    if (uploadFailed) {
         com::resumeNext([&] {
             if (!m_bCancelOnline) {
                 m_bRebuildParameters = false;
@@ -594,18 +618,25 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
     } else if (matches(m_sCompareInvokeId)) {
         m_sCompareInvokeId.clear();
     }
-    m_sFailedConnectInvokeId.clear();
-    RestoreData.raise();
-    bool online = false;
-    GoingOnline.raise(online);
-    FinishAllPendingSingleDataAccessRequests();
-    m_colMethodEntries = std::make_shared<MethodCollection>();
-    CommandSequencer()->FlushAllRequests();
-    m_colOnlineRequests = std::make_shared<RequestCollection>();
-    hideProgress();
-    // A device-status read waiting for its answer stops waiting.
-    m_sDeviceStatusInvokeId.clear();
-    m_sDeviceStatusText = "Not connected";
+    const auto resetEngine = [&] {
+        m_sFailedConnectInvokeId.clear();
+        RestoreData.raise();
+        bool online = false;
+        GoingOnline.raise(online);
+        FinishAllPendingSingleDataAccessRequests();
+        m_colMethodEntries = std::make_shared<MethodCollection>();
+        CommandSequencer()->FlushAllRequests();
+        m_colOnlineRequests = std::make_shared<RequestCollection>();
+        hideProgress();
+        // A device-status read waiting for its answer stops waiting.
+        m_sDeviceStatusInvokeId.clear();
+        m_sDeviceStatusText = "Not connected";
+    };
+    // A failed upload ignores every failure of its ending.
+    if (uploadFailed)
+        com::resumeNext(resetEngine);
+    else
+        resetEngine();
     TraceAlways("Pandev: FailedOnlineRequest Ended ");
 }
 
@@ -629,6 +660,8 @@ std::vector<std::string> ParameterManager::GoneMessages(const std::vector<std::s
     return gone;
 }
 
-void ParameterManager::PauseMilliseconds(int32_t milliseconds) { os::MessageLoop::current().sleep(milliseconds, false); }
+void ParameterManager::PauseMilliseconds(int32_t milliseconds) {
+    os::MessageLoop::current().sleep(milliseconds, false);
+}
 
 } // namespace PandevDtm

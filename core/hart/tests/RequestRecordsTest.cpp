@@ -143,6 +143,18 @@ TEST(MethodEntry, ADiscardedStepKeepsNoObjectAlive) {
     entry.reset();
     EXPECT_TRUE(watched.expired());
 
+    // A step kept by the object it calls does not keep that object alive.
+    auto keeper = std::make_shared<Target>();
+    std::weak_ptr<Target> kept = keeper;
+    auto step = std::make_shared<MethodEntry>();
+    step->ObjectToCall(keeper);
+    keeper.reset();
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(step->ObjectToCall(), nullptr);
+    const auto gone = com::trap([&] { step->Run(); });
+    ASSERT_TRUE(gone) << "the object is gone";
+    EXPECT_EQ(gone->number(), com::err::ObjectNotSet);
+
     MethodEntry empty;
     const auto error = com::trap([&] { empty.Run(); });
     ASSERT_TRUE(error) << "no object to call";

@@ -43,26 +43,6 @@ std::string parentsDocument(const std::vector<std::string>& tags) {
     return text;
 }
 
-std::shared_ptr<fdt::DtmDeviceType> deviceType(const char* name, int32_t manufacturer, int32_t type,
-                                                const char* version = "2.1") {
-    auto deviceType = std::make_shared<fdt::DtmDeviceType>();
-    deviceType->setManufacturerId(manufacturer);
-    deviceType->setDeviceTypeId(type);
-    auto information = std::make_shared<fdt::VersionInformation>();
-    information->setName(name);
-    information->setVersion(version);
-    deviceType->setVersionInformation(information);
-    return deviceType;
-}
-
-std::string deviceTypeDocument(std::shared_ptr<fdt::DtmDeviceType> type) {
-    auto document = std::make_shared<fdt::DeviceTypeDocument>();
-    document->setDtmDeviceType(std::move(type));
-    std::string text;
-    EXPECT_TRUE(fdt::DeviceTypeConverter().Write(document, text));
-    return text;
-}
-
 std::string readOnlyModeDocument() {
     auto document = std::make_shared<fdt::VariablesDocument>();
     document->DtmVariables()->Add(CreateVariable("HART_READ_ONLY_MODE", fdt::fdt_byte, com::Variant(1)));

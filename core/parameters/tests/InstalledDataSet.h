@@ -14,6 +14,7 @@
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
+#include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmParameterDocument.h"
 #include "frame/FdtFrame.h"
 #include "os/Paths.h"
@@ -81,6 +82,27 @@ inline std::string dataSetDocument(const std::vector<std::shared_ptr<fdt::DtmVar
     document->setDtmParameter(part);
     std::string text;
     EXPECT_TRUE(fdt::DtmParameterConverter().Write(document, text));
+    return text;
+}
+
+// A device type of that name, identity and version, and the document the frame hands it in.
+inline std::shared_ptr<fdt::DtmDeviceType> deviceType(const char* name, int32_t manufacturer, int32_t type,
+                                                const char* version = "2.1") {
+    auto deviceType = std::make_shared<fdt::DtmDeviceType>();
+    deviceType->setManufacturerId(manufacturer);
+    deviceType->setDeviceTypeId(type);
+    auto information = std::make_shared<fdt::VersionInformation>();
+    information->setName(name);
+    information->setVersion(version);
+    deviceType->setVersionInformation(information);
+    return deviceType;
+}
+
+inline std::string deviceTypeDocument(std::shared_ptr<fdt::DtmDeviceType> type) {
+    auto document = std::make_shared<fdt::DeviceTypeDocument>();
+    document->setDtmDeviceType(std::move(type));
+    std::string text;
+    EXPECT_TRUE(fdt::DeviceTypeConverter().Write(document, text));
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/hart/CommandSequencer.h"
 
+
 #include "os/Debugger.h"
 #include "os/SecretTexts.h"
 
@@ -53,6 +54,18 @@ TEST_F(OnlineEngine, ARequestTheDeviceKeepsAnsweringBusyIsRetriedAsConfiguredThe
     }
 }
 
+TEST_F(OnlineEngine, ARequestThatSucceedsOnItsRetryLeavesTheUploadSuccessful) {
+    configure();
+    connectDevice();
+    device().addFault(HartFault::busy(3, 1));
+    device().addFault(HartFault::busy(12, 1));
+    upload("U1");
+    EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 3, 12, 12, 13, 14, 15, 16, 20, 90, 512, 38}));
+    expectInOrder({"Info: T1609", "Upload finished U1: True", "Function finished U1: True"});
+    // The busy answers are still the device's status, shown as they came.
+    EXPECT_EQ(linesWith("DeviceStatus 3: "), 1);
+}
+
 TEST_F(OnlineEngine, ACommandTheDeviceRefusesEndsTheUploadAtOnce) {
     configure();
     connectDevice();
@@ -94,6 +107,38 @@ TEST_F(OnlineEngine, AFailedConnectIsTriedOnceMoreWithTheLongTagAndOnlyItsFailur
     EXPECT_EQ(connectRequests().size(), 4u);
     expectInOrder({"Upload finished U2: True"}, from);
     EXPECT_EQ(linesWith("Error ["), 1);
+}
+
+TEST_F(OnlineEngine, ADeviceOfAnotherTypeIsLetGoAtOnceAndTheUploadFails) {
+    configure();
+    connectDevice({}, deviceTypeDocument(deviceType("PT 200", 12, 34)));
+    ASSERT_FALSE(m_manager->Generic());
+    upload("U1");
+    EXPECT_EQ(requestsOf(Request::Connect), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    EXPECT_EQ(sentCommands(), std::vector<int>{});
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(com::CInt(offline->GetValueByName("MFR_ID")), 12);
+    EXPECT_EQ(com::CInt(offline->GetValueByName("MFR_DEVICE_TYP")), 34);
+    EXPECT_EQ(m_manager->deviceType()->manufacturerId(), 12);
+    expectInOrder({"Upload finished U1: False", "UnlockRequest", "Function finished U1: False"});
+    EXPECT_TRUE(m_manager->wrongDevice()) << "until the next transaction answer";
+}
+
+TEST_F(OnlineEngine, ALongTagConnectThatCannotBeSentEndsTheUpload) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::connectError(9, "Device gone"));
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    m_channel->clearFaults();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+    waitUntilIdle();
+    expectInOrder({"Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"});
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    m_channel->clearFaults();
+    const auto from = logSize();
+    upload("U2");
+    expectInOrder({"Upload finished U2: True"}, from);
 }
 
 TEST_F(OnlineEngine, AChannelAbortEndsTheUploadAndLeavesTheEngineOfflineAndReady) {
@@ -167,12 +212,6 @@ TEST_F(OnlineEngine, ARefusedConnectGivesTheLockAndTheActionBack) {
     expectInOrder({"Upload finished U4: True"}, from);
 }
 
-} // namespace
-} // namespace PandevDtm::test
-
-namespace PandevDtm::test {
-namespace {
-
 // Default definitions in which command 13 reads a join key where the descriptor stands.
 void defineJoinKeyOfCommand13() {
     const auto file = testenv::folder().path() / "XML" / "_DefaultHARTCommands.xml";
@@ -209,6 +248,56 @@ TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInTheAnswersTrace) {
             traced = traced || line.find(masked) != std::string::npos;
     }
     EXPECT_TRUE(traced) << "the answer of command 13 is traced with its key masked";
+}
+
+// A requester of the parameter manager's own connect and disconnect.
+struct Requester : plinth::IBaseCommunicationCallback {
+    void OnConnectResponse(const std::string& invokeId, const std::string& response) override {
+        answers.push_back("connect " + invokeId);
+        fdt::HARTCommDocument document;
+        if (fdt::HARTCommXml().LoadXML(response, document) && document.connectResponse)
+            reference = document.connectResponse->communicationReference;
+    }
+    void OnDisconnectResponse(const std::string& invokeId, const std::string&) override {
+        answers.push_back("disconnect " + invokeId);
+    }
+    void OnTransactionResponse(const std::string& invokeId, const std::string&) override {
+        answers.push_back("transaction " + invokeId);
+    }
+    void OnAbort(const std::string&) override { answers.push_back("abort"); }
+    std::vector<std::string> answers;
+    std::string reference;
+};
+
+TEST_F(OnlineEngine, AnotherRequesterConnectsAndDisconnectsThroughTheEngineAndGetsTheAnswers) {
+    configure();
+    connectDevice();
+    auto requester = std::make_shared<Requester>();
+    ASSERT_TRUE(m_manager->Connect("C1", requester));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return !requester->answers.empty(); }, kWaitMs));
+    EXPECT_EQ(requester->answers, std::vector<std::string>{"connect C1"});
+    ASSERT_FALSE(requester->reference.empty());
+    EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty()) << "the connection is the requester's";
+    expectInOrder({"GoingOnline: True"});
+
+    ASSERT_TRUE(m_manager->Disconnect(requester->reference, "D1", requester));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return requester->answers.size() == 2; }, kWaitMs));
+    EXPECT_EQ(requester->answers.back(), "disconnect D1");
+    EXPECT_EQ(m_manager->onlineRequests().Count(), 0);
+    EXPECT_EQ(requestsOf(Request::Connect), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+}
+
+TEST_F(OnlineEngine, AReleaseDuringAnUploadWaitsForTheDisconnect) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return sentCommands().size() == 2; }, kWaitMs));
+    const auto from = logSize();
+    EXPECT_TRUE(m_frame->CloseDtm("HART-1", false));
+    EXPECT_EQ(sentCommands().size(), 2u) << "the rest of the upload is dropped";
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    expectInOrder({"Prepared to release communication [HART-1]", "Closed [HART-1]"}, from);
 }
 
 } // namespace

@@ -110,7 +110,8 @@ protected:
     // The service entries of the instance: disconnect after each sequence, audit trail on, and
     // the retry settings when given.
     void configure(const std::string& retries = {}, const std::string& alwaysDisconnect = "1") {
-        std::string entries = "<CommonEntries Key=\"AlwaysDisconnect\" Value=\"" + alwaysDisconnect + "\"/>\r\n"
+        std::string entries = "<CommonEntries Key=\"AlwaysDisconnect\" Value=\"" + alwaysDisconnect +
+                              "\"/>\r\n"
                               "<CommonEntries Key=\"AuditTrail\" Value=\"1\"/>\r\n";
         if (!retries.empty())
             entries += "<CommonEntries Key=\"RetriesAndTimeouts\" Value=\"" + retries + "\"/>\r\n";
@@ -119,9 +120,10 @@ protected:
         ServiceEntriesCache::instance().forget();
     }
 
-    // Opens the DTM and hands it a channel in front of a device of the profile.
-    void connectDevice(frame::SimulatedHartProfile profile = {}) {
-        m_main = open();
+    // Opens the DTM (of the device type the document names, when one is given) and hands it a
+    // channel in front of a device of the profile.
+    void connectDevice(frame::SimulatedHartProfile profile = {}, const std::string& deviceType = {}) {
+        m_main = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, "HART-1", deviceType));
         ASSERT_TRUE(m_main);
         m_manager = parameters(m_main);
         m_device = std::make_shared<TimedDevice>(std::move(profile));
@@ -162,8 +164,8 @@ protected:
         const bool idle = testenv::loop().waitUntil(
             [&] {
                 return (!offline || m_manager->CurrentCommunicationReference().empty()) &&
-                       m_manager->onlineRequests().Count() == 0 &&
-                       m_manager->methodEntries().Count() == 0 && m_channel->pendingAnswers() == 0;
+                       m_manager->onlineRequests().Count() == 0 && m_manager->methodEntries().Count() == 0 &&
+                       m_channel->pendingAnswers() == 0;
             },
             kWaitMs);
         EXPECT_TRUE(idle) << "the engine did not come to rest";
@@ -190,8 +192,9 @@ protected:
         return commands;
     }
     int requestsOf(frame::ParentChannel::Request kind) const {
-        return static_cast<int>(std::count_if(m_channel->record().begin(), m_channel->record().end(),
-                                              [&](const auto& record) { return record.kind == kind && !record.isAnswer; }));
+        return static_cast<int>(
+            std::count_if(m_channel->record().begin(), m_channel->record().end(),
+                          [&](const auto& record) { return record.kind == kind && !record.isAnswer; }));
     }
     // The connect requests' documents as they reached the channel.
     std::vector<fdt::HARTCommDocument> connectRequests() const {
@@ -222,17 +225,17 @@ protected:
         m_log.sync();
         auto next = m_log.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_log.lines.size()));
         for (const auto& text : expected) {
-            const auto found = std::find_if(next, m_log.lines.end(),
-                                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+            const auto found = std::find_if(
+                next, m_log.lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
             ASSERT_NE(found, m_log.lines.end()) << "missing or out of order: " << text << "\n" << logText();
             next = found + 1;
         }
     }
     int linesWith(const std::string& text, std::size_t from = 0) {
         m_log.sync();
-        return static_cast<int>(std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_log.lines.size())),
-                                              m_log.lines.end(),
-                                              [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+        return static_cast<int>(std::count_if(
+            m_log.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_log.lines.size())), m_log.lines.end(),
+            [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     std::size_t logSize() {
         m_log.sync();

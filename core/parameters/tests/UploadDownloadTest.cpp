@@ -42,8 +42,8 @@ TEST_F(UploadDownload, AnOfflineUploadConnectsReadsTheDeviceAndEndsWithItsReport
     std::vector<std::string> progress;
     for (int percent = 18; percent <= 99; percent += 9)
         progress.push_back("Progress [HART-1]:  " + std::to_string(percent) + " %");
-    progress.insert(progress.end(), {"Info: T1609", "Upload finished U1: True", "SaveRequest", "UnlockRequest",
-                                     "T1648", "Function finished U1: True", "Progress [HART-1]: hidden"});
+    progress.insert(progress.end(), {"Info: T1609", "Upload finished U1: True", "SaveRequest", "UnlockRequest", "T1648",
+                                     "Function finished U1: True", "Progress [HART-1]: hidden"});
     expectInOrder(progress);
     EXPECT_EQ(linesWith("Progress [HART-1]:  100 %"), 0);
     EXPECT_EQ(linesWith("SequenceFinished"), 0);
@@ -88,6 +88,36 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
                   from);
     EXPECT_EQ(linesWith("Error ["), 0) << logText();
     EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+TEST_F(UploadDownload, AnUploadOnTheOpenConnectionIsSentAtOnce) {
+    configure({}, "0");
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle(false);
+    ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty()) << "the connection stays open";
+    const auto from = logSize();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    EXPECT_EQ(m_manager->methodEntries().Count(), 0);
+    waitUntilIdle(false);
+    EXPECT_EQ(requestsOf(Request::Connect), 1);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 0);
+    EXPECT_EQ(sentCommands().size(), 22u);
+    expectInOrder({"Upload finished U2: True"}, from);
+    EXPECT_EQ(linesWith("Progress [HART-1]:  9 %", from), 0);
+    EXPECT_EQ(linesWith("GoingOnline", from), 0);
+}
+
+TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
+    const auto manager = std::make_shared<ParameterManager>();
+    for (const char* name :
+         {"BuildWriteConfigurationCommands", "BuildReadCyclicDiagnosisCommand", "BuildDownloadCommands",
+          "BuildUploadCommands", "BuildUploadForCompareCommands", "BuildObservationCommands", "BuildGenericCommand",
+          "TimeOUT", "SDACommunication", "builduploadcommands"})
+        EXPECT_TRUE(manager->hasMember(name)) << name;
+    for (const char* name : {"Upload", "Download", "Abort", "Connect", "Disconnect", "GenericCommandExecution",
+                             "StartNextTransaction", "OnTransactionResponse"})
+        EXPECT_FALSE(manager->hasMember(name)) << name;
 }
 
 } // namespace
