@@ -271,7 +271,8 @@ public:
     // Takes the device type of a device-type document.
     bool SetDeviceType(const std::string& deviceType) override;
 
-    // --- IZEBDataAccess, IZEBDataAccessExtentA: no client can connect yet ---
+    // --- IZEBDataAccess, IZEBDataAccessExtentA: pages, designed screens and the frame's single
+    //     data access read, write and run device functions; answers go to the client's callback ---
     std::string Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
     void Disconnect(const std::string& reference) override;
     bool ReadParameter(const std::string& reference, const std::string& invokeId,
