@@ -390,11 +390,25 @@ TEST_F(DataAccess, ARequestWithoutCommandsEndsAtOnce) {
     EXPECT_EQ(m_manager->pendingDataAccessRequests()->Count(), 0);
     EXPECT_EQ(m_manager->CommandSequencer()->Requests()->Count(), 0);
 
+    // A command without definition would never be answered: it is left out, and a request of
+    // such commands only ends at once.
+    ASSERT_TRUE(m_manager->ExecuteFunction(reference, "F2", functionDocument({{250, 0, {}, "?"}, {12, 0, {}, "Read"}})));
+    EXPECT_EQ(numbersOf(queuedCommands(m_manager->CommandsForRequest(*pending("F2")).commands)),
+              (std::vector<int16_t>{12}));
+    ASSERT_TRUE(m_manager->ExecuteFunction(reference, "F3", functionDocument({{250, 0, {}, "?"}})));
+    m_log.lines.clear();
+    std::vector<com::Variant> undefined{com::Variant(reference), com::Variant("F3"), com::Variant("")};
+    m_manager->GenericCommandExecution(undefined);
+    EXPECT_EQ(m_log.lines, (std::vector<std::string>{"A: DTMStatus 0", "A: OnAccessFinished F3 False"}));
+    EXPECT_EQ(pending("F2")->InvokeIds()->Count(), 1);
+    m_log.lines.clear();
+    m_manager->FailSingleDataAccessRequest("F2");
+
     // A request that ended meanwhile, and an array without the invoke id, change nothing.
     m_manager->GenericCommandExecution(arguments);
     std::vector<com::Variant> shortArguments{com::Variant(reference)};
     m_manager->GenericCommandExecution(shortArguments);
-    EXPECT_EQ(m_log.lines.size(), 2u);
+    EXPECT_EQ(m_log.lines.size(), 2u) << "the end of F2 only";
 }
 
 // --- answers ---
