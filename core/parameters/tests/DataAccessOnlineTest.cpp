@@ -81,7 +81,9 @@ TEST_F(DataAccessOnline, AReadOnTheOpenConnectionPutsEachCommandsValuesAndEndsOn
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
               (std::vector<int>{12, 14, 16}));
     expectOneTransactionAtATime();
-    expectInOrder({"A: Put R1", "A: Put R1", "A: Put R1", "A: OnAccessFinished R1 True"}, from);
+    expectInOrder({"Progress [HART-1]:  33 %", "A: Put R1", "Progress [HART-1]:  67 %", "A: Put R1",
+                   "Progress [HART-1]:  100 %", "A: Put R1", "Progress [HART-1]: hidden", "A: OnAccessFinished R1 True"},
+                  from);
     EXPECT_EQ(linesWith("A: OnAccessFinished R1"), 1);
     ASSERT_EQ(m_page->puts.size(), 3u);
     const auto& profile = device().profile();
@@ -223,6 +225,21 @@ TEST_F(DataAccessOnline, AbortWhileTheConnectIsOnItsWayEndsTheRequestsAndStaysOf
     EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty());
     testenv::loop().sleep(1000);
     EXPECT_TRUE(sentCommands().empty()) << logText();
+}
+
+TEST_F(DataAccessOnline, AbortWhileConnectedLeavesTheEngineWithoutItsConnection) {
+    start();
+    connectByARead();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));
+    testenv::loop().sleep(10);
+    m_manager->Abort("another client");
+    // The communication object reports its abort too; the request still ends once.
+    EXPECT_EQ(requestCalls(),
+              (std::vector<std::string>{"A: OnError 3 T1608", "A: DTMStatus 0", "A: OnAccessFinished R1 False"}));
+    EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty());
+    EXPECT_EQ(m_manager->onlineRequests().Count(), 0);
+    testenv::loop().sleep(1000);
+    EXPECT_EQ(m_page->puts.size(), 0u) << "a late answer finds no request";
 }
 
 } // namespace
