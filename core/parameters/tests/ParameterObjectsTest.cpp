@@ -1,5 +1,5 @@
 // The parameter manager on its own, and the single data access as it stands: the objects it
-// makes, the read-only mode and the events; no online action yet.
+// makes, the read-only mode and the events; without a kernel no online action starts.
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
 
@@ -48,7 +48,7 @@ TEST(ParameterManager, ConstructionPreparesTheOnlineQueuesAndCreatesNoSubObject)
     EXPECT_EQ(manager->LockCount(), 0);
 }
 
-TEST(ParameterManager, StartsNoOnlineActionYet) {
+TEST(ParameterManager, StartsNoOnlineActionWithoutAKernel) {
     ParameterManager manager;
     EXPECT_FALSE(manager.Upload("FDT", "1"));
     EXPECT_FALSE(manager.Download("FDT", "2"));
