@@ -16,6 +16,7 @@
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/MethodEntry.h"
 #include "core/hart/OnlineRequestEntry.h"
+#include "core/parameters/SingleDataAccessEntry.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
@@ -59,6 +60,8 @@ ParameterManager::ParameterManager() {
     m_colOnlineRequests = std::make_shared<RequestCollection>();
     m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
     m_colMethodEntries = std::make_shared<MethodCollection>();
+    m_colDataAccessClients = std::make_shared<ClientCollection>();
+    m_colSDARequests = std::make_shared<SingleDataAccessCollection>();
     m_colNotImplementedCommands = std::make_shared<com::Collection<int16_t>>();
 
     m_TimeOut_Queue = std::make_shared<plinth::DeferredCallQueue>();
@@ -96,6 +99,8 @@ ParameterManager::~ParameterManager() {
     m_SDA_Queue.reset();
     m_colOnlineRequests.reset();
     m_colDisconnectInvokeIDs.reset();
+    m_colDataAccessClients.reset();
+    m_colSDARequests.reset();
     m_colMethodEntries.reset();
     // Dropped without Release: the sequencer lets go of what it holds when it goes.
     TraceAlways("ParameterManager --> Class_Terminate --> CommandSequencer");
@@ -103,6 +108,7 @@ ParameterManager::~ParameterManager() {
     TraceAlways("ParameterManager --> Class_Terminate --> CommandEvaluator");
     m_objCommandEvaluator.reset();
     m_offlineListChanged.disconnect();
+    m_offlineListRemoved.disconnect();
     m_objParameterListManager.reset();
     m_objOnlineParameterListManager.reset();
     m_objCommandGenerator.reset();
@@ -151,7 +157,11 @@ std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
     if (!m_objParameterListManager) {
         list(m_objParameterListManager, "Offline");
         m_offlineListChanged = m_objParameterListManager->ParameterChanged.connect(
-            [this](const std::string& document, const auto&) { offlineParameterChanged(document); });
+            [this](const std::string& document, const std::shared_ptr<fdt::VariablesDocument>& variables) {
+                m_objParameterListManager_ParameterChanged(document, variables);
+            });
+        m_offlineListRemoved = m_objParameterListManager->ParameterRemoved.connect(
+            [this] { m_objParameterListManager_ParameterRemoved(); });
     }
     return m_objParameterListManager;
 }
@@ -195,12 +205,6 @@ std::shared_ptr<CommandEvaluator> ParameterManager::CommandEvaluator() {
         m_objCommandEvaluator = std::move(evaluator);
     }
     return m_objCommandEvaluator;
-}
-
-void ParameterManager::offlineParameterChanged(const std::string& document) {
-    // The data-access clients hear of the change here too once data access exists.
-    std::string parameterList = document;
-    ParameterChanged.raise(parameterList);
 }
 
 // --- locks ---
@@ -336,7 +340,7 @@ void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) 
     m_bGeneric = isGenericType(*m_objDeviceType);
 }
 
-// --- online operations and data access, refused until they are built ---
+// --- online operations, refused until they are built ---
 
 void ParameterManager::ResetCommandDefinitions() {}
 
@@ -345,21 +349,5 @@ std::string ParameterManager::GetDeviceStatus() { return {}; }
 bool ParameterManager::CancelOnline(const std::string&) { return false; }
 
 std::string ParameterManager::CompareOnline() { return {}; }
-
-std::string ParameterManager::Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback>) { return {}; }
-
-void ParameterManager::Disconnect(const std::string&) {}
-
-bool ParameterManager::ReadParameter(const std::string&, const std::string&, const std::string&) { return false; }
-
-bool ParameterManager::WriteParameter(const std::string&, const std::string&, const std::string&) { return false; }
-
-bool ParameterManager::ExecuteFunction(const std::string&, const std::string&, const std::string&) { return false; }
-
-std::string ParameterManager::AccessInformation(const std::string&) { return {}; }
-
-void ParameterManager::Abort(const std::string&) {}
-
-std::string ParameterManager::AccessExtendedInformation(const std::string&, int16_t, int16_t) { return {}; }
 
 } // namespace PandevDtm

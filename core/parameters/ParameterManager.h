@@ -20,6 +20,7 @@
 #include "com/Dispatchable.h"
 #include "com/Event.h"
 #include "com/Object.h"
+#include "com/Variant.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "dataaccess/IZEBDataAccessExtentA.h"
 #include "fdt/Fdt_dataType.h"
@@ -32,8 +33,21 @@
 #include <string_view>
 #include <vector>
 
-namespace com {
-class Variant;
+namespace CommandArgs {
+class CXML_Parameter;
+}
+
+namespace PandevCommand {
+class CXML_HARTCommand;
+}
+
+namespace ZEBPDAccessInformation {
+class CXML_Information;
+class CXML_Parameter;
+} // namespace ZEBPDAccessInformation
+
+namespace ZEBPDParameterAccess {
+class CXML_Access;
 }
 
 namespace fdt {
@@ -47,6 +61,7 @@ class DtmParameterDocument;
 class IDtm;
 class IFdtTopology;
 class VariableList;
+class VariablesDocument;
 } // namespace fdt
 
 namespace plinth {
@@ -70,6 +85,7 @@ class Main;
 class MethodEntry;
 class OnlineRequestEntry;
 class ParameterListManager;
+class SingleDataAccessEntry;
 struct DeviceIdentity;
 
 class ParameterManager : public com::Object,
@@ -255,7 +271,8 @@ public:
     // Takes the device type of a device-type document.
     bool SetDeviceType(const std::string& deviceType) override;
 
-    // --- IZEBDataAccess, IZEBDataAccessExtentA: no client can connect yet ---
+    // --- IZEBDataAccess, IZEBDataAccessExtentA: pages, designed screens and the frame's single
+    //     data access read, write and run device functions; answers go to the client's callback ---
     std::string Connect(std::weak_ptr<dataaccess::IZEBDataAccessCallback> callback) override;
     void Disconnect(const std::string& reference) override;
     bool ReadParameter(const std::string& reference, const std::string& invokeId,
@@ -289,7 +306,6 @@ private:
     // The list held, created with the name when none is held yet.
     const std::shared_ptr<PandevDtm::ParameterListManager>& list(std::shared_ptr<PandevDtm::ParameterListManager>& held,
                                                                  const char* name);
-    void offlineParameterChanged(const std::string& document);
     void SetTagVariable(const std::string& tag);
     // The device type's name is the generic one, or its ids are both 0.
     static bool isGenericType(const fdt::DtmDeviceType& type);
@@ -472,8 +488,6 @@ public:
     void BuildGenericCommand(std::vector<com::Variant>& sAttribute);
     // Run by name from the time-out queue after a cancel.
     void TimeOUT(com::Variant& InvokeId);
-    // Run by name from the single-data-access queue.
-    void SDACommunication(std::vector<com::Variant>& vArguments);
 
     // The connection in use; empty while offline.
     const std::string& CurrentCommunicationReference() const { return m_sCommunicationReference; }
@@ -573,13 +587,6 @@ private:
     void abortEngine();
 
     // --- single data access as the engine sees it (ParameterManager_SingleDataAccess.cpp) ---
-    std::shared_ptr<dataaccess::IZEBDataAccessCallback> CallbackForInvokeId(const std::string& invokeId);
-    // The variable a pending write carries for the request's command; nothing when none does.
-    std::shared_ptr<fdt::DtmVariable> pendingAccessVariable(const std::string& invokeId, const std::string& name);
-    void NotifySingleDataAccessClients(const std::string& text, long errorType);
-    void FinishAllPendingSingleDataAccessRequests();
-    void SingleDataAccessResponse(const OnlineRequestEntry& request, bool result);
-    void SetOtherSDAsWithSameItems(const OnlineRequestEntry& request);
     // The client waiting for the connect of the invoke id hears whether the DTM goes online.
     void tellSingleDataAccessClient(const std::string& invokeId, bool online);
 
@@ -604,6 +611,102 @@ private:
     std::shared_ptr<fdt::CommunicationError> m_objLastError;
     int32_t m_iDeviceStatus = 0;
     std::string m_sDeviceStatusText;
+
+    // --- data access: clients and their requests (ParameterManager_DataAccess.cpp), and the
+    //     pending requests carried into HART commands (ParameterManager_SingleDataAccess.cpp) ---
+public:
+    using ClientCollection = com::Collection<std::weak_ptr<dataaccess::IZEBDataAccessCallback>>;
+    using SingleDataAccessCollection = com::Collection<std::shared_ptr<SingleDataAccessEntry>>;
+
+    // Cleared by each read request; set when the HART read-only mode cut commands off its list.
+    bool bIsUnsuccessCommand = false;
+
+    // Run by name from m_SDA_Queue 10 ms after a request was accepted, with the array (client
+    // id, invoke id, document text): the request's commands are queued at once when connected,
+    // else after a connect.
+    void SDACommunication(std::vector<com::Variant>& vArguments);
+    // Run by name: queues the HART commands of the pending request whose invoke id is element 1
+    // of the array, or ends the request as failed.
+    void GenericCommandExecution(std::vector<com::Variant>& attributes);
+
+    // --- for the online engine and the other classes of the DTM library ---
+    // The connected clients in connect order, keyed by client id; the pending requests in the
+    // order they were accepted, keyed by the client's invoke id (both without regard to case).
+    const std::shared_ptr<ClientCollection>& dataAccessClients() const { return m_colDataAccessClients; }
+    const std::shared_ptr<SingleDataAccessCollection>& pendingDataAccessRequests() const { return m_colSDARequests; }
+    // What GenericCommandExecution queues for a pending request: the reads before a write (no
+    // answer reaches the client) and one element per command, each the array (command-frame
+    // document, request variables document or the late-binding placeholder, transaction invoke
+    // id, late binding). Asks the client for request values it must supply; the transaction
+    // invoke ids are entered in the record.
+    struct RequestCommands {
+        std::vector<std::vector<com::Variant>> preWrite;
+        std::vector<std::vector<com::Variant>> commands;
+    };
+    RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
+    // The request variables document of one command of the request: the placeholder for a
+    // write, the function document's values and the client's answer to Get otherwise; the empty
+    // text when the client cannot supply them.
+    std::string ParameterListForRequest(int16_t commandNumber, const std::string& commandExtension,
+                                        SingleDataAccessEntry& record);
+    // One answered transaction of a pending request (success False: it failed): a Put with the
+    // values or errors of its command, and the end of the request after its last answer.
+    void SingleDataAccessResponse(const OnlineRequestEntry& request, bool result);
+    // The client of the pending request that waits for the transaction; nothing when none does.
+    std::shared_ptr<dataaccess::IZEBDataAccessCallback> CallbackForInvokeId(const std::string& invokeId);
+    // The variable that the pending write waiting for the transaction carries under the name;
+    // nothing when none does.
+    std::shared_ptr<fdt::DtmVariable> pendingAccessVariable(const std::string& invokeId, const std::string& name);
+    // Ends the pending request (invoke id without regard to case) with DTMStatus 0 and
+    // OnAccessFinished False; nothing when none is pending.
+    void FailSingleDataAccessRequest(std::string_view invokeId);
+    void FinishAllPendingSingleDataAccessRequests();
+    // OnError to the client of every pending request; the requests stay.
+    void NotifySingleDataAccessClients(const std::string& text, long errorType);
+    // After a read answered for one request: queued reads of the same command for other requests
+    // that ask no more than it did are marked to be answered from the data set.
+    void SetOtherSDAsWithSameItems(const OnlineRequestEntry& request);
+    // A communication error of code 7 with resource text 1643 and the data set's TAG.
+    std::shared_ptr<fdt::CommunicationError> DefaultErrorObject();
+
+private:
+    bool auditTrailOn() const;
+    // The pending request that waits for the transaction; nothing when none does.
+    std::shared_ptr<SingleDataAccessEntry> requestWaitingFor(std::string_view transactionInvokeId) const;
+    // Records a request whose document loaded and queues its start.
+    bool acceptRequest(const std::string& reference, const std::string& invokeId, const std::string& documentText,
+                       const std::shared_ptr<SingleDataAccessEntry>& record);
+    // The data-access pair (true) or the normal pair of retry values in force.
+    void useDataAccessRetries(bool dataAccess);
+    // The command-frame document of one command of a request.
+    std::string requestFrame(int16_t commandNumber, const std::string& commandExtension, int32_t progress,
+                             int32_t confirmationId);
+    // The parameter-access document answering one transaction of the request.
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> answerDocument(SingleDataAccessEntry& record,
+                                                                       const OnlineRequestEntry& request, bool success);
+    void auditAnsweredFunctions(SingleDataAccessEntry& record, const OnlineRequestEntry& request);
+    // Put of the rendered document, or OnError kind 2 with resource text 1902 when it cannot be
+    // rendered.
+    void putAnswer(const std::shared_ptr<ZEBPDParameterAccess::CXML_Access>& answer, SingleDataAccessEntry& record);
+    // The answer to one pending read of the identity of the device found.
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> identityAnswer(SingleDataAccessEntry& record,
+                                                                       const DeviceIdentity& longAddress);
+    // The parameter of the access-information document of one definition of the data set.
+    std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> accessInformationOf(
+        CommandArgs::CXML_Parameter& definition);
+    // Renders the access-information document; the empty text, with resource text 1902 shown,
+    // when it cannot.
+    std::string renderAccessInformation(const std::shared_ptr<ZEBPDAccessInformation::CXML_Information>& information);
+    void addDevFunction(ZEBPDAccessInformation::CXML_Information& information,
+                        PandevCommand::CXML_HARTCommand& command) const;
+    // The offline list's handlers: every change goes to the pages and to each client.
+    void m_objParameterListManager_ParameterChanged(const std::string& sParameterList,
+                                                    const std::shared_ptr<fdt::VariablesDocument>& objParameterList);
+    void m_objParameterListManager_ParameterRemoved();
+
+    std::shared_ptr<ClientCollection> m_colDataAccessClients;
+    std::shared_ptr<SingleDataAccessCollection> m_colSDARequests;
+    com::Connection m_offlineListRemoved;
 };
 
 } // namespace PandevDtm

@@ -101,6 +101,11 @@ const com::DispatchTable& ParameterManager::dispatchTable() const {
             self.SDACommunication(args[0].array());
             return com::Variant();
         });
+        t.method("GenericCommandExecution", [](ParameterManager& self, Args& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            self.GenericCommandExecution(args[0].array());
+            return com::Variant();
+        });
         return t;
     }();
     return table;

@@ -1,39 +1,584 @@
-// Single data access as the online engine sees it. No data-access client can connect yet, so
-// nothing is ever pending: a client is never found, no request has values or answers of its own,
-// and a wrong device only marks the connection.
+// Pending data-access requests carried into HART commands (confirmation id 2001), their answers
+// to the clients, their early ends, and the identity of another device answered to them.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/PandevTools.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
+#include "core/hart/CommandGenerator.h"
+#include "core/hart/CommandSequencer.h"
 #include "core/hart/DeviceIdentity.h"
+#include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
+#include "core/parameters/SingleDataAccessEntry.h"
 
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_ParameterName.h"
+#include "PandevCommand/CXML_Request.h"
+#include "PandevCommand/CXML_Response.h"
+#include "ZEBPDAccessInformation/CXMLLoad.h"
+#include "ZEBPDFunctionAccess/CXMLLoad.h"
+#include "ZEBPDParameterAccess/CXMLLoad.h"
+#include "com/Conversions.h"
+#include "com/Dispatchable.h"
+#include "com/Error.h"
+#include "com/Strings.h"
 #include "dataaccess/IZEBDataAccessCallback.h"
+#include "fdt/CommunicationError.h"
 #include "fdt/DtmVariable.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+#include "plinth/Communication.h"
+#include "plinth/InvokeIdGenerator.h"
+#include "plinth/PlinthDtmMessageHandler.h"
+
+#include <algorithm>
+#include <array>
 
 namespace PandevDtm {
 
-std::shared_ptr<dataaccess::IZEBDataAccessCallback> ParameterManager::CallbackForInvokeId(const std::string&) {
+namespace {
+
+constexpr const char* kClassName = "ParameterManager";
+constexpr int16_t kHighestSilCommand = 127;
+constexpr long kErrorKind = 2;
+constexpr long kValueMissing = 1900;
+constexpr long kValuesUnusable = 1901;
+constexpr long kDocumentNotRendered = 1902;
+constexpr long kNoErrorDetail = 1643;
+constexpr int32_t kDefaultErrorCode = 7;
+// The identity variables of a long address, in the order of its fields.
+constexpr std::array<std::string_view, 3> kIdentityNames = {"MFR_ID", "MFR_DEVICE_TYP", "DEVICE_ID_NUMBER"};
+
+using CommandList = GenericCommandManager::CommandList;
+using ParameterCollection = com::Collection<std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>>;
+
+const com::Variant& element(const std::vector<com::Variant>& arguments, size_t index) {
+    if (index >= arguments.size())
+        com::raise(com::err::SubscriptOutOfRange, kClassName);
+    return arguments[index];
+}
+
+std::vector<com::Variant> commandElement(std::string frame, std::string variables, std::string invokeId,
+                                         bool lateBinding) {
+    return {com::Variant(std::move(frame)), com::Variant(std::move(variables)), com::Variant(std::move(invokeId)),
+            com::Variant(lateBinding)};
+}
+
+// The command of a device function: its entry's name is the number, its index the extension.
+GenericCommandManager::CommandId commandOf(ZEBPDFunctionAccess::CXML_DevFunction& function) {
+    const auto entry = com::required(function.EnumeratorEntry(), kClassName, "A device function names no command");
+    return {com::CInt(com::Variant(entry->name())), std::to_string(entry->index())};
+}
+
+bool sameCommand(const GenericCommandManager::CommandId& command, int16_t number, const std::string& extension) {
+    return command.number == number && com::Val(command.extension) == com::Val(extension);
+}
+
+// The parameter names of a command's request or response; none without it.
+template <class Part>
+std::vector<std::string> parameterNames(const std::shared_ptr<Part>& part) {
+    std::vector<std::string> names;
+    if (part)
+        for (const auto& name : *part->ParameterName())
+            names.push_back(name->name());
+    return names;
+}
+
+bool asksFor(const ParameterCollection& parameters, const std::string& id) {
+    for (const auto& parameter : parameters)
+        if (parameter->id() == id)
+            return true;
+    return false;
+}
+
+// Every parameter asked is asked by the other too; asking nothing covers nothing.
+bool covers(const ParameterCollection& asked, const ParameterCollection& othersAsked) {
+    for (const auto& parameter : asked)
+        if (!asksFor(othersAsked, parameter->id()))
+            return false;
+    return asked.Count() > 0;
+}
+
+// A new variable with the data type, descriptor and name of the data set's own and another value.
+std::shared_ptr<fdt::DtmVariable> copyWithValue(const std::shared_ptr<fdt::DtmVariable>& variable,
+                                                const com::Variant& value) {
+    auto copy = CreateVariable(variable->name(), GetVariableDataType(variable), value);
+    copy->setDescriptor(variable->descriptor());
+    return copy;
+}
+
+com::Variant identityValue(const DeviceIdentity& longAddress, size_t index) {
+    switch (index) {
+    case 0:
+        return com::Variant(longAddress.manufacturerId);
+    case 1:
+        return com::Variant(longAddress.deviceTypeId);
+    default:
+        return com::Variant(static_cast<int32_t>(longAddress.deviceId[0] << 16 | longAddress.deviceId[1] << 8 |
+                                                 longAddress.deviceId[2]));
+    }
+}
+
+} // namespace
+
+// --- the start of a request ---
+
+void ParameterManager::SDACommunication(std::vector<com::Variant>& vArguments) {
+    TraceAlways("ParameterManager --> SDACommunication m_colOnlineRequests.Count=" +
+                std::to_string(m_colOnlineRequests->Count()));
+    const std::string tag = "[" + m_sSystemTag + "]";
+    const std::string connectInvokeId = m_sCommunicationReference.empty() ? newInvokeId() : std::string();
+    if (!m_sCommunicationReference.empty()) {
+        GenericCommandExecution(vArguments);
+        if (com::required(communication(), kClassName, "The DTM has no HART communication")->HasPendingRequests()) {
+            Trace("ParameterManager : SDACommunication " + tag + " - Pending Requests", ServiceType::commandEdSupport);
+        } else {
+            Trace("ParameterManager : SDACommunication " + tag + " - Start Transaction", ServiceType::commandEdSupport);
+            StartNextTransaction();
+        }
+    } else if (ConnectWithConfirm(connectInvokeId, callbackSelf(), kSingleDataAccessAction, false)) {
+        Trace("ParameterManager :  SDACommunication " + tag + " - Connect", ServiceType::commandEdSupport);
+        addMethodEntry(connectInvokeId, "GenericCommandExecution", com::Variant(vArguments));
+    } else {
+        Trace("ParameterManager <-- SDACommunication " + tag + " - Connect ERROR", ServiceType::commandEdSupport);
+        FailSingleDataAccessRequest(com::CStr(element(vArguments, 1)));
+        return;
+    }
+    TraceAlways("ParameterManager <-- SDACommunication");
+}
+
+void ParameterManager::GenericCommandExecution(std::vector<com::Variant>& attributes) {
+    std::string invokeId;
+    const auto failure = com::trap([&] {
+        invokeId = com::CStr(element(attributes, 1));
+        const auto record = m_colSDARequests->Item(invokeId);
+        auto requests = CommandsForRequest(*record);
+        for (auto& command : requests.preWrite)
+            BuildGenericCommand(command);
+        if (requests.commands.empty()) {
+            FailSingleDataAccessRequest(invokeId);
+            return;
+        }
+        for (auto& command : requests.commands)
+            BuildGenericCommand(command);
+    });
+    if (!failure)
+        return;
+    Trace("ParameterManager --> GenericCommandExecution [" + m_sSystemTag + "] FAILED: " + failure->description(),
+          ServiceType::allSupport);
+    com::resumeNext([&] { FailSingleDataAccessRequest(invokeId); });
+}
+
+// --- the commands of a request ---
+
+ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDataAccessEntry& record) {
+    RequestCommands result;
+    const auto definitions = GenericCommandManager();
+    CommandList commands;
+    if (const auto& function = record.FunctionDocument()) {
+        for (const auto& devFunction : *function->DevFunction())
+            commands.push_back(commandOf(*devFunction));
+    } else if (const auto& information = record.InformationDocument()) {
+        std::vector<std::string> names;
+        for (const auto& parameter : *information->Parameter())
+            names.push_back(parameter->name());
+        commands = definitions->HighestCommonCommands(names, false);
+        bIsUnsuccessCommand = false;
+        // The read-only mode of a safety module admits the universal and common-practice reads only.
+        if (IsSILMode()) {
+            const auto cut = std::find_if(commands.begin(), commands.end(),
+                                          [](const auto& command) { return command.number > kHighestSilCommand; });
+            bIsUnsuccessCommand = cut != commands.end();
+            commands.erase(cut, commands.end());
+        }
+    } else {
+        const auto& access = com::required(record.AccessDocument(), kClassName, "The request holds no document");
+        std::vector<std::string> names;
+        for (const auto& parameter : *access->Parameter())
+            names.push_back(com::required(parameter->DtmVariable(), kClassName, "A written value has no variable")->name());
+        commands = definitions->HighestCommonCommands(names, true);
+        for (const auto& command : definitions->PreWriteCommandsFor(commands, access)) {
+            const std::string variables = ParameterListForRequest(command.number, command.extension, record);
+            if (!variables.empty())
+                result.preWrite.push_back(commandElement(requestFrame(command.number, command.extension, 0, 0),
+                                                         variables, m_objInvokeIdGenerator->NewInvokeId(), false));
+        }
+    }
+
+    const float step = commands.size() >= 2 ? 100.0F / static_cast<float>(commands.size()) : 0.0F;
+    const bool lateBinding = record.AccessDocument() != nullptr;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& command = commands[i];
+        std::string variables = ParameterListForRequest(command.number, command.extension, record);
+        if (variables.empty())
+            continue;
+        const auto progress = static_cast<int32_t>(com::roundHalfEven(static_cast<double>(i + 1) * step));
+        std::string frame = requestFrame(command.number, command.extension, progress, kSingleDataAccessAction);
+        // A command without definition would never be answered, and the request never end.
+        if (frame.empty())
+            continue;
+        std::string invokeId = m_objInvokeIdGenerator->NewInvokeId();
+        record.AddInvokeId(invokeId);
+        result.commands.push_back(commandElement(std::move(frame), std::move(variables), std::move(invokeId), lateBinding));
+    }
+    return result;
+}
+
+std::string ParameterManager::requestFrame(int16_t commandNumber, const std::string& commandExtension,
+                                           int32_t progress, int32_t confirmationId) {
+    return CommandGenerator()->GenericCommandFrameDocument(commandNumber, commandExtension, PandevCommand::fdt_only,
+                                                           false, progress, false, true, confirmationId);
+}
+
+std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, const std::string& commandExtension,
+                                                      SingleDataAccessEntry& record) {
+    // A write is packed when it is sent, from the written values and the data set.
+    if (record.AccessDocument())
+        return std::string(OnlineRequestEntry::kLateBinding);
+    const auto command = GenericCommandManager()->GetCommand(commandNumber, commandExtension);
+    const auto names = parameterNames(command ? command->Request() : nullptr);
+    if (names.empty())
+        return EmptyVariablesDocument();
+
+    auto variables = std::make_shared<fdt::VariablesDocument>();
+    std::shared_ptr<ZEBPDFunctionAccess::CXML_DevFunction> supplier;
+    if (const auto& function = record.FunctionDocument())
+        for (const auto& devFunction : *function->DevFunction())
+            if (sameCommand(commandOf(*devFunction), commandNumber, commandExtension)) {
+                supplier = devFunction;
+                for (const auto& variable : *supplier->DtmVariable())
+                    variables->DtmVariables()->Add(variable);
+                break;
+            }
+    const auto supplied = [&](const std::string& name) {
+        if (supplier)
+            for (const auto& variable : *supplier->DtmVariable())
+                if (variable->name() == name)
+                    return true;
+        return false;
+    };
+
+    auto asked = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
+    auto& offline = *ParameterListManager();
+    for (const auto& name : names) {
+        if (supplied(name))
+            continue;
+        const auto definition = offline.GetParameterByName(name);
+        if (!definition)
+            continue;
+        const auto variable = com::required(definition->DtmVariable(), kClassName, "A parameter definition has no variable");
+        auto parameter = std::make_shared<ZEBPDAccessInformation::CXML_Parameter>();
+        parameter->name(variable->name());
+        parameter->byteLength(definition->size());
+        parameter->dataType(GetVariableDataType(variable));
+        parameter->tableCode(definition->tableCode());
+        parameter->id(definition->id());
+        parameter->opc(definition->opc());
+        asked->Parameter()->Add(std::move(parameter));
+    }
+
+    std::string askedText;
+    if (asked->Parameter()->Count() > 0 && ZEBPDAccessInformation::CXMLLoad().GenerateXML(askedText, asked)) {
+        const auto client = com::required(record.Callback(), kClassName, "The client of the request is gone");
+        const std::string answer = client->Get(askedText);
+        if (answer.empty()) {
+            for (const auto& parameter : *asked->Parameter())
+                client->OnError(kErrorKind, com::Replace(resourceText(kValueMissing), "#1", parameter->name()));
+            return {};
+        }
+        ZEBPDParameterAccess::CXMLLoad loader;
+        std::shared_ptr<ZEBPDParameterAccess::CXML_Access> values;
+        if (!loader.LoadXML(answer, values, m_objSchemaCache)) {
+            client->OnError(kErrorKind, resourceText(kValuesUnusable));
+            return {};
+        }
+        for (const auto& parameter : *values->Parameter())
+            if (const auto variable = parameter->DtmVariable())
+                variables->DtmVariables()->Add(variable);
+    }
+
+    variables->setNodeId("REQUIRED");
+    std::string text;
+    if (!fdt::VariablesConverter().Write(variables, text))
+        return EmptyVariablesDocument();
+    return text;
+}
+
+// --- answers ---
+
+std::shared_ptr<SingleDataAccessEntry> ParameterManager::requestWaitingFor(std::string_view transactionInvokeId) const {
+    for (const auto& record : *m_colSDARequests)
+        if (record->IncludesInvokeID(transactionInvokeId))
+            return record;
     return nullptr;
 }
 
-std::shared_ptr<fdt::DtmVariable> ParameterManager::pendingAccessVariable(const std::string&, const std::string&) {
+std::shared_ptr<dataaccess::IZEBDataAccessCallback> ParameterManager::CallbackForInvokeId(const std::string& invokeId) {
+    const auto record = requestWaitingFor(invokeId);
+    return record ? record->Callback() : nullptr;
+}
+
+std::shared_ptr<fdt::DtmVariable> ParameterManager::pendingAccessVariable(const std::string& invokeId,
+                                                                         const std::string& name) {
+    const auto record = requestWaitingFor(invokeId);
+    if (const auto& access = record ? record->AccessDocument() : nullptr)
+        for (const auto& parameter : *access->Parameter())
+            if (const auto variable = parameter->DtmVariable(); variable && variable->name() == name)
+                return variable;
     return nullptr;
 }
 
-void ParameterManager::NotifySingleDataAccessClients(const std::string&, long) {}
+void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& request, bool result) {
+    const bool success = result;
+    const auto record = requestWaitingFor(request.invokeId());
+    const auto client = record ? record->Callback() : nullptr;
+    if (!client)
+        return;
+    const auto failure = com::trap([&] {
+        record->RemoveInvokeId(request.invokeId());
+        const bool last = record->InvokeIds()->Count() == 0;
+        if (last)
+            m_colSDARequests->Remove(record->RequestInvokeId());
+        putAnswer(answerDocument(*record, request, success), *record);
+        if (success && record->AccessDocument() && auditTrailOn() &&
+            ParameterListManager()->AuditTrailEntries()->Count() > 0)
+            auditPendingChanges();
+        if (!last)
+            return;
+        if (auto handler = m_objMessageHandler.lock())
+            handler->OnProgress(m_sSystemTag, "", 0, false);
+        client->OnAccessFinished(record->RequestInvokeId(), success);
+    });
+    if (!failure)
+        return;
+    Trace("ParameterManager --> SingleDataAccessResponse [" + m_sSystemTag + "] FAILED: " + failure->description(),
+          ServiceType::allSupport);
+    // The request is over for the client: later answers of its other commands find no record.
+    if (m_colSDARequests->Exists(record->RequestInvokeId()))
+        m_colSDARequests->Remove(record->RequestInvokeId());
+    com::resumeNext([&] { client->OnAccessFinished(record->RequestInvokeId(), false); });
+}
 
-void ParameterManager::FinishAllPendingSingleDataAccessRequests() {}
+std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocument(SingleDataAccessEntry& record,
+                                                                                      const OnlineRequestEntry& request,
+                                                                                      bool success) {
+    auto answer = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    auto& offline = *ParameterListManager();
+    std::shared_ptr<fdt::CommunicationError> error;
+    if (!success) {
+        error = CommandEvaluator()->LastCommunicationError();
+        if (!error)
+            error = DefaultErrorObject();
+    }
+    const auto add = [&](const std::string& id, int16_t tableCode, const std::shared_ptr<fdt::DtmVariable>& variable) {
+        auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+        parameter->id(id);
+        parameter->tableCode(tableCode);
+        if (success)
+            parameter->DtmVariable(variable);
+        else
+            parameter->CommunicationError(error);
+        answer->Parameter()->Add(std::move(parameter));
+    };
 
-void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry&, bool) {}
+    const auto& information = record.InformationDocument();
+    if (information)
+        for (const auto& asked : *information->Parameter())
+            if (IsResponseVariable(asked->name()))
+                add(asked->id(), asked->tableCode(), success ? offline.GetVariableByName(asked->name()) : nullptr);
 
-void ParameterManager::SetOtherSDAsWithSameItems(const OnlineRequestEntry&) {}
+    const auto command = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    for (const auto& name : parameterNames(command ? command->Response() : nullptr)) {
+        const auto definition = offline.GetParameterByName(name);
+        if (!definition) {
+            if (IsConstantName(name))
+                continue;
+            com::raise(com::err::InvalidProcedureCall, kClassName, "The response names an unknown parameter " + name);
+        }
+        const auto matches = [&](const auto& parameter) { return com::equalsNoCase(parameter->id(), definition->id()); };
+        if (information) {
+            for (const auto& asked : *information->Parameter())
+                if (matches(asked)) {
+                    add(definition->id(), definition->tableCode(), definition->DtmVariable());
+                    break;
+                }
+        } else if (const auto& access = record.AccessDocument()) {
+            for (const auto& written : *access->Parameter())
+                if (matches(written)) {
+                    add(definition->id(), definition->tableCode(), definition->DtmVariable());
+                    break;
+                }
+        }
+    }
+    if (success && record.FunctionDocument())
+        auditAnsweredFunctions(record, request);
+    return answer;
+}
+
+// One entry per device function of the request whose own command was answered.
+void ParameterManager::auditAnsweredFunctions(SingleDataAccessEntry& record, const OnlineRequestEntry& request) {
+    const auto definitions = GenericCommandManager();
+    for (const auto& function : *record.FunctionDocument()->DevFunction()) {
+        const auto command = commandOf(*function);
+        if (!sameCommand(command, request.commandNumber(), request.commandExtension()))
+            continue;
+        const auto definition = definitions->GetCommand(command.number, command.extension);
+        if (definition && definition->commandType() != PandevCommand::fdt_action)
+            WriteAuditTrailEntry("HART Command " + std::to_string(command.number) + " - " + function->comment());
+    }
+}
+
+void ParameterManager::putAnswer(const std::shared_ptr<ZEBPDParameterAccess::CXML_Access>& answer,
+                                 SingleDataAccessEntry& record) {
+    const auto client = com::required(record.Callback(), kClassName, "The client of the request is gone");
+    std::string text;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    if (loader.GenerateXML(text, answer))
+        client->Put(text, record.RequestInvokeId());
+    else
+        client->OnError(kErrorKind, resourceText(kDocumentNotRendered) + "\r\n" + loader.errorString());
+}
+
+bool ParameterManager::auditTrailOn() const {
+    const auto main = MainDtm();
+    return main && main->AuditTrailSupport();
+}
+
+std::shared_ptr<fdt::CommunicationError> ParameterManager::DefaultErrorObject() {
+    auto error = std::make_shared<fdt::CommunicationError>();
+    error->setErrorCode(kDefaultErrorCode);
+    error->setDescription(resourceText(kNoErrorDetail));
+    error->setTag(
+        com::CStr(com::required(m_objParameterListManager, kClassName, "The DTM has no data set")->GetValueByName("TAG")));
+    return error;
+}
+
+// --- early ends ---
 
 void ParameterManager::tellSingleDataAccessClient(const std::string& invokeId, bool online) {
     if (auto client = CallbackForInvokeId(invokeId))
         client->DTMStatus(online ? -1 : 0);
 }
 
-void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity&) { m_bWrongDevice = true; }
+void ParameterManager::FailSingleDataAccessRequest(std::string_view invokeId) {
+    for (long i = 1; i <= m_colSDARequests->Count(); ++i) {
+        const auto record = m_colSDARequests->Item(i);
+        if (!com::equalsNoCase(record->RequestInvokeId(), invokeId))
+            continue;
+        m_colSDARequests->Remove(i);
+        if (const auto client = record->Callback()) {
+            client->DTMStatus(0);
+            client->OnAccessFinished(record->RequestInvokeId(), false);
+        }
+        return;
+    }
+}
 
-void ParameterManager::SDACommunication(std::vector<com::Variant>&) {}
+void ParameterManager::FinishAllPendingSingleDataAccessRequests() {
+    const auto counts = [&] {
+        TraceAlways("ParameterManager --> FinishAllPendingSingleDataAccessRequests m_colSDARequests.Count=" +
+                    std::to_string(m_colSDARequests->Count()) +
+                    " m_colOnlineRequests.Count=" + std::to_string(m_colOnlineRequests->Count()));
+    };
+    counts();
+    // Each leaves the collection before its client hears of the end, so that a client asking
+    // again from inside its callback starts afresh.
+    while (m_colSDARequests->Count() > 0) {
+        const auto record = m_colSDARequests->Item(1);
+        m_colSDARequests->Remove(1);
+        if (const auto client = record->Callback()) {
+            client->DTMStatus(0);
+            client->OnAccessFinished(record->RequestInvokeId(), false);
+        }
+    }
+    counts();
+}
+
+void ParameterManager::NotifySingleDataAccessClients(const std::string& text, long errorType) {
+    for (long i = 1; i <= m_colSDARequests->Count(); ++i)
+        if (const auto client = m_colSDARequests->Item(i)->Callback())
+            client->OnError(errorType, text);
+}
+
+// --- requests answered without a transaction ---
+
+void ParameterManager::SetOtherSDAsWithSameItems(const OnlineRequestEntry& answered) {
+    TraceAlways("ParameterManager --> SetOtherSDAsWithSameItems Started");
+    const auto failure = com::trap([&] {
+        const auto owner = requestWaitingFor(answered.invokeId());
+        if (!owner || answered.isLateBound())
+            return;
+        const auto& asked = *com::required(owner->InformationDocument(), kClassName, "The answered request reads nothing")
+                                 ->Parameter();
+        for (const auto& queued : *CommandSequencer()->Requests()) {
+            if (queued->commandNumber() != answered.commandNumber() ||
+                queued->commandExtension() != answered.commandExtension())
+                continue;
+            const auto other = com::required(requestWaitingFor(queued->invokeId()), kClassName,
+                                             "A queued read belongs to no pending request");
+            const auto& othersAsked =
+                *com::required(other->InformationDocument(), kClassName, "The other request reads nothing")->Parameter();
+            if (covers(asked, othersAsked))
+                queued->communicationReference(answered.communicationReference());
+        }
+    });
+    if (!failure)
+        TraceAlways("ParameterManager --> SetOtherSDAsWithSameItems Ended");
+}
+
+// --- another device at the connection ---
+
+// The pending reads of the identity are answered with the identity of the device found, from
+// copies: the data set keeps the identity of its own device type, which is saved with it.
+void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity& longAddress) {
+    m_bWrongDevice = true;
+    if (!m_colSDARequests)
+        return;
+    TraceAlways("ParameterManager --> PutDeviceIDsInSDA Started");
+    for (long i = 1; i <= m_colSDARequests->Count(); ++i) {
+        const auto record = m_colSDARequests->Item(i);
+        com::resumeNext([&] { putAnswer(identityAnswer(*record, longAddress), *record); });
+    }
+    TraceAlways("ParameterManager --> PutDeviceIDsInSDA Ended");
+}
+
+std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::identityAnswer(SingleDataAccessEntry& record,
+                                                                                    const DeviceIdentity& longAddress) {
+    const auto& information =
+        com::required(record.InformationDocument(), kClassName, "The request reads nothing");
+    auto& offline = *ParameterListManager();
+    auto answer = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    for (const auto& asked : *information->Parameter())
+        for (size_t index = 0; index < kIdentityNames.size(); ++index) {
+            const auto definition = offline.GetParameterByName(kIdentityNames[index]);
+            if (!definition || asked->id() != definition->id())
+                continue;
+            auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+            parameter->id(asked->id());
+            parameter->tableCode(asked->tableCode());
+            parameter->DtmVariable(copyWithValue(
+                com::required(offline.GetVariableByName(kIdentityNames[index]), kClassName, "An identity variable is missing"),
+                identityValue(longAddress, index)));
+            answer->Parameter()->Add(std::move(parameter));
+        }
+    return answer;
+}
+
+// --- definitions removed from the data set ---
+
+void ParameterManager::m_objParameterListManager_ParameterRemoved() {
+    TraceAlways("ParameterManager --> m_objParameterListManager_ParameterRemoved Started");
+    const auto sequencer = CommandSequencer();
+    for (const auto& invalid : *sequencer->GetInvalidRequests())
+        for (const auto& record : *m_colSDARequests)
+            if (record->IncludesInvokeID(invalid->invokeId()))
+                record->RemoveInvokeId(invalid->invokeId());
+    sequencer->RemoveInvalidRequests();
+    TraceAlways("ParameterManager --> m_objParameterListManager_ParameterRemoved Ended");
+}
 
 } // namespace PandevDtm

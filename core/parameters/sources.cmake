@@ -1,8 +1,10 @@
 # The parameter manager and the single data access of the frame.
 list(APPEND PANDEV_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/InvokeIdParameterHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_ConfigData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DataSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_DeviceStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Documentation.cpp
@@ -13,8 +15,11 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Responses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_SingleDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Startup.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccessEntry.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessOnlineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataSetExchangeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DocumentationTest.cpp
@@ -23,4 +28,5 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)
-list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables)
+list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables CommandArgs
+  ZEBPDAccessInformation ZEBPDParameterAccess ZEBPDFunctionAccess)

@@ -1,5 +1,5 @@
 // The parameter manager on its own, and the single data access as it stands: the objects it
-// makes, the read-only mode and the events; no online action and no data-access client yet.
+// makes, the read-only mode and the events; without a kernel no online action starts.
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
 
@@ -48,7 +48,7 @@ TEST(ParameterManager, ConstructionPreparesTheOnlineQueuesAndCreatesNoSubObject)
     EXPECT_EQ(manager->LockCount(), 0);
 }
 
-TEST(ParameterManager, StartsNoOnlineActionAndServesNoDataAccessClientYet) {
+TEST(ParameterManager, StartsNoOnlineActionWithoutAKernel) {
     ParameterManager manager;
     EXPECT_FALSE(manager.Upload("FDT", "1"));
     EXPECT_FALSE(manager.Download("FDT", "2"));
@@ -61,15 +61,6 @@ TEST(ParameterManager, StartsNoOnlineActionAndServesNoDataAccessClientYet) {
     EXPECT_FALSE(manager.InvokeDisconnectIfNeeded()); // no communication to release
     manager.Abort();
     manager.ResetCommandDefinitions();
-
-    EXPECT_EQ(manager.Connect({}), "");
-    EXPECT_FALSE(manager.ReadParameter("ref", "1", "<Information/>"));
-    EXPECT_FALSE(manager.WriteParameter("ref", "1", "<Access/>"));
-    EXPECT_FALSE(manager.ExecuteFunction("ref", "1", "<Values/>"));
-    EXPECT_EQ(manager.AccessInformation("ref"), "");
-    EXPECT_EQ(manager.AccessExtendedInformation("ref", 0, 0), "");
-    manager.Abort("ref");
-    manager.Disconnect("ref");
 }
 
 TEST(ParameterManager, CreatesItsListsAndCommandDefinitionsOnFirstUseAndKeepsThem) {

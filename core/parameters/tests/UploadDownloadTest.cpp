@@ -113,10 +113,10 @@ TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
     for (const char* name :
          {"BuildWriteConfigurationCommands", "BuildReadCyclicDiagnosisCommand", "BuildDownloadCommands",
           "BuildUploadCommands", "BuildUploadForCompareCommands", "BuildObservationCommands", "BuildGenericCommand",
-          "TimeOUT", "SDACommunication", "builduploadcommands"})
+          "TimeOUT", "SDACommunication", "GenericCommandExecution", "builduploadcommands"})
         EXPECT_TRUE(manager->hasMember(name)) << name;
-    for (const char* name : {"Upload", "Download", "Abort", "Connect", "Disconnect", "GenericCommandExecution",
-                             "StartNextTransaction", "OnTransactionResponse"})
+    for (const char* name :
+         {"Upload", "Download", "Abort", "Connect", "Disconnect", "StartNextTransaction", "OnTransactionResponse"})
         EXPECT_FALSE(manager->hasMember(name)) << name;
 }
 

@@ -1,0 +1,246 @@
+// Data access against the simulated device: requests that connect first or run on the open
+// connection, one transaction and one answer per command, writes packed when sent, functions,
+// failures, requests answered from an earlier answer, and abort.
+#include "core/parameters/tests/DataAccessClient.h"
+#include "core/parameters/tests/OnlineEngineTest.h"
+
+#include "core/hart/MethodEntry.h"
+#include "core/parameters/SingleDataAccessEntry.h"
+
+namespace PandevDtm::test {
+namespace {
+
+using Request = frame::ParentChannel::Request;
+
+class DataAccessOnline : public OnlineEngineTest {
+protected:
+    DataAccessOnline() { writeDataAccessTexts(); }
+
+    void SetUp() override {
+        OnlineEngineTest::SetUp();
+        m_calls.forward = [](const std::string& line) { logLine(line); };
+    }
+
+    // The DTM against the device, and a page connected to its data access.
+    void start(frame::SimulatedHartProfile profile = {}) {
+        // Disconnect after each sequence, audit trail, and the trace of the engine's decisions.
+        m_entries.entries("<CommonEntries Key=\"AlwaysDisconnect\" Value=\"1\"/>\r\n"
+                          "<CommonEntries Key=\"AuditTrail\" Value=\"1\"/>\r\n"
+                          "<CommonEntries Key=\"Service\" Value=\"6\"/>\r\n");
+        connectDevice(std::move(profile));
+        m_page = std::make_shared<Client>("A", m_calls);
+        m_reference = m_manager->Connect(m_page);
+    }
+    std::shared_ptr<ParameterListManager> list() { return m_manager->ParameterListManager(); }
+    // Waits until no request of any client is pending any more.
+    void waitUntilAnswered() {
+        const bool answered = testenv::loop().waitUntil(
+            [&] { return m_manager->pendingDataAccessRequests()->Count() == 0 && m_channel->pendingAnswers() == 0; },
+            kWaitMs);
+        EXPECT_TRUE(answered) << logText();
+        m_log.sync();
+    }
+    // A first read connects; the connection stays open after it.
+    void connectByARead() {
+        ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R0", readDocument({"TAG"}, list())));
+        waitUntilAnswered();
+        ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty()) << logText();
+        m_calls.lines.clear();
+        m_page->puts.clear();
+    }
+
+    // The client calls of the requests, without the changes of the data set every client hears of.
+    std::vector<std::string> requestCalls() const {
+        std::vector<std::string> calls;
+        for (const auto& line : m_calls.lines)
+            if (line.find("OnGUIParameterChanged") == std::string::npos)
+                calls.push_back(line);
+        return calls;
+    }
+
+    CallLog m_calls;
+    std::shared_ptr<Client> m_page;
+    std::string m_reference;
+};
+
+TEST_F(DataAccessOnline, AReadOnTheOpenConnectionPutsEachCommandsValuesAndEndsOnce) {
+    start();
+    connectByARead();
+    EXPECT_EQ(requestsOf(Request::Disconnect), 0) << "no disconnect after a data-access request";
+    const auto sentBefore = sentCommands().size();
+    const std::size_t from = logSize();
+
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1",
+                                         readDocument({"FINAL_ASSY_NUMBER", "MESSAGE", "TRANSDUCER_SERIAL_NO"}, list())));
+    EXPECT_TRUE(m_calls.lines.empty()) << "accepted before any answer";
+    testenv::loop().sleep(9);
+    EXPECT_EQ(sentCommands().size(), sentBefore);
+    waitUntilAnswered();
+
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<int>{12, 14, 16}));
+    expectOneTransactionAtATime();
+    expectInOrder({"Progress [HART-1]:  33 %", "A: Put R1", "Progress [HART-1]:  67 %", "A: Put R1",
+                   "Progress [HART-1]:  100 %", "A: Put R1", "Progress [HART-1]: hidden", "A: OnAccessFinished R1 True"},
+                  from);
+    EXPECT_EQ(linesWith("A: OnAccessFinished R1"), 1);
+    ASSERT_EQ(m_page->puts.size(), 3u);
+    const auto& profile = device().profile();
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{"MESSAGE", profile.message}}));
+    EXPECT_EQ(valuesOf(m_page->puts[1]).size(), 1u);
+    EXPECT_TRUE(valuesOf(m_page->puts[1]).count("TRANSDUCER_SERIAL_NO"));
+    EXPECT_EQ(valuesOf(m_page->puts[2]),
+              (std::map<std::string, std::string>{{"FINAL_ASSY_NUMBER", std::to_string(profile.finalAssemblyNumber)}}));
+    EXPECT_EQ(requestsOf(Request::Disconnect), 0) << "not even with AlwaysDisconnect";
+}
+
+TEST_F(DataAccessOnline, AnOfflineReadConnectsFirstAndTheCommunicationStatusComesWithEveryAnswer) {
+    start();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE", "RESPONSE_COM"}, list())));
+    testenv::loop().sleep(10);
+    ASSERT_EQ(connectRequests().size(), 1u);
+    ASSERT_EQ(m_manager->methodEntries().Count(), 1);
+    EXPECT_EQ(m_manager->methodEntries().Item(1)->FunctionName(), "GenericCommandExecution");
+    waitUntilAnswered();
+
+    EXPECT_EQ(sentCommands(), (std::vector<int>{3, 12}));
+    const std::string responseCom = list()->GetIdByName("RESPONSE_COM");
+    ASSERT_EQ(m_page->puts.size(), 2u);
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{responseCom, "0"}}));
+    EXPECT_EQ(valuesOf(m_page->puts[1]),
+              (std::map<std::string, std::string>{{"MESSAGE", device().profile().message}, {responseCom, "0"}}));
+    expectInOrder({"GoingOnline: True", "A: Put R1", "A: Put R1", "A: OnAccessFinished R1 True"});
+}
+
+TEST_F(DataAccessOnline, AWriteReadsTheOtherValuesOfItsCommandFirstAndSendsTheWrittenValue) {
+    start();
+    connectByARead();
+    const auto sentBefore = sentCommands().size();
+    ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument({{"TAG", com::Variant("PT-100")}}, list())));
+    waitUntilAnswered();
+
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<int>{13, 18}));
+    EXPECT_EQ(device().profile().tag, "PT-100");
+    EXPECT_EQ(device().profile().descriptor, "SIMULATOR") << "the value read before goes back unchanged";
+    EXPECT_EQ(m_calls.lines.size() - requestCalls().size(), 2u) << "the answers of both commands changed the data set";
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put W1", "A: OnAccessFinished W1 True"}))
+        << "the read before the write answers nothing";
+    EXPECT_EQ(valuesOf(m_page->puts.back()), (std::map<std::string, std::string>{{"TAG", "PT-100"}}));
+}
+
+TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndEndsWithoutTheOthers) {
+    start();
+    connectByARead();
+    const auto sentBefore = sentCommands().size();
+    ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F1",
+                                           functionDocument({{89, 0, {}, "Set clock"}, {12, 0, {}, "Read message"}})));
+    waitUntilAnswered();
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<int>{12}));
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Get", "A: OnError 2 T1900 CURRENT_DATE missing",
+                                                       "A: OnError 2 T1900 CURRENT_TIME_OF_DAY missing", "A: Put F1",
+                                                       "A: OnAccessFinished F1 True"}));
+
+    m_calls.lines.clear();
+    ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F2", functionDocument({})));
+    waitUntilAnswered();
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: DTMStatus 0", "A: OnAccessFinished F2 False"}));
+    EXPECT_EQ(sentCommands().size(), sent.size()) << "no transaction";
+}
+
+TEST_F(DataAccessOnline, AFailedReadAnswersEachAskedParameterWithItsError) {
+    start();
+    connectByARead();
+    device().addFault(frame::HartFault::responseCode(16, 12));
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));
+    waitUntilAnswered();
+    expectInOrder({"A: Put R1", "A: OnAccessFinished R1 False"});
+    ASSERT_FALSE(m_page->puts.empty());
+    const auto answer = accessOf(m_page->puts.back());
+    ASSERT_EQ(answer->Parameter()->Count(), 1);
+    const auto error = answer->Parameter()->Item(1)->CommunicationError();
+    ASSERT_TRUE(error) << m_page->puts.back();
+    EXPECT_EQ(error->tag(), com::CStr(list()->GetValueByName("TAG")));
+}
+
+TEST_F(DataAccessOnline, ASecondClientReadingTheSameItemsIsAnsweredFromTheFirstAnswer) {
+    start();
+    connectByARead();
+    auto other = std::make_shared<Client>("B", m_calls);
+    const std::string otherReference = m_manager->Connect(other);
+    const auto sentBefore = sentCommands().size();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"TAG"}, list())));
+    ASSERT_TRUE(m_manager->ReadParameter(otherReference, "R2", readDocument({"TAG", "DESCRIPTOR"}, list())));
+    waitUntilAnswered();
+
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<int>{13}));
+    expectInOrder({"A: Put R1", "A: OnAccessFinished R1 True", "B: Put R2", "B: OnAccessFinished R2 True"});
+    EXPECT_EQ(valuesOf(other->puts.back()),
+              (std::map<std::string, std::string>{{"TAG", device().profile().tag},
+                                                  {"DESCRIPTOR", device().profile().descriptor}}));
+    const auto& lines = testenv::debugger().lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find("] Found same request for: ") != std::string::npos; }),
+              lines.end());
+}
+
+TEST_F(DataAccessOnline, AnotherDeviceTypesIdentityIsAnsweredButNotTakenIntoTheDataSet) {
+    start();
+    // The instance serves one device type; the simulated device is of another.
+    restart(m_main, dataSetDocument({CreateVariable("MFR_ID", fdt::fdt_byte, com::Variant(38)),
+                                     CreateVariable("MFR_DEVICE_TYP", fdt::fdt_byte, com::Variant(70)),
+                                     CreateVariable("DEVICE_ID_NUMBER", list()->GetTypeByName("DEVICE_ID_NUMBER"),
+                                                    com::Variant(4711))},
+                                    "HART-1", 38, 70));
+    ASSERT_FALSE(m_manager->Generic());
+    ASSERT_EQ(com::CStr(list()->GetValueByName("MFR_ID")), "38");
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MFR_ID", "DEVICE_ID_NUMBER", "TAG"}, list())));
+    waitUntilAnswered();
+
+    ASSERT_FALSE(m_page->puts.empty()) << logText();
+    EXPECT_EQ(valuesOf(m_page->puts.front()),
+              (std::map<std::string, std::string>{{"MFR_ID", std::to_string(device().profile().manufacturerId)},
+                                                  {"DEVICE_ID_NUMBER", std::to_string(device().profile().deviceId)}}));
+    EXPECT_EQ(com::CStr(list()->GetValueByName("MFR_ID")), "38");
+    EXPECT_EQ(com::CStr(list()->GetValueByName("DEVICE_ID_NUMBER")), "4711") << "the data set keeps its own device";
+    EXPECT_EQ(m_calls.lines.back(), "A: OnAccessFinished R1 False") << logText();
+    EXPECT_TRUE(sentCommands().empty()) << "nothing is read from another device";
+}
+
+TEST_F(DataAccessOnline, AbortWhileTheConnectIsOnItsWayEndsTheRequestsAndStaysOffline) {
+    start();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));
+    testenv::loop().sleep(10);
+    ASSERT_EQ(connectRequests().size(), 1u);
+    const std::size_t from = logSize();
+    m_manager->Abort(m_reference);
+    expectInOrder({"A: DTMStatus 0", "A: OnAccessFinished R1 False", "GoingOnline: False"}, from);
+    EXPECT_EQ(m_manager->pendingDataAccessRequests()->Count(), 0);
+    EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty());
+    testenv::loop().sleep(1000);
+    EXPECT_TRUE(sentCommands().empty()) << logText();
+}
+
+TEST_F(DataAccessOnline, AbortWhileConnectedLeavesTheEngineWithoutItsConnection) {
+    start();
+    connectByARead();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));
+    testenv::loop().sleep(10);
+    m_manager->Abort("another client");
+    // The communication object reports its abort too; the request still ends once.
+    EXPECT_EQ(requestCalls(),
+              (std::vector<std::string>{"A: OnError 3 T1608", "A: DTMStatus 0", "A: OnAccessFinished R1 False"}));
+    EXPECT_TRUE(m_manager->CurrentCommunicationReference().empty());
+    EXPECT_EQ(m_manager->onlineRequests().Count(), 0);
+    testenv::loop().sleep(1000);
+    EXPECT_EQ(m_page->puts.size(), 0u) << "a late answer finds no request";
+}
+
+} // namespace
+} // namespace PandevDtm::test
