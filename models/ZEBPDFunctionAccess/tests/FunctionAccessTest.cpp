@@ -28,7 +28,7 @@ constexpr const char* kOpen =
 
 std::string document(const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + ">" + body + "</Values>";
+    return models::testing::wholeDocument(kOpen, body);
 }
 
 // A command with three request variables, then one without any.

@@ -28,7 +28,7 @@ constexpr const char* kOpen =
 
 std::string document(const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + ">" + body + "</Access>";
+    return models::testing::wholeDocument(kOpen, body);
 }
 
 std::shared_ptr<fdt::DtmVariable> floatVariable(const char* name, double number)

@@ -19,6 +19,16 @@ namespace models::testing {
 
 inline constexpr const char* kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
 
+// A document as the tests hand it to a loader: the XML declaration, then the body in the root
+// element whose opening tag (without its ">") is given.
+inline std::string wholeDocument(std::string_view open, std::string_view body)
+{
+    const std::string_view root = open.substr(1, open.find_first_of(" >") - 1);
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    text.append(open).append(">").append(body).append("</").append(root).append(">");
+    return text;
+}
+
 // The text from the first "<root" on: what a generated document holds behind its declaration.
 inline std::string fromRoot(const std::string& xml, std::string_view root)
 {
