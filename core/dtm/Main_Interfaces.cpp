@@ -344,6 +344,9 @@ void Main::OnDisconnectResponse(const std::string& invokeId, const std::string& 
 }
 
 void Main::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
+    // The answer may carry the join key, which no trace may show in the clear.
+    if (auto manager = KernelParameterManager())
+        manager->registerSecretsOf(invokeId, response);
     TraceAlways(withText(
         "IFdtCommunicationEvents_OnTransactionResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]", response));
     for (const auto& kernel : m_aCommunicationKernels)

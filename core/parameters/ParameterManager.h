@@ -464,6 +464,9 @@ public:
     void OnTransactionResponse(const std::string& invokeId, const std::string& response) override;
     void OnAbort(const std::string& communicationReference) override;
     void VerifyConnectionRequest(const std::string& first, const std::string& second) override;
+    // Makes sure a join key in the answer to one of the engine's requests is masked before the
+    // answer is traced; the DTM object calls it too, as it traces the answer before handing it on.
+    void registerSecretsOf(const std::string& invokeId, const std::string& response);
 
     // The engine's connect with the short tag for another requester (confirmation id 0); its
     // answer is handed on to that callback. True when the request is on its way or parked
@@ -553,8 +556,6 @@ private:
     void sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& answered);
     void endCompareBelowHart7(const OnlineRequestEntry& answered);
     void FailedOnlineRequest(const std::string& invokeId);
-    // Makes sure a join key in the answer is masked before the answer is traced.
-    void registerSecretsOf(const std::string& invokeId, const std::string& response);
     static std::vector<std::string> GoneMessages(const std::vector<std::string>& current,
                                                  const std::vector<std::string>& previous,
                                                  const std::string& endWord);

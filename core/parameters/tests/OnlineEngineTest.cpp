@@ -4,6 +4,7 @@
 #include "core/parameters/tests/OnlineEngineTest.h"
 
 #include "core/hart/CommandSequencer.h"
+#include "frame/HartEncoding.h"
 
 
 #include "os/Debugger.h"
@@ -229,7 +230,7 @@ void defineJoinKeyOfCommand13() {
     testenv::folder().write(std::filesystem::path("XML") / "_DefaultHARTCommands.xml", text);
 }
 
-TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInTheAnswersTrace) {
+TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInEveryTrace) {
     defineJoinKeyOfCommand13();
     configure();
     connectDevice();
@@ -248,6 +249,16 @@ TEST_F(OnlineEngine, AJoinKeyInAnAnswerIsMaskedInTheAnswersTrace) {
             traced = traced || line.find(masked) != std::string::npos;
     }
     EXPECT_TRUE(traced) << "the answer of command 13 is traced with its key masked";
+    // Not one line shows the key the device sent in the clear, in the answer's digits or as a
+    // value: the DTM object traces the answer before the engine sees it.
+    frame::HartBytes key;
+    frame::HartEncoding::putPackedAscii(key, frame::SimulatedHartProfile{}.descriptor, 12);
+    std::string unpadded;
+    for (const uint8_t byte : key)
+        unpadded += com::Hex(byte);
+    for (const std::string& clear : {frame::HartEncoding::hexText(key), unpadded})
+        for (const auto& line : lines)
+            EXPECT_EQ(com::UCase(line).find(clear), std::string::npos) << line;
 }
 
 // A requester of the parameter manager's own connect and disconnect.

@@ -23,7 +23,7 @@ constexpr const char* kOpen = R"(<FDT xmlns="x-schema:AlertLexiconSchema.xml" xm
 
 std::string document(const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + ">" + body + "</FDT>";
+    return models::testing::wholeDocument(kOpen, body);
 }
 
 std::shared_ptr<CXML_MessageEntry> textEntry(const std::string& text)

@@ -5,15 +5,20 @@
 
 #include "ZEBPDAccessInformation/CXMLLoad.h"
 #include "ZEBPDAccessInformation/Registration.h"
+#include "common/testing/FdtObjects.h"
 #include "common/testing/ModelTestSupport.h"
 #include "common/testing/TempFolder.h"
 #include "xml/SchemaCache.h"
 
 using models::testing::kReadingFailed;
 using models::testing::LoadFailure;
+using models::testing::command;
 using models::testing::expectLoadFailures;
+using models::testing::expectEmptyRootWritten;
 using models::testing::expectNoRootRefused;
+using models::testing::expectWrittenAgainAlike;
 using models::testing::fromRoot;
+using models::testing::writtenAndReadBack;
 using namespace ZEBPDAccessInformation;
 
 namespace {
@@ -23,15 +28,7 @@ constexpr const char* kOpen =
 
 std::string document(const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + ">" + body + "</Information>";
-}
-
-std::shared_ptr<fdt::EnumeratorEntry> command(const char* number, int32_t extension = 0)
-{
-    auto entry = std::make_shared<fdt::EnumeratorEntry>();
-    entry->setName(number);
-    entry->setIndex(extension);
-    return entry;
+    return models::testing::wholeDocument(kOpen, body);
 }
 
 std::shared_ptr<CXML_Parameter> fullParameter()
@@ -83,19 +80,14 @@ TEST(AccessInformation, GeneratedDocumentHasTheExactLayout)
                   "\r\n</DevFunction>"
                   "\r\n</Information>\r\n");
 
-    CXMLLoad empty;
-    ASSERT_TRUE(empty.GenerateXML(text, std::make_shared<CXML_Information>()));
-    EXPECT_EQ(fromRoot(text, "Information"), std::string(kOpen) + "/>\r\n");
+    expectEmptyRootWritten<CXMLLoad, CXML_Information>(kOpen, "Information");
 }
 
 TEST(AccessInformation, FreshValidatingLoaderReadsTheSameObjects)
 {
-    CXMLLoad writer;
     std::string text;
-    ASSERT_TRUE(writer.GenerateXML(text, builtRoot()));
-    CXMLLoad reader;
-    std::shared_ptr<CXML_Information> root;
-    ASSERT_TRUE(reader.LoadXML(text, root, nullptr)) << reader.errorString();
+    const auto root = writtenAndReadBack<CXMLLoad>(builtRoot(), text);
+    ASSERT_TRUE(root);
 
     ASSERT_EQ(root->Parameter()->Count(), 2);
     const auto& bare = root->Parameter()->Item(1);
@@ -126,10 +118,7 @@ TEST(AccessInformation, FreshValidatingLoaderReadsTheSameObjects)
     EXPECT_EQ(function->EnumeratorEntry()->name(), "1");
     EXPECT_EQ(function->EnumeratorEntry()->index(), 0);
 
-    std::string again;
-    CXMLLoad fresh;
-    ASSERT_TRUE(fresh.GenerateXML(again, root));
-    EXPECT_EQ(again, text);
+    expectWrittenAgainAlike<CXMLLoad>(root, text);
 }
 
 // An element without the access attributes reads False, and is written with the defaults.

@@ -5,14 +5,20 @@
 
 #include "ZEBPDFunctionAccess/CXMLLoad.h"
 #include "ZEBPDFunctionAccess/Registration.h"
+#include "common/testing/FdtObjects.h"
 #include "common/testing/ModelTestSupport.h"
 #include "common/testing/TempFolder.h"
 
 using models::testing::kReadingFailed;
 using models::testing::LoadFailure;
+using models::testing::command;
 using models::testing::expectLoadFailures;
+using models::testing::expectEmptyRootWritten;
 using models::testing::expectNoRootRefused;
+using models::testing::expectWrittenAgainAlike;
 using models::testing::fromRoot;
+using models::testing::numberVariable;
+using models::testing::writtenAndReadBack;
 using namespace ZEBPDFunctionAccess;
 
 namespace {
@@ -22,30 +28,7 @@ constexpr const char* kOpen =
 
 std::string document(const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + ">" + body + "</Values>";
-}
-
-std::shared_ptr<fdt::EnumeratorEntry> command(const char* number, int32_t extension = 0)
-{
-    auto entry = std::make_shared<fdt::EnumeratorEntry>();
-    entry->setName(number);
-    entry->setIndex(extension);
-    return entry;
-}
-
-std::shared_ptr<fdt::DtmVariable> byteVariable(const char* name, double number)
-{
-    auto data = std::make_shared<fdt::NumberData>();
-    data->setNumber(number);
-    auto variant = std::make_shared<fdt::Variant>();
-    variant->setDataType(fdt::fdt_byte);
-    variant->setNumberData(data);
-    auto value = std::make_shared<fdt::Value>();
-    value->setXML_Variant(variant);
-    auto variable = std::make_shared<fdt::DtmVariable>();
-    variable->setName(name);
-    variable->setValue(value);
-    return variable;
+    return models::testing::wholeDocument(kOpen, body);
 }
 
 // A command with three request variables, then one without any.
@@ -57,7 +40,7 @@ std::shared_ptr<CXML_Values> builtRoot()
     range->comment("Write range values");
     // Variables added before the entry are still written after it.
     for (auto [name, number] : {std::pair{"UNIT", 7.0}, {"UPPER", 100.0}, {"LOWER", 4.0}}) {
-        range->DtmVariable()->Add(byteVariable(name, number));
+        range->DtmVariable()->Add(numberVariable(name, number, fdt::fdt_byte));
     }
     range->EnumeratorEntry(command("35"));
     auto reset = std::make_shared<CXML_DevFunction>();
@@ -94,19 +77,14 @@ TEST(FunctionAccess, GeneratedDocumentHasTheExactLayout)
                   "\r\n</DevFunction>"
                   "\r\n</Values>\r\n");
 
-    CXMLLoad empty;
-    ASSERT_TRUE(empty.GenerateXML(text, std::make_shared<CXML_Values>()));
-    EXPECT_EQ(fromRoot(text, "Values"), std::string(kOpen) + "/>\r\n");
+    expectEmptyRootWritten<CXMLLoad, CXML_Values>(kOpen, "Values");
 }
 
 TEST(FunctionAccess, FreshValidatingLoaderReadsTheSameObjects)
 {
-    CXMLLoad writer;
     std::string text;
-    ASSERT_TRUE(writer.GenerateXML(text, builtRoot()));
-    CXMLLoad reader;
-    std::shared_ptr<CXML_Values> root;
-    ASSERT_TRUE(reader.LoadXML(text, root, nullptr)) << reader.errorString();
+    const auto root = writtenAndReadBack<CXMLLoad>(builtRoot(), text);
+    ASSERT_TRUE(root);
     ASSERT_EQ(root->DevFunction()->Count(), 2);
 
     const auto& range = root->DevFunction()->Item(1);
@@ -130,10 +108,7 @@ TEST(FunctionAccess, FreshValidatingLoaderReadsTheSameObjects)
     EXPECT_EQ(reset->DtmVariable()->Count(), 0);
     EXPECT_EQ(reset->EnumeratorEntry()->index(), 1);
 
-    CXMLLoad fresh;
-    std::string again;
-    ASSERT_TRUE(fresh.GenerateXML(again, root));
-    EXPECT_EQ(again, text);
+    expectWrittenAgainAlike<CXMLLoad>(root, text);
 }
 
 TEST(FunctionAccess, EnumeratorEntryPresentTwiceAnswersNothingAndIsWrittenBack)

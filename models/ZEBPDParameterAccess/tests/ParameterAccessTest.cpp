@@ -6,14 +6,19 @@
 #include "ZEBPDParameterAccess/CXMLLoad.h"
 #include "ZEBPDParameterAccess/Registration.h"
 #include "com/Date.h"
+#include "common/testing/FdtObjects.h"
 #include "common/testing/ModelTestSupport.h"
 #include "common/testing/TempFolder.h"
 
 using models::testing::kReadingFailed;
 using models::testing::LoadFailure;
 using models::testing::expectLoadFailures;
+using models::testing::expectEmptyRootWritten;
 using models::testing::expectNoRootRefused;
+using models::testing::expectWrittenAgainAlike;
 using models::testing::fromRoot;
+using models::testing::numberVariable;
+using models::testing::writtenAndReadBack;
 using namespace ZEBPDParameterAccess;
 
 namespace {
@@ -23,23 +28,12 @@ constexpr const char* kOpen =
 
 std::string document(const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + ">" + body + "</Access>";
+    return models::testing::wholeDocument(kOpen, body);
 }
 
 std::shared_ptr<fdt::DtmVariable> floatVariable(const char* name, double number)
 {
-    auto data = std::make_shared<fdt::NumberData>();
-    data->setNumber(number);
-    auto variant = std::make_shared<fdt::Variant>();
-    variant->setDataType(fdt::fdt_float);
-    variant->setNumberData(data);
-    auto value = std::make_shared<fdt::Value>();
-    value->setReadAccess(true);
-    value->setXML_Variant(variant);
-    auto variable = std::make_shared<fdt::DtmVariable>();
-    variable->setName(name);
-    variable->setValue(value);
-    return variable;
+    return numberVariable(name, number, fdt::fdt_float, true);
 }
 
 std::shared_ptr<fdt::CommunicationError> error(int32_t code, const char* description)
@@ -113,19 +107,14 @@ TEST(ParameterAccess, GeneratedDocumentHasTheExactLayout)
                   "\r\n<Parameter fdt:nodeId=\"n4\" fdt:id=\"UNIT\" tableCode=\"-1\" fdt:time=\"1899-12-30T00:00:00\"/>"
                   "\r\n</Access>\r\n");
 
-    CXMLLoad empty;
-    ASSERT_TRUE(empty.GenerateXML(text, std::make_shared<CXML_Access>()));
-    EXPECT_EQ(fromRoot(text, "Access"), std::string(kOpen) + "/>\r\n");
+    expectEmptyRootWritten<CXMLLoad, CXML_Access>(kOpen, "Access");
 }
 
 TEST(ParameterAccess, FreshValidatingLoaderReadsTheSameObjects)
 {
-    CXMLLoad writer;
     std::string text;
-    ASSERT_TRUE(writer.GenerateXML(text, builtRoot()));
-    CXMLLoad reader;
-    std::shared_ptr<CXML_Access> root;
-    ASSERT_TRUE(reader.LoadXML(text, root, nullptr)) << reader.errorString();
+    const auto root = writtenAndReadBack<CXMLLoad>(builtRoot(), text);
+    ASSERT_TRUE(root);
     EXPECT_EQ(root->nodeId(), "values");
     ASSERT_EQ(root->Parameter()->Count(), 4);
 
@@ -155,10 +144,7 @@ TEST(ParameterAccess, FreshValidatingLoaderReadsTheSameObjects)
     EXPECT_EQ(attributes->tableCode(), -1);
     EXPECT_TRUE(attributes->time().isZero());
 
-    CXMLLoad fresh;
-    std::string again;
-    ASSERT_TRUE(fresh.GenerateXML(again, root));
-    EXPECT_EQ(again, text);
+    expectWrittenAgainAlike<CXMLLoad>(root, text);
 }
 
 TEST(ParameterAccess, SingleChildPresentTwiceAnswersNothingAndIsWrittenBack)

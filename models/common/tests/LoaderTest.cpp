@@ -30,7 +30,7 @@ constexpr const char* kOpen =
 
 std::string document(const std::string& attributes, const std::string& body)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kOpen + attributes + ">" + body + "</Station>";
+    return models::testing::wholeDocument(kOpen + attributes, body);
 }
 
 // Both schemas in a folder of their own, registered by full path in a cache of the caller's.
