@@ -342,8 +342,6 @@ void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) 
 
 // --- online operations, refused until they are built ---
 
-void ParameterManager::ResetCommandDefinitions() {}
-
 std::string ParameterManager::GetDeviceStatus() { return {}; }
 
 bool ParameterManager::CancelOnline(const std::string&) { return false; }

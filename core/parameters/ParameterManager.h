@@ -28,6 +28,7 @@
 #include "plinth/IDtmCustomizedParameter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -708,6 +709,30 @@ private:
     std::shared_ptr<ClientCollection> m_colDataAccessClients;
     std::shared_ptr<SingleDataAccessCollection> m_colSDARequests;
     com::Connection m_offlineListRemoved;
+
+    // --- online operations: the pages' cyclic read and observation (ParameterManager_Operations.cpp),
+    //     compare, cancel and time-out (ParameterManager_Actions.cpp), the device status
+    //     (ParameterManager_DeviceStatus.cpp), configuration writes and single commands
+    //     (ParameterManager_ConfigData.cpp) ---
+public:
+    // Stops the cyclic read or the observation of the invoke id: its deferred step, its request
+    // on the wire (whose late answer is then not evaluated) and its queued requests go; the other
+    // requests keep their order. An empty invoke id stops nothing.
+    void StopObservation(const std::string& invokeId);
+    void StopCyclicExecution(const std::string& invokeId);
+    // The command numbers the device answered as not implemented, keyed by their decimal text;
+    // the list itself, which only grows.
+    const std::shared_ptr<com::Collection<int16_t>>& NotImplementedCommands() const {
+        return m_colNotImplementedCommands;
+    }
+
+private:
+    void stopInvokeId(const std::string& invokeId);
+    // The framework's text of a command the device does not implement; empty when the framework
+    // is not installed.
+    std::string notImplementedText() const;
+    // The device status document of the last status read; empty when it cannot be written.
+    std::string deviceStatusDocument() const;
 };
 
 } // namespace PandevDtm
