@@ -9,6 +9,7 @@
 
 #include "com/Conversions.h"
 #include "com/Date.h"
+#include "com/Error.h"
 #include "com/Strings.h"
 #include "fdt/DeviceStatusDocument.h"
 #include "plinth/PlinthDtmMain.h"
@@ -32,14 +33,42 @@ constexpr std::string_view kGoneMark = "(-)";
 constexpr std::string_view kFrameworkResources = "ZEBResourceServerData";
 // Read additional device status.
 constexpr int16_t kStatusCommand = 48;
-// The status values of the document: read without a response text, and anything else.
-constexpr int32_t kStatusGood = 1;
+// The status value of a read that no answer without response texts ended.
 constexpr int32_t kStatusFailed = 3;
 constexpr const char* kNotConnected = "Not connected";
 
 } // namespace
 
 // --- the frame's status read ---
+
+std::string ParameterManager::GetDeviceStatus() {
+    TraceAlways("Parametermanager --> GetDeviceStatus started");
+    // One read at a time: a second call while the first one waits gets nothing.
+    if (!m_sDeviceStatusInvokeId.empty())
+        return {};
+    m_iDeviceStatus = kStatusFailed;
+    m_sDeviceStatusText.clear();
+    m_sDeviceStatusInvokeId = newInvokeId();
+    const auto failure = com::trap([&] {
+        const std::string frame = CommandGenerator()->GenericCommandFrameDocument(
+            kStatusCommand, "0", PandevCommand::fdt_only, false, 0, false, true, kDeviceStatusAction);
+        SendGenericCommand(frame, EmptyVariablesDocument(), "");
+        if (!waitForActionEnd(m_sDeviceStatusInvokeId))
+            timeOut(m_sDeviceStatusInvokeId);
+    });
+    if (failure) {
+        // A read that could not be sent must not keep every later read out.
+        m_sDeviceStatusInvokeId.clear();
+        TraceAlways("Parametermanager --> GetDeviceStatus FAILED " + failure->description());
+        return {};
+    }
+    // A read that no answer ended (its connect refused, or the answer never came) reached nobody.
+    if (m_sDeviceStatusText.empty())
+        m_sDeviceStatusText = kNotConnected;
+    std::string document = deviceStatusDocument();
+    TraceAlways("Parametermanager --> GetDeviceStatus ended");
+    return document;
+}
 
 std::string ParameterManager::deviceStatusDocument() const {
     auto document = std::make_shared<fdt::DeviceStatusDocument>();

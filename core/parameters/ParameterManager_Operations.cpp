@@ -99,6 +99,7 @@ const com::DispatchTable& ParameterManager::dispatchTable() const {
         step("BuildUploadCommands", &ParameterManager::BuildUploadCommands);
         step("BuildUploadForCompareCommands", &ParameterManager::BuildUploadForCompareCommands);
         step("BuildObservationCommands", &ParameterManager::BuildObservationCommands);
+        step("BuildWriteWirelessCnfgCommands", &ParameterManager::BuildWriteWirelessCnfgCommands);
         t.method("BuildGenericCommand", [](ParameterManager& self, Args& args) {
             com::DispatchTable::checkArgs(args, 1, 1);
             self.BuildGenericCommand(args[0].array());
@@ -125,6 +126,31 @@ const com::DispatchTable& ParameterManager::dispatchTable() const {
 }
 
 // --- the pages' cyclic read and observation ---
+
+std::string ParameterManager::ReadCyclicPVValue() {
+    const std::string invokeId = newInvokeId();
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildReadCyclicDiagnosisRequest(m_sCommunicationReference, invokeId);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), 0, false)) {
+        addMethodEntry(invokeId, "BuildReadCyclicDiagnosisCommand", com::Variant(invokeId));
+    }
+    // The id even when the connect could not start: nothing runs under it then.
+    return invokeId;
+}
+
+std::string ParameterManager::StartObservation() {
+    const std::string invokeId = newInvokeId();
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildObservationCommands(m_sCommunicationReference, invokeId);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), CommandSequencer::kObservation, false)) {
+        addMethodEntry(invokeId, "BuildObservationCommands", com::Variant(invokeId));
+    } else {
+        return {};
+    }
+    return invokeId;
+}
 
 void ParameterManager::StopObservation(const std::string& invokeId) { stopInvokeId(invokeId); }
 

@@ -83,6 +83,7 @@ int32_t confirmationOfStep(const std::string& functionName) {
 // --- connect ---
 
 void ParameterManager::OnConnectResponse(const std::string& invokeId, const std::string& response) {
+    noteAnswer();
     TraceAlways(answerLine("OnConnectResponse", m_sSystemTag, invokeId, response));
     if (const auto failure = com::trap([&] { connectResponse(invokeId, response); }))
         TraceAlways(std::string(kConnectHead) + "Failed with Err: " + failure->description());
@@ -335,6 +336,7 @@ void ParameterManager::reportConnectFailure(const std::string& text, long errorT
 // --- disconnect ---
 
 void ParameterManager::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
+    noteAnswer();
     TraceAlways(answerLine("OnDisconnectResponse", m_sSystemTag, invokeId, response));
     std::shared_ptr<OnlineRequestEntry> answered;
     for (const auto& entry : *m_colDisconnectInvokeIDs) {
@@ -409,6 +411,7 @@ bool ParameterManager::EvaluateDisconnectResponse(const std::string& response) {
 // --- transaction ---
 
 void ParameterManager::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
+    noteAnswer();
     registerSecretsOf(invokeId, response);
     TraceAlways(answerLine("OnTransactionResponse", m_sSystemTag, invokeId, response));
     // A cancelled action or a release in progress ends here; every other answer clears the
@@ -558,6 +561,7 @@ void ParameterManager::registerSecretsOf(const std::string& invokeId, const std:
 // --- abort ---
 
 void ParameterManager::OnAbort(const std::string& communicationReference) {
+    noteAnswer();
     TraceAlways(std::string(kFileName) + " OnAbort [" + m_sSystemTag + "] " + communicationReference);
     if (!m_bAborting)
         Abort();
