@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace CommandArgs {
@@ -762,7 +763,10 @@ private:
     std::string deviceStatusDocument() const;
     // Copies the data set's variables into the online list, each with its type's default value.
     void prepareOnlineList();
-    // Whether the online list holds the data set's tag and every persistent variable's value.
+    // Notes the variables the queued requests of the compare read.
+    void noteCompareReads();
+    // Whether the online list holds the data set's tag and the value of every persistent variable
+    // the compare read.
     bool deviceHoldsDataSet();
     // The compare document: the error when one is held, else the result.
     std::string compareDocument(bool equal);
@@ -776,6 +780,8 @@ private:
 
     // The loop's time of the last answer of the communication object.
     int64_t m_lastAnswerMs = 0;
+    // The variables (case-folded names) that the requests of the running compare read.
+    std::unordered_set<std::string> m_compareReads;
 };
 
 } // namespace PandevDtm

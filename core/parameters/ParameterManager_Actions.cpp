@@ -12,6 +12,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "fdt/OnlineCompareDocument.h"
 #include "os/MessageLoop.h"
 #include "plinth/Communication.h"
@@ -303,9 +304,11 @@ bool ParameterManager::UploadForCompare() {
     if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return false;
     prepareOnlineList();
+    m_compareReads.clear();
     m_sCompareInvokeId = newInvokeId();
     if (!m_sCommunicationReference.empty()) {
         CommandSequencer()->BuildUploadForCompareCommands(m_sCommunicationReference);
+        noteCompareReads();
         startQueuedAction();
     } else if (ConnectWithConfirm(m_sCompareInvokeId, callbackSelf(), kUploadForCompareAction, false)) {
         showProgress(kCompareConnectProgress, true);
@@ -363,12 +366,28 @@ std::string ParameterManager::CompareOnline() {
     return text;
 }
 
+void ParameterManager::noteCompareReads() {
+    const auto offline = ParameterListManager();
+    for (const auto& request : *CommandSequencer()->Requests()) {
+        if (!request || request->confirmationId() != kUploadForCompareAction)
+            continue;
+        const auto names = offline->VariableNamesForCommand(request->commandNumber(), request->commandExtension());
+        for (const auto& name : *names)
+            m_compareReads.insert(com::foldCase(name));
+    }
+}
+
 bool ParameterManager::deviceHoldsDataSet() {
     const auto offline = ParameterListManager();
     const auto online = OnlineParameterListManager();
     const auto onlineTag = online->GetVariableByName("TAG");
     bool equal = onlineTag && VariablesEqual(offline->GetVariableByName("TAG"), onlineTag);
-    for (const auto& variable : *offline->GetExternalParameter()->DtmVariables()) {
+    const auto persistent = offline->GetExternalParameter();
+    for (const auto& variable : *persistent->DtmVariables()) {
+        // A variable that no request of the compare reads holds no value of the device to compare
+        // (the upload reads some that the compare does not).
+        if (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(variable->name())))
+            continue;
         const auto read = online->GetVariableByName(variable->name());
         equal = read && equal && VariablesEqual(variable, read);
     }

@@ -46,6 +46,7 @@ void ParameterManager::BuildUploadCommands(const com::Variant&) {
 
 void ParameterManager::BuildUploadForCompareCommands(const com::Variant&) {
     CommandSequencer()->BuildUploadForCompareCommands(m_sCommunicationReference);
+    noteCompareReads();
 }
 
 void ParameterManager::BuildObservationCommands(const com::Variant& vAttribute) {
