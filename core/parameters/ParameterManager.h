@@ -777,9 +777,14 @@ private:
     bool waitForActionEnd(const std::string& runningId);
     // An answer of the communication object arrived (the waits above measure silence from it).
     void noteAnswer();
+    // The running upload or download gives back the data-set lock it took, once, however it ends
+    // (cancelled included).
+    void releaseActionLock();
 
     // The loop's time of the last answer of the communication object.
     int64_t m_lastAnswerMs = 0;
+    // The running upload or download holds a data-set lock.
+    bool m_bActionHoldsLock = false;
     // The variables (case-folded names) that the requests of the running compare read.
     std::unordered_set<std::string> m_compareReads;
 };

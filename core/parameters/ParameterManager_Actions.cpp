@@ -79,6 +79,7 @@ bool ParameterManager::startUpload(const std::string& invokeId) {
     }
     if (isBusyBlocked() || !IncrementLocks())
         return false;
+    m_bActionHoldsLock = true;
     m_sUploadInvokeId = invokeId;
     if (!m_sCommunicationReference.empty()) {
         CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);
@@ -102,7 +103,7 @@ bool ParameterManager::refusedUpload(const std::string& invokeId) {
     WaitMilliseconds(kSettleWaitMs, true);
     reportError(resourceText(kUploadConnectRefusedText));
     m_sUploadInvokeId.clear();
-    DecrementLocks();
+    releaseActionLock();
     if (m_lConnectErrorCode != kReportedConnectError)
         return false;
     if (auto handler = m_objMessageHandler.lock())
@@ -137,6 +138,7 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
     }
     if (isBusyBlocked() || !IncrementLocks())
         return false;
+    m_bActionHoldsLock = true;
     m_sDownloadInvokeId = invokeId;
     if (!m_sCommunicationReference.empty()) {
         CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
@@ -156,7 +158,7 @@ bool ParameterManager::refusedDownload(const std::string& invokeId) {
     WaitMilliseconds(kSettleWaitMs, true);
     reportError(resourceText(kDownloadRefusedText));
     m_sDownloadInvokeId.clear();
-    DecrementLocks();
+    releaseActionLock();
     if (m_lConnectErrorCode != kReportedConnectError)
         return false;
     if (auto handler = m_objMessageHandler.lock())
@@ -265,9 +267,10 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         if (!m_bCancelOnline) {
             if (handler)
                 handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
         }
+        releaseActionLock();
         finishFunctionRequest(false);
         if (request.generateErrorMessage())
             reportError(resourceText(text));
@@ -279,9 +282,10 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
             if (handler)
                 handler->OnUploadFinished(m_sUploadInvokeId, false);
             WaitMilliseconds(kSettleWaitMs, true);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
         }
+        releaseActionLock();
         finishFunctionRequest(false);
         if (request.generateErrorMessage())
             reportError(resourceText(text));
@@ -449,6 +453,13 @@ void ParameterManager::timeOut(std::string invokeId) {
     Trace("TimeOut reached, Currently configured TimeOut:" + std::to_string(m_TimeOut_Queue->TimeToWait()) + "ms",
           ServiceType::debugSupport);
     Disconnect(m_sCommunicationReference, invokeId, callbackSelf());
+}
+
+void ParameterManager::releaseActionLock() {
+    if (!m_bActionHoldsLock)
+        return;
+    m_bActionHoldsLock = false;
+    DecrementLocks();
 }
 
 void ParameterManager::noteAnswer() { m_lastAnswerMs = os::MessageLoop::current().clock()->nowMs(); }

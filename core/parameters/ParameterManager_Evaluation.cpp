@@ -319,17 +319,18 @@ void ParameterManager::completeUpload(bool success) {
             StorageState(1);
             if (handler)
                 handler->OnUploadFinished(m_sUploadInvokeId, false);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kUploadFailedText));
         } else {
             std::string info = resourceText(kUploadDoneText);
             InformationAvailable.raise(info);
             if (handler)
                 handler->OnUploadFinished(m_sUploadInvokeId, true);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kUploadAuditText));
         }
     }
+    releaseActionLock();
     finishFunctionRequest(success);
     hideProgress();
     m_sUploadInvokeId.clear();
@@ -342,17 +343,18 @@ void ParameterManager::completeDownload(bool success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
             if (handler)
                 handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kDownloadFailedText));
         } else {
             std::string info = resourceText(kDownloadDoneText);
             InformationAvailable.raise(info);
             if (handler)
                 handler->OnDownloadFinished(m_sDownloadInvokeId, true);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kDownloadAuditText));
         }
     }
+    releaseActionLock();
     finishFunctionRequest(success);
     hideProgress();
     m_sDownloadInvokeId.clear();
@@ -362,12 +364,13 @@ void ParameterManager::failUploadEarly() {
     if (!m_bCancelOnline) {
         if (auto handler = m_objMessageHandler.lock())
             handler->OnUploadFinished(m_sUploadInvokeId, false);
-        DecrementLocks();
+        releaseActionLock();
         WriteAuditTrailEntry(resourceText(kUploadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
         m_sUploadInvokeId.clear();
     }
+    releaseActionLock();
     finishFunctionRequest(false);
 }
 
@@ -375,12 +378,13 @@ void ParameterManager::failDownloadEarly() {
     if (!m_bCancelOnline) {
         if (auto handler = m_objMessageHandler.lock())
             handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-        DecrementLocks();
+        releaseActionLock();
         WriteAuditTrailEntry(resourceText(kDownloadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
         m_sDownloadInvokeId.clear();
     }
+    releaseActionLock();
     finishFunctionRequest(false);
 }
 

@@ -602,9 +602,10 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
                 Trace("Pandev: OnUploadFinshed send [" + m_sSystemTag + "] ,InvokeID [" + m_sUploadInvokeId +
                           "] Value: False",
                       ServiceType::comSupport);
-                DecrementLocks();
+                releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kUploadFailedText));
             }
+            releaseActionLock();
             finishFunctionRequest(false);
         });
         m_sUploadInvokeId.clear();
@@ -613,9 +614,10 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             if (!m_bCancelOnline) {
                 if (auto handler = m_objMessageHandler.lock())
                     handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-                DecrementLocks();
+                releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kDownloadFailedText));
             }
+            releaseActionLock();
             finishFunctionRequest(false);
         });
         m_sDownloadInvokeId.clear();

@@ -30,6 +30,30 @@ protected:
             [&] { return m_manager->onlineRequests().Count() == 0 && m_channel->pendingAnswers() == 0; }, kWaitMs));
         ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty());
     }
+    // Service 1 puts the engine's level-1 trace lines into the debugger output.
+    void configureWithTrace() {
+        m_entries.entries("<CommonEntries Key=\"AlwaysDisconnect\" Value=\"1\"/>\r\n"
+                          "<CommonEntries Key=\"Service\" Value=\"1\"/>\r\n");
+    }
+    // Whether a trace line (after its lead and indent) is the text.
+    static bool traced(std::string_view text) {
+        const auto& lines = testenv::debugger().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("QZ: \t") && com::Trim(line.substr(5)) == text;
+        });
+    }
+    bool transactionOnTheWire() const {
+        int open = 0;
+        for (const auto& record : m_channel->record())
+            if (record.kind == Request::Transaction && record.accepted)
+                open += record.isAnswer ? -1 : 1;
+        return open > 0;
+    }
+    bool disconnectedUnder(const std::string& invokeId) const {
+        return std::any_of(m_channel->record().begin(), m_channel->record().end(), [&](const auto& record) {
+            return record.kind == Request::Disconnect && !record.isAnswer && record.invokeId == invokeId;
+        });
+    }
     std::vector<int> sentSince(std::size_t count) const {
         const auto sent = sentCommands();
         return {sent.begin() + static_cast<std::ptrdiff_t>(std::min(count, sent.size())), sent.end()};
@@ -94,6 +118,61 @@ TEST_F(CompareAndCancel, ACompareWhoseAnswerNeverComesFailsAfterFiveSecondsOfSil
     // The DTM is free again for the next compare.
     m_channel->clearFaults();
     EXPECT_EQ(outcome(m_manager->CompareOnline()), 2) << "the default data set is not the device's";
+}
+
+TEST_F(CompareAndCancel, ACancelledUploadThatNoAnswerEndsFailsAtTheTimeOutAndGivesItsLockBack) {
+    configureWithTrace();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::neverAnswer(Request::Transaction));
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return transactionOnTheWire(); }, kWaitMs));
+    ASSERT_EQ(m_manager->LockCount(), 1);
+    const int unlocks = kernelRequests.unlocks;
+
+    EXPECT_TRUE(m_manager->CancelOnline("C1"));
+    com::Variant otherCase("u1");
+    m_manager->TimeOUT(otherCase); // the time-out matches invoke ids exactly
+    testenv::loop().sleep(4990);
+    EXPECT_EQ(m_manager->LockCount(), 1);
+    EXPECT_EQ(linesWith("Function finished U1"), 0);
+    EXPECT_FALSE(disconnectedUnder("U1"));
+
+    testenv::loop().sleep(20);
+    EXPECT_TRUE(traced("TimeOut reached, Currently configured TimeOut:5000ms"));
+    expectInOrder({"Function finished U1: False"});
+    EXPECT_TRUE(disconnectedUnder("U1"));
+    EXPECT_EQ(linesWith("Upload finished U1"), 0);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+    waitUntilIdle();
+
+    m_channel->clearFaults();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle();
+    expectInOrder({"Upload finished U2: True"});
+    EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+TEST_F(CompareAndCancel, ACancelledUploadEndsAtItsLateAnswerAndGivesItsLockBackOnce) {
+    configureWithTrace();
+    connectDevice();
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return transactionOnTheWire(); }, kWaitMs));
+    const int unlocks = kernelRequests.unlocks;
+    EXPECT_TRUE(m_manager->CancelOnline("C1"));
+    waitUntilIdle();
+    expectInOrder({"Function finished U1: False"});
+    EXPECT_EQ(linesWith("Upload finished U1"), 0);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+
+    testenv::loop().sleep(5000);
+    EXPECT_FALSE(traced("TimeOut reached, Currently configured TimeOut:5000ms")) << "the action had ended";
+    EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+    EXPECT_EQ(linesWith("Function finished U1"), 1);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle();
+    expectInOrder({"Upload finished U2: True"});
 }
 
 } // namespace
