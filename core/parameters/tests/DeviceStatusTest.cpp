@@ -2,6 +2,7 @@
 // device reports, with their marks and events, and the commands it answered as not implemented.
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "fdt/DeviceStatusDocument.h"
 #include "os/Registry.h"
 
 namespace PandevDtm::test {
@@ -19,6 +20,24 @@ protected:
                      "<Text id=\"1060\">Response code</Text><Text id=\"1080\">Primary variable out of limits</Text>"
                      "<Text id=\"1081\">Non-primary variable out of limits</Text></Resources>");
     }
+
+    struct Status {
+        int32_t value = 0;
+        std::vector<std::pair<int32_t, std::string>> entries;
+        bool operator==(const Status&) const = default;
+    };
+    static Status statusOf(const std::string& text) {
+        std::shared_ptr<fdt::DeviceStatusDocument> document;
+        EXPECT_TRUE(fdt::DeviceStatusConverter().Read(text, document)) << text;
+        Status status;
+        if (!document)
+            return status;
+        status.value = document->statusFlag();
+        for (const auto& entry : *document->StatusInformation())
+            status.entries.emplace_back(entry->index(), entry->name());
+        return status;
+    }
+    using Request = frame::ParentChannel::Request;
 
     // The status events of the text so far, as "<command>: <marked text>".
     std::vector<std::string> statusEvents(const std::string& text) {
@@ -51,6 +70,39 @@ TEST_F(DeviceStatusList, ANewStatusTextIsRaisedOnceWithItsMarkAndLeavesWhenNoLon
                                                  "14: (-) Primary variable out of limits T1947"}))
         << logText();
     EXPECT_TRUE(m_manager->LastStatusInformation().empty());
+}
+
+TEST_F(DeviceStatusList, TheFramesStatusReadSendsCommand48AndReportsItsResult) {
+    configure({}, "0");
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return m_manager->onlineRequests().Count() == 0; }, kWaitMs));
+    const auto sent = sentCommands().size();
+    EXPECT_EQ(statusOf(m_manager->GetDeviceStatus()), (Status{1, {{1, "OK"}}}));
+    const auto commands = sentCommands();
+    EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(sent), commands.end()),
+              std::vector<int>{48});
+
+    device().addFault(frame::HartFault::responseCode(64, 48));
+    EXPECT_EQ(statusOf(m_main->GetDeviceStatus()), (Status{3, {{1, "Response code 64: Command not implemented"}}}));
+}
+
+TEST_F(DeviceStatusList, AStatusReadThatReachesNoDeviceReportsNotConnected) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+    const int64_t start = testenv::loop().clock()->nowMs();
+    EXPECT_EQ(statusOf(m_manager->GetDeviceStatus()), (Status{3, {{1, "Not connected"}}}));
+    EXPECT_EQ(testenv::loop().clock()->nowMs(), start) << "a refused connect ends the read at once";
+
+    m_channel->clearFaults();
+    m_channel->addFault(frame::ParentChannel::Fault::neverAnswer());
+    std::string during = "not asked";
+    testenv::loop().post(1000, [&] { during = m_manager->GetDeviceStatus(); });
+    EXPECT_EQ(statusOf(m_manager->GetDeviceStatus()), (Status{3, {{1, "Not connected"}}}));
+    EXPECT_EQ(testenv::loop().clock()->nowMs() - start, 5000) << "the silent channel is given the time-out";
+    EXPECT_EQ(during, "") << "one read at a time";
+    EXPECT_EQ(m_manager->methodEntries().Count(), 0) << "the failed read leaves no step behind";
 }
 
 TEST_F(DeviceStatusList, AResponseSayingTheCommandIsNotImplementedNotesItOnce) {
