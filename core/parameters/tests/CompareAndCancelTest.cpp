@@ -76,8 +76,19 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
     uploadAndStayConnected();
     const auto offline = m_manager->ParameterListManager();
     const auto online = m_manager->OnlineParameterListManager();
+    const auto& held = *online->variables()->Parameter();
+    std::vector<std::string> before;
+    for (const auto& parameter : held)
+        before.push_back(parameter->DtmVariable()->name());
     auto sent = sentCommands().size();
     EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    // Every variable of the data set that is not internal has its place in the online list;
+    // the internal ones get none, and what the list held stays.
+    for (const auto& parameter : *offline->variables()->Parameter()) {
+        const std::string& name = parameter->DtmVariable()->name();
+        const bool wasHeld = std::find(before.begin(), before.end(), name) != before.end();
+        EXPECT_EQ(held.Exists(name), !parameter->internal() || wasHeld) << name;
+    }
     EXPECT_EQ(sentSince(sent), (std::vector<int>{0, 3, 12, 13, 14, 15, 20, 16}));
     EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
 
@@ -102,6 +113,14 @@ TEST_F(CompareAndCancel, AnOfflineCompareConnectsFirstAndDisconnectsAfterwards) 
     expectInOrder({"GoingOnline: True", "Progress [HART-1]:  12 %", "SequenceFinished 1906: True"}, from);
     waitUntilIdle();
     EXPECT_EQ(requestsOf(Request::Disconnect), 2);
+}
+
+TEST_F(CompareAndCancel, ACompareWhoseConnectIsRefusedReportsIt) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), -4);
+    EXPECT_TRUE(sentCommands().empty());
 }
 
 TEST_F(CompareAndCancel, ACompareWhoseAnswerNeverComesFailsAfterFiveSecondsOfSilence) {
