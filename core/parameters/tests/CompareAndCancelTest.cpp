@@ -21,15 +21,6 @@ protected:
             return -document->CommunicationError()->errorCode();
         return document->CompareResult() ? document->CompareResult()->statusFlag() : 0;
     }
-    // Uploads the device into the data set and stays connected.
-    void uploadAndStayConnected() {
-        configure({}, "0");
-        connectDevice();
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        ASSERT_TRUE(testenv::loop().waitUntil(
-            [&] { return m_manager->onlineRequests().Count() == 0 && m_channel->pendingAnswers() == 0; }, kWaitMs));
-        ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty());
-    }
     // Service 1 puts the engine's level-1 trace lines into the debugger output.
     void configureWithTrace() {
         m_entries.entries("<CommonEntries Key=\"AlwaysDisconnect\" Value=\"1\"/>\r\n"

@@ -73,10 +73,7 @@ TEST_F(DeviceStatusList, ANewStatusTextIsRaisedOnceWithItsMarkAndLeavesWhenNoLon
 }
 
 TEST_F(DeviceStatusList, TheFramesStatusReadSendsCommand48AndReportsItsResult) {
-    configure({}, "0");
-    connectDevice();
-    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-    ASSERT_TRUE(testenv::loop().waitUntil([&] { return m_manager->onlineRequests().Count() == 0; }, kWaitMs));
+    uploadAndStayConnected();
     const auto sent = sentCommands().size();
     EXPECT_EQ(statusOf(m_manager->GetDeviceStatus()), (Status{1, {{1, "OK"}}}));
     const auto commands = sentCommands();

@@ -26,15 +26,8 @@ protected:
             requests.emplace_back(request->invokeId(), request->commandNumber());
         return requests;
     }
-    // Uploads the device into the data set and stays connected.
-    void uploadAndStayConnected() {
-        configure({}, "0");
-        connectDevice();
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        ASSERT_TRUE(testenv::loop().waitUntil(
-            [&] { return m_manager->onlineRequests().Count() == 0 && m_channel->pendingAnswers() == 0; }, kWaitMs));
-        m_sentBefore = sentCommands().size();
-    }
+    // The commands sent from here on count as sent since the upload.
+    void markUploadDone() { m_sentBefore = sentCommands().size(); }
     std::vector<int> sentSinceUpload() const {
         const auto sent = sentCommands();
         return {sent.begin() + static_cast<std::ptrdiff_t>(m_sentBefore), sent.end()};
@@ -98,6 +91,7 @@ TEST_F(OnlineOperations, StoppingAnInvokeIdRemovesItsQueuedRequestsAndKeepsTheOt
 
 TEST_F(OnlineOperations, TheCyclicReadRepeatsCommand2UntilItIsStoppedOrAnAnswerIsRefused) {
     uploadAndStayConnected();
+    markUploadDone();
     const std::string cyclic = m_manager->ReadCyclicPVValue();
     ASSERT_FALSE(cyclic.empty());
     testenv::loop().sleep(200);
@@ -144,6 +138,7 @@ TEST_F(OnlineOperations, StoppingAnObservationBeforeItsConnectIsAnsweredBuildsNo
 
 TEST_F(OnlineOperations, AConfigurationWriteWhileConnectedSendsTheWriteListAndReportsItsEnd) {
     uploadAndStayConnected();
+    markUploadDone();
     const auto from = logSize();
     m_manager->LoadConfigData(messageDocument("NEW MESSAGE"), false);
     ASSERT_TRUE(testenv::loop().waitUntil([&] { return linesWith("SequenceFinished 1905") > 0; }, kWaitMs));
@@ -175,6 +170,7 @@ TEST_F(OnlineOperations, AnOfflineConfigurationWriteConnectsFirstOrTellsThePages
 
 TEST_F(OnlineOperations, ASingleCommandTravelsUnderItsOwnInvokeIdOrANewOne) {
     uploadAndStayConnected();
+    markUploadDone();
     m_manager->SendGenericCommand(commandFrames({12, 13}), EmptyVariablesDocument(), "G1");
     m_manager->SendGenericCommand(commandFrames({15}), EmptyVariablesDocument(), "");
     ASSERT_TRUE(testenv::loop().waitUntil([&] { return sentSinceUpload().size() == 3; }, kWaitMs));
