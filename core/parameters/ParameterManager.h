@@ -28,7 +28,6 @@
 #include "plinth/IDtmCustomizedParameter.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

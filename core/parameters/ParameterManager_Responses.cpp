@@ -309,8 +309,10 @@ void ParameterManager::queueIdentityStep() {
     if (confirmationId == kUploadAction || confirmationId == kDownloadAction)
         return;
     const std::string invokeId = newInvokeId();
-    const std::string frame = CommandGenerator()->GenericCommandFrameDocument(0, "0", PandevCommand::fdt_only, false, 0,
-                                                                              true, true, confirmationId);
+    // The compare is not over once the identity is read: its own list, read next, ends it.
+    const auto entryPoint = confirmationId == kUploadForCompareAction ? PandevCommand::fdt_first : PandevCommand::fdt_only;
+    const std::string frame =
+        CommandGenerator()->GenericCommandFrameDocument(0, "0", entryPoint, false, 0, true, true, confirmationId);
     std::vector<com::Variant> arguments{com::Variant(frame), com::Variant(EmptyVariablesDocument()),
                                         com::Variant(invokeId), com::Variant(false)};
     auto step = std::make_shared<MethodEntry>();

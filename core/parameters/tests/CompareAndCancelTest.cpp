@@ -106,6 +106,19 @@ TEST_F(CompareAndCancel, AnOfflineCompareConnectsFirstAndDisconnectsAfterwards) 
     EXPECT_EQ(requestsOf(Request::Disconnect), 2);
 }
 
+TEST_F(CompareAndCancel, ACompareWhoseConnectAnswerLacksTheLongAddressReadsTheIdentityFirstAndStillComparesAll) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    m_channel->addFault(frame::ParentChannel::Fault::noLongAddress());
+    const auto sent = sentCommands().size();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    const auto commands = sentCommands();
+    EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(sent), commands.end()),
+              (std::vector<int>{0, 0, 3, 12, 13, 14, 15, 20, 16}));
+}
+
 TEST_F(CompareAndCancel, ACompareWhoseConnectIsRefusedReportsIt) {
     configure();
     connectDevice();
