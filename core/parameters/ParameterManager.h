@@ -755,6 +755,12 @@ public:
 
 private:
     void stopInvokeId(const std::string& invokeId);
+    // Whether the status list's entry stands for the status text, compared without case. The
+    // entry's own text counts, not any text it contains: "Primary variable out of limits" is
+    // not "Non-primary variable out of limits". An empty text counts as found.
+    static bool isStatusEntryOf(std::string_view entry, std::string_view text, std::string_view endWord);
+    // Whether the status list holds an entry of the text.
+    bool statusListed(const std::string& text) const;
     // The framework's text of a command the device does not implement; empty when the framework
     // is not installed.
     std::string notImplementedText() const;

@@ -83,12 +83,23 @@ std::string ParameterManager::deviceStatusDocument() const {
 
 // --- the status list ---
 
+bool ParameterManager::isStatusEntryOf(std::string_view entry, std::string_view text, std::string_view endWord) {
+    // An empty text has always counted as found in every entry.
+    if (text.empty())
+        return true;
+    const std::string tail = " " + std::string(kAppearedMark) + " " + std::string(text) + " " + std::string(endWord);
+    return entry.size() >= tail.size() && com::equalsNoCase(entry.substr(entry.size() - tail.size()), tail);
+}
+
+bool ParameterManager::statusListed(const std::string& text) const {
+    const std::string endWord = resourceText(kAppearedText);
+    return std::any_of(m_vStatusMessages.begin(), m_vStatusMessages.end(),
+                       [&](const std::string& entry) { return isStatusEntryOf(entry, text, endWord); });
+}
+
 void ParameterManager::UpdateStatusMessages(std::string& text, bool appeared, int16_t) {
     if (appeared) {
-        const bool listed = std::any_of(m_vStatusMessages.begin(), m_vStatusMessages.end(), [&](const std::string& entry) {
-            return com::InStr(entry, text, com::CompareMode::Text) > 0;
-        });
-        if (listed)
+        if (statusListed(text))
             return;
         text = " " + std::string(kAppearedMark) + " " + text + " " + resourceText(kAppearedText);
         const std::string at = com::dateToString(com::Date::today()) + "/" + com::dateToString(com::Date::now().timePart());

@@ -55,11 +55,6 @@ bool isEnd(int32_t entryPoint) {
     return entryPoint == PandevCommand::fdt_last || entryPoint == PandevCommand::fdt_only;
 }
 
-bool inStatusList(const std::vector<std::string>& list, const std::string& text) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const std::string& entry) { return com::InStr(entry, text, com::CompareMode::Text) > 0; });
-}
-
 } // namespace
 
 bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
@@ -168,7 +163,7 @@ void ParameterManager::reportDetailTexts(const std::string& command, long errorT
     for (auto text : evaluator->ResponseDetailTexts()) {
         if (text.empty())
             continue;
-        const bool known = inStatusList(m_vStatusMessages, text);
+        const bool known = statusListed(text);
         UpdateStatusMessages(text, true, evaluator->LastCommandNumber());
         if (known)
             continue;

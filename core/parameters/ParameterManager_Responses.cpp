@@ -657,7 +657,7 @@ std::vector<std::string> ParameterManager::GoneMessages(const std::vector<std::s
         if (entry.empty())
             continue;
         const bool stillReported = std::any_of(current.begin(), current.end(), [&](const std::string& text) {
-            return com::InStr(entry, text, com::CompareMode::Text) > 0;
+            return isStatusEntryOf(entry, text, endWord);
         });
         if (stillReported)
             continue;

@@ -72,6 +72,33 @@ TEST_F(DeviceStatusList, ANewStatusTextIsRaisedOnceWithItsMarkAndLeavesWhenNoLon
     EXPECT_TRUE(m_manager->LastStatusInformation().empty());
 }
 
+TEST_F(DeviceStatusList, OfTwoStatusTextsTheOneNoLongerReportedLeavesAndTheOtherStays) {
+    configure({}, "0");
+    connectDevice();
+    // Both limits in the answer to 12, only the non-primary one in the answer to 13.
+    device().addFault(frame::HartFault::deviceStatus(0x03, 12));
+    device().addFault(frame::HartFault::deviceStatus(0x02, 13));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    testenv::loop().waitUntil([&] { return m_manager->LastStatusInformation().size() == 2; }, kWaitMs);
+    const auto both = m_manager->LastStatusInformation();
+    ASSERT_EQ(both.size(), 2u) << logText();
+    const auto entryOf = [&](const std::string& text) {
+        const auto found = std::find_if(both.begin(), both.end(), [&](const std::string& entry) {
+            return entry.ends_with(" (+) " + text + " T1946");
+        });
+        return found != both.end() ? *found : std::string();
+    };
+    // Neither text hides the other, though one holds the other's words.
+    const std::string nonPrimary = entryOf("Non-primary variable out of limits");
+    ASSERT_FALSE(entryOf("Primary variable out of limits").empty());
+    ASSERT_FALSE(nonPrimary.empty());
+    testenv::loop().waitUntil([&] { return m_manager->LastStatusInformation().size() == 1; }, kWaitMs);
+    EXPECT_EQ(m_manager->LastStatusInformation(), std::vector<std::string>{nonPrimary});
+    EXPECT_EQ(statusEvents("Primary variable out of limits").back(), "13: (-) Primary variable out of limits T1947");
+    waitUntilIdle(false);
+    EXPECT_TRUE(m_manager->LastStatusInformation().empty());
+}
+
 TEST_F(DeviceStatusList, TheFramesStatusReadSendsCommand48AndReportsItsResult) {
     uploadAndStayConnected();
     const auto sent = sentCommands().size();
