@@ -16,6 +16,7 @@
 #include "fdt/OnlineCompareDocument.h"
 #include "os/MessageLoop.h"
 #include "plinth/Communication.h"
+#include "plinth/CommunicationState.h"
 #include "plinth/DeferredCallQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
@@ -452,7 +453,13 @@ void ParameterManager::timeOut(std::string invokeId) {
     FailedOnlineRequest(invokeId);
     Trace("TimeOut reached, Currently configured TimeOut:" + std::to_string(m_TimeOut_Queue->TimeToWait()) + "ms",
           ServiceType::debugSupport);
-    Disconnect(m_sCommunicationReference, invokeId, callbackSelf());
+    // A connect that no answer came for leaves no connection to close, and the communication
+    // would wait for that answer for ever: it drops the connect instead.
+    const auto comm = communication();
+    if (m_sCommunicationReference.empty() && comm && comm->State() == plinth::dtmGoingOnline)
+        comm->Abort();
+    else
+        Disconnect(m_sCommunicationReference, invokeId, callbackSelf());
 }
 
 void ParameterManager::releaseActionLock() {

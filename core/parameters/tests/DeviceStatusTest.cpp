@@ -127,6 +127,8 @@ TEST_F(DeviceStatusList, AStatusReadThatReachesNoDeviceReportsNotConnected) {
     EXPECT_EQ(testenv::loop().clock()->nowMs() - start, 5000) << "the silent channel is given the time-out";
     EXPECT_EQ(during, "") << "one read at a time";
     EXPECT_EQ(m_manager->methodEntries().Count(), 0) << "the failed read leaves no step behind";
+    m_channel->clearFaults();
+    EXPECT_EQ(statusOf(m_manager->GetDeviceStatus()), (Status{1, {{1, "OK"}}})) << "the connect no answer came for is gone";
 }
 
 TEST_F(DeviceStatusList, AResponseSayingTheCommandIsNotImplementedNotesItOnce) {
