@@ -340,14 +340,4 @@ void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) 
     m_bGeneric = isGenericType(*m_objDeviceType);
 }
 
-// --- online operations, refused until they are built ---
-
-void ParameterManager::ResetCommandDefinitions() {}
-
-std::string ParameterManager::GetDeviceStatus() { return {}; }
-
-bool ParameterManager::CancelOnline(const std::string&) { return false; }
-
-std::string ParameterManager::CompareOnline() { return {}; }
-
 } // namespace PandevDtm

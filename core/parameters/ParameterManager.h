@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace CommandArgs {
@@ -218,7 +219,9 @@ public:
     // to the answer still on its way; False when nothing can be prepared in this state.
     virtual bool InvokeDisconnectIfNeeded();
     virtual void ResetCommandDefinitions();
-    // The device-status document; empty, since the device cannot be read.
+    // Reads the device's additional status (command 48, connecting first when offline) and
+    // answers the device status document; waits, letting messages through, until the answer is
+    // in or the communication stays silent for the time-out. Empty while another read waits.
     virtual std::string GetDeviceStatus();
     // The communication was aborted: every open online action ends as failed and the engine
     // goes offline with nothing left open. Never raises.
@@ -262,7 +265,12 @@ public:
     // success, to the frame and to FunctionManager::InvokeFunctionRequestFinished.
     bool Download(const std::string& parameterPath, const std::string& invokeId) override;
     bool Upload(const std::string& parameterPath, const std::string& invokeId) override;
+    // Marks the running action as cancelled: the next answer ends it and disconnects; TimeOUT
+    // ends it after the time-out when no answer comes. True when the time-out was armed.
     bool CancelOnline(const std::string& invokeId) override;
+    // Reads the device into the online list and compares it with the data set, waiting (letting
+    // messages through) until the read ends or the communication stays silent for the time-out;
+    // the compare document with the result, or with the error that kept it from being made.
     std::string CompareOnline() override;
     std::string GetChangedParameters() override;
     // Merges the variables of another client's changed data set.
@@ -708,6 +716,82 @@ private:
     std::shared_ptr<ClientCollection> m_colDataAccessClients;
     std::shared_ptr<SingleDataAccessCollection> m_colSDARequests;
     com::Connection m_offlineListRemoved;
+
+    // --- online operations: the pages' cyclic read and observation (ParameterManager_Operations.cpp),
+    //     compare, cancel and time-out (ParameterManager_Actions.cpp), the device status
+    //     (ParameterManager_DeviceStatus.cpp), configuration writes and single commands
+    //     (ParameterManager_ConfigData.cpp) ---
+public:
+    // Stops the cyclic read or the observation of the invoke id: its deferred step, its request
+    // on the wire (whose late answer is then not evaluated) and its queued requests go; the other
+    // requests keep their order. An empty invoke id stops nothing.
+    void StopObservation(const std::string& invokeId);
+    void StopCyclicExecution(const std::string& invokeId);
+    // Starts the cyclic read of the primary value (connecting first when offline); its invoke id,
+    // also when the connect could not start and nothing runs under it.
+    std::string ReadCyclicPVValue();
+    // Starts the observation of the process values; its invoke id, or an empty text when the
+    // connect could not start.
+    std::string StartObservation();
+    // Reads the device into the online list for a compare. False while an upload, download or
+    // compare runs; True otherwise, even when the connect could not start (the compare's invoke
+    // id is then empty and lastError() tells why).
+    bool UploadForCompare();
+    // Writes the variables of the document to the device, the wireless configuration list when
+    // asked for; connects first when offline. An empty document sends nothing.
+    void LoadConfigData(const std::string& vars, bool WirelessCnfgData);
+    // Sends the commands of the command-frame document with the variables document under the
+    // invoke id (a new one when empty); connects first when offline.
+    void SendGenericCommand(const std::string& genericCommand, const std::string& variables,
+                            const std::string& InvokeId);
+    // The deferred step of a wireless configuration write that had to connect first: queues the
+    // wireless list of the variables document on the open connection.
+    void BuildWriteWirelessCnfgCommands(const com::Variant& vAttribute);
+    // The command numbers the device answered as not implemented, keyed by their decimal text;
+    // the list itself, which only grows.
+    const std::shared_ptr<com::Collection<int16_t>>& NotImplementedCommands() const {
+        return m_colNotImplementedCommands;
+    }
+
+private:
+    void stopInvokeId(const std::string& invokeId);
+    // Whether the status list's entry stands for the status text, compared without case. The
+    // entry's own text counts, not any text it contains: "Primary variable out of limits" is
+    // not "Non-primary variable out of limits". An empty text counts as found.
+    static bool isStatusEntryOf(std::string_view entry, std::string_view text, std::string_view endWord);
+    // Whether the status list holds an entry of the text.
+    bool statusListed(const std::string& text) const;
+    // The framework's text of a command the device does not implement; empty when the framework
+    // is not installed.
+    std::string notImplementedText() const;
+    // The device status document of the last status read; empty when it cannot be written.
+    std::string deviceStatusDocument() const;
+    // Copies the data set's variables into the online list, each with its type's default value.
+    void prepareOnlineList();
+    // Notes the variables the queued requests of the compare read.
+    void noteCompareReads();
+    // Whether the online list holds the data set's tag and the value of every persistent variable
+    // the compare read.
+    bool deviceHoldsDataSet();
+    // The compare document: the error when one is held, else the result.
+    std::string compareDocument(bool equal);
+    // Ends the running action of the invoke id as failed and disconnects under that id.
+    void timeOut(std::string invokeId);
+    // Pumps while the running action's id is set; False when the time-out queue's wait passed
+    // without an answer reaching this object.
+    bool waitForActionEnd(const std::string& runningId);
+    // An answer of the communication object arrived (the waits above measure silence from it).
+    void noteAnswer();
+    // The running upload or download gives back the data-set lock it took, once, however it ends
+    // (cancelled included).
+    void releaseActionLock();
+
+    // The loop's time of the last answer of the communication object.
+    int64_t m_lastAnswerMs = 0;
+    // The running upload or download holds a data-set lock.
+    bool m_bActionHoldsLock = false;
+    // The variables (case-folded names) that the requests of the running compare read.
+    std::unordered_set<std::string> m_compareReads;
 };
 
 } // namespace PandevDtm

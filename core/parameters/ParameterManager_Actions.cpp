@@ -1,14 +1,23 @@
-// The long online actions the kernel and the pages start (upload, download), the public connect
-// and disconnect, and the abort that ends every open action at once.
+// The long online actions the kernel and the pages start (upload, download, compare), the public
+// connect and disconnect, the abort that ends every open action at once, and the cancel with the
+// time-out that ends an action no answer ends.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/OnlineRequestEntry.h"
 
+#include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
+#include "fdt/OnlineCompareDocument.h"
+#include "os/MessageLoop.h"
 #include "plinth/Communication.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/DeferredCallQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <vector>
@@ -33,6 +42,14 @@ constexpr int32_t kReportedConnectError = 8;
 // gives its lock back; messages run meanwhile.
 constexpr int32_t kSettleWaitMs = 200;
 constexpr long kPlainError = 3;
+// The upload for compare shows this progress while it connects.
+constexpr long kCompareConnectProgress = 12;
+// Compare error codes: the upload for compare failed, another action ran, its connect was refused.
+constexpr int32_t kCompareFailed = 1;
+constexpr int32_t kCompareBusy = 2;
+constexpr int32_t kCompareNotConnected = 4;
+constexpr long kCancelFailedText = 1616;
+constexpr long kCompareFailedText = 1618;
 
 } // namespace
 
@@ -63,6 +80,7 @@ bool ParameterManager::startUpload(const std::string& invokeId) {
     }
     if (isBusyBlocked() || !IncrementLocks())
         return false;
+    m_bActionHoldsLock = true;
     m_sUploadInvokeId = invokeId;
     if (!m_sCommunicationReference.empty()) {
         CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);
@@ -86,7 +104,7 @@ bool ParameterManager::refusedUpload(const std::string& invokeId) {
     WaitMilliseconds(kSettleWaitMs, true);
     reportError(resourceText(kUploadConnectRefusedText));
     m_sUploadInvokeId.clear();
-    DecrementLocks();
+    releaseActionLock();
     if (m_lConnectErrorCode != kReportedConnectError)
         return false;
     if (auto handler = m_objMessageHandler.lock())
@@ -121,6 +139,7 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
     }
     if (isBusyBlocked() || !IncrementLocks())
         return false;
+    m_bActionHoldsLock = true;
     m_sDownloadInvokeId = invokeId;
     if (!m_sCommunicationReference.empty()) {
         CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
@@ -140,7 +159,7 @@ bool ParameterManager::refusedDownload(const std::string& invokeId) {
     WaitMilliseconds(kSettleWaitMs, true);
     reportError(resourceText(kDownloadRefusedText));
     m_sDownloadInvokeId.clear();
-    DecrementLocks();
+    releaseActionLock();
     if (m_lConnectErrorCode != kReportedConnectError)
         return false;
     if (auto handler = m_objMessageHandler.lock())
@@ -249,9 +268,10 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         if (!m_bCancelOnline) {
             if (handler)
                 handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
         }
+        releaseActionLock();
         finishFunctionRequest(false);
         if (request.generateErrorMessage())
             reportError(resourceText(text));
@@ -263,9 +283,10 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
             if (handler)
                 handler->OnUploadFinished(m_sUploadInvokeId, false);
             WaitMilliseconds(kSettleWaitMs, true);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
         }
+        releaseActionLock();
         finishFunctionRequest(false);
         if (request.generateErrorMessage())
             reportError(resourceText(text));
@@ -282,10 +303,188 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
     InformationAvailable.raise(info);
 }
 
-// --- cancel's time-out, run by name ---
+// --- compare ---
 
-void ParameterManager::TimeOUT(com::Variant&) {
-    // The cancel of a running action arms no time-out yet.
+bool ParameterManager::UploadForCompare() {
+    if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
+        return false;
+    prepareOnlineList();
+    m_compareReads.clear();
+    m_sCompareInvokeId = newInvokeId();
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildUploadForCompareCommands(m_sCommunicationReference);
+        noteCompareReads();
+        startQueuedAction();
+    } else if (ConnectWithConfirm(m_sCompareInvokeId, callbackSelf(), kUploadForCompareAction, false)) {
+        showProgress(kCompareConnectProgress, true);
+        addMethodEntry(m_sCompareInvokeId, "BuildUploadForCompareCommands", com::Variant(std::string()));
+    } else {
+        // The caller learns of the refusal from the emptied invoke id and the error.
+        m_objLastError = NewErrorObject(kCompareNotConnected, "");
+        m_sCompareInvokeId.clear();
+    }
+    return true;
+}
+
+void ParameterManager::prepareOnlineList() {
+    const auto& online = OnlineParameterListManager()->variables()->Parameter();
+    for (const auto& parameter : *ParameterListManager()->variables()->Parameter()) {
+        const auto variable = parameter->DtmVariable();
+        if (parameter->internal() || !variable || online->Exists(variable->name()))
+            continue;
+        auto copy = std::make_shared<CommandArgs::CXML_Parameter>();
+        copy->dirty(parameter->dirty());
+        copy->id(parameter->id());
+        copy->opc(parameter->opc());
+        copy->persistent(parameter->persistent());
+        copy->size(parameter->size());
+        copy->tableCode(parameter->tableCode());
+        copy->DtmVariable(CreateVariable(variable->name(), GetVariableDataType(variable)));
+        online->Add(std::move(copy), variable->name());
+    }
+}
+
+std::string ParameterManager::CompareOnline() {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_CompareOnline Started");
+    std::string text;
+    const auto failure = com::trap([&] {
+        m_objLastError.reset();
+        bool equal = false;
+        if (isBusyBlocked()) {
+            m_objLastError = NewErrorObject(kCompareBusy, "");
+        } else {
+            UploadForCompare();
+            if (!waitForActionEnd(m_sCompareInvokeId)) {
+                timeOut(m_sCompareInvokeId);
+                m_objLastError = NewErrorObject(kCompareFailed, "");
+            }
+            equal = deviceHoldsDataSet();
+        }
+        text = compareDocument(equal);
+    });
+    if (failure) {
+        reportError(resourceText(kCompareFailedText));
+        Trace("ParameterManager --> IDtmCustomizedParameter_CompareOnline Failed", ServiceType::allSupport);
+        return {};
+    }
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_CompareOnline Ended");
+    return text;
+}
+
+void ParameterManager::noteCompareReads() {
+    const auto offline = ParameterListManager();
+    for (const auto& request : *CommandSequencer()->Requests()) {
+        if (!request || request->confirmationId() != kUploadForCompareAction)
+            continue;
+        const auto names = offline->VariableNamesForCommand(request->commandNumber(), request->commandExtension());
+        for (const auto& name : *names)
+            m_compareReads.insert(com::foldCase(name));
+    }
+}
+
+bool ParameterManager::deviceHoldsDataSet() {
+    const auto offline = ParameterListManager();
+    const auto online = OnlineParameterListManager();
+    const auto onlineTag = online->GetVariableByName("TAG");
+    bool equal = onlineTag && VariablesEqual(offline->GetVariableByName("TAG"), onlineTag);
+    const auto persistent = offline->GetExternalParameter();
+    for (const auto& variable : *persistent->DtmVariables()) {
+        // A variable that no request of the compare reads holds no value of the device to compare
+        // (the upload reads some that the compare does not).
+        if (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(variable->name())))
+            continue;
+        const auto read = online->GetVariableByName(variable->name());
+        equal = read && equal && VariablesEqual(variable, read);
+    }
+    return equal;
+}
+
+std::string ParameterManager::compareDocument(bool equal) {
+    auto document = std::make_shared<fdt::OnlineCompareDocument>();
+    if (m_objLastError) {
+        document->setCommunicationError(m_objLastError);
+    } else {
+        auto result = std::make_shared<fdt::CompareResult>();
+        result->setStatusFlag(equal ? fdt::CompareResult::kEqual : fdt::CompareResult::kNotEqual);
+        document->setCompareResult(std::move(result));
+    }
+    std::string text;
+    fdt::OnlineCompareConverter converter;
+    converter.GenerateXML(text, document);
+    // The text is read back against the schemas; what that finds changes nothing.
+    std::shared_ptr<fdt::OnlineCompareDocument> check;
+    converter.LoadXML(text, check, m_objSchemaCache);
+    return text;
+}
+
+// --- cancel and time-out ---
+
+bool ParameterManager::CancelOnline(const std::string&) {
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_CancelOnline started");
+    const auto failure = com::trap([&] {
+        m_sLastErrorMessage.clear();
+        m_bCancelOnline = true;
+        m_bRebuildParameters = false;
+        const std::string running = !m_sUploadInvokeId.empty()     ? m_sUploadInvokeId
+                                    : !m_sDownloadInvokeId.empty() ? m_sDownloadInvokeId
+                                    : !m_sCompareInvokeId.empty()  ? m_sCompareInvokeId
+                                                                   : m_sDeviceStatusInvokeId;
+        m_TimeOut_Queue->QueueCall(dispatchSelf(), "TimeOUT", com::Variant(running));
+    });
+    if (failure) {
+        Trace("ParameterManager <-- IDtmCustomizedParameter_CancelOnline [Falsch]", ServiceType::debugSupport);
+        reportError(resourceText(kCancelFailedText));
+        return false;
+    }
+    TraceAlways("ParameterManager <-- IDtmCustomizedParameter_CancelOnline ended [Wahr]");
+    return true;
+}
+
+void ParameterManager::TimeOUT(com::Variant& InvokeId) {
+    const std::string invokeId = com::CStr(InvokeId);
+    // Exactly, letter case included: an action that ended meanwhile is left alone.
+    const bool running = !invokeId.empty() && (invokeId == m_sUploadInvokeId || invokeId == m_sDownloadInvokeId ||
+                                              invokeId == m_sCompareInvokeId || invokeId == m_sDeviceStatusInvokeId);
+    if (running)
+        timeOut(invokeId);
+}
+
+void ParameterManager::timeOut(std::string invokeId) {
+    FailedOnlineRequest(invokeId);
+    Trace("TimeOut reached, Currently configured TimeOut:" + std::to_string(m_TimeOut_Queue->TimeToWait()) + "ms",
+          ServiceType::debugSupport);
+    // A connect that no answer came for leaves no connection to close, and the communication
+    // would wait for that answer for ever: it drops the connect instead.
+    const auto comm = communication();
+    if (m_sCommunicationReference.empty() && comm && comm->State() == plinth::dtmGoingOnline)
+        comm->Abort();
+    else
+        Disconnect(m_sCommunicationReference, invokeId, callbackSelf());
+}
+
+void ParameterManager::releaseActionLock() {
+    if (!m_bActionHoldsLock)
+        return;
+    m_bActionHoldsLock = false;
+    DecrementLocks();
+}
+
+void ParameterManager::noteAnswer() { m_lastAnswerMs = os::MessageLoop::current().clock()->nowMs(); }
+
+bool ParameterManager::waitForActionEnd(const std::string& runningId) {
+    // The frame may let the DTM go while its call waits here.
+    const auto keep = weak_from_this().lock();
+    auto& loop = os::MessageLoop::current();
+    const auto now = [&loop] { return loop.clock()->nowMs(); };
+    noteAnswer();
+    while (!runningId.empty()) {
+        const int64_t heard = m_lastAnswerMs;
+        const int64_t left = heard + m_TimeOut_Queue->TimeToWait() - now();
+        if (left <= 0)
+            return false;
+        loop.waitUntil([&] { return runningId.empty() || m_lastAnswerMs != heard; }, left);
+    }
+    return true;
 }
 
 } // namespace PandevDtm

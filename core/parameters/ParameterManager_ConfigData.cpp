@@ -1,5 +1,6 @@
-// Configuration data of the pages, the audit trail, the online state for the frame, and the
-// settings that configure the online engine (retries and waits, disconnect after each sequence).
+// Configuration data of the pages (applied to the data set or written to the device), the single
+// commands of the pages, the audit trail, the online state for the frame, and the settings that
+// configure the online engine (retries and waits, disconnect after each sequence).
 #include "core/parameters/ParameterManager.h"
 
 #include "core/device/AuditTrailGenerator.h"
@@ -8,6 +9,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/RegManagement.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/CommandSequencer.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
@@ -30,6 +32,10 @@ constexpr int16_t kDefaultRetries = 3;
 constexpr int16_t kDefaultDataAccessRetries = 5;
 constexpr float kDefaultWaitSeconds = 1.0F;
 constexpr float kDefaultDataAccessWaitSeconds = 0.2F;
+// The pages hear this text when a configuration write cannot connect.
+constexpr long kConnectRefusedText = 1604;
+// The confirmation id of the connect a single command waits for.
+constexpr int32_t kGenericCommandConnect = 1908;
 
 std::string valueText(const std::shared_ptr<fdt::AuditTrailValueHolder>& holder) {
     const auto value = holder ? holder->Value() : nullptr;
@@ -85,6 +91,49 @@ bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& va
         changed = true;
     }
     return changed;
+}
+
+// --- configuration writes and single commands ---
+
+void ParameterManager::LoadConfigData(const std::string& vars, bool WirelessCnfgData) {
+    TraceAlways("Parametermanager --> LoadConfigData started");
+    if (vars.empty())
+        return;
+    const std::string key = newInvokeId();
+    const com::Variant document(vars);
+    if (!m_sCommunicationReference.empty()) {
+        if (WirelessCnfgData)
+            CommandSequencer()->BuildWriteWirelessCnfgCommands(m_sCommunicationReference, document);
+        else
+            CommandSequencer()->BuildWriteConfigurationCommands(m_sCommunicationReference, document);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), CommandSequencer::kWriteConfiguration, false)) {
+        addMethodEntry(key, WirelessCnfgData ? "BuildWriteWirelessCnfgCommands" : "BuildWriteConfigurationCommands",
+                       document);
+    } else {
+        std::string info = resourceText(kConnectRefusedText);
+        InformationAvailable.raise(info);
+    }
+    TraceAlways("Parametermanager --> LoadConfigData ended");
+}
+
+void ParameterManager::BuildWriteWirelessCnfgCommands(const com::Variant& vAttribute) {
+    CommandSequencer()->BuildWriteWirelessCnfgCommands(m_sCommunicationReference, vAttribute);
+}
+
+void ParameterManager::SendGenericCommand(const std::string& genericCommand, const std::string& variables,
+                                          const std::string& InvokeId) {
+    TraceAlways("Parametermanager --> SendGenericCommand started");
+    const std::string key = InvokeId.empty() ? newInvokeId() : InvokeId;
+    std::vector<com::Variant> arguments{com::Variant(genericCommand), com::Variant(variables), com::Variant(key),
+                                        com::Variant(false)};
+    if (!m_sCommunicationReference.empty()) {
+        BuildGenericCommand(arguments);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), kGenericCommandConnect, false)) {
+        addMethodEntry(key, "BuildGenericCommand", com::Variant(std::move(arguments)));
+    }
+    TraceAlways("Parametermanager --> SendGenericCommand ended");
 }
 
 void ParameterManager::SetOnlineState(long state) {

@@ -55,11 +55,6 @@ bool isEnd(int32_t entryPoint) {
     return entryPoint == PandevCommand::fdt_last || entryPoint == PandevCommand::fdt_only;
 }
 
-bool inStatusList(const std::vector<std::string>& list, const std::string& text) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const std::string& entry) { return com::InStr(entry, text, com::CompareMode::Text) > 0; });
-}
-
 } // namespace
 
 bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
@@ -168,7 +163,7 @@ void ParameterManager::reportDetailTexts(const std::string& command, long errorT
     for (auto text : evaluator->ResponseDetailTexts()) {
         if (text.empty())
             continue;
-        const bool known = inStatusList(m_vStatusMessages, text);
+        const bool known = statusListed(text);
         UpdateStatusMessages(text, true, evaluator->LastCommandNumber());
         if (known)
             continue;
@@ -319,17 +314,18 @@ void ParameterManager::completeUpload(bool success) {
             StorageState(1);
             if (handler)
                 handler->OnUploadFinished(m_sUploadInvokeId, false);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kUploadFailedText));
         } else {
             std::string info = resourceText(kUploadDoneText);
             InformationAvailable.raise(info);
             if (handler)
                 handler->OnUploadFinished(m_sUploadInvokeId, true);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kUploadAuditText));
         }
     }
+    releaseActionLock();
     finishFunctionRequest(success);
     hideProgress();
     m_sUploadInvokeId.clear();
@@ -342,17 +338,18 @@ void ParameterManager::completeDownload(bool success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
             if (handler)
                 handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kDownloadFailedText));
         } else {
             std::string info = resourceText(kDownloadDoneText);
             InformationAvailable.raise(info);
             if (handler)
                 handler->OnDownloadFinished(m_sDownloadInvokeId, true);
-            DecrementLocks();
+            releaseActionLock();
             WriteAuditTrailEntry(resourceText(kDownloadAuditText));
         }
     }
+    releaseActionLock();
     finishFunctionRequest(success);
     hideProgress();
     m_sDownloadInvokeId.clear();
@@ -362,12 +359,13 @@ void ParameterManager::failUploadEarly() {
     if (!m_bCancelOnline) {
         if (auto handler = m_objMessageHandler.lock())
             handler->OnUploadFinished(m_sUploadInvokeId, false);
-        DecrementLocks();
+        releaseActionLock();
         WriteAuditTrailEntry(resourceText(kUploadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
         m_sUploadInvokeId.clear();
     }
+    releaseActionLock();
     finishFunctionRequest(false);
 }
 
@@ -375,12 +373,13 @@ void ParameterManager::failDownloadEarly() {
     if (!m_bCancelOnline) {
         if (auto handler = m_objMessageHandler.lock())
             handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-        DecrementLocks();
+        releaseActionLock();
         WriteAuditTrailEntry(resourceText(kDownloadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
         m_sDownloadInvokeId.clear();
     }
+    releaseActionLock();
     finishFunctionRequest(false);
 }
 

@@ -1,19 +1,32 @@
 // The steps an online action leaves to run once its connect is answered, the single commands of
-// a command-frame document, and the members run by name.
+// a command-frame document, the members run by name, and the online operations of the pages:
+// the cyclic read of the primary value, the observation of the process values, stopping either,
+// and reloading the command definitions.
 #include "core/parameters/ParameterManager.h"
 
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandSequencer.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/MethodEntry.h"
 #include "core/hart/OnlineRequestEntry.h"
 
 #include "PandevCommand/CXMLLoad.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "fdt/VariableList.h"
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
 
 namespace PandevDtm {
+
+namespace {
+
+bool isInvokeId(const com::Variant& value, const std::string& invokeId) {
+    return value.type() == com::VarType::String && com::equalsNoCase(value.toString(), invokeId);
+}
+
+} // namespace
 
 void ParameterManager::BuildWriteConfigurationCommands(const com::Variant& vAttribute) {
     CommandSequencer()->BuildWriteConfigurationCommands(m_sCommunicationReference, vAttribute);
@@ -33,6 +46,7 @@ void ParameterManager::BuildUploadCommands(const com::Variant&) {
 
 void ParameterManager::BuildUploadForCompareCommands(const com::Variant&) {
     CommandSequencer()->BuildUploadForCompareCommands(m_sCommunicationReference);
+    noteCompareReads();
 }
 
 void ParameterManager::BuildObservationCommands(const com::Variant& vAttribute) {
@@ -86,6 +100,7 @@ const com::DispatchTable& ParameterManager::dispatchTable() const {
         step("BuildUploadCommands", &ParameterManager::BuildUploadCommands);
         step("BuildUploadForCompareCommands", &ParameterManager::BuildUploadForCompareCommands);
         step("BuildObservationCommands", &ParameterManager::BuildObservationCommands);
+        step("BuildWriteWirelessCnfgCommands", &ParameterManager::BuildWriteWirelessCnfgCommands);
         t.method("BuildGenericCommand", [](ParameterManager& self, Args& args) {
             com::DispatchTable::checkArgs(args, 1, 1);
             self.BuildGenericCommand(args[0].array());
@@ -109,6 +124,72 @@ const com::DispatchTable& ParameterManager::dispatchTable() const {
         return t;
     }();
     return table;
+}
+
+// --- the pages' cyclic read and observation ---
+
+std::string ParameterManager::ReadCyclicPVValue() {
+    const std::string invokeId = newInvokeId();
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildReadCyclicDiagnosisRequest(m_sCommunicationReference, invokeId);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), 0, false)) {
+        addMethodEntry(invokeId, "BuildReadCyclicDiagnosisCommand", com::Variant(invokeId));
+    }
+    // The id even when the connect could not start: nothing runs under it then.
+    return invokeId;
+}
+
+std::string ParameterManager::StartObservation() {
+    const std::string invokeId = newInvokeId();
+    if (!m_sCommunicationReference.empty()) {
+        CommandSequencer()->BuildObservationCommands(m_sCommunicationReference, invokeId);
+        startQueuedAction();
+    } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), CommandSequencer::kObservation, false)) {
+        addMethodEntry(invokeId, "BuildObservationCommands", com::Variant(invokeId));
+    } else {
+        return {};
+    }
+    return invokeId;
+}
+
+void ParameterManager::StopObservation(const std::string& invokeId) { stopInvokeId(invokeId); }
+
+void ParameterManager::StopCyclicExecution(const std::string& invokeId) { stopInvokeId(invokeId); }
+
+void ParameterManager::stopInvokeId(const std::string& invokeId) {
+    // An empty id would match the deferred steps of uploads and compares, whose argument is empty.
+    if (invokeId.empty())
+        return;
+    com::resumeNext([&] {
+        for (long position = 1; position <= m_colMethodEntries->Count(); ++position) {
+            if (isInvokeId(m_colMethodEntries->Item(position)->Arguments(), invokeId)) {
+                m_colMethodEntries->Remove(position);
+                break;
+            }
+        }
+    });
+    com::resumeNext([&] {
+        for (long position = 1; position <= m_colOnlineRequests->Count(); ++position) {
+            if (com::equalsNoCase(m_colOnlineRequests->Item(position)->invokeId(), invokeId)) {
+                m_colOnlineRequests->Remove(position);
+                break;
+            }
+        }
+    });
+    com::resumeNext([&] {
+        auto& sequencer = *CommandSequencer();
+        // The sequencer installs a new queue when flushed, so the old one can still be walked.
+        const auto queued = sequencer.Requests();
+        sequencer.FlushAllRequests();
+        for (const auto& request : *queued)
+            if (!com::equalsNoCase(request->invokeId(), invokeId))
+                sequencer.AddRequest(request);
+    });
+}
+
+void ParameterManager::ResetCommandDefinitions() {
+    com::resumeNext([&] { GenericCommandManager()->ReloadCommandDefinitions(); });
 }
 
 } // namespace PandevDtm

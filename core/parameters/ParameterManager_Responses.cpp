@@ -83,6 +83,7 @@ int32_t confirmationOfStep(const std::string& functionName) {
 // --- connect ---
 
 void ParameterManager::OnConnectResponse(const std::string& invokeId, const std::string& response) {
+    noteAnswer();
     TraceAlways(answerLine("OnConnectResponse", m_sSystemTag, invokeId, response));
     if (const auto failure = com::trap([&] { connectResponse(invokeId, response); }))
         TraceAlways(std::string(kConnectHead) + "Failed with Err: " + failure->description());
@@ -308,8 +309,10 @@ void ParameterManager::queueIdentityStep() {
     if (confirmationId == kUploadAction || confirmationId == kDownloadAction)
         return;
     const std::string invokeId = newInvokeId();
-    const std::string frame = CommandGenerator()->GenericCommandFrameDocument(0, "0", PandevCommand::fdt_only, false, 0,
-                                                                              true, true, confirmationId);
+    // The compare is not over once the identity is read: its own list, read next, ends it.
+    const auto entryPoint = confirmationId == kUploadForCompareAction ? PandevCommand::fdt_first : PandevCommand::fdt_only;
+    const std::string frame =
+        CommandGenerator()->GenericCommandFrameDocument(0, "0", entryPoint, false, 0, true, true, confirmationId);
     std::vector<com::Variant> arguments{com::Variant(frame), com::Variant(EmptyVariablesDocument()),
                                         com::Variant(invokeId), com::Variant(false)};
     auto step = std::make_shared<MethodEntry>();
@@ -335,6 +338,7 @@ void ParameterManager::reportConnectFailure(const std::string& text, long errorT
 // --- disconnect ---
 
 void ParameterManager::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
+    noteAnswer();
     TraceAlways(answerLine("OnDisconnectResponse", m_sSystemTag, invokeId, response));
     std::shared_ptr<OnlineRequestEntry> answered;
     for (const auto& entry : *m_colDisconnectInvokeIDs) {
@@ -409,6 +413,7 @@ bool ParameterManager::EvaluateDisconnectResponse(const std::string& response) {
 // --- transaction ---
 
 void ParameterManager::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
+    noteAnswer();
     registerSecretsOf(invokeId, response);
     TraceAlways(answerLine("OnTransactionResponse", m_sSystemTag, invokeId, response));
     // A cancelled action or a release in progress ends here; every other answer clears the
@@ -558,6 +563,7 @@ void ParameterManager::registerSecretsOf(const std::string& invokeId, const std:
 // --- abort ---
 
 void ParameterManager::OnAbort(const std::string& communicationReference) {
+    noteAnswer();
     TraceAlways(std::string(kFileName) + " OnAbort [" + m_sSystemTag + "] " + communicationReference);
     if (!m_bAborting)
         Abort();
@@ -598,9 +604,10 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
                 Trace("Pandev: OnUploadFinshed send [" + m_sSystemTag + "] ,InvokeID [" + m_sUploadInvokeId +
                           "] Value: False",
                       ServiceType::comSupport);
-                DecrementLocks();
+                releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kUploadFailedText));
             }
+            releaseActionLock();
             finishFunctionRequest(false);
         });
         m_sUploadInvokeId.clear();
@@ -609,9 +616,10 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             if (!m_bCancelOnline) {
                 if (auto handler = m_objMessageHandler.lock())
                     handler->OnDownloadFinished(m_sDownloadInvokeId, false);
-                DecrementLocks();
+                releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kDownloadFailedText));
             }
+            releaseActionLock();
             finishFunctionRequest(false);
         });
         m_sDownloadInvokeId.clear();
@@ -649,7 +657,7 @@ std::vector<std::string> ParameterManager::GoneMessages(const std::vector<std::s
         if (entry.empty())
             continue;
         const bool stillReported = std::any_of(current.begin(), current.end(), [&](const std::string& text) {
-            return com::InStr(entry, text, com::CompareMode::Text) > 0;
+            return isStatusEntryOf(entry, text, endWord);
         });
         if (stillReported)
             continue;

@@ -18,13 +18,16 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccessEntry.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/CompareAndCancelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessOnlineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataSetExchangeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceStatusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DocumentationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ImportExportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineEngineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineOperationsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)

@@ -405,7 +405,8 @@ TEST_F(FunctionCatalogue, ResetFunctionsRebuildsTheListsAndTellsTheFrame) {
 
     const long before = count(*frame, "Functions changed [TAG]");
     main->ResetFunctions();
-    EXPECT_EQ(count(*frame, "Functions changed [TAG]"), before + 1);
+    // Once for the catalogue, once more when the command definitions it reloads are in.
+    EXPECT_EQ(count(*frame, "Functions changed [TAG]"), before + 2);
     EXPECT_EQ(summarise(catalogue->GetFunctions("")).documents, std::vector<std::string>{"D:\\manual.pdf"});
 }
 

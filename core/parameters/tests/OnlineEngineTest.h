@@ -172,6 +172,16 @@ protected:
         m_log.sync();
     }
 
+    // Opens the DTM in front of the device, uploads the device into the data set and keeps the
+    // connection open.
+    void uploadAndStayConnected() {
+        configure({}, "0");
+        connectDevice();
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle(false);
+        ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty());
+    }
+
     // The HART commands of the transaction requests that reached the channel, in order; an
     // extended command by its own number.
     std::vector<int> sentCommands() const {

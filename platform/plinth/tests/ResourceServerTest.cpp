@@ -40,6 +40,9 @@ const std::vector<long> kResourceNumbersInUse = {
     1269, 1270, 1272,
     // import of a data set
     1651, 1652, 1653, 1654,
+    // online operations: a configuration write that cannot connect or is done, a cancel or a
+    // compare that failed; the marks of the device status list
+    1604, 1613, 1616, 1618, 1946, 1947,
 };
 
 struct TempFolder {

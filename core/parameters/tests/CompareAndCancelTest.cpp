@@ -1,0 +1,202 @@
+// The frame's online compare, and the cancel of a running action with its time-out, against the
+// simulated device through the online engine.
+#include "core/parameters/tests/OnlineEngineTest.h"
+
+#include "fdt/OnlineCompareDocument.h"
+
+namespace PandevDtm::test {
+namespace {
+
+using Request = frame::ParentChannel::Request;
+
+class CompareAndCancel : public OnlineEngineTest {
+protected:
+    // The compare document's result (1 equal, 2 not equal), or the negative error code it carries.
+    static int32_t outcome(const std::string& text) {
+        std::shared_ptr<fdt::OnlineCompareDocument> document;
+        EXPECT_TRUE(fdt::OnlineCompareConverter().Read(text, document)) << text;
+        if (!document)
+            return 0;
+        if (document->CommunicationError())
+            return -document->CommunicationError()->errorCode();
+        return document->CompareResult() ? document->CompareResult()->statusFlag() : 0;
+    }
+    // Service 1 puts the engine's level-1 trace lines into the debugger output.
+    void configureWithTrace() {
+        m_entries.entries("<CommonEntries Key=\"AlwaysDisconnect\" Value=\"1\"/>\r\n"
+                          "<CommonEntries Key=\"Service\" Value=\"1\"/>\r\n");
+    }
+    // Whether a trace line (after its lead and indent) is the text.
+    static bool traced(std::string_view text) {
+        const auto& lines = testenv::debugger().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("QZ: \t") && com::Trim(line.substr(5)) == text;
+        });
+    }
+    bool transactionOnTheWire() const {
+        int open = 0;
+        for (const auto& record : m_channel->record())
+            if (record.kind == Request::Transaction && record.accepted)
+                open += record.isAnswer ? -1 : 1;
+        return open > 0;
+    }
+    bool disconnectedUnder(const std::string& invokeId) const {
+        return std::any_of(m_channel->record().begin(), m_channel->record().end(), [&](const auto& record) {
+            return record.kind == Request::Disconnect && !record.isAnswer && record.invokeId == invokeId;
+        });
+    }
+    std::vector<int> sentSince(std::size_t count) const {
+        const auto sent = sentCommands();
+        return {sent.begin() + static_cast<std::ptrdiff_t>(std::min(count, sent.size())), sent.end()};
+    }
+};
+
+TEST_F(CompareAndCancel, ACompareWhileAnUploadRunsReportsTheOtherActionAndSendsNothing) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    const auto records = m_channel->record().size();
+    const auto& online = *m_manager->OnlineParameterListManager()->variables()->Parameter();
+    const auto held = online.Count();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), -2);
+    EXPECT_EQ(m_channel->record().size(), records);
+    EXPECT_EQ(online.Count(), held) << "nothing is prepared for a compare that does not start";
+}
+
+TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComparesItWithTheDataSet) {
+    uploadAndStayConnected();
+    const auto offline = m_manager->ParameterListManager();
+    const auto online = m_manager->OnlineParameterListManager();
+    const auto& held = *online->variables()->Parameter();
+    std::vector<std::string> before;
+    for (const auto& parameter : held)
+        before.push_back(parameter->DtmVariable()->name());
+    auto sent = sentCommands().size();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    // Every variable of the data set that is not internal has its place in the online list;
+    // the internal ones get none, and what the list held stays.
+    for (const auto& parameter : *offline->variables()->Parameter()) {
+        const std::string& name = parameter->DtmVariable()->name();
+        const bool wasHeld = std::find(before.begin(), before.end(), name) != before.end();
+        EXPECT_EQ(held.Exists(name), !parameter->internal() || wasHeld) << name;
+    }
+    EXPECT_EQ(sentSince(sent), (std::vector<int>{0, 3, 12, 13, 14, 15, 20, 16}));
+    EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
+
+    offline->SetValueByName("MESSAGE", com::Variant("CHANGED OFFLINE"), fdt::fdt_packedAscii);
+    sent = sentCommands().size();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2);
+    EXPECT_EQ(sentSince(sent).size(), 8u);
+    EXPECT_EQ(com::CStr(offline->GetValueByName("MESSAGE")), "CHANGED OFFLINE") << "the compare reads into the online list only";
+    EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
+    expectOneTransactionAtATime();
+}
+
+TEST_F(CompareAndCancel, AnOfflineCompareConnectsFirstAndDisconnectsAfterwards) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto connects = requestsOf(Request::Connect);
+    const auto from = logSize();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    EXPECT_EQ(requestsOf(Request::Connect), connects + 1);
+    expectInOrder({"GoingOnline: True", "Progress [HART-1]:  12 %", "SequenceFinished 1906: True"}, from);
+    waitUntilIdle();
+    EXPECT_EQ(requestsOf(Request::Disconnect), 2);
+}
+
+TEST_F(CompareAndCancel, ACompareWhoseConnectAnswerLacksTheLongAddressReadsTheIdentityFirstAndStillComparesAll) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    m_channel->addFault(frame::ParentChannel::Fault::noLongAddress());
+    const auto sent = sentCommands().size();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    const auto commands = sentCommands();
+    EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(sent), commands.end()),
+              (std::vector<int>{0, 0, 3, 12, 13, 14, 15, 20, 16}));
+}
+
+TEST_F(CompareAndCancel, ACompareWhoseConnectIsRefusedReportsIt) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), -4);
+    EXPECT_TRUE(sentCommands().empty());
+}
+
+TEST_F(CompareAndCancel, ACompareWhoseAnswerNeverComesFailsAfterFiveSecondsOfSilence) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::neverAnswer(Request::Transaction));
+    const int64_t start = testenv::loop().clock()->nowMs();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), -1);
+    const int64_t waited = testenv::loop().clock()->nowMs() - start;
+    EXPECT_GE(waited, 5000);
+    EXPECT_LT(waited, 5100);
+    waitUntilIdle();
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+    // The DTM is free again for the next compare.
+    m_channel->clearFaults();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2) << "the default data set is not the device's";
+}
+
+TEST_F(CompareAndCancel, ACancelledUploadThatNoAnswerEndsFailsAtTheTimeOutAndGivesItsLockBack) {
+    configureWithTrace();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::neverAnswer(Request::Transaction));
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return transactionOnTheWire(); }, kWaitMs));
+    ASSERT_EQ(m_manager->LockCount(), 1);
+    const int unlocks = kernelRequests.unlocks;
+
+    EXPECT_TRUE(m_manager->CancelOnline("C1"));
+    com::Variant otherCase("u1");
+    m_manager->TimeOUT(otherCase); // the time-out matches invoke ids exactly
+    testenv::loop().sleep(4990);
+    EXPECT_EQ(m_manager->LockCount(), 1);
+    EXPECT_EQ(linesWith("Function finished U1"), 0);
+    EXPECT_FALSE(disconnectedUnder("U1"));
+
+    testenv::loop().sleep(20);
+    EXPECT_TRUE(traced("TimeOut reached, Currently configured TimeOut:5000ms"));
+    expectInOrder({"Function finished U1: False"});
+    EXPECT_TRUE(disconnectedUnder("U1"));
+    EXPECT_EQ(linesWith("Upload finished U1"), 0);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+    waitUntilIdle();
+
+    m_channel->clearFaults();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle();
+    expectInOrder({"Upload finished U2: True"});
+    EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+TEST_F(CompareAndCancel, ACancelledUploadEndsAtItsLateAnswerAndGivesItsLockBackOnce) {
+    configureWithTrace();
+    connectDevice();
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return transactionOnTheWire(); }, kWaitMs));
+    const int unlocks = kernelRequests.unlocks;
+    EXPECT_TRUE(m_manager->CancelOnline("C1"));
+    waitUntilIdle();
+    expectInOrder({"Function finished U1: False"});
+    EXPECT_EQ(linesWith("Upload finished U1"), 0);
+    EXPECT_EQ(m_manager->LockCount(), 0);
+    EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+
+    testenv::loop().sleep(5000);
+    EXPECT_FALSE(traced("TimeOut reached, Currently configured TimeOut:5000ms")) << "the action had ended";
+    EXPECT_EQ(kernelRequests.unlocks, unlocks + 1);
+    EXPECT_EQ(linesWith("Function finished U1"), 1);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle();
+    expectInOrder({"Upload finished U2: True"});
+}
+
+} // namespace
+} // namespace PandevDtm::test
