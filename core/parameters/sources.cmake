@@ -16,6 +16,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_SingleDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess_Answers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccessEntry.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessOnlineTest.cpp
