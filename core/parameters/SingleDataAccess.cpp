@@ -147,12 +147,10 @@ std::string SingleDataAccess::GetItemInfoList() {
 std::string SingleDataAccess::itemInfoListDocument() {
     if (!connectOnDemand())
         return {};
-    ZEBPDAccessInformation::CXMLLoad reader;
     std::shared_ptr<ZEBPDAccessInformation::CXML_Information> information;
-    if (!reader.LoadXML(dataAccess()->AccessInformation(m_sReference), information, m_objSchemaCache)) {
+    if (!loadOrReport<ZEBPDAccessInformation::CXMLLoad>(dataAccess()->AccessInformation(m_sReference), information)) {
         TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_GetItemInfoList LoadXML Failed for [" + m_sSystemTag +
                     "]");
-        reportError(reader.errorString());
         return {};
     }
 
@@ -177,12 +175,9 @@ std::string SingleDataAccess::itemInfoListDocument() {
 
     auto root = std::make_shared<fdt::ItemListRoot>();
     root->setItemInfoList(infos);
-    fdt::ItemListLoader writer;
     std::string text;
-    if (!writer.GenerateXML(text, root)) {
-        reportError(writer.errorString());
+    if (!generateOrReport<fdt::ItemListLoader>(root, text))
         return {};
-    }
     return text;
 }
 
@@ -206,18 +201,30 @@ bool SingleDataAccess::ReadRequest(const std::string& invokeId, const std::strin
     return result;
 }
 
-bool SingleDataAccess::readRequest(const std::string& invokeId, const std::string& itemInfoList) {
-    fdt::ItemListLoader reader;
+std::shared_ptr<SingleDataAccess::ItemCollection> SingleDataAccess::requestedItems(std::string_view document) {
     std::shared_ptr<fdt::ItemListRoot> root;
-    if (!reader.LoadXML(itemInfoList, root, m_objSchemaCache)) {
-        reportError(reader.errorString());
+    if (!loadOrReport<fdt::ItemListLoader>(document, root))
+        return nullptr;
+    if (!root->ItemList())
+        reportError("The request names no items");
+    return root->ItemList();
+}
+
+std::shared_ptr<InvokeIdParameterHelper> SingleDataAccess::keepPending(const std::string& invokeId, bool isWrite,
+                                                                       const ItemCollection& items) {
+    auto request = std::make_shared<InvokeIdParameterHelper>();
+    request->RequestInvokeId(invokeId);
+    request->IsWrite(isWrite);
+    for (const auto& item : items)
+        request->AddItemId(item->id());
+    m_objInvIdCol->Add(request, keyOf(invokeId));
+    return request;
+}
+
+bool SingleDataAccess::readRequest(const std::string& invokeId, const std::string& itemInfoList) {
+    const auto items = requestedItems(itemInfoList);
+    if (!items)
         return false;
-    }
-    const auto items = root->ItemList();
-    if (!items) {
-        reportError("The read request holds no item list");
-        return false;
-    }
 
     auto information = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
     for (const auto& item : *items) {
@@ -231,24 +238,17 @@ bool SingleDataAccess::readRequest(const std::string& invokeId, const std::strin
         parameter->opc(true);
         information->Parameter()->Add(std::move(parameter));
     }
-    ZEBPDAccessInformation::CXMLLoad writer;
     std::string text;
-    if (!writer.GenerateXML(text, information)) {
+    if (!generateOrReport<ZEBPDAccessInformation::CXMLLoad>(information, text)) {
         TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_ReadRequest GenerateXML Failed For [" + m_sSystemTag +
                     "]");
-        reportError(writer.errorString());
         return false;
     }
 
     if (!dataAccess()->ReadParameter(m_sReference, invokeId, text))
         return false;
     SetOPCReqinPDCOMM();
-    auto request = std::make_shared<InvokeIdParameterHelper>();
-    request->RequestInvokeId(invokeId);
-    request->IsWrite(false);
-    for (const auto& item : *items)
-        request->AddItemId(item->id());
-    m_objInvIdCol->Add(std::move(request), keyOf(invokeId));
+    keepPending(invokeId, false, *items);
     return true;
 }
 
@@ -266,16 +266,12 @@ bool SingleDataAccess::WriteRequest(const std::string& invokeId, const std::stri
 }
 
 bool SingleDataAccess::writeRequest(const std::string& invokeId, const std::string& itemList) {
-    fdt::ItemListLoader reader;
-    std::shared_ptr<fdt::ItemListRoot> root;
-    const bool loaded = reader.LoadXML(itemList, root, m_objSchemaCache);
-    if (!loaded || !root->ItemList()) {
+    const auto items = requestedItems(itemList);
+    if (!items) {
         TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_WriteRequest Failed loadXML For [" + m_sSystemTag +
                     "]");
-        reportError(loaded ? std::string("The write request holds no item list") : reader.errorString());
         return false;
     }
-    const auto items = root->ItemList();
 
     auto access = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
     for (const auto& item : *items) {
@@ -293,10 +289,8 @@ bool SingleDataAccess::writeRequest(const std::string& invokeId, const std::stri
         parameter->id(item->id());
         access->Parameter()->Add(std::move(parameter));
     }
-    ZEBPDParameterAccess::CXMLLoad writer;
     std::string text;
-    if (!writer.GenerateXML(text, access)) {
-        reportError(writer.errorString());
+    if (!generateOrReport<ZEBPDParameterAccess::CXMLLoad>(access, text)) {
         TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_WriteRequest Failed GenerateXML For [" + m_sSystemTag +
                     "]");
         return false;
@@ -304,15 +298,10 @@ bool SingleDataAccess::writeRequest(const std::string& invokeId, const std::stri
 
     if (!dataAccess()->WriteParameter(m_sReference, invokeId, text))
         return false;
-    auto request = std::make_shared<InvokeIdParameterHelper>();
-    request->RequestInvokeId(invokeId);
-    request->IsWrite(true);
-    for (const auto& item : *items)
-        request->AddItemId(item->id());
     // The written values answer the ids that the data access does not answer itself.
+    const auto request = keepPending(invokeId, true, *items);
     for (const auto& parameter : *access->Parameter())
         request->Parameters()->Add(parameter);
-    m_objInvIdCol->Add(std::move(request), keyOf(invokeId));
     return true;
 }
 

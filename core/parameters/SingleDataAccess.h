@@ -55,7 +55,7 @@ public:
     static constexpr long kMaxPendingBeforeWrite = 5;
 
     using ItemInfoCollection = com::Collection<std::shared_ptr<fdt::ItemInfo>>;
-    using AnswerItems = com::Collection<std::shared_ptr<fdt::Item>>;
+    using ItemCollection = com::Collection<std::shared_ptr<fdt::Item>>;
     using RequestCollection = com::Collection<std::shared_ptr<InvokeIdParameterHelper>>;
 
     SingleDataAccess();
@@ -101,6 +101,24 @@ private:
     std::shared_ptr<dataaccess::IZEBDataAccess> dataAccess() const;
     // The error report of the kernel: the system tag and the text.
     void reportError(const std::string& text) const;
+    // A document read with the schema cache, or written; on failure the loader's reason is
+    // reported and the result is False.
+    template <class Loader, class Root>
+    bool loadOrReport(std::string_view text, std::shared_ptr<Root>& root) const {
+        Loader loader;
+        if (loader.LoadXML(text, root, m_objSchemaCache))
+            return true;
+        reportError(loader.errorString());
+        return false;
+    }
+    template <class Loader, class Root>
+    bool generateOrReport(const std::shared_ptr<Root>& root, std::string& text) const {
+        Loader loader;
+        if (loader.GenerateXML(text, root))
+            return true;
+        reportError(loader.errorString());
+        return false;
+    }
     // Announces the read to the HART communication object; a failure is only traced.
     void SetOPCReqinPDCOMM();
     // The data set's parameter list, fetched at first use and then kept; nothing when it
@@ -112,18 +130,23 @@ private:
     std::shared_ptr<InvokeIdParameterHelper> pendingRequest(std::string_view invokeId) const;
     // The item-info list document; "" when it cannot be had.
     std::string itemInfoListDocument();
+    // The items of a request document; nothing, with the reason reported, when it has none.
+    std::shared_ptr<ItemCollection> requestedItems(std::string_view document);
+    // Records the accepted request under its invoke id (trimmed, upper-cased).
+    std::shared_ptr<InvokeIdParameterHelper> keepPending(const std::string& invokeId, bool isWrite,
+                                                         const ItemCollection& items);
     bool readRequest(const std::string& invokeId, const std::string& itemInfoList);
     bool writeRequest(const std::string& invokeId, const std::string& itemList);
     bool putReceived(const std::string& parameterAccess, const std::string& invokeId);
     std::string newestReceived(const std::string& accessInformation);
     // The request's answer items: what was received for requested ids, then the rest from the
     // data set (result True) or as failed.
-    void answerReceived(InvokeIdParameterHelper& request, bool result, AnswerItems& items);
-    void answerTheRest(InvokeIdParameterHelper& request, bool result, AnswerItems& items);
+    void answerReceived(InvokeIdParameterHelper& request, bool result, ItemCollection& items);
+    void answerTheRest(InvokeIdParameterHelper& request, bool result, ItemCollection& items);
     // Sends the answer to the frame; without a receiver, or when the answer cannot be written,
     // the frame gets none.
     void sendAnswer(const InvokeIdParameterHelper& request, const std::string& invokeId,
-                    const std::shared_ptr<AnswerItems>& items);
+                    const std::shared_ptr<ItemCollection>& items);
     // 1-based position of the received parameter with that id (trimmed, without regard to
     // case); 0 when none has it.
     long GetColParameterIdIndex(const InvokeIdParameterHelper::ParameterCollection& parameters,

@@ -49,12 +49,9 @@ bool SingleDataAccess::Put(const std::string& parameterAccess, const std::string
 }
 
 bool SingleDataAccess::putReceived(const std::string& parameterAccess, const std::string& invokeId) {
-    ZEBPDParameterAccess::CXMLLoad reader;
     std::shared_ptr<ZEBPDParameterAccess::CXML_Access> access;
-    if (!reader.LoadXML(parameterAccess, access, m_objSchemaCache)) {
-        reportError(reader.errorString());
+    if (!loadOrReport<ZEBPDParameterAccess::CXMLLoad>(parameterAccess, access))
         return false;
-    }
     const auto request = pendingRequest(invokeId);
     if (!request)
         return false;
@@ -79,22 +76,16 @@ std::string SingleDataAccess::Get(const std::string& accessInformation) {
 }
 
 std::string SingleDataAccess::newestReceived(const std::string& accessInformation) {
-    ZEBPDAccessInformation::CXMLLoad reader;
     std::shared_ptr<ZEBPDAccessInformation::CXML_Information> information;
-    if (!reader.LoadXML(accessInformation, information, m_objSchemaCache)) {
-        reportError(reader.errorString());
+    if (!loadOrReport<ZEBPDAccessInformation::CXMLLoad>(accessInformation, information))
         return {};
-    }
     auto answer = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
     for (const auto& parameter : *information->Parameter())
         if (auto newest = GetNewestParameter(parameter->id()))
             answer->Parameter()->Add(std::move(newest));
-    ZEBPDParameterAccess::CXMLLoad writer;
     std::string text;
-    if (!writer.GenerateXML(text, answer)) {
-        reportError(writer.errorString());
+    if (!generateOrReport<ZEBPDParameterAccess::CXMLLoad>(answer, text))
         return {};
-    }
     return text;
 }
 
@@ -143,7 +134,7 @@ void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result
         // Removed before the answer is built: a request must never stay pending once the data
         // access has ended it, whether or not the frame can be answered.
         m_objInvIdCol->Remove(keyOf(invokeId));
-        auto items = std::make_shared<AnswerItems>();
+        auto items = std::make_shared<ItemCollection>();
         answerReceived(*request, result, *items);
         answerTheRest(*request, result, *items);
         sendAnswer(*request, invokeId, items);
@@ -151,7 +142,7 @@ void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result
     TraceAlways("SingleDataAccess --> IZEBDataAccessCallback_OnAccessFinished Ended");
 }
 
-void SingleDataAccess::answerReceived(InvokeIdParameterHelper& request, bool result, AnswerItems& items) {
+void SingleDataAccess::answerReceived(InvokeIdParameterHelper& request, bool result, ItemCollection& items) {
     const auto& requested = request.ItemIds();
     for (const auto& parameter : *request.Parameters()) {
         // Each id is answered once; what no one asked for is left out.
@@ -175,7 +166,7 @@ void SingleDataAccess::answerReceived(InvokeIdParameterHelper& request, bool res
     }
 }
 
-void SingleDataAccess::answerTheRest(InvokeIdParameterHelper& request, bool result, AnswerItems& items) {
+void SingleDataAccess::answerTheRest(InvokeIdParameterHelper& request, bool result, ItemCollection& items) {
     for (const auto& id : *request.ItemIds()) {
         const auto* info = m_colItemInfos ? m_colItemInfos->Find(keyOf(id)) : nullptr;
         if (!info)
@@ -195,15 +186,12 @@ void SingleDataAccess::answerTheRest(InvokeIdParameterHelper& request, bool resu
 }
 
 void SingleDataAccess::sendAnswer(const InvokeIdParameterHelper& request, const std::string& invokeId,
-                                  const std::shared_ptr<AnswerItems>& items) {
+                                  const std::shared_ptr<ItemCollection>& items) {
     auto root = std::make_shared<fdt::ItemListRoot>();
     root->setItemList(items);
-    fdt::ItemListLoader writer;
     std::string text;
-    if (!writer.GenerateXML(text, root)) {
-        reportError(writer.errorString());
+    if (!generateOrReport<fdt::ItemListLoader>(root, text))
         return;
-    }
     const std::string kind = request.IsWrite() ? "OnWriteResponse" : "OnReadResponse";
     const auto responder = m_objResponder.lock();
     if (!responder) {

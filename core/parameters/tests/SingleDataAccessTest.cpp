@@ -12,9 +12,9 @@
 #include "com/Conversions.h"
 #include "com/Variant.h"
 #include "dataaccess/IZEBDataAccessCallback.h"
-#include "fdt/IFdtCommunication.h"
 #include "fdt/ItemListRoot.h"
 #include "fdt/Value.h"
+#include "support/TestContainer.h"
 
 #include <optional>
 #include <regex>
@@ -69,16 +69,6 @@ struct ScriptedDataAccess : ParameterManager {
     std::vector<std::pair<std::string, std::string>> writes;
     std::vector<std::string> pending;
     std::vector<std::string> disconnects;
-};
-
-struct Channel : fdt::IFdtCommunication {
-    bool ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents>, const std::string&, const std::string&,
-                        const std::string&) override {
-        return true;
-    }
-    bool DisconnectRequest(const std::string&, const std::string&) override { return true; }
-    bool TransactionRequest(const std::string&, const std::string&) override { return true; }
-    bool AbortRequest(const std::string&) override { return true; }
 };
 
 // Two OPC parameters around one that OPC may not reach; the ids differ from the names.
@@ -209,7 +199,7 @@ protected:
         EXPECT_EQ(answered.timeStamp(), timeText(UtcNow()));
     }
 
-    std::shared_ptr<Channel> m_channel = std::make_shared<Channel>();
+    std::shared_ptr<plinth::testing::NullChannel> m_channel = std::make_shared<plinth::testing::NullChannel>();
     std::shared_ptr<Main> m_main;
 };
 
