@@ -12,7 +12,6 @@
 #include "core/parameters/InvokeIdParameterHelper.h"
 
 #include "com/Collection.h"
-#include "com/Date.h"
 #include "com/Object.h"
 #include "dataaccess/IDtmSingleDataAccess.h"
 #include "dataaccess/IZEBDataAccessCallback.h"
