@@ -210,6 +210,17 @@ std::shared_ptr<SingleDataAccess::ItemCollection> SingleDataAccess::requestedIte
     return root->ItemList();
 }
 
+// The data access refuses an invoke id it holds (in any letter case) and ends its request; one
+// that differs only in blanks it would accept, and both answers would then meet under one key.
+bool SingleDataAccess::clashesWithPending(const std::string& invokeId) const {
+    const auto pending = pendingRequest(invokeId);
+    if (!pending || com::equalsNoCase(pending->RequestInvokeId(), invokeId))
+        return false;
+    TraceAlways("SingleDataAccess --> invoke id [" + invokeId + "] refused, [" + pending->RequestInvokeId() +
+                "] is pending");
+    return true;
+}
+
 std::shared_ptr<InvokeIdParameterHelper> SingleDataAccess::keepPending(const std::string& invokeId, bool isWrite,
                                                                        const ItemCollection& items) {
     auto request = std::make_shared<InvokeIdParameterHelper>();
@@ -245,7 +256,7 @@ bool SingleDataAccess::readRequest(const std::string& invokeId, const std::strin
         return false;
     }
 
-    if (!dataAccess()->ReadParameter(m_sReference, invokeId, text))
+    if (clashesWithPending(invokeId) || !dataAccess()->ReadParameter(m_sReference, invokeId, text))
         return false;
     SetOPCReqinPDCOMM();
     keepPending(invokeId, false, *items);
@@ -296,7 +307,7 @@ bool SingleDataAccess::writeRequest(const std::string& invokeId, const std::stri
         return false;
     }
 
-    if (!dataAccess()->WriteParameter(m_sReference, invokeId, text))
+    if (clashesWithPending(invokeId) || !dataAccess()->WriteParameter(m_sReference, invokeId, text))
         return false;
     // The written values answer the ids that the data access does not answer itself.
     const auto request = keepPending(invokeId, true, *items);

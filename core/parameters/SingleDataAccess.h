@@ -131,6 +131,9 @@ private:
     std::string itemInfoListDocument();
     // The items of a request document; nothing, with the reason reported, when it has none.
     std::shared_ptr<ItemCollection> requestedItems(std::string_view document);
+    // True when a pending request holds the invoke id's key under an id that the data access
+    // takes for another one (they differ in more than letter case).
+    bool clashesWithPending(const std::string& invokeId) const;
     // Records the accepted request under its invoke id (trimmed, upper-cased).
     std::shared_ptr<InvokeIdParameterHelper> keepPending(const std::string& invokeId, bool isWrite,
                                                          const ItemCollection& items);

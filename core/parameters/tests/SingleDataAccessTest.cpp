@@ -486,6 +486,19 @@ TEST_F(SingleDataAccessTest, RefusedOrUnreadableRequestsStoreNothing) {
     EXPECT_FALSE(client()->Put(parameterAccess({{"Pv.Id", 1.0}}), "1"));
 }
 
+TEST_F(SingleDataAccessTest, AnInvokeIdThatDiffersFromAPendingOneOnlyInBlanksIsRefused) {
+    read("a");
+    EXPECT_FALSE(m_main->ReadRequest(" A ", "app", itemList({item("Sv.Id")})));
+    EXPECT_FALSE(m_main->WriteRequest("a ", "app", itemList({item("Sv.Id", 1)})));
+    EXPECT_EQ(script().reads.size(), 1u) << "the data access would take it for another request";
+    EXPECT_TRUE(script().writes.empty());
+
+    client()->OnAccessFinished("a", true);
+    const auto items = onlyAnswer("Read response a");
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->Item(1)->id(), "Pv.Id") << "the pending request keeps its own items";
+}
+
 TEST_F(SingleDataAccessTest, ReleaseDisconnectsAndForgetsThePendingRequests) {
     auto access = std::make_shared<SingleDataAccess>();
     access->Initialize(m_main, m_frame);
