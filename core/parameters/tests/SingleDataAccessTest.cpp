@@ -5,6 +5,7 @@
 
 #include "core/dtm/PandevTools.h"
 #include "core/parameters/SingleDataAccess.h"
+#include "core/parameters/tests/FrameItemLists.h"
 
 #include "PandevComm/HARTComm.h"
 #include "ZEBPDAccessInformation/CXMLLoad.h"
@@ -90,17 +91,6 @@ std::shared_ptr<fdt::Item> item(const std::string& id, std::optional<double> val
     return item;
 }
 
-std::string itemList(const std::vector<std::shared_ptr<fdt::Item>>& items) {
-    auto list = std::make_shared<fdt::ItemList>();
-    for (const auto& each : items)
-        list->Add(each);
-    auto root = std::make_shared<fdt::ItemListRoot>();
-    root->setItemList(list);
-    std::string text;
-    EXPECT_TRUE(fdt::ItemListLoader().Write(root, text));
-    return text;
-}
-
 // One parameter of a Put: a float value of the variable, or a communication error.
 struct Answered {
     std::string id;
@@ -152,31 +142,15 @@ protected:
     ScriptedDataAccess& script() const { return dynamic_cast<ScriptedDataAccess&>(*parameters(m_main)); }
     std::shared_ptr<dataaccess::IZEBDataAccessCallback> client() const { return script().client.lock(); }
 
-    // The answers the frame received, as (kind and invoke id, item list), in order.
-    std::vector<std::pair<std::string, std::string>> answers() const {
-        std::vector<std::pair<std::string, std::string>> found;
-        for (const auto& notice : m_frame->notices()) {
-            if (!notice.starts_with("Read response ") && !notice.starts_with("Write response "))
-                continue;
-            const auto colon = notice.find(": ");
-            found.emplace_back(notice.substr(0, colon), notice.substr(colon + 2));
-        }
-        return found;
-    }
-    static std::shared_ptr<fdt::ItemList> itemsOf(const std::string& text) {
-        std::shared_ptr<fdt::ItemListRoot> root;
-        fdt::ItemListLoader loader;
-        EXPECT_TRUE(loader.Read(text, root)) << loader.errorString() << "\n" << text;
-        return root && root->ItemList() ? root->ItemList() : std::make_shared<fdt::ItemList>();
-    }
+    std::vector<FrameAnswer> answers() const { return frameAnswers(*m_frame); }
     // The items of the only answer so far, which must be of that kind and invoke id.
     std::shared_ptr<fdt::ItemList> onlyAnswer(const std::string& kindAndId) const {
         const auto all = answers();
         EXPECT_EQ(all.size(), 1u);
         if (all.empty())
             return std::make_shared<fdt::ItemList>();
-        EXPECT_EQ(all.front().first, kindAndId);
-        return itemsOf(all.front().second);
+        EXPECT_EQ(all.front().kind, kindAndId);
+        return all.front().items;
     }
     static double numberOf(const fdt::Item& answered) {
         const auto value = answered.Value();
@@ -303,7 +277,7 @@ TEST_F(SingleDataAccessTest, AnIdWithoutAValueIsAnsweredFromTheDataSetOrAsFailed
         client()->OnAccessFinished(invokeId, result);
         const auto all = answers();
         ASSERT_FALSE(all.empty());
-        const auto items = itemsOf(all.back().second);
+        const auto items = all.back().items;
         ASSERT_EQ(items->Count(), 1);
         const auto& answered = *items->Item(1);
         EXPECT_EQ(answered.id(), "Pv.Id") << "the item info's id";
@@ -441,10 +415,9 @@ TEST_F(SingleDataAccessTest, ReadsAreRefusedAboveTenPendingAndThePendingOnesAnsw
     EXPECT_EQ(script().reads.size(), 11u) << "the refused read never reaches the data access";
     const auto all = answers();
     ASSERT_EQ(all.size(), 11u);
-    EXPECT_EQ(all.front().first, "Read response 1");
-    EXPECT_EQ(all.back().first, "Read response 11");
-    for (const auto& [kind, text] : all) {
-        const auto items = itemsOf(text);
+    EXPECT_EQ(all.front().kind, "Read response 1");
+    EXPECT_EQ(all.back().kind, "Read response 11");
+    for (const auto& [kind, items] : all) {
         ASSERT_EQ(items->Count(), 1) << kind;
         expectDefaultError(*items->Item(1));
     }
