@@ -16,6 +16,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_SingleDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccess_Answers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccessEntry.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CompareAndCancelTest.cpp
@@ -29,6 +30,8 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineEngineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineOperationsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessOnlineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables CommandArgs

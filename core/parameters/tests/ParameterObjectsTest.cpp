@@ -1,4 +1,4 @@
-// The parameter manager on its own, and the single data access as it stands: the objects it
+// The parameter manager on its own, and the single data access without its DTM: the objects it
 // makes, the read-only mode and the events; without a kernel no online action starts.
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/SingleDataAccess.h"
@@ -115,7 +115,7 @@ TEST(ParameterManager, ADeviceOfAnotherTypeMarksTheConnectionAsWrong) {
     EXPECT_TRUE(manager.wrongDevice());
 }
 
-TEST(SingleDataAccess, ListsNoItemAndAcceptsNoRequest) {
+TEST(SingleDataAccess, WithoutItsDtmListsNoItemAndAcceptsNoRequest) {
     SingleDataAccess access;
     auto responder = std::make_shared<Responder>();
     access.Initialize(nullptr, responder);
