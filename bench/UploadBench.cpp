@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "BaselineRatio.h"
+#include "ManualLoop.h"
 #include "GeneratedDefinitions.h"
+#include "HostedDtm.h"
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
@@ -31,7 +33,6 @@
 #include "frame/FdtFrame.h"
 #include "frame/ParentChannel.h"
 #include "frame/SimulatedHartDevice.h"
-#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/Registration.h"
@@ -57,12 +58,7 @@ std::string written(const fdt::HARTCommDocument& document) {
 }
 
 os::MessageLoop& loop() {
-    static const bool manual = [] {
-        os::MessageLoop::current().setClock(std::make_shared<os::ManualClock>());
-        return true;
-    }();
-    (void)manual;
-    return os::MessageLoop::current();
+    return bench::manualLoop();
 }
 
 // Counts the channel's answers without reading them.
@@ -128,26 +124,15 @@ struct FramedDtm {
 };
 
 // Made on first use and ended by main, before the thread's loop goes.
-std::optional<ChannelAlone>& channelHolder() {
-    static std::optional<ChannelAlone> holder;
-    return holder;
-}
-
-std::optional<FramedDtm>& dtmHolder() {
-    static std::optional<FramedDtm> holder;
-    return holder;
-}
+bench::ProgramObject<ChannelAlone> channelHolder;
+bench::ProgramObject<FramedDtm> dtmHolder;
 
 ChannelAlone& channelAlone() {
-    if (!channelHolder())
-        channelHolder().emplace();
-    return *channelHolder();
+    return channelHolder.get();
 }
 
 FramedDtm& framedDtm() {
-    if (!dtmHolder())
-        dtmHolder().emplace();
-    return *dtmHolder();
+    return dtmHolder.get();
 }
 
 // CPU seconds per transaction of the rounds benchmark's own loop ran.
@@ -185,12 +170,8 @@ BENCHMARK(DtmUpload)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    dtmHolder().reset();
-    channelHolder().reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        dtmHolder.end();
+        channelHolder.end();
+    });
 }
