@@ -371,8 +371,12 @@ void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& e
 }
 
 void FdtFrame::OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) {
-    notice(show ? "Progress [" + systemTag + "]: " + title + " " + std::to_string(percentage) + " %"
-                : "Progress [" + systemTag + "]: hidden");
+    // A bar hidden at a percentage (an action's last step) still tells how far it got.
+    const std::string shown = title + " " + std::to_string(percentage) + " %";
+    if (show)
+        notice("Progress [" + systemTag + "]: " + shown);
+    else
+        notice("Progress [" + systemTag + "]: hidden" + (percentage == 0 ? std::string() : " at" + shown));
 }
 
 void FdtFrame::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {

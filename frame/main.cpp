@@ -11,6 +11,7 @@
 #include "com/Error.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "fdt/CompareResult.h"
 #include "frame/DeviceSession.h"
 #include "frame/DtmReport.h"
 #include "frame/FaultScenario.h"
@@ -146,6 +147,25 @@ public:
         });
     }
 
+    bool upload() {
+        const auto uploaded = m_frame->UploadDataSet(kSystemTag);
+        printStep("upload");
+        return uploaded.value_or(false);
+    }
+
+    bool download() {
+        const auto downloaded = m_frame->DownloadDataSet(kSystemTag);
+        printStep("download");
+        return downloaded.value_or(false);
+    }
+
+    // True when the device holds the data set's values.
+    bool compare() {
+        const auto result = m_frame->CompareOnline(kSystemTag);
+        printStep("compare");
+        return result == fdt::CompareResult::kEqual;
+    }
+
     bool setText(const std::string& name, const std::string& text) {
         const bool set = m_frame->SetParameterText(kSystemTag, name, text);
         printStep("SetParameters: " + name);
@@ -204,12 +224,20 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
     }
 }
 
-// The main job: the DTM's data set, a changed message, saved and released.
+// The main job: the device's data set uploaded and listed, its message changed, downloaded,
+// then saved and released. A failed upload ends it before the download, which would write the
+// data set it did not read into the device.
 int runMainJob(const HostJob& job) {
     return runHosted(job, [](HostSession& dtm) {
         dtm.open();
+        if (!dtm.upload()) {
+            dtm.printDataSet();
+            dtm.close();
+            return false;
+        }
         bool done = dtm.printDataSet();
         done = dtm.setText("MESSAGE", kChangedMessage) && done;
+        done = dtm.download() && done;
         if (!dtm.close()) {
             std::cerr << "pandev-frame: the DTM refused its release\n";
             return false;
@@ -222,9 +250,9 @@ int runMainJob(const HostJob& job) {
 int runUploadJob(const HostJob& job) {
     return runHosted(job, [](HostSession& dtm) {
         dtm.open();
-        const bool done = dtm.printDataSet();
-        dtm.close();
-        return done;
+        bool done = dtm.upload();
+        done = dtm.printDataSet() && done;
+        return dtm.close() && done;
     });
 }
 
