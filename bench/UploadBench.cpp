@@ -3,8 +3,9 @@
 // delay), until the DTM reports the upload finished, beside a baseline measured in the same run:
 //   ChannelAloneUpload   the upload's 11 transactions straight to a channel and its device, the
 //                        request documents made beforehand, the answers taken without evaluation
-//   DtmUpload            the whole upload through the DTM: connect, 11 transactions packed,
-//                        sent, evaluated into the data set, the upload's end reported
+//   DtmUpload            the whole upload through the DTM: 11 transactions packed, sent,
+//                        evaluated into the data set, the upload's end reported (the DTM stays
+//                        connected after the first run, as it does without AlwaysDisconnect)
 // The loop runs on a manual clock, so the DTM's waits cost no time; what is timed is the work.
 // Counters, in seconds: CPU per transaction of each, and, from rounds of both taken in turns, the
 // baseline's and the DTM's share per transaction (the upload's CPU less the baseline's, over 11).
