@@ -224,9 +224,9 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
     }
 }
 
-// The main job: the device's data set uploaded and listed, its message changed, downloaded,
-// then saved and released. A failed upload ends it before the download, which would write the
-// data set it did not read into the device.
+// The main job: the device's data set uploaded and listed, its message changed, compared,
+// downloaded and compared again, then saved and released. A failed upload ends it before the
+// download, which would write the data set it did not read into the device.
 int runMainJob(const HostJob& job) {
     return runHosted(job, [](HostSession& dtm) {
         dtm.open();
@@ -237,7 +237,9 @@ int runMainJob(const HostJob& job) {
         }
         bool done = dtm.printDataSet();
         done = dtm.setText("MESSAGE", kChangedMessage) && done;
+        dtm.compare();
         done = dtm.download() && done;
+        done = dtm.compare() && done;
         if (!dtm.close()) {
             std::cerr << "pandev-frame: the DTM refused its release\n";
             return false;

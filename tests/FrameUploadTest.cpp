@@ -154,7 +154,7 @@ protected:
     std::shared_ptr<frame::ParentChannel> channel;
 };
 
-TEST_F(FrameUpload, TheMainJobUploadsChangesAndDownloads) {
+TEST_F(FrameUpload, TheMainJobUploadsChangesComparesDownloadsAndComparesAgain) {
     ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
     EXPECT_EQ(device->commands(), (std::vector<int>{0, 0, 3, 12, 13, 14, 15, 16, 20, 90, 512, 38}))
         << "the connect's command 0, then the upload list";
@@ -176,11 +176,13 @@ TEST_F(FrameUpload, TheMainJobUploadsChangesAndDownloads) {
         EXPECT_NE(uploaded.find(line), std::string::npos) << line << uploaded;
 
     ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "WRITTEN BY THE FRAME"));
+    EXPECT_EQ(fdtFrame->CompareOnline(kTag), std::optional<int32_t>(2)) << "the message differs";
     EXPECT_EQ(device->device.profile().message, "SIMULATED HART DEVICE");
 
     ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true));
     EXPECT_TRUE(noticed("Download finished F2: True"));
     EXPECT_EQ(device->device.profile().message, "WRITTEN BY THE FRAME");
+    EXPECT_EQ(fdtFrame->CompareOnline(kTag), std::optional<int32_t>(1));
     EXPECT_EQ(parameters()->LockCount(), 0);
     EXPECT_TRUE(fdtFrame->CloseDtm(kTag, true));
 }
