@@ -16,23 +16,37 @@ inline double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// CPU time of measured over CPU time of baseline, summed over rounds taken in turns: at least
-// the given rounds, and more until each side has used minSeconds of CPU time, so that short
-// steps are not decided by a few slow rounds.
+// CPU time of each side, summed over rounds taken in turns: at least the given rounds, and more
+// until each side has used minSeconds of CPU time, so that short steps are not decided by a few
+// slow rounds.
+struct TurnTimes {
+    int rounds = 0;
+    double measuredSeconds = 0;
+    double baselineSeconds = 0;
+};
+
 template <class Measured, class Baseline>
-double ratioToBaseline(Measured&& measured, Baseline&& baseline, int rounds, double minSeconds = 0)
+TurnTimes timesInTurns(Measured&& measured, Baseline&& baseline, int rounds, double minSeconds = 0)
 {
-    double measuredTime = 0;
-    double baselineTime = 0;
-    for (int round = 0; round < rounds || measuredTime < minSeconds || baselineTime < minSeconds; ++round) {
+    TurnTimes times;
+    for (; times.rounds < rounds || times.measuredSeconds < minSeconds || times.baselineSeconds < minSeconds;
+         ++times.rounds) {
         const double start = cpuSeconds();
         measured();
         const double middle = cpuSeconds();
         baseline();
-        baselineTime += cpuSeconds() - middle;
-        measuredTime += middle - start;
+        times.baselineSeconds += cpuSeconds() - middle;
+        times.measuredSeconds += middle - start;
     }
-    return measuredTime / baselineTime;
+    return times;
+}
+
+// CPU time of measured over CPU time of baseline, taken in turns as above.
+template <class Measured, class Baseline>
+double ratioToBaseline(Measured&& measured, Baseline&& baseline, int rounds, double minSeconds = 0)
+{
+    const TurnTimes times = timesInTurns(measured, baseline, rounds, minSeconds);
+    return times.measuredSeconds / times.baselineSeconds;
 }
 
 // The same for steps of a few microseconds: each round calls each side batch times, so the clock

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "BaselineRatio.h"
+#include "ManualLoop.h"
 #include "PandevComm/HARTComm.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
 #include "fdt/IFdtCommunicationEvents.h"
 #include "frame/ParentChannel.h"
 #include "frame/SimulatedHartDevice.h"
-#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 #include "plinth/IBaseCommunicationCallback.h"
 #include "xml/SchemaCache.h"
@@ -95,12 +95,7 @@ struct Caller : plinth::IBaseCommunicationCallback {
 };
 
 os::MessageLoop& loop() {
-    static const bool manual = [] {
-        os::MessageLoop::current().setClock(std::make_shared<os::ManualClock>());
-        return true;
-    }();
-    (void)manual;
-    return os::MessageLoop::current();
+    return bench::manualLoop();
 }
 
 // A channel of its own, connected, and its reference.

@@ -2,7 +2,9 @@
 
 #include "com/Conversions.h"
 #include "fdt/DtmInformation.h"
+#include "fdt/DtmParameterDocument.h"
 #include "fdt/FunctionDocument.h"
+#include "frame/HartEncoding.h"
 
 #include <ostream>
 #include <string>
@@ -64,7 +66,51 @@ void printGroup(std::ostream& out, const fdt::FunctionGroup& group, const std::s
         printGroup(out, *subGroup, inner);
 }
 
+std::string timeText(fdt::Fdt_dataType type, com::Date time) {
+    switch (type) {
+    case fdt::fdt_date: return com::formatDate(time, "yyyy-MM-dd");
+    case fdt::fdt_time:
+    case fdt::fdt_duration: return com::formatDate(time, "HH:mm:ss");
+    default: return com::formatDate(time, "yyyy-MM-dd HH:mm:ss");
+    }
+}
+
+// The value as a person reads it; "(no value)" when the variable holds none.
+std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitText& unitText) {
+    const auto value = variable.Value();
+    const auto variant = value ? value->XML_Variant() : nullptr;
+    if (!variant || !variant->hasValueObject())
+        return "(no value)";
+    if (const auto number = variant->NumberData()) {
+        std::string text = variant->dataType() == fdt::fdt_float ? com::singleToString(static_cast<float>(number->number()))
+                                                                  : numberText(number->number());
+        const std::string unit = unitText ? unitText(variable.name(), static_cast<long>(number->number())) : "";
+        return unit.empty() ? text : text + " (" + unit + ")";
+    }
+    if (const auto string = variant->StringData())
+        return "\"" + string->text() + "\"";
+    if (const auto time = variant->TimeData())
+        return timeText(variant->dataType(), time->time());
+    return HartEncoding::hexText(variant->BinaryData()->binary(), " ");
+}
+
 } // namespace
+
+bool DtmReport::printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText) {
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(parameters, document)) {
+        out << "No data set: " << converter.errorString() << '\n';
+        return false;
+    }
+    const auto device = document->DtmParameter();
+    const auto variables = device ? device->Variables() : nullptr;
+    if (!variables)
+        return true;
+    for (const auto& variable : *variables->DtmVariables())
+        out << "  " << variable->name() << " = " << valueText(*variable, unitText) << '\n';
+    return true;
+}
 
 bool DtmReport::printInformation(std::ostream& out, std::string_view dtmInformation) {
     std::shared_ptr<fdt::DtmInformation> information;

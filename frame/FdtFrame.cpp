@@ -6,7 +6,12 @@
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmInformation.h"
 #include "fdt/IDtm.h"
+#include "fdt/DtmParameterDocument.h"
 #include "fdt/IDtmInformation.h"
+#include "fdt/IDtmOnlineDiagnosis.h"
+#include "fdt/IDtmOnlineParameter.h"
+#include "fdt/IDtmParameter.h"
+#include "fdt/OnlineCompareDocument.h"
 #include "fdt/IFdtEvents.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
@@ -52,6 +57,28 @@ std::string firstDeviceType(const std::shared_ptr<com::Object>& object) {
         return text;
     }
     return {};
+}
+
+std::shared_ptr<fdt::IDtmParameter> parametersOf(const std::shared_ptr<com::Object>& object) {
+    auto parameters = std::dynamic_pointer_cast<fdt::IDtmParameter>(object);
+    if (!parameters)
+        com::raise(com::err::TypeMismatch, kSource, "The DTM has no parameters");
+    return parameters;
+}
+
+// The text variable of that name in the data set; nothing when there is none.
+std::shared_ptr<fdt::StringData> textOf(const fdt::DtmParameterDocument& document, const std::string& name) {
+    const auto device = document.DtmParameter();
+    const auto variables = device ? device->Variables() : nullptr;
+    if (!variables)
+        return nullptr;
+    for (const auto& variable : *variables->DtmVariables()) {
+        if (variable->name() != name)
+            continue;
+        const auto variant = variable->Value() ? variable->Value()->XML_Variant() : nullptr;
+        return variant ? variant->StringData() : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -218,6 +245,100 @@ bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
     return true;
 }
 
+// --- the data set ---
+
+std::string FdtFrame::GetParameters(const std::string& systemTag) {
+    std::string parameters = parametersOf(instance(systemTag).dtm)->GetParameters("");
+    if (parameters.empty())
+        com::raise(com::err::InvalidProcedureCall, kSource, "The DTM of [" + systemTag + "] gave no data set");
+    return parameters;
+}
+
+bool FdtFrame::SetParameterText(const std::string& systemTag, const std::string& name, const std::string& text) {
+    const auto parameters = parametersOf(instance(systemTag).dtm);
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(GetParameters(systemTag), document)) {
+        notice("Set [" + systemTag + "] " + name + ": the data set cannot be read: " + converter.errorString());
+        return false;
+    }
+    const auto value = textOf(*document, name);
+    if (!value) {
+        notice("Set [" + systemTag + "] " + name + ": the data set has no text variable of that name");
+        return false;
+    }
+    value->setText(text);
+    std::string changed;
+    if (!converter.Write(document, changed) || !parameters->SetParameters("", changed)) {
+        notice("Set [" + systemTag + "] " + name + ": refused");
+        return false;
+    }
+    notice("Set [" + systemTag + "] " + name + " = \"" + text + "\"");
+    return true;
+}
+
+// --- online actions ---
+
+std::optional<bool> FdtFrame::UploadDataSet(const std::string& systemTag, int64_t waitMs) {
+    return runOnlineAction(systemTag, "Upload", &fdt::IDtmOnlineParameter::UploadRequest, waitMs);
+}
+
+std::optional<bool> FdtFrame::DownloadDataSet(const std::string& systemTag, int64_t waitMs) {
+    return runOnlineAction(systemTag, "Download", &fdt::IDtmOnlineParameter::DownloadRequest, waitMs);
+}
+
+std::optional<bool> FdtFrame::runOnlineAction(const std::string& systemTag, const std::string& action,
+                                              OnlineRequest request, int64_t waitMs) {
+    const auto online = std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(instance(systemTag).dtm);
+    if (!online)
+        com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] has no online parameters");
+    const std::string invokeId = "F" + std::to_string(++lastInvokeId_);
+    if (!((*online).*request)(invokeId, "")) {
+        notice(action + " refused [" + systemTag + "]");
+        return std::nullopt;
+    }
+    const auto reported = [&] { return finished(invokeId).has_value(); };
+    if (!os::MessageLoop::current().waitUntil(reported, waitMs)) {
+        notice(action + " " + invokeId + " [" + systemTag + "]: no report within " + std::to_string(waitMs) + " ms");
+        return std::nullopt;
+    }
+    return finished(invokeId);
+}
+
+std::optional<int32_t> FdtFrame::CompareOnline(const std::string& systemTag) {
+    const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(instance(systemTag).dtm);
+    if (!diagnosis)
+        com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] cannot compare online");
+    const std::string answer = diagnosis->Compare();
+    std::shared_ptr<fdt::OnlineCompareDocument> document;
+    fdt::OnlineCompareConverter converter;
+    if (!converter.Read(answer, document)) {
+        notice("Compare [" + systemTag + "]: no result: " + (answer.empty() ? "empty answer" : converter.errorString()));
+        return std::nullopt;
+    }
+    if (const auto error = document->CommunicationError()) {
+        notice("Compare [" + systemTag + "]: communication error " + std::to_string(error->errorCode()) +
+               (error->description().empty() ? "" : ": " + error->description()));
+        return std::nullopt;
+    }
+    if (!document->CompareResult()) {
+        notice("Compare [" + systemTag + "]: no result");
+        return std::nullopt;
+    }
+    const int32_t result = document->CompareResult()->statusFlag();
+    notice("Compare result [" + systemTag + "]: " + std::to_string(result));
+    return result;
+}
+
+std::optional<bool> FdtFrame::finished(const std::string& invokeId) const {
+    const auto it = finished_.find(invokeId);
+    return it == finished_.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+void FdtFrame::noteFinished(const std::string& invokeId, bool success) {
+    finished_[invokeId] = success;
+}
+
 // --- container ---
 
 std::string FdtFrame::GetXmlSchemaPath() {
@@ -250,8 +371,12 @@ void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& e
 }
 
 void FdtFrame::OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) {
-    notice(show ? "Progress [" + systemTag + "]: " + title + " " + std::to_string(percentage) + " %"
-                : "Progress [" + systemTag + "]: hidden");
+    // A bar hidden at a percentage (an action's last step) still tells how far it got.
+    const std::string shown = title + " " + std::to_string(percentage) + " %";
+    if (show)
+        notice("Progress [" + systemTag + "]: " + shown);
+    else
+        notice("Progress [" + systemTag + "]: hidden" + (percentage == 0 ? std::string() : " at" + shown));
 }
 
 void FdtFrame::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
@@ -264,10 +389,12 @@ void FdtFrame::OnFunctionChanged(const std::string& systemTag) {
 
 void FdtFrame::OnUploadFinished(const std::string& invokeId, bool success) {
     notice("Upload finished " + invokeId + ": " + flag(success));
+    noteFinished(invokeId, success);
 }
 
 void FdtFrame::OnDownloadFinished(const std::string& invokeId, bool success) {
     notice("Download finished " + invokeId + ": " + flag(success));
+    noteFinished(invokeId, success);
 }
 
 void FdtFrame::OnInvokedFunctionFinished(const std::string& invokeId, bool success) {

@@ -14,13 +14,16 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fdt {
 class IDtm;
+class IDtmOnlineParameter;
 class IFdtCommunication;
 } // namespace fdt
 
@@ -50,6 +53,8 @@ class FdtFrame : public com::Object,
 public:
     // How long CloseDtm waits for a DTM to prepare the release of its communication.
     static constexpr long kReleaseWaitMs = 5000;
+    // How long UploadDataSet and DownloadDataSet wait for the DTM's report at most.
+    static constexpr int64_t kOnlineActionWaitMs = 120000;
 
     FdtFrame(std::filesystem::path projectFolder, UserInformation user, std::ostream& out,
              std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>());
@@ -81,6 +86,25 @@ public:
     // False when the save failed or the DTM refuses its release: it stays open either way. A
     // close of the same tag nested in this one's wait does the rest; this one then reports nothing.
     bool CloseDtm(const std::string& systemTag, bool save = true);
+
+    // The DTM's data set (its parameter document); raises com::Error when the DTM has none to give.
+    std::string GetParameters(const std::string& systemTag);
+    // Changes one text variable of the DTM's data set, as a frame's editor does: the data set
+    // read, the value replaced, the document handed back with SetParameters. False when the
+    // data set has no such text variable or the DTM refused the document (a notice says which).
+    bool SetParameterText(const std::string& systemTag, const std::string& name, const std::string& text);
+
+    // Asks the DTM to read its data set from the device (UploadRequest) or to write it into the
+    // device (DownloadRequest) under an invoke id of the frame's, and waits, pumping, until the
+    // DTM reports the action finished or the wait ran out. The success the DTM reported;
+    // nothing when it refused the request or did not report in time (a notice says which).
+    std::optional<bool> UploadDataSet(const std::string& systemTag, int64_t waitMs = kOnlineActionWaitMs);
+    std::optional<bool> DownloadDataSet(const std::string& systemTag, int64_t waitMs = kOnlineActionWaitMs);
+    // Asks the DTM to compare its data set with the device; the compare result's status flag
+    // (fdt::CompareResult), or nothing when the DTM answered no result (a notice says why).
+    std::optional<int32_t> CompareOnline(const std::string& systemTag);
+    // What a DTM reported finished under the invoke id; nothing while it has not.
+    std::optional<bool> finished(const std::string& invokeId) const;
 
     // Every notice the DTMs sent, as printed.
     const std::vector<std::string>& notices() const { return notices_; }
@@ -147,6 +171,11 @@ private:
     // the instance.
     bool releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
                               fdt::IDtm& dtm);
+    using OnlineRequest = bool (fdt::IDtmOnlineParameter::*)(const std::string& invokeId,
+                                                             const std::string& parameterPath);
+    std::optional<bool> runOnlineAction(const std::string& systemTag, const std::string& action,
+                                        OnlineRequest request, int64_t waitMs);
+    void noteFinished(const std::string& invokeId, bool success);
 
     UserInformation user_;
     InstanceStore store_;
@@ -155,6 +184,9 @@ private:
     std::map<std::string, Instance> instances_;
     std::vector<std::string> notices_;
     std::vector<std::string> auditTrail_;
+    // The online actions' reports by invoke id, and the last invoke id the frame gave out.
+    std::map<std::string, bool> finished_;
+    long lastInvokeId_ = 0;
 };
 
 } // namespace frame

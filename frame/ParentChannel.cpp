@@ -83,6 +83,7 @@ bool ParentChannel::ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents> c
     m_state = State::Connecting;
     m_callback = std::move(callback);
     m_transactionsAnswered = 0;
+    m_transactionsRequested = 0;
     m_preambles = address ? address->preambleCount.value_or(kDefaultPreambles) : kDefaultPreambles;
     if (const Fault* fault = faultOf(Fault::Kind::ConnectError)) {
         noteRequest(Request::Connect, invokeId, connectRequest, true);
@@ -112,6 +113,12 @@ bool ParentChannel::TransactionRequest(const std::string& invokeId, const std::s
     request.command = static_cast<uint8_t>(*part->commandNumber);
     request.data = part->data.value_or(HartBytes{});
     const HartBytes bytes = request.write(m_preambles);
+    const Fault* abortAt = faultOf(Fault::Kind::AbortAt);
+    if (abortAt && ++m_transactionsRequested == abortAt->value) {
+        noteRequest(Request::Transaction, invokeId, transactionRequest, true);
+        postAbort(m_options.wireDelay.of(bytes.size()));
+        return true;
+    }
     const Exchange exchanged = exchange(request, bytes);
     noteRequest(Request::Transaction, invokeId, transactionRequest, true, bytes);
     post({Request::Transaction, invokeId, transactionAnswer(exchanged, *part->commandNumber),
@@ -241,10 +248,10 @@ void ParentChannel::give(uint64_t key, const Answer& answer) {
     }
 }
 
-void ParentChannel::postAbort() {
+void ParentChannel::postAbort(int64_t delayMs) {
     const uint64_t key = ++m_lastKey;
     std::weak_ptr<ParentChannel> weak = std::static_pointer_cast<ParentChannel>(shared_from_this());
-    m_pending[key] = os::MessageLoop::current().post(0, [weak, key] {
+    m_pending[key] = os::MessageLoop::current().post(delayMs, [weak, key] {
         if (auto self = weak.lock())
             self->abortConnection(key);
     });

@@ -82,6 +82,10 @@ public:
             NoLongAddress,
             // After the value-th transaction answer, the channel aborts the connection (OnAbort).
             AbortAfter,
+            // The value-th transaction request is accepted but never reaches the device: the
+            // channel aborts the connection (OnAbort) after the request's time on the wire. So
+            // the caller has taken every earlier answer in when the connection ends.
+            AbortAt,
         };
         Kind kind = Kind::Refuse;
         // The requests that Refuse, NeverAnswer and NotADocument hit; none: every request.
@@ -101,6 +105,7 @@ public:
         }
         static Fault noLongAddress() { return {Kind::NoLongAddress, std::nullopt, 0, {}}; }
         static Fault abortAfter(int32_t transactions) { return {Kind::AbortAfter, std::nullopt, transactions, {}}; }
+        static Fault abortAt(int32_t transaction) { return {Kind::AbortAt, std::nullopt, transaction, {}}; }
     };
 
     // One request or answer, in the order they happened.
@@ -180,7 +185,7 @@ private:
     void post(Answer answer, int64_t delayMs);
     void give(uint64_t key, const Answer& answer);
     // The channel's own abort of the connection, posted right after the answer that triggers it.
-    void postAbort();
+    void postAbort(int64_t delayMs = 0);
     void abortConnection(uint64_t key);
     void dropPendingAnswers();
     void close();
@@ -197,6 +202,7 @@ private:
     int m_preambles = kDefaultPreambles;
     std::array<uint8_t, 5> m_uniqueAddress{};
     int m_transactionsAnswered = 0;
+    int m_transactionsRequested = 0;
     int m_connections = 0;
     // The posted answers not yet given, by a key of their own.
     std::map<uint64_t, os::PostId> m_pending;

@@ -1,21 +1,25 @@
 // pandev-frame: the stand-in FDT frame as a program. Its main job: host one HART DTM in a
-// fresh project folder (create it, hand it its environment and a new data set), print the
-// DTM's trace of that, and release it in FDT order. The subcommand "info" prints what a new DTM
-// instance tells its frame (its DTM information and its function list); "device" talks to the
-// simulated HART device through the parent channel instead. The command line chooses the job;
-// later jobs join the same parser as subcommands.
+// fresh project folder in front of the simulated HART device, read the device's data set into
+// it (upload), print it, change a value, compare, write it back (download), compare again, and
+// save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
+// device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
+// DTM information and its function list); "device" talks to the simulated HART device through
+// the parent channel alone. The command line chooses the job.
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "fdt/CompareResult.h"
 #include "frame/DeviceSession.h"
 #include "frame/DtmReport.h"
+#include "frame/FaultScenario.h"
 #include "frame/FdtFrame.h"
 #include "frame/ParentChannel.h"
 #include "frame/SimulatedHartDevice.h"
 #include "frame/SimulatedHartProfileFile.h"
+#include "frame/UnitTexts.h"
 #include "frame/WireDelay.h"
 #include "os/Debugger.h"
 #include "os/MessageLoop.h"
@@ -35,8 +39,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,6 +51,8 @@
 namespace {
 
 constexpr const char* kSystemTag = "HART-1";
+// The message the main job writes into the device.
+constexpr const char* kChangedMessage = "WRITTEN BY PANDEV-FRAME";
 constexpr const char* kVersionLine = "pandev-frame " PANDEV_VERSION;
 // Exit codes: the job failed; the command line was not understood; the output could not be written.
 constexpr int kJobFailed = 1;
@@ -72,17 +80,6 @@ void installFramework() {
 // construction steps, the live-object counts) are no trace.
 constexpr std::string_view kTraceLead = "QZ: \t";
 
-// Prints the trace of the last step, then what the frame reported of it, and forgets both.
-void printStep(os::Debugger::Capture& capture, std::ostringstream& notices, const char* step) {
-    std::cout << "--- DTM trace: " << step << " ---\n";
-    for (const std::string& line : capture.lines())
-        if (line.starts_with(kTraceLead))
-            std::cout << std::string_view(line).substr(kTraceLead.size()) << '\n';
-    std::cout << notices.str();
-    capture.clear();
-    notices.str({});
-}
-
 // A project folder of this run only, removed when the run ends.
 class ProjectFolder {
 public:
@@ -101,39 +98,164 @@ private:
     std::filesystem::path path_;
 };
 
-int runMainJob() {
+// What the main job and the upload subcommand are asked to do.
+struct HostJob {
+    // Print the DTM's trace of each step before what the frame reported of it.
+    bool trace = false;
+    // A fault of the device (or its channel) for the upload subcommand.
+    std::optional<frame::FaultScenario> fault;
+};
+
+// One DTM hosted by the frame in a fresh project folder, in front of the simulated HART 7
+// device, as the main job and the upload subcommand run it. Each step prints its name, the
+// DTM's trace of it when asked, and what the frame reported of it.
+class HostSession {
+public:
+    explicit HostSession(const HostJob& job) : m_job(job) {}
+
+    // Opens the DTM with the default device type and hands it the parent channel in front of
+    // the device, with the job's fault.
+    void open() {
+        frame::UserInformation user;
+        user.userName = "pandev";
+        user.projectName = "Pandev";
+        m_frame = std::make_shared<frame::FdtFrame>(m_project.path(), user, m_notices);
+        // The libraries' message boxes reach the frame, which prints them.
+        plinth::UserMessageService::processWide()->SetSink(m_frame);
+        m_frame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
+        printStep("open: create, Environment, InitNew, Config");
+
+        m_device = std::make_shared<frame::SimulatedHartDevice>();
+        const auto channel = m_frame->SetDeviceCommunication(kSystemTag, m_device);
+        if (!channel)
+            com::raise(com::err::InvalidProcedureCall, "pandev-frame", "the DTM refused the parent channel");
+        if (m_job.fault)
+            m_job.fault->applyTo(*m_device, *channel);
+        const auto& profile = m_device->profile();
+        m_notices << "Channel [" << kSystemTag << "]: simulated HART " << profile.revision << " device \""
+                  << profile.tag << "\"" << (m_job.fault ? " with the fault " + std::string(m_job.fault->name()) : "")
+                  << '\n';
+        printStep("SetCommunication");
+    }
+
+    // The data set as the DTM hands it out, one variable a line.
+    bool printDataSet() {
+        const std::string parameters = m_frame->GetParameters(kSystemTag);
+        printStep("data set");
+        return frame::DtmReport::printDataSet(std::cout, parameters, [this](std::string_view name, long code) {
+            return m_units.text(name, code);
+        });
+    }
+
+    bool upload() {
+        const auto uploaded = m_frame->UploadDataSet(kSystemTag);
+        printStep("upload");
+        return uploaded.value_or(false);
+    }
+
+    bool download() {
+        const auto downloaded = m_frame->DownloadDataSet(kSystemTag);
+        printStep("download");
+        return downloaded.value_or(false);
+    }
+
+    // True when the device holds the data set's values.
+    bool compare() {
+        const auto result = m_frame->CompareOnline(kSystemTag);
+        printStep("compare");
+        return result == fdt::CompareResult::kEqual;
+    }
+
+    bool setText(const std::string& name, const std::string& text) {
+        const bool set = m_frame->SetParameterText(kSystemTag, name, text);
+        printStep("SetParameters: " + name);
+        return set;
+    }
+
+    // Saves the data set and releases the DTM; false when either was refused.
+    bool close() {
+        const bool closed = m_frame->CloseDtm(kSystemTag, true);
+        printStep("save and release");
+        return closed;
+    }
+
+    // Prints the trace of the last step when asked, then what the frame reported of it, and
+    // forgets both.
+    void printStep(const std::string& step) {
+        std::cout << "--- " << step << " ---\n";
+        if (m_job.trace)
+            for (const std::string& line : m_trace.lines())
+                if (line.starts_with(kTraceLead))
+                    std::cout << std::string_view(line).substr(kTraceLead.size()) << '\n';
+        std::cout << m_notices.str();
+        m_trace.clear();
+        m_notices.str({});
+    }
+
+private:
+    const HostJob& m_job;
+    os::Debugger::Capture m_trace;
+    std::ostringstream m_notices;
+    ProjectFolder m_project;
+    frame::UnitTexts m_units;
+    std::shared_ptr<frame::SimulatedHartDevice> m_device;
+    std::shared_ptr<frame::FdtFrame> m_frame;
+};
+
+// Runs the job in a hosted DTM; a failing step ends it with what the frame reported and the error.
+int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps) {
     std::cout << kVersionLine << "\n" << "program folder: " << os::programFolder() << "\n";
-    std::ostringstream notices;
-    os::Debugger::Capture trace;
     // A posted call that fails is written to the debugger; one bad call must not end the session.
     os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
     try {
         registerClasses();
         installFramework();
-        ProjectFolder project;
-        frame::UserInformation user;
-        user.userName = "pandev";
-        user.projectName = "Pandev";
-        auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), user, notices);
-        // The libraries' message boxes reach the frame, which prints them.
-        plinth::UserMessageService::processWide()->SetSink(fdtFrame);
-
-        fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
-        printStep(trace, notices, "create, Environment, InitNew, Config");
-
-        // The DTM has no data set to store yet, so it is released without saving.
-        const bool closed = fdtFrame->CloseDtm(kSystemTag, false);
-        printStep(trace, notices, "release");
-        if (!closed) {
-            std::cerr << "pandev-frame: the DTM refused its release\n";
+        HostSession hosted(job);
+        bool done = false;
+        if (auto failure = com::trap([&] { done = steps(hosted); })) {
+            hosted.printStep("failed step");
+            std::cerr << "pandev-frame: " << failure->description() << '\n';
             return kJobFailed;
         }
-        return 0;
+        return done ? 0 : kJobFailed;
     } catch (const std::exception& e) {
-        printStep(trace, notices, "failed step");
         std::cerr << "pandev-frame: " << e.what() << '\n';
         return kJobFailed;
     }
+}
+
+// The main job: the device's data set uploaded and listed, its message changed, compared,
+// downloaded and compared again, then saved and released. A failed upload ends it before the
+// download, which would write the data set it did not read into the device.
+int runMainJob(const HostJob& job) {
+    return runHosted(job, [](HostSession& dtm) {
+        dtm.open();
+        if (!dtm.upload()) {
+            dtm.printDataSet();
+            dtm.close();
+            return false;
+        }
+        bool done = dtm.printDataSet();
+        done = dtm.setText("MESSAGE", kChangedMessage) && done;
+        dtm.compare();
+        done = dtm.download() && done;
+        done = dtm.compare() && done;
+        if (!dtm.close()) {
+            std::cerr << "pandev-frame: the DTM refused its release\n";
+            return false;
+        }
+        return done;
+    });
+}
+
+// The upload subcommand: the data set read from the device, with the job's fault.
+int runUploadJob(const HostJob& job) {
+    return runHosted(job, [](HostSession& dtm) {
+        dtm.open();
+        bool done = dtm.upload();
+        done = dtm.printDataSet() && done;
+        return dtm.close() && done;
+    });
 }
 
 // Opens a new DTM instance in a fresh project folder, prints its DTM information and its function
@@ -253,13 +375,25 @@ int main(int argc, char** argv) {
     // A closed pipe then fails the write with a message instead of ending the program unseen.
     std::signal(SIGPIPE, SIG_IGN);
 
-    CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM\n"
-                 "in a fresh project folder (create, Environment, InitNew, Config), releases it again,\n"
-                 "and prints the DTM's trace of each step and what the frame reported of it.",
+    CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM in a\n"
+                 "fresh project folder in front of the simulated HART 7 device, uploads the device's data set\n"
+                 "and prints it, changes MESSAGE, compares, downloads, compares again, and saves and releases\n"
+                 "the DTM, printing what the frame is told at each step. Exit code 0 when the upload, the\n"
+                 "download and the last compare succeeded.",
                  "pandev-frame"};
     app.set_version_flag("--version", kVersionLine);
     app.failure_message(CLI::FailureMessage::help);
     app.require_subcommand(0, 1);
+    HostJob hostJob;
+    app.add_flag("--trace", hostJob.trace, "Print the DTM's trace of each step too");
+
+    std::string faultName;
+    CLI::App* upload = app.add_subcommand(
+        "upload", "Uploads the data set from the simulated device as the main job does, and prints it; with\n"
+                  "--fault the device (or its channel) fails at command 13. Exit code 1 when the upload failed.");
+    upload->add_option("--fault", faultName, "busy, timeout, error or abort")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(frame::FaultScenario::kNames),
+                                                       std::end(frame::FaultScenario::kNames))));
 
     CLI::App* info = app.add_subcommand(
         "info", "Opens a new DTM instance in a fresh project folder and prints its DTM information (the DTM\n"
@@ -287,7 +421,9 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         app.parse(argc, argv);
-        code = *device ? runDeviceJob(deviceJob) : *info ? runInfoJob() : runMainJob();
+        if (!faultName.empty())
+            hostJob.fault = frame::FaultScenario::parse(faultName);
+        code = *device ? runDeviceJob(deviceJob) : *info ? runInfoJob() : *upload ? runUploadJob(hostJob) : runMainJob(hostJob);
     } catch (const CLI::ParseError& e) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }

@@ -82,7 +82,9 @@ std::shared_ptr<fdt::DtmParameterDocument> ParameterManager::documentFor(std::sh
 std::string ParameterManager::GetParameters(const std::string&, const std::string&) {
     TraceAlways("ParameterManager --> GetParameters [" + m_sSystemTag + "] ");
     m_sLastErrorMessage.clear();
-    if (!m_bRebuildParameters)
+    // A failed upload keeps the document handed out before it; with none handed out yet there
+    // is nothing to keep, and the frame gets the data set as it stands rather than no data set.
+    if (!m_bRebuildParameters && !m_sParameterDocument.empty())
         return m_sParameterDocument;
     auto& offline = *ParameterListManager();
     const auto document = documentFor(nullptr);

@@ -1,8 +1,10 @@
-// The plain-text reports of the DTM information and of a function list: every part in its
-// place, and a text that is no such document said to be none.
+// The plain-text reports of the DTM information, a function list and a data set: every part in
+// its place, and a text that is no such document said to be none.
 #include "frame/DtmReport.h"
 
+#include "com/Date.h"
 #include "fdt/DtmInformation.h"
+#include "fdt/DtmParameterDocument.h"
 #include "fdt/FunctionDocument.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +71,78 @@ TEST(DtmReport, PrintsEveryPartOfTheDocuments) {
                          "    120 Commands\n");
 }
 
+// A variable of the type holding the value object.
+template <class Data>
+std::shared_ptr<fdt::DtmVariable> variable(const char* name, fdt::Fdt_dataType type, std::shared_ptr<Data> data) {
+    auto variant = std::make_shared<fdt::Variant>();
+    variant->setDataType(type);
+    if constexpr (std::is_same_v<Data, fdt::NumberData>)
+        variant->setNumberData(std::move(data));
+    else if constexpr (std::is_same_v<Data, fdt::StringData>)
+        variant->setStringData(std::move(data));
+    else if constexpr (std::is_same_v<Data, fdt::TimeData>)
+        variant->setTimeData(std::move(data));
+    else
+        variant->setBinaryData(std::move(data));
+    auto value = std::make_shared<fdt::Value>();
+    value->setXML_Variant(variant);
+    auto result = std::make_shared<fdt::DtmVariable>();
+    result->setName(name);
+    result->setValue(value);
+    return result;
+}
+
+std::shared_ptr<fdt::NumberData> number(double n) {
+    auto data = std::make_shared<fdt::NumberData>();
+    data->setNumber(n);
+    return data;
+}
+
+TEST(DtmReport, ADataSetIsPrintedOneVariableALineWithItsUnitText) {
+    auto text = std::make_shared<fdt::StringData>();
+    text->setText("SIM-7");
+    auto date = std::make_shared<fdt::TimeData>();
+    date->setTime(com::Date::fromParts(2024, 1, 2, 0, 0, 0));
+    auto bytes = std::make_shared<fdt::BinaryData>();
+    bytes->setBinary({0x01, 0xAB});
+    auto variables = std::make_shared<fdt::VariableList>();
+    for (auto v : {variable("TAG", fdt::fdt_packedAscii, text), variable("PV", fdt::fdt_float, number(1.013f)),
+                   variable("PV_UNITS", fdt::fdt_byte, number(32)), variable("FLAGS", fdt::fdt_byte, number(32)),
+                   variable("DATE", fdt::fdt_date, date), variable("STATUS", fdt::fdt_hexString, bytes)})
+        variables->DtmVariables()->Add(v);
+    auto empty = std::make_shared<fdt::DtmVariable>();
+    empty->setName("NOTHING");
+    variables->DtmVariables()->Add(empty);
+    auto device = std::make_shared<fdt::DtmParameter>();
+    device->setVariables(variables);
+    auto document = std::make_shared<fdt::DtmParameterDocument>();
+    document->setDtmParameter(device);
+    std::string parameters;
+    ASSERT_TRUE(fdt::DtmParameterConverter().Write(document, parameters));
+
+    std::ostringstream out;
+    const auto unitText = [](std::string_view name, long code) {
+        return name == "PV_UNITS" && code == 32 ? std::string("\xC2\xB0" "C") : std::string();
+    };
+    EXPECT_TRUE(frame::DtmReport::printDataSet(out, parameters, unitText));
+    EXPECT_EQ(out.str(), "  TAG = \"SIM-7\"\n"
+                         "  PV = 1.013\n"
+                         "  PV_UNITS = 32 (\xC2\xB0" "C)\n"
+                         "  FLAGS = 32\n"
+                         "  DATE = 2024-01-02\n"
+                         "  STATUS = 01 AB\n"
+                         "  NOTHING = (no value)\n");
+}
+
 TEST(DtmReport, ATextThatIsNoSuchDocumentIsSaidToBeNone) {
     std::ostringstream out;
     EXPECT_FALSE(frame::DtmReport::printInformation(out, ""));
     EXPECT_FALSE(frame::DtmReport::printFunctions(out, "<FDT"));
+    EXPECT_FALSE(frame::DtmReport::printDataSet(out, "<DataSet", {}));
     const std::string text = out.str();
     EXPECT_TRUE(text.starts_with("No DTM information: ")) << text;
     EXPECT_NE(text.find("\nNo function list: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nNo data set: "), std::string::npos) << text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "fdt/DtmInformation.h"
 #include "fdt/IFdtBulkData.h"
 #include "os/Files.h"
+#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 using frame::FdtFrame;
@@ -218,6 +220,34 @@ TEST_F(FrameTest, TheFrameRecordsAndPrintsWhatTheDtmReports) {
     // A save request of the DTM stores its data set in the project folder.
     EXPECT_TRUE(dtm->SaveRequest());
     EXPECT_TRUE(os::fileExists(frame->store().fileOf(kTag)));
+}
+
+// An upload or download waits, pumping, for the DTM's report of the frame's own invoke id, and
+// no longer than the wait allows; a DTM without its communication refuses the request.
+TEST_F(FrameTest, AnOnlineActionWaitsForTheReportOfItsOwnInvokeId) {
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    ASSERT_TRUE(frame->SetCommunication(kTag, std::make_shared<plinth::testing::NullChannel>()));
+    auto& loop = testenv::loop();
+    loop.post(1000, [&] { dtm->OnUploadFinished("another", true); });
+    loop.post(3000, [&] { dtm->OnUploadFinished("F1", false); });
+    EXPECT_EQ(frame->UploadDataSet(kTag, 10000), std::optional<bool>(false));
+    EXPECT_EQ(testenv::clock().nowMs(), 3000) << "the report of another invoke id does not end the wait";
+    EXPECT_TRUE(dtm->trio.log->contains("Upload"));
+    EXPECT_EQ(frame->finished("F1"), std::optional<bool>(false));
+    EXPECT_EQ(frame->finished("F2"), std::nullopt);
+
+    EXPECT_EQ(frame->DownloadDataSet(kTag, 5000), std::nullopt);
+    EXPECT_EQ(testenv::clock().nowMs(), 8000);
+    EXPECT_EQ(frame->notices().back(), "Download F2 [TT-101]: no report within 5000 ms");
+    dtm->OnDownloadFinished("F2", true);
+    EXPECT_EQ(frame->finished("F2"), std::optional<bool>(true)) << "a late report is still noted";
+
+    auto offline = open(*frame, "TT-2");
+    EXPECT_EQ(frame->UploadDataSet("TT-2", 10000), std::nullopt);
+    EXPECT_EQ(frame->notices().back(), "Upload refused [TT-2]");
+    EXPECT_FALSE(offline->trio.log->contains("Upload"));
+    EXPECT_EQ(testenv::clock().nowMs(), 8000) << "a refused request is not waited for";
 }
 
 TEST_F(FrameTest, ADamagedInstanceFileIsReportedNotOverwritten) {

@@ -8,6 +8,7 @@
 #include "fdt/IFdtCommunicationEvents.h"
 #include "frame/ChannelDocument.h"
 #include "frame/DeviceSession.h"
+#include "frame/FaultScenario.h"
 #include "frame/SimulatedHartDevice.h"
 #include "os/ManualClock.h"
 #include "os/MessageLoop.h"
@@ -450,6 +451,75 @@ TEST_F(ParentChannelTest, AnAbortAfterTheSecondTransactionComesRightAfterItsAnsw
     EXPECT_EQ(events->calls[2].atMs, events->calls[1].atMs);
     EXPECT_TRUE(channel->communicationReference().empty());
     EXPECT_FALSE(channel->TransactionRequest("t3", transactionRequest(reference, 1)));
+}
+
+TEST_F(ParentChannelTest, AnAbortAtTheThirdTransactionTakesItsPlaceAfterTheOthersWereAnswered) {
+    open({WireDelay::fixed(20)});
+    channel->addFault(Fault::abortAt(3));
+    const std::string reference = connect();
+    const std::size_t sentBefore = device->seen.size();
+    events->calls.clear();
+    for (const char* invokeId : {"t1", "t2", "t3"}) {
+        ASSERT_TRUE(channel->TransactionRequest(invokeId, transactionRequest(reference, 1)));
+        loop().sleep(20);
+    }
+    ASSERT_EQ(events->calls.size(), 3u);
+    EXPECT_EQ(events->calls[1].invokeId, "t2");
+    EXPECT_EQ(events->calls[2].kind, "abort");
+    EXPECT_EQ(events->calls[2].text, reference);
+    EXPECT_EQ(events->calls[2].atMs - events->calls[1].atMs, 20) << "after the request's time on the wire";
+    EXPECT_EQ(device->seen.size(), sentBefore + 2) << "the third request never reached the device";
+    EXPECT_TRUE(channel->communicationReference().empty());
+    EXPECT_FALSE(channel->TransactionRequest("t4", transactionRequest(reference, 1)));
+}
+
+// Each named fault of an upload, as a master meets it: commands 0, 3 and 12 are answered, then
+// command 13 is sent until it is answered normally, at most four times.
+TEST_F(ParentChannelTest, EachUploadFaultHitsCommandThirteenAfterTheFirstThreeWereAnswered) {
+    const struct {
+        const char* name;
+        std::vector<std::string> outcomesOf13;
+    } cases[] = {
+        {"busy", {"response code 32", "response code 32", "response code 0"}},
+        {"timeout", {"error 1", "error 1", "error 1", "error 1"}},
+        {"error", {"response code 16", "response code 16", "response code 16", "response code 16"}},
+        {"abort", {"abort", "refused", "refused", "refused"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        const auto scenario = frame::FaultScenario::parse(c.name);
+        ASSERT_TRUE(scenario);
+        EXPECT_EQ(scenario->name(), c.name);
+        scenario->applyTo(device->device, *channel);
+        const std::string reference = connect();
+        // What became of one request: its response code, the channel's error, an abort, or a refusal.
+        const auto send = [&](uint16_t command) -> std::string {
+            events->calls.clear();
+            if (!channel->TransactionRequest("t", transactionRequest(reference, command)))
+                return "refused";
+            loop().sleep(1000);
+            if (events->calls.size() != 1)
+                return std::to_string(events->calls.size()) + " answers";
+            if (events->calls[0].kind == "abort")
+                return "abort";
+            const ChannelDocument answer = read(events->calls[0].text);
+            if (answer.error)
+                return "error " + std::to_string(answer.error->code);
+            const auto* response = answer.find(Element::TransactionResponse);
+            return response && response->status && response->status->responseCode
+                       ? "response code " + std::to_string(*response->status->responseCode)
+                       : "no response code";
+        };
+        for (const uint16_t command : {0, 3, 12})
+            EXPECT_EQ(send(command), "response code 0") << "command " << command;
+        std::vector<std::string> outcomes;
+        while (outcomes.size() < 4 && (outcomes.empty() || outcomes.back() != "response code 0"))
+            outcomes.push_back(send(13));
+        EXPECT_EQ(outcomes, c.outcomesOf13);
+    }
+    EXPECT_FALSE(frame::FaultScenario::parse("Busy")) << "names are taken as written";
+    EXPECT_FALSE(frame::FaultScenario::parse(""));
 }
 
 TEST_F(ParentChannelTest, TheRecordKeepsEveryRequestAndAnswerWithItsWireBytes) {

@@ -1,0 +1,178 @@
+// What the DTM costs per transaction of a full upload: the frame's UploadRequest to the DTM
+// hosted in front of the stand-in parent channel and the simulated HART 7 device (no wire
+// delay), until the DTM reports the upload finished, beside a baseline measured in the same run:
+//   ChannelAloneUpload   the upload's 11 transactions straight to a channel and its device, the
+//                        request documents made beforehand, the answers taken without evaluation
+//   DtmUpload            the whole upload through the DTM: 11 transactions packed, sent,
+//                        evaluated into the data set, the upload's end reported (the DTM stays
+//                        connected after the first run, as it does without AlwaysDisconnect)
+// The loop runs on a manual clock, so the DTM's waits cost no time; what is timed is the work.
+// Counters, in seconds: CPU per transaction of each, and, from rounds of both taken in turns, the
+// baseline's and the DTM's share per transaction (the upload's CPU less the baseline's, over 11).
+// Goal: under 0.5 ms of DTM CPU per transaction.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BaselineRatio.h"
+#include "ManualLoop.h"
+#include "GeneratedDefinitions.h"
+#include "HostedDtm.h"
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/IFdtCommunicationEvents.h"
+#include "frame/FdtFrame.h"
+#include "frame/ParentChannel.h"
+#include "frame/SimulatedHartDevice.h"
+#include "os/MessageLoop.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/Registration.h"
+
+namespace {
+
+constexpr const char* kTag = "BENCH-1";
+constexpr const char* kHartProtocolId = "036D1498-387B-11D4-86E1-00E0987270B9";
+// The upload of the default definitions: commands 0, 3, 12, 13, 14, 15, 16, 20, 90, 512 (through
+// command 31) and 38.
+struct Transaction {
+    uint16_t command;
+    fdt::HARTCommDocument::Bytes data;
+};
+const std::vector<Transaction> kUpload = {{0, {}},  {3, {}},  {12, {}}, {13, {}}, {14, {}},         {15, {}},
+                                          {16, {}}, {20, {}}, {90, {}}, {31, {0x02, 0x00}}, {38, {}}};
+const double kTransactions = static_cast<double>(kUpload.size());
+
+std::string written(const fdt::HARTCommDocument& document) {
+    std::string text;
+    fdt::HARTCommXml().GenerateXML(text, document);
+    return text;
+}
+
+os::MessageLoop& loop() {
+    return bench::manualLoop();
+}
+
+// Counts the channel's answers without reading them.
+struct Counter : fdt::IFdtCommunicationEvents {
+    long answers = 0;
+    void OnConnectResponse(const std::string&, const std::string&) override { ++answers; }
+    void OnDisconnectResponse(const std::string&, const std::string&) override { ++answers; }
+    void OnTransactionResponse(const std::string&, const std::string&) override { ++answers; }
+    void OnAbort(const std::string&) override {}
+};
+
+// A channel and its device of their own, connected, with the upload's requests written.
+struct ChannelAlone {
+    std::shared_ptr<frame::ParentChannel> channel =
+        std::make_shared<frame::ParentChannel>(std::make_shared<frame::SimulatedHartDevice>());
+    std::shared_ptr<Counter> events = std::make_shared<Counter>();
+    std::vector<std::string> requests;
+
+    ChannelAlone() {
+        fdt::HARTCommDocument connect;
+        connect.connectRequest = fdt::HARTCommDocument::ConnectRequest{fdt::HARTCommDocument::Address{0, "", 5}};
+        channel->ConnectRequest(events, "C", kHartProtocolId, written(connect));
+        loop().doEvents();
+        for (const Transaction& transaction : kUpload) {
+            fdt::HARTCommDocument request;
+            request.transactionRequest = fdt::HARTCommDocument::TransactionRequest{channel->communicationReference(),
+                                                                                  transaction.command, transaction.data};
+            requests.push_back(written(request));
+        }
+    }
+    bool upload() {
+        const long before = events->answers;
+        for (const std::string& request : requests) {
+            channel->TransactionRequest("T", request);
+            loop().doEvents();
+        }
+        return events->answers == before + static_cast<long>(requests.size());
+    }
+};
+
+// The DTM as the frame hosts it, with the trace off, in front of a channel and device of its own.
+struct FramedDtm {
+    os::testing::TempFolder folder;
+    std::ostringstream notices;
+    std::shared_ptr<frame::FdtFrame> host;
+
+    FramedDtm() {
+        bench::switchTraceOff(folder.path());
+        auto& registry = com::ClassRegistry::instance();
+        plinth::registerClasses(registry);
+        PandevComm::registerClasses(registry);
+        StreamPort::registerClasses(registry);
+        PandevDtm::registerClasses(registry);
+        host = std::make_shared<frame::FdtFrame>(folder.path() / "project", frame::UserInformation{}, notices);
+        host->OpenDtm(PandevDtm::Main::ProgId, kTag);
+        host->SetDeviceCommunication(kTag, std::make_shared<frame::SimulatedHartDevice>());
+    }
+    ~FramedDtm() { host->CloseDtm(kTag, false); }
+    bool upload() {
+        notices.str({});
+        return host->UploadDataSet(kTag).value_or(false);
+    }
+};
+
+// Made on first use and ended by main, before the thread's loop goes.
+bench::ProgramObject<ChannelAlone> channelHolder;
+bench::ProgramObject<FramedDtm> dtmHolder;
+
+ChannelAlone& channelAlone() {
+    return channelHolder.get();
+}
+
+FramedDtm& framedDtm() {
+    return dtmHolder.get();
+}
+
+// CPU seconds per transaction of the rounds benchmark's own loop ran.
+benchmark::Counter perTransaction() {
+    return benchmark::Counter(kTransactions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ChannelAloneUpload(benchmark::State& state) {
+    if (!channelAlone().upload()) {
+        state.SkipWithError("the channel does not answer every request");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(channelAlone().upload());
+    state.counters["per_transaction"] = perTransaction();
+}
+BENCHMARK(ChannelAloneUpload)->Unit(benchmark::kMicrosecond);
+
+void DtmUpload(benchmark::State& state) {
+    if (!framedDtm().upload()) {
+        state.SkipWithError(("the upload does not succeed: " + framedDtm().notices.str()).c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(framedDtm().upload());
+    state.counters["per_transaction"] = perTransaction();
+    const bench::TurnTimes times = bench::timesInTurns([] { benchmark::DoNotOptimize(framedDtm().upload()); },
+                                                       [] { benchmark::DoNotOptimize(channelAlone().upload()); }, 20, 0.5);
+    const double perUpload = static_cast<double>(times.rounds) * kTransactions;
+    state.counters["baseline_per_transaction"] = times.baselineSeconds / perUpload;
+    state.counters["dtm_share_per_transaction"] = (times.measuredSeconds - times.baselineSeconds) / perUpload;
+}
+BENCHMARK(DtmUpload)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv, [] {
+        dtmHolder.end();
+        channelHolder.end();
+    });
+}
