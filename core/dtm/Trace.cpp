@@ -119,11 +119,15 @@ void Trace(std::string_view text, int32_t level) {
     if (text.find("-->") != std::string_view::npos) {
         state.traceDepth += 2;
     }
-    std::string indented(static_cast<size_t>(state.traceDepth), ' ');
-    indented += text;
+    const auto depth = static_cast<size_t>(state.traceDepth);
     if (text.find("<--") != std::string_view::npos) {
         state.traceDepth = std::max(0, state.traceDepth - 2);
     }
+    if (state.traceFile.empty() && !os::Debugger::listening()) {
+        return;
+    }
+    std::string indented(depth, ' ');
+    indented += text;
     if (!state.traceFile.empty()) {
         writeFileLine(indented);
     }
@@ -139,6 +143,9 @@ void TraceAlways(std::string_view text) {
 }
 
 void DebugOutput(std::string_view prefix, std::string_view text) {
+    if (!os::Debugger::listening()) {
+        return;
+    }
     std::string lead(prefix);
     lead += ": \t";
     size_t start = 0;
