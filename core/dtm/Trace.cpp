@@ -134,9 +134,24 @@ void Trace(std::string_view text, int32_t level) {
     DebugOutput(kDebugPrefix, indented);
 }
 
-void TraceAlways(std::string_view text) {
+void TraceAlways(std::string_view text) { TraceAlways({text}); }
+
+void TraceAlways(std::initializer_list<std::string_view> pieces) {
     readSettingsForTrace();
-    if ((state.traceMask & kAlwaysLevelBit) != 0 && !state.traceFile.empty()) {
+    const bool toFile = (state.traceMask & kAlwaysLevelBit) != 0 && !state.traceFile.empty();
+    if (!toFile && !os::Debugger::listening()) {
+        return;
+    }
+    std::string text;
+    size_t length = 0;
+    for (const auto piece : pieces) {
+        length += piece.size();
+    }
+    text.reserve(length);
+    for (const auto piece : pieces) {
+        text += piece;
+    }
+    if (toFile) {
         writeFileLine(text);
     }
     DebugOutput(kDebugPrefix, text);
