@@ -65,13 +65,7 @@ ParameterListManager::~ParameterListManager() {
 }
 
 void ParameterListManager::traceStep(std::string_view prefix, std::string_view operation, std::string_view step) {
-    std::string line;
-    line.reserve(prefix.size() + 5 + operation.size() + step.size());
-    line += prefix;
-    line += " --> ";
-    line += operation;
-    line += step;
-    TraceAlways(line);
+    TraceAlways({prefix, " --> ", operation, step});
 }
 
 const std::shared_ptr<CommandArgs::CXML_Parameters>& ParameterListManager::variables() {

@@ -119,26 +119,48 @@ void Trace(std::string_view text, int32_t level) {
     if (text.find("-->") != std::string_view::npos) {
         state.traceDepth += 2;
     }
-    std::string indented(static_cast<size_t>(state.traceDepth), ' ');
-    indented += text;
+    const auto depth = static_cast<size_t>(state.traceDepth);
     if (text.find("<--") != std::string_view::npos) {
         state.traceDepth = std::max(0, state.traceDepth - 2);
     }
+    if (state.traceFile.empty() && !os::Debugger::listening()) {
+        return;
+    }
+    std::string indented(depth, ' ');
+    indented += text;
     if (!state.traceFile.empty()) {
         writeFileLine(indented);
     }
     DebugOutput(kDebugPrefix, indented);
 }
 
-void TraceAlways(std::string_view text) {
+void TraceAlways(std::string_view text) { TraceAlways({text}); }
+
+void TraceAlways(std::initializer_list<std::string_view> pieces) {
     readSettingsForTrace();
-    if ((state.traceMask & kAlwaysLevelBit) != 0 && !state.traceFile.empty()) {
+    const bool toFile = (state.traceMask & kAlwaysLevelBit) != 0 && !state.traceFile.empty();
+    if (!toFile && !os::Debugger::listening()) {
+        return;
+    }
+    std::string text;
+    size_t length = 0;
+    for (const auto piece : pieces) {
+        length += piece.size();
+    }
+    text.reserve(length);
+    for (const auto piece : pieces) {
+        text += piece;
+    }
+    if (toFile) {
         writeFileLine(text);
     }
     DebugOutput(kDebugPrefix, text);
 }
 
 void DebugOutput(std::string_view prefix, std::string_view text) {
+    if (!os::Debugger::listening()) {
+        return;
+    }
     std::string lead(prefix);
     lead += ": \t";
     size_t start = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ inline void Trace(std::string_view text, ServiceType level) { Trace(text, static
 // Sends the text to the debugger output always and to the trace file (unindented) when level 9
 // is enabled.
 void TraceAlways(std::string_view text);
+// The same for the pieces written one after another as one text; they are joined only when
+// the line goes somewhere.
+void TraceAlways(std::initializer_list<std::string_view> pieces);
 
 // Sends prefix, ": ", a TAB and the text to the debugger output; every CR LF inside the text
 // starts a new line with the same lead.

@@ -43,11 +43,7 @@ const std::string& parameterNameOf(PandevCommand::CXML_CmdParameter& parameter) 
 } // namespace
 
 void GenericCommandManager::traceStep(std::string_view operation, std::string_view step) {
-    std::string line(kClassName);
-    line += " --> ";
-    line += operation;
-    line += step;
-    TraceAlways(line);
+    TraceAlways({kClassName, " --> ", operation, step});
 }
 
 GenericCommandManager::GenericCommandManager()

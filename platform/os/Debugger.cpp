@@ -3,6 +3,7 @@
 #include "os/SecretTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +23,12 @@ std::vector<Debugger::Capture*>& captures() {
     static std::vector<Debugger::Capture*> list;
     return list;
 }
+
+// The number of live captures, kept beside the list so that a line nobody takes costs no lock.
+std::atomic<std::size_t> g_captureCount{0};
+
+// Read at every line, so that setting the variable while the process runs takes effect at once.
+bool copiesToStderr() { return std::getenv("PANDEV_DEBUG_OUTPUT") != nullptr; }
 
 std::set<std::string, std::less<>>& linesWrittenOnce() {
     static std::set<std::string, std::less<>> lines;
@@ -44,13 +51,19 @@ void Debugger::forgetLinesWrittenOnce() {
     linesWrittenOnce().clear();
 }
 
+bool Debugger::listening() { return g_captureCount.load(std::memory_order_acquire) != 0 || copiesToStderr(); }
+
 void Debugger::output(std::string_view text) {
+    // Most lines go nowhere: they are neither masked nor copied.
+    const bool toStderr = copiesToStderr();
+    if (!toStderr && g_captureCount.load(std::memory_order_acquire) == 0)
+        return;
     const std::string masked = SecretTexts::mask(text);
     const std::string_view line = masked;
     std::lock_guard lock(sinkMutex());
     for (Capture* capture : captures())
         capture->lines_.emplace_back(line);
-    if (std::getenv("PANDEV_DEBUG_OUTPUT")) {
+    if (toStderr) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         if (line.empty() || line.back() != '\n')
             std::fputc('\n', stderr);
@@ -60,12 +73,14 @@ void Debugger::output(std::string_view text) {
 Debugger::Capture::Capture() {
     std::lock_guard lock(sinkMutex());
     captures().push_back(this);
+    g_captureCount.store(captures().size(), std::memory_order_release);
 }
 
 Debugger::Capture::~Capture() {
     std::lock_guard lock(sinkMutex());
     auto& list = captures();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    g_captureCount.store(list.size(), std::memory_order_release);
 }
 
 bool Debugger::Capture::contains(std::string_view line) const {

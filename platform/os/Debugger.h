@@ -17,6 +17,9 @@ public:
     // Forgets the lines outputOnce wrote, so each is written again once: for the test
     // environment, which starts every test as a new process would.
     static void forgetLinesWrittenOnce();
+    // Whether a line written now reaches anyone (a capture, or stderr): a writer may skip
+    // building lines nobody takes.
+    static bool listening();
 
     // Collects every line written while it lives; captures may nest, each sees every line.
     class Capture {

@@ -126,6 +126,14 @@ TEST_F(TraceTest, LevelNineWritesEveryLevelAndUnindentedAlwaysLines) {
     EXPECT_EQ(traceText(), expected);
 }
 
+TEST_F(TraceTest, AlwaysLinesFromPiecesAreWrittenJoined) {
+    configure("9");
+    TraceAlways({"Class", " --> ", "Operation", " started"});
+    TraceAlways({});
+    EXPECT_EQ(traceText(), "9:5:07.250: Class --> Operation started\r\n9:5:07.250: \r\n");
+    EXPECT_EQ(debugger.lines(), (Lines{"QZ: \tClass --> Operation started", "QZ: \t"}));
+}
+
 TEST_F(TraceTest, NestingDepth) {
     struct Case {
         const char* name;
