@@ -186,6 +186,16 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesEndsFai
     EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put R2", "A: DTMStatus 0", "A: OnAccessFinished R2 False"}));
     ASSERT_EQ(m_page->puts.size(), 1u);
     EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
+
+    // So does a write only command 89 carries.
+    m_calls.lines.clear();
+    m_page->puts.clear();
+    const auto written = list()->GetValueByName("CURRENT_DATE");
+    ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument({{"CURRENT_DATE", written}}, list())));
+    waitUntilAnswered();
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put W1", "A: DTMStatus 0", "A: OnAccessFinished W1 False"}));
+    ASSERT_EQ(m_page->puts.size(), 1u);
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
 }
 
 TEST_F(DataAccessOnline, AFailedReadAnswersEachAskedParameterWithItsError) {
