@@ -104,12 +104,15 @@ bool CommandSequencer::IsValidRequest(const std::shared_ptr<OnlineRequestEntry>&
     return required(m_commandManager).GetCommand(request->commandNumber(), request->commandExtension()) != nullptr;
 }
 
+bool CommandSequencer::RevisionLacks(int16_t commandNumber) const {
+    return revisionLacks(required(required(m_parameterList).GetInstanceofHARTVersion()).GetVersion(), commandNumber);
+}
+
 std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::string&) {
     while (m_requests->Count() > 0) {
         auto request = m_requests->Item(1);
         m_requests->Remove(1);
-        const auto version = required(required(m_parameterList).GetInstanceofHARTVersion()).GetVersion();
-        if (request && revisionLacks(version, request->commandNumber()))
+        if (request && RevisionLacks(request->commandNumber()))
             continue;
         if (IsValidRequest(request))
             return request;

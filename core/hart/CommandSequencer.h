@@ -88,6 +88,8 @@ public:
     const std::shared_ptr<RequestCollection>& Requests() const { return m_requests; }
     // True when the command definitions hold the request's command.
     bool IsValidRequest(const std::shared_ptr<OnlineRequestEntry>& request) const;
+    // True when the revision of the device the offline list describes lacks the command.
+    bool RevisionLacks(int16_t commandNumber) const;
     // Takes requests from the head until one may be sent: a command the device's revision lacks
     // and a command without definition are dropped silently (their place in the action passes to
     // no other request). Nothing when the queue runs empty.

@@ -651,6 +651,9 @@ public:
     struct RequestCommands {
         std::vector<std::vector<com::Variant>> preWrite;
         std::vector<std::vector<com::Variant>> commands;
+        // The failed answer for what only commands the device's revision lacks would carry; the
+        // sequencer would drop them unanswered. None when every command may be sent.
+        std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupported;
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
     // The request variables document of one command of the request: the placeholder for a

@@ -423,12 +423,15 @@ bool ParameterManager::CancelOnline(const std::string&) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_CancelOnline started");
     const auto failure = com::trap([&] {
         m_sLastErrorMessage.clear();
-        m_bCancelOnline = true;
         m_bRebuildParameters = false;
         const std::string running = !m_sUploadInvokeId.empty()     ? m_sUploadInvokeId
                                     : !m_sDownloadInvokeId.empty() ? m_sDownloadInvokeId
                                     : !m_sCompareInvokeId.empty()  ? m_sCompareInvokeId
                                                                    : m_sDeviceStatusInvokeId;
+        // Only a running action's answers clear the mark: left behind by a cancel of nothing, it
+        // would abort the next, unrelated action at its first answer.
+        if (!running.empty())
+            m_bCancelOnline = true;
         m_TimeOut_Queue->QueueCall(dispatchSelf(), "TimeOUT", com::Variant(running));
     });
     if (failure) {

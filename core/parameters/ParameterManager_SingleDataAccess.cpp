@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace PandevDtm {
 
@@ -111,6 +112,60 @@ std::shared_ptr<fdt::DtmVariable> copyWithValue(const std::shared_ptr<fdt::DtmVa
     return copy;
 }
 
+// The definitions of the request's parameters that the command's response carries: a read's
+// asked parameters, a write's written ones (ids compared without regard to case).
+std::vector<ParameterListManager::Parameter> answeredDefinitions(SingleDataAccessEntry& record,
+                                                                 GenericCommandManager& definitions,
+                                                                 ParameterListManager& offline,
+                                                                 const GenericCommandManager::CommandId& commandId) {
+    std::vector<ParameterListManager::Parameter> answered;
+    const auto command = definitions.GetCommand(commandId.number, commandId.extension);
+    for (const auto& name : parameterNames(command ? command->Response() : nullptr)) {
+        auto definition = offline.GetParameterByName(name);
+        if (!definition) {
+            if (IsConstantName(name))
+                continue;
+            com::raise(com::err::InvalidProcedureCall, kClassName, "The response names an unknown parameter " + name);
+        }
+        const auto asks = [&](const auto& parameters) {
+            for (const auto& parameter : parameters)
+                if (com::equalsNoCase(parameter->id(), definition->id()))
+                    return true;
+            return false;
+        };
+        const auto& information = record.InformationDocument();
+        const auto& access = record.AccessDocument();
+        if ((information && asks(*information->Parameter())) || (!information && access && asks(*access->Parameter())))
+            answered.push_back(std::move(definition));
+    }
+    return answered;
+}
+
+// A failed answer for the request's parameters that only the left-out commands carry; none when
+// the sent commands carry them all.
+std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupportedAnswer(SingleDataAccessEntry& record,
+                                                                     GenericCommandManager& definitions,
+                                                                     ParameterListManager& offline,
+                                                                     const CommandList& leftOut, const CommandList& sent,
+                                                                     const std::shared_ptr<fdt::CommunicationError>& error) {
+    std::unordered_set<std::string> carried;
+    for (const auto& command : sent)
+        for (const auto& definition : answeredDefinitions(record, definitions, offline, command))
+            carried.insert(com::foldCase(definition->id()));
+    auto answer = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    for (const auto& command : leftOut)
+        for (const auto& definition : answeredDefinitions(record, definitions, offline, command)) {
+            if (!carried.insert(com::foldCase(definition->id())).second)
+                continue;
+            auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+            parameter->id(definition->id());
+            parameter->tableCode(definition->tableCode());
+            parameter->CommunicationError(error);
+            answer->Parameter()->Add(std::move(parameter));
+        }
+    return answer->Parameter()->Count() > 0 ? answer : nullptr;
+}
+
 com::Variant identityValue(const DeviceIdentity& longAddress, size_t index) {
     switch (index) {
     case 0:
@@ -159,6 +214,8 @@ void ParameterManager::GenericCommandExecution(std::vector<com::Variant>& attrib
         auto requests = CommandsForRequest(*record);
         for (auto& command : requests.preWrite)
             BuildGenericCommand(command);
+        if (requests.unsupported)
+            putAnswer(requests.unsupported, *record);
         if (requests.commands.empty()) {
             FailSingleDataAccessRequest(invokeId);
             return;
@@ -211,6 +268,9 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
 
     const float step = commands.size() >= 2 ? 100.0F / static_cast<float>(commands.size()) : 0.0F;
     const bool lateBinding = record.AccessDocument() != nullptr;
+    const auto sequencer = CommandSequencer();
+    CommandList leftOut;
+    CommandList sent;
     for (size_t i = 0; i < commands.size(); ++i) {
         const auto& command = commands[i];
         std::string variables = ParameterListForRequest(command.number, command.extension, record);
@@ -221,10 +281,20 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         // A command without definition would never be answered, and the request never end.
         if (frame.empty())
             continue;
+        // Nor would one the device's revision lacks, which the sequencer drops: what only it
+        // carries is answered as failed.
+        if (sequencer->RevisionLacks(command.number)) {
+            leftOut.push_back(command);
+            continue;
+        }
         std::string invokeId = m_objInvokeIdGenerator->NewInvokeId();
         record.AddInvokeId(invokeId);
         result.commands.push_back(commandElement(std::move(frame), std::move(variables), std::move(invokeId), lateBinding));
+        sent.push_back(command);
     }
+    if (!leftOut.empty())
+        result.unsupported =
+            unsupportedAnswer(record, *GenericCommandManager(), *ParameterListManager(), leftOut, sent, DefaultErrorObject());
     return result;
 }
 
@@ -391,29 +461,9 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
             if (IsResponseVariable(asked->name()))
                 add(asked->id(), asked->tableCode(), success ? offline.GetVariableByName(asked->name()) : nullptr);
 
-    const auto command = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
-    for (const auto& name : parameterNames(command ? command->Response() : nullptr)) {
-        const auto definition = offline.GetParameterByName(name);
-        if (!definition) {
-            if (IsConstantName(name))
-                continue;
-            com::raise(com::err::InvalidProcedureCall, kClassName, "The response names an unknown parameter " + name);
-        }
-        const auto matches = [&](const auto& parameter) { return com::equalsNoCase(parameter->id(), definition->id()); };
-        if (information) {
-            for (const auto& asked : *information->Parameter())
-                if (matches(asked)) {
-                    add(definition->id(), definition->tableCode(), definition->DtmVariable());
-                    break;
-                }
-        } else if (const auto& access = record.AccessDocument()) {
-            for (const auto& written : *access->Parameter())
-                if (matches(written)) {
-                    add(definition->id(), definition->tableCode(), definition->DtmVariable());
-                    break;
-                }
-        }
-    }
+    for (const auto& definition : answeredDefinitions(record, *GenericCommandManager(), offline,
+                                                      {request.commandNumber(), request.commandExtension()}))
+        add(definition->id(), definition->tableCode(), definition->DtmVariable());
     if (success && record.FunctionDocument())
         auditAnsweredFunctions(record, request);
     return answer;

@@ -198,5 +198,26 @@ TEST_F(CompareAndCancel, ACancelledUploadEndsAtItsLateAnswerAndGivesItsLockBackO
     expectInOrder({"Upload finished U2: True"});
 }
 
+// A cancel of nothing leaves nothing behind: the next action, over a new connection or the open
+// one, runs to its end.
+TEST_F(CompareAndCancel, ACancelWhileNothingRunsLeavesTheNextUploadAlone) {
+    configure({}, "0");
+    connectDevice();
+    for (const std::string invokeId : {"U1", "U2"}) {
+        SCOPED_TRACE(m_manager->CurrentCommunicationReference().empty() ? "not connected" : "connected");
+        const auto from = logSize();
+        EXPECT_TRUE(m_manager->CancelOnline("C1"));
+        testenv::loop().sleep(5000); // the time-out queued for no action does nothing
+        EXPECT_EQ(requestsOf(Request::Disconnect), 0);
+
+        ASSERT_TRUE(m_manager->Upload("FDT", invokeId));
+        waitUntilIdle(false);
+        expectInOrder({"Upload finished " + invokeId + ": True"}, from);
+        EXPECT_EQ(requestsOf(Request::Disconnect), 0);
+        EXPECT_EQ(m_manager->LockCount(), 0);
+        EXPECT_FALSE(m_manager->CurrentCommunicationReference().empty());
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test

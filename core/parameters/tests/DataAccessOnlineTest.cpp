@@ -4,6 +4,7 @@
 #include "core/parameters/tests/DataAccessClient.h"
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "core/hart/HARTVersion.h"
 #include "core/hart/MethodEntry.h"
 #include "core/parameters/SingleDataAccessEntry.h"
 
@@ -150,6 +151,51 @@ TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndEndsWithoutTheOth
     waitUntilAnswered();
     EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: DTMStatus 0", "A: OnAccessFinished F2 False"}));
     EXPECT_EQ(sentCommands().size(), sent.size()) << "no transaction";
+}
+
+TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesEndsFailedForThatAlone) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    start(std::move(profile));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
+    waitUntilIdle();
+    ASSERT_EQ(list()->GetInstanceofHARTVersion()->GetVersion(), HART5);
+    const std::string date = list()->GetIdByName("CURRENT_DATE");
+    const std::string failed = "error " + std::to_string(m_manager->DefaultErrorObject()->errorCode());
+
+    // Command 90 is HART 7's: the rest of the read runs, the clock's date alone fails.
+    m_calls.lines.clear();
+    const auto sentBefore = sentCommands().size();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE", "CURRENT_DATE"}, list())));
+    waitUntilAnswered();
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<int>{12}));
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put R1", "A: Put R1", "A: OnAccessFinished R1 True"}));
+    ASSERT_EQ(m_page->puts.size(), 2u);
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
+    EXPECT_EQ(valuesOf(m_page->puts[1]),
+              (std::map<std::string, std::string>{{"MESSAGE", device().profile().message}}));
+
+    // Nothing left to send: the request ends at once.
+    m_calls.lines.clear();
+    m_page->puts.clear();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R2", readDocument({"CURRENT_DATE"}, list())));
+    waitUntilAnswered();
+    EXPECT_EQ(sentCommands().size(), sent.size());
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put R2", "A: DTMStatus 0", "A: OnAccessFinished R2 False"}));
+    ASSERT_EQ(m_page->puts.size(), 1u);
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
+
+    // So does a write only command 89 carries.
+    m_calls.lines.clear();
+    m_page->puts.clear();
+    const auto written = list()->GetValueByName("CURRENT_DATE");
+    ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument({{"CURRENT_DATE", written}}, list())));
+    waitUntilAnswered();
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put W1", "A: DTMStatus 0", "A: OnAccessFinished W1 False"}));
+    ASSERT_EQ(m_page->puts.size(), 1u);
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
 }
 
 TEST_F(DataAccessOnline, AFailedReadAnswersEachAskedParameterWithItsError) {

@@ -7,6 +7,7 @@
 #include "core/dtm/PandevTools.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/DeviceIdentity.h"
+#include "core/hart/HARTVersion.h"
 #include "core/hart/OnlineRequestEntry.h"
 #include "core/parameters/InvokeIdParameterHelper.h"
 #include "core/parameters/SingleDataAccessEntry.h"
@@ -343,6 +344,7 @@ TEST_F(DataAccess, AFunctionTakesItsRequestValuesFromItsDocumentOrElseFromTheCli
     const std::string reference = m_manager->Connect(page);
     const auto date = CreateVariable("CURRENT_DATE", m_list->GetTypeByName("CURRENT_DATE"));
     const auto time = CreateVariable("CURRENT_TIME_OF_DAY", m_list->GetTypeByName("CURRENT_TIME_OF_DAY"));
+    m_list->GetInstanceofHARTVersion()->SetHARTVersion(7, 0); // a device that has command 89
 
     // The client has nothing for command 89: one message per value asked, and the command is left out.
     ASSERT_TRUE(m_manager->ExecuteFunction(reference, "F1",
