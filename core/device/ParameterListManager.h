@@ -10,6 +10,7 @@
 // resource server it was given.
 
 #include "CommandArgs/CXML_Parameters.h"
+#include "core/device/ChangedVariablesText.h"
 #include "fdt/AuditTrailParameterChange.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/Fdt_dataType.h"
@@ -106,8 +107,9 @@ public:
 
     // --- __ParameterListManager ---
     // The variables document text (node id "CHANGED") and its object; raised at most once per
-    // SetValueByName or SetParameterList, after all its values are stored.
-    com::Event<const std::string&, const std::shared_ptr<fdt::VariablesDocument>&> ParameterChanged;
+    // SetValueByName or SetParameterList, after all its values are stored. The text is rendered
+    // when a listener first takes it.
+    com::Event<const ChangedVariablesText&, const std::shared_ptr<fdt::VariablesDocument>&> ParameterChanged;
     // Declared for listeners; never raised.
     com::Event<> ParameterRemoved;
 

@@ -4,7 +4,6 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/Trace.h"
 
-#include "fdt/VariablesConverter.h"
 
 #include <utility>
 
@@ -109,10 +108,8 @@ void ParameterListManager::InformClients() {
         document->setNodeId("CHANGED");
         // The document takes the changed list over; a listener that stores values starts its own.
         document->setDtmVariables(std::exchange(m_changed, std::make_shared<fdt::DtmVariableList>()));
-        fdt::VariablesConverter converter;
-        std::string text;
-        if (converter.Write(document, text))
-            ParameterChanged.raise(text, document);
+        const ChangedVariablesText text(document);
+        ParameterChanged.raise(text, document);
     }
     ended(kListPrefix, "InformClients");
 }

@@ -2,6 +2,7 @@
 # documents and the conversion of older data sets.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AuditTrailGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChangedVariablesText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DTMCompatibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DTMVariableAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp

@@ -71,7 +71,7 @@ bool GenericCommandManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaC
         m_objParameterListManager = std::move(parameterListManager);
         std::weak_ptr<GenericCommandManager> weak = std::static_pointer_cast<GenericCommandManager>(shared_from_this());
         m_parameterChanged = required(m_objParameterListManager)
-                                 .ParameterChanged.connect([weak](const std::string&, const auto& changed) {
+                                 .ParameterChanged.connect([weak](const auto&, const auto& changed) {
                                      if (auto self = weak.lock())
                                          self->m_objParameterListManager_ParameterChanged(changed);
                                  });

@@ -157,7 +157,7 @@ std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
     if (!m_objParameterListManager) {
         list(m_objParameterListManager, "Offline");
         m_offlineListChanged = m_objParameterListManager->ParameterChanged.connect(
-            [this](const std::string& document, const std::shared_ptr<fdt::VariablesDocument>& variables) {
+            [this](const ChangedVariablesText& document, const std::shared_ptr<fdt::VariablesDocument>& variables) {
                 m_objParameterListManager_ParameterChanged(document, variables);
             });
         m_offlineListRemoved = m_objParameterListManager->ParameterRemoved.connect(

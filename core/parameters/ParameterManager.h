@@ -77,6 +77,7 @@ class ResourceServer;
 
 namespace PandevDtm {
 
+class ChangedVariablesText;
 class CommandEvaluator;
 class CommandGenerator;
 class CommandSequencer;
@@ -712,7 +713,7 @@ private:
     void addDevFunction(ZEBPDAccessInformation::CXML_Information& information,
                         PandevCommand::CXML_HARTCommand& command) const;
     // The offline list's handlers: every change goes to the pages and to each client.
-    void m_objParameterListManager_ParameterChanged(const std::string& sParameterList,
+    void m_objParameterListManager_ParameterChanged(const ChangedVariablesText& sParameterList,
                                                     const std::shared_ptr<fdt::VariablesDocument>& objParameterList);
     void m_objParameterListManager_ParameterRemoved();
 

@@ -275,10 +275,13 @@ std::string ParameterManager::AccessExtendedInformation(const std::string& refer
 // --- changes of the data set ---
 
 void ParameterManager::m_objParameterListManager_ParameterChanged(
-    const std::string& sParameterList, const std::shared_ptr<fdt::VariablesDocument>& objParameterList) {
+    const ChangedVariablesText& sParameterList, const std::shared_ptr<fdt::VariablesDocument>& objParameterList) {
     TraceAlways("ParameterManager --> m_objParameterListManager_ParameterChanged Started");
-    std::string parameterList = sParameterList;
-    ParameterChanged.raise(parameterList);
+    // The text is rendered only for listeners of this event.
+    if (ParameterChanged.hasHandlers() && !sParameterList.text().empty()) {
+        std::string parameterList = sParameterList.text();
+        ParameterChanged.raise(parameterList);
+    }
     // A failure ends the fan-out silently: a client must not stop the list's change.
     const auto failure = com::trap([&] {
         if (m_colDataAccessClients->Count() == 0 || !objParameterList)

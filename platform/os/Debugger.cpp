@@ -1,9 +1,11 @@
 #include "os/Debugger.h"
 
+#include "os/Environment.h"
 #include "os/SecretTexts.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -27,8 +29,19 @@ std::vector<Debugger::Capture*>& captures() {
 // The number of live captures, kept beside the list so that a line nobody takes costs no lock.
 std::atomic<std::size_t> g_captureCount{0};
 
-// Read at every line, so that setting the variable while the process runs takes effect at once.
-bool copiesToStderr() { return std::getenv("PANDEV_DEBUG_OUTPUT") != nullptr; }
+// Read again whenever the environment has changed, so that setting the variable while the process
+// runs takes effect at once; the process changes its environment only through os::setEnv and
+// os::unsetEnv, which count their changes.
+bool copiesToStderr() {
+    static std::atomic<std::uint64_t> readAt{~std::uint64_t{0}};
+    static std::atomic<bool> copies{false};
+    const std::uint64_t generation = environmentGeneration();
+    if (readAt.load(std::memory_order_acquire) != generation) {
+        copies.store(std::getenv("PANDEV_DEBUG_OUTPUT") != nullptr, std::memory_order_relaxed);
+        readAt.store(generation, std::memory_order_release);
+    }
+    return copies.load(std::memory_order_relaxed);
+}
 
 std::set<std::string, std::less<>>& linesWrittenOnce() {
     static std::set<std::string, std::less<>> lines;

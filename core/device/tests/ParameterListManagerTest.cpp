@@ -98,6 +98,23 @@ TEST_F(ParameterListManagerTest, AChangedValueIsReportedOnceAndMarksItsParameter
     EXPECT_FALSE(list->ParametersAreDirty());
 }
 
+TEST_F(ParameterListManagerTest, TheChangeTextIsRenderedOnceAndEveryListenerTakingItGetsTheSame) {
+    std::vector<const std::string*> taken;
+    const auto first = list->ParameterChanged.connect([&](const ChangedVariablesText& text, const auto&) {
+        taken.push_back(&text.text());
+    });
+    const auto second = list->ParameterChanged.connect([&](const std::string& text, const auto&) {
+        taken.push_back(&text);
+    });
+    list->SetValueByName("URV", 100.0, fdt::fdt_float);
+    ASSERT_EQ(changes.size(), 1u);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0], taken[1]) << "rendered once";
+    std::string written;
+    ASSERT_TRUE(fdt::VariablesConverter().Write(changes[0].document, written));
+    EXPECT_EQ(changes[0].text, written);
+}
+
 TEST_F(ParameterListManagerTest, WhatCountsAsAChange) {
     struct Case {
         const char* label;
