@@ -125,6 +125,11 @@ std::vector<uint8_t> CommandGenerator::requestData(const PandevCommand::CXML_HAR
     return PackParameter(required(parameters), variables);
 }
 
+bool CommandGenerator::PacksFromCommandNumber(std::string_view name, int16_t commandNumber) {
+    return GenericCommandManager::IsCommandNumberField(name) ||
+           (name == "EXTENDED_CMD_NUM" && commandNumber > kHighestOneByteCommand);
+}
+
 std::vector<uint8_t> CommandGenerator::PackParameter(const fdt::DtmVariableList& parameters,
                                                      const fdt::DtmVariableList& variables) {
     detail::traceStep(kClassName, "PackParameter", " started");

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plinth {
@@ -68,6 +69,9 @@ public:
     // variables; empty without parameters. Raises when a variable is missing, a value does not
     // fit its field or a converter fails.
     std::vector<uint8_t> PackParameter(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables);
+    // True for a request field the packing fills from the command number whatever value it is
+    // given: the command-number fields, and "EXTENDED_CMD_NUM" of an extended command.
+    static bool PacksFromCommandNumber(std::string_view name, int16_t commandNumber);
 
 private:
     std::vector<uint8_t> requestData(const PandevCommand::CXML_HARTCommand& definition,

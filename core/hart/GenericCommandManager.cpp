@@ -31,8 +31,6 @@ namespace {
 constexpr std::string_view kClassName = "GenericCommandManager";
 constexpr long kLoadFailedText = 1644;
 
-bool isCommandNumberField(std::string_view name) { return name == "CMD_NUM" || name == "CMD_NUM_513"; }
-
 const std::string& parameterNameOf(PandevCommand::CXML_CmdParameter& parameter) {
     const auto name = parameter.ParameterName();
     if (!name)
@@ -265,6 +263,10 @@ std::shared_ptr<GenericCommandManager::ResponseCodeCollection> GenericCommandMan
     return codes;
 }
 
+bool GenericCommandManager::IsCommandNumberField(std::string_view name) {
+    return name == "CMD_NUM" || name == "CMD_NUM_513";
+}
+
 std::shared_ptr<fdt::DtmVariableList> GenericCommandManager::GetRequestParametersForCommand(
     int16_t number, std::string_view extension) {
     traceStep("GetRequestParametersForCommand", " started");
@@ -293,7 +295,7 @@ void GenericCommandManager::addRequestParameters(PandevCommand::CXML_Request& re
         // The data set's own variable: the packer reads its current value.
         const auto variable = parameter->DtmVariable();
         auto valueType = [&]() -> fdt::Variant& { return required(required(required(variable).Value()).XML_Variant()); };
-        if (isCommandNumberField(name))
+        if (IsCommandNumberField(name))
             com::resumeNext([&] { required(valueType().NumberData()).setNumber(number); });
         com::resumeNext([&] { valueType().setByteLength(parameter->size()); });
         com::resumeNext([&] {

@@ -123,6 +123,8 @@ public:
     // ("$n", without key), the data set's own variable per other name, keyed by name and sized
     // by its definition; "CMD_NUM" and "CMD_NUM_513" now hold the requested number.
     std::shared_ptr<fdt::DtmVariableList> GetRequestParametersForCommand(int16_t number, std::string_view extension);
+    // "CMD_NUM" and "CMD_NUM_513": request fields that always hold the requested command number.
+    static bool IsCommandNumberField(std::string_view name);
     // True until the default file has been loaded once; then True exactly for its commands
     // (extension compared with case).
     bool IsStandardCommand(int16_t number, std::string_view extension) const;

@@ -335,7 +335,8 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
     auto asked = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
     auto& offline = *ParameterListManager();
     for (const auto& name : names) {
-        if (supplied(name))
+        // The command's own number is no value of the client's; the data set's variable is packed.
+        if (supplied(name) || CommandGenerator::PacksFromCommandNumber(name, commandNumber))
             continue;
         const auto definition = offline.GetParameterByName(name);
         if (!definition)

@@ -176,6 +176,20 @@ TEST_F(RequestPacking, TheShippedCountryCodeCommandsCarryTheirNumberAndTheSIUnit
     EXPECT_EQ(sent(main, 512), (Wire{31, "0200"}));
 }
 
+TEST(RequestPackingFields, OnlyTheCommandNumberFieldsArePackedFromTheCommandNumber) {
+    const struct {
+        const char* name;
+        int16_t number;
+        bool expected;
+    } cases[] = {
+        {"CMD_NUM", 512, true},           {"CMD_NUM_513", 513, true},      {"CMD_NUM", 12, true},
+        {"EXTENDED_CMD_NUM", 1024, true}, {"EXTENDED_CMD_NUM", 31, false}, {"COUNTRY_CODE", 513, false},
+        {"cmd_num", 512, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandGenerator::PacksFromCommandNumber(c.name, c.number), c.expected) << c.name << " " << c.number;
+}
+
 TEST_F(RequestPacking, AnyFailureGivesAnEmptyRequest) {
     writeDefaults(kIdentity + kFieldCommands);
     auto main = open();

@@ -198,6 +198,28 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesEndsFai
     EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
 }
 
+// Command 512's request holds only its command number, which the packer writes itself: nothing
+// for the client to give, so the read is sent without asking.
+TEST_F(DataAccessOnline, AnExtendedReadIsSentWithoutAskingTheClientForItsCommandNumber) {
+    frame::SimulatedHartProfile profile;
+    profile.countryCode = "DE";
+    start(std::move(profile));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
+    waitUntilIdle();
+    ASSERT_EQ(list()->GetInstanceofHARTVersion()->GetVersion(), HART7Wired);
+    m_calls.lines.clear();
+    const auto sentBefore = sentCommands().size();
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"COUNTRY_CODE"}, list())));
+    waitUntilAnswered();
+
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<int>{512}));
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put R1", "A: OnAccessFinished R1 True"}));
+    ASSERT_EQ(m_page->puts.size(), 1u);
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{"COUNTRY_CODE", "6869"}}));
+}
+
 TEST_F(DataAccessOnline, AFailedReadAnswersEachAskedParameterWithItsError) {
     start();
     connectByARead();
