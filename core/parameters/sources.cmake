@@ -20,6 +20,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SingleDataAccessEntry.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/CompareAndCancelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessErrorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessOnlineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataSetExchangeTest.cpp
