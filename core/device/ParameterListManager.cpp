@@ -4,6 +4,7 @@
 #include "core/dtm/MemoryCount.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/HARTVersion.h"
+#include "core/hart/detail/TraceStep.h"
 
 #include "PandevTables/Server.h"
 #include "plinth/ResourceServer.h"
@@ -65,7 +66,7 @@ ParameterListManager::~ParameterListManager() {
 }
 
 void ParameterListManager::traceStep(std::string_view prefix, std::string_view operation, std::string_view step) {
-    TraceAlways({prefix, " --> ", operation, step});
+    detail::traceStep(prefix, operation, step);
 }
 
 const std::shared_ptr<CommandArgs::CXML_Parameters>& ParameterListManager::variables() {

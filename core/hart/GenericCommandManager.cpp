@@ -10,6 +10,7 @@
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandDefinitionFiles.h"
 #include "core/hart/detail/CommandKey.h"
+#include "core/hart/detail/TraceStep.h"
 #include "core/parameters/ParameterManager.h"
 
 #include "PandevCommand/CXML_FDT.h"
@@ -41,7 +42,7 @@ const std::string& parameterNameOf(PandevCommand::CXML_CmdParameter& parameter) 
 } // namespace
 
 void GenericCommandManager::traceStep(std::string_view operation, std::string_view step) {
-    TraceAlways({kClassName, " --> ", operation, step});
+    detail::traceStep(kClassName, operation, step);
 }
 
 GenericCommandManager::GenericCommandManager()

@@ -60,7 +60,16 @@ com::Variant variablesDocument(const Values& values) {
     return com::Variant(text);
 }
 
-using CommandLists = test::SequencerDtm;
+class CommandLists : public test::SequencerDtm {
+protected:
+    // A DTM whose data set holds a device's transfer function: a new data set's (-1) packs into
+    // no request; a device's would.
+    std::shared_ptr<Main> openWithDeviceTransferFunction() {
+        auto main = open();
+        offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
+        return main;
+    }
+};
 
 TEST_F(CommandLists, TheDefaultDefinitionsGiveTheFixedLists) {
     const struct {
@@ -114,9 +123,7 @@ TEST_F(CommandLists, TheDefaultDefinitionsGiveTheFixedLists) {
          false,
          true},
     };
-    auto main = open();
-    // A new data set's transfer function (-1) packs into no request; a device's would.
-    offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
+    auto main = openWithDeviceTransferFunction();
     const auto sequencer = this->sequencer(main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,9 +299,7 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
          {{17, fdt_first, 0, 1905}, {34, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
         {"no command found", {{"NOWHERE", 1}}, {{38, fdt_only, 0, 1905}}},
     };
-    auto main = open();
-    // A new data set's transfer function (-1) packs into no request; a device's would.
-    offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
+    auto main = openWithDeviceTransferFunction();
     const auto sequencer = this->sequencer(main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,9 +354,7 @@ TEST_F(CommandLists, WirelessWritesHaveNoReadBacksAndNo38) {
          {{2, fdt_intermediate, 0, 1912}},
          {{2, fdt_intermediate, 0, 1912}}},
     };
-    auto main = open();
-    // A new data set's transfer function (-1) packs into no request; a device's would.
-    offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
+    auto main = openWithDeviceTransferFunction();
     const auto sequencer = this->sequencer(main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
