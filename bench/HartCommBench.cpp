@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "BaselineRatio.h"
 #include "ManualLoop.h"
 #include "PandevComm/HARTComm.h"
+#include "ProgramObject.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
 #include "fdt/IFdtCommunicationEvents.h"
@@ -147,26 +147,16 @@ struct Communication {
 };
 
 // Made on first use and ended by main, before the thread's loop goes.
-std::optional<ChannelAlone>& channelHolder() {
-    static std::optional<ChannelAlone> holder;
-    return holder;
-}
-
-std::optional<Communication>& communicationHolder() {
-    static std::optional<Communication> holder;
-    return holder;
-}
+// Made on first use and ended by main, before the thread's loop goes.
+bench::ProgramObject<ChannelAlone> channelHolder;
+bench::ProgramObject<Communication> communicationHolder;
 
 ChannelAlone& channelAlone() {
-    if (!channelHolder())
-        channelHolder().emplace();
-    return *channelHolder();
+    return channelHolder.get();
 }
 
 Communication& communication() {
-    if (!communicationHolder())
-        communicationHolder().emplace();
-    return *communicationHolder();
+    return communicationHolder.get();
 }
 
 void ChannelAloneTransaction(benchmark::State& state) {
@@ -195,12 +185,8 @@ BENCHMARK(HARTCommTransaction)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    communicationHolder().reset();
-    channelHolder().reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        communicationHolder.end();
+        channelHolder.end();
+    });
 }

@@ -6,14 +6,11 @@
 // benchmark library shuts down, because the instance counts the DTM reports at its end are
 // process-wide statics.
 
-#include <benchmark/benchmark.h>
-
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "GeneratedDefinitions.h"
 #include "PandevComm/Registration.h"
+#include "ProgramObject.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "core/dtm/Main.h"
@@ -54,34 +51,5 @@ private:
 public:
     std::shared_ptr<PandevDtm::Main> main;
 };
-
-// One object of the program, made on first use and ended by end().
-template <class T>
-class ProgramObject {
-public:
-    T& get()
-    {
-        if (!m_held)
-            m_held.emplace();
-        return *m_held;
-    }
-    void end() { m_held.reset(); }
-
-private:
-    std::optional<T> m_held;
-};
-
-// Runs the benchmarks the command line names, then end (which lets go of what they built), then
-// shuts the library down.
-inline int runBenchmarks(int argc, char** argv, const std::function<void()>& end)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    end();
-    benchmark::Shutdown();
-    return 0;
-}
 
 }  // namespace bench
