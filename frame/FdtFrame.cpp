@@ -376,7 +376,8 @@ void FdtFrame::OnProgress(const std::string& systemTag, const std::string& title
     if (show)
         notice("Progress [" + systemTag + "]: " + shown);
     else
-        notice("Progress [" + systemTag + "]: hidden" + (percentage == 0 ? std::string() : " at" + shown));
+        notice("Progress [" + systemTag + "]: hidden" +
+               (percentage == 0 ? std::string() : (title.empty() ? " at" : " at ") + shown));
 }
 
 void FdtFrame::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
