@@ -28,6 +28,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestPackingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/RequestRecordsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseEvaluationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseStatusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseValuesTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
 list(APPEND PANDEV_CORE_TEST_DEPS frame_lib frame_channel frame_device)

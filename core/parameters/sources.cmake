@@ -34,6 +34,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessOnlineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TemplateCopyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables CommandArgs
   ZEBPDAccessInformation ZEBPDParameterAccess ZEBPDFunctionAccess)

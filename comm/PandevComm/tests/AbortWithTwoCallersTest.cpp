@@ -1,0 +1,201 @@
+// An abort while two callers share the channel connection: each of them hears of it, whether its
+// request is on the wire or its answer waits for delivery.
+#include "PandevComm/HARTComm.h"
+
+#include "fdt/HARTCommDocument.h"
+#include "fdt/HARTCommXml.h"
+#include "fdt/IFdtCommunicationEvents.h"
+#include "frame/ParentChannel.h"
+#include "frame/SimulatedHartDevice.h"
+#include "os/MessageLoop.h"
+#include "plinth/CommunicationState.h"
+#include "plinth/IBaseCommunicationCallback.h"
+#include "plinth/PlinthDtmMain.h"
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+#include "testenv/TestEnvironment.h"
+#include "xml/SchemaCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PandevComm {
+namespace {
+
+using frame::ParentChannel;
+using Request = ParentChannel::Request;
+using Fault = ParentChannel::Fault;
+
+os::MessageLoop& loop() { return testenv::loop(); }
+
+// A requester: the kind of every answer it got, with the reference of a connect answer.
+class Caller : public plinth::IBaseCommunicationCallback {
+public:
+    void OnConnectResponse(const std::string&, const std::string& response) override {
+        fdt::HARTCommDocument document;
+        if (fdt::HARTCommXml().LoadXML(response, document, std::make_shared<xml::SchemaCache>()) &&
+            document.connectResponse)
+            reference = document.connectResponse->communicationReference;
+        calls.push_back("connect");
+    }
+    void OnDisconnectResponse(const std::string&, const std::string&) override { calls.push_back("disconnect"); }
+    void OnTransactionResponse(const std::string&, const std::string&) override { calls.push_back("transaction"); }
+    void OnAbort(const std::string&) override { calls.push_back("abort"); }
+
+    std::vector<std::string> calls;
+    std::string reference;
+};
+
+// The frame's events handed on to the communication object, as Main hands them on.
+class Forwarder : public fdt::IFdtCommunicationEvents {
+public:
+    void OnConnectResponse(const std::string& invokeId, const std::string& response) override {
+        if (auto c = comm.lock())
+            c->OnConnectResponse(invokeId, response);
+    }
+    void OnDisconnectResponse(const std::string& invokeId, const std::string& response) override {
+        if (auto c = comm.lock())
+            c->OnDisconnectResponse(invokeId, response);
+    }
+    void OnTransactionResponse(const std::string& invokeId, const std::string& response) override {
+        ++transactionAnswers;
+        if (auto c = comm.lock())
+            c->OnTransactionResponse(invokeId, response);
+    }
+    void OnAbort(const std::string& communicationReference) override {
+        if (auto c = comm.lock())
+            c->OnAbort(communicationReference);
+    }
+
+    std::weak_ptr<HARTComm> comm;
+    int transactionAnswers = 0;
+};
+
+std::string written(const fdt::HARTCommDocument& document) {
+    std::string text;
+    EXPECT_TRUE(fdt::HARTCommXml().GenerateXML(text, document));
+    return text;
+}
+
+std::string connectRequest() {
+    fdt::HARTCommDocument document;
+    document.connectRequest = fdt::HARTCommDocument::ConnectRequest{fdt::HARTCommDocument::Address{0, "TT-101", 5}};
+    return written(document);
+}
+
+std::string transactionRequest(const std::string& reference) {
+    fdt::HARTCommDocument document;
+    document.transactionRequest =
+        fdt::HARTCommDocument::TransactionRequest{reference, 0, fdt::HARTCommDocument::Bytes{}};
+    return written(document);
+}
+
+// The DTM's kernel with the communication object in front of the channel, and two callers.
+struct TwoCallers {
+    TwoCallers() {
+        channel = std::make_shared<ParentChannel>(std::make_shared<frame::SimulatedHartDevice>());
+        forwarder->comm = comm;
+        kernel->InitKernel(trio.functions, trio.parameter, trio.types, {comm}, forwarder);
+        EXPECT_TRUE(kernel->Environment("TAG-1", container));
+        EXPECT_TRUE(kernel->InitNew(""));
+        EXPECT_TRUE(kernel->SetCommunication(channel));
+    }
+
+    // The caller's connect, answered.
+    void connect(const std::shared_ptr<Caller>& caller, const std::string& invokeId) {
+        const auto before = caller->calls.size();
+        EXPECT_TRUE(comm->Connect(forwarder, caller, invokeId, HARTComm::HartProtocolId, connectRequest()));
+        loop().waitUntil([&] { return caller->calls.size() > before; }, 5000);
+        EXPECT_EQ(caller->calls.back(), "connect");
+    }
+    void connectBoth() {
+        connect(first, "C1");
+        connect(second, "C2");
+    }
+
+    // The caller's transaction, sent; with its answer taken from the channel but not yet delivered.
+    void transaction(const std::shared_ptr<Caller>& caller, const std::string& invokeId, bool answered) {
+        const auto before = caller->calls.size();
+        const int answers = forwarder->transactionAnswers;
+        EXPECT_TRUE(comm->Transaction(caller->reference, caller, invokeId, transactionRequest(caller->reference)));
+        if (answered) {
+            loop().doEvents();
+            EXPECT_EQ(forwarder->transactionAnswers, answers + 1);
+        }
+        EXPECT_EQ(caller->calls.size(), before) << "nothing delivered yet";
+    }
+
+    std::shared_ptr<plinth::PlinthDtmMain> kernel = std::make_shared<plinth::PlinthDtmMain>();
+    plinth::testing::RecordingTrio trio;
+    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    std::shared_ptr<Forwarder> forwarder = std::make_shared<Forwarder>();
+    std::shared_ptr<ParentChannel> channel;
+    std::shared_ptr<HARTComm> comm = std::make_shared<HARTComm>();
+    std::shared_ptr<Caller> first = std::make_shared<Caller>();
+    std::shared_ptr<Caller> second = std::make_shared<Caller>();
+};
+
+TEST(AbortWithTwoCallers, EveryCallerHearsOfTheAbortAndNothingIsDeliveredAfterIt) {
+    struct Case {
+        const char* name;
+        std::function<void(TwoCallers&)> arrange;
+        long state;
+    };
+    const std::vector<Case> cases = {
+        {"going online, with the disconnect answer of the last connection waiting",
+         [](TwoCallers& t) {
+             t.connect(t.first, "C1");
+             ASSERT_TRUE(t.comm->Disconnect(t.first->reference, t.first, "D1"));
+             loop().doEvents();
+             ASSERT_EQ(t.comm->State(), plinth::dtmCommunicationSet);
+             t.channel->addFault(Fault::neverAnswer(Request::Connect));
+             ASSERT_TRUE(t.comm->Connect(t.forwarder, t.second, "C2", HARTComm::HartProtocolId, connectRequest()));
+         },
+         plinth::dtmGoingOnline},
+        {"online, one answer waiting and one transaction on the wire",
+         [](TwoCallers& t) {
+             t.connectBoth();
+             t.transaction(t.first, "T1", true);
+             t.transaction(t.second, "T2", false);
+         },
+         plinth::dtmOnline},
+        {"going offline, one answer waiting and the last disconnect on the wire",
+         [](TwoCallers& t) {
+             t.connectBoth();
+             t.transaction(t.second, "T2", true);
+             ASSERT_TRUE(t.comm->Disconnect(t.second->reference, t.second, "D2"));
+             ASSERT_EQ(t.second->calls.back(), "disconnect") << "answered inside the call";
+             t.channel->addFault(Fault::neverAnswer(Request::Disconnect));
+             ASSERT_TRUE(t.comm->Disconnect(t.first->reference, t.first, "D1"));
+         },
+         plinth::dtmGoingOffline},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoCallers t;
+        c.arrange(t);
+        ASSERT_EQ(t.comm->State(), c.state);
+        const auto first = t.first->calls.size();
+        const auto second = t.second->calls.size();
+
+        t.comm->Abort();
+        EXPECT_EQ(t.comm->State(), plinth::dtmCommunicationSet);
+        EXPECT_EQ(t.channel->record().back().kind, Request::Abort);
+        ASSERT_EQ(t.first->calls.size(), first + 1);
+        EXPECT_EQ(t.first->calls.back(), "abort");
+        ASSERT_EQ(t.second->calls.size(), second + 1);
+        EXPECT_EQ(t.second->calls.back(), "abort");
+
+        loop().sleep(400);
+        EXPECT_EQ(t.first->calls.size(), first + 1) << "nothing is delivered after the abort";
+        EXPECT_EQ(t.second->calls.size(), second + 1) << "nothing is delivered after the abort";
+        EXPECT_FALSE(t.comm->HasPendingRequests());
+    }
+}
+
+} // namespace
+} // namespace PandevComm
