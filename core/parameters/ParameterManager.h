@@ -589,6 +589,10 @@ private:
                          const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
 
     // --- actions (ParameterManager_Actions.cpp) ---
+    bool refusedAsReadOnly(const char* traceLine);
+    bool sendActionCommands(std::string& actionInvokeId, const std::string& invokeId,
+                            void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
+                            const char* buildName);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
     bool refusedUpload(const std::string& invokeId);

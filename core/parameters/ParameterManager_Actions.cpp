@@ -55,6 +55,38 @@ constexpr long kCompareFailedText = 1618;
 
 // --- upload and download ---
 
+// A safety parent in read-only mode takes no upload or download.
+bool ParameterManager::refusedAsReadOnly(const char* traceLine) {
+    if (!bEnableSilMode)
+        return false;
+    const bool safetyParent = IsParentQX512();
+    const bool readOnly = IsSILMode();
+    if (!(safetyParent && readOnly))
+        return false;
+    reportError(resourceText(kReadOnlyModeText));
+    TraceAlways(traceLine);
+    return true;
+}
+
+// The action holds the lock just taken. Its commands go out at once on an open connection, or
+// are built once the connect is answered; false when the connect could not be sent.
+bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std::string& invokeId,
+                                          void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&),
+                                          int32_t action, const char* buildName) {
+    m_bActionHoldsLock = true;
+    actionInvokeId = invokeId;
+    if (!m_sCommunicationReference.empty()) {
+        (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
+        startQueuedAction();
+        return true;
+    }
+    if (!ConnectWithConfirm(actionInvokeId, callbackSelf(), action, false))
+        return false;
+    showProgress(9, true);
+    addMethodEntry(actionInvokeId, buildName, com::Variant(std::string()));
+    return true;
+}
+
 bool ParameterManager::Upload(const std::string&, const std::string& invokeId) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Upload Started");
     m_sLastErrorMessage.clear();
@@ -69,28 +101,11 @@ bool ParameterManager::Upload(const std::string&, const std::string& invokeId) {
 }
 
 bool ParameterManager::startUpload(const std::string& invokeId) {
-    if (bEnableSilMode) {
-        const bool safetyParent = IsParentQX512();
-        const bool readOnly = IsSILMode();
-        if (safetyParent && readOnly) {
-            reportError(resourceText(kReadOnlyModeText));
-            TraceAlways("ParameterManager--> Upload start2");
-            return false;
-        }
-    }
-    if (isBusyBlocked() || !IncrementLocks())
+    if (refusedAsReadOnly("ParameterManager--> Upload start2") || isBusyBlocked() || !IncrementLocks())
         return false;
-    m_bActionHoldsLock = true;
-    m_sUploadInvokeId = invokeId;
-    if (!m_sCommunicationReference.empty()) {
-        CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);
-        startQueuedAction();
-    } else if (ConnectWithConfirm(m_sUploadInvokeId, callbackSelf(), kUploadAction, false)) {
-        showProgress(9, true);
-        addMethodEntry(m_sUploadInvokeId, "BuildUploadCommands", com::Variant(std::string()));
-    } else {
+    if (!sendActionCommands(m_sUploadInvokeId, invokeId, &CommandSequencer::BuildUploadCommands, kUploadAction,
+                            "BuildUploadCommands"))
         return refusedUpload(invokeId);
-    }
     DataSetState(4);
     StorageState(2);
     m_bRebuildParameters = true;
@@ -128,28 +143,11 @@ bool ParameterManager::Download(const std::string&, const std::string& invokeId)
 }
 
 bool ParameterManager::startDownload(const std::string& invokeId) {
-    if (bEnableSilMode) {
-        const bool safetyParent = IsParentQX512();
-        const bool readOnly = IsSILMode();
-        if (safetyParent && readOnly) {
-            reportError(resourceText(kReadOnlyModeText));
-            TraceAlways("ParameterManager--> download start2");
-            return false;
-        }
-    }
-    if (isBusyBlocked() || !IncrementLocks())
+    if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
-    m_bActionHoldsLock = true;
-    m_sDownloadInvokeId = invokeId;
-    if (!m_sCommunicationReference.empty()) {
-        CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-        startQueuedAction();
-    } else if (ConnectWithConfirm(m_sDownloadInvokeId, callbackSelf(), kDownloadAction, false)) {
-        showProgress(9, true);
-        addMethodEntry(m_sDownloadInvokeId, "BuildDownloadCommands", com::Variant(std::string()));
-    } else {
+    if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands,
+                            kDownloadAction, "BuildDownloadCommands"))
         return refusedDownload(invokeId);
-    }
     DataSetState(4);
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Ended");
     return true;
