@@ -595,8 +595,8 @@ private:
                             const char* buildName);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
-    bool refusedUpload(const std::string& invokeId);
-    bool refusedDownload(const std::string& invokeId);
+    bool refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
+                       void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool));
     void abortAction(const OnlineRequestEntry& request);
     void abortEngine();
 

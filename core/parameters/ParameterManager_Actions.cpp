@@ -105,7 +105,8 @@ bool ParameterManager::startUpload(const std::string& invokeId) {
         return false;
     if (!sendActionCommands(m_sUploadInvokeId, invokeId, &CommandSequencer::BuildUploadCommands, kUploadAction,
                             "BuildUploadCommands"))
-        return refusedUpload(invokeId);
+        return refusedAction(m_sUploadInvokeId, invokeId, kUploadConnectRefusedText,
+                             &plinth::PlinthDtmMessageHandler::OnUploadFinished);
     DataSetState(4);
     StorageState(2);
     m_bRebuildParameters = true;
@@ -115,15 +116,16 @@ bool ParameterManager::startUpload(const std::string& invokeId) {
 
 // The action never started: its lock and its invoke id are given back, so that later actions
 // are not refused as busy.
-bool ParameterManager::refusedUpload(const std::string& invokeId) {
+bool ParameterManager::refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
+                                     void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool)) {
     WaitMilliseconds(kSettleWaitMs, true);
-    reportError(resourceText(kUploadConnectRefusedText));
-    m_sUploadInvokeId.clear();
+    reportError(resourceText(text));
+    actionInvokeId.clear();
     releaseActionLock();
     if (m_lConnectErrorCode != kReportedConnectError)
         return false;
     if (auto handler = m_objMessageHandler.lock())
-        handler->OnUploadFinished(invokeId, false);
+        (*handler.*finished)(invokeId, false);
     m_lConnectErrorCode = 0;
     finishFunctionRequest(false);
     return true;
@@ -147,23 +149,10 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
         return false;
     if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands,
                             kDownloadAction, "BuildDownloadCommands"))
-        return refusedDownload(invokeId);
+        return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,
+                             &plinth::PlinthDtmMessageHandler::OnDownloadFinished);
     DataSetState(4);
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Ended");
-    return true;
-}
-
-bool ParameterManager::refusedDownload(const std::string& invokeId) {
-    WaitMilliseconds(kSettleWaitMs, true);
-    reportError(resourceText(kDownloadRefusedText));
-    m_sDownloadInvokeId.clear();
-    releaseActionLock();
-    if (m_lConnectErrorCode != kReportedConnectError)
-        return false;
-    if (auto handler = m_objMessageHandler.lock())
-        handler->OnDownloadFinished(invokeId, false);
-    m_lConnectErrorCode = 0;
-    finishFunctionRequest(false);
     return true;
 }
 
