@@ -589,10 +589,14 @@ private:
                          const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
 
     // --- actions (ParameterManager_Actions.cpp) ---
+    bool refusedAsReadOnly(const char* traceLine);
+    bool sendActionCommands(std::string& actionInvokeId, const std::string& invokeId,
+                            void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
+                            const char* buildName);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
-    bool refusedUpload(const std::string& invokeId);
-    bool refusedDownload(const std::string& invokeId);
+    bool refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
+                       void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool));
     void abortAction(const OnlineRequestEntry& request);
     void abortEngine();
 

@@ -55,6 +55,38 @@ constexpr long kCompareFailedText = 1618;
 
 // --- upload and download ---
 
+// A safety parent in read-only mode takes no upload or download.
+bool ParameterManager::refusedAsReadOnly(const char* traceLine) {
+    if (!bEnableSilMode)
+        return false;
+    const bool safetyParent = IsParentQX512();
+    const bool readOnly = IsSILMode();
+    if (!(safetyParent && readOnly))
+        return false;
+    reportError(resourceText(kReadOnlyModeText));
+    TraceAlways(traceLine);
+    return true;
+}
+
+// The action holds the lock just taken. Its commands go out at once on an open connection, or
+// are built once the connect is answered; false when the connect could not be sent.
+bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std::string& invokeId,
+                                          void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&),
+                                          int32_t action, const char* buildName) {
+    m_bActionHoldsLock = true;
+    actionInvokeId = invokeId;
+    if (!m_sCommunicationReference.empty()) {
+        (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
+        startQueuedAction();
+        return true;
+    }
+    if (!ConnectWithConfirm(actionInvokeId, callbackSelf(), action, false))
+        return false;
+    showProgress(9, true);
+    addMethodEntry(actionInvokeId, buildName, com::Variant(std::string()));
+    return true;
+}
+
 bool ParameterManager::Upload(const std::string&, const std::string& invokeId) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Upload Started");
     m_sLastErrorMessage.clear();
@@ -69,28 +101,12 @@ bool ParameterManager::Upload(const std::string&, const std::string& invokeId) {
 }
 
 bool ParameterManager::startUpload(const std::string& invokeId) {
-    if (bEnableSilMode) {
-        const bool safetyParent = IsParentQX512();
-        const bool readOnly = IsSILMode();
-        if (safetyParent && readOnly) {
-            reportError(resourceText(kReadOnlyModeText));
-            TraceAlways("ParameterManager--> Upload start2");
-            return false;
-        }
-    }
-    if (isBusyBlocked() || !IncrementLocks())
+    if (refusedAsReadOnly("ParameterManager--> Upload start2") || isBusyBlocked() || !IncrementLocks())
         return false;
-    m_bActionHoldsLock = true;
-    m_sUploadInvokeId = invokeId;
-    if (!m_sCommunicationReference.empty()) {
-        CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);
-        startQueuedAction();
-    } else if (ConnectWithConfirm(m_sUploadInvokeId, callbackSelf(), kUploadAction, false)) {
-        showProgress(9, true);
-        addMethodEntry(m_sUploadInvokeId, "BuildUploadCommands", com::Variant(std::string()));
-    } else {
-        return refusedUpload(invokeId);
-    }
+    if (!sendActionCommands(m_sUploadInvokeId, invokeId, &CommandSequencer::BuildUploadCommands, kUploadAction,
+                            "BuildUploadCommands"))
+        return refusedAction(m_sUploadInvokeId, invokeId, kUploadConnectRefusedText,
+                             &plinth::PlinthDtmMessageHandler::OnUploadFinished);
     DataSetState(4);
     StorageState(2);
     m_bRebuildParameters = true;
@@ -100,15 +116,16 @@ bool ParameterManager::startUpload(const std::string& invokeId) {
 
 // The action never started: its lock and its invoke id are given back, so that later actions
 // are not refused as busy.
-bool ParameterManager::refusedUpload(const std::string& invokeId) {
+bool ParameterManager::refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
+                                     void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool)) {
     WaitMilliseconds(kSettleWaitMs, true);
-    reportError(resourceText(kUploadConnectRefusedText));
-    m_sUploadInvokeId.clear();
+    reportError(resourceText(text));
+    actionInvokeId.clear();
     releaseActionLock();
     if (m_lConnectErrorCode != kReportedConnectError)
         return false;
     if (auto handler = m_objMessageHandler.lock())
-        handler->OnUploadFinished(invokeId, false);
+        (*handler.*finished)(invokeId, false);
     m_lConnectErrorCode = 0;
     finishFunctionRequest(false);
     return true;
@@ -128,44 +145,14 @@ bool ParameterManager::Download(const std::string&, const std::string& invokeId)
 }
 
 bool ParameterManager::startDownload(const std::string& invokeId) {
-    if (bEnableSilMode) {
-        const bool safetyParent = IsParentQX512();
-        const bool readOnly = IsSILMode();
-        if (safetyParent && readOnly) {
-            reportError(resourceText(kReadOnlyModeText));
-            TraceAlways("ParameterManager--> download start2");
-            return false;
-        }
-    }
-    if (isBusyBlocked() || !IncrementLocks())
+    if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
-    m_bActionHoldsLock = true;
-    m_sDownloadInvokeId = invokeId;
-    if (!m_sCommunicationReference.empty()) {
-        CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-        startQueuedAction();
-    } else if (ConnectWithConfirm(m_sDownloadInvokeId, callbackSelf(), kDownloadAction, false)) {
-        showProgress(9, true);
-        addMethodEntry(m_sDownloadInvokeId, "BuildDownloadCommands", com::Variant(std::string()));
-    } else {
-        return refusedDownload(invokeId);
-    }
+    if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands,
+                            kDownloadAction, "BuildDownloadCommands"))
+        return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,
+                             &plinth::PlinthDtmMessageHandler::OnDownloadFinished);
     DataSetState(4);
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Ended");
-    return true;
-}
-
-bool ParameterManager::refusedDownload(const std::string& invokeId) {
-    WaitMilliseconds(kSettleWaitMs, true);
-    reportError(resourceText(kDownloadRefusedText));
-    m_sDownloadInvokeId.clear();
-    releaseActionLock();
-    if (m_lConnectErrorCode != kReportedConnectError)
-        return false;
-    if (auto handler = m_objMessageHandler.lock())
-        handler->OnDownloadFinished(invokeId, false);
-    m_lConnectErrorCode = 0;
-    finishFunctionRequest(false);
     return true;
 }
 
