@@ -15,6 +15,8 @@ InvokeIdParameterHelper::InvokeIdParameterHelper() { MemoryCountInitialized(kCla
 
 InvokeIdParameterHelper::~InvokeIdParameterHelper() { MemoryCountTerminated(kClassName); }
 
+std::string InvokeIdParameterHelper::KeyOf(std::string_view id) { return com::UCase(com::Trim(id)); }
+
 const std::shared_ptr<InvokeIdParameterHelper::ParameterCollection>& InvokeIdParameterHelper::Parameters() {
     if (!m_parameters)
         m_parameters = std::make_shared<ParameterCollection>();
@@ -28,7 +30,7 @@ const std::shared_ptr<InvokeIdParameterHelper::ItemIdCollection>& InvokeIdParame
 }
 
 void InvokeIdParameterHelper::AddItemId(const std::string& id) {
-    const std::string key = com::UCase(com::Trim(id));
+    const std::string key = KeyOf(id);
     const auto& ids = ItemIds();
     if (!ids->Exists(key))
         ids->Add(id, key);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ZEBPDParameterAccess {
 class CXML_Parameter;
@@ -26,6 +27,10 @@ public:
     InvokeIdParameterHelper(const InvokeIdParameterHelper&) = delete;
     InvokeIdParameterHelper& operator=(const InvokeIdParameterHelper&) = delete;
 
+    // The key of an id (item, parameter or invoke id) in the single data access's collections:
+    // trimmed, in upper case.
+    static std::string KeyOf(std::string_view id);
+
     const std::string& RequestInvokeId() const { return m_requestInvokeId; }
     void RequestInvokeId(std::string value) { m_requestInvokeId = std::move(value); }
     bool IsWrite() const { return m_isWrite; }
@@ -37,7 +42,7 @@ public:
     const std::shared_ptr<ItemIdCollection>& ItemIds();
     void ItemIds(std::shared_ptr<ItemIdCollection> value) { m_itemIds = std::move(value); }
 
-    // Keyed by the id trimmed and in upper case; an id whose key is there already is ignored.
+    // Keyed by KeyOf(id); an id whose key is there already is ignored.
     void AddItemId(const std::string& id);
 
 private:

@@ -30,8 +30,6 @@ constexpr const char* kUnknownName = "UNKNOWN";
 constexpr const char* kSchemas[] = {"\\..\\XML\\ZEBAccessInformationSchema.xml", "\\..\\XML\\DTMItemListSchema.xml",
                                     "\\..\\XML\\ZEBParameterAccessSchema.xml"};
 
-std::string keyOf(std::string_view id) { return com::UCase(com::Trim(id)); }
-
 } // namespace
 
 SingleDataAccess::SingleDataAccess() { MemoryCountInitialized(kClassName); }
@@ -109,12 +107,12 @@ std::shared_ptr<ParameterListManager> SingleDataAccess::parameterList() {
 }
 
 std::string SingleDataAccess::itemName(std::string_view id) const {
-    const auto* info = m_colItemInfos ? m_colItemInfos->Find(keyOf(id)) : nullptr;
+    const auto* info = m_colItemInfos ? m_colItemInfos->Find(InvokeIdParameterHelper::KeyOf(id)) : nullptr;
     return info ? (*info)->name() : kUnknownName;
 }
 
 std::shared_ptr<InvokeIdParameterHelper> SingleDataAccess::pendingRequest(std::string_view invokeId) const {
-    const auto* request = m_objInvIdCol->Find(keyOf(invokeId));
+    const auto* request = m_objInvIdCol->Find(InvokeIdParameterHelper::KeyOf(invokeId));
     return request ? *request : nullptr;
 }
 
@@ -157,7 +155,7 @@ std::string SingleDataAccess::itemInfoListDocument() {
     auto infos = std::make_shared<ItemInfoCollection>();
     m_colItemInfos = infos;
     for (const auto& parameter : *information->Parameter()) {
-        const std::string key = keyOf(parameter->id());
+        const std::string key = InvokeIdParameterHelper::KeyOf(parameter->id());
         // Only what OPC may reach is offered; a repeated id keeps its first entry.
         if (!parameter->opc() || infos->Exists(key))
             continue;
@@ -228,7 +226,7 @@ std::shared_ptr<InvokeIdParameterHelper> SingleDataAccess::keepPending(const std
     request->IsWrite(isWrite);
     for (const auto& item : items)
         request->AddItemId(item->id());
-    m_objInvIdCol->Add(request, keyOf(invokeId));
+    m_objInvIdCol->Add(request, InvokeIdParameterHelper::KeyOf(invokeId));
     return request;
 }
 

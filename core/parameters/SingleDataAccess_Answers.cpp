@@ -26,8 +26,6 @@ constexpr int32_t kDefaultErrorCode = 7;
 constexpr const char* kDefaultErrorText = "Internal Error";
 constexpr int32_t kAnswerTraceLevel = 6;
 
-std::string keyOf(std::string_view id) { return com::UCase(com::Trim(id)); }
-
 // "2024-05-17T08:03:09Z"; the zero date reads "1899-12-30T00:00:00Z".
 std::string timeText(const com::Date& time) { return time.toIso8601() + "Z"; }
 
@@ -92,10 +90,10 @@ std::string SingleDataAccess::newestReceived(const std::string& accessInformatio
 long SingleDataAccess::GetColParameterIdIndex(const InvokeIdParameterHelper::ParameterCollection& parameters,
                                               std::string_view id) const {
     TraceAlways("SingleDataAccess --> GetColParameterIdIndex Started");
-    const std::string key = keyOf(id);
+    const std::string key = InvokeIdParameterHelper::KeyOf(id);
     long position = 0;
     for (long i = 1; i <= parameters.Count() && position == 0; ++i)
-        if (keyOf(parameters.Item(i)->id()) == key)
+        if (InvokeIdParameterHelper::KeyOf(parameters.Item(i)->id()) == key)
             position = i;
     TraceAlways("SingleDataAccess --> GetColParameterIdIndex Ended");
     return position;
@@ -103,13 +101,13 @@ long SingleDataAccess::GetColParameterIdIndex(const InvokeIdParameterHelper::Par
 
 std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> SingleDataAccess::GetNewestParameter(std::string_view id) const {
     TraceAlways("SingleDataAccess --> GetNewestParameter Started");
-    const std::string key = keyOf(id);
+    const std::string key = InvokeIdParameterHelper::KeyOf(id);
     std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> newest;
     // Only a time counts; on a tie the first one met stays. Written values carry none.
     for (const auto& request : *m_objInvIdCol)
         for (const auto& parameter : *request->Parameters())
             if (parameter->time().value() > 0 && (!newest || parameter->time() > newest->time()) &&
-                keyOf(parameter->id()) == key)
+                InvokeIdParameterHelper::KeyOf(parameter->id()) == key)
                 newest = parameter;
     TraceAlways("SingleDataAccess --> GetNewestParameter Ended");
     return newest;
@@ -133,7 +131,7 @@ void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result
     if (const auto request = pendingRequest(invokeId)) {
         // Removed before the answer is built: a request must never stay pending once the data
         // access has ended it, whether or not the frame can be answered.
-        m_objInvIdCol->Remove(keyOf(invokeId));
+        m_objInvIdCol->Remove(InvokeIdParameterHelper::KeyOf(invokeId));
         auto items = std::make_shared<ItemCollection>();
         answerReceived(*request, result, *items);
         answerTheRest(*request, result, *items);
@@ -168,7 +166,7 @@ void SingleDataAccess::answerReceived(InvokeIdParameterHelper& request, bool res
 
 void SingleDataAccess::answerTheRest(InvokeIdParameterHelper& request, bool result, ItemCollection& items) {
     for (const auto& id : *request.ItemIds()) {
-        const auto* info = m_colItemInfos ? m_colItemInfos->Find(keyOf(id)) : nullptr;
+        const auto* info = m_colItemInfos ? m_colItemInfos->Find(InvokeIdParameterHelper::KeyOf(id)) : nullptr;
         if (!info)
             continue;
         auto item = std::make_shared<fdt::Item>();
