@@ -261,8 +261,11 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
         if (!document.communicationError) {
             reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
         } else {
-            const std::string text =
-                resourceText(kConnectFailedText) + ": " + document.communicationError->description();
+            // An error without a description adds nothing after the text.
+            const std::string& description = document.communicationError->description();
+            std::string text = resourceText(kConnectFailedText);
+            if (!description.empty())
+                text += ": " + description;
             m_objLastError = NewErrorObject(1, text);
             reportConnectFailure(text, kErrorWithDescription);
         }
