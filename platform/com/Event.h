@@ -10,7 +10,16 @@ namespace com {
 namespace detail {
 struct EventSlotBase {
     virtual ~EventSlotBase() = default;
+    // Ends the link. The handler (and what it captured) goes at once unless a raise is running
+    // it, in which case it goes when that call returns.
+    void disconnect() {
+        connected = false;
+        if (running == 0)
+            dropHandler();
+    }
+    virtual void dropHandler() = 0;
     bool connected = true;
+    int running = 0;
 };
 } // namespace detail
 
@@ -33,7 +42,7 @@ public:
 
     void disconnect() {
         if (auto slot = slot_.lock())
-            slot->connected = false;
+            slot->disconnect();
         slot_.reset();
     }
     bool connected() const {
@@ -56,7 +65,7 @@ public:
     Event& operator=(const Event&) = delete;
     ~Event() {
         for (auto& slot : slots_)
-            slot->connected = false;
+            slot->disconnect();
     }
 
     [[nodiscard]] Connection connect(std::function<void(Args...)> handler) {
@@ -72,7 +81,7 @@ public:
         const auto snapshot = slots_;
         for (const auto& slot : snapshot)
             if (slot->connected)
-                slot->handler(args...);
+                slot->call(args...);
     }
 
     bool hasHandlers() const {
@@ -85,6 +94,19 @@ public:
 private:
     struct Slot final : detail::EventSlotBase {
         explicit Slot(std::function<void(Args...)> h) : handler(std::move(h)) {}
+        void call(Args... args) {
+            // The handler may disconnect itself; it is dropped once it has returned.
+            ++running;
+            struct Leave {
+                Slot& slot;
+                ~Leave() {
+                    if (--slot.running == 0 && !slot.connected)
+                        slot.dropHandler();
+                }
+            } leave{*this};
+            handler(args...);
+        }
+        void dropHandler() override { handler = nullptr; }
         std::function<void(Args...)> handler;
     };
     void prune() {

@@ -176,6 +176,7 @@ void Control::appendEscaped(std::string& out, std::string_view text) {
         case '\n': out += "\\n"; break;
         case '\t': out += "\\t"; break;
         case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
         default: out += c;
         }
     }

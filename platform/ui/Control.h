@@ -164,7 +164,7 @@ protected:
     virtual void writeTreeValue(std::string& out) const;
     virtual void writeTreeStates(std::string& out) const;
     virtual void writeTreePicture(std::string& out) const;
-    // A text in double quotes with \r \n \t and " escaped.
+    // A text in double quotes with \r \n \t " and \ escaped.
     static void appendQuoted(std::string& out, std::string_view text);
     // The same without the quotes.
     static void appendEscaped(std::string& out, std::string_view text);

@@ -22,23 +22,30 @@ int depthIn(const Control& control, const UserControl& page) {
     return depth;
 }
 
-void writeControls(std::string& out, const UserControl& page, int level) {
+void writeGeometry(std::string& out, const Control& control) {
+    out += " @" + twips(control.left()) + "," + twips(control.top()) + " " + twips(control.width()) + "x" +
+           twips(control.height());
+}
+
+void writeControls(std::string& out, const UserControl& page, int level, TreeTextOptions options) {
     for (const auto control : page.Controls()) {
         const int depth = level + depthIn(*control, page);
         out.append(static_cast<size_t>(2 * depth), ' ');
         control->writeTreeLine(out);
+        if (options.geometry)
+            writeGeometry(out, *control);
         out += '\n';
         control->writeTreeRows(out, std::string(static_cast<size_t>(2 * (depth + 1)), ' '));
         if (const auto* inner = dynamic_cast<const UserControl*>(control.get()))
-            writeControls(out, *inner, depth + 1);
+            writeControls(out, *inner, depth + 1, options);
     }
 }
 
 } // namespace
 
-std::string ControlTreeText(const UserControl& page) {
+std::string ControlTreeText(const UserControl& page, TreeTextOptions options) {
     std::string out = page.typeName() + " " + twips(page.width()) + "x" + twips(page.height()) + "\n";
-    writeControls(out, page, 1);
+    writeControls(out, page, 1, options);
     return out;
 }
 

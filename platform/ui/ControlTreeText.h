@@ -11,7 +11,11 @@ class UserControl;
 // "(index)" of an array element, the shown value (a caption or text in quotes, [x] [ ] [-],
 // (o) ( )), then what is not default (disabled, hidden, locked, back=&H<colour>, tip="...",
 // picture=<name>). A grid's rows follow its line, one level deeper; an embedded user control's
-// controls follow it, one level deeper.
-std::string ControlTreeText(const UserControl& page);
+// controls follow it, one level deeper. With geometry each control line ends with its place and
+// size in twips, " @left,top widthxheight".
+struct TreeTextOptions {
+    bool geometry = false;
+};
+std::string ControlTreeText(const UserControl& page, TreeTextOptions options = {});
 
 } // namespace ui

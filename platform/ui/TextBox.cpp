@@ -56,6 +56,18 @@ void TextBox::setBorderStyle(int16_t style) {
     m_borderStyle = style;
 }
 
+void TextBox::setAlignment(int16_t alignment) {
+    if (alignment < 0 || alignment > 2)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_alignment = alignment;
+}
+
+void TextBox::setScrollBars(int16_t scrollBars) {
+    if (scrollBars < 0 || scrollBars > 3)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_scrollBars = scrollBars;
+}
+
 int32_t TextBox::length() const { return static_cast<int32_t>(com::Len(m_text)); }
 
 void TextBox::setSelStart(int32_t start) {
@@ -131,8 +143,12 @@ void TextBox::writeTreeValue(std::string& out) const {
 }
 
 void TextBox::writeTreeStates(std::string& out) const {
+    static constexpr const char* kAlignments[] = {"", " right", " centred"};
+    static constexpr const char* kScrollBars[] = {"", " hscroll", " vscroll", " scroll"};
     if (m_locked)
         out += " locked";
+    out += kAlignments[m_alignment];
+    out += kScrollBars[m_scrollBars];
 }
 
 const com::DispatchTable& TextBox::dispatchTable() const { return memberTable(); }
@@ -144,6 +160,8 @@ const com::DispatchTable& TextBox::memberTable() {
         detail::property<&TextBox::maxLength, &TextBox::setMaxLength>(t, "MaxLength");
         detail::property<&TextBox::multiLine, &TextBox::setMultiLine>(t, "MultiLine");
         detail::property<&TextBox::borderStyle, &TextBox::setBorderStyle>(t, "BorderStyle");
+        detail::property<&TextBox::alignment, &TextBox::setAlignment>(t, "Alignment");
+        detail::property<&TextBox::scrollBars, &TextBox::setScrollBars>(t, "ScrollBars");
         detail::property<&TextBox::selStart, &TextBox::setSelStart>(t, "SelStart");
         detail::property<&TextBox::selLength, &TextBox::setSelLength>(t, "SelLength");
         t.property(

@@ -29,6 +29,12 @@ public:
     // 0 none, 1 fixed single; others raise 380.
     int16_t borderStyle() const { return m_borderStyle; }
     void setBorderStyle(int16_t style);
+    // 0 left, 1 right, 2 centre; others raise 380.
+    int16_t alignment() const { return m_alignment; }
+    void setAlignment(int16_t alignment);
+    // 0 none, 1 horizontal, 2 vertical, 3 both; others raise 380.
+    int16_t scrollBars() const { return m_scrollBars; }
+    void setScrollBars(int16_t scrollBars);
 
     // The caret (beyond the end it stops at the end) and the selection after it; setting the
     // caret empties the selection; negative values raise 380.
@@ -66,6 +72,8 @@ private:
     int32_t m_maxLength = 0;
     bool m_multiLine = false;
     int16_t m_borderStyle = 1;
+    int16_t m_alignment = 0;
+    int16_t m_scrollBars = 0;
     int32_t m_selStart = 0;
     int32_t m_selLength = 0;
 };

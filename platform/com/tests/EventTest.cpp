@@ -74,6 +74,43 @@ TEST(Event, AHandlerMayDestroyTheEvent) {
     EXPECT_FALSE(next.connected());
 }
 
+// What a handler captured goes with its connection, not with the next connect: a page that
+// captured itself would otherwise outlive its release.
+TEST(Event, ADisconnectedHandlerLetsGoOfWhatItCaptured) {
+    Event<> e;
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    auto c = e.connect([held] {});
+    held.reset();
+    c.disconnect();
+    EXPECT_TRUE(watch.expired());
+
+    // A handler that ends its own connection keeps its captures until it has returned.
+    auto inRaise = std::make_shared<int>(2);
+    watch = inRaise;
+    Connection self;
+    int seen = 0;
+    self = e.connect([&, inRaise] {
+        self.disconnect();
+        seen = *inRaise; // still alive here
+    });
+    inRaise.reset();
+    e.raise();
+    EXPECT_EQ(seen, 2);
+    EXPECT_TRUE(watch.expired());
+
+    // The event's end lets go of every handler.
+    auto lasting = std::make_shared<int>(3);
+    watch = lasting;
+    Connection kept;
+    {
+        Event<> shortLived;
+        kept = shortLived.connect([lasting] {});
+        lasting.reset();
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(Event, AConnectionMayOutliveItsEvent) {
     Connection c;
     {

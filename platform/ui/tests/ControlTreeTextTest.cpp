@@ -15,6 +15,8 @@
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include "com/Error.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -101,6 +103,25 @@ TEST(ControlTreeTextTest, APageIsWrittenControlByControlInItsContainers) {
   UserControl ctlInner
     TextBox txtNote "line 1\r\nline 2\tend" locked
 )");
+}
+
+// A backslash is escaped like a quote, so that a path reads back as it was; with geometry each
+// line ends with the control's place and size; alignment and scroll bars show as states.
+TEST(ControlTreeTextTest, EscapesBackslashesAndWritesGeometryOnRequest) {
+    const auto owner = std::make_shared<UserControl>();
+    UserControl& page = *owner;
+    page.Move(0, 0, 3000, 2000);
+    auto path = page.add<TextBox>("txtPath");
+    path->setText("C:\\new");
+    path->Move(120, 240, 1500, 300);
+    path->setAlignment(1);
+    path->setScrollBars(2);
+
+    EXPECT_EQ(ControlTreeText(page), "UserControl 3000x2000\n  TextBox txtPath \"C:\\\\new\" right vscroll\n");
+    EXPECT_EQ(ControlTreeText(page, {.geometry = true}),
+              "UserControl 3000x2000\n  TextBox txtPath \"C:\\\\new\" right vscroll @120,240 1500x300\n");
+    EXPECT_THROW(path->setAlignment(3), com::Error);
+    EXPECT_THROW(path->setScrollBars(4), com::Error);
 }
 
 } // namespace

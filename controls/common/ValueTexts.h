@@ -1,0 +1,68 @@
+#pragma once
+// What pages make of a typed value: the filters that turn what a user typed into a valid value
+// text for a variable's data type, the name of a data type, the display text of a parameter, the
+// placeholders pages show instead of values, and the sort of parameter names. Each is a free
+// function without state.
+
+#include "fdt/Fdt_dataType.h"
+
+#include "com/Collection.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fdt {
+class DtmVariable;
+}
+namespace PandevTables {
+class Server;
+}
+namespace ZEBPDAccessInformation {
+class CXML_Parameter;
+}
+namespace ZEBPDParameterAccess {
+class CXML_Parameter;
+}
+
+namespace controls {
+
+// "byte", "float", "unsigned", "ascii", "packedAscii", "hexString", "date", "time" for the type of
+// the variable's value; "-" for any other.
+std::string DataTypeName(const std::shared_ptr<fdt::DtmVariable>& variable);
+
+// The value's characters in upper case, only 0-9 and A-F kept: "1a-2F g" gives "1A2F".
+std::string HexDigitsOnly(const com::Variant& value);
+// A whole number 0 to 255: a number rounded (halves to even), a text by its leading number and
+// truncated. A number beyond 32 bits gives the empty text.
+std::string ByteValueText(const com::Variant& value);
+// A whole number 0 to 4294967295, rounded (halves to even); with an exponent form when the input
+// was written with one ("1e3" gives "1.e+3"); "0" when the value cannot be read.
+std::string UnsignedValueText(const com::Variant& value);
+// A number whose magnitude lies between the smallest and the largest single-precision one, or 0;
+// with an exponent form when the input was written with one. A value beyond the double range
+// raises to the caller.
+std::string FloatValueText(const com::Variant& value);
+// The value's characters in upper case, only the codes 32 to 95 kept (HART packed ASCII).
+com::Variant PrintableUpperText(const com::Variant& value);
+// The filter of the data type applied to an edited value: byte, float, unsigned, packed ASCII and
+// hex string through the functions above; other types as typed.
+com::Variant FilterValueText(fdt::Fdt_dataType dataType, const com::Variant& value);
+
+// The parameter's trimmed value, or its code-table text when it has a table code.
+com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server);
+// The first parameter whose name equals the name exactly; nothing when none does.
+std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> FindParameterByName(
+    const std::string& name, const com::Collection<std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>>& parameters);
+
+// ">>>", "<<<" and "-/-" exactly.
+bool IsPlaceholderText(const std::string& text);
+
+// Sorts the elements first..last ascending in place, numbers by value and texts by their
+// characters; two elements that cannot be compared end the sort of their range, and the ranges
+// sorted before stay sorted.
+void QuickSortVariants(std::vector<com::Variant>& values, int32_t first, int32_t last);
+
+} // namespace controls
