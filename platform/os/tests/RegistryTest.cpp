@@ -1,6 +1,7 @@
 #include "os/Registry.h"
 
 #include "os/Environment.h"
+#include "os/Installer.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,25 @@ TEST(Registry, DefaultFolderFollowsTheEnvironment) {
     EXPECT_EQ(os::Registry::defaultFolder(), fs::path("/cfg/pandev"));
     os::setEnv("PANDEV_REGISTRY_DIR", "/somewhere/reg");
     EXPECT_EQ(os::Registry().file(), fs::path("/somewhere/reg/registry.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The installer's product query reads what the installer recorded for the product; two
+// properties go by the names the installer records them under.
+TEST(Installer, AnswersRecordedPropertiesOfInstalledProductsOnly) {
+    os::Registry registry;
+    const std::string key = os::Installer::InstallPropertiesKey("7C2B41E09A3D45F8B6E10D5C28A4F937");
+    registry.writeString(os::Registry::Root::LocalMachine, key, "DisplayName", "Pandev");
+    registry.writeString(os::Registry::Root::LocalMachine, key, "DisplayVersion", "5.2.1");
+    registry.writeString(os::Registry::Root::LocalMachine, key, "Publisher", "Corvane");
+    EXPECT_EQ(os::Installer::ProductInfo("7C2B41E09A3D45F8B6E10D5C28A4F937", "ProductName"), "Pandev");
+    EXPECT_EQ(os::Installer::ProductInfo("7C2B41E09A3D45F8B6E10D5C28A4F937", "VersionString"), "5.2.1");
+    EXPECT_EQ(os::Installer::ProductInfo("7C2B41E09A3D45F8B6E10D5C28A4F937", "Publisher"), "Corvane");
+    EXPECT_EQ(os::Installer::ProductInfo("7C2B41E09A3D45F8B6E10D5C28A4F937", "HelpTelephone"), std::nullopt);
+    EXPECT_EQ(os::Installer::ProductInfo("3F9A0D6E12B84C57A0E9D4F6B1C28A35", "ProductName"), std::nullopt);
 }
 
 } // namespace
