@@ -1,9 +1,11 @@
 #include "PandevControls/Registration.h"
 
+#include "PandevControls/AboutControl/AboutControl.h"
+
 namespace PandevControls {
 
-void registerClasses(com::ClassRegistry&) {
-    // Each page joins here as it is built.
+void registerClasses(com::ClassRegistry& registry) {
+    registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
 }
 
 } // namespace PandevControls
