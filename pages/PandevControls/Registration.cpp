@@ -1,11 +1,13 @@
 #include "PandevControls/Registration.h"
 
 #include "PandevControls/AboutControl/AboutControl.h"
+#include "PandevControls/IdentControl/IdentControl.h"
 
 namespace PandevControls {
 
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
+    registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
 }
 
 } // namespace PandevControls
