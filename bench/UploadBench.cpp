@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "BaselineRatio.h"
-#include "ManualLoop.h"
 #include "GeneratedDefinitions.h"
 #include "HostedDtm.h"
+#include "ManualLoop.h"
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
@@ -31,9 +31,9 @@
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
 #include "fdt/IFdtCommunicationEvents.h"
-#include "frame/FdtFrame.h"
-#include "frame/ParentChannel.h"
-#include "frame/SimulatedHartDevice.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/host/FdtFrame.h"
 #include "os/MessageLoop.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/Registration.h"

@@ -1,10 +1,16 @@
-# pandev_library(<name> SOURCES ... [DEPS ...])
-#   A static library of one deliverable or stand-in; its folder is its include root's parent,
-#   so code includes "com/Variant.h", "xml/Document.h", "PandevCommand/CXMLLoad.h".
+# pandev_library(<name> SOURCES ... [DEPS ...] [INCLUDE_ROOT <folder>])
+#   A static library of one deliverable or stand-in; its folder's parent is its include root,
+#   so code includes "com/Variant.h", "xml/Document.h", "PandevCommand/CXMLLoad.h". A library in
+#   a subfolder of a part names the root above the part, so its includes name both
+#   ("frame/host/FdtFrame.h").
 function(pandev_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  if(ARG_INCLUDE_ROOT)
+    set(parent ${ARG_INCLUDE_ROOT})
+  else()
+    get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  endif()
   target_include_directories(${name} PUBLIC ${parent})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE pandev_warnings ${ARG_PRIVATE_DEPS})
 endfunction()

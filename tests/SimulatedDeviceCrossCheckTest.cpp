@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "PandevCommand/CXMLLoad.h"
-#include "frame/HartFrame.h"
-#include "frame/SimulatedHartDevice.h"
+#include "frame/device/HartFrame.h"
+#include "frame/device/SimulatedHartDevice.h"
 #include "os/Paths.h"
 #include "xml/SchemaCache.h"
 

@@ -31,4 +31,4 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/MainTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TypeManagerTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess platform_fdt PandevComm StreamPort ScreenPlan PandevCommand PandevTables)
-list(APPEND PANDEV_CORE_TEST_DEPS frame_lib plinth_test_support)
+list(APPEND PANDEV_CORE_TEST_DEPS frame_host plinth_test_support)

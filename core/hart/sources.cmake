@@ -31,4 +31,4 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseStatusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseValuesTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
-list(APPEND PANDEV_CORE_TEST_DEPS frame_lib frame_channel frame_device)
+list(APPEND PANDEV_CORE_TEST_DEPS frame_host frame_channel frame_device)

@@ -20,7 +20,7 @@
 #include "fdt/DtmDeviceType.h"
 #include "fdt/FunctionDocument.h"
 #include "fdt/UserInformation.h"
-#include "frame/FdtFrame.h"
+#include "frame/host/FdtFrame.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"

@@ -17,7 +17,7 @@
 #include "fdt/DtmDeviceType.h"
 #include "fdt/IFdtCommunication.h"
 #include "fdt/MemoryStream.h"
-#include "frame/FdtFrame.h"
+#include "frame/host/FdtFrame.h"
 #include "os/Debugger.h"
 #include "os/ManualClock.h"
 #include "plinth/PlinthDtmMain.h"

@@ -17,7 +17,7 @@
 #include "com/Error.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmInformation.h"
-#include "frame/FdtFrame.h"
+#include "frame/host/FdtFrame.h"
 #include "os/EventLog.h"
 #include "os/Files.h"
 #include "os/Paths.h"

@@ -14,8 +14,8 @@
 #include "com/Conversions.h"
 #include "fdt/HARTCommXml.h"
 #include "fdt/IFdtCommunicationEvents.h"
-#include "frame/ParentChannel.h"
-#include "frame/SimulatedHartDevice.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/SimulatedHartDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -19,12 +19,12 @@
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "fdt/DeviceTypeDocument.h"
+#include "frame/host/FdtFrame.h"
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/ResourceServer.h"
 #include "plinth/Registration.h"
+#include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
-#include "frame/FdtFrame.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>

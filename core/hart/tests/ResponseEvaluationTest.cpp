@@ -12,8 +12,8 @@
 #include "fdt/CommunicationError.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
-#include "frame/HartEncoding.h"
-#include "frame/SimulatedHartDevice.h"
+#include "frame/device/HartEncoding.h"
+#include "frame/device/SimulatedHartDevice.h"
 #include "plinth/StatusEvaluator.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "com/Conversions.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
-#include "frame/HartEncoding.h"
+#include "frame/device/HartEncoding.h"
 
 #include <gtest/gtest.h>
 

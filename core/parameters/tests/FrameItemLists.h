@@ -3,7 +3,7 @@
 // frame received, read back from its notices.
 
 #include "fdt/ItemListRoot.h"
-#include "frame/FdtFrame.h"
+#include "frame/host/FdtFrame.h"
 
 #include <gtest/gtest.h>
 

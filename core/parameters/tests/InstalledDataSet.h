@@ -16,7 +16,7 @@
 #include "com/ClassRegistry.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmParameterDocument.h"
-#include "frame/FdtFrame.h"
+#include "frame/host/FdtFrame.h"
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"

@@ -4,8 +4,7 @@
 #include "core/parameters/tests/OnlineEngineTest.h"
 
 #include "core/hart/CommandSequencer.h"
-#include "frame/HartEncoding.h"
-
+#include "frame/device/HartEncoding.h"
 
 #include "os/Debugger.h"
 #include "os/SecretTexts.h"

@@ -13,10 +13,10 @@
 #include "fdt/FunctionCall.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
-#include "frame/HartFaultScript.h"
-#include "frame/ParentChannel.h"
-#include "frame/SimulatedHartDevice.h"
-#include "frame/WireDelay.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/channel/WireDelay.h"
+#include "frame/device/HartFaultScript.h"
+#include "frame/device/SimulatedHartDevice.h"
 #include "os/MessageLoop.h"
 
 #include <functional>

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "frame/device/HartEncoding.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+// One device variable of the simulated device, as command 9 reports it.
+struct HartDeviceVariable {
+    // Process data "good", not limited.
+    static constexpr uint8_t kGood = 0xC0;
+
+    uint8_t code = 0;
+    uint8_t classification = 0;
+    uint8_t units = 0;
+    float value = 0;
+    uint8_t status = kGood;
+};
+
+// What a simulated HART device is: its identity, texts, range, transducer, device variables and
+// the dynamic variables mapped onto them, and its status. The member defaults are the built-in
+// device: HART 7, wired (device profile 1), manufacturer 250 ("Not Used" in the HART tables, so
+// no maker is named), tag "SIM-7", PV 50.0 % of a range of 0 to 100.
+//
+// The device keeps its profile as its memory: writes change it, and a test may change values and
+// status between two requests.
+struct SimulatedHartProfile {
+    // Device variable codes of command 9 that stand for other values.
+    static constexpr uint8_t kPercentOfRangeCode = 244;
+    static constexpr uint8_t kLoopCurrentCode = 245;
+    static constexpr uint8_t kPrimaryVariableCode = 246;
+    static constexpr uint8_t kNotMapped = 250;
+
+    // Identity (command 0). For revisions 5 and 6 the manufacturer goes out in one byte and the
+    // device type as the low byte of the expanded device type.
+    int revision = 7;
+    uint16_t manufacturerId = 250;
+    uint16_t expandedDeviceType = 0xFA01;
+    uint32_t deviceId = 0x000001;
+    uint8_t deviceRevision = 1;
+    uint8_t softwareRevision = 1;
+    uint8_t hardwareRevision = 1;
+    uint8_t physicalSignaling = 0;
+    uint8_t flags = 0;
+    uint8_t deviceProfile = 1;
+    uint16_t privateLabelDistributor = 250;
+    uint8_t requestPreambles = 5;
+    uint8_t responsePreambles = 5;
+    uint8_t pollingAddress = 0;
+    bool loopCurrentEnabled = true;
+    uint16_t configChangeCounter = 0;
+    uint32_t finalAssemblyNumber = 1;
+
+    // Texts: tag, message and descriptor in packed ASCII, the long tag in Latin-1.
+    std::string tag = "SIM-7";
+    std::string longTag = "SIM-7 simulated HART device";
+    std::string message = "SIMULATED HART DEVICE";
+    std::string descriptor = "SIMULATOR";
+    HartDate date{1, 1, 2024};
+
+    // Primary variable range and output.
+    uint8_t rangeUnits = 57;
+    float upperRange = 100;
+    float lowerRange = 0;
+    float damping = 0;
+    uint8_t alarmSelection = 0;
+    uint8_t transferFunction = 0;
+    uint8_t writeProtect = 0;
+    uint8_t analogChannelFlags = 0;
+
+    // Primary variable transducer (command 14).
+    uint32_t transducerSerialNumber = 1;
+    uint8_t sensorUnits = 57;
+    float upperSensorLimit = 110;
+    float lowerSensorLimit = -10;
+    float minimumSpan = 1;
+
+    std::vector<HartDeviceVariable> variables{
+        {0, 0, 57, 50.0f, HartDeviceVariable::kGood},
+        {1, 64, 32, 21.5f, HartDeviceVariable::kGood},
+        {2, 65, 7, 1.013f, HartDeviceVariable::kGood},
+        {3, 68, 41, 12.5f, HartDeviceVariable::kGood},
+    };
+    // The device variable codes of PV, SV, TV and QV; kNotMapped ends the list.
+    std::array<uint8_t, 4> dynamicVariables{0, 1, 2, 3};
+
+    // Status: bits of the field device status byte the device reports on its own (the bits the
+    // device derives, 0x40 to 0x04, are added to them), the extended field device status, and
+    // the bytes of command 48.
+    uint8_t deviceStatus = 0;
+    uint8_t extendedStatus = 0;
+    HartBytes additionalStatus = HartBytes(25, 0);
+
+    // Country code (two letters) and SI-units control of commands 512 and 513.
+    std::string countryCode = "US";
+    uint8_t siUnitsOnly = 0;
+};
+
+} // namespace frame

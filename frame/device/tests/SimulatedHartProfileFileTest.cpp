@@ -1,0 +1,99 @@
+// Profile files of the simulated device, read through the real XML layer and its schema.
+
+#include "frame/device/SimulatedHartProfileFile.h"
+
+#include "com/Error.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/tests/support/HartWire.h"
+#include "os/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using frame::SimulatedHartDevice;
+using frame::SimulatedHartProfile;
+using frame::SimulatedHartProfileFile;
+using namespace frame::testing;
+
+namespace {
+
+std::string profileText(const std::string& body, const std::string& rootAttributes = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\"" +
+           rootAttributes + ">" + body + "</SimulatedHartDevice>\n";
+}
+
+TEST(SimulatedHartProfileFileTest, AProfileFileChangesWhatItNames) {
+    os::testing::TempFolder folder;
+    const auto file = folder.write("device.xml", profileText(R"(
+        <Identity manufacturerId="38" expandedDeviceType="9730" deviceId="4660" loopCurrentEnabled="false"/>
+        <Texts tag="FT-201" date="2023-11-05"/>
+        <Range units="12" upper="250" lower="-50.5"/>
+        <Variables pv="4" sv="250" tv="250" qv="250">
+          <Variable code="4" classification="65" units="12" value="125"/>
+        </Variables>
+        <Status device="128" additional="0100FF"/>)",
+                                                             " revision=\"5\""));
+    const SimulatedHartProfile profile = SimulatedHartProfileFile::load(file);
+    EXPECT_EQ(profile.revision, 5);
+    EXPECT_EQ(profile.manufacturerId, 38);
+    EXPECT_EQ(profile.expandedDeviceType, 9730);
+    EXPECT_EQ(profile.deviceId, 4660u);
+    EXPECT_FALSE(profile.loopCurrentEnabled);
+    EXPECT_EQ(profile.tag, "FT-201");
+    EXPECT_EQ(profile.date, (frame::HartDate{5, 11, 2023}));
+    EXPECT_EQ(profile.rangeUnits, 12);
+    EXPECT_EQ(profile.upperRange, 250.0f);
+    EXPECT_EQ(profile.lowerRange, -50.5f);
+    ASSERT_EQ(profile.variables.size(), 1u);
+    EXPECT_EQ(profile.variables[0].code, 4);
+    EXPECT_EQ(profile.variables[0].value, 125.0f);
+    EXPECT_EQ(profile.variables[0].status, frame::HartDeviceVariable::kGood);
+    EXPECT_EQ(profile.dynamicVariables[0], 4);
+    EXPECT_EQ(profile.dynamicVariables[1], SimulatedHartProfile::kNotMapped);
+    EXPECT_EQ(profile.deviceStatus, 0x80);
+    EXPECT_EQ(profile.additionalStatus, (Bytes{0x01, 0x00, 0xFF}));
+    // What the file leaves out stays as built in.
+    EXPECT_EQ(profile.message, SimulatedHartProfile().message);
+    EXPECT_EQ(profile.upperSensorLimit, SimulatedHartProfile().upperSensorLimit);
+
+    // The device of that profile: manufacturer 38 and device type 2 in the address and in the
+    // 12 bytes of command 0, PV alone after the loop current (4 mA: multidrop).
+    SimulatedHartDevice device(profile);
+    const std::array<uint8_t, 5> address{38, 0x02, 0x00, 0x12, 0x34};
+    const Answer identity = readAnswer(*device.answer(longRequest(address, 0)));
+    ASSERT_EQ(identity.data.size(), 12u);
+    EXPECT_EQ(identity.data[1], 38);
+    EXPECT_EQ(identity.data[2], 0x02);
+    const Answer dynamic = readAnswer(*device.answer(longRequest(address, 3)));
+    EXPECT_EQ(dynamic.data, (Bytes{0x40, 0x80, 0x00, 0x00, 12, 0x42, 0xFA, 0x00, 0x00}));
+    EXPECT_EQ(dynamic.deviceStatus & 0x90, 0x90); // malfunction, more status available
+}
+
+TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        long error;
+        const char* says;
+    } cases[] = {
+        {"missing", "", 53, "does not exist"},
+        {"no XML", "<SimulatedHartDevice", 75, "line"},
+        {"revision out of range", profileText("", " revision=\"8\""), 75, "revision"},
+        {"unknown element", profileText("<Wiring/>"), 75, "Wiring"},
+        {"another namespace", "<SimulatedHartDevice revision=\"5\"/>", 75, "x-schema:SimulatedHartDeviceSchema.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        os::testing::TempFolder folder;
+        const auto file = c.text.empty() ? folder.path() / "missing.xml" : folder.write("device.xml", c.text);
+        try {
+            SimulatedHartProfileFile::load(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const com::Error& e) {
+            EXPECT_EQ(e.number(), c.error);
+            EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+        }
+    }
+}
+
+} // namespace

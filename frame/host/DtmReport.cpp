@@ -1,0 +1,142 @@
+#include "frame/host/DtmReport.h"
+
+#include "com/Conversions.h"
+#include "fdt/DtmInformation.h"
+#include "fdt/DtmParameterDocument.h"
+#include "fdt/FunctionDocument.h"
+#include "frame/device/HartEncoding.h"
+
+#include <ostream>
+#include <string>
+
+namespace frame {
+
+namespace {
+
+std::string numberText(double number) { return com::doubleToString(number); }
+
+// "name version, vendor, date" of what the version information names.
+std::string versionText(const std::shared_ptr<fdt::VersionInformation>& version) {
+    if (!version)
+        return "(no version information)";
+    std::string text = version->name() + " " + version->version();
+    if (!version->vendor().empty())
+        text += ", " + version->vendor();
+    if (!version->date().isZero())
+        text += ", " + com::formatDate(version->date(), "yyyy-MM-dd");
+    return text;
+}
+
+void printDeviceType(std::ostream& out, const fdt::DtmDeviceType& type) {
+    out << "Device type " << type.manufacturerId() << "/" << type.deviceTypeId();
+    if (!type.name().empty())
+        out << " \"" << type.name() << "\"";
+    out << ": " << versionText(type.VersionInformation());
+    std::string separator = "; languages ";
+    for (const auto& language : *type.SupportedLanguages()) {
+        out << separator << language->languageId();
+        separator = " ";
+    }
+    for (const auto& protocol : *type.Protocols()) {
+        out << "; protocol " << protocol->protocolId();
+        for (const auto& sub : *protocol->SubProtocols())
+            out << " (" << numberText(sub->number()) << ")";
+    }
+    out << '\n';
+}
+
+bool isSeparator(const fdt::FunctionEntry& entry) { return entry.Attributes() && entry.Attributes()->separator(); }
+
+void printGroup(std::ostream& out, const fdt::FunctionGroup& group, const std::string& indent) {
+    out << indent << group.name() << '\n';
+    const std::string inner = indent + "  ";
+    for (const auto& entry : *group.Functions()) {
+        if (isSeparator(*entry))
+            out << inner << "----\n";
+        else
+            out << inner << entry->functionId() << " " << entry->name() << '\n';
+    }
+    for (const auto& entry : *group.StandardFunctions()) {
+        out << inner << entry->functionId() << " " << entry->name() << " (standard function ";
+        out << (entry->ApplicationId() ? entry->ApplicationId()->text() : std::string("?")) << ")\n";
+    }
+    for (const auto& document : *group.Documents())
+        out << inner << "document " << document->name() << ": " << document->path() << '\n';
+    for (const auto& subGroup : *group.FunctionGroups())
+        printGroup(out, *subGroup, inner);
+}
+
+std::string timeText(fdt::Fdt_dataType type, com::Date time) {
+    switch (type) {
+    case fdt::fdt_date: return com::formatDate(time, "yyyy-MM-dd");
+    case fdt::fdt_time:
+    case fdt::fdt_duration: return com::formatDate(time, "HH:mm:ss");
+    default: return com::formatDate(time, "yyyy-MM-dd HH:mm:ss");
+    }
+}
+
+// The value as a person reads it; "(no value)" when the variable holds none.
+std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitText& unitText) {
+    const auto value = variable.Value();
+    const auto variant = value ? value->XML_Variant() : nullptr;
+    if (!variant || !variant->hasValueObject())
+        return "(no value)";
+    if (const auto number = variant->NumberData()) {
+        std::string text = variant->dataType() == fdt::fdt_float ? com::singleToString(static_cast<float>(number->number()))
+                                                                  : numberText(number->number());
+        const std::string unit = unitText ? unitText(variable.name(), static_cast<long>(number->number())) : "";
+        return unit.empty() ? text : text + " (" + unit + ")";
+    }
+    if (const auto string = variant->StringData())
+        return "\"" + string->text() + "\"";
+    if (const auto time = variant->TimeData())
+        return timeText(variant->dataType(), time->time());
+    return HartEncoding::hexText(variant->BinaryData()->binary(), " ");
+}
+
+} // namespace
+
+bool DtmReport::printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText) {
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(parameters, document)) {
+        out << "No data set: " << converter.errorString() << '\n';
+        return false;
+    }
+    const auto device = document->DtmParameter();
+    const auto variables = device ? device->Variables() : nullptr;
+    if (!variables)
+        return true;
+    for (const auto& variable : *variables->DtmVariables())
+        out << "  " << variable->name() << " = " << valueText(*variable, unitText) << '\n';
+    return true;
+}
+
+bool DtmReport::printInformation(std::ostream& out, std::string_view dtmInformation) {
+    std::shared_ptr<fdt::DtmInformation> information;
+    fdt::DtmInformationConverter converter;
+    if (!converter.Read(dtmInformation, information)) {
+        out << "No DTM information: " << converter.errorString() << '\n';
+        return false;
+    }
+    out << "DTM: " << versionText(information->VersionInformation()) << '\n';
+    if (const auto fdtVersion = information->FDTVersion())
+        out << "FDT version: " << numberText(fdtVersion->major()) << "." << numberText(fdtVersion->minor()) << '\n';
+    for (const auto& container : *information->DeviceTypeContainers())
+        for (const auto& type : *container->DeviceTypes())
+            printDeviceType(out, *type);
+    return true;
+}
+
+bool DtmReport::printFunctions(std::ostream& out, std::string_view functions) {
+    std::shared_ptr<fdt::FunctionDocument> document;
+    fdt::FunctionsConverter converter;
+    if (!converter.Read(functions, document)) {
+        out << "No function list: " << converter.errorString() << '\n';
+        return false;
+    }
+    printGroup(out, *document->RootGroup(), "");
+    return true;
+}
+
+} // namespace frame

@@ -1,0 +1,478 @@
+#include "frame/host/FdtFrame.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmInformation.h"
+#include "fdt/DtmParameterDocument.h"
+#include "fdt/IDtm.h"
+#include "fdt/IDtmInformation.h"
+#include "fdt/IDtmOnlineDiagnosis.h"
+#include "fdt/IDtmOnlineParameter.h"
+#include "fdt/IDtmParameter.h"
+#include "fdt/IFdtEvents.h"
+#include "fdt/OnlineCompareDocument.h"
+#include "os/Files.h"
+#include "os/MessageLoop.h"
+#include "os/Paths.h"
+#include "plinth/IPersistPropertyBag.h"
+#include "plinth/PropertyBag.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+
+#include <ostream>
+
+namespace frame {
+
+namespace {
+
+constexpr const char* kSource = "FdtFrame";
+
+std::string flag(bool b) {
+    return com::CStr(com::Variant(b));
+}
+
+std::shared_ptr<fdt::IDtm> asDtm(const std::shared_ptr<com::Object>& object) {
+    auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+    if (!dtm)
+        com::raise(com::err::TypeMismatch, kSource, "The object is no DTM");
+    return dtm;
+}
+
+// The device type a frame offers a new instance when it names none: the first one of the DTM's
+// information, as a device-type document. Nothing when the DTM tells of none.
+std::string firstDeviceType(const std::shared_ptr<com::Object>& object) {
+    const auto dtm = std::dynamic_pointer_cast<fdt::IDtmInformation>(object);
+    std::shared_ptr<fdt::DtmInformation> information;
+    if (!dtm || !fdt::DtmInformationConverter().Read(dtm->GetInformation(""), information))
+        return {};
+    for (const auto& container : *information->DeviceTypeContainers()) {
+        if (container->DeviceTypes()->Count() == 0)
+            continue;
+        auto document = std::make_shared<fdt::DeviceTypeDocument>();
+        document->setDtmDeviceType(container->DeviceTypes()->Item(1));
+        std::string text;
+        fdt::DeviceTypeConverter().Write(document, text);
+        return text;
+    }
+    return {};
+}
+
+std::shared_ptr<fdt::IDtmParameter> parametersOf(const std::shared_ptr<com::Object>& object) {
+    auto parameters = std::dynamic_pointer_cast<fdt::IDtmParameter>(object);
+    if (!parameters)
+        com::raise(com::err::TypeMismatch, kSource, "The DTM has no parameters");
+    return parameters;
+}
+
+// The text variable of that name in the data set; nothing when there is none.
+std::shared_ptr<fdt::StringData> textOf(const fdt::DtmParameterDocument& document, const std::string& name) {
+    const auto device = document.DtmParameter();
+    const auto variables = device ? device->Variables() : nullptr;
+    if (!variables)
+        return nullptr;
+    for (const auto& variable : *variables->DtmVariables()) {
+        if (variable->name() != name)
+            continue;
+        const auto variant = variable->Value() ? variable->Value()->XML_Variant() : nullptr;
+        return variant ? variant->StringData() : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FdtFrame::FdtFrame(std::filesystem::path projectFolder, UserInformation user, std::ostream& out,
+                   std::shared_ptr<plinth::DataSetLockTable> locks)
+    : user_(std::move(user)), store_(std::move(projectFolder)), out_(out), locks_(std::move(locks)) {}
+
+FdtFrame::~FdtFrame() {
+    // DTMs still open are released in FDT order; what they did not save is not stored here.
+    while (!instances_.empty()) {
+        const std::string systemTag = instances_.begin()->first;
+        const auto dtm = instances_.begin()->second.dtm;
+        com::resumeNext([&] { release(systemTag, dtm); });
+        forget(systemTag, dtm);
+    }
+}
+
+void FdtFrame::notice(std::string line) {
+    out_ << line << '\n';
+    notices_.push_back(std::move(line));
+}
+
+FdtFrame::Instance& FdtFrame::instance(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    if (it == instances_.end())
+        com::raise(com::err::InvalidProcedureCall, kSource, "No DTM is open for [" + systemTag + "]");
+    return it->second;
+}
+
+FdtFrame::Instance* FdtFrame::stillOpen(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm) {
+    auto it = instances_.find(systemTag);
+    return it != instances_.end() && it->second.dtm == dtm ? &it->second : nullptr;
+}
+
+bool FdtFrame::forget(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm) {
+    auto it = instances_.find(systemTag);
+    if (it == instances_.end() || it->second.dtm != dtm)
+        return false;
+    const auto client = it->second.client;
+    instances_.erase(it);
+    locks_->Leave(client);
+    return true;
+}
+
+std::shared_ptr<com::Object> FdtFrame::Dtm(const std::string& systemTag) const {
+    auto it = instances_.find(systemTag);
+    return it == instances_.end() ? nullptr : it->second.dtm;
+}
+
+// --- DTM instances ---
+
+std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const std::string& systemTag,
+                                               const std::string& deviceType) {
+    if (instances_.count(systemTag))
+        com::raise(com::err::InvalidProcedureCall, kSource, "A DTM is open for [" + systemTag + "] already");
+    std::string storedProgId;
+    const auto bag = store_.load(systemTag, &storedProgId);
+    if (bag && !storedProgId.empty() && storedProgId != progId)
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "[" + systemTag + "] was saved by " + storedProgId + ", not by " + progId);
+
+    auto object = com::ClassRegistry::instance().create(progId);
+    auto dtm = asDtm(object);
+    Instance entry{progId, object, 0, false, false};
+    entry.client = locks_->Join(systemTag, user_.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
+    instances_.emplace(systemTag, entry);
+    const auto failure = com::trap([&] {
+        auto self = std::static_pointer_cast<FdtFrame>(shared_from_this());
+        if (!dtm->Environment(systemTag, self))
+            com::raise(com::err::InvalidProcedureCall, kSource, "Environment refused for [" + systemTag + "]");
+        if (bag) {
+            auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(object);
+            if (!persist)
+                com::raise(com::err::TypeMismatch, kSource, progId + " cannot load a saved instance");
+            persist->ReadProperties(*bag);
+        } else if (!dtm->InitNew(deviceType.empty() ? firstDeviceType(object) : deviceType)) {
+            com::raise(com::err::InvalidProcedureCall, kSource, "InitNew refused for [" + systemTag + "]");
+        }
+        dtm->Config(user_.document());
+    });
+    if (failure) {
+        com::resumeNext([&] { dtm->PrepareToRelease(); });
+        forget(systemTag, object);
+        throw *failure;
+    }
+    notice("Opened [" + systemTag + "] " + progId + (bag ? " (saved data set)" : " (new data set)"));
+    return object;
+}
+
+bool FdtFrame::SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication) {
+    const auto dtm = instance(systemTag).dtm;
+    if (!asDtm(dtm)->SetCommunication(communication))
+        return false;
+    if (Instance* entry = stillOpen(systemTag, dtm)) {
+        entry->channel = std::move(communication);
+        entry->communicationSet = true;
+    }
+    return true;
+}
+
+std::shared_ptr<ParentChannel> FdtFrame::SetDeviceCommunication(const std::string& systemTag,
+                                                                std::shared_ptr<HartDevice> device,
+                                                                ParentChannel::Options options) {
+    auto channel = std::make_shared<ParentChannel>(std::move(device), options);
+    return SetCommunication(systemTag, channel) ? channel : nullptr;
+}
+
+void FdtFrame::SaveDtm(const std::string& systemTag) {
+    const Instance& entry = instance(systemTag);
+    const std::string progId = entry.progId;
+    auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(entry.dtm);
+    if (!persist)
+        com::raise(com::err::TypeMismatch, kSource, progId + " cannot be saved");
+    plinth::PropertyBag bag;
+    persist->WriteProperties(bag);
+    store_.save(systemTag, progId, bag);
+}
+
+bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
+                                    fdt::IDtm& dtm) {
+    stillOpen(systemTag, object)->preparedToRelease = false;
+    dtm.PrepareToReleaseCommunication();
+    os::MessageLoop::current().waitUntil(
+        [&] {
+            const Instance* waiting = stillOpen(systemTag, object);
+            return !waiting || waiting->preparedToRelease;
+        },
+        kReleaseWaitMs);
+    if (!stillOpen(systemTag, object))
+        return false;
+    const bool released = dtm.ReleaseCommunication();
+    Instance* entry = stillOpen(systemTag, object);
+    if (!entry)
+        return false;
+    entry->communicationSet = !released;
+    if (released)
+        entry->channel.reset();
+    return true;
+}
+
+void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::Object>& object) {
+    auto dtm = asDtm(object);
+    const Instance* entry = stillOpen(systemTag, object);
+    if (!entry || (entry->communicationSet && !releaseCommunication(systemTag, object, *dtm)))
+        return;
+    if (!dtm->PrepareToRelease())
+        com::raise(com::err::InvalidProcedureCall, kSource, "PrepareToRelease refused");
+}
+
+bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
+    auto dtm = instance(systemTag).dtm;
+    // A DTM whose data set could not be stored stays open, so its changes are not lost.
+    if (save && !SaveRequest(systemTag))
+        return false;
+    if (!com::resumeNext([&] { release(systemTag, dtm); })) {
+        notice("Error [" + systemTag + "]: the DTM refused its release");
+        return false;
+    }
+    const bool closedHere = forget(systemTag, dtm);
+    dtm.reset(); // the DTM object goes before the frame reports it closed
+    if (closedHere)
+        notice("Closed [" + systemTag + "]");
+    return true;
+}
+
+// --- the data set ---
+
+std::string FdtFrame::GetParameters(const std::string& systemTag) {
+    std::string parameters = parametersOf(instance(systemTag).dtm)->GetParameters("");
+    if (parameters.empty())
+        com::raise(com::err::InvalidProcedureCall, kSource, "The DTM of [" + systemTag + "] gave no data set");
+    return parameters;
+}
+
+bool FdtFrame::SetParameterText(const std::string& systemTag, const std::string& name, const std::string& text) {
+    const auto parameters = parametersOf(instance(systemTag).dtm);
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(GetParameters(systemTag), document)) {
+        notice("Set [" + systemTag + "] " + name + ": the data set cannot be read: " + converter.errorString());
+        return false;
+    }
+    const auto value = textOf(*document, name);
+    if (!value) {
+        notice("Set [" + systemTag + "] " + name + ": the data set has no text variable of that name");
+        return false;
+    }
+    value->setText(text);
+    std::string changed;
+    if (!converter.Write(document, changed) || !parameters->SetParameters("", changed)) {
+        notice("Set [" + systemTag + "] " + name + ": refused");
+        return false;
+    }
+    notice("Set [" + systemTag + "] " + name + " = \"" + text + "\"");
+    return true;
+}
+
+// --- online actions ---
+
+std::optional<bool> FdtFrame::UploadDataSet(const std::string& systemTag, int64_t waitMs) {
+    return runOnlineAction(systemTag, "Upload", &fdt::IDtmOnlineParameter::UploadRequest, waitMs);
+}
+
+std::optional<bool> FdtFrame::DownloadDataSet(const std::string& systemTag, int64_t waitMs) {
+    return runOnlineAction(systemTag, "Download", &fdt::IDtmOnlineParameter::DownloadRequest, waitMs);
+}
+
+std::optional<bool> FdtFrame::runOnlineAction(const std::string& systemTag, const std::string& action,
+                                              OnlineRequest request, int64_t waitMs) {
+    const auto online = std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(instance(systemTag).dtm);
+    if (!online)
+        com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] has no online parameters");
+    const std::string invokeId = "F" + std::to_string(++lastInvokeId_);
+    if (!((*online).*request)(invokeId, "")) {
+        notice(action + " refused [" + systemTag + "]");
+        return std::nullopt;
+    }
+    const auto reported = [&] { return finished(invokeId).has_value(); };
+    if (!os::MessageLoop::current().waitUntil(reported, waitMs)) {
+        notice(action + " " + invokeId + " [" + systemTag + "]: no report within " + std::to_string(waitMs) + " ms");
+        return std::nullopt;
+    }
+    return finished(invokeId);
+}
+
+std::optional<int32_t> FdtFrame::CompareOnline(const std::string& systemTag) {
+    const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(instance(systemTag).dtm);
+    if (!diagnosis)
+        com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] cannot compare online");
+    const std::string answer = diagnosis->Compare();
+    std::shared_ptr<fdt::OnlineCompareDocument> document;
+    fdt::OnlineCompareConverter converter;
+    if (!converter.Read(answer, document)) {
+        notice("Compare [" + systemTag + "]: no result: " + (answer.empty() ? "empty answer" : converter.errorString()));
+        return std::nullopt;
+    }
+    if (const auto error = document->CommunicationError()) {
+        notice("Compare [" + systemTag + "]: communication error " + std::to_string(error->errorCode()) +
+               (error->description().empty() ? "" : ": " + error->description()));
+        return std::nullopt;
+    }
+    if (!document->CompareResult()) {
+        notice("Compare [" + systemTag + "]: no result");
+        return std::nullopt;
+    }
+    const int32_t result = document->CompareResult()->statusFlag();
+    notice("Compare result [" + systemTag + "]: " + std::to_string(result));
+    return result;
+}
+
+std::optional<bool> FdtFrame::finished(const std::string& invokeId) const {
+    const auto it = finished_.find(invokeId);
+    return it == finished_.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+void FdtFrame::noteFinished(const std::string& invokeId, bool success) {
+    finished_[invokeId] = success;
+}
+
+// --- container ---
+
+std::string FdtFrame::GetXmlSchemaPath() {
+    return os::nativePath(os::programFolder() + "\\..\\XML").string();
+}
+
+bool FdtFrame::LockDataSet(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    return it != instances_.end() && locks_->Lock(it->second.client);
+}
+
+bool FdtFrame::UnlockDataSet(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    if (it == instances_.end())
+        return false;
+    locks_->Unlock(it->second.client);
+    return true;
+}
+
+bool FdtFrame::SaveRequest(const std::string& systemTag) {
+    if (auto failure = com::trap([&] { SaveDtm(systemTag); })) {
+        notice("Error [" + systemTag + "]: the data set could not be saved: " + failure->description());
+        return false;
+    }
+    return true;
+}
+
+void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {
+    notice("Error [" + systemTag + "]: " + errorMessage);
+}
+
+void FdtFrame::OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) {
+    // A bar hidden at a percentage (an action's last step) still tells how far it got.
+    const std::string shown = title + " " + std::to_string(percentage) + " %";
+    if (show)
+        notice("Progress [" + systemTag + "]: " + shown);
+    else
+        notice("Progress [" + systemTag + "]: hidden" +
+               (percentage == 0 ? std::string() : (title.empty() ? " at" : " at ") + shown));
+}
+
+void FdtFrame::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
+    notice("Online state [" + systemTag + "]: " + std::to_string(onlineState));
+}
+
+void FdtFrame::OnFunctionChanged(const std::string& systemTag) {
+    notice("Functions changed [" + systemTag + "]");
+}
+
+void FdtFrame::OnUploadFinished(const std::string& invokeId, bool success) {
+    notice("Upload finished " + invokeId + ": " + flag(success));
+    noteFinished(invokeId, success);
+}
+
+void FdtFrame::OnDownloadFinished(const std::string& invokeId, bool success) {
+    notice("Download finished " + invokeId + ": " + flag(success));
+    noteFinished(invokeId, success);
+}
+
+void FdtFrame::OnInvokedFunctionFinished(const std::string& invokeId, bool success) {
+    notice("Function finished " + invokeId + ": " + flag(success));
+}
+
+void FdtFrame::OnPreparedToReleaseCommunication(const std::string& systemTag) {
+    auto it = instances_.find(systemTag);
+    if (it != instances_.end())
+        it->second.preparedToRelease = true;
+    notice("Prepared to release communication [" + systemTag + "]");
+}
+
+void FdtFrame::OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) {
+    notice("Data set changed [" + systemTag + "]");
+    auto it = instances_.find(systemTag);
+    if (it != instances_.end())
+        locks_->TellParameterChanged(it->second.client, parameterDocument);
+}
+
+// --- bulk data ---
+
+std::string FdtFrame::GetProjectRelatedPath(const std::string&) {
+    os::createFolderChain(store_.projectFolder());
+    return store_.projectFolder().string();
+}
+
+std::string FdtFrame::GetInstanceRelatedPath(const std::string& systemTag) {
+    const auto folder = store_.projectFolder() / InstanceStore::encode(systemTag);
+    os::createFolderChain(folder);
+    return folder.string();
+}
+
+// --- single data access ---
+
+void FdtFrame::OnReadResponse(const std::string& invokeId, const std::string& itemList) {
+    notice("Read response " + invokeId + ": " + itemList);
+}
+
+void FdtFrame::OnWriteResponse(const std::string& invokeId, const std::string& itemList) {
+    notice("Write response " + invokeId + ": " + itemList);
+}
+
+// --- pages ---
+
+bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {
+    notice("Open function [" + systemTag + "]: " + functionCall);
+    return false;
+}
+
+bool FdtFrame::CloseActiveXControlRequest(const std::string& invokeId) {
+    notice("Close page " + invokeId);
+    return false;
+}
+
+// --- user messages ---
+
+long FdtFrame::OnUserMessage(const plinth::UserMessage& message) {
+    const long answer = plinth::UserMessageService::DefaultAnswer(message.buttons);
+    std::string line = "Message [" + message.caption + "]: " + message.text;
+    if (message.kind == plinth::UserMessage::Kind::Question)
+        line += " -> " + std::to_string(answer);
+    notice(std::move(line));
+    return answer;
+}
+
+// --- audit trail ---
+
+bool FdtFrame::AuditTrailBegin(const std::string&) {
+    return true;
+}
+
+void FdtFrame::AuditTrailWrite(const std::string& systemTag, const std::string& document) {
+    auditTrail_.push_back(document);
+    notice("Audit trail [" + systemTag + "]: " + document);
+}
+
+void FdtFrame::AuditTrailEnd(const std::string&, bool) {}
+
+} // namespace frame

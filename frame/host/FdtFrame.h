@@ -1,0 +1,192 @@
+#pragma once
+
+#include "com/Object.h"
+#include "fdt/IFdtActiveX.h"
+#include "fdt/IFdtBulkData.h"
+#include "fdt/IFdtContainer.h"
+#include "fdt/ISingleDataAccessResponse.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/host/InstanceStore.h"
+#include "frame/host/UserInformation.h"
+#include "plinth/AuditTrailSink.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/UserMessageSink.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fdt {
+class IDtm;
+class IDtmOnlineParameter;
+class IFdtCommunication;
+} // namespace fdt
+
+namespace frame {
+
+// The stand-in FDT frame of one user session over a project folder: it creates DTM objects by
+// ProgID, hands them their environment, their persisted data set (or a new one) and the user
+// information, keeps each instance's property bag in the project folder, answers the DTM's
+// container and bulk-data calls, records and prints every notice, and releases the DTM objects
+// in FDT order. Frames that share a lock table are the clients of one project: they lock the
+// data set of a tag against each other and pass changed data sets on.
+//
+// Create it with std::make_shared (the DTMs get it as their container). The frame owns the DTM
+// objects and the parent channels it hands them; a DTM refers to the frame only weakly.
+//
+// A call into a DTM may pump the message loop, and a call run meanwhile may close (or close
+// and reopen) the same tag. So no reference into the instance table is kept across a call into
+// a DTM or a wait: what is needed afterwards is held by value, and the instance is looked up
+// again by tag and DTM object (stillOpen).
+class FdtFrame : public com::Object,
+                 public fdt::IFdtContainer,
+                 public fdt::IFdtBulkData,
+                 public fdt::ISingleDataAccessResponse,
+                 public fdt::IFdtActiveX,
+                 public plinth::UserMessageSink,
+                 public plinth::AuditTrailSink {
+public:
+    // How long CloseDtm waits for a DTM to prepare the release of its communication.
+    static constexpr long kReleaseWaitMs = 5000;
+    // How long UploadDataSet and DownloadDataSet wait for the DTM's report at most.
+    static constexpr int64_t kOnlineActionWaitMs = 120000;
+
+    FdtFrame(std::filesystem::path projectFolder, UserInformation user, std::ostream& out,
+             std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>());
+    ~FdtFrame() override;
+
+    const UserInformation& user() const { return user_; }
+    const std::filesystem::path& projectFolder() const { return store_.projectFolder(); }
+    const InstanceStore& store() const { return store_; }
+
+    // Creates the DTM of the ProgID for the tag, calls Environment, loads its persisted
+    // property bag (or calls InitNew with the device type when the project has none: without
+    // one, the first device type of the DTM's information) and Config with the user
+    // information. Raises com::Error when a step fails or the tag is open.
+    std::shared_ptr<com::Object> OpenDtm(const std::string& progId, const std::string& systemTag,
+                                         const std::string& deviceType = {});
+    // The open DTM of the tag; nothing when none is open.
+    std::shared_ptr<com::Object> Dtm(const std::string& systemTag) const;
+    // Hands the parent channel to the DTM; the frame keeps it while the DTM uses it. A refused
+    // channel changes nothing.
+    bool SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication);
+    // Hands the DTM a parent channel in front of the device, as SetCommunication does; the
+    // channel (for its record and faults), or nothing when the DTM refused it.
+    std::shared_ptr<ParentChannel> SetDeviceCommunication(const std::string& systemTag,
+                                                          std::shared_ptr<HartDevice> device,
+                                                          ParentChannel::Options options = {});
+    // Stores the DTM's property bag in the project folder; raises com::Error on failure.
+    void SaveDtm(const std::string& systemTag);
+    // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
+    // False when the save failed or the DTM refuses its release: it stays open either way. A
+    // close of the same tag nested in this one's wait does the rest; this one then reports nothing.
+    bool CloseDtm(const std::string& systemTag, bool save = true);
+
+    // The DTM's data set (its parameter document); raises com::Error when the DTM has none to give.
+    std::string GetParameters(const std::string& systemTag);
+    // Changes one text variable of the DTM's data set, as a frame's editor does: the data set
+    // read, the value replaced, the document handed back with SetParameters. False when the
+    // data set has no such text variable or the DTM refused the document (a notice says which).
+    bool SetParameterText(const std::string& systemTag, const std::string& name, const std::string& text);
+
+    // Asks the DTM to read its data set from the device (UploadRequest) or to write it into the
+    // device (DownloadRequest) under an invoke id of the frame's, and waits, pumping, until the
+    // DTM reports the action finished or the wait ran out. The success the DTM reported;
+    // nothing when it refused the request or did not report in time (a notice says which).
+    std::optional<bool> UploadDataSet(const std::string& systemTag, int64_t waitMs = kOnlineActionWaitMs);
+    std::optional<bool> DownloadDataSet(const std::string& systemTag, int64_t waitMs = kOnlineActionWaitMs);
+    // Asks the DTM to compare its data set with the device; the compare result's status flag
+    // (fdt::CompareResult), or nothing when the DTM answered no result (a notice says why).
+    std::optional<int32_t> CompareOnline(const std::string& systemTag);
+    // What a DTM reported finished under the invoke id; nothing while it has not.
+    std::optional<bool> finished(const std::string& invokeId) const;
+
+    // Every notice the DTMs sent, as printed.
+    const std::vector<std::string>& notices() const { return notices_; }
+    // The audit-trail documents written so far.
+    const std::vector<std::string>& auditTrail() const { return auditTrail_; }
+
+    // --- IFdtContainer ---
+    std::string GetXmlSchemaPath() override;
+    bool LockDataSet(const std::string& systemTag) override;
+    bool UnlockDataSet(const std::string& systemTag) override;
+    bool SaveRequest(const std::string& systemTag) override;
+    void OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) override;
+    void OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) override;
+    void OnOnlineStateChanged(const std::string& systemTag, long onlineState) override;
+    void OnFunctionChanged(const std::string& systemTag) override;
+    void OnUploadFinished(const std::string& invokeId, bool success) override;
+    void OnDownloadFinished(const std::string& invokeId, bool success) override;
+    void OnInvokedFunctionFinished(const std::string& invokeId, bool success) override;
+    void OnPreparedToReleaseCommunication(const std::string& systemTag) override;
+    void OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) override;
+
+    // --- IFdtBulkData: the project folder, and one folder per instance inside it ---
+    std::string GetProjectRelatedPath(const std::string& systemTag) override;
+    std::string GetInstanceRelatedPath(const std::string& systemTag) override;
+
+    // --- ISingleDataAccessResponse ---
+    void OnReadResponse(const std::string& invokeId, const std::string& itemList) override;
+    void OnWriteResponse(const std::string& invokeId, const std::string& itemList) override;
+
+    // --- IFdtActiveX: pages are not hosted yet; requests are recorded and refused ---
+    bool OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) override;
+    bool CloseActiveXControlRequest(const std::string& invokeId) override;
+
+    // --- UserMessageSink: printed; a question gets the answer of its first button ---
+    long OnUserMessage(const plinth::UserMessage& message) override;
+
+    // --- AuditTrailSink ---
+    bool AuditTrailBegin(const std::string& systemTag) override;
+    void AuditTrailWrite(const std::string& systemTag, const std::string& document) override;
+    void AuditTrailEnd(const std::string& systemTag, bool success) override;
+
+private:
+    struct Instance {
+        std::string progId;
+        std::shared_ptr<com::Object> dtm;
+        std::shared_ptr<fdt::IFdtCommunication> channel; // handed to the DTM, which holds it weakly
+        plinth::DataSetLockTable::ClientId client = 0;
+        bool communicationSet = false;
+        bool preparedToRelease = false;
+    };
+    // The open instance of the tag; raises when there is none. Not to be kept across a call
+    // into a DTM.
+    Instance& instance(const std::string& systemTag);
+    // The instance of the tag while it still holds this DTM object; nothing once it was closed.
+    Instance* stillOpen(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
+    // Takes the DTM's instance out of the table and the project's lock table; false when it
+    // was gone already.
+    bool forget(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
+    void notice(std::string line);
+    // The release calls in FDT order; stops early when a nested close finished the instance.
+    void release(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
+    // Asks the open instance's DTM to let its communication go, waits (pumping) until it is
+    // prepared or the wait ran out, and releases it. False when a call run meanwhile closed
+    // the instance.
+    bool releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
+                              fdt::IDtm& dtm);
+    using OnlineRequest = bool (fdt::IDtmOnlineParameter::*)(const std::string& invokeId,
+                                                             const std::string& parameterPath);
+    std::optional<bool> runOnlineAction(const std::string& systemTag, const std::string& action,
+                                        OnlineRequest request, int64_t waitMs);
+    void noteFinished(const std::string& invokeId, bool success);
+
+    UserInformation user_;
+    InstanceStore store_;
+    std::ostream& out_;
+    std::shared_ptr<plinth::DataSetLockTable> locks_;
+    std::map<std::string, Instance> instances_;
+    std::vector<std::string> notices_;
+    std::vector<std::string> auditTrail_;
+    // The online actions' reports by invoke id, and the last invoke id the frame gave out.
+    std::map<std::string, bool> finished_;
+    long lastInvokeId_ = 0;
+};
+
+} // namespace frame

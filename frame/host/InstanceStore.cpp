@@ -1,0 +1,96 @@
+#include "frame/host/InstanceStore.h"
+
+#include "com/Error.h"
+#include "os/Files.h"
+#include "plinth/PropertyBag.h"
+#include "xml/Base64.h"
+#include "xml/Document.h"
+#include "xml/SchemaCache.h"
+
+#include <cstdio>
+
+namespace frame {
+
+namespace {
+constexpr const char* kSource = "InstanceStore";
+}
+
+InstanceStore::InstanceStore(std::filesystem::path projectFolder) : folder_(std::move(projectFolder)) {}
+
+std::string InstanceStore::encode(std::string_view systemTag) {
+    std::string out;
+    for (unsigned char c : systemTag) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::filesystem::path InstanceStore::fileOf(std::string_view systemTag) const {
+    return folder_ / (encode(systemTag) + ".dtm.xml");
+}
+
+bool InstanceStore::contains(std::string_view systemTag) const {
+    return os::fileExists(fileOf(systemTag));
+}
+
+void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
+    xml::Document doc = xml::Document::create();
+    xml::Node root = doc.createElement("DtmInstance");
+    doc.setDocumentElement(root);
+    root.setAttribute("systemTag", systemTag);
+    root.setAttribute("progId", progId);
+    for (const std::string& name : bag.Names()) {
+        xml::Node property = doc.createElement("Property");
+        property.setAttribute("name", name);
+        // Base64 keeps the value byte for byte (an XML reader would fold its line ends).
+        const std::string value = bag.ReadProperty(name);
+        property.setText(xml::base64Encode(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size())));
+        root.appendChild(property);
+    }
+    os::createFolderChain(folder_);
+    const auto file = fileOf(systemTag);
+    auto temporary = file;
+    temporary += ".new";
+    os::writeFile(temporary, doc.xml());
+    std::error_code error;
+    std::filesystem::rename(temporary, file, error);
+    if (error)
+        com::raise(75, kSource, "Cannot store " + file.string() + ": " + error.message());
+}
+
+std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTag, std::string* progId) const {
+    const auto file = fileOf(systemTag);
+    if (!os::fileExists(file))
+        return std::nullopt;
+    xml::SchemaCache parser;
+    xml::Document doc;
+    if (!parser.ParseFile(file, doc))
+        com::raise(75, kSource, "Cannot read " + file.string() + ": " + parser.ParseErrorText(doc));
+    const xml::Node root = doc.selectSingleNode("DtmInstance");
+    if (!root)
+        com::raise(75, kSource, "Cannot read " + file.string() + ": no DtmInstance element");
+    if (progId) {
+        const xml::Node id = root.getNamedItem("progId");
+        *progId = id ? id.text() : std::string();
+    }
+    plinth::PropertyBag bag;
+    for (const xml::Node& property : root.selectNodes("Property")) {
+        const xml::Node name = property.getNamedItem("name");
+        if (!name)
+            continue;
+        const auto bytes = xml::base64Decode(property.text());
+        if (!bytes)
+            com::raise(75, kSource, "Cannot read " + file.string() + ": property " + name.text() + " is damaged");
+        bag.WriteProperty(name.text(), std::string(bytes->begin(), bytes->end()));
+    }
+    return bag;
+}
+
+} // namespace frame

@@ -1,0 +1,112 @@
+// The HART DTM hosted by the stand-in frame: however its life ends, nothing it built outlives it.
+#include "frame/host/FdtFrame.h"
+
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "com/Object.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/Registration.h"
+#include "support/TestContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kTag = "HART-1";
+
+// How the hosted DTM's life ends.
+enum class Ending {
+    Closed,        // the frame closes it and lives on
+    FrameDropped,  // the frame goes with the DTM open; its destructor releases it
+    NeverReleased, // the DTM refuses its release, and the frame goes anyway
+};
+
+class HostedDtmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& registry = com::ClassRegistry::instance();
+        plinth::registerClasses(registry);
+        PandevComm::registerClasses(registry);
+        StreamPort::registerClasses(registry);
+        PandevDtm::registerClasses(registry);
+    }
+
+    os::testing::TempFolder project;
+    os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
+    os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
+    std::ostringstream out;
+};
+
+// The frame owns the DTM and the channel; the DTM's kernel, communication object, customised
+// objects and single data access refer back to the frame and the channel only weakly. So the
+// DTM goes whole with its last owner, even when the release protocol never completed.
+TEST_F(HostedDtmTest, NothingTheDtmBuiltOutlivesItsFrameOrItsRelease) {
+    for (const Ending ending : {Ending::Closed, Ending::FrameDropped, Ending::NeverReleased}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        const long before = com::Object::liveCount();
+        std::weak_ptr<com::Object> dtm;
+        std::weak_ptr<plinth::PlinthDtmMain> kernel;
+        std::weak_ptr<plinth::Communication> communication;
+        {
+            auto channel = std::make_shared<plinth::testing::NullChannel>();
+            auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"},
+                                                              out);
+            const long withFrame = com::Object::liveCount();
+            {
+                auto object = fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag);
+                auto main = std::dynamic_pointer_cast<PandevDtm::Main>(object);
+                ASSERT_TRUE(main);
+                dtm = object;
+                kernel = main->DtmKernel();
+                communication = main->DtmCommunicationKernels().front();
+                // Set behind the frame's back, the communication is not released by the frame
+                // first, so the kernel refuses PrepareToRelease (it is still set).
+                ASSERT_TRUE(ending == Ending::NeverReleased ? main->SetCommunication(channel)
+                                                            : fdtFrame->SetCommunication(kTag, channel));
+                ASSERT_EQ(kernel.lock()->State(), 6);
+            }
+            if (ending == Ending::Closed) {
+                EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+                EXPECT_EQ(com::Object::liveCount(), withFrame) << "the frame lives on, the DTM left nothing";
+            }
+            if (ending == Ending::NeverReleased) {
+                EXPECT_FALSE(fdtFrame->CloseDtm(kTag, false));
+                EXPECT_FALSE(dtm.expired()) << "a DTM that refused its release stays open";
+            }
+        }
+        EXPECT_TRUE(dtm.expired());
+        EXPECT_TRUE(kernel.expired());
+        EXPECT_TRUE(communication.expired());
+        EXPECT_EQ(PandevDtm::Main::MainInstanceCount(), 0);
+        EXPECT_EQ(com::Object::liveCount(), before);
+    }
+}
+
+// The frame gives the open DTM a channel in front of the simulated device, keeps it while the DTM
+// uses it and lets it go with the DTM's communication.
+TEST_F(HostedDtmTest, TheFrameGivesTheDtmAChannelOverTheSimulatedDevice) {
+    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    auto main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(main);
+    std::weak_ptr<frame::ParentChannel> channel =
+        fdtFrame->SetDeviceCommunication(kTag, std::make_shared<frame::SimulatedHartDevice>());
+    ASSERT_FALSE(channel.expired()) << "the frame keeps the channel";
+    EXPECT_EQ(main->DtmKernel()->State(), 6);
+    EXPECT_EQ(main->DtmKernel()->ParentChannel(), channel.lock());
+
+    EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+    EXPECT_TRUE(channel.expired()) << "released with the DTM's communication";
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "frame/program/HostSession.h"
+
+#include "com/Error.h"
+#include "core/dtm/Main.h"
+#include "fdt/CompareResult.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/host/DtmReport.h"
+#include "frame/host/FdtFrame.h"
+#include "frame/host/UserInformation.h"
+#include "plinth/UserMessageService.h"
+
+#include <iostream>
+#include <string_view>
+
+namespace frame {
+
+namespace {
+
+// The DTM's trace lines reach the debugger output behind a lead; other debugger lines (the
+// construction steps, the live-object counts) are no trace.
+constexpr std::string_view kTraceLead = "QZ: \t";
+
+} // namespace
+
+HostSession::HostSession(const HostJob& job) : m_job(job) {}
+
+HostSession::~HostSession() = default;
+
+void HostSession::open() {
+    UserInformation user;
+    user.userName = "pandev";
+    user.projectName = "Pandev";
+    m_frame = std::make_shared<FdtFrame>(m_project.path(), user, m_notices);
+    // The libraries' message boxes reach the frame, which prints them.
+    plinth::UserMessageService::processWide()->SetSink(m_frame);
+    m_frame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
+    printStep("open: create, Environment, InitNew, Config");
+
+    m_device = std::make_shared<SimulatedHartDevice>();
+    const auto channel = m_frame->SetDeviceCommunication(kSystemTag, m_device);
+    if (!channel)
+        com::raise(com::err::InvalidProcedureCall, "pandev-frame", "the DTM refused the parent channel");
+    if (m_job.fault)
+        m_job.fault->applyTo(*m_device, *channel);
+    const auto& profile = m_device->profile();
+    m_notices << "Channel [" << kSystemTag << "]: simulated HART " << profile.revision << " device \""
+              << profile.tag << "\"" << (m_job.fault ? " with the fault " + std::string(m_job.fault->name()) : "")
+              << '\n';
+    printStep("SetCommunication");
+}
+
+bool HostSession::printDataSet() {
+    const std::string parameters = m_frame->GetParameters(kSystemTag);
+    printStep("data set");
+    return DtmReport::printDataSet(std::cout, parameters,
+                                   [this](std::string_view name, long code) { return m_units.text(name, code); });
+}
+
+bool HostSession::upload() {
+    const auto uploaded = m_frame->UploadDataSet(kSystemTag);
+    printStep("upload");
+    return uploaded.value_or(false);
+}
+
+bool HostSession::download() {
+    const auto downloaded = m_frame->DownloadDataSet(kSystemTag);
+    printStep("download");
+    return downloaded.value_or(false);
+}
+
+bool HostSession::compare() {
+    const auto result = m_frame->CompareOnline(kSystemTag);
+    printStep("compare");
+    return result == fdt::CompareResult::kEqual;
+}
+
+bool HostSession::setText(const std::string& name, const std::string& text) {
+    const bool set = m_frame->SetParameterText(kSystemTag, name, text);
+    printStep("SetParameters: " + name);
+    return set;
+}
+
+bool HostSession::close() {
+    const bool closed = m_frame->CloseDtm(kSystemTag, true);
+    printStep("save and release");
+    return closed;
+}
+
+void HostSession::printStep(const std::string& step) {
+    std::cout << "--- " << step << " ---\n";
+    if (m_job.trace)
+        for (const std::string& line : m_trace.lines())
+            if (line.starts_with(kTraceLead))
+                std::cout << std::string_view(line).substr(kTraceLead.size()) << '\n';
+    std::cout << m_notices.str();
+    m_trace.clear();
+    m_notices.str({});
+}
+
+} // namespace frame

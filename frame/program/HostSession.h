@@ -1,0 +1,56 @@
+#pragma once
+
+#include "frame/host/UnitTexts.h"
+#include "frame/program/HostJob.h"
+#include "frame/program/ProjectFolder.h"
+#include "os/Debugger.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace frame {
+
+class FdtFrame;
+class SimulatedHartDevice;
+
+// One DTM hosted by the frame in a fresh project folder, in front of the simulated HART 7
+// device, as the main job and the upload subcommand run it. Each step prints its name, the
+// DTM's trace of it when asked, and what the frame reported of it.
+class HostSession {
+public:
+    // The system tag of the hosted DTM.
+    static constexpr const char* kSystemTag = "HART-1";
+
+    explicit HostSession(const HostJob& job);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Opens the DTM with the default device type and hands it the parent channel in front of
+    // the device, with the job's fault.
+    void open();
+    // The data set as the DTM hands it out, one variable a line.
+    bool printDataSet();
+    bool upload();
+    bool download();
+    // True when the device holds the data set's values.
+    bool compare();
+    bool setText(const std::string& name, const std::string& text);
+    // Saves the data set and releases the DTM; false when either was refused.
+    bool close();
+    // Prints the trace of the last step when asked, then what the frame reported of it, and
+    // forgets both.
+    void printStep(const std::string& step);
+
+private:
+    const HostJob& m_job;
+    os::Debugger::Capture m_trace;
+    std::ostringstream m_notices;
+    ProjectFolder m_project;
+    UnitTexts m_units;
+    std::shared_ptr<SimulatedHartDevice> m_device;
+    std::shared_ptr<FdtFrame> m_frame;
+};
+
+} // namespace frame

@@ -1,0 +1,306 @@
+// pandev-frame: the stand-in FDT frame as a program. Its main job: host one HART DTM in a
+// fresh project folder in front of the simulated HART device, read the device's data set into
+// it (upload), print it, change a value, compare, write it back (download), compare again, and
+// save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
+// device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
+// DTM information and its function list); "device" talks to the simulated HART device through
+// the parent channel alone. The command line chooses the job.
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "com/Error.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "frame/channel/DeviceSession.h"
+#include "frame/channel/FaultScenario.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/channel/WireDelay.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
+#include "frame/host/DtmReport.h"
+#include "frame/host/FdtFrame.h"
+#include "frame/program/HostSession.h"
+#include "frame/program/ProjectFolder.h"
+#include "os/MessageLoop.h"
+#include "os/Paths.h"
+#include "os/Registry.h"
+#include "plinth/Registration.h"
+#include "plinth/UserMessageService.h"
+#include "ui/Registration.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using frame::HostJob;
+using frame::HostSession;
+using frame::ProjectFolder;
+
+constexpr const char* kSystemTag = frame::HostSession::kSystemTag;
+// The message the main job writes into the device.
+constexpr const char* kChangedMessage = "WRITTEN BY PANDEV-FRAME";
+constexpr const char* kVersionLine = "pandev-frame " PANDEV_VERSION;
+// Exit codes: the job failed; the command line was not understood; the output could not be written.
+constexpr int kJobFailed = 1;
+constexpr int kUsageError = 2;
+constexpr int kOutputFailed = 3;
+
+void registerClasses() {
+    auto& registry = com::ClassRegistry::instance();
+    ui::registerClasses(registry);
+    plinth::registerClasses(registry);
+    PandevComm::registerClasses(registry);
+    StreamPort::registerClasses(registry);
+    PandevDtm::registerClasses(registry);
+}
+
+// The framework's install step, as a setup runs it: the DTM finds the framework's texts through
+// the registry keys it writes.
+void installFramework() {
+    os::Registry registry;
+    if (!plinth::installKernel(registry, os::programFolder()))
+        std::cerr << "pandev-frame: cannot write the framework's registry keys to " << registry.file() << '\n';
+}
+
+// Runs the job in a hosted DTM; a failing step ends it with what the frame reported and the error.
+int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps) {
+    std::cout << kVersionLine << "\n" << "program folder: " << os::programFolder() << "\n";
+    // A posted call that fails is written to the debugger; one bad call must not end the session.
+    os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
+    try {
+        registerClasses();
+        installFramework();
+        HostSession hosted(job);
+        bool done = false;
+        if (auto failure = com::trap([&] { done = steps(hosted); })) {
+            hosted.printStep("failed step");
+            std::cerr << "pandev-frame: " << failure->description() << '\n';
+            return kJobFailed;
+        }
+        return done ? 0 : kJobFailed;
+    } catch (const std::exception& e) {
+        std::cerr << "pandev-frame: " << e.what() << '\n';
+        return kJobFailed;
+    }
+}
+
+// The main job: the device's data set uploaded and listed, its message changed, compared,
+// downloaded and compared again, then saved and released. A failed upload ends it before the
+// download, which would write the data set it did not read into the device.
+int runMainJob(const HostJob& job) {
+    return runHosted(job, [](HostSession& dtm) {
+        dtm.open();
+        if (!dtm.upload()) {
+            dtm.printDataSet();
+            dtm.close();
+            return false;
+        }
+        bool done = dtm.printDataSet();
+        done = dtm.setText("MESSAGE", kChangedMessage) && done;
+        dtm.compare();
+        done = dtm.download() && done;
+        done = dtm.compare() && done;
+        if (!dtm.close()) {
+            std::cerr << "pandev-frame: the DTM refused its release\n";
+            return false;
+        }
+        return done;
+    });
+}
+
+// The upload subcommand: the data set read from the device, with the job's fault.
+int runUploadJob(const HostJob& job) {
+    return runHosted(job, [](HostSession& dtm) {
+        dtm.open();
+        bool done = dtm.upload();
+        done = dtm.printDataSet() && done;
+        return dtm.close() && done;
+    });
+}
+
+// Opens a new DTM instance in a fresh project folder, prints its DTM information and its function
+// list, and releases it; fails when either cannot be read.
+int runInfoJob() {
+    std::cout << kVersionLine << "\n";
+    std::ostringstream notices;
+    os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
+    bool printed = false;
+    const auto failure = com::trap([&] {
+        registerClasses();
+        installFramework();
+        ProjectFolder project;
+        auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{}, notices);
+        plinth::UserMessageService::processWide()->SetSink(fdtFrame);
+        auto dtm = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag));
+        std::cout << "--- DTM information ---\n";
+        printed = frame::DtmReport::printInformation(std::cout, dtm->GetInformation(""));
+        std::cout << "--- Functions ---\n";
+        printed = frame::DtmReport::printFunctions(std::cout, dtm->GetFunctions("")) && printed;
+        dtm.reset();
+        fdtFrame->CloseDtm(kSystemTag, false);
+    });
+    if (failure) {
+        std::cerr << "pandev-frame: " << failure->description() << '\n';
+        return kJobFailed;
+    }
+    return printed ? 0 : kJobFailed;
+}
+
+// What the device job is asked to do.
+struct DeviceJob {
+    std::string profile;
+    std::string wireDelay = "0";
+    std::vector<std::string> commands;
+};
+
+// The longest exchange the wait for an answer allows for: two frames of most preambles and data.
+constexpr std::size_t kLongestExchangeBytes = 1200;
+constexpr int64_t kAnswerMarginMs = 1000;
+
+const char* nameOf(frame::ParentChannel::Request kind) {
+    using Request = frame::ParentChannel::Request;
+    switch (kind) {
+    case Request::Connect: return "connect";
+    case Request::Disconnect: return "disconnect";
+    case Request::Transaction: return "transaction";
+    case Request::Abort: return "abort";
+    }
+    return "?";
+}
+
+// Every request and answer of the channel, in order: what it was, the wire bytes, the document.
+void printRecord(const std::vector<frame::ParentChannel::Record>& record) {
+    for (const auto& entry : record) {
+        std::cout << "--- " << nameOf(entry.kind) << (entry.isAnswer ? " answer" : " request");
+        if (!entry.invokeId.empty())
+            std::cout << " [" << entry.invokeId << "]";
+        if (!entry.accepted)
+            std::cout << " refused";
+        std::cout << " ---\n";
+        if (!entry.wire.empty())
+            std::cout << "wire: " << frame::HartEncoding::hexText(entry.wire, " ") << '\n';
+        std::string text = entry.text;
+        std::erase(text, '\r');
+        std::cout << text << (text.ends_with('\n') ? "" : "\n");
+    }
+}
+
+// Connects to the simulated device through the parent channel, sends each command, disconnects,
+// and prints every request and answer; fails when an answer did not come.
+int runDeviceJob(const DeviceJob& job) {
+    std::cout << kVersionLine << "\n";
+    os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
+    std::vector<frame::DeviceSession::Command> commands;
+    for (const std::string& text : job.commands)
+        commands.push_back(*frame::DeviceSession::Command::parse(text));
+    const frame::WireDelay wireDelay = *frame::WireDelay::parse(job.wireDelay);
+    std::shared_ptr<frame::ParentChannel> channel;
+    std::vector<std::string> failures;
+    bool done = false;
+    const auto failure = com::trap([&] {
+        const frame::SimulatedHartProfile profile =
+            job.profile.empty() ? frame::SimulatedHartProfile{} : frame::SimulatedHartProfileFile::load(job.profile);
+        channel = std::make_shared<frame::ParentChannel>(
+            std::make_shared<frame::SimulatedHartDevice>(profile),
+            frame::ParentChannel::Options{wireDelay, frame::ParentChannel::kDefaultReplyTimeoutMs});
+        auto session = std::make_shared<frame::DeviceSession>(
+            channel, wireDelay.of(kLongestExchangeBytes) + frame::ParentChannel::kDefaultReplyTimeoutMs + kAnswerMarginMs);
+        done = session->run({profile.pollingAddress, profile.tag, profile.requestPreambles}, commands);
+        failures = session->failures();
+    });
+    if (channel)
+        printRecord(channel->record());
+    if (failure) {
+        std::cerr << "pandev-frame: " << failure->description() << '\n';
+        return kJobFailed;
+    }
+    for (const std::string& line : failures)
+        std::cerr << "pandev-frame: " << line << '\n';
+    return done ? 0 : kJobFailed;
+}
+
+// Whether everything written to standard output reached it; says why not on stderr.
+bool outputWritten() {
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int error = errno;
+    std::cerr << "pandev-frame: cannot write the output: " << (error ? std::strerror(error) : "write failed") << '\n';
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe then fails the write with a message instead of ending the program unseen.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM in a\n"
+                 "fresh project folder in front of the simulated HART 7 device, uploads the device's data set\n"
+                 "and prints it, changes MESSAGE, compares, downloads, compares again, and saves and releases\n"
+                 "the DTM, printing what the frame is told at each step. Exit code 0 when the upload, the\n"
+                 "download and the last compare succeeded.",
+                 "pandev-frame"};
+    app.set_version_flag("--version", kVersionLine);
+    app.failure_message(CLI::FailureMessage::help);
+    app.require_subcommand(0, 1);
+    HostJob hostJob;
+    app.add_flag("--trace", hostJob.trace, "Print the DTM's trace of each step too");
+
+    std::string faultName;
+    CLI::App* upload = app.add_subcommand(
+        "upload", "Uploads the data set from the simulated device as the main job does, and prints it; with\n"
+                  "--fault the device (or its channel) fails at command 13. Exit code 1 when the upload failed.");
+    upload->add_option("--fault", faultName, "busy, timeout, error or abort")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(frame::FaultScenario::kNames),
+                                                       std::end(frame::FaultScenario::kNames))));
+
+    CLI::App* info = app.add_subcommand(
+        "info", "Opens a new DTM instance in a fresh project folder and prints its DTM information (the DTM\n"
+                "and the device types it serves) and its function list, then releases it.");
+
+    DeviceJob deviceJob;
+    CLI::App* device = app.add_subcommand(
+        "device", "Connects to the simulated HART device through the parent channel, sends each command,\n"
+                  "disconnects, and prints every request and answer document. Exit code 0 when every answer came.");
+    device->add_option("--profile", deviceJob.profile, "Profile file of the simulated device (the built-in device without it)")
+        ->check(CLI::ExistingFile);
+    device->add_option("--wire-delay", deviceJob.wireDelay, "Milliseconds of every answer, or \"hart\" for HART timing")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return frame::WireDelay::parse(text) ? std::string() : "a number of ms or \"hart\": " + text;
+            },
+            "MS|hart"));
+    device->add_option("COMMAND[:HEXDATA]", deviceJob.commands, "HART command number (0 to 255) and request data in hex")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return frame::DeviceSession::Command::parse(text) ? std::string() : "no command: " + text;
+            },
+            "COMMAND[:HEXDATA]"));
+
+    int code = 0;
+    try {
+        app.parse(argc, argv);
+        if (!faultName.empty())
+            hostJob.fault = frame::FaultScenario::parse(faultName);
+        code = *device ? runDeviceJob(deviceJob) : *info ? runInfoJob() : *upload ? runUploadJob(hostJob) : runMainJob(hostJob);
+    } catch (const CLI::ParseError& e) {
+        code = app.exit(e) == 0 ? 0 : kUsageError;
+    }
+    return outputWritten() ? code : kOutputFailed;
+}
