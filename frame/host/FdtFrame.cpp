@@ -92,6 +92,7 @@ FdtFrame::~FdtFrame() {
     while (!instances_.empty()) {
         const std::string systemTag = instances_.begin()->first;
         const auto dtm = instances_.begin()->second.dtm;
+        com::resumeNext([&] { closePagesOf(systemTag); });
         com::resumeNext([&] { release(systemTag, dtm); });
         forget(systemTag, dtm);
     }
@@ -231,6 +232,8 @@ void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::
 
 bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
     auto dtm = instance(systemTag).dtm;
+    // Pages go before their DTM; one that refuses its release is dropped all the same.
+    closePagesOf(systemTag);
     // A DTM whose data set could not be stored stays open, so its changes are not lost.
     if (save && !SaveRequest(systemTag))
         return false;
@@ -292,7 +295,7 @@ std::optional<bool> FdtFrame::runOnlineAction(const std::string& systemTag, cons
     const auto online = std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(instance(systemTag).dtm);
     if (!online)
         com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] has no online parameters");
-    const std::string invokeId = "F" + std::to_string(++lastInvokeId_);
+    const std::string invokeId = nextInvokeId();
     if (!((*online).*request)(invokeId, "")) {
         notice(action + " refused [" + systemTag + "]");
         return std::nullopt;
@@ -441,20 +444,14 @@ void FdtFrame::OnWriteResponse(const std::string& invokeId, const std::string& i
 
 // --- pages ---
 
-bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {
-    notice("Open function [" + systemTag + "]: " + functionCall);
-    return false;
-}
-
-bool FdtFrame::CloseActiveXControlRequest(const std::string& invokeId) {
-    notice("Close page " + invokeId);
-    return false;
-}
-
 // --- user messages ---
 
 long FdtFrame::OnUserMessage(const plinth::UserMessage& message) {
-    const long answer = plinth::UserMessageService::DefaultAnswer(message.buttons);
+    long answer = plinth::UserMessageService::DefaultAnswer(message.buttons);
+    if (message.kind == plinth::UserMessage::Kind::Question && !answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
     std::string line = "Message [" + message.caption + "]: " + message.text;
     if (message.kind == plinth::UserMessage::Kind::Question)
         line += " -> " + std::to_string(answer);

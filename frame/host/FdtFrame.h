@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -134,12 +135,32 @@ public:
     void OnReadResponse(const std::string& invokeId, const std::string& itemList) override;
     void OnWriteResponse(const std::string& invokeId, const std::string& itemList) override;
 
-    // --- IFdtActiveX: pages are not hosted yet; requests are recorded and refused ---
+    // --- pages (FdtFrame_Pages.cpp) ---
+    // Opens the page of the DTM's function: the function-call document, the ProgID the DTM names
+    // for it, the page created by that ProgID and its Init. The page's invoke id; empty when the
+    // DTM names no page, no class has the ProgID or Init answers False (a notice says which;
+    // the page is dropped).
+    std::string OpenPage(const std::string& systemTag, long functionId);
+    // The same for a page class named directly.
+    std::string OpenPageAs(const std::string& systemTag, const std::string& progId, long functionId = 0);
+    // The open page of the invoke id; nothing when none is open.
+    std::shared_ptr<com::Object> Page(const std::string& invokeId) const;
+    // PrepareToRelease, then the page is dropped even when it refused (a notice says so). False
+    // when it refused, raised or was not open.
+    bool ClosePage(const std::string& invokeId);
+    // What the release of a closed page answered; nothing while it is open or was never opened.
+    std::optional<bool> pageClosed(const std::string& invokeId) const;
+
+    // --- IFdtActiveX: a DTM asks to open a page of a function, or a page asks to be closed;
+    //     the close is carried out once the page's call returned ---
     bool OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) override;
     bool CloseActiveXControlRequest(const std::string& invokeId) override;
 
-    // --- UserMessageSink: printed; a question gets the answer of its first button ---
+    // --- UserMessageSink: printed; a question gets the answer of its first button unless an
+    //     answer was given for it ---
     long OnUserMessage(const plinth::UserMessage& message) override;
+    // The answer (a message box button, ui::MessageBox::kYes ...) to the next question, once.
+    void answerNextQuestion(long answer) { answers_.push_back(answer); }
 
     // --- AuditTrailSink ---
     bool AuditTrailBegin(const std::string& systemTag) override;
@@ -176,6 +197,16 @@ private:
     std::optional<bool> runOnlineAction(const std::string& systemTag, const std::string& action,
                                         OnlineRequest request, int64_t waitMs);
     void noteFinished(const std::string& invokeId, bool success);
+    std::string nextInvokeId();
+    std::string openPage(const std::string& systemTag, const std::string& progId, const std::string& functionCall);
+    // Closes every page of the tag; false when one refused its release.
+    bool closePagesOf(const std::string& systemTag);
+
+    struct PageEntry {
+        std::string systemTag;
+        std::string progId;
+        std::shared_ptr<com::Object> page;
+    };
 
     UserInformation user_;
     InstanceStore store_;
@@ -187,6 +218,10 @@ private:
     // The online actions' reports by invoke id, and the last invoke id the frame gave out.
     std::map<std::string, bool> finished_;
     long lastInvokeId_ = 0;
+    // The open pages by invoke id, and what the release of each closed one answered.
+    std::map<std::string, PageEntry> pages_;
+    std::map<std::string, bool> closedPages_;
+    std::deque<long> answers_;
 };
 
 } // namespace frame

@@ -3,6 +3,7 @@
 #include "frame/channel/FaultScenario.h"
 
 #include <optional>
+#include <string>
 
 namespace frame {
 
@@ -12,6 +13,10 @@ struct HostJob {
     bool trace = false;
     // A fault of the device (or its channel) for the upload subcommand.
     std::optional<FaultScenario> fault;
+    // The profile file of the simulated device; the built-in device when empty.
+    std::string profile;
+    // The FDT user level of the frame's user: 1 observer to 4 planning engineer.
+    long userLevel = 4;
 };
 
 } // namespace frame

@@ -4,10 +4,14 @@
 #include "core/dtm/Main.h"
 #include "fdt/CompareResult.h"
 #include "frame/channel/ParentChannel.h"
+#include "core/parameters/ParameterManager.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/host/UserInformation.h"
+#include "os/MessageLoop.h"
+#include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
 
 #include <iostream>
@@ -29,6 +33,7 @@ HostSession::~HostSession() = default;
 
 void HostSession::open() {
     UserInformation user;
+    user.userLevel = m_job.userLevel;
     user.userName = "pandev";
     user.projectName = "Pandev";
     m_frame = std::make_shared<FdtFrame>(m_project.path(), user, m_notices);
@@ -37,8 +42,10 @@ void HostSession::open() {
     m_frame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
     printStep("open: create, Environment, InitNew, Config");
 
-    m_device = std::make_shared<SimulatedHartDevice>();
+    m_device = std::make_shared<SimulatedHartDevice>(
+        m_job.profile.empty() ? SimulatedHartProfile{} : SimulatedHartProfileFile::load(m_job.profile));
     const auto channel = m_frame->SetDeviceCommunication(kSystemTag, m_device);
+    m_channel = channel;
     if (!channel)
         com::raise(com::err::InvalidProcedureCall, "pandev-frame", "the DTM refused the parent channel");
     if (m_job.fault)
@@ -87,7 +94,28 @@ bool HostSession::close() {
     return closed;
 }
 
+bool HostSession::busy() const {
+    if (m_channel && m_channel->pendingAnswers() > 0)
+        return true;
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
+    const auto parameters =
+        main ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager()) : nullptr;
+    return parameters &&
+           (parameters->onlineRequests().Count() > 0 || parameters->pendingDataAccessRequests()->Count() > 0);
+}
+
+void HostSession::settle(int64_t maxMs) {
+    auto& loop = os::MessageLoop::current();
+    loop.doEvents();
+    loop.waitUntil([this] { return !busy(); }, maxMs);
+}
+
 void HostSession::printStep(const std::string& step) {
+    if (m_quiet) {
+        m_trace.clear();
+        m_notices.str({});
+        return;
+    }
     std::cout << "--- " << step << " ---\n";
     if (m_job.trace)
         for (const std::string& line : m_trace.lines())

@@ -5,6 +5,7 @@
 #include "frame/program/ProjectFolder.h"
 #include "os/Debugger.h"
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 namespace frame {
 
 class FdtFrame;
+class ParentChannel;
 class SimulatedHartDevice;
 
 // One DTM hosted by the frame in a fresh project folder, in front of the simulated HART 7
@@ -40,8 +42,16 @@ public:
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
     // Prints the trace of the last step when asked, then what the frame reported of it, and
-    // forgets both.
+    // forgets both; while quiet it only forgets them.
     void printStep(const std::string& step);
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+    FdtFrame& frame() const { return *m_frame; }
+    // Whether an online request of the DTM is open: an action, a data access, or a request on
+    // the wire.
+    bool busy() const;
+    // Runs the message loop until no online request is open or the time is up.
+    void settle(int64_t maxMs);
 
 private:
     const HostJob& m_job;
@@ -51,6 +61,8 @@ private:
     UnitTexts m_units;
     std::shared_ptr<SimulatedHartDevice> m_device;
     std::shared_ptr<FdtFrame> m_frame;
+    std::shared_ptr<ParentChannel> m_channel;
+    bool m_quiet = false;
 };
 
 } // namespace frame

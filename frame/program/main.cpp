@@ -4,8 +4,10 @@
 // save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
 // device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
 // DTM information and its function list); "device" talks to the simulated HART device through
-// the parent channel alone. The command line chooses the job.
+// the parent channel alone; "page" opens one page of the DTM, drives it and prints it. The
+// command line chooses the job.
 #include "PandevComm/Registration.h"
+#include "PandevControls/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
@@ -20,6 +22,8 @@
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/program/HostSession.h"
+#include "frame/program/PageStep.h"
+#include "frame/program/PageView.h"
 #include "frame/program/ProjectFolder.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
@@ -30,6 +34,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,6 +72,7 @@ void registerClasses() {
     PandevComm::registerClasses(registry);
     StreamPort::registerClasses(registry);
     PandevDtm::registerClasses(registry);
+    PandevControls::registerClasses(registry);
 }
 
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
@@ -121,6 +127,47 @@ int runMainJob(const HostJob& job) {
         }
         return done;
     });
+}
+
+// The page subcommand: one page of the hosted DTM opened, driven by the steps and printed.
+int runPageJob(const HostJob& job, const frame::PageJob& page) {
+    int code = 0;
+    const int hosted = runHosted(job, [&](HostSession& dtm) {
+        switch (frame::PageView(dtm, page).run()) {
+        case frame::PageView::Outcome::Shown: return true;
+        case frame::PageView::Outcome::UnknownControl: code = kUsageError; return true;
+        case frame::PageView::Outcome::Failed: break;
+        }
+        std::cerr << "pandev-frame: the page of function " << page.functionId << " did not open or close cleanly\n";
+        return false;
+    });
+    return hosted != 0 ? hosted : code;
+}
+
+// Takes the page steps ("--KIND ARG" of a known kind) out of the arguments after "page", in their
+// order, and leaves the rest to the command line parser. False, with the reason, for a step
+// without its argument or with an argument of another shape.
+bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>& steps, std::string& error) {
+    if (args.empty() || args.front() != "page")
+        return true;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (!word.starts_with("--") || !frame::PageStep::findKind(std::string_view(word).substr(2))) {
+            rest.push_back(word);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = word + " needs an argument";
+            return false;
+        }
+        auto step = frame::PageStep::parse(std::string_view(word).substr(2), args[++i], error);
+        if (!step)
+            return false;
+        steps.push_back(std::move(*step));
+    }
+    args = std::move(rest);
+    return true;
 }
 
 // The upload subcommand: the data set read from the device, with the job's fault.
@@ -293,12 +340,43 @@ int main(int argc, char** argv) {
             },
             "COMMAND[:HEXDATA]"));
 
+    frame::PageJob pageJob;
+    CLI::App* page = app.add_subcommand(
+        "page", "Opens the page of a DTM function in front of the simulated device (after a quiet upload),\n"
+                "runs the steps in their order, prints the page's controls and what the frame was told, and\n"
+                "closes the page and the DTM. Exit code 0 when the page opened and released, 2 when a step\n"
+                "names a control the page lacks.");
+    page->add_option("FUNCTION_ID", pageJob.functionId, "The DTM function of the page (101 identification, 110 about, ...)")
+        ->required();
+    page->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
+        ->check(CLI::ExistingFile);
+    page->add_option("--user-level", hostJob.userLevel, "1 observer, 2 operator, 3 maintenance, 4 planning engineer")
+        ->check(CLI::Range(1, 4));
+    std::string pageSize;
+    page->add_option("--size", pageSize, "Width and height of the page in twips")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
+            "WxH"));
+    page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
+    page->footer("Steps:\n" + frame::PageStep::usage());
+
     int code = 0;
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> args(argv + 1, argv + argc);
+        std::string stepError;
+        if (!takePageSteps(args, pageJob.steps, stepError))
+            throw CLI::ValidationError("page", stepError);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
         if (!faultName.empty())
             hostJob.fault = frame::FaultScenario::parse(faultName);
-        code = *device ? runDeviceJob(deviceJob) : *info ? runInfoJob() : *upload ? runUploadJob(hostJob) : runMainJob(hostJob);
+        if (!pageSize.empty())
+            pageJob.size = frame::PageStep::parseSize(pageSize);
+        code = *page     ? runPageJob(hostJob, pageJob)
+               : *device ? runDeviceJob(deviceJob)
+               : *info   ? runInfoJob()
+               : *upload ? runUploadJob(hostJob)
+                         : runMainJob(hostJob);
     } catch (const CLI::ParseError& e) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }

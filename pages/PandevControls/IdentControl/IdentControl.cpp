@@ -345,8 +345,10 @@ void IdentControl::ShowDevicePicture() {
             Image1->setPicture(ui::LoadPicture(folder + com::CStr(com::Variant(com::CInt(value("MFR_ID")))) + "_" +
                                                com::CStr(com::Variant(com::CInt(value("MFR_DEVICE_TYP")))) + ".jpg"));
         });
-        if (failure)
-            com::trap([&] { Image1->setPicture(ui::LoadPicture(folder + kFallbackLogo)); });
+        if (!failure)
+            return;
+        Image1->setPicture(nullptr);
+        com::trap([&] { Image1->setPicture(ui::LoadPicture(folder + kFallbackLogo)); });
     });
 }
 

@@ -10,9 +10,10 @@ namespace {
 constexpr int32_t kHelpContextId = 1100;
 }
 
-std::shared_ptr<FixturePage> FixturePage::create(bool handlesLockEvents) {
+std::shared_ptr<FixturePage> FixturePage::create(bool handlesLockEvents, bool failsToOpen) {
     auto page = std::make_shared<FixturePage>();
     page->m_handlesLockEvents = handlesLockEvents;
+    page->m_failsToOpen = failsToOpen;
     page->build();
     return page;
 }
@@ -20,6 +21,7 @@ std::shared_ptr<FixturePage> FixturePage::create(bool handlesLockEvents) {
 void FixturePage::registerClasses(com::ClassRegistry& registry) {
     registry.add(kProgId, "", [] { return create(); });
     registry.add(kQuietProgId, "", [] { return create(false); });
+    registry.add(kFailingProgId, "", [] { return create(true, true); });
 }
 
 void FixturePage::build() {
@@ -44,6 +46,8 @@ bool FixturePage::Init(const std::string& invokeId, const std::string&, std::wea
         createTableServer();
         takeManagers();
         lockDataSet();
+        if (m_failsToOpen)
+            com::raise(com::err::InvalidProcedureCall, "FixturePage", "cannot show the device");
         connectHandlers();
         setUpButtonBar(true, true, true, false, true);
         applyEditableRule();

@@ -21,8 +21,10 @@ public:
     static constexpr const char* kProgId = "PandevTest.FixturePage";
     // A page that, as the diagnosis page, takes the lock without handling the lock events.
     static constexpr const char* kQuietProgId = "PandevTest.QuietFixturePage";
+    // A page whose opening fails after it took the lock.
+    static constexpr const char* kFailingProgId = "PandevTest.FailingFixturePage";
 
-    static std::shared_ptr<FixturePage> create(bool handlesLockEvents = true);
+    static std::shared_ptr<FixturePage> create(bool handlesLockEvents = true, bool failsToOpen = false);
     static void registerClasses(com::ClassRegistry& registry);
 
     std::string typeName() const override { return "FixturePage"; }
@@ -45,6 +47,7 @@ private:
     void ButtonControl_Help();
 
     bool m_handlesLockEvents = true;
+    bool m_failsToOpen = false;
 };
 
 } // namespace PandevControls::testing

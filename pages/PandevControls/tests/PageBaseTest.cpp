@@ -1,15 +1,10 @@
 // What every page does alike, through the stand-in frame: opening with or without the data-set
 // lock, the lock events, localisation, help, the close on the bar and the release.
 #include "FixturePage.h"
+#include "PageSession.h"
 
-#include "PandevComm/Registration.h"
-#include "PandevControls/Registration.h"
-#include "StreamPort/Registration.h"
-#include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
-#include "frame/host/FdtFrame.h"
+#include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/Registration.h"
 #include "ui/Colors.h"
 #include "ui/ControlTreeText.h"
 #include "ui/HelpViewer.h"
@@ -25,7 +20,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -34,57 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTag = "HART-1";
 const bool kHelpViewerReset = testenv::resetAfterEachTest([] { ui::HelpViewer::reset(); });
 
-// A program folder whose resource texts read "T" & number; the data files around it are the
-// build's own.
-void useNumberedTexts() {
-    const fs::path real = os::nativePath(os::programFolder());
-    const fs::path root = testenv::folder().path() / "install";
-    const fs::path bin = root / "bin";
-    fs::create_directories(bin / "PandevResources");
-    for (const char* folder : {"XML", "Templates", "MediaFiles", "Help"})
-        if (fs::exists(real / ".." / folder))
-            fs::create_directory_symlink(fs::canonical(real / ".." / folder), root / folder);
-    fs::create_directory_symlink(fs::canonical(real / "ZEBResourceServerData"), bin / "ZEBResourceServerData");
-    const std::string english = os::readFile(real / "PandevResources" / "9.xml");
-    static const std::regex kText(R"(<Text id="(\d+)">[^<]*</Text>)");
-    os::writeFile(bin / "PandevResources" / "9.xml", std::regex_replace(english, kText, R"(<Text id="$1">T$1</Text>)"));
-    testenv::setProgramFolder(bin);
-}
-
-// One frame session (a user of the project) with the DTM open.
-struct Session {
-    Session(const fs::path& project, const std::string& user, long level,
-            const std::shared_ptr<plinth::DataSetLockTable>& locks) {
-        frame = std::make_shared<frame::FdtFrame>(project, frame::UserInformation{level, user, "Plant"}, out, locks);
-        frame->OpenDtm(PandevDtm::Main::ProgId, kTag);
-    }
+struct Session : PageSession {
+    using PageSession::PageSession;
     std::shared_ptr<FixturePage> open(const char* progId = FixturePage::kProgId) {
-        invokeId = frame->OpenPageAs(kTag, progId);
-        return std::dynamic_pointer_cast<FixturePage>(frame->Page(invokeId));
+        return PageSession::open<FixturePage>(progId);
     }
-    std::shared_ptr<plinth::PlinthDtmMain> kernel() const {
-        return std::dynamic_pointer_cast<PandevDtm::Main>(frame->Dtm(kTag))->DtmKernel();
-    }
-    std::ostringstream out;
-    std::shared_ptr<frame::FdtFrame> frame;
-    std::string invokeId;
 };
 
-class PageBaseTest : public ::testing::Test {
+class PageBaseTest : public PageTest {
 protected:
-    void SetUp() override {
-        auto& registry = com::ClassRegistry::instance();
-        plinth::registerClasses(registry);
-        PandevComm::registerClasses(registry);
-        StreamPort::registerClasses(registry);
-        PandevDtm::registerClasses(registry);
-        PandevControls::registerClasses(registry);
-        FixturePage::registerClasses(registry);
-        useNumberedTexts();
-    }
     fs::path project = testenv::folder().path() / "project";
     std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
 };
@@ -121,7 +75,7 @@ TEST_F(PageBaseTest, ARefusedLockMakesThePageReadOnlyUntilTheDataSetIsFree) {
     EXPECT_TRUE(page->txtTag->locked());
     EXPECT_EQ(page->txtTag->backColor(), ui::kColorButtonFace);
     EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::Apply)->enabled());
-    EXPECT_EQ(page->buttonBar()->calls().back(), "DisableApply") << "the fields and the bar before ControlOpened";
+    EXPECT_EQ(page->buttonBar()->calls().back(), "DisableApply()") << "the fields and the bar before ControlOpened";
     EXPECT_TRUE(ann.kernel()->OpenControls().contains(ann.invokeId));
 
     ann.kernel()->OnLockDataSet(kTag, "User2");
@@ -170,7 +124,7 @@ TEST_F(PageBaseTest, ReleaseDisablesReportsGivesBackAndLetsGoOfEverything) {
         EXPECT_TRUE(page->releasing());
         EXPECT_FALSE(ann.kernel()->OpenControls().contains(ann.invokeId));
         EXPECT_EQ(locks->Holder(kTag), std::nullopt);
-        EXPECT_EQ(page->buttonBar()->calls().back(), "ReleaseButtons");
+        EXPECT_EQ(page->buttonBar()->calls().back(), "ReleaseButtons()");
         EXPECT_TRUE(ui::HelpViewer::calls().empty()) << "no help was opened, so none is closed";
         // An event after the release began changes nothing.
         ann.kernel()->OnLockDataSet(kTag, "User2");
@@ -184,8 +138,7 @@ TEST_F(PageBaseTest, HelpOpensAtThePagesContextAndClosesWithThePage) {
     Session ann(project, "Ann", 3, locks);
     const auto page = ann.open();
     ASSERT_TRUE(page);
-    const fs::path help = testenv::folder().path() / "install" / "Help";
-    fs::remove(help);
+    const fs::path help = install / "Help";
     fs::create_directories(help);
     os::writeFile(help / "OnlineHelp_Kestrin9.chm", "help");
     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(ui::ButtonControl::Button::Help)));
@@ -195,6 +148,13 @@ TEST_F(PageBaseTest, HelpOpensAtThePagesContextAndClosesWithThePage) {
     EXPECT_TRUE(ui::HelpViewer::calls()[0].file.ends_with("\\..\\Help\\OnlineHelp_Kestrin9.chm"));
     EXPECT_TRUE(ann.frame->ClosePage(ann.invokeId));
     EXPECT_EQ(ui::HelpViewer::openWindowCount(), 0u);
+}
+
+// A page whose opening failed after it took the data-set lock gives it back as it is dropped.
+TEST_F(PageBaseTest, APageThatFailsToOpenLeavesTheDataSetFree) {
+    Session ann(project, "Ann", 3, locks);
+    EXPECT_FALSE(ann.open(FixturePage::kFailingProgId));
+    EXPECT_EQ(locks->Holder(kTag), std::nullopt);
 }
 
 // The bar's Close asks the frame to close the page; the frame does so once the click returned.
@@ -215,7 +175,10 @@ TEST_F(PageBaseTest, TheFrameClosesAPagesDtmOnlyAfterThePageAndDropsPagesItCanno
     const auto page = ann.open();
     ASSERT_TRUE(page);
     EXPECT_EQ(ann.frame->OpenPage(kTag, 112), "");
-    EXPECT_NE(ann.out.str().find("PandevControls.ListControl"), std::string::npos) << ann.out.str();
+    EXPECT_NE(ann.out.str().find("no page class PandevControls.ListControl"), std::string::npos) << ann.out.str();
+    EXPECT_FALSE(ann.open(FixturePage::kFailingProgId));
+    EXPECT_NE(ann.out.str().find("did not open"), std::string::npos) << ann.out.str();
+    EXPECT_EQ(ann.kernel()->OpenControls().size(), 1u) << "only the page that opened";
     EXPECT_TRUE(ann.frame->CloseDtm(kTag, false));
     EXPECT_TRUE(page->releasing());
 }

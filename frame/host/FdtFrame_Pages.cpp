@@ -1,0 +1,140 @@
+// The pages of the open DTMs: opened by function id or ProgID, closed on request, before their DTM.
+#include "frame/host/FdtFrame.h"
+
+#include "fdt/FunctionCall.h"
+#include "fdt/IDtmActiveXControl.h"
+#include "fdt/IDtmActiveXInformation.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Error.h"
+#include "os/MessageLoop.h"
+
+#include <vector>
+
+namespace frame {
+
+namespace {
+
+std::string functionCallOf(long functionId) {
+    auto call = std::make_shared<fdt::FunctionCall>();
+    call->setFunctionId(static_cast<int32_t>(functionId));
+    std::string text;
+    fdt::FunctionCallConverter converter;
+    if (!converter.Write(call, text))
+        com::raise(com::err::InvalidProcedureCall, "FdtFrame", converter.errorString());
+    return text;
+}
+
+} // namespace
+
+std::string FdtFrame::nextInvokeId() { return "F" + std::to_string(++lastInvokeId_); }
+
+std::string FdtFrame::OpenPage(const std::string& systemTag, long functionId) {
+    const std::string functionCall = functionCallOf(functionId);
+    const auto information = std::dynamic_pointer_cast<fdt::IDtmActiveXInformation>(instance(systemTag).dtm);
+    const std::string progId = information ? information->GetActiveXProgId(functionCall) : std::string();
+    if (progId.empty()) {
+        notice("Error [" + systemTag + "]: the DTM names no page for function " + std::to_string(functionId));
+        return {};
+    }
+    return openPage(systemTag, progId, functionCall);
+}
+
+std::string FdtFrame::OpenPageAs(const std::string& systemTag, const std::string& progId, long functionId) {
+    return openPage(systemTag, progId, functionCallOf(functionId));
+}
+
+std::string FdtFrame::openPage(const std::string& systemTag, const std::string& progId, const std::string& functionCall) {
+    const auto dtm = instance(systemTag).dtm;
+    if (!com::ClassRegistry::instance().contains(progId)) {
+        notice("Error [" + systemTag + "]: no page class " + progId);
+        return {};
+    }
+    const auto object = com::ClassRegistry::instance().create(progId);
+    const auto control = std::dynamic_pointer_cast<fdt::IDtmActiveXControl>(object);
+    if (!control) {
+        notice("Error [" + systemTag + "]: " + progId + " is no page");
+        return {};
+    }
+    const std::string invokeId = nextInvokeId();
+    pages_.emplace(invokeId, PageEntry{systemTag, progId, object});
+    bool initialised = false;
+    const auto failure = com::trap([&] { initialised = control->Init(invokeId, functionCall, dtm); });
+    if (failure || !initialised) {
+        notice("Error [" + systemTag + "]: the page " + progId + " did not open" +
+               (failure ? ": " + failure->description() : std::string()));
+        pages_.erase(invokeId);
+        // What the page took before it failed (the data-set lock) goes back with its release.
+        com::trap([&] { control->PrepareToRelease(); });
+        return {};
+    }
+    notice("Page [" + systemTag + "] " + invokeId + ": " + progId + " opened");
+    return invokeId;
+}
+
+std::shared_ptr<com::Object> FdtFrame::Page(const std::string& invokeId) const {
+    const auto it = pages_.find(invokeId);
+    return it == pages_.end() ? nullptr : it->second.page;
+}
+
+bool FdtFrame::ClosePage(const std::string& invokeId) {
+    const auto it = pages_.find(invokeId);
+    if (it == pages_.end())
+        return false;
+    // Taken out first: the release may ask for the close of this very page once more.
+    const PageEntry entry = it->second;
+    pages_.erase(it);
+    bool released = false;
+    const auto failure = com::trap([&] {
+        released = std::dynamic_pointer_cast<fdt::IDtmActiveXControl>(entry.page)->PrepareToRelease();
+    });
+    closedPages_[invokeId] = !failure && released;
+    if (failure || !released) {
+        notice("Error [" + entry.systemTag + "]: the page " + entry.progId + " refused its release" +
+               (failure ? ": " + failure->description() : std::string()) + "; it is dropped");
+        return false;
+    }
+    notice("Page [" + entry.systemTag + "] " + invokeId + ": closed");
+    return true;
+}
+
+std::optional<bool> FdtFrame::pageClosed(const std::string& invokeId) const {
+    const auto it = closedPages_.find(invokeId);
+    return it == closedPages_.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+bool FdtFrame::closePagesOf(const std::string& systemTag) {
+    std::vector<std::string> invokeIds;
+    for (const auto& [invokeId, entry] : pages_)
+        if (entry.systemTag == systemTag)
+            invokeIds.push_back(invokeId);
+    bool released = true;
+    // A release may have closed a later page already; ClosePage then finds nothing to do.
+    for (const auto& invokeId : invokeIds)
+        released = (!pages_.count(invokeId) || ClosePage(invokeId)) && released;
+    return released;
+}
+
+bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {
+    std::shared_ptr<fdt::FunctionCall> call;
+    fdt::FunctionCallConverter converter;
+    if (!instances_.count(systemTag) || !converter.Read(functionCall, call)) {
+        notice("Error [" + systemTag + "]: no page for the function call " + functionCall);
+        return false;
+    }
+    return !OpenPage(systemTag, call->functionId()).empty();
+}
+
+bool FdtFrame::CloseActiveXControlRequest(const std::string& invokeId) {
+    if (!pages_.count(invokeId))
+        return false;
+    // The page asks from inside one of its handlers: it is released once that call returned.
+    std::weak_ptr<FdtFrame> weak = std::static_pointer_cast<FdtFrame>(shared_from_this());
+    os::MessageLoop::current().post(0, [weak, invokeId] {
+        if (const auto self = weak.lock())
+            self->ClosePage(invokeId);
+    });
+    return true;
+}
+
+} // namespace frame

@@ -1,0 +1,85 @@
+#include "frame/program/PageDriver.h"
+
+#include "frame/host/FdtFrame.h"
+#include "ui/Control.h"
+#include "ui/MessageBox.h"
+#include "ui/UserControl.h"
+#include "ui/UserInput.h"
+
+#include <map>
+#include <string_view>
+
+namespace frame {
+
+namespace {
+
+constexpr int16_t kCtrlMask = 2;
+
+std::shared_ptr<ui::Control> findInside(const ui::UserControl& page, std::string_view name, int16_t index) {
+    if (auto control = page.Controls().find(name, index))
+        return control;
+    for (const auto& control : page.Controls())
+        if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(control))
+            if (auto found = findInside(*inner, name, index))
+                return found;
+    return nullptr;
+}
+
+std::optional<long> answerOf(const std::string& word) {
+    static const std::map<std::string, long, std::less<>> kAnswers = {
+        {"yes", ui::MessageBox::kYes},
+        {"no", ui::MessageBox::kNo},
+        {"ok", ui::MessageBox::kOk},
+        {"cancel", ui::MessageBox::kCancel},
+    };
+    const auto it = kAnswers.find(word);
+    return it == kAnswers.end() ? std::nullopt : std::optional<long>(it->second);
+}
+
+} // namespace
+
+PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
+    : m_frame(frame), m_page(std::move(page)) {}
+
+std::shared_ptr<ui::Control> PageDriver::find(const ui::UserControl& page, const ControlName& name) {
+    const auto dot = name.name.find('.');
+    if (dot == std::string::npos)
+        return findInside(page, name.name, name.index);
+    const auto outer = std::dynamic_pointer_cast<ui::UserControl>(page.Controls().find(name.name.substr(0, dot)));
+    if (!outer)
+        return nullptr;
+    return find(*outer, ControlName{name.name.substr(dot + 1), name.index});
+}
+
+bool PageDriver::run(const PageStep& step, std::string& error) {
+    if (step.kind == "answer") {
+        const auto answer = answerOf(step.text);
+        if (!answer) {
+            error = "--answer takes yes, no, ok or cancel: " + step.text;
+            return false;
+        }
+        m_frame.answerNextQuestion(*answer);
+        return true;
+    }
+    const auto control = find(*m_page, step.control);
+    if (!control) {
+        error = "the page has no control " + step.control.text();
+        return false;
+    }
+    const int16_t shift = step.ctrl ? kCtrlMask : 0;
+    if (step.kind == "click")
+        ui::UserInput::click(*control);
+    else if (step.kind == "type")
+        ui::UserInput::type(*control, step.text);
+    else if (step.kind == "drag") {
+        const auto target = find(*m_page, step.target);
+        if (!target) {
+            error = "the page has no control " + step.target.text();
+            return false;
+        }
+        ui::UserInput::dragDrop(*control, 0, 0, *target, 0, 0, shift);
+    }
+    return true;
+}
+
+} // namespace frame

@@ -1,0 +1,36 @@
+#pragma once
+// Runs the steps of `pandev-frame page` on an open page as a user would act: it finds each
+// step's control by name and hands the action to the platform's user input.
+
+#include "frame/program/PageStep.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Control;
+class UserControl;
+} // namespace ui
+
+namespace frame {
+
+class FdtFrame;
+
+class PageDriver {
+public:
+    PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page);
+
+    // Runs the step. False, with the reason, when it names a control the page lacks; whether
+    // the control took the input is the step's own business and shows in the page.
+    bool run(const PageStep& step, std::string& error);
+
+    // The control of the name: "A.B" is B inside the user control A; a plain name is looked for
+    // on the page first, then in its embedded user controls. Nothing when none has the name.
+    static std::shared_ptr<ui::Control> find(const ui::UserControl& page, const ControlName& name);
+
+private:
+    FdtFrame& m_frame;
+    std::shared_ptr<ui::UserControl> m_page;
+};
+
+} // namespace frame

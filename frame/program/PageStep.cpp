@@ -1,0 +1,189 @@
+#include "frame/program/PageStep.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+
+namespace frame {
+
+namespace {
+
+constexpr std::string_view kCtrlSuffix = "+ctrl";
+
+// The kinds a page can be driven with; a page that needs another adds it here.
+const std::vector<PageStep::Kind> kKinds = {
+    {"click", PageStep::Shape::Control, "NAME        click a control (its focus, mouse down and up, Click)"},
+    {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key"},
+    {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
+    {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
+     "yes|no|ok|cancel"},
+};
+
+bool validName(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'))
+            return false;
+    return true;
+}
+
+// "name" or "name(i)".
+std::optional<ControlName> parseControl(std::string_view text) {
+    ControlName control;
+    if (const auto open = text.find('('); open != std::string_view::npos) {
+        if (!text.ends_with(')'))
+            return std::nullopt;
+        const auto digits = text.substr(open + 1, text.size() - open - 2);
+        int value = -1;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error != std::errc() || end != digits.data() + digits.size() || value < 0 || value > INT16_MAX)
+            return std::nullopt;
+        control.index = static_cast<int16_t>(value);
+        text = text.substr(0, open);
+    }
+    if (!validName(text))
+        return std::nullopt;
+    control.name = std::string(text);
+    return control;
+}
+
+std::optional<float> parseTwips(std::string_view text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A word of the list ("a|b|c"); any word when there is no list.
+bool oneOf(std::string_view word, const char* words) {
+    if (!words)
+        return true;
+    std::string_view rest = words;
+    while (!rest.empty()) {
+        const auto bar = rest.find('|');
+        if (rest.substr(0, bar) == word)
+            return true;
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+    return false;
+}
+
+bool parseShape(PageStep& step, const PageStep::Kind& kind, std::string_view argument) {
+    using Shape = PageStep::Shape;
+    switch (step.shape) {
+    case Shape::Word:
+        step.text = std::string(argument);
+        return !argument.empty() && oneOf(argument, kind.words);
+    case Shape::Control: {
+        const auto control = parseControl(argument);
+        if (control)
+            step.control = *control;
+        return control.has_value();
+    }
+    case Shape::Assignment: {
+        const auto equals = argument.find('=');
+        const auto control = parseControl(argument.substr(0, equals));
+        if (equals == std::string_view::npos || !control)
+            return false;
+        step.control = *control;
+        step.text = std::string(argument.substr(equals + 1));
+        return true;
+    }
+    case Shape::Point: {
+        const auto at = argument.find('@');
+        const auto comma = argument.find(',', at);
+        if (at == std::string_view::npos || comma == std::string_view::npos)
+            return false;
+        const auto control = parseControl(argument.substr(0, at));
+        const auto x = parseTwips(argument.substr(at + 1, comma - at - 1));
+        const auto y = parseTwips(argument.substr(comma + 1));
+        if (!control || !x || !y)
+            return false;
+        step.control = *control;
+        step.x = *x;
+        step.y = *y;
+        return true;
+    }
+    case Shape::Onto: {
+        const auto onto = argument.find('>');
+        if (onto == std::string_view::npos)
+            return false;
+        const auto source = parseControl(argument.substr(0, onto));
+        const auto target = parseControl(argument.substr(onto + 1));
+        if (!source || !target)
+            return false;
+        step.control = *source;
+        step.target = *target;
+        return true;
+    }
+    }
+    return false;
+}
+
+const char* shapeText(PageStep::Shape shape) {
+    switch (shape) {
+    case PageStep::Shape::Control: return "NAME";
+    case PageStep::Shape::Assignment: return "NAME=TEXT";
+    case PageStep::Shape::Point: return "NAME@X,Y";
+    case PageStep::Shape::Onto: return "A>B";
+    case PageStep::Shape::Word: return "WORD";
+    }
+    return "?";
+}
+
+} // namespace
+
+std::string ControlName::text() const { return index < 0 ? name : name + "(" + std::to_string(index) + ")"; }
+
+const std::vector<PageStep::Kind>& PageStep::kinds() { return kKinds; }
+
+const PageStep::Kind* PageStep::findKind(std::string_view name) {
+    for (const auto& kind : kKinds)
+        if (name == kind.name)
+            return &kind;
+    return nullptr;
+}
+
+std::optional<PageStep> PageStep::parse(std::string_view kind, std::string_view argument, std::string& error) {
+    const Kind* known = findKind(kind);
+    if (!known) {
+        error = "no step --" + std::string(kind);
+        return std::nullopt;
+    }
+    PageStep step;
+    step.kind = known->name;
+    step.argument = std::string(argument);
+    step.shape = known->shape;
+    if (known->shape != Shape::Word && argument.ends_with(kCtrlSuffix)) {
+        step.ctrl = true;
+        argument.remove_suffix(kCtrlSuffix.size());
+    }
+    if (!parseShape(step, *known, argument)) {
+        error = "--" + std::string(kind) + " takes " + (known->words ? known->words : shapeText(known->shape)) + ": " +
+                std::string(argument);
+        return std::nullopt;
+    }
+    return step;
+}
+
+std::optional<std::pair<float, float>> PageStep::parseSize(std::string_view text) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const auto width = parseTwips(text.substr(0, x));
+    const auto height = parseTwips(text.substr(x + 1));
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    return std::make_pair(*width, *height);
+}
+
+std::string PageStep::usage() {
+    std::string out;
+    for (const auto& kind : kKinds)
+        out += "  --" + std::string(kind.name) + " " + kind.help + "\n";
+    return out;
+}
+
+} // namespace frame

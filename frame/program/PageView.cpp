@@ -1,0 +1,60 @@
+#include "frame/program/PageView.h"
+
+#include "frame/host/FdtFrame.h"
+#include "frame/program/HostSession.h"
+#include "frame/program/PageDriver.h"
+#include "ui/ControlTreeText.h"
+#include "ui/UserControl.h"
+
+#include "com/Conversions.h"
+
+#include <iostream>
+
+namespace frame {
+
+PageView::PageView(HostSession& session, const PageJob& job) : m_session(session), m_job(job) {}
+
+PageView::Outcome PageView::run() {
+    // The set-up is the main job's; only the page is shown.
+    m_session.setQuiet(true);
+    m_session.open();
+    m_session.upload();
+    m_session.setQuiet(false);
+
+    FdtFrame& frame = m_session.frame();
+    const std::string invokeId = frame.OpenPage(HostSession::kSystemTag, m_job.functionId);
+    const auto page = std::dynamic_pointer_cast<ui::UserControl>(frame.Page(invokeId));
+    if (page && m_job.size)
+        page->Move(0, 0, m_job.size->first, m_job.size->second);
+    m_session.settle(kSettleMs);
+    m_session.printStep("page " + std::to_string(m_job.functionId));
+    if (!page) {
+        m_session.close();
+        return Outcome::Failed;
+    }
+
+    Outcome outcome = Outcome::Shown;
+    PageDriver driver(frame, page);
+    for (const PageStep& step : m_job.steps) {
+        std::string error;
+        if (!driver.run(step, error)) {
+            std::cerr << "pandev-frame: " << error << '\n';
+            outcome = Outcome::UnknownControl;
+            break;
+        }
+        m_session.settle(kSettleMs);
+        m_session.printStep("--" + step.kind + " " + step.argument);
+    }
+
+    std::cout << "--- page ---\n" << ui::ControlTreeText(*page, {.geometry = m_job.geometry});
+    // A step may have closed the page already (Close on its bar); else the view closes it.
+    const bool released = frame.Page(invokeId) ? frame.ClosePage(invokeId) : frame.pageClosed(invokeId).value_or(false);
+    m_session.settle(kSettleMs);
+    m_session.printStep("close page");
+    const bool closed = m_session.close();
+    if (outcome != Outcome::Shown)
+        return outcome;
+    return released && closed ? Outcome::Shown : Outcome::Failed;
+}
+
+} // namespace frame

@@ -1,0 +1,43 @@
+#pragma once
+// `pandev-frame page`: one page of the hosted DTM shown as text. The session is set up and the
+// device's data set uploaded quietly; the page opens, the steps run in their order, and after the
+// opening and each step the loop runs until no online request is open (at most 10 s). Then the
+// page's tree and the frame's notices are printed, the page is closed and the DTM released.
+
+#include "frame/program/PageStep.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+class HostSession;
+
+struct PageJob {
+    long functionId = 0;
+    std::vector<PageStep> steps;
+    // Width and height in twips the page is given after it opened.
+    std::optional<std::pair<float, float>> size;
+    // Print each control's place and size too.
+    bool geometry = false;
+};
+
+class PageView {
+public:
+    enum class Outcome { Shown, Failed, UnknownControl };
+
+    // How long the loop runs after each step at most, waiting for the online requests to end.
+    static constexpr int64_t kSettleMs = 10000;
+
+    PageView(HostSession& session, const PageJob& job);
+    Outcome run();
+
+private:
+    void print(const std::string& heading);
+
+    HostSession& m_session;
+    const PageJob& m_job;
+};
+
+} // namespace frame

@@ -1,0 +1,86 @@
+#include "PageSession.h"
+
+#include "FixturePage.h"
+
+#include "PandevComm/Registration.h"
+#include "PandevControls/Registration.h"
+#include "StreamPort/Registration.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "core/parameters/ParameterManager.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/Registration.h"
+
+#include "os/Files.h"
+#include "os/Paths.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+
+namespace PandevControls::testing {
+
+namespace fs = std::filesystem;
+
+void registerAll() {
+    auto& registry = com::ClassRegistry::instance();
+    plinth::registerClasses(registry);
+    PandevComm::registerClasses(registry);
+    StreamPort::registerClasses(registry);
+    PandevDtm::registerClasses(registry);
+    PandevControls::registerClasses(registry);
+    FixturePage::registerClasses(registry);
+}
+
+fs::path useNumberedTexts() {
+    const fs::path real = os::nativePath(os::programFolder());
+    const fs::path root = testenv::folder().path() / "install";
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin / "PandevResources");
+    for (const char* folder : {"XML", "Templates", "MediaFiles"})
+        fs::create_directory_symlink(fs::canonical(real / ".." / folder), root / folder);
+    fs::create_directory_symlink(fs::canonical(real / "ZEBResourceServerData"), bin / "ZEBResourceServerData");
+    // Every id a page may name, and more.
+    std::string texts = "<Resources languageId=\"9\">\n";
+    for (int id = 1; id < 4000; ++id)
+        texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>\n";
+    os::writeFile(bin / "PandevResources" / "9.xml", texts + "</Resources>\n");
+    testenv::setProgramFolder(bin);
+    return root;
+}
+
+PageSession::PageSession(const fs::path& project, const std::string& user, long fdtUserLevel,
+                         const std::shared_ptr<plinth::DataSetLockTable>& locks) {
+    frame = std::make_shared<frame::FdtFrame>(project, frame::UserInformation{fdtUserLevel, user, "Plant"}, out, locks);
+    frame->OpenDtm(PandevDtm::Main::ProgId, kTag);
+}
+
+PageSession::~PageSession() {
+    if (frame->Dtm(kTag))
+        frame->CloseDtm(kTag, false);
+}
+
+void PageSession::connect(const frame::SimulatedHartProfile& profile) {
+    device = std::make_shared<frame::SimulatedHartDevice>(profile);
+    ASSERT_TRUE(frame->SetDeviceCommunication(kTag, device));
+    ASSERT_EQ(frame->UploadDataSet(kTag), true) << out.str();
+}
+
+std::shared_ptr<PandevDtm::Main> PageSession::dtm() const {
+    return std::dynamic_pointer_cast<PandevDtm::Main>(frame->Dtm(kTag));
+}
+
+std::shared_ptr<plinth::PlinthDtmMain> PageSession::kernel() const { return dtm()->DtmKernel(); }
+
+std::shared_ptr<PandevDtm::ParameterManager> PageSession::parameters() const {
+    return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(kernel()->ParameterManager());
+}
+
+void PageSession::set(const std::string& name, const com::Variant& value) {
+    const auto offline = parameters()->ParameterListManager();
+    offline->SetValueByName(name, value, offline->GetTypeByName(name));
+}
+
+} // namespace PandevControls::testing

@@ -1,0 +1,80 @@
+#pragma once
+// What the page tests share: a program folder whose resource texts read "T" & number, and a
+// frame session of one user with the DTM open in front of a simulated device.
+
+#include "frame/host/FdtFrame.h"
+
+#include "ui/UserControl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace frame {
+class ParentChannel;
+class SimulatedHartDevice;
+struct SimulatedHartProfile;
+} // namespace frame
+namespace PandevDtm {
+class Main;
+class ParameterManager;
+} // namespace PandevDtm
+namespace plinth {
+class DataSetLockTable;
+class PlinthDtmMain;
+} // namespace plinth
+
+namespace PandevControls::testing {
+
+inline const std::string kTag = "HART-1";
+
+// Registers the DTM's libraries, the pages and the fixture pages.
+void registerAll();
+// The program folder's resource texts read "T" & number from now on; the data files around it
+// are the build's own. Answers the install root (the program folder's parent).
+std::filesystem::path useNumberedTexts();
+
+// A page test's fixture base: the libraries registered and the numbered texts in place before
+// the fixture's members are built.
+class PageTest : public ::testing::Test {
+protected:
+    PageTest() : install(prepare()) {}
+    static std::filesystem::path prepare() {
+        registerAll();
+        return useNumberedTexts();
+    }
+    // The install root around the program folder.
+    std::filesystem::path install;
+};
+
+// One frame session (one user of the project) with the DTM open.
+class PageSession {
+public:
+    PageSession(const std::filesystem::path& project, const std::string& user, long fdtUserLevel,
+                const std::shared_ptr<plinth::DataSetLockTable>& locks);
+    ~PageSession();
+
+    // The device behind the parent channel, uploaded into the data set.
+    void connect(const frame::SimulatedHartProfile& profile);
+    // Opens a page; nothing when it did not open.
+    template <class Page>
+    std::shared_ptr<Page> open(const std::string& progId) {
+        invokeId = frame->OpenPageAs(kTag, progId);
+        return std::dynamic_pointer_cast<Page>(frame->Page(invokeId));
+    }
+    std::shared_ptr<PandevDtm::Main> dtm() const;
+    std::shared_ptr<plinth::PlinthDtmMain> kernel() const;
+    std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
+    // Stores a value in the data set as a change.
+    void set(const std::string& name, const com::Variant& value);
+
+    std::ostringstream out;
+    std::shared_ptr<frame::FdtFrame> frame;
+    std::shared_ptr<frame::SimulatedHartDevice> device;
+    std::string invokeId;
+};
+
+} // namespace PandevControls::testing
