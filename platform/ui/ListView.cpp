@@ -7,6 +7,8 @@
 
 #include "com/Error.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -61,6 +63,22 @@ void ListView::writeTreeValue(std::string& out) const {
     if (const auto item = selectedItem()) {
         out += " selected=";
         appendQuoted(out, item->text());
+    }
+}
+
+void ListView::writeTreeRows(std::string& out, std::string_view indent) const {
+    const long columns = std::max(1L, m_columns->Count());
+    for (const auto& item : *m_items) {
+        out += indent;
+        out += "| ";
+        appendEscaped(out, item->text());
+        out += " |";
+        for (long column = 1; column < columns; ++column) {
+            out += ' ';
+            appendEscaped(out, item->subItem(column));
+            out += " |";
+        }
+        out += '\n';
     }
 }
 

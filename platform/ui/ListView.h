@@ -51,6 +51,8 @@ protected:
     const com::DispatchTable& dispatchTable() const override;
     // The count of rows and the selected row's text.
     void writeTreeValue(std::string& out) const override;
+    // One line a row: "| text | sub-item | ... |", as many columns as the headers.
+    void writeTreeRows(std::string& out, std::string_view indent) const override;
 
 private:
     std::shared_ptr<ColumnHeaderCollection> m_columns;

@@ -2,6 +2,7 @@
 // and the text sort.
 #include "ui/ListView.h"
 
+#include "ui/ControlTreeText.h"
 #include "ui/Errors.h"
 #include "ui/UserControl.h"
 
@@ -115,6 +116,18 @@ TEST(ListViewTest, ASortedListKeepsItsRowsInTextOrderOfTheSortColumn) {
     view->setSorted(false);
     items.Add(1, "", "zeta");
     EXPECT_EQ(items.Item(1)->text(), "zeta");
+}
+
+// The tree text lists the rows under the view, a column each.
+TEST(ListViewTest, TheTreeTextShowsEveryRowWithItsColumns) {
+    const auto page = std::make_shared<UserControl>();
+    auto view = page->add<ListView>("lvComponentView");
+    view->ColumnHeaders()->Add(0, "", "Name");
+    view->ColumnHeaders()->Add(0, "", "Version");
+    view->ListItems()->Add(0, "", "Pandev")->setSubItem(1, "5.2.1");
+    view->ListItems()->Add(0, "", "FDT");
+    EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  ListView lvComponentView rows=2\n    | Pandev | 5.2.1 |\n"
+                                      "    | FDT |  |\n");
 }
 
 } // namespace
