@@ -116,6 +116,7 @@ bool FdtFrame::closePagesOf(const std::string& systemTag) {
 }
 
 bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {
+    notice("Open function [" + systemTag + "]: " + functionCall);
     std::shared_ptr<fdt::FunctionCall> call;
     fdt::FunctionCallConverter converter;
     if (!instances_.count(systemTag) || !converter.Read(functionCall, call)) {

@@ -103,6 +103,19 @@ TEST_F(IdentControlTest, ValuesAreShownWithTheirTextsAndFormats) {
     EXPECT_EQ(page->txtWriteProtectMode->text(), "251");
 }
 
+// A change of the data set reaches the page while it is open; the comment keeps its line ends.
+TEST_F(IdentControlTest, ChangedValuesShowWhileThePageIsOpen) {
+    maintenance.connect(deviceOfRevision(7));
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    maintenance.set("TAG", "NEW-TAG");
+    maintenance.set("ZEB_COMMENT", "x\ny");
+    maintenance.set("HARD_REV", 25);
+    EXPECT_EQ(page->txtTag->text(), "NEW-TAG");
+    EXPECT_EQ(page->txtComment->text(), "x\ny");
+    EXPECT_EQ(page->txtHardwareRevision->text(), "3 - " + tableText(10, 1));
+}
+
 // OK writes the comment as the box holds it into the data set, and asks for the close.
 TEST_F(IdentControlTest, OkWritesTheCommentBackAndClosesThePage) {
     maintenance.connect(deviceOfRevision(7));
