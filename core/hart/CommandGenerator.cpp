@@ -95,7 +95,8 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
     if (!communicationReference.empty()) {
         com::resumeNext([&] {
             fdt::HARTCommDocument request;
-            auto& transaction = request.transactionRequest.emplace();
+            // Built from a value: clang 14 takes the nested struct for not yet default-constructible.
+            auto& transaction = request.transactionRequest.emplace(fdt::HARTCommDocument::TransactionRequest{});
             transaction.communicationReference = communicationReference;
             int16_t wireNumber = required(definition).commandNumber();
             transaction.data = requestData(*definition, variables, wireNumber);
