@@ -95,8 +95,7 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
     if (!communicationReference.empty()) {
         com::resumeNext([&] {
             fdt::HARTCommDocument request;
-            // Built from a value: clang 14 takes the nested struct for not yet default-constructible.
-            auto& transaction = request.transactionRequest.emplace(fdt::HARTCommDocument::TransactionRequest{});
+            auto& transaction = request.transactionRequest.emplace();
             transaction.communicationReference = communicationReference;
             int16_t wireNumber = required(definition).commandNumber();
             transaction.data = requestData(*definition, variables, wireNumber);
