@@ -203,11 +203,12 @@ void measure(benchmark::State& state, Project& project)
     }
 }
 
-void DeviceTypeInstances(benchmark::State& state) { measure(state, projects.get().typed); }
-BENCHMARK(DeviceTypeInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
+// The bare DTMs first: the memory the typed ones free afterwards would hide their growth.
 void BareInstances(benchmark::State& state) { measure(state, projects.get().bare); }
 BENCHMARK(BareInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void DeviceTypeInstances(benchmark::State& state) { measure(state, projects.get().typed); }
+BENCHMARK(DeviceTypeInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

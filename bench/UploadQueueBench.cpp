@@ -1,5 +1,5 @@
 // Building the upload queue (CommandSequencer.BuildUploadCommands) of a device type whose
-// parameters all belong to the data set, for device types of 30 and 300 commands: about 10x the
+// parameters all belong to the data set, for device types of 30 and 700 commands: about 10x the
 // requests. Counters: requests queued, and, for the larger type, the time ratio to the smaller
 // one measured in turns in the same run. Goal: 10x the requests cost at most 12x the time.
 #include <benchmark/benchmark.h>
@@ -38,12 +38,12 @@ struct ProjectFunctionManager : FunctionManager {
     std::string ProjectRelatedPath() override { return currentProject.string(); }
 };
 
-// A DTM of a device type of that many commands (five parameters a command, all persistent).
+// A DTM of a device type of that many commands (two parameters a command, each in the answers of several, all persistent).
 struct Dtm {
     explicit Dtm(int commands)
     {
         bench::switchTraceOff(folder.path());
-        auto root = bench::definitions(commands, commands * 5);
+        auto root = bench::definitions(commands, commands * 2);
         for (const auto& parameter : *root->CmdParameter()) {
             parameter->persistent(true);
         }
@@ -77,19 +77,23 @@ struct Dtm {
     std::shared_ptr<Main> main;
 };
 
+// The classes a DTM creates, registered before the first DTM is made.
+bool registered()
+{
+    auto& registry = com::ClassRegistry::instance();
+    plinth::registerClasses(registry);
+    PandevComm::registerClasses(registry);
+    StreamPort::registerClasses(registry);
+    PandevDtm::registerClasses(registry);
+    registry.add(FunctionManager::ProgId, FunctionManager::ClassId,
+                 [] { return std::make_shared<ProjectFunctionManager>(); });
+    return true;
+}
+
 struct Dtms {
-    Dtms()
-    {
-        auto& registry = com::ClassRegistry::instance();
-        plinth::registerClasses(registry);
-        PandevComm::registerClasses(registry);
-        StreamPort::registerClasses(registry);
-        PandevDtm::registerClasses(registry);
-        registry.add(FunctionManager::ProgId, FunctionManager::ClassId,
-                     [] { return std::make_shared<ProjectFunctionManager>(); });
-    }
+    bool ready = registered();
     Dtm small{30};
-    Dtm large{300};
+    Dtm large{700};
 };
 
 bench::ProgramObject<Dtms> dtms;
@@ -108,7 +112,7 @@ void UploadQueue(benchmark::State& state)
         state.counters["time_to_small"] = bench::ratioToBaseline([&] { dtm.buildQueue(); }, [&] { small.buildQueue(); }, 10, 0.5);
     }
 }
-BENCHMARK(UploadQueue)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(UploadQueue)->Arg(30)->Arg(700)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
