@@ -6,7 +6,7 @@
 // Counters per instance beyond that first one:
 //   rss_kb       growth of the whole process's resident memory
 //   heap_kb      growth of the bytes allocated and not freed
-//   create_ms    wall time of OpenDtm
+//   create_ms    CPU time of OpenDtm (the process's: a machine busy with other work slows it less)
 //   first_*      the same figures of the first instance alone
 // Goals at 1,000 instances: the device type under 300 KB and 5 ms per instance, a bare DTM under
 // 100 KB and 2 ms.
@@ -14,13 +14,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "BaselineRatio.h"
 #include "GeneratedDefinitions.h"
 #include "ManualLoop.h"
 #include "PandevComm/Registration.h"
@@ -63,7 +63,7 @@ double rssBytes()
 
 double nowMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return bench::cpuSeconds() * 1000.0;
 }
 
 // The generated definitions as a device type's file: with the identity the frame offers.
