@@ -1,8 +1,11 @@
-// Loading a command-definition file of 1,000 commands and 5,000 parameters through the model's
-// CXMLLoad.Load (parse, validation, object tree), beside a bare libxml2 read of the same file
-// as the loader reads it (white space dropped, compact text, no network) with XSD validation
-// against the same compiled schema (the baseline). ModelLoad reports its ratio to the
-// baseline. Goal: within 2x of the baseline.
+// Loading a command-definition file of 30, 300 and 1,000 commands (five parameters a command)
+// through the model's CXMLLoad.Load (parse, validation, object tree), beside a bare libxml2 read
+// of the same file as the loader reads it (white space dropped, compact text, no network) with
+// XSD validation against the same compiled schema (the baseline). ModelLoad reports its ratio to
+// the baseline. Goal: within 1.2x of the baseline.
+// Generation: CXMLLoad.GenerateXML of the loaded tree, beside libxml2 writing the same document
+// (the generated text parsed into a libxml2 tree, white space kept) to memory. Generate reports
+// its ratio to that baseline. Goal: within 2x.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -24,13 +27,14 @@ namespace {
 
 using namespace PandevCommand;
 
-constexpr int kCommands = 1000;
-constexpr int kParameters = 5000;
+constexpr int kParametersPerCommand = 5;
 
-const bench::DefinitionFile& definitionFile()
+const bench::DefinitionFile& definitionFile(int64_t commands)
 {
-    static const bench::DefinitionFile file(kCommands, kParameters);
-    return file;
+    static const bench::DefinitionFile small(30, 30 * kParametersPerCommand);
+    static const bench::DefinitionFile medium(300, 300 * kParametersPerCommand);
+    static const bench::DefinitionFile large(1000, 1000 * kParametersPerCommand);
+    return commands <= 30 ? small : commands <= 300 ? medium : large;
 }
 
 void noErrors(void*, const char*, ...) {}
@@ -77,14 +81,15 @@ bool bareLoad(const std::filesystem::path& file, xmlSchemaPtr schema)
 }
 
 // One load through the model; the error text when it fails.
-std::string modelLoad(const std::filesystem::path& file, const std::shared_ptr<xml::SchemaCache>& cache)
+std::string modelLoad(const std::filesystem::path& file, const std::shared_ptr<xml::SchemaCache>& cache,
+                      int64_t commands)
 {
     CXMLLoad loader;
     std::shared_ptr<CXML_FDT> root;
     if (!loader.Load(file.string(), root, cache)) {
         return loader.errorString();
     }
-    if (root->CmdParameter()->Count() != kParameters) {
+    if (root->CmdParameter()->Count() != commands * kParametersPerCommand) {
         return "parameters are missing";
     }
     benchmark::DoNotOptimize(root);
@@ -93,7 +98,7 @@ std::string modelLoad(const std::filesystem::path& file, const std::shared_ptr<x
 
 void BareParseAndValidate(benchmark::State& state)
 {
-    const auto& file = definitionFile().file();
+    const auto& file = definitionFile(state.range(0)).file();
     const Schema schema = loaderSchema();
     if (file.empty() || !schema.get()) {
         state.SkipWithError("no file or no schema");
@@ -107,12 +112,13 @@ void BareParseAndValidate(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
 }
-BENCHMARK(BareParseAndValidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareParseAndValidate)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A schema cache kept across loads, as a long-lived owner keeps it.
 void ModelLoad(benchmark::State& state)
 {
-    const auto& file = definitionFile().file();
+    const int64_t commands = state.range(0);
+    const auto& file = definitionFile(commands).file();
     const Schema schema = loaderSchema();
     auto cache = std::make_shared<xml::SchemaCache>();
     if (file.empty() || !schema.get()) {
@@ -120,29 +126,76 @@ void ModelLoad(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (const std::string error = modelLoad(file, cache); !error.empty()) {
+        if (const std::string error = modelLoad(file, cache, commands); !error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
     state.counters["ratio_to_bare_libxml2"] =
-        bench::ratioToBaseline([&] { modelLoad(file, cache); }, [&] { bareLoad(file, schema.get()); }, 10);
+        bench::ratioToBaseline([&] { modelLoad(file, cache, commands); }, [&] { bareLoad(file, schema.get()); }, 10, 0.5);
 }
-BENCHMARK(ModelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelLoad)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Each load with a cache of its own: the schemas are registered and compiled every time.
 void ModelLoadOwnCache(benchmark::State& state)
 {
-    const auto& file = definitionFile().file();
+    const int64_t commands = state.range(0);
+    const auto& file = definitionFile(commands).file();
     for (auto _ : state) {
-        if (const std::string error = modelLoad(file, nullptr); !error.empty()) {
+        if (const std::string error = modelLoad(file, nullptr, commands); !error.empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
     }
 }
-BENCHMARK(ModelLoadOwnCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelLoadOwnCache)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The generated text of the tree; empty when generation fails.
+std::string generated(const std::shared_ptr<CXML_FDT>& root)
+{
+    CXMLLoad writer;
+    std::string text;
+    if (!writer.GenerateXML(text, root)) {
+        text.clear();
+    }
+    return text;
+}
+
+size_t libxml2Written(xmlDocPtr doc)
+{
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &text, &size);
+    xmlFree(text);
+    return static_cast<size_t>(size);
+}
+
+void Generate(benchmark::State& state)
+{
+    const auto& file = definitionFile(state.range(0)).file();
+    CXMLLoad loader;
+    std::shared_ptr<CXML_FDT> root;
+    if (file.empty() || !loader.Load(file.string(), root, std::make_shared<xml::SchemaCache>())) {
+        state.SkipWithError("the file does not load");
+        return;
+    }
+    const std::string text = generated(root);
+    using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+    const Doc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET), &xmlFreeDoc);
+    if (text.empty() || !doc) {
+        state.SkipWithError("the generated text does not parse");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(generated(root));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["ratio_to_libxml2_writing"] =
+        bench::ratioToBaseline([&] { benchmark::DoNotOptimize(generated(root)); },
+                               [&] { benchmark::DoNotOptimize(libxml2Written(doc.get())); }, 10, 0.5);
+}
+BENCHMARK(Generate)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

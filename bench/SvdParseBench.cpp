@@ -130,6 +130,42 @@ void BM_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Parse)->Arg(150'000)->Arg(1'500'000)->Unit(benchmark::kMillisecond);
 
+// Many records that all carry one object, at 1x, 10x and 100x the record count: linear when each
+// 10x costs about 10x.
+std::string recordsOnOneObject(int records) {
+    std::string text = "[Objects]\nOBJECT VALUE { TYPE = UINT[16]; LABEL = \"Value\"; }\n[Records]\n";
+    for (int i = 0; i < records; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string command = std::to_string(128 + i % 128);
+        text += "RECORD Rec_" + n + " { FIELDS = {VALUE,0,0,HL}; READREQUEST = " + command + ", 0; WRITEREQUEST = " +
+                command + ", 0, FIELDS; }\n";
+    }
+    return text;
+}
+
+size_t convertBytes(const std::string& text, const std::shared_ptr<xml::SchemaCache>& cache) {
+    auto parser = std::make_shared<DescriptionReader::CSVD_parser>();
+    parser->Initialize(cache);
+    return parser->ParseBytes(text).size();
+}
+
+void BM_RecordsOnOneObject(benchmark::State& state) {
+    const std::string text = recordsOnOneObject(static_cast<int>(state.range(0)));
+    auto cache = std::make_shared<xml::SchemaCache>();
+    // The first conversion takes the heap it needs; the timed ones reuse it (see holdHeap).
+    if (convertBytes(text, cache) == 0) {
+        state.SkipWithError("no document");
+        return;
+    }
+    const long faults = minorFaults();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convertBytes(text, cache));
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faults), benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_RecordsOnOneObject)->Arg(300)->Arg(3'000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
+
 void BM_ReadAndSplit(benchmark::State& state) {
     const auto& file = descriptionFile(state.range(0)).file();
     for (auto _ : state)

@@ -4,11 +4,14 @@
 #include "core/dtm/MemoryCount.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/HARTVersion.h"
+#include "core/hart/detail/CommandKey.h"
 #include "core/hart/detail/TraceStep.h"
 
 #include "PandevTables/Server.h"
 #include "plinth/ResourceServer.h"
 #include "xml/SchemaCache.h"
+
+#include <algorithm>
 
 namespace PandevDtm {
 
@@ -228,6 +231,27 @@ std::shared_ptr<ParameterListManager::NameCollection> ParameterListManager::Vari
     }
     ended(kManagerPrefix, "VariableNamesForCommand");
     return names;
+}
+
+ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand() {
+    CommandVariables index;
+    for (const auto& parameter : *variables()->Parameter()) {
+        auto& held = required(parameter);
+        // A command named twice by one parameter carries its variable once.
+        std::vector<const fdt::VariableList*> joined;
+        for (const auto& entry : *held.Commands()) {
+            if (!entry)
+                continue;
+            auto& list = index[detail::commandKey(entry->commandNumber(), entry->commandExtension())];
+            if (!list)
+                list = std::make_shared<fdt::VariableList>();
+            if (std::find(joined.begin(), joined.end(), list.get()) != joined.end())
+                continue;
+            joined.push_back(list.get());
+            list->DtmVariables()->Add(held.DtmVariable());
+        }
+    }
+    return index;
 }
 
 // --- System tag and resource server ---

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace PandevCommand {
@@ -100,6 +101,10 @@ public:
     // The variables a command transfers; the extension compares exactly, case included.
     std::shared_ptr<fdt::VariableList> VariablesForCommand(int16_t command, std::string_view extension);
     std::shared_ptr<NameCollection> VariableNamesForCommand(int16_t command, std::string_view extension);
+    // What VariablesForCommand answers for every command the set names, keyed by the command's
+    // number and extension ("3-0"): one pass over the set for a whole queue of requests.
+    using CommandVariables = std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>>;
+    CommandVariables VariablesByCommand();
     std::string SetSystemTag();
     void SetSystemTag(std::string systemTag);
     std::shared_ptr<plinth::ResourceServer> SetResourceServer();

@@ -4,6 +4,7 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandGenerator.h"
+#include "core/hart/detail/CommandKey.h"
 #include "core/hart/detail/TraceStep.h"
 
 #include "com/Conversions.h"
@@ -83,6 +84,13 @@ int32_t derivedStep(size_t count) {
     return static_cast<int32_t>(com::roundHalfEven(100.0 / static_cast<double>(count + 2)));
 }
 
+// The variables of the command in the index; a new empty list when it names none.
+std::shared_ptr<fdt::VariableList> variablesOf(const ParameterListManager::CommandVariables& index,
+                                               const GenericCommandManager::CommandId& command) {
+    const auto found = index.find(detail::commandKey(command.number, command.extension));
+    return found != index.end() ? found->second : std::make_shared<fdt::VariableList>();
+}
+
 void traceStarted(std::string_view operation) { detail::traceStep(kClassName, operation, " started"); }
 void traceEnded(std::string_view operation) { detail::traceStep(kClassName, operation, " ended"); }
 
@@ -146,6 +154,9 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
                                        int32_t step, const ActionRequests& action) {
     const long queuedBefore = m_requests->Count();
     const size_t count = commands.size();
+    // Indexed once: a search of the whole set per command made the queue quadratic.
+    const auto byCommand = action.valuesOfDataSet ? required(m_parameterList).VariablesByCommand()
+                                                  : ParameterListManager::CommandVariables{};
     for (size_t position = 0; position < count; ++position) {
         const auto& command = commands[position];
         const RequestSpec spec{.command = command,
@@ -153,9 +164,7 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
                                .progress = std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
                                .generateErrorMessage = action.generateErrorMessage,
                                .confirmationId = action.confirmationId};
-        const auto values = action.valuesOfDataSet
-                                ? required(m_parameterList).VariablesForCommand(command.number, command.extension)
-                                : nullptr;
+        const auto values = action.valuesOfDataSet ? variablesOf(byCommand, command) : nullptr;
         queue(communicationReference, spec, action.parameterList, values);
     }
     // A request left out (no definition, or nothing packed) hands its first or last marking to
@@ -235,15 +244,16 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
         commands.push_back({kCommand38, "0"});
     if (commands.empty())
         return;
-    auto& parameterList = required(m_parameterList);
+    const auto byCommand = required(m_parameterList).VariablesByCommand();
     const size_t count = commands.size();
     for (size_t position = 0; position < count; ++position) {
         const auto& command = commands[position];
         // The document's values of the variables this command carries, in the list's order.
         auto values = std::make_shared<fdt::VariableList>();
-        const auto carried = parameterList.VariableNamesForCommand(command.number, command.extension);
-        for (const auto& name : *carried) {
-            if (const auto found = byName.find(name); found != byName.end())
+        for (const auto& carried : *variablesOf(byCommand, command)->DtmVariables()) {
+            if (!carried)
+                continue;
+            if (const auto found = byName.find(carried->name()); found != byName.end())
                 values->DtmVariables()->Add(found->second);
         }
         const int16_t readBack = withReadBacks ? readBackOf(command.number) : int16_t{0};

@@ -9,8 +9,12 @@
 #include "ZEBPDParameterAccess/CXML_Access.h"
 #include "com/Strings.h"
 
+#include <set>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -48,6 +52,86 @@ void append(GenericCommandManager::CommandList& result, std::unordered_set<std::
     if (chosen.insert(keyOf(command)).second)
         result.push_back(command);
 }
+
+// The state of the greedy cover: every candidate command with the remaining variables (work
+// entries) that name it, ordered by how many name it, its number and where it is named first.
+class GreedyCover {
+public:
+    template <class WorkList>
+    GreedyCover(const WorkList& work, const std::unordered_set<std::string>& chosen)
+        : m_alive(work.size(), true), m_entryCandidates(work.size()) {
+        std::unordered_map<std::string, size_t> indexOf;
+        for (size_t entry = 0; entry < work.size(); ++entry) {
+            const auto& candidates = work[entry].candidates;
+            if (hasChosenCandidate(candidates, chosen)) {
+                m_alive[entry] = false;
+                continue;
+            }
+            for (size_t position = 0; position < candidates.size(); ++position) {
+                const auto [found, added] = indexOf.try_emplace(keyOf(candidates[position]), m_candidates.size());
+                if (added)
+                    m_candidates.push_back({candidates[position], {}, 0, 0});
+                auto& candidate = m_candidates[found->second];
+                candidate.mentions.push_back({entry, position});
+                ++candidate.count;
+                m_entryCandidates[entry].push_back(found->second);
+            }
+        }
+        for (size_t index = 0; index < m_candidates.size(); ++index)
+            m_order.insert(rank(index));
+    }
+
+    // The next command to take, or nothing when every variable is served.
+    const GenericCommandManager::CommandId* take() {
+        if (m_order.empty())
+            return nullptr;
+        const size_t best = std::get<4>(*m_order.begin());
+        for (const auto& mention : m_candidates[best].mentions) {
+            if (m_alive[mention.entry])
+                drop(mention.entry);
+        }
+        return &m_candidates[best].id;
+    }
+
+private:
+    struct Mention {
+        size_t entry;
+        size_t position;
+    };
+    struct Candidate {
+        GenericCommandManager::CommandId id;
+        std::vector<Mention> mentions; // in work order
+        size_t next;                   // the first mention by a remaining entry
+        long count;                    // mentions by remaining entries
+    };
+    using Rank = std::tuple<long, int16_t, size_t, size_t, size_t>;
+
+    Rank rank(size_t index) const {
+        const auto& candidate = m_candidates[index];
+        const auto& first = candidate.mentions[candidate.next];
+        return {-candidate.count, candidate.id.number, first.entry, first.position, index};
+    }
+
+    void drop(size_t entry) {
+        m_alive[entry] = false;
+        for (const size_t index : m_entryCandidates[entry]) {
+            auto& candidate = m_candidates[index];
+            if (candidate.count == 0)
+                continue;
+            m_order.erase(rank(index));
+            --candidate.count;
+            while (candidate.next < candidate.mentions.size() && !m_alive[candidate.mentions[candidate.next].entry])
+                ++candidate.next;
+            if (candidate.count > 0)
+                m_order.insert(rank(index));
+        }
+    }
+
+    std::vector<bool> m_alive;
+    std::vector<std::vector<size_t>> m_entryCandidates;
+    std::vector<Candidate> m_candidates;
+    std::set<Rank> m_order;
+};
 
 } // namespace
 
@@ -114,33 +198,18 @@ void GenericCommandManager::takeSingleWays(WorkList& work, CommandList& result) 
     });
 }
 
+// Each round takes the command that the most remaining variables can be served by (the lower
+// number on a tie, then the one named first) and drops the variables it serves. Counts and
+// first mentions are kept up to date as variables drop, so a round costs what it changes
+// rather than a pass over every remaining candidate list.
 void GenericCommandManager::coverGreedily(WorkList& work, CommandList& result) {
     std::unordered_set<std::string> chosen;
     for (const auto& command : result)
         chosen.insert(keyOf(command));
-    while (true) {
-        std::erase_if(work, [&](const WorkEntry& entry) { return hasChosenCandidate(entry.candidates, chosen); });
-        if (work.empty())
-            return;
-        // How many candidate lists name each command, in order of first appearance.
-        std::vector<std::pair<CommandId, int>> counts;
-        std::unordered_map<std::string, size_t> position;
-        for (const auto& entry : work) {
-            for (const auto& candidate : entry.candidates) {
-                const auto [found, added] = position.try_emplace(keyOf(candidate), counts.size());
-                if (added)
-                    counts.emplace_back(candidate, 0);
-                ++counts[found->second].second;
-            }
-        }
-        const auto* best = &counts.front();
-        for (const auto& record : counts) {
-            if (record.second > best->second ||
-                (record.second == best->second && record.first.number < best->first.number))
-                best = &record;
-        }
-        append(result, chosen, best->first);
-    }
+    GreedyCover cover(work, chosen);
+    while (const auto* best = cover.take())
+        append(result, chosen, *best);
+    work.clear();
 }
 
 GenericCommandManager::CommandList GenericCommandManager::PreWriteCommandsFor(

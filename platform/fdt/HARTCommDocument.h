@@ -20,6 +20,59 @@ class Node;
 
 namespace fdt {
 
+// The parts of a HART communication document. Declared at namespace scope, so that each is
+// complete, default member values included, before HARTCommDocument holds it in an optional:
+// clang takes a nested struct with default member values for not default-constructible there.
+namespace hartcomm {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Address {
+    std::uint16_t pollingAddress = 0;
+    std::string tag;
+    std::uint16_t preambleCount = 0;
+};
+struct LongAddress {
+    std::uint32_t manufacturerId = 0;
+    std::uint32_t deviceTypeId = 0;
+    std::uint32_t deviceId = 0;
+};
+struct Status {
+    std::uint8_t fieldDeviceStatus = 0;
+    // The whole first status byte as the device sent it (bit 7 set).
+    std::optional<std::uint8_t> communicationStatus;
+    std::optional<std::uint8_t> responseCode;
+};
+
+struct ConnectRequest {
+    std::optional<Address> address;
+};
+struct ConnectResponse {
+    std::string communicationReference;
+    std::optional<Address> address;
+    std::optional<LongAddress> longAddress;
+};
+struct DisconnectRequest {
+    std::string communicationReference;
+};
+struct DisconnectResponse {
+    std::string communicationReference;
+};
+struct TransactionRequest {
+    std::string communicationReference;
+    std::uint16_t commandNumber = 0;
+    // No bytes is an empty array; no data at all is an empty optional.
+    std::optional<Bytes> data;
+};
+struct TransactionResponse {
+    std::string communicationReference;
+    std::uint16_t commandNumber = 0;
+    std::optional<Bytes> data;
+    std::optional<Status> status;
+};
+
+} // namespace hartcomm
+
 struct HARTCommDocument {
     static constexpr const char* kSchema = "FDTHARTCommunicationSchema.xml";
     static constexpr const char* kNamespace = "x-schema:FDTHARTCommunicationSchema.xml";
@@ -27,51 +80,16 @@ struct HARTCommDocument {
     // The FDT HART protocol, the only protocol of these documents.
     static constexpr const char* kProtocolId = "036D1498-387B-11D4-86E1-00E0987270B9";
 
-    using Bytes = std::vector<std::uint8_t>;
-
-    struct Address {
-        std::uint16_t pollingAddress = 0;
-        std::string tag;
-        std::uint16_t preambleCount = 0;
-    };
-    struct LongAddress {
-        std::uint32_t manufacturerId = 0;
-        std::uint32_t deviceTypeId = 0;
-        std::uint32_t deviceId = 0;
-    };
-    struct Status {
-        std::uint8_t fieldDeviceStatus = 0;
-        // The whole first status byte as the device sent it (bit 7 set).
-        std::optional<std::uint8_t> communicationStatus;
-        std::optional<std::uint8_t> responseCode;
-    };
-
-    struct ConnectRequest {
-        std::optional<Address> address;
-    };
-    struct ConnectResponse {
-        std::string communicationReference;
-        std::optional<Address> address;
-        std::optional<LongAddress> longAddress;
-    };
-    struct DisconnectRequest {
-        std::string communicationReference;
-    };
-    struct DisconnectResponse {
-        std::string communicationReference;
-    };
-    struct TransactionRequest {
-        std::string communicationReference;
-        std::uint16_t commandNumber = 0;
-        // No bytes is an empty array; no data at all is an empty optional.
-        std::optional<Bytes> data;
-    };
-    struct TransactionResponse {
-        std::string communicationReference;
-        std::uint16_t commandNumber = 0;
-        std::optional<Bytes> data;
-        std::optional<Status> status;
-    };
+    using Bytes = hartcomm::Bytes;
+    using Address = hartcomm::Address;
+    using LongAddress = hartcomm::LongAddress;
+    using Status = hartcomm::Status;
+    using ConnectRequest = hartcomm::ConnectRequest;
+    using ConnectResponse = hartcomm::ConnectResponse;
+    using DisconnectRequest = hartcomm::DisconnectRequest;
+    using DisconnectResponse = hartcomm::DisconnectResponse;
+    using TransactionRequest = hartcomm::TransactionRequest;
+    using TransactionResponse = hartcomm::TransactionResponse;
 
     std::optional<ConnectRequest> connectRequest;
     std::optional<ConnectResponse> connectResponse;

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 namespace plinth {
 
@@ -21,6 +24,18 @@ std::string fileText(std::string_view resourcePath, long languageId) {
     if (!path.empty() && path.back() != '\\' && path.back() != '/')
         path += '\\';
     return path + std::to_string(languageId) + ".xml";
+}
+
+// Size and modification time of a file; nothing when it cannot be examined.
+std::optional<std::pair<uintmax_t, int64_t>> stateOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return std::make_pair(size, static_cast<int64_t>(time.time_since_epoch().count()));
 }
 
 bool isNumber(std::string_view s) {
@@ -54,13 +69,34 @@ std::string ResourceServer::GetText(long number, std::string_view resourcePath) 
 const ResourceServer::Texts& ResourceServer::texts(Languages& files, std::string_view resourcePath, long languageId) {
     auto it = files.find(languageId);
     if (it == files.end())
-        it = files.emplace(languageId, readFile(resourcePath, languageId)).first;
-    return it->second;
+        it = files.emplace(languageId, sharedFile(resourcePath, languageId)).first;
+    return *it->second;
 }
 
-ResourceServer::Texts ResourceServer::readFile(std::string_view resourcePath, long languageId) {
-    Texts result;
+// Every DTM instance reads the same files: each thread keeps one copy of a file's texts while the
+// file stays as it was read. A thread's servers never reach another thread's copies.
+std::shared_ptr<const ResourceServer::Texts> ResourceServer::sharedFile(std::string_view resourcePath, long languageId) {
+    struct Held {
+        std::optional<std::pair<uintmax_t, int64_t>> state;
+        std::shared_ptr<const Texts> texts;
+    };
+    thread_local std::unordered_map<std::string, Held> held;
+    thread_local const auto none = std::make_shared<const Texts>();
     const auto file = os::nativePath(fileText(resourcePath, languageId));
+    const auto state = stateOf(file);
+    if (!state)
+        return none;
+    Held& entry = held[file.string()];
+    if (entry.texts && entry.state == state)
+        return entry.texts;
+    auto texts = std::make_shared<const Texts>(readFile(file));
+    // A file rewritten while it was read is read again next time.
+    entry = {stateOf(file) == state ? state : std::nullopt, texts};
+    return texts;
+}
+
+ResourceServer::Texts ResourceServer::readFile(const std::filesystem::path& file) {
+    Texts result;
     if (!os::fileExists(file))
         return result;
     xml::SchemaCache parser;

@@ -2,6 +2,7 @@
 
 #include "com/Object.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@ namespace plinth {
 //
 // A text is looked up in the file of the current language, then in the file of its primary
 // language (the id And 1023), then in the file of the default language; a number that none of
-// them holds answers the empty text. Files are read once per resource path and language.
+// them holds answers the empty text. Files are read once per resource path and language; the
+// texts of a file are shared read-only by every resource server of the thread while the file's
+// size and time stay the same.
 class ResourceServer : public com::Object {
 public:
     static constexpr const char* kProgId = "PlinthDtm.ResourceServer";
@@ -48,10 +51,11 @@ public:
 private:
     using Texts = std::unordered_map<long, std::string>;
     // The files read so far of one resource path, by language id.
-    using Languages = std::unordered_map<long, Texts>;
+    using Languages = std::unordered_map<long, std::shared_ptr<const Texts>>;
     // The texts of one file; empty when it is missing or cannot be read.
     static const Texts& texts(Languages& files, std::string_view resourcePath, long languageId);
-    static Texts readFile(std::string_view resourcePath, long languageId);
+    static std::shared_ptr<const Texts> sharedFile(std::string_view resourcePath, long languageId);
+    static Texts readFile(const std::filesystem::path& file);
 
     long languageId_ = kEnglish;
     long defaultLanguageId_ = kEnglish;

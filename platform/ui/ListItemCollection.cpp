@@ -9,7 +9,8 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "ListItems";
+// clang 14 takes a constant read only in a raise for unused.
+[[maybe_unused]] constexpr const char* kSource = "ListItems";
 
 } // namespace
 

@@ -76,6 +76,7 @@ bool CSVD_Scanner::OpenBytes(std::string_view bytes) {
 void CSVD_Scanner::open(std::string bytes) {
     m_strBytes = std::move(bytes);
     m_readOffset = 0;
+    m_lineNumber = 0;
     m_bOpen = true;
 }
 
@@ -94,6 +95,7 @@ std::string CSVD_Scanner::ReadRawLine() {
         return {};
     }
     const std::string_view rest = std::string_view(m_strBytes).substr(m_readOffset);
+    ++m_lineNumber;
     const auto end = std::min(rest.find_first_of("\r\n"), rest.size());
     m_readOffset += end;
     if (end < rest.size())

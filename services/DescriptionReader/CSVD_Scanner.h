@@ -35,6 +35,8 @@ public:
     bool CloseFile();
     // Set by the first read that finds no line left; never cleared.
     bool EndOfFile() const { return m_bEndOfFile; }
+    // The 1-based number of the file's line read last; 0 before the first read.
+    std::size_t LineNumber() const { return m_lineNumber; }
 
     // The next normalised line that holds more than blanks outside comments; "" at the end.
     // A line of more than 32,767 characters raises overflow (6).
@@ -76,6 +78,7 @@ private:
 
     std::string m_strBytes;
     std::size_t m_readOffset = 0;
+    std::size_t m_lineNumber = 0;
     bool m_bOpen = false;
     bool m_bEndOfFile = false;
     bool m_bInComment = false;

@@ -115,6 +115,7 @@ std::string CSVD_parser::parseOpened() {
 
 void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
     std::string line = scanner.NextLine();
+    m_line = scanner.LineNumber();
     while (!scanner.EndOfFile()) {
         os::MessageLoop::current().doEvents();
         switchSection(line);
@@ -139,6 +140,7 @@ void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
         case Section::Menus: break;
         }
         line = scanner.NextLine();
+        m_line = scanner.LineNumber();
     }
     m_colObjects->Add(CreateDummyByteObject(), kDummyByte);
 }
@@ -161,12 +163,31 @@ void CSVD_parser::readGeneralLine(std::string_view line) {
         m_iManufacturerId = QuotedNumber(line);
     if (detail::beginsWithWord(line, "DEVICEID"))
         m_iDeviceTypeId = QuotedNumber(line);
-    if (detail::beginsWithWord(line, "VENDOR") && !detail::beginsWithWord(line, "VENDORID"))
+    if (detail::beginsWithWord(line, "VENDOR") && !detail::beginsWithWord(line, "VENDORID")) {
         m_strVendor = QuotedText(line);
-    if (detail::beginsWithWord(line, "DEVTYPETEXT"))
+        refuseControlCharacters(m_strVendor, "the vendor text");
+    }
+    if (detail::beginsWithWord(line, "DEVTYPETEXT")) {
         m_strDeviceTypeText = QuotedText(line);
-    if (detail::beginsWithWord(line, "NICKNAME"))
+        refuseControlCharacters(m_strDeviceTypeText, "the device type text");
+    }
+    if (detail::beginsWithWord(line, "NICKNAME")) {
         m_strNickname = QuotedText(line);
+        refuseControlCharacters(m_strNickname, "the nickname");
+    }
+}
+
+void CSVD_parser::refuseControlCharacters(std::string_view text, std::string_view what) const {
+    if (!detail::holdsControlCharacter(text))
+        return;
+    com::raise(com::err::InvalidProcedureCall, kSource,
+               "Line " + std::to_string(m_line) + " of the description: " + std::string(what) +
+                   " holds a control character");
+}
+
+void CSVD_parser::refuseControlCharacters(const FieldList& fields, std::string_view what) const {
+    for (const auto& field : fields)
+        refuseControlCharacters(field->Name(), what);
 }
 
 std::string CSVD_parser::QuotedText(std::string_view line) {
@@ -182,6 +203,7 @@ int16_t CSVD_parser::QuotedNumber(std::string_view line) { return CSVD_Scanner::
 std::shared_ptr<CSVD_Object> CSVD_parser::ParseObject(std::string_view block) const {
     auto object = std::make_shared<CSVD_Object>();
     object->Name(CSVD_Scanner::ObjectName(block));
+    refuseControlCharacters(object->Name(), "the object name");
     object->ConvertFactor(CSVD_Scanner::KeyValue("CONVERTFACTOR", block));
     object->ConvertOffset(CSVD_Scanner::KeyValue("CONVERTOFFSET", block));
     object->DefaultValue(CSVD_Scanner::KeyValue("DEFAULT", block));
@@ -202,6 +224,13 @@ std::shared_ptr<CSVD_Record> CSVD_parser::ParseRecord(std::string_view block) co
         return nullptr;
     ParseReadRequest(*record, CSVD_Scanner::KeyValue("READREQUEST", block));
     ParseWriteRequest(*record, CSVD_Scanner::KeyValue("WRITEREQUEST", block));
+    // The record's name and every name its commands carry go into the document.
+    refuseControlCharacters(record->Name(), "the record name");
+    refuseControlCharacters(*record->Fields(), "a field name of the record");
+    if (const auto& read = record->ReadRequest())
+        refuseControlCharacters(*read->RequestFields(), "a name of the record's read request");
+    if (const auto& write = record->WriteRequest())
+        refuseControlCharacters(*write->RequestFields(), "a name of the record's write request");
     return record;
 }
 

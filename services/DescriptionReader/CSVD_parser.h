@@ -81,6 +81,10 @@ private:
     void ParseWriteRequest(CSVD_Record& record, std::string_view value) const;
     static std::string QuotedText(std::string_view line);
     static int16_t QuotedNumber(std::string_view line);
+    // Raises, naming the line read last, when a text that goes into the document holds a
+    // character that no XML document may hold: the loader would refuse the document.
+    void refuseControlCharacters(std::string_view text, std::string_view what) const;
+    void refuseControlCharacters(const FieldList& fields, std::string_view what) const;
     // The bytes an entry of that name takes: an object's size; 0 for a name no object has.
     int16_t sizeOfObject(const std::string& name) const;
 
@@ -112,6 +116,8 @@ private:
     std::shared_ptr<SequenceCollection> m_colSequences;
     // Not reset between descriptions: a converter serves one.
     Section m_section = Section::None;
+    // The file's line of the line or block being read.
+    std::size_t m_line = 0;
 
     std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
     std::shared_ptr<plinth::InvokeIdGenerator> m_objInvokeIdGenerator;

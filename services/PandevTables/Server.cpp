@@ -2,12 +2,11 @@
 
 #include "PandevTables/BuiltInCommonTables.h"
 #include "PandevTables/ResourceServerLanguages.h"
+#include "PandevTables/detail/TablesFile.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "os/Paths.h"
-#include "xml/Document.h"
-#include "xml/SchemaCache.h"
 
 #include <limits>
 
@@ -19,29 +18,6 @@ constexpr const char* kNoText = "-/-";
 
 std::string tablesFolder() {
     return os::programFolder() + "\\..\\xml\\";
-}
-
-[[noreturn]] void failReading(int32_t table, const std::string& why) {
-    com::raise(com::err::ObjectNotSet, kSource, "HART common table " + std::to_string(table) + ": " + why);
-}
-
-// The first element named Table, anywhere below parent in document order, whose ID is the
-// number. An ID that is not a number fails the search, as it would fail any reading.
-xml::Node findTable(const xml::Node& parent, int32_t number) {
-    for (xml::Node child = parent.firstChild(); child; child = child.nextSibling()) {
-        if (child.nodeType() != xml::NodeType::Element)
-            continue;
-        if (child.nameIs("Table")) {
-            const xml::Node id = child.getNamedItem("ID");
-            if (!id)
-                failReading(number, "a Table element has no ID");
-            if (com::CLng(com::Variant(id.text())) == number)
-                return child;
-        }
-        if (xml::Node found = findTable(child, number))
-            return found;
-    }
-    return {};
 }
 
 int16_t positionAsIndex(long position) {
@@ -64,7 +40,7 @@ void Server::Initialize(std::shared_ptr<plinth::ResourceServer> resourceServer) 
 }
 
 void Server::Initialize(std::shared_ptr<ResourceLanguages> resourceServer) {
-    document_ = std::make_unique<xml::Document>(xml::Document::create());
+    file_ = detail::TablesFile::empty();
     resourceServer_ = std::move(resourceServer);
     bool loaded = false;
     // Every problem with the file ends here: the provider answers, without a message.
@@ -73,22 +49,19 @@ void Server::Initialize(std::shared_ptr<ResourceLanguages> resourceServer) {
 }
 
 bool Server::loadTablesFile() {
-    const std::string folder = tablesFolder();
-    xml::SchemaCache schemas;
-    if (!schemas.AddSchema(os::nativePath(folder + "HARTCommonTables" + "Schema.xml").string()))
-        return false;
     if (!resourceServer_)
         return false;
+    const std::string folder = tablesFolder();
+    const auto schema = os::nativePath(folder + "HARTCommonTables" + "Schema.xml");
     const auto fileOf = [&folder](int32_t languageId) {
         return os::nativePath(folder + "HARTCommonTables" + std::to_string(languageId) + ".xml");
     };
-    xml::Document loaded;
-    bool ok = schemas.ParseFile(fileOf(resourceServer_->LanguageId()), loaded);
-    if (!ok)
-        ok = schemas.ParseFile(fileOf(resourceServer_->DefaultLanguageId()), loaded);
-    if (!ok || !loaded || !loaded.documentElement())
+    auto file = detail::TablesFile::shared(fileOf(resourceServer_->LanguageId()), schema);
+    if (!file)
+        file = detail::TablesFile::shared(fileOf(resourceServer_->DefaultLanguageId()), schema);
+    if (!file)
         return false;
-    *document_ = std::move(loaded);
+    file_ = std::move(file);
     return true;
 }
 
@@ -117,22 +90,21 @@ std::shared_ptr<TableEntries> Server::table(int32_t number) {
     return kept;
 }
 
+bool Server::readsSharedRows(int32_t number) const {
+    if (!file_)
+        return false;
+    const int slot = cachedTableSlot(number);
+    if (slot < 0)
+        return true;
+    return !useFallback_ && !cached_[static_cast<size_t>(slot)];
+}
+
 std::shared_ptr<TableEntries> Server::readFromXml(int32_t number) const {
     auto rows = std::make_shared<TableEntries>();
-    if (!document_)
+    if (!file_)
         return rows;
-    const xml::Node table = findTable(document_->node(), number);
-    if (!table)
-        failReading(number, "not in the tables file");
-    for (xml::Node row = table.firstChild(); row; row = row.nextSibling()) {
-        if (row.nodeType() != xml::NodeType::Element)
-            continue;
-        const xml::Node name = row.getNamedItem("Name");
-        const xml::Node id = row.getNamedItem("ID");
-        if (!name || !id)
-            failReading(number, "a row lacks Name or ID");
-        rows->Add(std::make_shared<TableEntry>(name.text(), com::CLng(com::Variant(id.text()))));
-    }
+    for (const auto& row : file_->table(number))
+        rows->Add(std::make_shared<TableEntry>(row.text, row.code));
     return rows;
 }
 
@@ -144,6 +116,13 @@ std::shared_ptr<TableEntries> Server::readFromProvider(int32_t number) {
 }
 
 std::string Server::GetText(int32_t table, int32_t id) {
+    if (readsSharedRows(table)) {
+        for (const auto& row : file_->table(table)) {
+            if (row.code == id)
+                return row.text.empty() ? kNoText : row.text;
+        }
+        return kNoText;
+    }
     const auto rows = this->table(table);
     for (const auto& row : *rows) {
         if (row->ID() == id)
@@ -157,8 +136,16 @@ int16_t Server::TableIndex(int32_t table, int16_t id) {
         return provider_->TableIndex(table, id);
     if (cachedTableSlot(table) < 0)
         return 0;
-    const auto rows = this->table(table);
     long position = 0;
+    if (readsSharedRows(table)) {
+        for (const auto& row : file_->table(table)) {
+            if (row.code == id)
+                return positionAsIndex(position);
+            ++position;
+        }
+        return 0;
+    }
+    const auto rows = this->table(table);
     for (const auto& row : *rows) {
         if (row->ID() == id)
             return positionAsIndex(position);

@@ -17,17 +17,18 @@ namespace plinth {
 class ResourceServer;
 }
 
-namespace xml {
-class Document;
-}
-
 namespace PandevTables {
+
+namespace detail {
+class TablesFile;
+}
 
 // Answers questions about the HART common tables in the language of the resource server:
 // the text of a code, the position of a code, a whole table. The tables come from the
 // tables file "HARTCommonTables<language id>.xml" in the XML folder beside the program
 // folder, or, when no such file can be used, from a provider (by default the English
-// tables built into the library). Each Server loads and caches the tables for itself.
+// tables built into the library). The parsed file is shared read-only by every Server of the
+// thread; a Server keeps its own rows of a table only once GetTable handed them out.
 class Server : public com::Object {
 public:
     static constexpr const char* ProgId = "PandevTables.Server";
@@ -60,14 +61,16 @@ public:
 
 private:
     std::shared_ptr<TableEntries> table(int32_t number);
-    std::shared_ptr<TableEntries> cachedTable(int slot, int32_t number);
+    // Whether a reading answers from the shared file's rows: no collection of this Server's own
+    // (kept, or from the provider) stands for the table.
+    bool readsSharedRows(int32_t number) const;
     std::shared_ptr<TableEntries> readFromXml(int32_t number) const;
     std::shared_ptr<TableEntries> readFromProvider(int32_t number);
     bool loadTablesFile();
     void setUseFallback(bool useFallback);
 
     ProviderFactory providerFactory_;
-    std::unique_ptr<xml::Document> document_;
+    std::shared_ptr<detail::TablesFile> file_;
     std::shared_ptr<ResourceLanguages> resourceServer_;
     bool useFallback_ = false;
     std::shared_ptr<CommonTablesProvider> provider_;

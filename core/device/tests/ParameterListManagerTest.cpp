@@ -280,6 +280,30 @@ TEST_F(ParameterListManagerTest, ListsHoldTheVariablesThemselvesInSetOrder) {
     EXPECT_EQ(names, (Names{"PV_UNIT", "URV"}));
 }
 
+// The index a queue is built from answers for every command what the lookup of that one command
+// answers: the same variables, in set order, each once.
+TEST_F(ParameterListManagerTest, TheIndexByCommandHoldsWhatEachCommandsLookupAnswers) {
+    // A command entry met twice on one variable still carries it once.
+    auto twice = std::make_shared<CommandArgs::CXML_Commands>();
+    twice->commandNumber(35);
+    twice->commandExtension("0");
+    list->GetParameterByName("URV")->Commands()->Add(twice);
+
+    const auto index = list->VariablesByCommand();
+    ASSERT_FALSE(index.empty());
+    for (const auto& [key, variables] : index) {
+        SCOPED_TRACE(key);
+        const auto hyphen = key.find('-');
+        const auto number = static_cast<int16_t>(std::stoi(key.substr(0, hyphen)));
+        const auto expected = list->VariablesForCommand(number, key.substr(hyphen + 1));
+        ASSERT_EQ(variables->DtmVariables()->Count(), expected->DtmVariables()->Count());
+        for (long i = 1; i <= expected->DtmVariables()->Count(); ++i)
+            EXPECT_EQ(variables->DtmVariables()->Item(i), expected->DtmVariables()->Item(i));
+    }
+    EXPECT_EQ(namesOf(*index.at("35-0")->DtmVariables()), (Names{"PV_UNIT", "URV"}));
+    EXPECT_EQ(index.count("130-ab"), 0u) << "the extension compares exactly";
+}
+
 TEST_F(ParameterListManagerTest, VariablesForAFunctionAreNamedAfterIt) {
     const std::pair<int32_t, const char*> cases[] = {
         {101, "Identification"}, {102, "Configuration"},    {103, "Observation"},

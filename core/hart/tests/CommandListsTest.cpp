@@ -30,7 +30,7 @@ using test::Queued;
 using Queue = std::vector<Queued>;
 using Build = std::function<void(CommandSequencer&)>;
 
-constexpr const char* kConnection = "{connection}";
+[[maybe_unused]] constexpr const char* kConnection = "{connection}";
 
 // The data bytes of a request document, in hex.
 std::string dataOf(const std::string& document) {

@@ -96,3 +96,21 @@ TEST(ResourceServerTest, OtherLanguagesFallBackTextByText) {
     EXPECT_EQ(server.LanguageIds({folder.path.string(), shippedResources(), "/no/such/folder"}),
               (std::vector<long>{7, 8, 9}));
 }
+
+// The servers of a thread share one reading of a file; a rewritten file is read again by the
+// servers that read it afterwards, while a server keeps what it read until Reset.
+TEST(ResourceServerTest, AFileRewrittenIsReadAgainWhileEachServerKeepsWhatItRead) {
+    TempFolder folder;
+    os::writeFile(folder.path / "9.xml", R"(<Resources><Text id="1">One</Text></Resources>)");
+    ResourceServer first;
+    ResourceServer second;
+    EXPECT_EQ(first.GetText(1, folder.path.string()), "One");
+    EXPECT_EQ(second.GetText(1, folder.path.string()), "One");
+
+    os::writeFile(folder.path / "9.xml", R"(<Resources><Text id="1">Rewritten</Text></Resources>)");
+    ResourceServer third;
+    EXPECT_EQ(third.GetText(1, folder.path.string()), "Rewritten");
+    EXPECT_EQ(first.GetText(1, folder.path.string()), "One");
+    first.Reset();
+    EXPECT_EQ(first.GetText(1, folder.path.string()), "Rewritten");
+}

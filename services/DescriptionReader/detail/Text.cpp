@@ -86,4 +86,11 @@ bool isDecimal(std::string_view text) {
     return digits > 0 && i == number.size();
 }
 
+bool holdsControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+}
+
 } // namespace DescriptionReader::detail

@@ -29,4 +29,8 @@ std::size_t advanceChars(std::string_view text, std::size_t from, std::size_t co
 // and an optional fraction after ".".
 bool isDecimal(std::string_view text);
 
+// Whether the text holds a character that XML 1.0 admits in no document (a control character
+// other than tab, line feed and carriage return).
+bool holdsControlCharacter(std::string_view text);
+
 } // namespace DescriptionReader::detail

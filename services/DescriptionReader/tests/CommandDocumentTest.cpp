@@ -164,6 +164,43 @@ TEST_F(CommandDocumentTest, ADescriptionThatStopsTheReadingGivesNothingAndOneMes
     }
 }
 
+// XML admits no control character but tab, line feed and carriage return: a text that would carry
+// one into the document is refused with its line, never handed out as a document that no loader
+// takes.
+TEST_F(CommandDocumentTest, AControlCharacterInATextOfTheDocumentGivesNothingAndNamesTheLine) {
+    withoutDefaultCommands();
+    const struct {
+        std::string description;
+        std::string message;
+    } cases[] = {
+        {"[OBJECTS]\nOBJECT A { TYPE = FLOAT; }\nOBJECT B\x01 { TYPE = FLOAT; }\n",
+         "Line 3 of the description: the object name holds a control character"},
+        {"[GENERAL]\n\nVENDOR = \"Vendor\x1F x\"\n", "Line 3 of the description: the vendor text holds a control character"},
+        {"[GENERAL]\nNICKNAME = \"\x7\"\n", "Line 2 of the description: the nickname holds a control character"},
+        {"[GENERAL]\nDEVTYPETEXT = \"A\x1B\"\n",
+         "Line 2 of the description: the device type text holds a control character"},
+        {"[RECORDS]\n// note\nRECORD R\x02 { READREQUEST = 128, 0; }\n",
+         "Line 3 of the description: the record name holds a control character"},
+        {"[RECORDS]\nRECORD R\n{ FIELDS = {$\x03,0,0,HL}; READREQUEST = 128, 0; }\n",
+         "Line 2 of the description: a field name of the record holds a control character"},
+        {"[RECORDS]\nRECORD R { READREQUEST = 128, 0, $\x04; }\n",
+         "Line 2 of the description: a name of the record's read request holds a control character"},
+        {"[RECORDS]\nRECORD R { WRITEREQUEST = 128, 0, $\x05; }\n",
+         "Line 2 of the description: a name of the record's write request holds a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_service->ClearMessages();
+        EXPECT_EQ(convert(c.description), "");
+        ASSERT_EQ(messageBoxes().size(), 1u);
+        EXPECT_EQ(messageBoxes()[0].text, c.message);
+    }
+    // Where the text goes nowhere (a label, a comment), the character is harmless.
+    m_service->ClearMessages();
+    EXPECT_TRUE(load(convert("[OBJECTS]\nOBJECT A { TYPE = FLOAT; LABEL = \"\x01\"; } // \x02\n")));
+    EXPECT_TRUE(messageBoxes().empty());
+}
+
 TEST_F(CommandDocumentTest, AFileThatCannotBeReadGivesNothingSilently) {
     withoutDefaultCommands();
     auto parser = std::make_shared<CSVD_parser>();

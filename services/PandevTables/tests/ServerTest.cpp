@@ -1,6 +1,7 @@
 #include "PandevTables/BuiltInCommonTables.h"
 #include "PandevTables/Registration.h"
 #include "PandevTables/Server.h"
+#include "PandevTables/detail/TablesFile.h"
 
 #include "com/Error.h"
 #include "os/Paths.h"
@@ -171,6 +172,32 @@ TEST_F(ServerTest, ChoosesTheFileByLanguage) {
         server.Initialize(languages(c.current, c.fallback));
         EXPECT_EQ(server.GetText(tableUnitCodes, 32), c.expected);
     }
+}
+
+// Every Server of a file reads one parsed copy of it; a rewritten file is parsed again for the
+// Servers made after, and the Servers made before keep what they read.
+TEST_F(ServerTest, ServersShareOneParsedFileAndReadARewrittenFileAgain) {
+    writeTables(7, oneTable(tableUnitCodes, "first"));
+    const size_t before = detail::TablesFile::SharedCount();
+    Server first;
+    first.Initialize(languages(7));
+    Server second;
+    second.Initialize(languages(7));
+    EXPECT_EQ(detail::TablesFile::SharedCount(), before + 1);
+    EXPECT_EQ(first.GetText(tableUnitCodes, 32), "first");
+    EXPECT_EQ(second.GetText(tableUnitCodes, 32), "first");
+
+    // One Server's own copy of a table (handed out by GetTable) changes no other Server's answers.
+    first.GetTable(tableUnitCodes)->Item(1)->setText("changed");
+    EXPECT_EQ(first.GetText(tableUnitCodes, 32), "changed");
+    EXPECT_EQ(second.GetText(tableUnitCodes, 32), "first");
+
+    writeTables(7, oneTable(tableUnitCodes, "rewritten"));
+    Server third;
+    third.Initialize(languages(7));
+    EXPECT_EQ(third.GetText(tableUnitCodes, 32), "rewritten");
+    EXPECT_EQ(second.GetText(tableUnitCodes, 32), "first");
+    EXPECT_EQ(detail::TablesFile::SharedCount(), before + 1);
 }
 
 TEST_F(ServerTest, WithoutAFileKeptTablesComeFromTheProvider) {

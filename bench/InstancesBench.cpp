@@ -1,0 +1,218 @@
+// What one more DTM instance costs in a project of many: 1, 10, 100 and 1,000 instances created
+// through the stand-in frame in one process, each of one device type with 300 commands and 1,000
+// parameters (a generated definition file in the project), and the same for a bare DTM (the
+// default definitions). Before the counted instances one instance is opened alone: its figures,
+// printed beside, are the baseline of the same run.
+// Counters per instance beyond that first one:
+//   rss_kb       growth of the whole process's resident memory
+//   heap_kb      growth of the bytes allocated and not freed
+//   create_ms    CPU time of OpenDtm (the process's: a machine busy with other work slows it less)
+//   first_*      the same figures of the first instance alone
+// Goals at 1,000 instances: the device type under 300 KB and 5 ms per instance, a bare DTM under
+// 100 KB and 2 ms.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "BaselineRatio.h"
+#include "GeneratedDefinitions.h"
+#include "ManualLoop.h"
+#include "PandevComm/Registration.h"
+#include "ProgramObject.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "plinth/PlinthDtmMain.h"
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmInformation.h"
+#include "fdt/IDtmInformation.h"
+#include "frame/host/FdtFrame.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/Registration.h"
+
+namespace {
+
+constexpr int kCommands = 300;
+constexpr int kParameters = 1000;
+constexpr int32_t kManufacturer = 38;
+constexpr int32_t kDeviceType = 201;
+
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+double rssBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double nowMs()
+{
+    return bench::cpuSeconds() * 1000.0;
+}
+
+// The generated definitions as a device type's file: with the identity the frame offers.
+void writeDeviceTypeFile(const std::filesystem::path& folder)
+{
+    auto root = bench::definitions(kCommands, kParameters);
+    auto type = std::make_shared<fdt::DtmDeviceType>();
+    type->setManufacturerId(kManufacturer);
+    type->setDeviceTypeId(kDeviceType);
+    type->setName("Bench device");
+    auto version = std::make_shared<fdt::VersionInformation>();
+    version->setName("Bench device");
+    version->setVersion("5.1");
+    version->setVendor("Bench");
+    type->setVersionInformation(version);
+    root->DtmDeviceType(type);
+    std::filesystem::create_directories(folder);
+    PandevCommand::CXMLLoad writer;
+    writer.Generate((folder / "38_201_5_9_cmd.xml").string(), root);
+}
+
+// A frame over a project folder of its own; with the device type's file when typed.
+struct Project {
+    os::testing::TempFolder folder;
+    std::ostringstream out;
+    std::shared_ptr<frame::FdtFrame> host;
+    std::string deviceType;
+
+    explicit Project(bool typed)
+    {
+        bench::switchTraceOff(folder.path());
+        if (typed)
+            writeDeviceTypeFile(folder.path() / "project" / "DTM" / "HART");
+        host = std::make_shared<frame::FdtFrame>(folder.path() / "project", frame::UserInformation{}, out);
+        if (typed)
+            deviceType = typeOffered();
+    }
+
+    // The device type document of the generated type, as the DTM's information offers it.
+    std::string typeOffered()
+    {
+        const auto dtm = host->OpenDtm(PandevDtm::Main::ProgId, "PROBE");
+        std::string text;
+        std::shared_ptr<fdt::DtmInformation> information;
+        if (fdt::DtmInformationConverter().Read(
+                std::dynamic_pointer_cast<fdt::IDtmInformation>(dtm)->GetInformation(""), information)) {
+            for (const auto& container : *information->DeviceTypeContainers()) {
+                for (const auto& type : *container->DeviceTypes()) {
+                    if (type->manufacturerId() != kManufacturer || type->deviceTypeId() != kDeviceType)
+                        continue;
+                    auto document = std::make_shared<fdt::DeviceTypeDocument>();
+                    document->setDtmDeviceType(type);
+                    fdt::DeviceTypeConverter().Write(document, text);
+                }
+            }
+        }
+        host->CloseDtm("PROBE", false);
+        return text;
+    }
+
+    void open(const std::string& tag) { host->OpenDtm(PandevDtm::Main::ProgId, tag, deviceType); }
+
+    // The commands the DTM of the tag took from its definitions.
+    long commandsOf(const std::string& tag) const
+    {
+        const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(tag));
+        const auto parameters =
+            std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
+        const auto commands = parameters->GenericCommandManager()->Commands();
+        return commands ? commands->HARTCommand()->Count() : 0;
+    }
+};
+
+// The classes the frame creates, registered before any project opens a DTM.
+bool registered()
+{
+    bench::manualLoop();
+    auto& registry = com::ClassRegistry::instance();
+    plinth::registerClasses(registry);
+    PandevComm::registerClasses(registry);
+    StreamPort::registerClasses(registry);
+    PandevDtm::registerClasses(registry);
+    return true;
+}
+
+struct Projects {
+    bool ready = registered();
+    Project typed{true};
+    Project bare{false};
+};
+
+bench::ProgramObject<Projects> projects;
+
+struct Growth {
+    double rss = 0;
+    double heap = 0;
+    double ms = 0;
+};
+
+Growth openInstances(Project& project, const std::string& prefix, int count)
+{
+    const double rss = rssBytes();
+    const double heap = heapBytes();
+    const double start = nowMs();
+    for (int i = 0; i < count; ++i)
+        project.open(prefix + std::to_string(i));
+    return {rssBytes() - rss, heapBytes() - heap, nowMs() - start};
+}
+
+void closeInstances(Project& project, const std::string& prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        project.host->CloseDtm(prefix + std::to_string(i), false);
+}
+
+void measure(benchmark::State& state, Project& project)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const Growth first = openInstances(project, "FIRST-", 1);
+        const long commands = project.commandsOf("FIRST-0");
+        if (project.deviceType.empty() == (commands >= kCommands)) {
+            state.SkipWithError(("the DTM took " + std::to_string(commands) + " commands").c_str());
+            closeInstances(project, "FIRST-", 1);
+            return;
+        }
+        const Growth more = openInstances(project, "I-", count);
+        closeInstances(project, "I-", count);
+        closeInstances(project, "FIRST-", 1);
+        constexpr double kKb = 1024.0;
+        state.counters["rss_kb"] = more.rss / count / kKb;
+        state.counters["heap_kb"] = more.heap / count / kKb;
+        state.counters["create_ms"] = more.ms / count;
+        state.counters["first_rss_kb"] = first.rss / kKb;
+        state.counters["first_heap_kb"] = first.heap / kKb;
+        state.counters["first_create_ms"] = first.ms;
+    }
+}
+
+// The bare DTMs first: the memory the typed ones free afterwards would hide their growth.
+void BareInstances(benchmark::State& state) { measure(state, projects.get().bare); }
+BENCHMARK(BareInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void DeviceTypeInstances(benchmark::State& state) { measure(state, projects.get().typed); }
+BENCHMARK(DeviceTypeInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv, [] { projects.end(); });
+}
