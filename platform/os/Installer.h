@@ -10,6 +10,10 @@ namespace os {
 
 class Installer {
 public:
+    // The packed form under which the installer records a product code ("{GUID}"): each of the
+    // first three groups reversed, then each byte of the rest with its two digits swapped.
+    // Empty for a text that is no product code.
+    static std::string PackedProductCode(std::string_view productCode);
     // Where the install properties of the product with this packed code lie, below the local machine.
     static std::string InstallPropertiesKey(std::string_view packedProductCode);
     // The property of the product: "ProductName" reads the recorded display name, "VersionString"

@@ -94,6 +94,8 @@ bool Registry::save(const Loaded& loaded) const {
     return true;
 }
 
+bool Registry::readable() const { return load().readable; }
+
 bool Registry::keyExists(Root root, std::string_view subKey) const {
     return load().tree.find(root, subKey) != nullptr;
 }

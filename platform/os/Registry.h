@@ -32,6 +32,8 @@ public:
     static std::filesystem::path defaultFolder();
     std::filesystem::path file() const;
 
+    // False when the file exists but cannot be read: no key can then be opened.
+    bool readable() const;
     bool keyExists(Root root, std::string_view subKey) const;
     std::optional<Value> value(Root root, std::string_view subKey, std::string_view name) const;
     // A String or ExpandString value's text; nothing for a missing or numeric value.

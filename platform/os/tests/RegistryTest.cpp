@@ -2,6 +2,7 @@
 
 #include "os/Environment.h"
 #include "os/Installer.h"
+#include "os/MachineEnvironment.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,46 @@ TEST(Installer, AnswersRecordedPropertiesOfInstalledProductsOnly) {
     EXPECT_EQ(os::Installer::ProductInfo("7C2B41E09A3D45F8B6E10D5C28A4F937", "Publisher"), "Corvane");
     EXPECT_EQ(os::Installer::ProductInfo("7C2B41E09A3D45F8B6E10D5C28A4F937", "HelpTelephone"), std::nullopt);
     EXPECT_EQ(os::Installer::ProductInfo("3F9A0D6E12B84C57A0E9D4F6B1C28A35", "ProductName"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// The installer keeps product codes packed; the known Office code shows the digit order.
+TEST(Installer, PacksProductCodesAndRefusesOtherTexts) {
+    EXPECT_EQ(os::Installer::PackedProductCode("{90120000-0030-0000-0000-0000000FF1CE}"),
+              "00002109030000000000000000F01FEC");
+    EXPECT_EQ(os::Installer::PackedProductCode("{90120000-0030-0000-0000-0000000ff1ce}"),
+              "00002109030000000000000000F01FEC");
+    for (const char* text : {"", "90120000-0030-0000-0000-0000000FF1CE", "{90120000-0030-0000-0000-0000000FF1CG}",
+                             "{901200000-030-0000-0000-0000000FF1CE}"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(os::Installer::PackedProductCode(text), "");
+    }
+}
+
+// The machine environment lies under the current control set, expandable, and a change is
+// announced once.
+TEST(MachineEnvironment, WritesExpandableValuesUnderTheCurrentControlSet) {
+    EXPECT_TRUE(os::MachineEnvironment::write("ServiceEntriesPath", "/data\\ZEB\\Tavra"));
+    const auto value = os::Registry().value(Root::LocalMachine,
+                                            "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                                            "ServiceEntriesPath");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->kind, Kind::ExpandString);
+    EXPECT_EQ(value->text, "/data\\ZEB\\Tavra");
+    EXPECT_EQ(os::MachineEnvironment::read("ServiceEntriesPath"), "/data\\ZEB\\Tavra");
+    os::MachineEnvironment::broadcastChange();
+    EXPECT_EQ(testenv::debugger().lines(), std::vector<std::string>{"WM_SETTINGCHANGE Environment"});
+}
+
+// A registry file that cannot be read opens no key and takes no value.
+TEST(MachineEnvironment, AnUnreadableRegistryRefusesTheWrite) {
+    EXPECT_TRUE(os::Registry().readable());
+    fs::create_directories(testenv::registryFolder() / "registry.txt");
+    EXPECT_FALSE(os::Registry().readable());
+    EXPECT_FALSE(os::MachineEnvironment::write("ServiceEntriesPath", "x"));
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // the sink went away) the first button answers.
 #include "ui/MessageBox.h"
 
+#include "ui/ConsoleMessageBox.h"
+
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,16 @@ TEST(MessageBoxTest, TheProcessSinkShowsEveryBoxWhileItLives) {
     EXPECT_EQ(sink->shown, std::vector<std::string>{"Editor: Delete? /52"});
     sink.reset();
     EXPECT_EQ(MessageBox::Show("Delete?", MessageBox::kYesNo), MessageBox::kYes);
+}
+
+// A program without a window prints each box on one line and goes on with its first button.
+TEST(MessageBoxTest, TheConsolePrintsTheBoxAndAnswersItsFirstButton) {
+    std::ostringstream out;
+    auto console = std::make_shared<ConsoleMessageBox>(&out);
+    MessageBox::setSink(console);
+    EXPECT_EQ(MessageBox::Show("Error opening key.", MessageBox::kOkOnly, "SetupSweeper"), MessageBox::kOk);
+    EXPECT_EQ(MessageBox::Show("Go on?", MessageBox::kYesNo, "T"), MessageBox::kYes);
+    EXPECT_EQ(out.str(), "SetupSweeper: Error opening key.\nT: Go on?\n");
 }
 
 } // namespace

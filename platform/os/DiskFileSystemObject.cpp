@@ -1,0 +1,145 @@
+#include "os/DiskFileSystemObject.h"
+
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace os {
+
+namespace {
+
+constexpr const char* kSource = "Scripting.FileSystemObject";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The folder part and the file name of a path text.
+std::pair<std::string_view, std::string_view> splitName(std::string_view spec) {
+    const size_t at = spec.find_last_of("\\/");
+    if (at == std::string_view::npos)
+        return {std::string_view{}, spec};
+    return {spec.substr(0, at + 1), spec.substr(at + 1)};
+}
+
+bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool isReadOnly(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    return !ec && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+// One UTF-8 character from the front of the text.
+size_t characterLength(std::string_view text) {
+    size_t length = 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
+bool matchFolded(std::string_view name, std::string_view pattern) {
+    // Backtracking to the last "*" keeps the match linear in practice.
+    size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            n += characterLength(name.substr(n));
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++n;
+            ++p;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starN += characterLength(name.substr(starN));
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool DiskFileSystemObject::matchesWildcard(std::string_view name, std::string_view pattern) {
+    return matchFolded(com::foldCase(name), com::foldCase(pattern));
+}
+
+std::vector<fs::path> DiskFileSystemObject::matchingFiles(std::string_view fileSpec) {
+    const auto [folderText, name] = splitName(fileSpec);
+    if (!hasWildcard(name)) {
+        const fs::path file = nativePath(fileSpec);
+        return fileExists(file) ? std::vector<fs::path>{file} : std::vector<fs::path>{};
+    }
+    const fs::path folder = folderText.empty() ? fs::path(".") : nativePath(folderText);
+    std::vector<fs::path> matches;
+    if (!folderExists(folder))
+        return matches;
+    for (fs::path& file : filesOfFolder(folder)) {
+        if (matchesWildcard(file.filename().string(), name))
+            matches.push_back(std::move(file));
+    }
+    return matches;
+}
+
+// An empty text names nothing (a native path would make it the current folder).
+bool DiskFileSystemObject::FolderExists(std::string_view path) { return !path.empty() && folderExists(nativePath(path)); }
+
+bool DiskFileSystemObject::FileExists(std::string_view path) { return !path.empty() && fileExists(nativePath(path)); }
+
+void DiskFileSystemObject::CreateFolder(std::string_view path) {
+    const fs::path folder = nativePath(path);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder, ec)))
+        com::raiseFileError(com::err::FileAlreadyExists, kSource, std::string(path));
+    if (!folderExists(folder.parent_path()))
+        com::raiseFileError(com::err::PathNotFound, kSource, std::string(path));
+    fs::create_directory(folder, ec);
+    if (ec)
+        com::raiseFileError(ec, kSource, std::string(path));
+}
+
+void DiskFileSystemObject::CopyFile(std::string_view source, std::string_view destination, bool overwrite) {
+    const std::vector<fs::path> files = matchingFiles(source);
+    if (files.empty())
+        com::raiseFileError(com::err::FileNotFound, kSource, std::string(source));
+    const fs::path target = nativePath(destination);
+    const bool intoFolder = hasWildcard(splitName(source).second) ||
+                            (!destination.empty() && isSeparator(destination.back())) || folderExists(target);
+    if (intoFolder && !folderExists(target))
+        com::raiseFileError(com::err::PathNotFound, kSource, std::string(destination));
+    for (const fs::path& file : files) {
+        const fs::path to = intoFolder ? target / file.filename() : target;
+        if (fileExists(to)) {
+            // Windows refuses to overwrite a read-only file; the copy must not silently succeed here.
+            if (isReadOnly(to))
+                com::raiseFileError(com::err::PermissionDenied, kSource, to.string());
+            if (!overwrite)
+                com::raiseFileError(com::err::FileAlreadyExists, kSource, to.string());
+        }
+        copyFile(file, to, true);
+    }
+}
+
+void DiskFileSystemObject::DeleteFile(std::string_view fileSpec, bool force) {
+    const std::vector<fs::path> files = matchingFiles(fileSpec);
+    if (files.empty())
+        com::raiseFileError(com::err::FileNotFound, kSource, std::string(fileSpec));
+    for (const fs::path& file : files) {
+        if (!force && isReadOnly(file))
+            com::raiseFileError(com::err::PermissionDenied, kSource, file.string());
+        deleteFile(file);
+    }
+}
+
+bool DiskFileSystemObject::anyFileMatches(std::string_view fileSpec) { return !matchingFiles(fileSpec).empty(); }
+
+} // namespace os

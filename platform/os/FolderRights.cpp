@@ -1,0 +1,12 @@
+#include "os/FolderRights.h"
+
+namespace os {
+
+std::vector<std::string> FolderRights::fullControlArguments(std::string_view group,
+                                                            const std::filesystem::path& folder) {
+    const std::string entry = "g:" + std::string(group) + ":rwX";
+    // "--" ends the options, so no folder name is ever read as one.
+    return {"-R", "-m", entry + ",d:" + entry, "--", folder.string()};
+}
+
+} // namespace os

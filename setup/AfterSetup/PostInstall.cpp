@@ -1,0 +1,117 @@
+#include "AfterSetup/PostInstall.h"
+
+#include "com/Error.h"
+#include "os/Debugger.h"
+#include "os/Environment.h"
+#include "os/FileSystemObject.h"
+#include "os/MachineEnvironment.h"
+#include "os/Registry.h"
+
+#include <array>
+#include <optional>
+
+namespace AfterSetup {
+
+namespace {
+
+constexpr const char* kSource = "AfterSetup";
+constexpr const char* kVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr std::array<const char*, 4> kDataChain = {"\\ZEB", "\\ZEB\\Tavra", "\\ZEB\\Tavra\\Kestrin DTM",
+                                                   "\\ZEB\\Tavra\\Kestrin DTM\\ServiceEntries"};
+constexpr const char* kDataValue = "\\ZEB\\Tavra";
+constexpr const char* kProductBase = "\\ZEB Plantwise\\Designwise\\DTM";
+constexpr const char* kProductFolder = "\\ZEB Plantwise\\Designwise\\DTM\\Kestrin DTM";
+constexpr const char* kSources = "\\xml\\ServiceEntries*.xml";
+constexpr const char* kTemplate = "\\xml\\ServiceEntries.xml";
+constexpr const char* kDataFolder = "\\ServiceEntries";
+constexpr const char* kOldFile = "\\ServiceEntries.xml";
+
+std::string variable(const char* name) { return os::getEnv(name).value_or(std::string()); }
+
+} // namespace
+
+PostInstall::PostInstall(os::FileSystemObject& files) : m_files(files) {}
+
+int PostInstall::Run() {
+    // The stand-in registry keeps no keys of the operating system itself; this one opens whenever
+    // the registry can be read.
+    if (!os::Registry().readable()) {
+        os::Debugger::output(std::string(kSource) + ": opening the key " + kVersionKey +
+                             " failed: the registry cannot be read");
+        return 1;
+    }
+    return CopyConfiguration() ? 0 : 1;
+}
+
+template <class Step>
+bool PostInstall::step(std::string_view name, Step&& run) {
+    if (auto error = com::trap(std::forward<Step>(run))) {
+        os::Debugger::output(std::string(kSource) + ": " + std::string(name) + " failed: " + error->description());
+        return false;
+    }
+    return true;
+}
+
+bool PostInstall::CopyConfiguration() {
+    const std::string data = variable("ProgramData");
+    const std::string programFiles = variable("ProgramFiles");
+    const std::string product = programFiles + kProductFolder;
+    const std::string sources = product + kSources;
+    std::string value;
+    if (!data.empty()) {
+        size_t missing = 0;
+        while (missing < kDataChain.size() && m_files.FolderExists(data + kDataChain[missing]))
+            ++missing;
+        for (size_t level = missing; level < kDataChain.size(); ++level) {
+            if (!step("CreateFolder", [&] { m_files.CreateFolder(data + kDataChain[level]); }))
+                return false;
+        }
+        const std::string dataFolder = data + kDataChain.back();
+        if (missing == kDataChain.size() && !replaceOldFile(dataFolder + kOldFile, sources))
+            return false;
+        if (!copySources(sources, dataFolder))
+            return false;
+        value = data + kDataValue;
+    } else {
+        if (m_files.FolderExists(product)) {
+            const std::string dataFolder = product + kDataFolder;
+            if (!m_files.FolderExists(dataFolder)) {
+                if (!step("CreateFolder", [&] { m_files.CreateFolder(dataFolder); }))
+                    return false;
+            } else if (!replaceOldFile(dataFolder + kOldFile, sources)) {
+                return false;
+            }
+            if (!copySources(sources, dataFolder))
+                return false;
+        }
+        value = programFiles + kProductBase;
+    }
+    if (!step("SetMachineEnvironment", [&] { SetMachineEnvironment(kVariable, value); }))
+        return false;
+    const std::string shipped = product + kTemplate;
+    if (m_files.FileExists(shipped) && !step("DeleteFile", [&] { m_files.DeleteFile(shipped, true); }))
+        return false;
+    return true;
+}
+
+bool PostInstall::replaceOldFile(const std::string& oldFile, const std::string& sources) {
+    // The old file goes only when a new one will take its place: with nothing to copy, deleting
+    // it would leave the machine without its configuration.
+    if (!m_files.FileExists(oldFile) || !m_files.anyFileMatches(sources))
+        return true;
+    return step("DeleteFile", [&] { m_files.DeleteFile(oldFile, true); });
+}
+
+bool PostInstall::copySources(const std::string& sources, const std::string& dataFolder) {
+    return step("CopyFile", [&] { m_files.CopyFile(sources, dataFolder + "\\", true); });
+}
+
+void PostInstall::SetMachineEnvironment(std::string_view name, std::string_view value) {
+    os::setEnv(name, value);
+    if (!os::MachineEnvironment::write(name, value))
+        com::raise(com::err::PathFileAccessError, kSource,
+                   std::string("The machine environment could not be written: ") + os::MachineEnvironment::kKey);
+    os::MachineEnvironment::broadcastChange();
+}
+
+} // namespace AfterSetup
