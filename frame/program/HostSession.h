@@ -5,7 +5,9 @@
 #include "frame/program/ProjectFolder.h"
 #include "os/Debugger.h"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -42,8 +44,14 @@ public:
     // Prints the trace of the last step when asked, then what the frame reported of it, and
     // forgets both.
     void printStep(const std::string& step);
+    // The line that ends a run whose upload or download failed ("Upload failed: <reason>", the
+    // reason the first error the DTM reported meanwhile); empty while none failed.
+    const std::string& verdict() const { return m_verdict; }
 
 private:
+    // Notes the verdict of a failed online action (the first failure only).
+    void noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore);
+
     const HostJob& m_job;
     os::Debugger::Capture m_trace;
     std::ostringstream m_notices;
@@ -51,6 +59,7 @@ private:
     UnitTexts m_units;
     std::shared_ptr<SimulatedHartDevice> m_device;
     std::shared_ptr<FdtFrame> m_frame;
+    std::string m_verdict;
 };
 
 } // namespace frame
