@@ -1,7 +1,9 @@
 #include "frame/program/Interruption.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 
 namespace frame {
 
