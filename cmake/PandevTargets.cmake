@@ -16,14 +16,20 @@ function(pandev_library name)
 endfunction()
 
 # pandev_tests(<name> SOURCES ... DEPS ...)
-#   One GoogleTest program per library, registered with CTest test by test. Its main comes
-#   from the test environment (testing/), which every test runs in.
+#   One GoogleTest program per library, registered with CTest test by test, or as one test when
+#   PANDEV_TESTS_PER_PROGRAM is on (CI: a sanitized program takes a second or two to start, which
+#   one process per test pays hundreds of times). Its main comes from the test environment
+#   (testing/), which every test runs in, as a new process would.
 function(pandev_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(PANDEV_TESTS_PER_PROGRAM)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # pandev_benchmark(<name> SOURCES ... DEPS ...): built when Google Benchmark is present, never run by CI.

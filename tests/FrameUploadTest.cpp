@@ -285,4 +285,22 @@ TEST(UnitTexts, TheUnitCodesOfTheDefaultDefinitionsReadAsTheCommonTablesName) {
     EXPECT_EQ(units.text("PV", 57), "");
 }
 
+TEST(UnitTexts, EachValueOfTheDefaultDefinitionsFindsTheVariableOfItsUnitCode) {
+    const frame::UnitTexts units;
+    const std::pair<const char*, const char*> pairs[] = {
+        {"PV", "PV_UNITS"},
+        {"QV", "QV_UNITS"},
+        {"DEV_VAR_VAL_SLOT3", "UNITS_CODE_SLOT3"},
+        {"UPPER_SENSOR_LIMIT", "SENSOR_LIMITS_UNITS"},
+        {"MIN_SPAN", "SENSOR_LIMITS_UNITS"},
+        {"LOWER_RANGE_VALUE", "PV_RANGE_UNITS_CODE"},
+        {"DAMP_VALUE", ""},
+        {"PV_CURR", ""},
+        {"PV_UNITS", ""},
+        {"DEV_VAR_VAL_SLOT9", ""},
+    };
+    for (const auto& [value, unitCode] : pairs)
+        EXPECT_EQ(units.unitCodeOf(value), unitCode) << value;
+}
+
 } // namespace

@@ -29,11 +29,17 @@ void debugLine(std::string_view operation, std::string_view text) {
     os::Debugger::output(line);
 }
 
+// Two digits per byte, as the pending entries of the variable list write them: without the
+// leading zeros {0, 15, 160} and {15, 160} would read alike.
 std::string hexDigits(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
-    for (const auto byte : bytes)
-        text += com::Hex(byte);
+    for (const auto byte : bytes) {
+        const std::string digits = com::Hex(byte);
+        if (digits.size() < 2)
+            text += '0';
+        text += digits;
+    }
     return text;
 }
 

@@ -225,7 +225,8 @@ public:
     // in or the communication stays silent for the time-out. Empty while another read waits.
     virtual std::string GetDeviceStatus();
     // The communication was aborted: every open online action ends as failed and the engine
-    // goes offline with nothing left open. Never raises.
+    // goes offline with nothing left open. The user is told unless nothing was open (no
+    // connection, no action) or the communication is being released. Never raises.
     virtual void Abort();
     // The export text of the data set: identity, device type version, persistent data set and
     // the project's command definitions; empty on failure.

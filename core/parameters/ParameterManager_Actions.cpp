@@ -207,12 +207,15 @@ void ParameterManager::Abort() {
 }
 
 void ParameterManager::abortEngine() {
+    // The frame's abort after the communication's own finds nothing open: the user was told.
+    const bool anythingOpen = m_bConnecting || !m_sCommunicationReference.empty() || m_colOnlineRequests->Count() > 0 ||
+                              m_colMethodEntries->Count() > 0;
     SetOnlineState(0);
     m_bConnecting = false;
     m_bAborting = true;
     CommandSequencer()->FlushAllRequests();
     // A release of the communication is no news to the user.
-    if (!m_bPreparedToReleaseCommunication && !m_bReleaseAfterDisconnect)
+    if (anythingOpen && !m_bPreparedToReleaseCommunication && !m_bReleaseAfterDisconnect)
         reportError(resourceText(kCommunicationAbortedText));
     // Taken first: the wait of an aborted upload lets other calls in.
     const auto open = snapshot(*m_colOnlineRequests);

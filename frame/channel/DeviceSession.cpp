@@ -28,7 +28,7 @@ std::optional<DeviceSession::Command> DeviceSession::Command::parse(std::string_
     if (colon == std::string_view::npos)
         return command;
     auto data = HartEncoding::fromHexText(text.substr(colon + 1));
-    if (!data)
+    if (!data || data->size() > kMostDataBytes)
         return std::nullopt;
     command.data = std::move(*data);
     return command;

@@ -5,6 +5,7 @@
 #include "frame/channel/ChannelDocument.h"
 #include "frame/device/HartEncoding.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,8 +33,12 @@ public:
         // Nothing: the request carries no data element.
         std::optional<HartBytes> data;
 
+        // The most request data one frame carries.
+        static constexpr std::size_t kMostDataBytes = 255;
+
         // "COMMAND" or "COMMAND:HEXDATA": a decimal command number up to 255, and the request
-        // data in hexadecimal ("3:" sends no bytes); nothing for any other text.
+        // data in hexadecimal, at most kMostDataBytes ("3:" sends no bytes); nothing for any
+        // other text.
         static std::optional<Command> parse(std::string_view text);
     };
 

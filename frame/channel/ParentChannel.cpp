@@ -103,7 +103,7 @@ bool ParentChannel::ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents> c
 bool ParentChannel::TransactionRequest(const std::string& invokeId, const std::string& transactionRequest) {
     const auto part = partOf(transactionRequest, Element::TransactionRequest);
     if (hasFault(Fault::Kind::Refuse, Request::Transaction) || !namesTheConnection(part) || !part->commandNumber ||
-        *part->commandNumber > kHighestCommand)
+        *part->commandNumber > kHighestCommand || (part->data && part->data->size() > kMostDataBytes))
         return noteRequest(Request::Transaction, invokeId, transactionRequest, false);
 
     HartFrame request;

@@ -41,8 +41,9 @@ class HartDevice;
 //   the connection ends; an abort has no answer.
 //
 // A request that does not fit (another protocol, no document of the schema, no element of its
-// kind, a reference that is not the connection's, a command beyond 255) is refused: False, and
-// nothing follows. One connection at a time.
+// kind, a reference that is not the connection's, a command beyond 255, request data beyond the
+// 255 bytes a frame's byte count can tell) is refused: False, and nothing follows. One connection
+// at a time.
 //
 // Faults on demand (Fault) make the channel refuse, err, keep silent or abort, and the record
 // keeps every request and answer for tests.
@@ -56,6 +57,8 @@ public:
     static constexpr const char* kInvalidResponseText = "Invalid response from device";
     static constexpr int64_t kDefaultReplyTimeoutMs = 300;
     static constexpr int kDefaultPreambles = 5;
+    // The most request data a frame carries: its byte count is one byte.
+    static constexpr std::size_t kMostDataBytes = 255;
     // What the channel answers when a fault says to answer no document.
     static constexpr const char* kNoDocumentText = "This answer is no HART communication document";
 

@@ -17,7 +17,7 @@ std::optional<WireDelay> WireDelay::parse(std::string_view text) {
         return hart();
     int64_t ms = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || ms < 0)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || ms < 0 || ms > kMostMs)
         return std::nullopt;
     return fixed(ms);
 }

@@ -17,12 +17,14 @@ public:
     static constexpr int kBitsPerSecond = 1200;
     // The command-line word for HART timing.
     static constexpr std::string_view kHartWord = "hart";
+    // The longest fixed delay the command line takes: beyond it a run would seem to hang.
+    static constexpr int64_t kMostMs = 10000;
 
     // No delay.
     WireDelay() = default;
     static WireDelay fixed(int64_t ms);
     static WireDelay hart();
-    // "hart", or a whole number of milliseconds from 0 on; nothing for any other text.
+    // "hart", or a whole number of milliseconds from 0 to kMostMs; nothing for any other text.
     static std::optional<WireDelay> parse(std::string_view text);
 
     bool isHart() const { return m_hart; }

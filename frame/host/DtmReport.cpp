@@ -5,9 +5,12 @@
 #include "fdt/DtmParameterDocument.h"
 #include "fdt/FunctionDocument.h"
 #include "frame/device/HartEncoding.h"
+#include "os/Paths.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 
 namespace frame {
 
@@ -45,6 +48,13 @@ void printDeviceType(std::ostream& out, const fdt::DtmDeviceType& type) {
     out << '\n';
 }
 
+// A document's path as this system writes paths; an address (http://...) as it is.
+std::string documentPath(const std::string& path) {
+    if (path.find("://") != std::string::npos)
+        return path;
+    return os::nativePath(path).string();
+}
+
 bool isSeparator(const fdt::FunctionEntry& entry) { return entry.Attributes() && entry.Attributes()->separator(); }
 
 void printGroup(std::ostream& out, const fdt::FunctionGroup& group, const std::string& indent) {
@@ -61,7 +71,7 @@ void printGroup(std::ostream& out, const fdt::FunctionGroup& group, const std::s
         out << (entry->ApplicationId() ? entry->ApplicationId()->text() : std::string("?")) << ")\n";
     }
     for (const auto& document : *group.Documents())
-        out << inner << "document " << document->name() << ": " << document->path() << '\n';
+        out << inner << "document " << document->name() << ": " << documentPath(document->path()) << '\n';
     for (const auto& subGroup : *group.FunctionGroups())
         printGroup(out, *subGroup, inner);
 }
@@ -75,8 +85,25 @@ std::string timeText(fdt::Fdt_dataType type, com::Date time) {
     }
 }
 
-// The value as a person reads it; "(no value)" when the variable holds none.
-std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitText& unitText) {
+std::shared_ptr<fdt::NumberData> numberOf(const fdt::DtmVariable& variable) {
+    const auto value = variable.Value();
+    const auto variant = value ? value->XML_Variant() : nullptr;
+    return variant && variant->hasValueObject() ? variant->NumberData() : nullptr;
+}
+
+// The unit text of a value, from the unit code the data set holds for it; empty when it has none.
+std::string unitOfValue(const fdt::DtmVariable& variable, const std::unordered_map<std::string, long>& codes,
+                        const DtmReport::UnitText& unitText, const DtmReport::UnitCodeOf& unitCodeOf) {
+    if (!unitText || !unitCodeOf)
+        return {};
+    const auto code = codes.find(unitCodeOf(variable.name()));
+    return code == codes.end() ? std::string() : unitText(code->first, code->second);
+}
+
+// The value as a person reads it; "(no value)" when the variable holds none. valueUnit is the
+// unit of the value when it is a number.
+std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitText& unitText,
+                      const std::string& valueUnit) {
     const auto value = variable.Value();
     const auto variant = value ? value->XML_Variant() : nullptr;
     if (!variant || !variant->hasValueObject())
@@ -85,7 +112,9 @@ std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitTex
         std::string text = variant->dataType() == fdt::fdt_float ? com::singleToString(static_cast<float>(number->number()))
                                                                   : numberText(number->number());
         const std::string unit = unitText ? unitText(variable.name(), static_cast<long>(number->number())) : "";
-        return unit.empty() ? text : text + " (" + unit + ")";
+        if (!unit.empty())
+            return text + " (" + unit + ")";
+        return valueUnit.empty() ? text : text + " " + valueUnit;
     }
     if (const auto string = variant->StringData())
         return "\"" + string->text() + "\"";
@@ -96,7 +125,8 @@ std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitTex
 
 } // namespace
 
-bool DtmReport::printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText) {
+bool DtmReport::printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText,
+                             const UnitCodeOf& unitCodeOf) {
     std::shared_ptr<fdt::DtmParameterDocument> document;
     fdt::DtmParameterConverter converter;
     if (!converter.Read(parameters, document)) {
@@ -107,8 +137,14 @@ bool DtmReport::printDataSet(std::ostream& out, std::string_view parameters, con
     const auto variables = device ? device->Variables() : nullptr;
     if (!variables)
         return true;
+    // The unit codes may come after the values they belong to.
+    std::unordered_map<std::string, long> codes;
     for (const auto& variable : *variables->DtmVariables())
-        out << "  " << variable->name() << " = " << valueText(*variable, unitText) << '\n';
+        if (const auto number = numberOf(*variable))
+            codes.emplace(variable->name(), static_cast<long>(number->number()));
+    for (const auto& variable : *variables->DtmVariables())
+        out << "  " << variable->name() << " = "
+            << valueText(*variable, unitText, unitOfValue(*variable, codes, unitText, unitCodeOf)) << '\n';
     return true;
 }
 

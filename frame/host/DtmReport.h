@@ -15,14 +15,18 @@ class DtmReport {
 public:
     // The text of a unit code held by the named variable; empty when the variable holds no unit code.
     using UnitText = std::function<std::string(std::string_view name, long code)>;
+    // The variable that holds the unit code of the named value; empty when it has none.
+    using UnitCodeOf = std::function<std::string(std::string_view value)>;
 
     // False, with the converter's reason on the stream, when the text is no such document.
     static bool printInformation(std::ostream& out, std::string_view dtmInformation);
     static bool printFunctions(std::ostream& out, std::string_view functions);
     // The variables of a parameter document in its order, "  NAME = value": numbers as the DTM
-    // holds them, texts in quotes, dates and times in ISO form, bytes in hex, and a unit code
-    // followed by its text in brackets.
-    static bool printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText);
+    // holds them, texts in quotes, dates and times in ISO form, bytes in hex, a unit code
+    // followed by its text in brackets, and a value whose unit code the data set holds followed
+    // by that unit's text ("  PV = 50 %").
+    static bool printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText,
+                             const UnitCodeOf& unitCodeOf = {});
 };
 
 } // namespace frame

@@ -27,6 +27,11 @@ public:
     bool holdsUnit(std::string_view name) const;
     // The code's text when the variable holds a unit code; empty otherwise.
     std::string text(std::string_view name, long code) const;
+    // The variable that holds the unit code of the named value, as the universal and common
+    // practice commands pair them: <NAME>_UNITS of a dynamic variable (PV, SV, TV, QV), the
+    // slot's UNITS_CODE_SLOT<n> of DEV_VAR_VAL_SLOT<n>, SENSOR_LIMITS_UNITS of the sensor limits
+    // and the minimum span, PV_RANGE_UNITS_CODE of the range values. Empty for any other name.
+    std::string unitCodeOf(std::string_view value) const;
 
 private:
     std::unordered_set<std::string> m_names;

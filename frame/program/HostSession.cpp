@@ -60,20 +60,40 @@ void HostSession::open() {
 bool HostSession::printDataSet() {
     const std::string parameters = m_frame->GetParameters(kSystemTag);
     printStep("data set");
-    return DtmReport::printDataSet(std::cout, parameters,
-                                   [this](std::string_view name, long code) { return m_units.text(name, code); });
+    return DtmReport::printDataSet(
+        std::cout, parameters, [this](std::string_view name, long code) { return m_units.text(name, code); },
+        [this](std::string_view value) { return m_units.unitCodeOf(value); });
 }
 
 bool HostSession::upload() {
+    const std::size_t before = m_frame->notices().size();
     const auto uploaded = m_frame->UploadDataSet(kSystemTag);
+    noteFailure("Upload", uploaded, before);
     printStep("upload");
     return uploaded.value_or(false);
 }
 
 bool HostSession::download() {
+    const std::size_t before = m_frame->notices().size();
     const auto downloaded = m_frame->DownloadDataSet(kSystemTag);
+    noteFailure("Download", downloaded, before);
     printStep("download");
     return downloaded.value_or(false);
+}
+
+void HostSession::noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore) {
+    if (result.value_or(false) || !m_verdict.empty())
+        return;
+    // The first error is the cause; what the DTM reports after it are its consequences.
+    const std::string errorLead = "Error [" + std::string(kSystemTag) + "]: ";
+    const auto& notices = m_frame->notices();
+    std::string reason;
+    for (std::size_t i = noticesBefore; i < notices.size() && reason.empty(); ++i)
+        if (notices[i].starts_with(errorLead))
+            reason = notices[i].substr(errorLead.size());
+    if (reason.empty())
+        reason = result ? "the DTM reported no reason" : "the DTM did not run it to its end";
+    m_verdict = action + " failed: " + reason;
 }
 
 bool HostSession::compare() {
@@ -122,6 +142,8 @@ void HostSession::printStep(const std::string& step) {
             if (line.starts_with(kTraceLead))
                 std::cout << std::string_view(line).substr(kTraceLead.size()) << '\n';
     std::cout << m_notices.str();
+    // Each step shows as it ends, also to a reader at the other end of a pipe.
+    std::cout.flush();
     m_trace.clear();
     m_notices.str({});
 }

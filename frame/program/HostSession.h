@@ -5,8 +5,10 @@
 #include "frame/program/ProjectFolder.h"
 #include "os/Debugger.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -52,8 +54,14 @@ public:
     bool busy() const;
     // Runs the message loop until no online request is open or the time is up.
     void settle(int64_t maxMs);
+    // The line that ends a run whose upload or download failed ("Upload failed: <reason>", the
+    // reason the first error the DTM reported meanwhile); empty while none failed.
+    const std::string& verdict() const { return m_verdict; }
 
 private:
+    // Notes the verdict of a failed online action (the first failure only).
+    void noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore);
+
     const HostJob& m_job;
     os::Debugger::Capture m_trace;
     std::ostringstream m_notices;
@@ -63,6 +71,7 @@ private:
     std::shared_ptr<FdtFrame> m_frame;
     std::shared_ptr<ParentChannel> m_channel;
     bool m_quiet = false;
+    std::string m_verdict;
 };
 
 } // namespace frame

@@ -6,9 +6,6 @@
 // DTM information and its function list); "device" talks to the simulated HART device through
 // the parent channel alone; "page" opens one page of the DTM, drives it and prints it. The
 // command line chooses the job.
-#include "PandevComm/Registration.h"
-#include "PandevControls/Registration.h"
-#include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "core/dtm/Main.h"
@@ -22,22 +19,25 @@
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/program/HostSession.h"
+#include "frame/program/Interruption.h"
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
 #include "frame/program/ProjectFolder.h"
+#include "frame/program/StandardOutput.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
+#include "PandevComm/Registration.h"
+#include "PandevControls/Registration.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
+#include "StreamPort/Registration.h"
 #include "ui/Registration.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -98,6 +98,9 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
             std::cerr << "pandev-frame: " << failure->description() << '\n';
             return kJobFailed;
         }
+        // A failed upload or download is the last word, below everything the steps printed.
+        if (!hosted.verdict().empty())
+            std::cout << hosted.verdict() << '\n';
         return done ? 0 : kJobFailed;
     } catch (const std::exception& e) {
         std::cerr << "pandev-frame: " << e.what() << '\n';
@@ -281,12 +284,12 @@ int runDeviceJob(const DeviceJob& job) {
     return done ? 0 : kJobFailed;
 }
 
-// Whether everything written to standard output reached it; says why not on stderr.
-bool outputWritten() {
-    std::cout.flush();
-    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
+// Whether everything written to standard output reached it; says why not on stderr, with the
+// cause of the first failed write.
+bool outputWritten(frame::StandardOutput& output) {
+    if (output.flushed())
         return true;
-    const int error = errno;
+    const int error = output.error();
     std::cerr << "pandev-frame: cannot write the output: " << (error ? std::strerror(error) : "write failed") << '\n';
     return false;
 }
@@ -296,6 +299,14 @@ bool outputWritten() {
 int main(int argc, char** argv) {
     // A closed pipe then fails the write with a message instead of ending the program unseen.
     std::signal(SIGPIPE, SIG_IGN);
+    frame::StandardOutput output;
+    output.install();
+    // Ctrl-C or a kill ends the run without leaving its project folder behind.
+    const frame::Interruption interruption([&output] {
+        frame::ProjectFolder::removeLive();
+        output.flushed();
+        std::cerr << "pandev-frame: interrupted\n";
+    });
 
     CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM in a\n"
                  "fresh project folder in front of the simulated HART 7 device, uploads the device's data set\n"
@@ -306,6 +317,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", kVersionLine);
     app.failure_message(CLI::FailureMessage::help);
     app.require_subcommand(0, 1);
+    // The main options may follow a subcommand too ("upload --fault busy --trace").
+    app.fallthrough();
     HostJob hostJob;
     app.add_flag("--trace", hostJob.trace, "Print the DTM's trace of each step too");
 
@@ -327,16 +340,26 @@ int main(int argc, char** argv) {
                   "disconnects, and prints every request and answer document. Exit code 0 when every answer came.");
     device->add_option("--profile", deviceJob.profile, "Profile file of the simulated device (the built-in device without it)")
         ->check(CLI::ExistingFile);
-    device->add_option("--wire-delay", deviceJob.wireDelay, "Milliseconds of every answer, or \"hart\" for HART timing")
+    device
+        ->add_option("--wire-delay", deviceJob.wireDelay,
+                     "Milliseconds of every answer (0 to 10000), or \"hart\" for HART timing")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return frame::WireDelay::parse(text) ? std::string() : "a number of ms or \"hart\": " + text;
+                return frame::WireDelay::parse(text)
+                           ? std::string()
+                           : "a number of ms from 0 to " + std::to_string(frame::WireDelay::kMostMs) +
+                                 " or \"hart\": " + text;
             },
             "MS|hart"));
-    device->add_option("COMMAND[:HEXDATA]", deviceJob.commands, "HART command number (0 to 255) and request data in hex")
+    device
+        ->add_option("COMMAND[:HEXDATA]", deviceJob.commands, "HART command number (0 to 255) and request data in hex")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return frame::DeviceSession::Command::parse(text) ? std::string() : "no command: " + text;
+                return frame::DeviceSession::Command::parse(text)
+                           ? std::string()
+                           : "no command (a number up to 255, at most " +
+                                 std::to_string(frame::DeviceSession::Command::kMostDataBytes) +
+                                 " bytes of data): " + text;
             },
             "COMMAND[:HEXDATA]"));
 
@@ -380,5 +403,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }
-    return outputWritten() ? code : kOutputFailed;
+    if (interruption.exitCode() != 0) {
+        std::cerr << "pandev-frame: interrupted\n";
+        return interruption.exitCode();
+    }
+    return outputWritten(output) ? code : kOutputFailed;
 }

@@ -73,9 +73,14 @@ TEST(AuditTrailGenerator, ValueTextsFollowTheDataTypeAndTheLocale) {
         {"unsigned", [] { return CreateVariable("ID", fdt::fdt_unsigned, 4294967295.0); }, "4294967295"},
         {"ascii untrimmed", [] { return CreateVariable("MESSAGE", fdt::fdt_ascii, " a b "); }, " a b "},
         {"packed ascii", [] { return CreateVariable("TAG", fdt::fdt_packedAscii, "TT101"); }, "TT101"},
-        {"hex string",
+        {"hex string, two digits a byte",
          [] {
              return CreateVariable("STATUS", fdt::fdt_hexString, Bytes{0, 15, 160});
+         },
+         "000FA0"},
+        {"hex string of the same digits unpadded",
+         [] {
+             return CreateVariable("STATUS", fdt::fdt_hexString, Bytes{0x0F, 0xA0});
          },
          "0FA0"},
         {"date", [] { return CreateVariable("DATE", fdt::fdt_date, com::Date::fromParts(2024, 5, 6)); }, "5/6/2024"},

@@ -157,6 +157,11 @@ TEST_F(OnlineEngine, AChannelAbortEndsTheUploadAndLeavesTheEngineOfflineAndReady
     EXPECT_EQ(m_manager->methodEntries().Count(), 0);
     EXPECT_EQ(m_manager->LockCount(), 0);
 
+    // The frame passes the abort on as well: with nothing open it tells the user nothing more.
+    const auto afterAbort = logSize();
+    m_manager->Abort();
+    EXPECT_EQ(linesWith("T1608", afterAbort), 0);
+
     m_channel->clearFaults();
     const auto from = logSize();
     upload("U2");

@@ -8,6 +8,7 @@
 #include "frame/channel/ChannelDocument.h"
 #include "frame/channel/DeviceSession.h"
 #include "frame/channel/FaultScenario.h"
+#include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/tests/support/HartWire.h"
 #include "os/ManualClock.h"
@@ -249,7 +250,15 @@ TEST_F(ParentChannelTest, WireDelaysReadFromTheCommandLine) {
     struct Case {
         const char* text;
         std::optional<int64_t> msOfTwelveBytes;
-    } cases[] = {{"hart", 110}, {"0", 0}, {"50", 50}, {"-1", std::nullopt}, {"5ms", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"hart", 110},
+                 {"0", 0},
+                 {"50", 50},
+                 {"10000", 10000},
+                 {"10001", std::nullopt},
+                 {"99999999999999", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"5ms", std::nullopt},
+                 {"", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const auto delay = WireDelay::parse(c.text);
@@ -358,6 +367,8 @@ TEST_F(ParentChannelTest, RequestsThatDoNotFitAreRefused) {
         {"a second connect", channel->ConnectRequest(events, "c2", ParentChannel::kHartProtocolId, connectRequest())},
         {"another reference", channel->TransactionRequest("t1", transactionRequest(reference + "x", 1))},
         {"a command beyond 255", channel->TransactionRequest("t2", transactionRequest(reference, 256))},
+        {"data beyond 255 bytes",
+         channel->TransactionRequest("t2", transactionRequest(reference, 17, Bytes(256, 0x41)))},
         {"no document", channel->TransactionRequest("t3", "command 1")},
         {"a connect document", channel->TransactionRequest("t4", connectRequest())},
         {"a disconnect of another reference", channel->DisconnectRequest("d1", disconnectRequest("x"))},
@@ -368,6 +379,13 @@ TEST_F(ParentChannelTest, RequestsThatDoNotFitAreRefused) {
     loop().sleep(5000);
     EXPECT_TRUE(events->calls.empty());
     EXPECT_EQ(channel->communicationReference(), reference) << "a refused request leaves the connection";
+
+    // The most data a frame's byte count can tell still goes on the wire, counted right.
+    ASSERT_TRUE(channel->TransactionRequest("t5", transactionRequest(reference, 17, Bytes(255, 0x41))));
+    const auto sent = frame::HartFrame::read(channel->record().back().wire, frame::HartFrame::kMasterToDevice);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->data.size(), 255u);
+    EXPECT_TRUE(sent->checksumOk);
 }
 
 TEST_F(ParentChannelTest, AnAbortDropsThePendingAnswersAndEndsTheConnection) {
@@ -585,8 +603,12 @@ TEST_F(ParentChannelTest, ADeviceSessionRunsItsCommandsThroughTheChannel) {
     ASSERT_EQ(session->failures().size(), 1u);
     EXPECT_EQ(session->failures()[0], "the channel answered command 1 with error 1: No response from device");
 
-    for (const char* text : {"256", "x", "3:0", "3:zz", "", ":01"})
+    for (const std::string& text : {std::string("256"), std::string("x"), std::string("3:0"), std::string("3:zz"),
+                                    std::string(""), std::string(":01"), "17:" + std::string(2 * 256, 'A')})
         EXPECT_FALSE(frame::DeviceSession::Command::parse(text)) << text;
+    const auto longest = frame::DeviceSession::Command::parse("17:" + std::string(2 * 255, 'A'));
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->data->size(), 255u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,10 +48,15 @@ TEST(DtmReport, PrintsEveryPartOfTheDocuments) {
     standard->setName("Online");
     standard->setApplicationId(std::make_shared<fdt::ApplicationId>(fdt::ApplicationId::fdtOnlineParameterize));
     root->StandardFunctions()->Add(standard);
-    auto document = std::make_shared<fdt::DocumentEntry>();
-    document->setName("Manual");
-    document->setPath("C:\\manual.pdf");
-    root->Documents()->Add(document);
+    // Paths as this system writes them, whatever separators the DTM used; an address as it is.
+    for (const auto& [name, path] : {std::pair<const char*, const char*>{"Manual", "C:\\manual.pdf"},
+                                     {"Sheet", "/opt/pandev/bin\\..\\Doc\\Sheet.pdf"},
+                                     {"Site", "http://example.com/a\\b"}}) {
+        auto document = std::make_shared<fdt::DocumentEntry>();
+        document->setName(name);
+        document->setPath(path);
+        root->Documents()->Add(document);
+    }
     auto editors = std::make_shared<fdt::FunctionGroup>();
     editors->setName("Editors");
     auto editor = std::make_shared<fdt::FunctionEntry>();
@@ -66,7 +72,9 @@ TEST(DtmReport, PrintsEveryPartOfTheDocuments) {
     EXPECT_EQ(out.str(), "Device\n"
                          "  ----\n"
                          "  105 Online (standard function fdtOnlineParameterize)\n"
-                         "  document Manual: C:\\manual.pdf\n"
+                         "  document Manual: /manual.pdf\n"
+                         "  document Sheet: /opt/pandev/Doc/Sheet.pdf\n"
+                         "  document Site: http://example.com/a\\b\n"
                          "  Editors\n"
                          "    120 Commands\n");
 }
@@ -132,6 +140,39 @@ TEST(DtmReport, ADataSetIsPrintedOneVariableALineWithItsUnitText) {
                          "  DATE = 2024-01-02\n"
                          "  STATUS = 01 AB\n"
                          "  NOTHING = (no value)\n");
+}
+
+// A value shows the unit of the unit code the data set holds for it, wherever that code stands;
+// without the code, or with a code of no known text, the value stands alone.
+TEST(DtmReport, AValueShowsItsUnitOnItsOwnLine) {
+    auto variables = std::make_shared<fdt::VariableList>();
+    for (auto v : {variable("PV", fdt::fdt_float, number(50)), variable("PV_UNITS", fdt::fdt_byte, number(57)),
+                   variable("SV_UNITS", fdt::fdt_byte, number(32)), variable("SV", fdt::fdt_float, number(21.5)),
+                   variable("TV", fdt::fdt_float, number(1)), variable("QV_UNITS", fdt::fdt_byte, number(250)),
+                   variable("QV", fdt::fdt_float, number(2))})
+        variables->DtmVariables()->Add(v);
+    auto device = std::make_shared<fdt::DtmParameter>();
+    device->setVariables(variables);
+    auto document = std::make_shared<fdt::DtmParameterDocument>();
+    document->setDtmParameter(device);
+    std::string parameters;
+    ASSERT_TRUE(fdt::DtmParameterConverter().Write(document, parameters));
+
+    const auto unitText = [](std::string_view name, long code) {
+        if (!name.ends_with("_UNITS"))
+            return std::string();
+        return code == 57 ? std::string("%") : code == 32 ? std::string("\xC2\xB0" "C") : std::string();
+    };
+    const auto unitCodeOf = [](std::string_view value) { return std::string(value) + "_UNITS"; };
+    std::ostringstream out;
+    EXPECT_TRUE(frame::DtmReport::printDataSet(out, parameters, unitText, unitCodeOf));
+    EXPECT_EQ(out.str(), "  PV = 50 %\n"
+                         "  PV_UNITS = 57 (%)\n"
+                         "  SV_UNITS = 32 (\xC2\xB0" "C)\n"
+                         "  SV = 21.5 \xC2\xB0" "C\n"
+                         "  TV = 1\n"
+                         "  QV_UNITS = 250\n"
+                         "  QV = 2\n");
 }
 
 TEST(DtmReport, ATextThatIsNoSuchDocumentIsSaidToBeNone) {

@@ -1,6 +1,7 @@
 # cmake -DPROGRAM=<program> [-DARG=<argument> | -DARGS=<arguments separated by ",">] [-DOUTPUT_FILE=<file>]
 #       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
-#       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] -P RunProgram.cmake
+#       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
+#       -P RunProgram.cmake
 # Runs the program once and checks its exit code and what it wrote where.
 set(command "${PROGRAM}")
 if(DEFINED ARG)
@@ -34,6 +35,19 @@ foreach(stream out err)
 endforeach()
 if(DEFINED EXPECT_OUT_MATCH AND NOT out MATCHES "${EXPECT_OUT_MATCH}")
   message(FATAL_ERROR "stdout does not match \"${EXPECT_OUT_MATCH}\":\n${out}")
+endif()
+if(DEFINED EXPECT_OUT_ONCE)
+  string(FIND "${out}" "${EXPECT_OUT_ONCE}" first)
+  string(FIND "${out}" "${EXPECT_OUT_ONCE}" last REVERSE)
+  if(first EQUAL -1 OR NOT first EQUAL last)
+    message(FATAL_ERROR "stdout should hold \"${EXPECT_OUT_ONCE}\" once:\n${out}")
+  endif()
+endif()
+if(DEFINED EXPECT_OUT_LACKS)
+  string(FIND "${out}" "${EXPECT_OUT_LACKS}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "stdout should not hold \"${EXPECT_OUT_LACKS}\":\n${out}")
+  endif()
 endif()
 if(EXPECT_NO_OUT AND NOT out STREQUAL "")
   message(FATAL_ERROR "stdout should stay empty:\n${out}")

@@ -1,0 +1,58 @@
+#include "frame/program/Interruption.h"
+
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
+
+namespace frame {
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM};
+// Shells report a program a signal ended with this plus the signal's number.
+constexpr int kSignalExitBase = 128;
+
+volatile std::sig_atomic_t g_signal = 0;
+struct sigaction g_previous[std::size(kSignals)];
+
+extern "C" void noteSignal(int number) { g_signal = number; }
+
+} // namespace
+
+Interruption::Interruption(std::function<void()> beforeExit) : m_beforeExit(std::move(beforeExit)) {
+    g_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls the signal interrupts go on: the loop's timer finds the signal.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &action, &g_previous[i]);
+    m_timer = os::MessageLoop::current().startTimer(
+        kPollMs, [this] { check(); }, true);
+}
+
+Interruption::~Interruption() {
+    os::MessageLoop::current().cancel(m_timer);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &g_previous[i], nullptr);
+}
+
+int Interruption::signal() const { return g_signal; }
+
+int Interruption::exitCode() const {
+    const int number = g_signal;
+    return number == 0 ? 0 : kSignalExitBase + number;
+}
+
+void Interruption::check() {
+    if (g_signal == 0)
+        return;
+    if (m_beforeExit)
+        m_beforeExit();
+    // The stack below holds the DTM in the middle of its work: nothing of it may run on.
+    std::_Exit(exitCode());
+}
+
+} // namespace frame

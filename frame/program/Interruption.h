@@ -1,0 +1,38 @@
+#pragma once
+
+#include "os/MessageLoop.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace frame {
+
+// SIGINT and SIGTERM during a run of the program. The signal handler only notes the signal (all
+// it may do safely); a timer on the thread's message loop, which every wait of the run pumps,
+// looks for it every kPollMs and then ends the process at once with 128 + the signal's number,
+// as a shell reports a program a signal ended, after the given step (removing the run's project
+// folder). A signal that comes while the loop is not pumped is seen by exitCode() at the end.
+//
+// One at a time; while it lives it replaces the signals' handlers.
+class Interruption {
+public:
+    static constexpr int64_t kPollMs = 50;
+
+    explicit Interruption(std::function<void()> beforeExit);
+    ~Interruption();
+    Interruption(const Interruption&) = delete;
+    Interruption& operator=(const Interruption&) = delete;
+
+    // The signal that came; 0 while none came.
+    int signal() const;
+    // 128 + the signal; 0 while none came.
+    int exitCode() const;
+
+private:
+    void check();
+
+    std::function<void()> m_beforeExit;
+    os::PostId m_timer = 0;
+};
+
+} // namespace frame
