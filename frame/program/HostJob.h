@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace frame {
 
@@ -17,6 +18,9 @@ struct HostJob {
     std::string profile;
     // The FDT user level of the frame's user: 1 observer to 4 planning engineer.
     long userLevel = 4;
+    // Files copied into the project's folder of device type files before the DTM opens (a
+    // status-text file, for instance).
+    std::vector<std::string> addFiles;
 };
 
 } // namespace frame

@@ -10,10 +10,12 @@
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/host/UserInformation.h"
+#include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -24,6 +26,8 @@ namespace {
 // The DTM's trace lines reach the debugger output behind a lead; other debugger lines (the
 // construction steps, the live-object counts) are no trace.
 constexpr std::string_view kTraceLead = "QZ: \t";
+// Where in the project folder the DTM looks for the files of its device types.
+constexpr std::string_view kDeviceFilesFolder = "DTM/HART";
 
 } // namespace
 
@@ -32,6 +36,12 @@ HostSession::HostSession(const HostJob& job) : m_job(job) {}
 HostSession::~HostSession() = default;
 
 void HostSession::open() {
+    const auto deviceFiles = m_project.path() / kDeviceFilesFolder;
+    for (const std::string& file : m_job.addFiles) {
+        os::createFolderChain(deviceFiles);
+        const std::filesystem::path from(file);
+        os::copyFile(from, deviceFiles / from.filename(), true);
+    }
     UserInformation user;
     user.userLevel = m_job.userLevel;
     user.userName = "pandev";

@@ -375,6 +375,10 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     page->add_option("--user-level", hostJob.userLevel, "1 observer, 2 operator, 3 maintenance, 4 planning engineer")
         ->check(CLI::Range(1, 4));
+    page->add_option("--add-file", hostJob.addFiles, "A file for the DTM's device type files in the fresh project folder\n"
+                                                      "(a status-text file, for instance); may be repeated")
+        ->check(CLI::ExistingFile)
+        ->allow_extra_args(false);
     std::string pageSize;
     page->add_option("--size", pageSize, "Width and height of the page in twips")
         ->check(CLI::Validator(

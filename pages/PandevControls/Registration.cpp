@@ -1,12 +1,14 @@
 #include "PandevControls/Registration.h"
 
 #include "PandevControls/AboutControl/AboutControl.h"
+#include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
 
 namespace PandevControls {
 
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
+    registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
 }
 

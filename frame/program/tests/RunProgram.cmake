@@ -1,8 +1,12 @@
 # cmake -DPROGRAM=<program> [-DARG=<argument> | -DARGS=<arguments separated by ",">] [-DOUTPUT_FILE=<file>]
 #       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
 #       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
-#       -P RunProgram.cmake
-# Runs the program once and checks its exit code and what it wrote where.
+#       [-DWRITE_FILE=<file> -DWRITE_TEXT=<text>] -P RunProgram.cmake
+# Runs the program once and checks its exit code and what it wrote where; a file the program
+# reads is written first.
+if(DEFINED WRITE_FILE)
+  file(WRITE "${WRITE_FILE}" "${WRITE_TEXT}")
+endif()
 set(command "${PROGRAM}")
 if(DEFINED ARG)
   list(APPEND command "${ARG}")

@@ -62,9 +62,10 @@ PageSession::~PageSession() {
         frame->CloseDtm(kTag, false);
 }
 
-void PageSession::connect(const frame::SimulatedHartProfile& profile) {
+void PageSession::connect(const frame::SimulatedHartProfile& profile, frame::ParentChannel::Options options) {
     device = std::make_shared<frame::SimulatedHartDevice>(profile);
-    ASSERT_TRUE(frame->SetDeviceCommunication(kTag, device));
+    channel = frame->SetDeviceCommunication(kTag, device, options);
+    ASSERT_TRUE(channel);
     ASSERT_EQ(frame->UploadDataSet(kTag), true) << out.str();
 }
 

@@ -2,6 +2,7 @@
 // What the page tests share: a program folder whose resource texts read "T" & number, and a
 // frame session of one user with the DTM open in front of a simulated device.
 
+#include "frame/channel/ParentChannel.h"
 #include "frame/host/FdtFrame.h"
 
 #include "ui/UserControl.h"
@@ -58,7 +59,7 @@ public:
     ~PageSession();
 
     // The device behind the parent channel, uploaded into the data set.
-    void connect(const frame::SimulatedHartProfile& profile);
+    void connect(const frame::SimulatedHartProfile& profile, frame::ParentChannel::Options options = {});
     // Opens a page; nothing when it did not open.
     template <class Page>
     std::shared_ptr<Page> open(const std::string& progId) {
@@ -74,6 +75,8 @@ public:
     std::ostringstream out;
     std::shared_ptr<frame::FdtFrame> frame;
     std::shared_ptr<frame::SimulatedHartDevice> device;
+    // The channel in front of the device, whose record keeps what reached it.
+    std::shared_ptr<frame::ParentChannel> channel;
     std::string invokeId;
 };
 

@@ -1,0 +1,331 @@
+// The diagnosis page in front of the simulated device: the opening read, the status bytes and
+// the status texts they meet, the history, the device actions and the cyclic read around them.
+#include "PageSession.h"
+
+#include "PandevControls/DiagControl/DiagControl.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/PandevTools.h"
+#include "fdt/DtmDeviceType.h"
+#include "frame/device/HartFrame.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+#include "ui/UserInput.h"
+
+#include "com/Date.h"
+#include "os/Files.h"
+#include "os/ManualClock.h"
+#include "os/Paths.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace PandevControls::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+// The status-text rows of the fixture file: byte 0 read bitwise in both senses, a two-byte
+// number at bytes 1 and 2, a row on byte 5 and one more row behind it.
+constexpr const char* kStatusTexts = R"(<?xml version="1.0" encoding="UTF-8"?>
+<FDT xmlns="x-schema:AlertLexiconSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml" fdt:version="1.0">
+  <MessageEntry byteIndex="0" byteValue="48" highIsAlarm="1" messageText="high 0x30" byteInterpretation="bit"/>
+  <MessageEntry byteIndex="0" byteValue="0" highIsAlarm="1" messageText="high 0" byteInterpretation="bit"/>
+  <MessageEntry byteIndex="0" byteValue="48" highIsAlarm="0" messageText="low 0x30" byteInterpretation="bit"/>
+  <MessageEntry byteIndex="1" byteValue="0" highIsAlarm="1" messageText="count #1, again #1" byteInterpretation="twoByteInteger"/>
+  <MessageEntry byteIndex="5" byteValue="1" highIsAlarm="1" messageText="byte 5" byteInterpretation="bit"/>
+  <MessageEntry byteIndex="0" byteValue="0" highIsAlarm="0" messageText="behind byte 5" byteInterpretation="bit"/>
+</FDT>
+)";
+
+int commandOf(const frame::ParentChannel::Record& record) {
+    const auto frame = frame::HartFrame::read(record.wire, frame::HartFrame::kMasterToDevice);
+    return frame ? frame->command : -1;
+}
+
+class DiagControlTest : public PageTest {
+protected:
+    // Lets the device answer what the page sent.
+    static void settle() { testenv::loop().sleep(1000); }
+    std::shared_ptr<DiagControl> open(PageSession& session) { return session.open<DiagControl>(DiagControl::kProgId); }
+
+    // The status-text file of the DTM's device type, where the page looks for it.
+    void writeStatusTexts(PageSession& session) {
+        const auto dtm = session.dtm();
+        const auto type = dtm->DeviceType();
+        ASSERT_TRUE(type);
+        const auto resources = session.kernel()->ResourceServer();
+        const std::string name = PandevDtm::DeviceXmlFileNameWithoutRevision(
+            type->manufacturerId(), type->deviceTypeId(), static_cast<int16_t>(resources->LanguageId()), "dgn");
+        os::writeFile(fs::path(os::nativePath(dtm->ProjectRelatedPath())) / name, kStatusTexts);
+    }
+
+    // The commands that reached the device from the record's entry on.
+    static std::vector<int> commandsSince(const PageSession& session, size_t first) {
+        std::vector<int> commands;
+        const auto& record = session.channel->record();
+        for (size_t i = first; i < record.size(); ++i)
+            if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+                commands.push_back(commandOf(record[i]));
+        return commands;
+    }
+
+    static bool shows(const DiagControl& page, const std::string& text) {
+        return page.txtState->text().find(text) != std::string::npos;
+    }
+
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession maintenance{testenv::folder().path() / "project", "Ann", 3, locks};
+};
+
+// The opening read of command 2 is answered through SequenceFinished, which also shows the value
+// it read: the box must not keep the value from before the read.
+TEST_F(DiagControlTest, TheOpeningReadShowsTheValueItRead) {
+    maintenance.connect({});
+    maintenance.set("PV_PER_RANGE", 12.3456);
+    maintenance.set("PV_CURR", 5.0);
+    const size_t before = maintenance.channel->record().size();
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page) << maintenance.out.str();
+    EXPECT_EQ(page->PrimaryPV->text(), "12.346 %");
+    EXPECT_EQ(page->PrimaryPV->toolTipText(), "T1420");
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    EXPECT_TRUE(page->buttonBar()->busy());
+    EXPECT_TRUE(page->initialReadPending());
+    EXPECT_TRUE(page->buttonBar()->button(ui::ButtonControl::Button::Close)->visible());
+    EXPECT_TRUE(page->buttonBar()->button(ui::ButtonControl::Button::Help)->visible());
+    EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::OK)->visible());
+    EXPECT_TRUE(page->cmdSelfTest->enabled());
+
+    settle();
+    EXPECT_EQ(commandsSince(maintenance, before), std::vector<int>{2});
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_FALSE(page->initialReadPending());
+    EXPECT_EQ(page->PrimaryPV->text(), "50.000 %");
+}
+
+TEST_F(DiagControlTest, APrimaryVariableOfNoValueShowsNone) {
+    maintenance.connect({});
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    struct Case {
+        double percent;
+        double current;
+        const char* shown;
+        const char* toolTip;
+    };
+    for (const Case& c : {Case{12.3456, 0, "12.346 %", "T1420"}, Case{0, 4, "0.000 %", "T1420"},
+                          Case{0, 0, "-/-", "T1420 T1418"}}) {
+        SCOPED_TRACE(c.shown);
+        maintenance.set("PV_PER_RANGE", c.percent);
+        maintenance.set("PV_CURR", c.current);
+        page->ShowPrimaryVariable();
+        EXPECT_EQ(page->PrimaryPV->text(), c.shown);
+        EXPECT_EQ(page->PrimaryPV->toolTipText(), c.toolTip);
+        EXPECT_EQ(page->txtByte[0]->text(), "-/-");
+    }
+}
+
+TEST_F(DiagControlTest, StatusTextRowsApplyAsTheirBytesSay) {
+    maintenance.connect({});
+    writeStatusTexts(maintenance);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->statusTexts());
+    settle();
+    struct Case {
+        Bytes bytes;
+        std::vector<std::string> lines;
+    };
+    // Three bytes reach byte 2 but not byte 5, whose row ends the evaluation; two bytes hold no
+    // number at byte 1.
+    const Case cases[] = {
+        {{0x30, 1, 2}, {"high 0x30", "high 0", "count 258, again 258"}},
+        {{0xF0, 1, 2}, {"high 0x30", "high 0", "count 258, again 258"}},
+        {{0x10, 1, 2}, {"high 0", "count 258, again 258"}},
+        {{0x00, 1, 2}, {"low 0x30", "count 258, again 258"}},
+        {{0x0F, 1, 2}, {"high 0", "low 0x30", "count 258, again 258"}},
+        {{0x20, 0xFF, 0xFE}, {"high 0", "count -2, again -2"}},
+        {{0x00, 1}, {"low 0x30"}},
+        {{0x00, 0, 0, 0, 0, 1}, {"low 0x30", "count 0, again 0", "byte 5", "behind byte 5"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string mark = "case " + std::to_string(++number);
+        SCOPED_TRACE(mark);
+        page->AddHistoryLine(mark);
+        page->EvaluateStatusBytes(c.bytes);
+        const std::string history = page->txtState->text();
+        std::vector<std::string> added;
+        for (size_t at = history.find(mark + "\r\n") + mark.size() + 2; at < history.size();) {
+            const size_t end = history.find("\r\n", at);
+            added.push_back(history.substr(at + 20, end - at - 20));
+            at = end + 2;
+        }
+        EXPECT_EQ(added, c.lines);
+    }
+}
+
+// A device that sends nine bytes of command 48: the boxes show them, the rest shows that
+// nothing came; the completion line follows the texts the bytes meet.
+TEST_F(DiagControlTest, ReadingMoreStatusShowsTheBytesTheDeviceSent) {
+    frame::SimulatedHartProfile profile;
+    profile.additionalStatus = {0x30, 1, 2, 3, 4, 5, 6, 7, 8};
+    maintenance.connect(profile);
+    writeStatusTexts(maintenance);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    const size_t before = maintenance.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1827");
+    EXPECT_TRUE(page->buttonBar()->busy());
+    EXPECT_FALSE(page->cmdReadStatus->enabled());
+    settle();
+    EXPECT_EQ(commandsSince(maintenance, before), std::vector<int>{48});
+    for (int i = 0; i < DiagControl::kByteCount; ++i) {
+        SCOPED_TRACE(i);
+        const auto& box = *page->txtByte[i];
+        if (i < 9) {
+            EXPECT_EQ(box.text(), std::to_string(profile.additionalStatus[i]));
+            EXPECT_EQ(box.toolTipText(), "T1918: " + box.text());
+        } else {
+            EXPECT_EQ(box.text(), "-/-");
+            EXPECT_EQ(box.toolTipText(), "T1920 Byte " + std::to_string(i));
+        }
+    }
+    const std::string history = page->txtState->text();
+    EXPECT_LT(history.find(" high 0x30\r\n"), history.find(" T1828\r\n"));
+    EXPECT_NE(history.find(" T1828\r\n"), std::string::npos);
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_TRUE(page->cmdReadStatus->enabled());
+    EXPECT_TRUE(page->cmdSelfTest->enabled());
+}
+
+TEST_F(DiagControlTest, HistoryLinesAreStampedAndARepeatOnlyRenewsItsStamp) {
+    maintenance.connect({});
+    testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, 9));
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->statusTexts());
+    EXPECT_EQ(page->txtState->text(), "03-07-2024/13:05:09 No status text available\r\n");
+    settle();
+    page->txtState->setText("");
+    for (const int second : {10, 11, 12}) {
+        testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, second));
+        page->AddHistoryLine("again");
+    }
+    page->AddHistoryLine("other");
+    page->AddHistoryLine("");
+    EXPECT_EQ(page->txtState->text(), "03-07-2024/13:05:12 again\r\n03-07-2024/13:05:12 other\r\n");
+
+    // A history beyond 10000 characters starts afresh.
+    page->txtState->setText(std::string(10001, 'x'));
+    page->AddHistoryLine("other");
+    EXPECT_EQ(page->txtState->text(), "03-07-2024/13:05:12 other\r\n");
+}
+
+TEST_F(DiagControlTest, CancellingTheSelfTestSendsNothing) {
+    maintenance.connect({});
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    std::vector<std::string> questions;
+    maintenance.kernel()->UserMessageService()->SetResponder([&](const plinth::UserMessage& message) {
+        questions.push_back(message.text);
+        return plinth::UserMessage::kCancel;
+    });
+    const size_t before = maintenance.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdSelfTest));
+    settle();
+    EXPECT_EQ(questions, std::vector<std::string>{"T1802"});
+    EXPECT_EQ(maintenance.channel->record().size(), before);
+    EXPECT_FALSE(page->buttonBar()->busy());
+    for (const auto& button : {page->cmdReadStatus, page->cmdSelfTest, page->cmdMasterreset, page->cmdResetConfig})
+        EXPECT_TRUE(button->enabled()) << button->name();
+    EXPECT_TRUE(page->checkCyclic->enabled());
+}
+
+TEST_F(DiagControlTest, AnOperatorCannotRunTheDeviceActions) {
+    PageSession operatorSession{testenv::folder().path() / "project2", "Otto", 2, locks};
+    operatorSession.connect({});
+    const auto page = operatorSession.open<DiagControl>(DiagControl::kProgId);
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_FALSE(page->cmdSelfTest->enabled());
+    EXPECT_FALSE(page->cmdMasterreset->enabled());
+    EXPECT_FALSE(page->cmdResetConfig->enabled());
+    EXPECT_TRUE(page->cmdReadStatus->enabled());
+    EXPECT_TRUE(page->checkCyclic->enabled());
+}
+
+// HART 7 resets the flag with command 4, which the default definitions lack: nothing can be
+// sent, so the page must report the failure at once instead of waiting for good.
+TEST_F(DiagControlTest, AFlagResetTheDefinitionsLackFailsAtOnce) {
+    maintenance.connect({});
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    const size_t before = maintenance.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdResetConfig));
+    settle();
+    EXPECT_EQ(maintenance.channel->record().size(), before);
+    EXPECT_TRUE(shows(*page, " T1849\r\n"));
+    EXPECT_TRUE(shows(*page, " T1860\r\n"));
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    for (const auto& button : {page->cmdReadStatus, page->cmdSelfTest, page->cmdMasterreset, page->cmdResetConfig})
+        EXPECT_TRUE(button->enabled()) << button->name();
+}
+
+// An action stops the cyclic read and disables the box; when the action is done the box is
+// ticked again and the cyclic read starts anew.
+TEST_F(DiagControlTest, ReadingMoreStatusPausesTheCyclicRead) {
+    maintenance.connect({}, {.wireDelay = frame::WireDelay::fixed(50)});
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    testenv::loop().sleep(200);
+    ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+    const std::string cyclic = page->cyclicInvokeId();
+    EXPECT_FALSE(cyclic.empty());
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    testenv::loop().sleep(500);
+    const size_t before = maintenance.channel->record().size();
+    EXPECT_GE(commandsSince(maintenance, 0).size(), 3u);
+
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
+    EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kUnchecked);
+    EXPECT_FALSE(page->checkCyclic->enabled());
+    EXPECT_TRUE(page->statusReadPending());
+    testenv::loop().sleep(300);
+    EXPECT_TRUE(shows(*page, " T1828\r\n"));
+    EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+    EXPECT_TRUE(page->checkCyclic->enabled());
+    EXPECT_NE(page->cyclicInvokeId(), cyclic);
+    EXPECT_TRUE(page->buttonBar()->busy());
+    // Command 48 first and alone; the cyclic read of command 2 after it.
+    const auto after = commandsSince(maintenance, before);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after.front(), 48);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 2), static_cast<long>(after.size()) - 1);
+
+    ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
+    EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+} // namespace
+} // namespace PandevControls::testing
