@@ -66,9 +66,12 @@ def owners(file, targets, compiled_in):
     libraries = {t for t in beside if targets[t].library}
     if libraries or beside:
         return libraries or beside
+    # A library declared in the project's top folder (the warning flags) holds no headers of its
+    # own: a folder whose targets are left out of this build (the benchmarks) has no owner.
+    top = min((t.folder for t in targets.values()), key=lambda folder: len(folder.parts))
     best = None
     for t in targets.values():
-        if t.library and file.is_relative_to(t.folder):
+        if t.library and t.folder != top and file.is_relative_to(t.folder):
             if best is None or len(t.folder.parts) > len(best.folder.parts):
                 best = t
     return {best.name} if best else set()
