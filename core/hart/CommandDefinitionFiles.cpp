@@ -1,6 +1,7 @@
 #include "core/hart/CommandDefinitionFiles.h"
 
 #include "PandevCommand/CXMLLoad.h"
+#include "os/Files.h"
 #include "os/Paths.h"
 
 #include <chrono>
@@ -21,18 +22,14 @@ thread_local std::unordered_map<std::string, std::weak_ptr<PandevCommand::CXML_F
 
 // Path, size and modification time as one key; nothing when the file cannot be examined.
 std::optional<std::string> stateOf(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    const auto time = std::filesystem::last_write_time(path, error);
-    if (error)
+    const auto stamp = os::fileStamp(path);
+    if (!stamp)
         return std::nullopt;
     std::string key = path.string();
     key += '\n';
-    key += std::to_string(size);
+    key += std::to_string(stamp->size);
     key += '\n';
-    key += std::to_string(time.time_since_epoch().count());
+    key += std::to_string(stamp->written);
     return key;
 }
 

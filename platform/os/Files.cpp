@@ -95,6 +95,17 @@ void deleteFile(const fs::path& path) {
         failWith(ec, path);
 }
 
+std::optional<FileStamp> fileStamp(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    const auto written = fs::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    return FileStamp{size, static_cast<int64_t>(written.time_since_epoch().count())};
+}
+
 com::Date lastModified(const fs::path& path) {
     std::error_code ec;
     const auto written = fs::last_write_time(path, ec);

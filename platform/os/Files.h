@@ -2,7 +2,9 @@
 
 #include "com/Date.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,17 @@ void deleteFile(const std::filesystem::path& path);
 
 // Local time of the last change.
 com::Date lastModified(const std::filesystem::path& path);
+
+// Size and time of the last change as the file system keeps them: what a cache compares to tell
+// whether a file it read was rewritten since.
+struct FileStamp {
+    uintmax_t size = 0;
+    int64_t written = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+// Nothing when the file cannot be examined.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
 // Appends the line and a CR LF, creating the file when missing (as text files were written).
 // Trace files are written this way, so registered secrets are masked (os/SecretTexts.h).

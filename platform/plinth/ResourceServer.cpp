@@ -26,18 +26,6 @@ std::string fileText(std::string_view resourcePath, long languageId) {
     return path + std::to_string(languageId) + ".xml";
 }
 
-// Size and modification time of a file; nothing when it cannot be examined.
-std::optional<std::pair<uintmax_t, int64_t>> stateOf(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    const auto time = std::filesystem::last_write_time(path, error);
-    if (error)
-        return std::nullopt;
-    return std::make_pair(size, static_cast<int64_t>(time.time_since_epoch().count()));
-}
-
 bool isNumber(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
@@ -77,13 +65,13 @@ const ResourceServer::Texts& ResourceServer::texts(Languages& files, std::string
 // file stays as it was read. A thread's servers never reach another thread's copies.
 std::shared_ptr<const ResourceServer::Texts> ResourceServer::sharedFile(std::string_view resourcePath, long languageId) {
     struct Held {
-        std::optional<std::pair<uintmax_t, int64_t>> state;
+        std::optional<os::FileStamp> state;
         std::shared_ptr<const Texts> texts;
     };
     thread_local std::unordered_map<std::string, Held> held;
     thread_local const auto none = std::make_shared<const Texts>();
     const auto file = os::nativePath(fileText(resourcePath, languageId));
-    const auto state = stateOf(file);
+    const auto state = os::fileStamp(file);
     if (!state)
         return none;
     Held& entry = held[file.string()];
@@ -91,7 +79,7 @@ std::shared_ptr<const ResourceServer::Texts> ResourceServer::sharedFile(std::str
         return entry.texts;
     auto texts = std::make_shared<const Texts>(readFile(file));
     // A file rewritten while it was read is read again next time.
-    entry = {stateOf(file) == state ? state : std::nullopt, texts};
+    entry = {os::fileStamp(file) == state ? state : std::nullopt, texts};
     return texts;
 }
 

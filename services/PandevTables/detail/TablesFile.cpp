@@ -2,6 +2,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "os/Files.h"
 #include "xml/SchemaCache.h"
 
 #include <optional>
@@ -36,21 +37,9 @@ xml::Node findTable(const xml::Node& parent, int32_t number) {
     return {};
 }
 
-// Size and modification time of a file; nothing when it cannot be examined.
-std::optional<std::pair<uintmax_t, int64_t>> stateOf(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    const auto time = std::filesystem::last_write_time(path, error);
-    if (error)
-        return std::nullopt;
-    return std::make_pair(size, static_cast<int64_t>(time.time_since_epoch().count()));
-}
-
 struct Held {
-    std::optional<std::pair<uintmax_t, int64_t>> fileState;
-    std::optional<std::pair<uintmax_t, int64_t>> schemaState;
+    std::optional<os::FileStamp> fileState;
+    std::optional<os::FileStamp> schemaState;
     std::shared_ptr<TablesFile> file;
 };
 
@@ -71,8 +60,8 @@ std::shared_ptr<TablesFile> parse(const std::filesystem::path& file, const std::
 } // namespace
 
 std::shared_ptr<TablesFile> TablesFile::shared(const std::filesystem::path& file, const std::filesystem::path& schema) {
-    const auto fileState = stateOf(file);
-    const auto schemaState = stateOf(schema);
+    const auto fileState = os::fileStamp(file);
+    const auto schemaState = os::fileStamp(schema);
     if (!fileState || !schemaState)
         return nullptr;
     Held& held = heldFiles[file.string()];
@@ -80,7 +69,7 @@ std::shared_ptr<TablesFile> TablesFile::shared(const std::filesystem::path& file
         return held.file;
     auto parsed = parse(file, schema);
     // A file rewritten while it was read is not kept: its state would not name what was read.
-    if (!parsed || stateOf(file) != fileState) {
+    if (!parsed || os::fileStamp(file) != fileState) {
         heldFiles.erase(file.string());
         return parsed;
     }
