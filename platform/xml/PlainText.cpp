@@ -7,19 +7,29 @@ namespace xml {
 
 namespace {
 
-// Removes the encoding pseudo-attribute from a leading declaration.
-void dropDeclaredEncoding(std::string& text) {
+// The value of a pseudo-attribute of a declaration; empty without it.
+std::string pseudoAttribute(std::string_view declaration, std::string_view name) {
+    const auto at = declaration.find(name);
+    const auto quote = at == std::string_view::npos ? at : declaration.find_first_of("'\"", at + name.size());
+    const auto close = quote == std::string_view::npos ? quote : declaration.find(declaration[quote], quote + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return std::string(declaration.substr(quote + 1, close - quote - 1));
+}
+
+// Writes a leading declaration as the DOM does: double quotes, the version, and standalone when
+// given; no encoding, as the text is no longer bytes.
+void rewriteDeclaration(std::string& text) {
     if (!text.starts_with("<?xml"))
         return;
     const auto end = text.find("?>");
-    const auto name = text.find(" encoding", 0);
-    if (end == std::string::npos || name == std::string::npos || name > end)
+    if (end == std::string::npos)
         return;
-    const auto quote = text.find_first_of("'\"", name);
-    const auto close = quote == std::string::npos ? quote : text.find(text[quote], quote + 1);
-    if (close == std::string::npos || close > end)
-        return;
-    text.erase(name, close + 1 - name);
+    const std::string_view declaration = std::string_view(text).substr(0, end);
+    std::string written = "<?xml version=\"" + pseudoAttribute(declaration, "version") + "\"";
+    if (const std::string standalone = pseudoAttribute(declaration, "standalone"); !standalone.empty())
+        written += " standalone=\"" + standalone + "\"";
+    text.replace(0, end, written);
 }
 
 } // namespace
@@ -31,7 +41,7 @@ std::string plainText(std::string_view text) {
     if (!parser.ParseText(text, document))
         return {};
     std::string out = document.xml();
-    dropDeclaredEncoding(out);
+    rewriteDeclaration(out);
     return out;
 }
 

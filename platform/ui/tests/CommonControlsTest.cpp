@@ -121,7 +121,7 @@ TEST(CommonControlsTest, AStatusBarShowsItsPanelsByPosition) {
     registerClasses(com::ClassRegistry::instance());
     auto page = std::make_shared<UserControl>();
     const auto bar = std::dynamic_pointer_cast<StatusBar>(page->Controls().Add("MSComctlLib.StatusBar", "StatusBar1"));
-    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar) << "a control added by ProgID starts hidden";
     EXPECT_EQ(bar->align(), StatusBar::kAlignBottom);
     bar->Panels()->Add(0, "", "Message");
     bar->Panels()->Add(0, "", "User Role");
@@ -132,7 +132,7 @@ TEST(CommonControlsTest, AStatusBarShowsItsPanelsByPosition) {
     first->invokePut("Width", 3000.0f);
     EXPECT_EQ(first->width(), 3000.0f);
     EXPECT_EQ(com::CSng(bar->Panels()->Item(2)->invoke("Width")), StatusBarPanel::kDefaultWidth);
-    EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  StatusBar StatusBar1\n    | Saved \\\"a\\\" | User Role | [Logo 71x28] |\n");
+    EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  StatusBar StatusBar1 hidden\n    | Saved \\\"a\\\" | User Role | [Logo 71x28] |\n");
     EXPECT_THROW(first->setWidth(-1), com::Error);
     EXPECT_THROW(bar->setAlign(5), com::Error);
 }

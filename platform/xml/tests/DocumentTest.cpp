@@ -333,6 +333,8 @@ TEST(Document, PlainTextKeepsTheDeclarationWithoutItsEncoding) {
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Texts>\r\n  <T a=\"\xC3\xA4\"/>\r\n</Texts>\r\n",
          "<?xml version=\"1.0\"?>\r\n<Texts><T a=\"\xC3\xA4\"/></Texts>\r\n"},
         {"<?xml version=\"1.0\"?><Texts/>", "<?xml version=\"1.0\"?>\r\n<Texts/>\r\n"},
+        {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?><Texts/>",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<Texts/>\r\n"},
         // Not validated, whatever schema it names.
         {"<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" nonsense=\"1\"/>",
          "<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" nonsense=\"1\"/>\r\n"},
