@@ -227,8 +227,9 @@ bool LoadSaveControl::LoadSave_Initialize(std::shared_ptr<plinth::ResourceServer
     controls::LocalizeControls(*this, m_objResourceServer, m_strResourceBase);
     m_strSaveFileName.clear();
     closeKeptFile();
+    // The search ignores every error, those of the host's LoadButtonClick handler too.
     if (m_iMfrId != 0 && m_iDeviceTypeCode != 0)
-        FindEditorFile();
+        com::resumeNext([&] { FindEditorFile(); });
     m_bEventsEnabled = true;
     return true;
 }

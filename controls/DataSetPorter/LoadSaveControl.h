@@ -139,7 +139,8 @@ public:
     com::Event<int16_t&> DeviceTypeChanged;                   // p_i_NewDevType
     com::Event<int16_t&, int16_t&> MFRAndDeviceTypeChanged;   // declared only
 
-    // What a person driving the bar sees: the file each successful SaveXmlFile wrote.
+    // Raised with its path after SaveXmlFile wrote a file: for a program that shows what the bar
+    // wrote. No part of the control's event interface.
     com::Event<const std::string&> FileWritten;
 
     // The form.

@@ -237,6 +237,22 @@ TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<A t=\"\xE4\"/>\r\n\r\n");
 }
 
+TEST_F(LoadSaveControlTest, ADescriptionKeepsSaveDisabledUntilTheNextInitialisation) {
+    init("cmd", 1, 0, 0);
+    os::writeFile(file("device.svd"), "[GENERAL]\nVENDORID = \"7\"\n");
+    chooseOnce(pathOf("device.svd"));
+    ui::UserInput::click(*bar->LoadButton);
+    EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf("device.svd")});
+    EXPECT_FALSE(bar->keepsFile()) << "a description is no editor file";
+    bar->LockUnlockSaveSaveAsButton(true);
+    EXPECT_FALSE(bar->SaveButton->enabled());
+    bar->SaveAs();
+    EXPECT_EQ(saved, std::vector<bool>{true}) << "SaveAs still saves";
+    init("cmd", 1, 0, 0);
+    bar->LockUnlockSaveSaveAsButton(true);
+    EXPECT_TRUE(bar->SaveButton->enabled());
+}
+
 TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
     init("dgn", 2);
     const std::string path = pathOf("17_12_2_1031_dgn.xml");
