@@ -39,7 +39,7 @@ std::optional<long> answerOf(const std::string& word) {
 } // namespace
 
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
-    : m_frame(frame), m_page(std::move(page)) {}
+    : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page) {}
 
 std::shared_ptr<ui::Control> PageDriver::find(const ui::UserControl& page, const ControlName& name) {
     const auto dot = name.name.find('.');
@@ -60,6 +60,12 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
         }
         m_frame.answerNextQuestion(*answer);
         return true;
+    }
+    if (m_fileBar.handles(step))
+        return m_fileBar.run(step, error);
+    if (step.kind == "press") {
+        error = "the page has no button " + step.text;
+        return false;
     }
     const auto control = find(*m_page, step.control);
     if (!control) {

@@ -2,6 +2,7 @@
 // Runs the steps of `pandev-frame page` on an open page as a user would act: it finds each
 // step's control by name and hands the action to the platform's user input.
 
+#include "frame/program/FileBarSteps.h"
 #include "frame/program/PageStep.h"
 
 #include <memory>
@@ -28,9 +29,13 @@ public:
     // on the page first, then in its embedded user controls. Nothing when none has the name.
     static std::shared_ptr<ui::Control> find(const ui::UserControl& page, const ControlName& name);
 
+    // What the steps left to show besides the page: each file the page's file bar wrote.
+    std::string takeReport() { return m_fileBar.takeReport(); }
+
 private:
     FdtFrame& m_frame;
     std::shared_ptr<ui::UserControl> m_page;
+    FileBarSteps m_fileBar;
 };
 
 } // namespace frame

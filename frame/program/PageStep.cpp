@@ -17,6 +17,10 @@ const std::vector<PageStep::Kind> kKinds = {
     {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
      "yes|no|ok|cancel"},
+    {"press", PageStep::Shape::Word, "CAPTION     press a button by its caption (the file bar's Help too)"},
+    {"load", PageStep::Shape::Word, "PATH        the file bar's Load, the file dialog answering PATH"},
+    {"import", PageStep::Shape::Word, "PATH        the file bar's Import, the file dialog answering PATH"},
+    {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},
 };
 
 bool validName(std::string_view name) {
@@ -76,6 +80,8 @@ bool parseShape(PageStep& step, const PageStep::Kind& kind, std::string_view arg
     case Shape::Word:
         step.text = std::string(argument);
         return !argument.empty() && oneOf(argument, kind.words);
+    case Shape::None:
+        return argument.empty();
     case Shape::Control: {
         const auto control = parseControl(argument);
         if (control)
@@ -129,6 +135,7 @@ const char* shapeText(PageStep::Shape shape) {
     case PageStep::Shape::Point: return "NAME@X,Y";
     case PageStep::Shape::Onto: return "A>B";
     case PageStep::Shape::Word: return "WORD";
+    case PageStep::Shape::None: return "no argument";
     }
     return "?";
 }
@@ -156,7 +163,7 @@ std::optional<PageStep> PageStep::parse(std::string_view kind, std::string_view 
     step.kind = known->name;
     step.argument = std::string(argument);
     step.shape = known->shape;
-    if (known->shape != Shape::Word && argument.ends_with(kCtrlSuffix)) {
+    if (known->shape != Shape::Word && known->shape != Shape::None && argument.ends_with(kCtrlSuffix)) {
         step.ctrl = true;
         argument.remove_suffix(kCtrlSuffix.size());
     }

@@ -7,7 +7,8 @@
 //   NAME=TEXT       a control and a text
 //   NAME@X,Y        a control and a point in it, in twips
 //   A>B             a control dragged onto another
-//   WORD            a word of the kind's own (an answer)
+//   WORD            a word of the kind's own (an answer), or any word (a caption, a path)
+//   (none)          a kind that takes no argument
 // A trailing "+ctrl" holds the Ctrl key during the step. The kinds are one table; a kind names
 // its shape, and a later page adds its kinds there.
 
@@ -27,7 +28,7 @@ struct ControlName {
 };
 
 struct PageStep {
-    enum class Shape { Control, Assignment, Point, Onto, Word };
+    enum class Shape { Control, Assignment, Point, Onto, Word, None };
 
     std::string kind;
     // As the command line gave it.

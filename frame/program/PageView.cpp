@@ -43,7 +43,8 @@ PageView::Outcome PageView::run() {
             break;
         }
         m_session.settle(kSettleMs);
-        m_session.printStep("--" + step.kind + " " + step.argument);
+        m_session.printStep("--" + step.kind + (step.argument.empty() ? "" : " " + step.argument));
+        std::cout << driver.takeReport();
     }
 
     std::cout << "--- page ---\n" << ui::ControlTreeText(*page, {.geometry = m_job.geometry});

@@ -10,6 +10,7 @@
 #include "com/Error.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "DataSetPorter/Registration.h"
 #include "frame/channel/DeviceSession.h"
 #include "frame/channel/FaultScenario.h"
 #include "frame/channel/ParentChannel.h"
@@ -18,6 +19,7 @@
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
+#include "frame/program/FileBarView.h"
 #include "frame/program/HostSession.h"
 #include "frame/program/Interruption.h"
 #include "frame/program/PageStep.h"
@@ -73,6 +75,7 @@ void registerClasses() {
     StreamPort::registerClasses(registry);
     PandevDtm::registerClasses(registry);
     PandevControls::registerClasses(registry);
+    DataSetPorter::registerClasses(registry);
 }
 
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
@@ -147,11 +150,17 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
     return hosted != 0 ? hosted : code;
 }
 
-// Takes the page steps ("--KIND ARG" of a known kind) out of the arguments after "page", in their
-// order, and leaves the rest to the command line parser. False, with the reason, for a step
-// without its argument or with an argument of another shape.
+// The filebar subcommand: the file bar on its stand-in host, driven by the steps and printed.
+int runFileBarJob(const HostJob& job, const frame::FileBarJob& fileBar) {
+    return runHosted(job, [&](HostSession& dtm) { return frame::FileBarView(dtm, fileBar).run(); });
+}
+
+// Takes the page steps ("--KIND ARG" of a known kind, "--KIND" of a kind without argument) out of
+// the arguments after "page" or "filebar", in their order, and leaves the rest to the command line
+// parser. False, with the reason, for a step without its argument or with an argument of another
+// shape.
 bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>& steps, std::string& error) {
-    if (args.empty() || args.front() != "page")
+    if (args.empty() || (args.front() != "page" && args.front() != "filebar"))
         return true;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -160,11 +169,13 @@ bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>&
             rest.push_back(word);
             continue;
         }
-        if (i + 1 >= args.size()) {
+        const auto kind = std::string_view(word).substr(2);
+        const bool takesArgument = frame::PageStep::findKind(kind)->shape != frame::PageStep::Shape::None;
+        if (takesArgument && i + 1 >= args.size()) {
             error = word + " needs an argument";
             return false;
         }
-        auto step = frame::PageStep::parse(std::string_view(word).substr(2), args[++i], error);
+        auto step = frame::PageStep::parse(kind, takesArgument ? std::string_view(args[++i]) : std::string_view(), error);
         if (!step)
             return false;
         steps.push_back(std::move(*step));
@@ -387,19 +398,39 @@ int main(int argc, char** argv) {
     page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
     page->footer("Steps:\n" + frame::PageStep::usage());
 
+    frame::FileBarJob fileBarJob;
+    CLI::App* filebar = app.add_subcommand(
+        "filebar", "Places the editors' file bar on a stand-in editor after the main job's set-up (quietly):\n"
+                   "the bar takes the DTM's device type, language and project folder and looks for its file.\n"
+                   "Runs the steps in their order (--load PATH, --import PATH, --save, --press CAPTION,\n"
+                   "--answer), printing the bar's events and each file written; then prints the bar, its\n"
+                   "status panels and the folder's files. The host saves the text it loaded last, or an\n"
+                   "empty document. Exit code 0 when every step ran and the DTM closed.");
+    filebar->add_option("KIND", fileBarJob.kind, "The editor's kind of file")
+        ->required()
+        ->check(CLI::IsMember(std::vector<std::string>{"cmd", "app", "dgn"}));
+    filebar->add_option("--major", fileBarJob.major, "The major version the host gives (none: the bar takes 1)")
+        ->check(CLI::Range(1, 255));
+    filebar->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
+        ->check(CLI::ExistingFile);
+    filebar->footer("Steps:\n" + frame::PageStep::usage());
+
     int code = 0;
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string stepError;
-        if (!takePageSteps(args, pageJob.steps, stepError))
-            throw CLI::ValidationError("page", stepError);
+        std::vector<frame::PageStep> steps;
+        if (!takePageSteps(args, steps, stepError))
+            throw CLI::ValidationError(args.front(), stepError);
+        (!args.empty() && args.front() == "filebar" ? fileBarJob.steps : pageJob.steps) = std::move(steps);
         std::reverse(args.begin(), args.end());
         app.parse(args);
         if (!faultName.empty())
             hostJob.fault = frame::FaultScenario::parse(faultName);
         if (!pageSize.empty())
             pageJob.size = frame::PageStep::parseSize(pageSize);
-        code = *page     ? runPageJob(hostJob, pageJob)
+        code = *filebar  ? runFileBarJob(hostJob, fileBarJob)
+               : *page   ? runPageJob(hostJob, pageJob)
                : *device ? runDeviceJob(deviceJob)
                : *info   ? runInfoJob()
                : *upload ? runUploadJob(hostJob)

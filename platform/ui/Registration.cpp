@@ -17,6 +17,7 @@
 #include "ui/OptionButton.h"
 #include "ui/PictureBox.h"
 #include "ui/RichTextBox.h"
+#include "ui/StatusBar.h"
 #include "ui/TabDialog.h"
 #include "ui/TabStrip.h"
 #include "ui/TextBox.h"
@@ -60,6 +61,7 @@ void registerClasses(com::ClassRegistry& registry) {
     add<ListView>(registry, "MSComctlLib.ListView");
     add<TabDialog>(registry, "TabDlg.SSTab");
     add<CommonDialog>(registry, "MSComDlg.CommonDialog");
+    add<StatusBar>(registry, "MSComctlLib.StatusBar");
     registry.add(ButtonControl::kProgId, "", [] { return ButtonControl::create(); });
 }
 

@@ -86,3 +86,26 @@ TEST(Dispatchable, DerivedTablesOverrideAndInherit) {
 }
 
 } // namespace
+
+#include "com/DispIdTable.h"
+
+namespace {
+
+TEST(Dispatchable, MembersAreCalledByTheirDispIds) {
+    static const com::DispIdTable kIds = {{0x60030005, "Add"}, {0x68030000, "left"}, {0x68030001, "Name"}};
+    auto p = std::make_shared<Proportions>();
+    std::vector<Variant> args{int32_t(2), int32_t(3)};
+    EXPECT_EQ(kIds.invoke(*p, 0x60030005, args).toInt32(), 5);
+    EXPECT_EQ(args[0].toString(), "consumed") << "by reference, as by name";
+    kIds.invokePut(*p, 0x68030000, int32_t(9));
+    EXPECT_EQ(kIds.invoke(*p, 0x68030000).toInt32(), 9) << "get and put share the DISPID";
+    EXPECT_EQ(*kIds.name(0x68030001), "Name");
+    EXPECT_EQ(kIds.name(0x60030006), nullptr);
+    EXPECT_COM_ERROR(kIds.invoke(*p, 0x60030006), err::MemberNotSupported);
+    EXPECT_COM_ERROR(kIds.invokePut(*p, 0x68030001, "x"), err::WrongArgumentCount);
+    auto s = std::make_shared<Scaled>();
+    EXPECT_EQ(kIds.invoke(*s, 0x68030001).toString(), "Scaled") << "a derived class's member under the same DISPID";
+    EXPECT_COM_ERROR(com::DispIdTable({{1, "a"}, {1, "b"}}), err::InvalidProcedureCall);
+}
+
+} // namespace

@@ -112,3 +112,25 @@ TEST(Strings, CharactersAndPadding) {
 }
 
 } // namespace
+
+#include "com/TextEncodings.h"
+
+namespace {
+
+TEST(Strings, Latin1HoldsOnlyTheFirst256Characters) {
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    EXPECT_TRUE(isValidUtf8(latin1ToUtf8(every)));
+    EXPECT_EQ(utf8ToLatin1(latin1ToUtf8(every)), every);
+    EXPECT_EQ(latin1ToUtf8("\xE4"), "\xC3\xA4");
+    EXPECT_EQ(utf8ToLatin1("a\xE2\x82\xAC"), std::nullopt) << "the euro sign";
+    EXPECT_TRUE(isValidUtf8("\xC3\xA4\xEF\xBF\xBD\xF0\x9F\x98\x80 plain"));
+    for (const char* bad : {"\xE4", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "a\xFF", "\xF4\x90\x80\x80"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(isValidUtf8(bad));
+        EXPECT_EQ(utf8ToLatin1(bad), std::nullopt);
+    }
+}
+
+} // namespace

@@ -1,4 +1,7 @@
 #include "os/Files.h"
+#include "os/KeptFile.h"
+#include "os/SharedFiles.h"
+#include "os/LanguageNames.h"
 
 #include "com/Error.h"
 #include "TempFolder.h"
@@ -117,6 +120,51 @@ TEST(Files, LastModifiedIsTheLocalTimeOfTheLastChange) {
     fs::last_write_time(file, std::chrono::file_clock::from_sys(when));
     EXPECT_EQ(os::lastModified(file).toIso8601(), "2021-03-04T05:06:07");
     EXPECT_EQ(errorNumber([&] { os::lastModified(tmp.path() / "none"); }), 53);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Files, AKeptFileRefusesWritersUntilItIsClosed) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.write("kept.xml", "old");
+    {
+        const os::KeptFile kept(file);
+        EXPECT_EQ(errorNumber([&] { os::writeSharedFile(file, "new"); }), com::err::PermissionDenied);
+        EXPECT_EQ(os::readFile(file), "old") << "a refused writer truncates nothing";
+        const os::KeptFile second(file);
+        EXPECT_EQ(second.readAll(), "old") << "readers share the file";
+    }
+    os::writeSharedFile(file, "new");
+    EXPECT_EQ(os::readFile(file), "new");
+    EXPECT_EQ(errorNumber([&] { os::KeptFile missing(tmp.path() / "none.xml"); }), com::err::FileNotFound);
+}
+
+TEST(Files, AReadOnlyFileRefusesWritersAndMovesKeepTheirTarget) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.write("a.xml", "a");
+    os::setReadOnlyFile(file, true);
+    EXPECT_TRUE(os::isReadOnlyFile(file));
+    EXPECT_EQ(errorNumber([&] { os::writeSharedFile(file, "b"); }), com::err::PathFileAccessError);
+    os::setReadOnlyFile(file, false);
+    EXPECT_FALSE(os::isReadOnlyFile(file));
+    os::writeSharedFile(tmp.path() / "new.xml", "n");
+    EXPECT_EQ(os::readFile(tmp.path() / "new.xml"), "n");
+
+    EXPECT_EQ(errorNumber([&] { os::moveFile(file, tmp.path() / "new.xml"); }), com::err::FileAlreadyExists);
+    os::moveFile(file, tmp.path() / "a.old");
+    EXPECT_FALSE(os::fileExists(file));
+    EXPECT_EQ(os::readFile(tmp.path() / "a.old"), "a");
+    EXPECT_EQ(errorNumber([&] { os::moveFile(file, tmp.path() / "b.old"); }), com::err::FileNotFound);
+}
+
+TEST(Files, NativeLanguageNamesGoByThePrimaryLanguage) {
+    EXPECT_EQ(os::nativeLanguageName(9), "English");
+    EXPECT_EQ(os::nativeLanguageName(1033), "English");
+    EXPECT_EQ(os::nativeLanguageName(1031), "Deutsch");
+    EXPECT_EQ(os::nativeLanguageName(1036), "fran\u00E7ais");
+    EXPECT_EQ(os::nativeLanguageName(1023), "");
 }
 
 } // namespace

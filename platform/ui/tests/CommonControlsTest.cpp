@@ -10,10 +10,13 @@
 #include "ui/Picture.h"
 #include "ui/Registration.h"
 #include "ui/RichTextBox.h"
+#include "ui/StatusBar.h"
 #include "ui/UserControl.h"
 #include "ui/VScrollBar.h"
 
 #include "com/ClassRegistry.h"
+#include "com/Conversions.h"
+#include "com/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,26 @@ TEST(CommonControlsTest, EachIsCreatedByItsProgId) {
         EXPECT_EQ(control->typeName(), c.typeName);
         EXPECT_TRUE(control->hasMember("Visible") && control->hasMember("hWnd") && control->hasMember("SetFocus"));
     }
+}
+
+TEST(CommonControlsTest, AStatusBarShowsItsPanelsByPosition) {
+    registerClasses(com::ClassRegistry::instance());
+    auto page = std::make_shared<UserControl>();
+    const auto bar = std::dynamic_pointer_cast<StatusBar>(page->Controls().Add("MSComctlLib.StatusBar", "StatusBar1"));
+    ASSERT_TRUE(bar) << "a control added by ProgID starts hidden";
+    EXPECT_EQ(bar->align(), StatusBar::kAlignBottom);
+    bar->Panels()->Add(0, "", "Message");
+    bar->Panels()->Add(0, "", "User Role");
+    bar->Panels()->Add()->setPicture(Picture::embedded("Logo", 71, 28));
+    // By name, as a host writes Panels(1).Text and reads Panels(2).Width.
+    const auto first = bar->Panels()->Item(1);
+    first->invokePut("Text", "Saved \"a\"");
+    first->invokePut("Width", 3000.0f);
+    EXPECT_EQ(first->width(), 3000.0f);
+    EXPECT_EQ(com::CSng(bar->Panels()->Item(2)->invoke("Width")), StatusBarPanel::kDefaultWidth);
+    EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  StatusBar StatusBar1 hidden\n    | Saved \\\"a\\\" | User Role | [Logo 71x28] |\n");
+    EXPECT_THROW(first->setWidth(-1), com::Error);
+    EXPECT_THROW(bar->setAlign(5), com::Error);
 }
 
 } // namespace

@@ -318,3 +318,34 @@ TEST(Document, NodesOutOfTheTreeLiveOnlyWhileAHandleReachesThem) {
 
 } // namespace
 } // namespace xml
+
+#include "xml/PlainText.h"
+
+namespace xml {
+namespace {
+
+TEST(Document, PlainTextKeepsTheDeclarationWithoutItsEncoding) {
+    struct Case {
+        const char* text;
+        const char* plain; // empty: it does not parse
+    };
+    const Case kCases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Texts>\r\n  <T a=\"\xC3\xA4\"/>\r\n</Texts>\r\n",
+         "<?xml version=\"1.0\"?>\r\n<Texts><T a=\"\xC3\xA4\"/></Texts>\r\n"},
+        {"<?xml version=\"1.0\"?><Texts/>", "<?xml version=\"1.0\"?>\r\n<Texts/>\r\n"},
+        {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?><Texts/>",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<Texts/>\r\n"},
+        // Not validated, whatever schema it names.
+        {"<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" nonsense=\"1\"/>",
+         "<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" nonsense=\"1\"/>\r\n"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE T [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><T>&e;</T>", ""},
+        {"<Texts>", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(plainText(c.text), c.plain);
+    }
+}
+
+} // namespace
+} // namespace xml

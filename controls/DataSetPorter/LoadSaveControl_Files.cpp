@@ -1,0 +1,216 @@
+// The file operations of the file bar: the initialisation search, Load, Import, the Save action,
+// the writing of the host's document, the kept file and the move of an old-named file.
+#include "DataSetPorter/LoadSaveControl.h"
+
+#include "DescriptionReader/CSVD_parser.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "xml/PlainText.h"
+
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "os/Files.h"
+#include "os/KeptFile.h"
+#include "os/SharedFiles.h"
+#include "os/Paths.h"
+
+namespace DataSetPorter {
+
+namespace {
+
+constexpr const char* kSource = "LoadSaveControl";
+constexpr const char* kPlainDeclaration = "<?xml version=\"1.0\"?>";
+constexpr const char* kLatin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+
+std::vector<std::string> fileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& file : os::filesOfFolder(os::nativePath(folder)))
+        names.push_back(file.filename().string());
+    return names;
+}
+
+bool hasSeparator(std::string_view path) { return path.find_first_of("\\/") != std::string_view::npos; }
+
+} // namespace
+
+// --- the kept file ---
+
+void LoadSaveControl::keep(const std::string& path) {
+    closeKeptFile();
+    m_keptFile = std::make_unique<os::KeptFile>(os::nativePath(path));
+}
+
+void LoadSaveControl::closeKeptFile() { m_keptFile.reset(); }
+
+void LoadSaveControl::showReadOnlyInformation(const std::string& path) {
+    if (os::isReadOnlyFile(os::nativePath(path)) && m_objMessageHandler)
+        m_objMessageHandler->ShowError(text(1253) + "\r\n(" + path + ")", "");
+}
+
+// --- the initialisation search ---
+
+// The file's text when it opens and is not empty; the file is then the kept file.
+std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& path) {
+    std::optional<std::string> found;
+    com::resumeNext([&] {
+        keep(path);
+        std::string fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+        if (!fileText.empty())
+            found = std::move(fileText);
+    });
+    if (!found)
+        closeKeptFile();
+    return found;
+}
+
+void LoadSaveControl::FindEditorFile() {
+    std::optional<std::string> pick;
+    com::resumeNext([&] { pick = EditorFiles::Pick(fileNames(m_strFolder), identity(), m_bLegacyName); });
+    std::string path;
+    std::optional<std::string> fileText;
+    if (pick) {
+        path = m_strFolder + "\\" + *pick;
+        fileText = readEditorFile(path);
+    }
+    if (!fileText) {
+        EditorFileIdentity first = identity();
+        first.majorVersion = 1;
+        path = m_strFolder + "\\" + EditorFiles::Name(first);
+        fileText = readEditorFile(path);
+    }
+    if (!fileText)
+        return;
+    com::resumeNext([&] { showReadOnlyInformation(path); });
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(path, text(1300) + " ")); });
+    std::string eventPath = path;
+    LoadButtonClick.raise(eventPath, *fileText);
+    m_strWorkingName = path;
+    m_strCurrentFile = path;
+}
+
+// --- Load and Import ---
+
+std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
+    std::string filter = "Editor files (*_" + m_strEditSuffix + ".xml)|*_" + m_strEditSuffix + ".xml|";
+    if (offerDescriptions && com::equalsNoCase(m_strEditSuffix, "cmd"))
+        filter += "SVD files (*.svd)|*.svd|";
+    filter += "XML files (*.xml)|*.xml|All files (*.*)|*.*";
+    CommonDialog1->setDialogTitle(kDialogTitle);
+    CommonDialog1->setInitDir(m_strFolder);
+    CommonDialog1->setFileName(EditorFiles::Name(identity()));
+    CommonDialog1->setFlags(ui::CommonDialog::kHideReadOnly | ui::CommonDialog::kFileMustExist);
+    CommonDialog1->setFilter(filter);
+    CommonDialog1->setCancelError(true);
+    if (com::trap([&] { CommonDialog1->ShowOpen(); }))
+        return std::nullopt;
+    return CommonDialog1->fileName();
+}
+
+std::string LoadSaveControl::plainXmlText(const std::string& path) {
+    return xml::plainText(EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))));
+}
+
+void LoadSaveControl::LoadButton_Click() {
+    // Every failure ends the action silently; what was done so far stays done.
+    com::resumeNext([&] {
+        auto path = chooseFile(true);
+        if (!path)
+            return;
+        m_strWorkingName = *path;
+        m_bLegacyName = EditorFiles::IsOldName(*path);
+        std::string fileText;
+        const auto dot = path->rfind('.');
+        if (dot != std::string::npos && com::equalsNoCase(std::string_view(*path).substr(dot + 1), "svd")) {
+            auto parser = std::make_shared<DescriptionReader::CSVD_parser>();
+            parser->Initialize(m_objSchemaCache);
+            fileText = parser->Parse(*path);
+            // A converted description is no editor file: it is saved only after the next initialisation.
+            m_bSaveLocked = true;
+            SaveButton->setEnabled(false);
+        } else {
+            closeKeptFile();
+            fileText = plainXmlText(*path);
+            keep(*path);
+            showReadOnlyInformation(*path);
+        }
+        m_bRenameOnSave = EditorFiles::IsOldName(*path);
+        m_strRenameSource = *path;
+        m_strCurrentFile = *path;
+        LoadButtonClick.raise(*path, fileText);
+    });
+}
+
+void LoadSaveControl::ImportButton_Click() {
+    com::resumeNext([&] {
+        auto path = chooseFile(false);
+        if (!path)
+            return;
+        std::string fileText = plainXmlText(*path);
+        StatusBarMessage(FitStringToMessageStatusBar(*path, text(1300) + " "));
+        ImportButtonClick.raise(*path, fileText);
+    });
+}
+
+// --- Save ---
+
+void LoadSaveControl::SaveButton_Click() { SaveAs(); }
+
+void LoadSaveControl::SaveAs() {
+    const std::string name = EditorFileName();
+    if (name.empty())
+        return;
+    m_strWorkingName = EditorFiles::ConvertOldFileName(m_strFolder + "\\" + name);
+    StatusBarMessage(FitStringToMessageStatusBar(m_strWorkingName, text(1305) + " "));
+    m_bSavedDuringEvent = false;
+    std::string eventPath = m_strWorkingName;
+    SaveButtonClick.raise(eventPath);
+    // The old-named file goes only once its data lie in the new file; else it would be lost to
+    // the lookup, which never reads ".old" files.
+    if (!m_bRenameOnSave || !m_bSavedDuringEvent)
+        return;
+    const auto target = EditorFiles::OldFilePath(m_strRenameSource);
+    if (target && com::resumeNext([&] { os::moveFile(os::nativePath(m_strRenameSource), os::nativePath(*target)); }))
+        m_bRenameOnSave = false;
+}
+
+bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
+    if (!hasSeparator(m_strSaveFileName))
+        m_strSaveFileName = m_strFolder + "\\" + m_strSaveFileName;
+    m_strSaveFileName = EditorFiles::ConvertOldFileName(m_strSaveFileName);
+    const std::string path = m_strSaveFileName;
+    closeKeptFile();
+    XmlFile = com::Replace(XmlFile, kPlainDeclaration, kLatin1Declaration);
+    const auto failure = com::trap([&] {
+        const auto bytes = EditorFiles::EncodeFileText(XmlFile);
+        if (!bytes)
+            com::raise(com::err::InvalidProcedureCall, kSource,
+                       "The text holds a character that its declared encoding ISO-8859-1 cannot hold");
+        os::writeSharedFile(os::nativePath(path), *bytes + "\r\n");
+        keep(path);
+    });
+    if (failure) {
+        reportWriteFailure(path, *failure);
+        return false;
+    }
+    // The written file is the editor's file now: its next save must not warn about itself.
+    m_strCurrentFile = path;
+    m_bSavedDuringEvent = true;
+    StatusBarMessage(text(1301) + " " + path);
+    FileWritten.raise(path);
+    return true;
+}
+
+void LoadSaveControl::reportWriteFailure(const std::string& path, const com::Error& error) {
+    closeKeptFile();
+    if (m_objMessageHandler) {
+        if (error.number() == com::err::PermissionDenied)
+            m_objMessageHandler->ShowMessage(text(1254) + "\r\n" + text(1255), "");
+        else if (error.number() == com::err::PathFileAccessError)
+            m_objMessageHandler->ShowMessage(text(1253) + "\r\n" + text(1255), "");
+        else
+            m_objMessageHandler->ShowMessage(error.description(), "");
+    }
+    StatusBarMessage(text(1302) + " " + path + " - " + error.description());
+}
+
+} // namespace DataSetPorter

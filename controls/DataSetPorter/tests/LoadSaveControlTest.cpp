@@ -1,0 +1,338 @@
+// The file bar as its hosts meet it: a stand-in host that saves what it last loaded, the bar's
+// texts "T<n>" from a resource folder of language 1031, and an editor folder in a temporary folder.
+#include "DataSetPorter/LoadSaveControl.h"
+
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "ui/HelpViewer.h"
+#include "ui/UserInput.h"
+#include "xml/SchemaCache.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "os/Files.h"
+#include "os/KeptFile.h"
+#include "os/SharedFiles.h"
+#include "os/Paths.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DataSetPorter {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kHelpViewerReset = testenv::resetAfterEachTest([] {
+    ui::HelpViewer::reset();
+    ui::CommonDialog::setChooser({});
+});
+
+constexpr const char* kPlainText = "<?xml version=\"1.0\"?><Texts/>";
+
+class LoadSaveControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path program = testenv::folder().path() / "program" / "bin";
+        std::string texts = "<Resources languageId=\"1031\">";
+        for (int id = 1100; id <= 1310; ++id)
+            texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
+        os::createFolderChain(program / "EditorResources");
+        os::writeFile(program / "EditorResources" / "1031.xml", texts + "</Resources>");
+        os::createFolderChain(program.parent_path() / "Help");
+        os::writeFile(program.parent_path() / "Help" / "HARTKitwright1031.chm", "help");
+        testenv::setProgramFolder(program);
+        os::createFolderChain(project);
+        server->SetLanguageId(1031);
+        connections.push_back(bar->LoadButtonClick.connect([this](std::string& path, std::string& text) {
+            events.push_back("Load " + path);
+            hostText = text;
+        }));
+        connections.push_back(bar->ImportButtonClick.connect([this](std::string& path, std::string& text) {
+            events.push_back("Import " + path);
+            hostText = text;
+        }));
+        connections.push_back(bar->SaveButtonClick.connect([this](std::string& path) {
+            events.push_back("Save " + path);
+            if (!hostSaves)
+                return;
+            bar->SetSaveXmlFileName(path);
+            std::string text = hostText;
+            saved.push_back(bar->SaveXmlFile(text));
+        }));
+        connections.push_back(bar->DeviceTypeChanged.connect(
+            [this](int16_t& code) { events.push_back("DeviceTypeChanged " + std::to_string(code)); }));
+        connections.push_back(bar->MfrIdChanged.connect(
+            [this](int16_t& id) { events.push_back("MfrIdChanged " + std::to_string(id)); }));
+    }
+
+    bool init(const std::string& suffix, int16_t major, int16_t mfr = 17, int16_t dtc = 12) {
+        bar->setEditSuffix(suffix);
+        if (major != 0)
+            bar->setXmlMajorversion(major);
+        return bar->LoadSave_Initialize(server, messages, folder(), cache, mfr, dtc);
+    }
+    std::string folder() const { return project.string(); }
+    std::string pathOf(const std::string& name) const { return folder() + "\\" + name; }
+    fs::path file(const std::string& name) const { return project / name; }
+    std::string panel(long i) const { return bar->StatusBar1->Panels()->Item(i)->text(); }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const auto& m : messages->Messages())
+            out.push_back(m.text + " | " + m.caption);
+        return out;
+    }
+    void chooseOnce(const std::string& path) {
+        ui::CommonDialog::setChooser([path](const ui::CommonDialog::Request&) { return path; });
+    }
+
+    const fs::path project = testenv::folder().path() / "project";
+    std::shared_ptr<plinth::ResourceServer> server = std::make_shared<plinth::ResourceServer>();
+    std::shared_ptr<plinth::UserMessageService> messages = std::make_shared<plinth::UserMessageService>();
+    std::shared_ptr<xml::SchemaCache> cache = std::make_shared<xml::SchemaCache>();
+    std::shared_ptr<LoadSaveControl> bar = LoadSaveControl::create();
+    std::vector<com::Connection> connections;
+    std::vector<std::string> events;
+    std::string hostText = kPlainText;
+    bool hostSaves = true;
+    std::vector<bool> saved;
+};
+
+TEST_F(LoadSaveControlTest, ANewFileIsNamedByTheFieldsAndSavedTwiceWithoutWarning) {
+    EXPECT_TRUE(init("dgn", 2));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(bar->SaveButton->enabled());
+    EXPECT_EQ(bar->actXmlFileName(), "17_12_2_1031_dgn.xml");
+    EXPECT_EQ(bar->languageCode(), 1031);
+    EXPECT_EQ(bar->LanguageComboBox->text(), "Deutsch");
+    EXPECT_EQ(bar->LoadButton->caption(), "T1106") << "localised";
+
+    bar->SaveAs();
+    const std::string path = pathOf("17_12_2_1031_dgn.xml");
+    EXPECT_EQ(events, std::vector<std::string>{"Save " + path});
+    EXPECT_EQ(saved, std::vector<bool>{true});
+    EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Texts/>\r\n");
+    EXPECT_EQ(panel(1), "T1301 " + path);
+    EXPECT_TRUE(bar->keepsFile());
+
+    bar->SaveAs();
+    EXPECT_EQ(saved, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(shown().empty()) << "the written file is the bar's own";
+    EXPECT_EQ(os::filesOfFolder(project).size(), 1u);
+}
+
+TEST_F(LoadSaveControlTest, TheSearchLoadsTheVersionedFileElseTheOldOne) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        int16_t major;
+        std::string loaded; // empty: nothing found
+    } kCases[] = {
+        {"versioned beside old", {{"17_12_1_1031_cmd.xml", "<A/>"}, {"17_12_1031_cmd.xml", "<B/>"}}, 1, "17_12_1_1031_cmd.xml"},
+        {"no major given", {{"17_12_1_1031_cmd.xml", "<A/>"}, {"17_12_1031_cmd.xml", "<B/>"}}, 0, "17_12_1031_cmd.xml"},
+        {"no major, no old file", {{"17_12_1_1031_cmd.xml", "<A/>"}}, 0, "17_12_1_1031_cmd.xml"},
+        {"an empty file", {{"17_12_1_1031_cmd.xml", ""}}, 1, ""},
+        {"another version only", {{"17_12_3_1031_cmd.xml", "<A/>"}}, 2, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, text] : c.files)
+            os::writeFile(file(name), text);
+        bar = LoadSaveControl::create();
+        events.clear();
+        SetUp();
+        EXPECT_TRUE(init("cmd", c.major));
+        if (c.loaded.empty()) {
+            EXPECT_TRUE(events.empty());
+            EXPECT_FALSE(bar->keepsFile());
+        } else {
+            EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf(c.loaded)});
+            EXPECT_EQ(panel(1), "T1300 " + pathOf(c.loaded));
+            EXPECT_EQ(bar->currentFile(), pathOf(c.loaded));
+            EXPECT_TRUE(bar->keepsFile());
+        }
+        bar->LoadSave_Release();
+        fs::remove_all(project);
+        fs::create_directories(project);
+    }
+}
+
+TEST_F(LoadSaveControlTest, TheFieldsTakeOnlyWhatTheyCanHold) {
+    init("cmd", 1);
+    bool hcf = false;
+    for (int32_t i = 0; i < bar->MfrIdComboBox->listCount(); ++i)
+        if (bar->MfrIdComboBox->itemData(i) == 22)
+            hcf = bar->MfrIdComboBox->list(i) == "T1303";
+    EXPECT_TRUE(hcf) << "entry 22 shows text 1303";
+
+    for (const char* typed : {"256", "-1", "x", ""}) {
+        SCOPED_TRACE(typed);
+        messages->ClearMessages();
+        bar->DeviceTypeCodeTextBox->setText("");
+        ui::UserInput::type(*bar->DeviceTypeCodeTextBox, typed);
+        EXPECT_FALSE(ui::UserInput::focus(*bar->txtMajorVersion)) << "the focus stays";
+        EXPECT_EQ(bar->DeviceTypeCodeTextBox->text(), "");
+        EXPECT_EQ(shown(), std::vector<std::string>{"T1304 | "});
+        EXPECT_EQ(bar->deviceTypeCode(), 12);
+    }
+    bar->DeviceTypeCodeTextBox->setText("");
+    ui::UserInput::type(*bar->DeviceTypeCodeTextBox, "12.5\r");
+    EXPECT_EQ(bar->deviceTypeCode(), 12) << "halves to even";
+    EXPECT_TRUE(events.empty());
+    ui::UserInput::type(*bar->DeviceTypeCodeTextBox, "\b\b\b\b13\r");
+    EXPECT_EQ(events, std::vector<std::string>{"DeviceTypeChanged 13"});
+
+    // The major version typed resets the minor one; put from the host, it does not.
+    bar->setXMLMinorVersion(4);
+    bar->txtMajorVersion->setText("");
+    ui::UserInput::type(*bar->txtMajorVersion, "2\r");
+    EXPECT_EQ(bar->xmlMajorversion(), 2);
+    EXPECT_EQ(bar->xMLMinorVersion(), 0);
+    EXPECT_EQ(bar->txtMinorVersion->text(), "0");
+    bar->setXMLMinorVersion(4);
+    bar->setXmlMajorversion(3);
+    EXPECT_EQ(bar->xMLMinorVersion(), 4);
+}
+
+TEST_F(LoadSaveControlTest, AFileOfAnotherManufacturerIsNeverWrittenOverUnwarned) {
+    os::writeFile(file("17_12_1_1031_cmd.xml"), "<A/>");
+    os::writeFile(file("7_12_1_1031_cmd.xml"), "<B/>");
+    init("cmd", 1);
+    ASSERT_EQ(bar->currentFile(), pathOf("17_12_1_1031_cmd.xml"));
+    bar->setMfrId(7);
+    EXPECT_EQ(bar->actXmlFileName(), "");
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1260 | T1261"});
+    bar->SaveAs();
+    EXPECT_EQ(events.size(), 1u) << "no SaveButtonClick";
+    EXPECT_EQ(os::readFile(file("7_12_1_1031_cmd.xml")), "<B/>");
+}
+
+TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
+    os::writeFile(file("17_12_1031_cmd.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A t=\"\xE4\"/>");
+    init("cmd", 1, 0, 0);
+    chooseOnce(pathOf("17_12_1031_cmd.xml"));
+    ui::UserInput::click(*bar->LoadButton);
+    ASSERT_EQ(events, std::vector<std::string>{"Load " + pathOf("17_12_1031_cmd.xml")});
+    EXPECT_EQ(hostText, "<?xml version=\"1.0\"?>\r\n<A t=\"\xC3\xA4\"/>\r\n");
+
+    // The host's save fails: the data stay under the old name.
+    bar->setMfrId(17);
+    bar->setDeviceTypeCode(12);
+    hostSaves = false;
+    bar->SaveAs();
+    EXPECT_TRUE(os::fileExists(file("17_12_1031_cmd.xml")));
+    hostSaves = true;
+    bar->SaveAs();
+    EXPECT_EQ(saved, std::vector<bool>{true});
+    EXPECT_FALSE(os::fileExists(file("17_12_1031_cmd.xml")));
+    EXPECT_TRUE(os::fileExists(file("17_12_1031_cmd.old")));
+    EXPECT_EQ(os::readFile(file("17_12_1_1031_cmd.xml")),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<A t=\"\xE4\"/>\r\n\r\n");
+}
+
+TEST_F(LoadSaveControlTest, ADescriptionKeepsSaveDisabledUntilTheNextInitialisation) {
+    init("cmd", 1, 0, 0);
+    os::writeFile(file("device.svd"), "[GENERAL]\nVENDORID = \"7\"\n");
+    chooseOnce(pathOf("device.svd"));
+    ui::UserInput::click(*bar->LoadButton);
+    EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf("device.svd")});
+    EXPECT_FALSE(bar->keepsFile()) << "a description is no editor file";
+    bar->LockUnlockSaveSaveAsButton(true);
+    EXPECT_FALSE(bar->SaveButton->enabled());
+    bar->SaveAs();
+    EXPECT_EQ(saved, std::vector<bool>{true}) << "SaveAs still saves";
+    init("cmd", 1, 0, 0);
+    bar->LockUnlockSaveSaveAsButton(true);
+    EXPECT_TRUE(bar->SaveButton->enabled());
+}
+
+TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
+    init("dgn", 2);
+    const std::string path = pathOf("17_12_2_1031_dgn.xml");
+    os::writeFile(file("17_12_2_1031_dgn.xml"), "old");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+        std::string description;
+    };
+    const Case kCases[] = {
+        {"kept by another", kPlainText, "T1254\r\nT1255 | ", "Permission denied"},
+        {"read-only", kPlainText, "T1253\r\nT1255 | ", "Path/File access error"},
+        {"beyond ISO-8859-1", "<?xml version=\"1.0\"?><T a=\"\xE2\x82\xAC\"/>",
+         "The text holds a character that its declared encoding ISO-8859-1 cannot hold | ",
+         "The text holds a character that its declared encoding ISO-8859-1 cannot hold"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        messages->ClearMessages();
+        std::unique_ptr<os::KeptFile> kept;
+        if (std::string(c.name) == "kept by another")
+            kept = std::make_unique<os::KeptFile>(file("17_12_2_1031_dgn.xml"));
+        if (std::string(c.name) == "read-only")
+            os::setReadOnlyFile(file("17_12_2_1031_dgn.xml"), true);
+        bar->SetSaveXmlFileName("17_12_2_1031_dgn.xml");
+        std::string text = c.text;
+        EXPECT_FALSE(bar->SaveXmlFile(text));
+        EXPECT_EQ(shown(), std::vector<std::string>{c.message});
+        EXPECT_EQ(panel(1), "T1302 " + path + " - " + c.description);
+        EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), "old");
+        EXPECT_FALSE(bar->keepsFile());
+        os::setReadOnlyFile(file("17_12_2_1031_dgn.xml"), false);
+    }
+    // A text declared UTF-8 is written as UTF-8.
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><T a=\"\xE2\x82\xAC\"/>";
+    EXPECT_TRUE(bar->SaveXmlFile(text));
+    EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), text + "\r\n");
+}
+
+TEST_F(LoadSaveControlTest, HelpOpensTheEditorsTopicAndTheReleaseClosesIt) {
+    init("cmd", 1, 0, 0);
+    ui::UserInput::click(*bar->HelpButton);
+    ASSERT_EQ(ui::HelpViewer::calls().size(), 1u);
+    const auto& call = ui::HelpViewer::calls()[0];
+    EXPECT_TRUE(call.file.ends_with("\\..\\Help\\HARTKitwright1031.chm")) << call.file;
+    EXPECT_EQ(call.command, ui::HelpViewer::kHelpContext);
+    EXPECT_EQ(call.data, 3200);
+    EXPECT_NE(call.result, 0);
+    EXPECT_TRUE(bar->LoadSave_Release());
+    ASSERT_EQ(ui::HelpViewer::calls().size(), 2u);
+    EXPECT_EQ(ui::HelpViewer::calls()[1].command, ui::HelpViewer::kCloseAll);
+}
+
+TEST_F(LoadSaveControlTest, StatusTextsKeepTheEndOfALongPath) {
+    init("dgn", 1, 0, 0);
+    const std::string path = folder() + "\\" + std::string(200, 'p') + "\\17_12_2_1031_dgn.xml";
+    const std::string fitted = bar->FitStringToMessageStatusBar(path, "T1305 ");
+    EXPECT_TRUE(fitted.starts_with("T1305 ...")) << fitted;
+    EXPECT_TRUE(path.ends_with(fitted.substr(9))) << fitted;
+    EXPECT_LE(bar->TextWidth(fitted), bar->StatusBar1->Panels()->Item(1)->width());
+    EXPECT_EQ(bar->FitStringToMessageStatusBar("short", "T1305 "), "T1305 short");
+    // A panel too narrow for anything still gives an answer.
+    bar->StatusBar1->Panels()->Item(1)->setWidth(10);
+    EXPECT_EQ(bar->FitStringToMessageStatusBar(path, "T1305 "), "T1305 ...");
+}
+
+TEST_F(LoadSaveControlTest, HostsReachTheMembersByDispId) {
+    const auto& ids = LoadSaveControl::dispIds();
+    ids.invokePut(*bar, LoadSaveControl::kEditSuffix, "app");
+    ids.invokePut(*bar, LoadSaveControl::kXmlMajorVersion, int16_t(4));
+    std::vector<com::Variant> args{com::Variant(server), com::Variant(messages), folder(), com::Variant(cache),
+                                   int16_t(17), int16_t(12)};
+    EXPECT_TRUE(com::CBool(ids.invoke(*bar, LoadSaveControl::kLoadSaveInitialize, args)));
+    EXPECT_EQ(com::CStr(ids.invoke(*bar, LoadSaveControl::kActXmlFileName)), "17_12_4_1031_app.xml");
+    std::vector<com::Variant> message{"hello"};
+    ids.invoke(*bar, LoadSaveControl::kStatusBarMessage, message);
+    EXPECT_EQ(panel(1), "hello");
+    EXPECT_THROW(ids.invoke(*bar, LoadSaveControl::kSaveAsButtonClickEvent), com::Error) << "an event is no member";
+}
+
+} // namespace
+} // namespace DataSetPorter

@@ -1,0 +1,65 @@
+#include "os/KeptFile.h"
+
+#include "com/Error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace os {
+
+namespace {
+
+constexpr const char* kSource = "KeptFile";
+
+[[noreturn]] void failWith(int error, const std::filesystem::path& path) {
+    com::raiseFileError(std::error_code(error, std::generic_category()), kSource, path.string());
+}
+
+} // namespace
+
+KeptFile::KeptFile(const std::filesystem::path& path) : m_path(path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        com::raiseFileError(com::err::FileNotFound, kSource, path.string());
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        failWith(errno, path);
+    // A shared lock: other keepers may read too, a writer's exclusive lock is refused.
+    if (::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        if (error == EWOULDBLOCK)
+            com::raiseFileError(com::err::PermissionDenied, kSource, path.string());
+        failWith(error, path);
+    }
+}
+
+KeptFile::~KeptFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string KeptFile::readAll() const {
+    std::string bytes;
+    char block[64 * 1024];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, block, sizeof block, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failWith(errno, m_path);
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(block, static_cast<std::size_t>(got));
+        offset += got;
+    }
+}
+
+} // namespace os
