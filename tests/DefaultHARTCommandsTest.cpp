@@ -34,7 +34,9 @@ constexpr Listed kCommands[] = {
     {17, fdt_write},  {18, fdt_write},  {19, fdt_write},  {20, fdt_read},   {22, fdt_write},
     {34, fdt_write},  {35, fdt_write},  {38, fdt_action}, {40, fdt_action}, {41, fdt_action}, {42, fdt_action},
     {44, fdt_write},  {47, fdt_write},  {48, fdt_read},   {49, fdt_write},  {89, fdt_write},
-    {90, fdt_read},   {512, fdt_read},  {513, fdt_write},
+    {90, fdt_read},   {95, fdt_read},   {512, fdt_read},  {513, fdt_write},
+    {768, fdt_write}, {769, fdt_read},  {771, fdt_write}, {772, fdt_read},  {773, fdt_write},
+    {774, fdt_read},  {778, fdt_read},  {779, fdt_read},
 };
 
 // The fixed command lists of the online actions and the single steps of the pages.

@@ -17,6 +17,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
      "yes|no|ok|cancel"},
+    {"press", PageStep::Shape::Word, "CAPTION     click the button bar's button of that caption (Apply, OK, ...)"},
 };
 
 bool validName(std::string_view name) {
