@@ -5,6 +5,7 @@
 #include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/MessageBox.h"
+#include "ui/TextBox.h"
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
@@ -106,8 +107,15 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     const int16_t shift = step.ctrl ? kCtrlMask : 0;
     if (step.kind == "click")
         ui::UserInput::click(*control);
-    else if (step.kind == "type")
+    else if (step.kind == "type") {
+        // A user types over what a box shows: its text is selected first.
+        const auto box = std::dynamic_pointer_cast<ui::TextBox>(control);
+        if (box && ui::UserInput::focus(*box)) {
+            box->setSelStart(0);
+            box->setSelLength(static_cast<int32_t>(box->text().size()));
+        }
         ui::UserInput::type(*control, step.text);
+    }
     else if (step.kind == "drag") {
         const auto target = find(*m_page, step.target);
         if (!target) {

@@ -262,27 +262,42 @@ bool WirelessCnfgControl::PrepareToRelease() {
 
 // --- reads ---
 
-void WirelessCnfgControl::sendRead(int16_t command, PandevCommand::Fdt_entryPoint entryPoint) {
-    const std::string frame = m_objParameterManager->CommandGenerator()->GenericCommandFrameDocument(
-        command, "0", entryPoint, false, 0, false, true, kWirelessId);
-    if (frame.empty())
+std::string WirelessCnfgControl::readFrame(int16_t command, PandevCommand::Fdt_entryPoint entryPoint) {
+    return m_objParameterManager->CommandGenerator()->GenericCommandFrameDocument(command, "0", entryPoint, false, 0,
+                                                                                  false, true, kWirelessId);
+}
+
+// A command the device type's definitions lack is sent nowhere: the others are sent as one
+// sequence (its ends marked), and with none to send the wait ends at once, since no completion
+// would ever end it.
+void WirelessCnfgControl::sendReads(const std::vector<int16_t>& commands) {
+    std::vector<int16_t> defined;
+    for (const int16_t command : commands)
+        if (!readFrame(command, PandevCommand::fdt_only).empty())
+            defined.push_back(command);
+    if (defined.empty()) {
+        endWait();
         return;
-    m_objParameterManager->SendGenericCommand(frame, PandevDtm::EmptyVariablesDocument(), "");
+    }
+    for (size_t i = 0; i < defined.size(); ++i) {
+        const auto entryPoint = defined.size() == 1 ? PandevCommand::fdt_only
+                                : i == 0            ? PandevCommand::fdt_first
+                                : i + 1 == defined.size() ? PandevCommand::fdt_last
+                                                          : PandevCommand::fdt_intermediate;
+        m_objParameterManager->SendGenericCommand(readFrame(defined[i], entryPoint), PandevDtm::EmptyVariablesDocument(),
+                                                  "");
+    }
 }
 
 void WirelessCnfgControl::ReadWirelessData() {
-    sendRead(kReadJoinStatus, PandevCommand::fdt_first);
-    sendRead(kReadJoinMode, PandevCommand::fdt_intermediate);
-    sendRead(kReadNetworkId, PandevCommand::fdt_intermediate);
-    sendRead(kReadBatteryLife, PandevCommand::fdt_intermediate);
-    sendRead(kReadDeviceHealth, PandevCommand::fdt_last);
+    sendReads({kReadJoinStatus, kReadJoinMode, kReadNetworkId, kReadBatteryLife, kReadDeviceHealth});
 }
 
 void WirelessCnfgControl::CmdReadJoinStatus_Click() {
     DisableEntry();
     buttonBar()->StatusText(text(kReadingText));
     buttonBar()->Busy(true);
-    sendRead(kReadJoinStatus, PandevCommand::fdt_only);
+    sendReads({kReadJoinStatus});
 }
 
 // --- what the parameter manager reports ---

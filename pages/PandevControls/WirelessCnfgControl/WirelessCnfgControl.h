@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PandevControls {
 
@@ -114,7 +115,8 @@ private:
     void enableEntryWhenAdmitted();
     // The wait for a completion is over, whichever way it ended.
     void endWait();
-    void sendRead(int16_t command, PandevCommand::Fdt_entryPoint entryPoint);
+    std::string readFrame(int16_t command, PandevCommand::Fdt_entryPoint entryPoint);
+    void sendReads(const std::vector<int16_t>& commands);
     void ReadWirelessData();
     std::string codeTableText(const std::string& name, const com::Variant& value);
     void showTimer(ui::Label& label, const std::string& name);

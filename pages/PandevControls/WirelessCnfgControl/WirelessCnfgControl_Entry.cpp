@@ -89,6 +89,9 @@ void WirelessCnfgControl::txtJoinKey_Change(int index) {
     auto& box = *boxes[static_cast<size_t>(index)];
     if (box.text().size() < kKeySectionLength)
         return;
+    // A full section is part of the key: masked wherever it might be shown or traced from now on.
+    if (IsHexText(com::UCase(box.text())))
+        os::SecretTexts::add(box.text());
     CheckJoinKeyChanged(box);
     if (index + 1 < kKeyBoxes)
         boxes[static_cast<size_t>(index) + 1]->SetFocus();
