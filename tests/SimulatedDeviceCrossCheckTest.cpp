@@ -19,10 +19,12 @@ using namespace PandevCommand;
 using frame::HartBytes;
 using frame::HartFrame;
 using frame::SimulatedHartDevice;
+using frame::SimulatedHartProfile;
 
 namespace {
 
 constexpr int kFirstExtendedCommand = 256;
+constexpr int kFirstWirelessCommand = 768;
 
 bool isConstant(std::string_view name) {
     const auto first = name.find_first_not_of(' ');
@@ -62,7 +64,7 @@ protected:
                 ADD_FAILURE() << name << " has no parameter";
                 continue;
             }
-            if (name == "CMD_NUM" || name == "CMD_NUM_513") {
+            if (name == "CMD_NUM" || name == "CMD_NUM_513" || name == "EXTENDED_CMD_NUM") {
                 const int number = command.commandNumber();
                 data.insert(data.end(), {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)});
             } else if (defined->dataType() == fdt_date) {
@@ -91,7 +93,11 @@ TEST_F(SimulatedDeviceCrossCheck, EveryDefaultCommandIsAnsweredInTheDefinedLengt
     for (const auto& command : *m_root->HARTCommand()) {
         const int number = command->commandNumber();
         SCOPED_TRACE("command " + std::to_string(number));
-        SimulatedHartDevice device;
+        // The wireless commands are a wireless device's.
+        SimulatedHartProfile profile;
+        if (number >= kFirstWirelessCommand)
+            profile.deviceProfile = SimulatedHartProfile::kFirstWirelessProfile;
+        SimulatedHartDevice device(profile);
         HartFrame request;
         request.delimiter = HartFrame::kLongAddress | HartFrame::kMasterToDevice;
         const auto address = device.uniqueAddress();

@@ -156,6 +156,13 @@ ParameterListManager::Variable ParameterListManager::GetVariableByName(std::stri
 
 // --- Lists of variables, in the order of the variable set ---
 
+// The join key is written to the device only: the lists that are saved, exported, handed to the
+// frame or documented leave it out, whatever its definition says.
+bool ParameterListManager::isJoinKey(CommandArgs::CXML_Parameter& parameter) {
+    const auto variable = parameter.DtmVariable();
+    return variable && variable->name() == "KEY_VAL";
+}
+
 std::shared_ptr<fdt::VariableList> ParameterListManager::collect(
     std::string name, const std::function<bool(CommandArgs::CXML_Parameter&)>& keep, bool keyed) {
     auto list = std::make_shared<fdt::VariableList>();
@@ -177,14 +184,17 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::AllVariables() {
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetNonInternalParameter() {
     started(kListPrefix, "GetNonInternalParameter");
-    auto list = collect("External", [](CommandArgs::CXML_Parameter& p) { return !p.internal(); }, true);
+    auto list = collect(
+        "External", [](CommandArgs::CXML_Parameter& p) { return !p.internal() && !isJoinKey(p); }, true);
     ended(kListPrefix, "GetNonInternalParameter");
     return list;
 }
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() {
     started(kListPrefix, "GetExternalParameter");
-    auto list = collect("External", [](CommandArgs::CXML_Parameter& p) { return p.persistent() && !p.internal(); });
+    auto list = collect("External", [](CommandArgs::CXML_Parameter& p) {
+        return p.persistent() && !p.internal() && !isJoinKey(p);
+    });
     ended(kListPrefix, "GetExternalParameter");
     return list;
 }
@@ -201,7 +211,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter(
         value.setReadAccess(true);
         value.setWriteAccess(true);
     }
-    auto list = collect("Persistent", [](CommandArgs::CXML_Parameter& p) { return p.persistent(); });
+    auto list = collect("Persistent", [](CommandArgs::CXML_Parameter& p) { return p.persistent() && !isJoinKey(p); });
     ended(kManagerPrefix, "GetPersistentParameter");
     return list;
 }

@@ -173,6 +173,7 @@ private:
 
     Parameter find(std::string_view name);
     void addParameter(const Parameter& parameter);
+    static bool isJoinKey(CommandArgs::CXML_Parameter& parameter);
     // A new FDT variable list of the variables whose parameter passes keep, in set order.
     std::shared_ptr<fdt::VariableList> collect(std::string name,
                                                const std::function<bool(CommandArgs::CXML_Parameter&)>& keep,

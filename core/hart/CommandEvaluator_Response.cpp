@@ -8,6 +8,7 @@
 #include "core/dtm/FunctionManager.h"
 #include "core/hart/HARTVersion.h"
 #include "core/hart/OnlineRequestEntry.h"
+#include "core/hart/detail/JoinKey.h"
 #include "core/hart/detail/TraceStep.h"
 
 #include "PandevCommand/CXML_CmdResponseCode.h"
@@ -170,6 +171,11 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
         return false;
     }
     auto& list = *m_targetParameterList;
+    // The join key reaches the device and nowhere else: an answer that echoes it leaves the data
+    // set as it was.
+    for (long position = values->Count(); position >= 1; --position)
+        if (const auto& value = values->Item(position); value && value->name() == detail::kKeyValue)
+            values->Remove(position);
     if (m_auditTrailOn)
         writeAuditTrail(request, *values);
     if (m_lastCommandNumber == kIdentityCommand && !com::CBool(list.GetValueByName("ZEB_DEVICE_UPLOAD")))

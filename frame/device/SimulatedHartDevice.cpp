@@ -74,6 +74,14 @@ const SimulatedHartDevice::Command* SimulatedHartDevice::find(int number) {
         {95, 6, 0, false, &D::readStatistics},
         {512, 7, 0, false, &D::readCountryCode},
         {513, 7, 3, true, &D::writeCountryCode},
+        {768, 7, 16, true, &D::writeJoinKey, true},
+        {769, 7, 0, false, &D::readJoinStatus, true},
+        {771, 7, 5, true, &D::writeJoinMode, true},
+        {772, 7, 0, false, &D::readJoinMode, true},
+        {773, 7, 2, true, &D::writeNetworkId, true},
+        {774, 7, 0, false, &D::readNetworkId, true},
+        {778, 7, 0, false, &D::readBatteryLife, true},
+        {779, 7, 0, false, &D::readDeviceHealth, true},
     };
     static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
                                  [](const Command& a, const Command& b) { return a.number < b.number; }));
@@ -159,7 +167,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::execute(int number, const HartFr
 
 SimulatedHartDevice::Reply SimulatedHartDevice::run(int number, std::span<const uint8_t> request) {
     const Command* command = find(number);
-    if (!command || m_profile.revision < command->fromRevision)
+    if (!command || m_profile.revision < command->fromRevision || (command->wireless && !m_profile.isWireless()))
         return {kNotImplemented, {}};
     if (request.size() < command->requestBytes)
         return {kTooFewDataBytes, {}};

@@ -20,7 +20,9 @@ struct HartFrame;
 // address (short frame) and every command on its unique address (long frame); a frame for
 // another address, or a garbled one, gets no answer. It implements the universal commands and
 // the common-practice commands a DTM sends, and the extended commands 512 and 513 through
-// command 31; a command its revision lacks answers response code 64.
+// command 31; a command its revision lacks answers response code 64. A wireless device (device
+// profile 129 and above) also answers the wireless commands 768 to 779; a wired one answers them
+// with 64.
 //
 // Its encoders are its own (HartEncoding, HartFrame), so a fault in the DTM's packing or
 // decoding shows up as a mismatch instead of cancelling out.
@@ -89,6 +91,8 @@ private:
         // A write is refused in write-protect mode, and changes the configuration when it succeeds.
         bool isWrite;
         Handler handler;
+        // Answered only by a wireless device.
+        bool wireless = false;
     };
     static const Command* find(int number);
     static bool isWarning(uint8_t code);
@@ -151,6 +155,16 @@ private:
     Reply readCountryCode(std::span<const uint8_t> request);
     Reply writeCountryCode(std::span<const uint8_t> request);
     Reply trimLoopCurrent(std::span<const uint8_t> request, float fixedAt);
+
+    // SimulatedHartDevice_Wireless.cpp
+    Reply writeJoinKey(std::span<const uint8_t> request);
+    Reply readJoinStatus(std::span<const uint8_t> request);
+    Reply writeJoinMode(std::span<const uint8_t> request);
+    Reply readJoinMode(std::span<const uint8_t> request);
+    Reply writeNetworkId(std::span<const uint8_t> request);
+    Reply readNetworkId(std::span<const uint8_t> request);
+    Reply readBatteryLife(std::span<const uint8_t> request);
+    Reply readDeviceHealth(std::span<const uint8_t> request);
 
     // Index 1: the primary master, 0: the secondary.
     static constexpr int kMasters = 2;

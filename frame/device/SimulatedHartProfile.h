@@ -98,6 +98,30 @@ struct SimulatedHartProfile {
     // Country code (two letters) and SI-units control of commands 512 and 513.
     std::string countryCode = "US";
     uint8_t siUnitsOnly = 0;
+
+    // WirelessHART (commands 768 to 779), answered by a device of device profile 129 and above:
+    // the join settings the writes keep, what the device reports of its join state and health.
+    // Timers and the shed time in seconds.
+    static constexpr uint8_t kFirstWirelessProfile = 129;
+    uint16_t networkId = 0;
+    HartBytes joinKey = HartBytes(16, 0);
+    uint8_t joinMode = 2;
+    uint32_t joinShedTime = 0;
+    uint8_t wirelessMode = 0;
+    uint16_t joinStatus = 0;
+    uint8_t availableNeighbors = 0;
+    uint16_t advertisementsHeard = 0;
+    uint8_t joinAttempts = 0;
+    uint32_t joinRetryTimer = 0;
+    uint32_t networkSearchTimer = 0;
+    uint16_t batteryLife = 0;
+    uint16_t packetsGenerated = 0;
+    uint16_t packetsTerminated = 0;
+    uint8_t macMicFailures = 0;
+    uint8_t networkMicFailures = 0;
+    uint8_t powerStatus = 0;
+
+    bool isWireless() const { return deviceProfile >= kFirstWirelessProfile; }
 };
 
 } // namespace frame

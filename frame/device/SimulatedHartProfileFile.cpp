@@ -70,6 +70,22 @@ const Field kFields[] = {
     {"Status", "extended", &P::extendedStatus},
     {"Country", "code", &P::countryCode},
     {"Country", "siUnitsOnly", &P::siUnitsOnly},
+    {"Wireless", "networkId", &P::networkId},
+    {"Wireless", "joinMode", &P::joinMode},
+    {"Wireless", "joinShedTime", &P::joinShedTime},
+    {"Wireless", "wirelessMode", &P::wirelessMode},
+    {"Wireless", "joinStatus", &P::joinStatus},
+    {"Wireless", "availableNeighbors", &P::availableNeighbors},
+    {"Wireless", "advertisementsHeard", &P::advertisementsHeard},
+    {"Wireless", "joinAttempts", &P::joinAttempts},
+    {"Wireless", "joinRetryTimer", &P::joinRetryTimer},
+    {"Wireless", "networkSearchTimer", &P::networkSearchTimer},
+    {"Wireless", "batteryLife", &P::batteryLife},
+    {"Wireless", "packetsGenerated", &P::packetsGenerated},
+    {"Wireless", "packetsTerminated", &P::packetsTerminated},
+    {"Wireless", "macMicFailures", &P::macMicFailures},
+    {"Wireless", "networkMicFailures", &P::networkMicFailures},
+    {"Wireless", "powerStatus", &P::powerStatus},
 };
 
 [[noreturn]] void refuse(const std::filesystem::path& file, const std::string& why) {
@@ -174,6 +190,9 @@ SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path&
     const xml::Node status = root.selectSingleNode("Status");
     if (const xml::Node additional = status ? status.getNamedItem("additional") : xml::Node())
         profile.additionalStatus = hexBytes(additional.text(), file);
+    const xml::Node wireless = root.selectSingleNode("Wireless");
+    if (const xml::Node key = wireless ? wireless.getNamedItem("joinKey") : xml::Node())
+        profile.joinKey = hexBytes(key.text(), file);
     if (const xml::Node variables = root.selectSingleNode("Variables"))
         readVariables(profile, variables, file);
     return profile;

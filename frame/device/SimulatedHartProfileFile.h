@@ -17,6 +17,7 @@ namespace frame {
 //       <Variable code="0" classification="65" units="12" value="125"/>
 //     </Variables>
 //     <Status device="0" additional="0100000000000000"/>
+//     <Wireless networkId="1229" joinStatus="1025" joinRetryTimer="42"/>
 //   </SimulatedHartDevice>
 class SimulatedHartProfileFile {
 public:

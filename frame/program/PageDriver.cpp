@@ -1,11 +1,15 @@
 #include "frame/program/PageDriver.h"
 
 #include "frame/host/FdtFrame.h"
+#include "ui/ButtonControl.h"
+#include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/MessageBox.h"
+#include "ui/TextBox.h"
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include <cctype>
 #include <map>
 #include <string_view>
 
@@ -36,6 +40,31 @@ std::optional<long> answerOf(const std::string& word) {
     return it == kAnswers.end() ? std::nullopt : std::optional<long>(it->second);
 }
 
+// The caption as a user reads it: without the access-key "&", in any case.
+std::string plainCaption(std::string_view caption) {
+    std::string plain;
+    for (const char c : caption)
+        if (c != '&')
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return plain;
+}
+
+// The visible button of the page's button bar that shows the caption; nothing when none does.
+std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::string_view caption) {
+    for (const auto& control : page.Controls()) {
+        const auto bar = std::dynamic_pointer_cast<ui::ButtonControl>(control);
+        if (!bar)
+            continue;
+        using B = ui::ButtonControl::Button;
+        for (const B which : {B::OK, B::Cancel, B::Apply, B::Close, B::Help, B::Read, B::Write}) {
+            const auto button = bar->button(which);
+            if (button && button->visible() && plainCaption(button->caption()) == plainCaption(caption))
+                return button;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
@@ -64,8 +93,13 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     if (m_fileBar.handles(step))
         return m_fileBar.run(step, error);
     if (step.kind == "press") {
-        error = "the page has no button " + step.text;
-        return false;
+        const auto button = barButton(*m_page, step.text);
+        if (!button) {
+            error = "the page's button bar shows no button " + step.text;
+            return false;
+        }
+        ui::UserInput::click(*button);
+        return true;
     }
     const auto control = find(*m_page, step.control);
     if (!control) {
@@ -75,8 +109,15 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     const int16_t shift = step.ctrl ? kCtrlMask : 0;
     if (step.kind == "click")
         ui::UserInput::click(*control);
-    else if (step.kind == "type")
+    else if (step.kind == "type") {
+        // A user types over what a box shows: its text is selected first.
+        const auto box = std::dynamic_pointer_cast<ui::TextBox>(control);
+        if (box && ui::UserInput::focus(*box)) {
+            box->setSelStart(0);
+            box->setSelLength(static_cast<int32_t>(box->text().size()));
+        }
         ui::UserInput::type(*control, step.text);
+    }
     else if (step.kind == "drag") {
         const auto target = find(*m_page, step.target);
         if (!target) {

@@ -17,7 +17,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
      "yes|no|ok|cancel"},
-    {"press", PageStep::Shape::Word, "CAPTION     press a button by its caption (the file bar's Help too)"},
+    {"press", PageStep::Shape::Word, "CAPTION     press a button by its caption: the button bar's (Apply, OK, ...) or the file bar's"},
     {"load", PageStep::Shape::Word, "PATH        the file bar's Load, the file dialog answering PATH"},
     {"import", PageStep::Shape::Word, "PATH        the file bar's Import, the file dialog answering PATH"},
     {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},

@@ -7,6 +7,7 @@
 #include "ui/UserControl.h"
 
 #include "com/Conversions.h"
+#include "os/SecretTexts.h"
 
 #include <iostream>
 
@@ -43,11 +44,12 @@ PageView::Outcome PageView::run() {
             break;
         }
         m_session.settle(kSettleMs);
-        m_session.printStep("--" + step.kind + (step.argument.empty() ? "" : " " + step.argument));
+        // A secret the page learnt (a join key typed into it) is never shown in the clear.
+        m_session.printStep(os::SecretTexts::mask("--" + step.kind + (step.argument.empty() ? "" : " " + step.argument)));
         std::cout << driver.takeReport();
     }
 
-    std::cout << "--- page ---\n" << ui::ControlTreeText(*page, {.geometry = m_job.geometry});
+    std::cout << "--- page ---\n" << os::SecretTexts::mask(ui::ControlTreeText(*page, {.geometry = m_job.geometry}));
     // A step may have closed the page already (Close on its bar); else the view closes it.
     const bool released = frame.Page(invokeId) ? frame.ClosePage(invokeId) : frame.pageClosed(invokeId).value_or(false);
     m_session.settle(kSettleMs);

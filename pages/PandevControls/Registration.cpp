@@ -1,15 +1,19 @@
 #include "PandevControls/Registration.h"
 
 #include "PandevControls/AboutControl/AboutControl.h"
+#include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
+#include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
 
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
+    registry.add(DevCommStatistics::kProgId, "", [] { return DevCommStatistics::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
+    registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 
 } // namespace PandevControls

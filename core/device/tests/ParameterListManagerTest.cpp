@@ -280,6 +280,24 @@ TEST_F(ParameterListManagerTest, ListsHoldTheVariablesThemselvesInSetOrder) {
     EXPECT_EQ(names, (Names{"PV_UNIT", "URV"}));
 }
 
+// The join key is written to the device only: no list that is saved, exported, handed to the
+// frame or documented holds it, even when its definition calls it persistent.
+TEST_F(ParameterListManagerTest, NoListThatLeavesTheDtmHoldsTheJoinKey) {
+    auto keyed = std::make_shared<ParameterListManager>();
+    keyed->Initialize(std::make_shared<xml::SchemaCache>());
+    const auto root = test::loadDefinitions(test::command(768, "0", "write", "KEY_VAL", "KEY_VAL") +
+                                            test::parameter("KEY_VAL", "hexString", "persistent=\"true\" size=\"16\""));
+    keyed->SetCommandParameter(root, root->CmdParameter());
+    const auto holdsKey = [](const std::shared_ptr<fdt::VariableList>& list) {
+        const Names names = namesOf(*list->DtmVariables());
+        return std::find(names.begin(), names.end(), "KEY_VAL") != names.end();
+    };
+    EXPECT_TRUE(holdsKey(keyed->AllVariables()));
+    EXPECT_FALSE(holdsKey(keyed->GetPersistentParameter()));
+    EXPECT_FALSE(holdsKey(keyed->GetExternalParameter()));
+    EXPECT_FALSE(holdsKey(keyed->GetNonInternalParameter()));
+}
+
 // The index a queue is built from answers for every command what the lookup of that one command
 // answers: the same variables, in set order, each once.
 TEST_F(ParameterListManagerTest, TheIndexByCommandHoldsWhatEachCommandsLookupAnswers) {

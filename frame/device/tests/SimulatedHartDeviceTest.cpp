@@ -384,6 +384,31 @@ TEST_F(SimulatedHartDeviceTest, ExtendedCommandsStartEveryAnswerWithTheirNumber)
     EXPECT_TRUE(noNumber.data.empty());
 }
 
+// A wired device lacks the wireless commands; a wireless one keeps what is written and reports
+// the rest from its profile.
+TEST_F(SimulatedHartDeviceTest, OnlyAWirelessDeviceAnswersTheWirelessCommands) {
+    EXPECT_EQ(askExtended(769).firstStatus, SimulatedHartDevice::kNotImplemented);
+    SimulatedHartProfile profile;
+    profile.deviceProfile = SimulatedHartProfile::kFirstWirelessProfile;
+    profile.joinStatus = 1025;
+    profile.joinRetryTimer = 42;
+    profile.batteryLife = 30;
+    m_device = SimulatedHartDevice(profile);
+    EXPECT_EQ(askExtended(769).data,
+              (Bytes{0x03, 0x01, 0, 0x04, 0x01, 0, 0, 0, 0, 0x00, 0x14, 0x82, 0x00, 0, 0, 0, 0}));
+    EXPECT_EQ(askExtended(773, {0x05, 0x14}).data, (Bytes{0x03, 0x05, 0x05, 0x14}));
+    EXPECT_EQ(askExtended(774).data, (Bytes{0x03, 0x06, 0x05, 0x14}));
+    const Bytes key{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(askExtended(768, key).firstStatus, 0);
+    EXPECT_EQ(m_device.profile().joinKey, key);
+    // Join mode 1 with a shed time of 1 s; a shed time of a day is too large.
+    EXPECT_EQ(askExtended(771, {1, 0x00, 0x00, 0x7D, 0x00}).firstStatus, 0);
+    EXPECT_EQ(askExtended(772).data, (Bytes{0x03, 0x04, 1, 0x00, 0x00, 0x7D, 0x00}));
+    EXPECT_EQ(askExtended(771, {1, 0xA4, 0xCB, 0x80, 0x00}).firstStatus, 3);
+    EXPECT_EQ(askExtended(778).data, (Bytes{0x03, 0x0A, 0x00, 30}));
+    EXPECT_EQ(askExtended(779).data.size(), 2u + 7u);
+}
+
 TEST_F(SimulatedHartDeviceTest, DeviceVariablesAreReadBySlotCode) {
     // Device variable 1, the PV (246) and the loop current (245).
     const Answer answer = ask(9, {1, 246, 245});

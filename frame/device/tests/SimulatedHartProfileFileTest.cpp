@@ -5,6 +5,7 @@
 #include "com/Error.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/tests/support/HartWire.h"
+#include "os/Paths.h"
 #include "os/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,19 @@ TEST(SimulatedHartProfileFileTest, AProfileFileChangesWhatItNames) {
     const Answer dynamic = readAnswer(*device.answer(longRequest(address, 3)));
     EXPECT_EQ(dynamic.data, (Bytes{0x40, 0x80, 0x00, 0x00, 12, 0x42, 0xFA, 0x00, 0x00}));
     EXPECT_EQ(dynamic.deviceStatus & 0x90, 0x90); // malfunction, more status available
+}
+
+// The shipped wireless profile: a HART 7 device of device profile 129 with its join settings.
+TEST(SimulatedHartProfileFileTest, TheWirelessProfileDescribesAWirelessDevice) {
+    const auto file = os::nativePath(os::programFolder() + "\\..\\Profiles\\Wireless.xml");
+    const SimulatedHartProfile profile = SimulatedHartProfileFile::load(file);
+    EXPECT_EQ(profile.revision, 7);
+    EXPECT_EQ(profile.deviceProfile, 129);
+    EXPECT_TRUE(profile.isWireless());
+    EXPECT_EQ(profile.networkId, 1229);
+    EXPECT_EQ(profile.joinStatus, 1025);
+    EXPECT_EQ(profile.joinRetryTimer, 42u);
+    EXPECT_EQ(profile.joinKey, Bytes(16, 0));
 }
 
 TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
