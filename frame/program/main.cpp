@@ -23,12 +23,14 @@
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
 #include "frame/program/ProjectFolder.h"
+#include "frame/program/ScreenViewer.h"
 #include "frame/program/StandardOutput.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
 #include "PandevComm/Registration.h"
 #include "PandevControls/Registration.h"
+#include "ScreenPlayer/Registration.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
 #include "StreamPort/Registration.h"
@@ -73,6 +75,7 @@ void registerClasses() {
     StreamPort::registerClasses(registry);
     PandevDtm::registerClasses(registry);
     PandevControls::registerClasses(registry);
+    ScreenPlayer::registerClasses(registry);
 }
 
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
@@ -151,7 +154,7 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
 // order, and leaves the rest to the command line parser. False, with the reason, for a step
 // without its argument or with an argument of another shape.
 bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>& steps, std::string& error) {
-    if (args.empty() || args.front() != "page")
+    if (args.empty() || (args.front() != "page" && args.front() != "screen"))
         return true;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -171,6 +174,18 @@ bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>&
     }
     args = std::move(rest);
     return true;
+}
+
+// The screen subcommand: one application of a screen file built, driven and printed.
+int runScreenJob(const frame::ScreenJob& job) {
+    std::cout << kVersionLine << "\n";
+    registerClasses();
+    switch (frame::ScreenViewer(job, std::cout, std::cerr).run()) {
+    case frame::ScreenViewer::Outcome::Shown: return 0;
+    case frame::ScreenViewer::Outcome::UnknownControl: return kUsageError;
+    case frame::ScreenViewer::Outcome::Failed: break;
+    }
+    return 1;
 }
 
 // The upload subcommand: the data set read from the device, with the job's fault.
@@ -387,19 +402,40 @@ int main(int argc, char** argv) {
     page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
     page->footer("Steps:\n" + frame::PageStep::usage());
 
+    frame::ScreenJob screenJob;
+    CLI::App* screenCommand = app.add_subcommand(
+        "screen", "Builds one application of a screen file on the screen control in run mode, as the\n"
+                  "designed-screen page builds it (no messages, no button commands), runs the steps and prints\n"
+                  "the controls, the content size (absoluteWidth x absoluteHeight) and the screen's events. A\n"
+                  "failed call is printed. Exit code 0 when the file loaded, 2 when a step names a control the\n"
+                  "screen lacks.");
+    screenCommand->add_option("FILE", screenJob.file, "The screen file")->required()->check(CLI::ExistingFile);
+    screenCommand->add_option("--application", screenJob.application, "The application's name (the first without it)");
+    std::string screenSize;
+    screenCommand->add_option("--size", screenSize, "Width and height of the screen in twips (9000x6000 without it)")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
+            "WxH"));
+    screenCommand->add_flag("--geometry", screenJob.geometry, "Print each control's place and size too");
+    screenCommand->footer("Steps:\n" + frame::PageStep::usage());
+
     int code = 0;
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string stepError;
-        if (!takePageSteps(args, pageJob.steps, stepError))
-            throw CLI::ValidationError("page", stepError);
+        const bool screenSteps = !args.empty() && args.front() == "screen";
+        if (!takePageSteps(args, screenSteps ? screenJob.steps : pageJob.steps, stepError))
+            throw CLI::ValidationError(screenSteps ? "screen" : "page", stepError);
         std::reverse(args.begin(), args.end());
         app.parse(args);
         if (!faultName.empty())
             hostJob.fault = frame::FaultScenario::parse(faultName);
         if (!pageSize.empty())
             pageJob.size = frame::PageStep::parseSize(pageSize);
-        code = *page     ? runPageJob(hostJob, pageJob)
+        if (!screenSize.empty())
+            screenJob.size = frame::PageStep::parseSize(screenSize);
+        code = *screenCommand ? runScreenJob(screenJob)
+               : *page    ? runPageJob(hostJob, pageJob)
                : *device ? runDeviceJob(deviceJob)
                : *info   ? runInfoJob()
                : *upload ? runUploadJob(hostJob)
