@@ -20,6 +20,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "ui/ControlTreeText.h"
+#include "ui/Frame.h"
 #include "ui/UserInput.h"
 
 #include <cmath>
@@ -33,6 +34,15 @@ namespace {
 using namespace ScreenPlayer;
 
 float number(int32_t twips) { return static_cast<float>(twips); }
+
+// An element's proportions; an element without them fails its build, as reading nothing does.
+template <class Element>
+std::shared_ptr<ScreenPlan::CXML_Proportions> proportionsOf(Element& element) {
+    auto p = element.Proportions();
+    if (!p)
+        com::raise(com::err::ObjectNotSet, "ScreenViewer", "The element '" + element.name() + "' has no Proportions");
+    return p;
+}
 
 // Builds one application with the calls the designed-screen page makes, in its order. A failed
 // call ends the step it belongs to (the body, or the tabs), as on the page, and is printed.
@@ -71,7 +81,7 @@ private:
     void buildControlElements(ScreenPlan::CXML_Control& control, const com::Variant& container) {
         for (long i = 1; i <= control.Frame()->Count(); ++i) {
             auto& e = *control.Frame()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.name(), container, aFrameControl);
             w->SetFrameDefaults(e.text(), e.border(), number(p->left()), number(p->top()));
             w->Control()->setHeight(number(p->height()));
@@ -81,7 +91,7 @@ private:
         }
         for (long i = 1; i <= control.Button()->Count(); ++i) {
             auto& e = *control.Button()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.name(), container, aButtonControl);
             w->SetButtonDefaults(e.text(), number(p->left()), number(p->top()));
             w->Control()->setWidth(number(p->width()));
@@ -89,7 +99,7 @@ private:
         }
         for (long i = 1; i <= control.Parameter()->Count(); ++i) {
             auto& e = *control.Parameter()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.TextBox()->name(), container, aTextBoxControl);
             w->SetTextBoxDefaults(e.text(), e.Label() ? e.Label()->text() : "", e.Comment() ? e.Comment()->text() : "",
                                   e.TextBox()->text(), number(p->left()), number(p->top()), number(p->height()),
@@ -97,7 +107,7 @@ private:
         }
         for (long i = 1; i <= control.CheckBox()->Count(); ++i) {
             auto& e = *control.CheckBox()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.name(), container, aCheckBoxControl);
             w->SetCheckBoxDefaults("Cyclic", e.text(), com::Variant(p->left()), com::Variant(p->top()));
             w->Control()->setWidth(number(p->width()));
@@ -105,7 +115,7 @@ private:
         }
         for (long i = 1; i <= control.Slider()->Count(); ++i) {
             auto& e = *control.Slider()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.name(), container, aSliderControl);
             w->SetSliderDefaults(e.variable(), e.text(), e.max(), e.min(), number(p->left()), number(p->top()));
             w->Control()->setHeight(number(p->height()));
@@ -113,7 +123,7 @@ private:
         }
         for (long i = 1; i <= control.PictureBox()->Count(); ++i) {
             auto& e = *control.PictureBox()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.name(), container, aPictureBoxControl);
             // Each step of a picture goes on after its own failure.
             com::trap([&] {
@@ -125,7 +135,7 @@ private:
         }
         for (long i = 1; i <= control.SingleLabel()->Count(); ++i) {
             auto& e = *control.SingleLabel()->Item(i);
-            const auto p = e.Proportions();
+            const auto p = proportionsOf(e);
             const auto w = create(e.name(), container, aLabelControl);
             w->SetLabelDefaults(e.text(), number(p->left()), number(p->top()));
             w->Control()->setHeight(number(p->height()));
