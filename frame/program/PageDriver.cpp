@@ -1,11 +1,17 @@
 #include "frame/program/PageDriver.h"
 
 #include "frame/host/FdtFrame.h"
+#include "ui/ComboBox.h"
 #include "ui/Control.h"
 #include "ui/MessageBox.h"
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include "com/Date.h"
+#include "com/Error.h"
+
+#include <charconv>
+#include <cstdio>
 #include <map>
 #include <string_view>
 
@@ -37,6 +43,39 @@ std::optional<long> answerOf(const std::string& word) {
 }
 
 } // namespace
+
+bool PageDriver::inputValue(ui::Control& control, const PageStep& step, std::string& error) {
+    if (step.kind == "scroll") {
+        int32_t position = 0;
+        const auto& text = step.text;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), position);
+        if (failure != std::errc() || end != text.data() + text.size()) {
+            error = "--scroll takes a whole number: " + text;
+            return false;
+        }
+        ui::UserInput::scroll(control, position);
+        return true;
+    }
+    if (auto combo = dynamic_cast<ui::ComboBox*>(&control)) {
+        for (int32_t i = 0; i < combo->listCount(); ++i)
+            if (combo->list(i) == step.text) {
+                combo->chooseItem(i);
+                return true;
+            }
+        error = "the list " + step.control.text() + " has no entry " + step.text;
+        return false;
+    }
+    int year = 0, month = 0, day = 0;
+    if (std::sscanf(step.text.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3) {
+        error = "--pick takes a list's entry or a date yyyy-mm-dd: " + step.text;
+        return false;
+    }
+    if (auto e = com::trap([&] { ui::UserInput::pickDate(control, com::Date::fromParts(year, month, day)); })) {
+        error = e->description();
+        return false;
+    }
+    return true;
+}
 
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
     : m_frame(frame), m_page(std::move(page)) {}
@@ -71,6 +110,8 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
         ui::UserInput::click(*control);
     else if (step.kind == "type")
         ui::UserInput::type(*control, step.text);
+    else if (step.kind == "pick" || step.kind == "scroll")
+        return inputValue(*control, step, error);
     else if (step.kind == "drag") {
         const auto target = find(*m_page, step.target);
         if (!target) {

@@ -19,6 +19,7 @@
 #include "ScreenPlayer/Visualization.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "ui/ControlTreeText.h"
 #include "ui/Frame.h"
 #include "ui/UserInput.h"
@@ -166,6 +167,23 @@ private:
 ScreenViewer::ScreenViewer(const ScreenJob& job, std::ostream& out, std::ostream& err)
     : m_job(job), m_out(out), m_err(err) {}
 
+void ScreenViewer::prepare(ControlWrapper& wrapper, const std::string& variable) {
+    for (const auto& list : m_job.lists) {
+        const auto equals = list.find('=');
+        if (list.substr(0, equals) != variable)
+            continue;
+        std::vector<std::string> items;
+        for (const auto& item : com::Split(list.substr(equals + 1), ","))
+            items.push_back(item);
+        if (auto e = com::trap([&] { wrapper.PrepareTextBoxWithComboBox(items, 1); }))
+            m_out << "failed call: " << e->description() << '\n';
+    }
+    for (const auto& calendar : m_job.calendars)
+        if (calendar == variable)
+            if (auto e = com::trap([&] { wrapper.PrepareTextBoxWithMonthView(); }))
+                m_out << "failed call: " << e->description() << '\n';
+}
+
 ScreenViewer::Outcome ScreenViewer::run() {
     ScreenPlan::CXMLLoad loader;
     std::shared_ptr<ScreenPlan::CXML_Device> device;
@@ -186,10 +204,20 @@ ScreenViewer::Outcome ScreenViewer::run() {
     auto screen = Visualization::create();
     std::vector<std::string> events;
     std::vector<com::Connection> sinks;
-    sinks.push_back(screen->PrepareSingleData.connect(
-        [&](auto& w, const std::string& name) { events.push_back("PrepareSingleData " + w->Key() + " " + name); }));
+    sinks.push_back(screen->PrepareSingleData.connect([&](auto& w, const std::string& name) {
+        events.push_back("PrepareSingleData " + w->Key() + " " + name);
+        prepare(*w, name);
+    }));
+    // Answered as a page would: a number is stored, anything else put back.
     sinks.push_back(screen->ValidateSingleData.connect([&](const auto& w, const std::string& name, auto& value) {
         events.push_back("ValidateSingleData " + w->Key() + " " + name + " \"" + com::CStr(value) + "\"");
+        if (auto e = com::trap([&] {
+                if (com::IsNumeric(value))
+                    w->StoreNewValue(value);
+                else
+                    w->RestoreOldValue();
+            }))
+            events.push_back("failed call: " + e->description());
     }));
     sinks.push_back(screen->ControlClick.connect([&](const std::string& name) { events.push_back("ControlClick " + name); }));
     sinks.push_back(screen->ErrorEvent.connect([&](const std::string& text) { events.push_back("Error " + text); }));
@@ -207,10 +235,13 @@ ScreenViewer::Outcome ScreenViewer::run() {
             break;
         }
         events.push_back("--" + step.kind + " " + step.argument);
+        std::string error;
         if (step.kind == "click")
             ui::UserInput::click(*control);
         else if (step.kind == "type")
             ui::UserInput::type(*control, step.text);
+        else if ((step.kind == "pick" || step.kind == "scroll") && !PageDriver::inputValue(*control, step, error))
+            events.push_back("failed step: " + error);
     }
     m_out << "--- Screen ---\n" << ui::ControlTreeText(*screen, {.geometry = m_job.geometry});
     m_out << "absolute: " << screen->absoluteWidth() << " x " << screen->absoluteHeight() << '\n';

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+namespace ScreenPlayer {
+class ControlWrapper;
+}
+
 namespace frame {
 
 struct ScreenJob {
@@ -19,6 +23,9 @@ struct ScreenJob {
     std::string application;
     std::vector<PageStep> steps;
     std::optional<std::pair<float, float>> size;
+    // Variables whose box gets a list ("VARIABLE=a,b,c") or a calendar when they are prepared.
+    std::vector<std::string> lists;
+    std::vector<std::string> calendars;
     bool geometry = false;
 };
 
@@ -33,6 +40,9 @@ public:
     Outcome run();
 
 private:
+    // A list or a calendar for the variable when the job asks for one.
+    void prepare(ScreenPlayer::ControlWrapper& wrapper, const std::string& variable);
+
     const ScreenJob& m_job;
     std::ostream& m_out;
     std::ostream& m_err;

@@ -417,6 +417,10 @@ int main(int argc, char** argv) {
             [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
             "WxH"));
     screenCommand->add_flag("--geometry", screenJob.geometry, "Print each control's place and size too");
+    screenCommand->add_option("--list", screenJob.lists, "VARIABLE=a,b,c: the boxes of the variable choose from this list")
+        ->allow_extra_args(false);
+    screenCommand->add_option("--calendar", screenJob.calendars, "VARIABLE: the boxes of the variable choose a date")
+        ->allow_extra_args(false);
     screenCommand->footer("Steps:\n" + frame::PageStep::usage());
 
     int code = 0;

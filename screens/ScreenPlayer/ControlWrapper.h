@@ -8,6 +8,7 @@
 #include "ScreenPlayer/ControlType.h"
 
 #include "com/Collection.h"
+#include "com/Date.h"
 #include "com/Error.h"
 #include "com/Event.h"
 #include "com/Object.h"
@@ -139,6 +140,17 @@ public:
     void Resize(float p_lLeft, float p_lTop, float p_lWidth, float p_lHeight);
     bool DeleteObject(const std::string& p_strName);
 
+    // Run-mode value editing (ControlWrapper_Values.cpp).
+    void RestoreOldValue();
+    void NewValueFromSlider(const com::Variant& Value);
+    void StoreNewValue(const com::Variant& NewValue);
+    // Entries from index 1 of an array whose first index is lowerBound (0 or 1; above 1 raises 9).
+    void PrepareTextBoxWithComboBox(const std::vector<std::string>& p_arrComboBoxData, long lowerBound = 1);
+    void PrepareTextBoxWithMonthView();
+    void SetSlider(int16_t p_iNewValue);
+    // The value box's text before the user's edit.
+    const std::string& oldValue() const { return m_strOldValue; }
+
     // The controls this wrapper made besides its main control, as they stand (for an undo).
     std::vector<std::string> partNames() const;
 
@@ -157,6 +169,22 @@ private:
     void sinkTabStripFrame(std::shared_ptr<ui::Frame> frame);
     void sinkPictureBox(std::shared_ptr<ui::PictureBox> picture);
     void sinkClickRelay(const std::shared_ptr<ui::Control>& part);
+    // Which control a press on a part reports, and at which X.
+    enum class MouseSource { Part, ValueBox, ValueBoxAtRowX };
+    void sinkMouseDown(const std::shared_ptr<ui::Control>& part, MouseSource source);
+    void partMouseDownOf(const std::shared_ptr<ui::Control>& part, MouseSource source, int16_t button, int16_t shift,
+                         float x, float y);
+    void PartMouseDown(int16_t Button, int16_t Shift, float X, float Y, const std::shared_ptr<ui::Control>& Source);
+    void sinkValueBox();
+    void sinkSliderScroll();
+    void sinkComboBox(std::shared_ptr<ui::ComboBox> combo);
+    void sinkMonthView(std::shared_ptr<ui::MonthView> view);
+    void valueBoxClick();
+    void valueBoxKeyPress(int16_t& keyAscii);
+    void valueBoxValidate();
+    void comboBoxClick();
+    void monthViewDateClick(com::Date date);
+    bool HasValueChooser() const;
     void tabStripClick();
     void tabFrameClick();
     void pictureResize();
@@ -190,6 +218,8 @@ private:
     float m_sngDragX = 0;
     float m_sngDragY = 0;
     bool m_bSelected = false;
+    // The focus came into the value box since its last click or key.
+    bool m_bFocusArrived = false;
     ScreenPlayer::ControlType m_eControlType = None;
 
     // The error of the last picture load, for SetPictureBoxDefaults to report.

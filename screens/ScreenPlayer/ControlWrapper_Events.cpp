@@ -5,8 +5,15 @@
 #include "ScreenPlayer/Visualization.h"
 
 #include "os/Files.h"
+#include "os/Locale.h"
 #include "os/Paths.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
 #include "ui/Frame.h"
+#include "ui/MonthView.h"
+#include "ui/Slider.h"
+#include "ui/TextBox.h"
 #include "ui/LoadPicture.h"
 #include "ui/Picture.h"
 #include "ui/PictureBox.h"
@@ -27,7 +34,121 @@ auto guarded(const std::weak_ptr<ControlWrapper>& weak, F handler) {
     };
 }
 
+constexpr int16_t kLeftButton = 1;
+constexpr int16_t kEnter = 13;
+
 } // namespace
+
+void ControlWrapper::sinkMouseDown(const std::shared_ptr<ui::Control>& part, MouseSource source) {
+    const std::weak_ptr<ui::Control> weakPart = part;
+    m_partSinks.push_back(part->MouseDown.connect([weak = std::weak_ptr<ControlWrapper>(self()), weakPart,
+                                                   source](int16_t button, int16_t shift, float x, float y) {
+        const auto w = weak.lock();
+        const auto p = weakPart.lock();
+        if (w && p)
+            w->partMouseDownOf(p, source, button, shift, x, y);
+    }));
+}
+
+void ControlWrapper::partMouseDownOf(const std::shared_ptr<ui::Control>& part, MouseSource source, int16_t button,
+                                     int16_t shift, float x, float y) {
+    std::shared_ptr<ui::Control> from = part;
+    if (source != MouseSource::Part && m_TextBox)
+        from = m_TextBox;
+    // The row's X: where the press lies counted from the label part's left edge.
+    if (source == MouseSource::ValueBoxAtRowX && m_Label)
+        x = part->left() + x - m_Label->left();
+    PartMouseDown(button, shift, x, y, from);
+}
+
+void ControlWrapper::PartMouseDown(int16_t Button, int16_t, float X, float Y, const std::shared_ptr<ui::Control>& Source) {
+    if (Button == kLeftButton) {
+        relay()->RaiseMouseDown(self(), Source, X, Y, m_eControlType);
+        return;
+    }
+    screen()->ResetAllSelections();
+}
+
+void ControlWrapper::sinkValueBox() {
+    const std::weak_ptr<ControlWrapper> weak = self();
+    m_partSinks.push_back(m_TextBox->Click.connect(guarded(weak, [](ControlWrapper& w) { w.valueBoxClick(); })));
+    m_partSinks.push_back(m_TextBox->GotFocus.connect(guarded(weak, [](ControlWrapper& w) { w.m_bFocusArrived = true; })));
+    m_partSinks.push_back(m_TextBox->LostFocus.connect(guarded(weak, [](ControlWrapper& w) { w.m_bFocusArrived = false; })));
+    m_partSinks.push_back(m_TextBox->KeyPress.connect([weak](int16_t& keyAscii) {
+        if (auto w = weak.lock())
+            w->valueBoxKeyPress(keyAscii);
+    }));
+    m_partSinks.push_back(m_TextBox->Validate.connect(guarded(weak, [](ControlWrapper& w) { w.valueBoxValidate(); })));
+}
+
+void ControlWrapper::sinkComboBox(std::shared_ptr<ui::ComboBox> combo) {
+    m_ComboBox = std::move(combo);
+    const std::weak_ptr<ControlWrapper> weak = self();
+    m_partSinks.push_back(m_ComboBox->Click.connect(guarded(weak, [](ControlWrapper& w) { w.comboBoxClick(); })));
+    m_partSinks.push_back(m_ComboBox->KeyPress.connect([](int16_t& keyAscii) { keyAscii = 0; }));
+}
+
+void ControlWrapper::sinkMonthView(std::shared_ptr<ui::MonthView> view) {
+    m_MonthView = std::move(view);
+    m_partSinks.push_back(m_MonthView->DateClick.connect([weak = std::weak_ptr<ControlWrapper>(self())](com::Date date) {
+        if (auto w = weak.lock())
+            w->monthViewDateClick(date);
+    }));
+}
+
+void ControlWrapper::valueBoxClick() {
+    const bool focusArrived = m_bFocusArrived;
+    m_bFocusArrived = false;
+    bool opened = false;
+    if (m_MonthView) {
+        m_MonthView->setVisible(true);
+        m_MonthView->ZOrder(0);
+        m_MonthView->SetFocus();
+        opened = true;
+    } else if (m_ComboBox) {
+        m_ComboBox->setContainer(m_TextBox->container());
+        m_ComboBox->Move(m_TextBox->left(), m_TextBox->top(), m_TextBox->width());
+        m_ComboBox->setText(m_TextBox->text());
+        m_ComboBox->setVisible(true);
+        m_ComboBox->ZOrder(0);
+        m_ComboBox->SetFocus();
+        opened = true;
+    }
+    // A click into the box the caret is in already keeps the old value: the text typed before it
+    // is still to be checked when the box is left.
+    if (opened || focusArrived)
+        m_strOldValue = m_TextBox->text();
+    relay()->RaiseClick(m_TextBox->name());
+}
+
+void ControlWrapper::valueBoxKeyPress(int16_t& keyAscii) {
+    m_bFocusArrived = false;
+    if (HasValueChooser()) {
+        keyAscii = 0;
+        valueBoxClick();
+    } else if (keyAscii == kEnter) {
+        valueBoxValidate();
+    }
+}
+
+void ControlWrapper::valueBoxValidate() {
+    if (m_TextBox->text() == m_strOldValue || HasValueChooser())
+        return;
+    com::Variant value(m_TextBox->text());
+    relay()->RaiseValidate(self(), m_TextBox->tag(), value);
+}
+
+void ControlWrapper::comboBoxClick() {
+    m_TextBox->setText(m_ComboBox->text());
+    m_strOldValue = m_TextBox->text();
+    m_ComboBox->setVisible(false);
+}
+
+void ControlWrapper::monthViewDateClick(com::Date date) {
+    m_TextBox->setText(os::Locale::current().shortDateText(date));
+    m_strOldValue = m_TextBox->text();
+    m_MonthView->setVisible(false);
+}
 
 void ControlWrapper::sinkClickRelay(const std::shared_ptr<ui::Control>& part) {
     const std::weak_ptr<ui::Control> weakPart = part;
@@ -49,6 +170,12 @@ void ControlWrapper::sinkTabStripFrame(std::shared_ptr<ui::Frame> frame) {
     if (m_TabStripFrame)
         m_tabFrameSink.push_back(
             m_TabStripFrame->Click.connect(guarded(self(), [](ControlWrapper& w) { w.tabFrameClick(); })));
+}
+
+void ControlWrapper::sinkSliderScroll() {
+    m_partSinks.push_back(m_Slider->Scroll.connect(guarded(self(), [](ControlWrapper& w) {
+        w.relay()->RaiseScroll(w.m_Slider);
+    })));
 }
 
 void ControlWrapper::sinkPictureBox(std::shared_ptr<ui::PictureBox> picture) {

@@ -49,11 +49,13 @@ void ControlWrapper::AddCtrl(const std::shared_ptr<ui::Control>& p_object,
     case aButtonControl:
         m_CommandButton = as<ui::CommandButton>(p_object);
         sinkClickRelay(m_CommandButton);
+        sinkMouseDown(m_CommandButton, MouseSource::Part);
         m_CommandButton->ZOrder(0);
         break;
     case aFrameControl:
         m_Frame = as<ui::Frame>(p_object);
         sinkClickRelay(m_Frame);
+        sinkMouseDown(m_Frame, MouseSource::Part);
         m_Frame->ZOrder(0);
         break;
     case aTextBoxControl: {
@@ -67,25 +69,34 @@ void ControlWrapper::AddCtrl(const std::shared_ptr<ui::Control>& p_object,
         m_Comment->setBackColor(ui::kColorButtonFace);
         sinkClickRelay(m_Label);
         sinkClickRelay(m_Comment);
+        sinkValueBox();
+        sinkMouseDown(m_TextBox, MouseSource::ValueBoxAtRowX);
+        sinkMouseDown(m_Label, MouseSource::ValueBox);
+        sinkMouseDown(m_Comment, MouseSource::ValueBoxAtRowX);
         break;
     }
     case aCheckBoxControl:
         m_CheckBox = as<ui::CheckBox>(p_object);
+        sinkMouseDown(m_CheckBox, MouseSource::Part);
         m_CheckBox->ZOrder(0);
         break;
     case aSliderControl:
         m_Slider = as<ui::Slider>(p_object);
         sinkClickRelay(m_Slider);
+        sinkSliderScroll();
+        sinkMouseDown(m_Slider, MouseSource::Part);
         m_Slider->ZOrder(0);
         break;
     case aPictureBoxControl:
         sinkPictureBox(as<ui::PictureBox>(p_object));
+        sinkMouseDown(m_PictureBox, MouseSource::Part);
         m_PictureBox->ZOrder(1);
         m_TempPictureBox = as<ui::PictureBox>(screen->Controls().Add("VB.PictureBox", "T" + m_PictureBox->name()));
         break;
     case aLabelControl:
         m_Label = as<ui::TextBox>(p_object);
         sinkClickRelay(m_Label);
+        sinkMouseDown(m_Label, MouseSource::Part);
         m_Label->setBorderStyle(0);
         m_Label->setBackColor(ui::kColorButtonFace);
         m_Label->ZOrder(0);

@@ -9,6 +9,7 @@
 #include "ui/HScrollBar.h"
 #include "ui/Image.h"
 #include "ui/PictureBox.h"
+#include "ui/Slider.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 #include "ui/VScrollBar.h"
@@ -244,7 +245,18 @@ void Visualization::m_objEventHandler_Validate(const std::shared_ptr<ControlWrap
     ValidateSingleData.raise(wrapper, name, value);
 }
 
-void Visualization::m_objEventHandler_Scroll(const std::shared_ptr<ui::Control>&) {}
+void Visualization::m_objEventHandler_Scroll(const std::shared_ptr<ui::Control>& source) {
+    if (m_bEditMode)
+        return;
+    const auto slider = std::dynamic_pointer_cast<ui::Slider>(source);
+    if (!slider)
+        return;
+    const com::Variant value(slider->value());
+    // Every parameter bound to the slider's variable shows the value, not only the first.
+    for (const auto& wrapper : *Wrappers())
+        if (wrapper->ControlType() == aTextBoxControl && wrapper->Control()->tag() == slider->tag())
+            wrapper->NewValueFromSlider(value);
+}
 
 void Visualization::ContainerFrame_Click() {
     ControlClick.raise(m_strKey);
