@@ -2,6 +2,7 @@
 
 #include "frame/host/FdtFrame.h"
 #include "ui/ButtonControl.h"
+#include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/MessageBox.h"
@@ -9,7 +10,12 @@
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include "com/Date.h"
+#include "com/Error.h"
+
 #include <cctype>
+#include <charconv>
+#include <cstdio>
 #include <map>
 #include <string_view>
 
@@ -67,6 +73,39 @@ std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::s
 
 } // namespace
 
+bool PageDriver::inputValue(ui::Control& control, const PageStep& step, std::string& error) {
+    if (step.kind == "scroll") {
+        int32_t position = 0;
+        const auto& text = step.text;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), position);
+        if (failure != std::errc() || end != text.data() + text.size()) {
+            error = "--scroll takes a whole number: " + text;
+            return false;
+        }
+        ui::UserInput::scroll(control, position);
+        return true;
+    }
+    if (auto combo = dynamic_cast<ui::ComboBox*>(&control)) {
+        for (int32_t i = 0; i < combo->listCount(); ++i)
+            if (combo->list(i) == step.text) {
+                combo->chooseItem(i);
+                return true;
+            }
+        error = "the list " + step.control.text() + " has no entry " + step.text;
+        return false;
+    }
+    int year = 0, month = 0, day = 0;
+    if (std::sscanf(step.text.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3) {
+        error = "--pick takes a list's entry or a date yyyy-mm-dd: " + step.text;
+        return false;
+    }
+    if (auto e = com::trap([&] { ui::UserInput::pickDate(control, com::Date::fromParts(year, month, day)); })) {
+        error = e->description();
+        return false;
+    }
+    return true;
+}
+
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
     : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page) {}
 
@@ -118,6 +157,8 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
         }
         ui::UserInput::type(*control, step.text);
     }
+    else if (step.kind == "pick" || step.kind == "scroll")
+        return inputValue(*control, step, error);
     else if (step.kind == "drag") {
         const auto target = find(*m_page, step.target);
         if (!target) {

@@ -28,6 +28,9 @@ public:
     // The control of the name: "A.B" is B inside the user control A; a plain name is looked for
     // on the page first, then in its embedded user controls. Nothing when none has the name.
     static std::shared_ptr<ui::Control> find(const ui::UserControl& page, const ControlName& name);
+    // A --pick (a list's entry, a calendar's date) or --scroll step on its control. False, with
+    // the reason, for a value the control cannot take.
+    static bool inputValue(ui::Control& control, const PageStep& step, std::string& error);
 
     // What the steps left to show besides the page: each file the page's file bar wrote.
     std::string takeReport() { return m_fileBar.takeReport(); }

@@ -15,6 +15,8 @@ const std::vector<PageStep::Kind> kKinds = {
     {"click", PageStep::Shape::Control, "NAME        click a control (its focus, mouse down and up, Click)"},
     {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key"},
     {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
+    {"pick", PageStep::Shape::Assignment, "NAME=ITEM|DATE  choose a list's entry, or a calendar's date (yyyy-mm-dd)"},
+    {"scroll", PageStep::Shape::Assignment, "NAME=VALUE  move a slider's knob or a scroll bar's box to the value"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
      "yes|no|ok|cancel"},
     {"press", PageStep::Shape::Word, "CAPTION     press a button by its caption: the button bar's (Apply, OK, ...) or the file bar's"},

@@ -25,12 +25,14 @@
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
 #include "frame/program/ProjectFolder.h"
+#include "frame/program/ScreenViewer.h"
 #include "frame/program/StandardOutput.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
 #include "PandevComm/Registration.h"
 #include "PandevControls/Registration.h"
+#include "ScreenPlayer/Registration.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
 #include "StreamPort/Registration.h"
@@ -76,6 +78,7 @@ void registerClasses() {
     PandevDtm::registerClasses(registry);
     PandevControls::registerClasses(registry);
     DataSetPorter::registerClasses(registry);
+    ScreenPlayer::registerClasses(registry);
 }
 
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
@@ -160,7 +163,7 @@ int runFileBarJob(const HostJob& job, const frame::FileBarJob& fileBar) {
 // parser. False, with the reason, for a step without its argument or with an argument of another
 // shape.
 bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>& steps, std::string& error) {
-    if (args.empty() || (args.front() != "page" && args.front() != "filebar"))
+    if (args.empty() || (args.front() != "page" && args.front() != "filebar" && args.front() != "screen"))
         return true;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -182,6 +185,18 @@ bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>&
     }
     args = std::move(rest);
     return true;
+}
+
+// The screen subcommand: one application of a screen file built, driven and printed.
+int runScreenJob(const frame::ScreenJob& job) {
+    std::cout << kVersionLine << "\n";
+    registerClasses();
+    switch (frame::ScreenViewer(job, std::cout, std::cerr).run()) {
+    case frame::ScreenViewer::Outcome::Shown: return 0;
+    case frame::ScreenViewer::Outcome::UnknownControl: return kUsageError;
+    case frame::ScreenViewer::Outcome::Failed: break;
+    }
+    return 1;
 }
 
 // The upload subcommand: the data set read from the device, with the job's fault.
@@ -414,6 +429,26 @@ int main(int argc, char** argv) {
     filebar->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
         ->check(CLI::ExistingFile);
     filebar->footer("Steps:\n" + frame::PageStep::usage());
+    frame::ScreenJob screenJob;
+    CLI::App* screenCommand = app.add_subcommand(
+        "screen", "Builds one application of a screen file on the screen control in run mode, as the\n"
+                  "designed-screen page builds it (no messages, no button commands), runs the steps and prints\n"
+                  "the controls, the content size (absoluteWidth x absoluteHeight) and the screen's events. A\n"
+                  "failed call is printed. Exit code 0 when the file loaded, 2 when a step names a control the\n"
+                  "screen lacks.");
+    screenCommand->add_option("FILE", screenJob.file, "The screen file")->required()->check(CLI::ExistingFile);
+    screenCommand->add_option("--application", screenJob.application, "The application's name (the first without it)");
+    std::string screenSize;
+    screenCommand->add_option("--size", screenSize, "Width and height of the screen in twips (9000x6000 without it)")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
+            "WxH"));
+    screenCommand->add_flag("--geometry", screenJob.geometry, "Print each control's place and size too");
+    screenCommand->add_option("--list", screenJob.lists, "VARIABLE=a,b,c: the boxes of the variable choose from this list")
+        ->allow_extra_args(false);
+    screenCommand->add_option("--calendar", screenJob.calendars, "VARIABLE: the boxes of the variable choose a date")
+        ->allow_extra_args(false);
+    screenCommand->footer("Steps:\n" + frame::PageStep::usage());
 
     int code = 0;
     try {
@@ -422,15 +457,20 @@ int main(int argc, char** argv) {
         std::vector<frame::PageStep> steps;
         if (!takePageSteps(args, steps, stepError))
             throw CLI::ValidationError(args.front(), stepError);
-        (!args.empty() && args.front() == "filebar" ? fileBarJob.steps : pageJob.steps) = std::move(steps);
+        const std::string subcommand = args.empty() ? "" : args.front();
+        (subcommand == "filebar" ? fileBarJob.steps : subcommand == "screen" ? screenJob.steps : pageJob.steps) =
+            std::move(steps);
         std::reverse(args.begin(), args.end());
         app.parse(args);
         if (!faultName.empty())
             hostJob.fault = frame::FaultScenario::parse(faultName);
         if (!pageSize.empty())
             pageJob.size = frame::PageStep::parseSize(pageSize);
-        code = *filebar  ? runFileBarJob(hostJob, fileBarJob)
-               : *page   ? runPageJob(hostJob, pageJob)
+        if (!screenSize.empty())
+            screenJob.size = frame::PageStep::parseSize(screenSize);
+        code = *screenCommand ? runScreenJob(screenJob)
+               : *filebar     ? runFileBarJob(hostJob, fileBarJob)
+               : *page        ? runPageJob(hostJob, pageJob)
                : *device ? runDeviceJob(deviceJob)
                : *info   ? runInfoJob()
                : *upload ? runUploadJob(hostJob)

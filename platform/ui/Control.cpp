@@ -37,6 +37,13 @@ void Control::setEnabled(bool enabled) {
     enabledChanged();
 }
 
+void Control::setVisible(bool visible) {
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    visibleChanged();
+}
+
 void Control::Move(float left, std::optional<float> top, std::optional<float> width, std::optional<float> height) {
     setBounds(left, top.value_or(m_top), width.value_or(m_width), height.value_or(m_height));
 }
@@ -76,6 +83,13 @@ void Control::ZOrder(int16_t position) {
         com::raise(com::err::InvalidProcedureCall, kSource);
     if (auto owner = page())
         m_zOrder = owner->nextZOrder(position == 0);
+}
+
+void Control::placeBehind(const Control& front) {
+    const auto owner = page();
+    if (!owner || &front == this || front.page() != owner)
+        return;
+    owner->insertBehind(*this, front.m_zOrder);
 }
 
 void Control::SetFocus() {
@@ -149,6 +163,8 @@ void Control::writeTreeLine(std::string& out) const {
     if (!m_visible)
         out += " hidden";
     writeTreeStates(out);
+    if (m_sizingBorder)
+        out += " sizing";
     if (m_backColor != m_traits.backColor)
         out += " back=&H" + com::Hex(m_backColor);
     if (!m_toolTipText.empty()) {

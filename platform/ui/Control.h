@@ -57,7 +57,7 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     bool visible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible);
 
     // Twips (single precision, as the toolkit keeps them), in the container's coordinates. A
     // negative width or height raises 380.
@@ -98,6 +98,13 @@ public:
     void ZOrder(int16_t position = 0);
     // Larger is nearer the front.
     int64_t zOrder() const { return m_zOrder; }
+    // Puts the control directly behind another control of the same page, without moving it; a
+    // control of no page, or the control itself, changes nothing.
+    void placeBehind(const Control& front);
+
+    // The thick border a user drags to resize the control; the tree shows " sizing".
+    bool sizingBorder() const { return m_sizingBorder; }
+    void setSizingBorder(bool sizing) { m_sizingBorder = sizing; }
 
     // 438 for a class that takes no focus; 5 when the control or a container up to the page is
     // hidden or disabled. A Validate that cancels leaves the focus where it was.
@@ -143,6 +150,7 @@ protected:
     void setBounds(float left, float top, float width, float height);
     virtual void sizeChanged() {}
     virtual void enabledChanged() {}
+    virtual void visibleChanged() {}
 
     // What a user's input does once it reached the control (UserInput raised the key and mouse
     // events before): a click raises Click, a key or a paste does nothing.
@@ -171,6 +179,7 @@ protected:
 
 private:
     friend class ControlCollection;
+    friend class UserControl;
     friend class UserInput;
 
     void attach(const std::shared_ptr<UserControl>& page, const std::shared_ptr<Control>& container, std::string name,
@@ -194,6 +203,7 @@ private:
     std::shared_ptr<Font> m_font;
     bool m_tabStop = true;
     bool m_causesValidation = true;
+    bool m_sizingBorder = false;
     int64_t m_zOrder = 0;
     int32_t m_hWnd = 0;
     std::weak_ptr<UserControl> m_page;

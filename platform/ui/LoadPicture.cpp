@@ -105,6 +105,13 @@ std::optional<Size> pictureSize(const std::string& bytes) {
     return std::nullopt;
 }
 
+std::shared_ptr<Picture> decoded(const std::string& bytes, std::string name) {
+    const auto size = pictureSize(bytes);
+    if (!size || size->width <= 0 || size->height <= 0)
+        com::raise(com::err::InvalidPicture, kSource);
+    return Picture::embedded(std::move(name), static_cast<int>(size->width), static_cast<int>(size->height));
+}
+
 } // namespace
 
 std::shared_ptr<Picture> LoadPicture(std::string_view path) {
@@ -114,10 +121,11 @@ std::shared_ptr<Picture> LoadPicture(std::string_view path) {
     if (!os::fileExists(file))
         com::raise(com::err::FileNotFound, kSource,
                    com::Error::standardDescription(com::err::FileNotFound) + ": " + std::string(path));
-    const auto size = pictureSize(os::readFile(file));
-    if (!size || size->width <= 0 || size->height <= 0)
-        com::raise(com::err::InvalidPicture, kSource);
-    return Picture::embedded(file.filename().string(), static_cast<int>(size->width), static_cast<int>(size->height));
+    return decoded(os::readFile(file), file.filename().string());
+}
+
+std::shared_ptr<Picture> LoadPicture(const std::vector<uint8_t>& bytes, std::string name) {
+    return decoded(std::string(bytes.begin(), bytes.end()), std::move(name));
 }
 
 } // namespace ui

@@ -2,8 +2,11 @@
 
 #include "ui/Picture.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -12,5 +15,9 @@ namespace ui {
 // An empty path answers nothing, which clears a control's picture. The picture is named after
 // the file.
 std::shared_ptr<Picture> LoadPicture(std::string_view path);
+
+// Decodes a picture held in memory (the bytes of a picture file), named as given; nothing is
+// written to disk. Bytes that are no JPEG, PNG, GIF or BMP picture raise 481.
+std::shared_ptr<Picture> LoadPicture(const std::vector<uint8_t>& bytes, std::string name);
 
 } // namespace ui

@@ -42,6 +42,21 @@ void PictureBox::fitPicture() {
               static_cast<float>((picture()->heightPixels() + border) * Metrics::kTwipsPerPixel));
 }
 
+void PictureBox::PaintPicture(const std::shared_ptr<Picture>& picture, float, float, float width, float height) {
+    if (!picture)
+        com::raise(com::err::InvalidProcedureCall, "PictureBox");
+    m_painted = picture;
+    m_paintedWidth = width;
+    m_paintedHeight = height;
+}
+
+void PictureBox::writeTreePicture(std::string& out) const {
+    PictureControl::writeTreePicture(out);
+    if (m_painted)
+        out += " painted=" + m_painted->name() + " " + std::to_string(static_cast<long>(m_paintedWidth)) + "x" +
+               std::to_string(static_cast<long>(m_paintedHeight));
+}
+
 bool PictureBox::canContain(const Control& child) const { return dynamic_cast<const Menu*>(&child) == nullptr; }
 
 const com::DispatchTable& PictureBox::dispatchTable() const {
@@ -49,6 +64,12 @@ const com::DispatchTable& PictureBox::dispatchTable() const {
         detail::property<&PictureBox::picture, &PictureBox::setPicture>(t, "Picture");
         detail::property<&PictureBox::autoSize, &PictureBox::setAutoSize>(t, "AutoSize");
         detail::property<&PictureBox::borderStyle, &PictureBox::setBorderStyle>(t, "BorderStyle");
+        detail::property<&PictureBox::autoRedraw, &PictureBox::setAutoRedraw>(t, "AutoRedraw");
+        t.method("Cls", [](PictureBox& p, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 0, 0);
+            p.Cls();
+            return com::Variant();
+        });
     });
 }
 

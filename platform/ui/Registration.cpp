@@ -17,6 +17,7 @@
 #include "ui/OptionButton.h"
 #include "ui/PictureBox.h"
 #include "ui/RichTextBox.h"
+#include "ui/Slider.h"
 #include "ui/StatusBar.h"
 #include "ui/TabDialog.h"
 #include "ui/TabStrip.h"
@@ -57,6 +58,7 @@ void registerClasses(com::ClassRegistry& registry) {
     add<ComboBox>(registry, "VB.ComboBox");
     add<ListBox>(registry, "VB.ListBox");
     add<TabStrip>(registry, "MSComctlLib.TabStrip");
+    add<Slider>(registry, "MSComctlLib.Slider");
     add<Toolbar>(registry, "MSComctlLib.Toolbar");
     add<ListView>(registry, "MSComctlLib.ListView");
     add<TabDialog>(registry, "TabDlg.SSTab");

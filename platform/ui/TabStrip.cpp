@@ -52,6 +52,10 @@ const com::DispatchTable& TabStrip::dispatchTable() const {
     return detail::classTable<TabStrip>(kTraits.members, [](auto& t) {
         t.property("Tabs", [](TabStrip& s) { return com::Variant(s.Tabs()); });
         detail::property<&TabStrip::selectedItem, &TabStrip::setSelectedItem>(t, "SelectedItem");
+        detail::readOnly<&TabStrip::clientLeft>(t, "ClientLeft");
+        detail::readOnly<&TabStrip::clientTop>(t, "ClientTop");
+        detail::readOnly<&TabStrip::clientWidth>(t, "ClientWidth");
+        detail::readOnly<&TabStrip::clientHeight>(t, "ClientHeight");
     });
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Control.h"
 #include "ui/Tab.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,13 @@ public:
     // A tab of this strip; anything else raises 380.
     void setSelectedItem(const std::shared_ptr<Tab>& tab);
 
+    // The area below the row of tabs where the selected tab's content lies, in the container's
+    // twips: 30 in from the sides and the bottom, 360 down for the tabs.
+    float clientLeft() const { return left() + kClientInset; }
+    float clientTop() const { return top() + kTabRowHeight; }
+    float clientWidth() const { return std::max(0.0f, width() - 2 * kClientInset); }
+    float clientHeight() const { return std::max(0.0f, height() - kTabRowHeight - kClientInset); }
+
     // A user's click on the tab at the position: the tab is selected (Click) when the click
     // reaches the strip; a position outside the tabs raises 35600.
     bool clickTab(long index);
@@ -32,6 +40,9 @@ protected:
     void writeTreeValue(std::string& out) const override;
 
 private:
+    static constexpr float kClientInset = 30;
+    static constexpr float kTabRowHeight = 360;
+
     std::shared_ptr<TabCollection> m_tabs;
     std::weak_ptr<Tab> m_selected;
 };

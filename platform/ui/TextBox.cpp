@@ -62,6 +62,12 @@ void TextBox::setAlignment(int16_t alignment) {
     m_alignment = alignment;
 }
 
+void TextBox::setAppearance(int16_t appearance) {
+    if (appearance != 0 && appearance != 1)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_appearance = appearance;
+}
+
 void TextBox::setScrollBars(int16_t scrollBars) {
     if (scrollBars < 0 || scrollBars > 3)
         com::raise(com::err::InvalidPropertyValue, kSource);
@@ -149,6 +155,8 @@ void TextBox::writeTreeStates(std::string& out) const {
         out += " locked";
     out += kAlignments[m_alignment];
     out += kScrollBars[m_scrollBars];
+    if (m_appearance == 0)
+        out += " flat";
 }
 
 const com::DispatchTable& TextBox::dispatchTable() const { return memberTable(); }
@@ -161,6 +169,7 @@ const com::DispatchTable& TextBox::memberTable() {
         detail::property<&TextBox::multiLine, &TextBox::setMultiLine>(t, "MultiLine");
         detail::property<&TextBox::borderStyle, &TextBox::setBorderStyle>(t, "BorderStyle");
         detail::property<&TextBox::alignment, &TextBox::setAlignment>(t, "Alignment");
+        detail::property<&TextBox::appearance, &TextBox::setAppearance>(t, "Appearance");
         detail::property<&TextBox::scrollBars, &TextBox::setScrollBars>(t, "ScrollBars");
         detail::property<&TextBox::selStart, &TextBox::setSelStart>(t, "SelStart");
         detail::property<&TextBox::selLength, &TextBox::setSelLength>(t, "SelLength");

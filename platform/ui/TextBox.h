@@ -29,6 +29,9 @@ public:
     // 0 none, 1 fixed single; others raise 380.
     int16_t borderStyle() const { return m_borderStyle; }
     void setBorderStyle(int16_t style);
+    // 0 flat, 1 3D; others raise 380.
+    int16_t appearance() const { return m_appearance; }
+    void setAppearance(int16_t appearance);
     // 0 left, 1 right, 2 centre; others raise 380.
     int16_t alignment() const { return m_alignment; }
     void setAlignment(int16_t alignment);
@@ -73,6 +76,7 @@ private:
     bool m_multiLine = false;
     int16_t m_borderStyle = 1;
     int16_t m_alignment = 0;
+    int16_t m_appearance = 1;
     int16_t m_scrollBars = 0;
     int32_t m_selStart = 0;
     int32_t m_selLength = 0;

@@ -40,6 +40,19 @@ bool UserControl::canContain(const Control&) const { return true; }
 
 void UserControl::sizeChanged() { Resize.raise(); }
 
+void UserControl::visibleChanged() {
+    if (visible())
+        Show.raise();
+}
+
+void UserControl::insertBehind(Control& control, int64_t frontZOrder) {
+    for (const auto& other : m_controls)
+        if (other.get() != &control && other->m_zOrder < frontZOrder)
+            --other->m_zOrder;
+    --m_backZOrder;
+    control.m_zOrder = frontZOrder - 1;
+}
+
 const UserControl& UserControl::root() const {
     const UserControl* top = this;
     // Each host owns the user control inside it, so the pointers outlive the walk.
@@ -99,6 +112,8 @@ void UserControl::forgetFocus(const std::function<bool(const std::shared_ptr<Con
 const com::DispatchTable& UserControl::memberTable() {
     return detail::classTable<UserControl>(kTraits.members, [](auto& t) {
         t.property("ActiveControl", [](UserControl& u) { return com::Variant(u.ActiveControl()); });
+        detail::readOnly<&UserControl::scaleWidth>(t, "ScaleWidth");
+        detail::readOnly<&UserControl::scaleHeight>(t, "ScaleHeight");
         t.method("TextWidth", [](UserControl& u, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 1);
             return com::Variant(u.TextWidth(com::CStr(args[0])));

@@ -55,7 +55,16 @@ public:
 
     bool canContain(const Control& child) const override;
 
+    // The inner drawing area in twips; a user control draws no border, so it is its size.
+    float scaleWidth() const { return width(); }
+    float scaleHeight() const { return height(); }
+    // The host's ambient UserMode: False while the host is in design mode.
+    bool ambientUserMode() const { return m_ambientUserMode; }
+    void setAmbientUserMode(bool userMode) { m_ambientUserMode = userMode; }
+
     com::Event<> Resize;
+    // Raised when a hidden user control is made visible.
+    com::Event<> Show;
 
     // The members a page's own table inherits.
     static const com::DispatchTable& memberTable();
@@ -63,18 +72,22 @@ public:
 protected:
     const com::DispatchTable& dispatchTable() const override;
     void sizeChanged() override;
+    void visibleChanged() override;
 
 private:
     friend class Control;
     friend class ControlCollection;
 
     int64_t nextZOrder(bool front) { return front ? ++m_frontZOrder : --m_backZOrder; }
+    // Gives the control the place just behind the z position; what lay behind it moves one back.
+    void insertBehind(Control& control, int64_t frontZOrder);
     // Drops the focus when it lies in a control about to be removed (or inside one).
     void forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed);
 
     ControlCollection m_controls{*this};
     std::weak_ptr<Control> m_focused;
     bool m_validating = false;
+    bool m_ambientUserMode = true;
     int64_t m_frontZOrder = 0;
     int64_t m_backZOrder = 0;
 };

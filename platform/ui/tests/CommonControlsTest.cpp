@@ -10,7 +10,9 @@
 #include "ui/Picture.h"
 #include "ui/Registration.h"
 #include "ui/RichTextBox.h"
+#include "ui/Slider.h"
 #include "ui/StatusBar.h"
+#include "ui/UserInput.h"
 #include "ui/UserControl.h"
 #include "ui/VScrollBar.h"
 
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -135,6 +139,49 @@ TEST(CommonControlsTest, AStatusBarShowsItsPanelsByPosition) {
     EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  StatusBar StatusBar1 hidden\n    | Saved \\\"a\\\" | User Role | [Logo 71x28] |\n");
     EXPECT_THROW(first->setWidth(-1), com::Error);
     EXPECT_THROW(bar->setAlign(5), com::Error);
+}
+
+TEST(SliderTest, ValueStaysInItsRangeAndAUsersMoveRaisesScrollThenChange) {
+    registerClasses(com::ClassRegistry::instance());
+    auto page = std::make_shared<UserControl>();
+    page->Move(0, 0, 5000, 3000);
+    auto slider = std::dynamic_pointer_cast<Slider>(page->Controls().Add("MSComctlLib.Slider", "S1"));
+    ASSERT_TRUE(slider);
+    slider->setVisible(true);
+    slider->setMax(100);
+    std::vector<std::string> events;
+    const auto scroll = slider->Scroll.connect([&] { events.push_back("Scroll " + std::to_string(slider->value())); });
+    const auto change = slider->Change.connect([&] { events.push_back("Change " + std::to_string(slider->value())); });
+    EXPECT_NE(com::trap([&] { slider->setValue(101); }), std::nullopt);
+    EXPECT_EQ(slider->value(), 0);
+    slider->setValue(40);
+    UserInput::scroll(*slider, 70);
+    EXPECT_EQ(events, (std::vector<std::string>{"Change 40", "Scroll 70", "Change 70"}));
+}
+
+TEST(ZOrderTest, PlaceBehindPutsAControlDirectlyBehindAnother) {
+    auto page = std::make_shared<UserControl>();
+    auto back = page->add<Frame>("Back");
+    auto value = page->add<Frame>("Value");
+    auto comment = page->add<Frame>("Comment");
+    auto label = page->add<Frame>("Label");
+    comment->placeBehind(*value);
+    label->placeBehind(*value);
+    EXPECT_GT(value->zOrder(), label->zOrder());
+    EXPECT_EQ(label->zOrder(), value->zOrder() - 1);
+    EXPECT_EQ(comment->zOrder(), value->zOrder() - 2);
+    EXPECT_LT(back->zOrder(), comment->zOrder());
+}
+
+TEST(UserControlShowTest, ShowIsRaisedWhenAHiddenUserControlIsMadeVisible) {
+    auto page = std::make_shared<UserControl>();
+    int shown = 0;
+    const auto sink = page->Show.connect([&] { ++shown; });
+    page->setVisible(true);
+    EXPECT_EQ(shown, 0);
+    page->setVisible(false);
+    page->setVisible(true);
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -121,6 +122,30 @@ TEST_F(PictureTest, AutoSizeAndAnUnstretchedImageTakeThePicturesSize) {
     EXPECT_EQ(image->width(), 600);
     image->invokePut("Picture", com::Variant(nullptr));
     EXPECT_EQ(image->picture(), nullptr);
+}
+
+TEST_F(PictureTest, BytesInMemoryLoadAsAPictureOfTheirNameAndAnythingElseRaises481) {
+    const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const auto picture = LoadPicture(bytes(gif(9, 7)), "logo.exe");
+    EXPECT_EQ(picture->name(), "logo.exe");
+    EXPECT_EQ(picture->widthPixels(), 9);
+    EXPECT_EQ(picture->heightPixels(), 7);
+    EXPECT_EQ(testing::errorOf([&] { LoadPicture(bytes("AAEC"), "x.bmp"); }), 481);
+    EXPECT_EQ(testing::errorOf([&] { LoadPicture(std::vector<uint8_t>(), "x.bmp"); }), 481);
+}
+
+TEST_F(PictureTest, APictureBoxRaisesResizeInsideTheSetterAndPaintsWhatItIsGiven) {
+    auto box = std::make_shared<PictureBox>();
+    int resized = 0;
+    const auto sink = box->Resize.connect([&] { ++resized; });
+    box->Move(0, 0, 300, 200);
+    EXPECT_EQ(resized, 1);
+    box->Move(10, 10);
+    EXPECT_EQ(resized, 1);
+    box->PaintPicture(Picture::embedded("logo", 3, 3), 0, 0, 300, 200);
+    ASSERT_TRUE(box->painted());
+    box->Cls();
+    EXPECT_FALSE(box->painted());
 }
 
 } // namespace

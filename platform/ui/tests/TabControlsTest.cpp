@@ -217,5 +217,17 @@ TEST(ToolbarTest, AClickOnAnEnabledVisibleButtonRaisesButtonClickWithIt) {
     EXPECT_EQ(button->invoke("Tag").toString(), "1200");
 }
 
+TEST(TabStripClientTest, TheClientAreaLiesBelowTheTabsInsideTheBorder) {
+    TabStrip strip;
+    strip.Move(100, 200, 3000, 2000);
+    EXPECT_EQ(strip.clientLeft(), 130);
+    EXPECT_EQ(strip.clientTop(), 560);
+    EXPECT_EQ(strip.clientWidth(), 2940);
+    EXPECT_EQ(strip.clientHeight(), 1610);
+    strip.Move(0, 0, 20, 100);
+    EXPECT_EQ(strip.clientWidth(), 0);
+    EXPECT_EQ(strip.clientHeight(), 0);
+}
+
 } // namespace
 } // namespace ui

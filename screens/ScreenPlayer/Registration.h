@@ -1,0 +1,10 @@
+#pragma once
+
+#include "com/ClassRegistry.h"
+
+namespace ScreenPlayer {
+
+// Registers "ScreenPlayer.Visualization".
+void registerClasses(com::ClassRegistry& registry);
+
+} // namespace ScreenPlayer
