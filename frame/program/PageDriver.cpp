@@ -1,6 +1,8 @@
 #include "frame/program/PageDriver.h"
 
 #include "frame/host/FdtFrame.h"
+#include "ui/ButtonControl.h"
+#include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/MessageBox.h"
 #include "ui/UserControl.h"
@@ -22,6 +24,57 @@ std::shared_ptr<ui::Control> findInside(const ui::UserControl& page, std::string
         if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(control))
             if (auto found = findInside(*inner, name, index))
                 return found;
+    return nullptr;
+}
+
+// The user control whose Controls hold the control: the page or a user control embedded in it.
+const ui::UserControl* ownerOf(const ui::UserControl& page, const ui::Control& control) {
+    for (const auto& candidate : page.Controls()) {
+        if (candidate.get() == &control)
+            return &page;
+        if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(candidate))
+            if (const auto owner = ownerOf(*inner, control))
+                return owner;
+    }
+    return nullptr;
+}
+
+// The focus goes to the next control after this one that takes it, as a Tab key moves it, so the
+// field left validates.
+void moveFocusOn(const ui::UserControl& page, const ui::Control& control) {
+    const auto owner = ownerOf(page, control);
+    if (!owner)
+        return;
+    bool after = false;
+    for (const auto& candidate : owner->Controls()) {
+        if (candidate.get() == &control) {
+            after = true;
+            continue;
+        }
+        if (after && ui::UserInput::focus(*candidate))
+            return;
+    }
+}
+
+// A button's caption without its access-key marks.
+std::string plainCaption(const std::string& caption) {
+    std::string plain;
+    for (const char c : caption)
+        if (c != '&')
+            plain += c;
+    return plain;
+}
+
+std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::string_view caption) {
+    for (const auto& control : page.Controls()) {
+        const auto bar = std::dynamic_pointer_cast<ui::ButtonControl>(control);
+        if (!bar)
+            continue;
+        for (const auto& inner : bar->Controls())
+            if (const auto button = std::dynamic_pointer_cast<ui::CommandButton>(inner))
+                if (button->visible() && plainCaption(button->caption()) == caption)
+                    return button;
+    }
     return nullptr;
 }
 
@@ -61,6 +114,15 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
         m_frame.answerNextQuestion(*answer);
         return true;
     }
+    if (step.kind == "press") {
+        const auto button = barButton(*m_page, step.text);
+        if (!button) {
+            error = "the page's button bar has no button " + step.text;
+            return false;
+        }
+        ui::UserInput::click(*button);
+        return true;
+    }
     const auto control = find(*m_page, step.control);
     if (!control) {
         error = "the page has no control " + step.control.text();
@@ -69,8 +131,11 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     const int16_t shift = step.ctrl ? kCtrlMask : 0;
     if (step.kind == "click")
         ui::UserInput::click(*control);
-    else if (step.kind == "type")
+    else if (step.kind == "type") {
+        ui::UserInput::click(*control);
         ui::UserInput::type(*control, step.text);
+        moveFocusOn(*m_page, *control);
+    }
     else if (step.kind == "drag") {
         const auto target = find(*m_page, step.target);
         if (!target) {

@@ -13,8 +13,9 @@ constexpr std::string_view kCtrlSuffix = "+ctrl";
 // The kinds a page can be driven with; a page that needs another adds it here.
 const std::vector<PageStep::Kind> kKinds = {
     {"click", PageStep::Shape::Control, "NAME        click a control (its focus, mouse down and up, Click)"},
-    {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key"},
+    {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key, then move the focus on"},
     {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
+    {"press", PageStep::Shape::Word, "CAPTION     press the button bar's button of that caption (Apply, OK, ...)"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
      "yes|no|ok|cancel"},
 };
