@@ -373,6 +373,12 @@ void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& e
     notice("Error [" + systemTag + "]: " + errorMessage);
 }
 
+std::string FdtFrame::UserDialog(const std::string& systemTag, const std::string& userMessage) {
+    userDialogs_.push_back(userMessage);
+    notice("Dialog [" + systemTag + "]: " + userMessage);
+    return "OK";
+}
+
 void FdtFrame::OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) {
     // A bar hidden at a percentage (an action's last step) still tells how far it got.
     const std::string shown = title + " " + std::to_string(percentage) + " %";

@@ -4,6 +4,7 @@
 #include "fdt/IFdtActiveX.h"
 #include "fdt/IFdtBulkData.h"
 #include "fdt/IFdtContainer.h"
+#include "fdt/IFdtDialog.h"
 #include "fdt/ISingleDataAccessResponse.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/host/InstanceStore.h"
@@ -46,6 +47,7 @@ namespace frame {
 // again by tag and DTM object (stillOpen).
 class FdtFrame : public com::Object,
                  public fdt::IFdtContainer,
+                 public fdt::IFdtDialog,
                  public fdt::IFdtBulkData,
                  public fdt::ISingleDataAccessResponse,
                  public fdt::IFdtActiveX,
@@ -126,6 +128,11 @@ public:
     void OnInvokedFunctionFinished(const std::string& invokeId, bool success) override;
     void OnPreparedToReleaseCommunication(const std::string& systemTag) override;
     void OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) override;
+
+    // --- IFdtDialog: the message is recorded and printed as a notice; the user answers "OK" ---
+    std::string UserDialog(const std::string& systemTag, const std::string& userMessage) override;
+    // Every user-message document a DTM asked the frame to show.
+    const std::vector<std::string>& userDialogs() const { return userDialogs_; }
 
     // --- IFdtBulkData: the project folder, and one folder per instance inside it ---
     std::string GetProjectRelatedPath(const std::string& systemTag) override;
@@ -214,6 +221,7 @@ private:
     std::shared_ptr<plinth::DataSetLockTable> locks_;
     std::map<std::string, Instance> instances_;
     std::vector<std::string> notices_;
+    std::vector<std::string> userDialogs_;
     std::vector<std::string> auditTrail_;
     // The online actions' reports by invoke id, and the last invoke id the frame gave out.
     std::map<std::string, bool> finished_;

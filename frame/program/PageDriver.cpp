@@ -35,6 +35,57 @@ std::shared_ptr<ui::Control> findInside(const ui::UserControl& page, std::string
     return nullptr;
 }
 
+// The user control whose Controls hold the control: the page or a user control embedded in it.
+const ui::UserControl* ownerOf(const ui::UserControl& page, const ui::Control& control) {
+    for (const auto& candidate : page.Controls()) {
+        if (candidate.get() == &control)
+            return &page;
+        if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(candidate))
+            if (const auto owner = ownerOf(*inner, control))
+                return owner;
+    }
+    return nullptr;
+}
+
+// The focus goes to the next control after this one that takes it, as a Tab key moves it, so the
+// field left validates.
+void moveFocusOn(const ui::UserControl& page, const ui::Control& control) {
+    const auto owner = ownerOf(page, control);
+    if (!owner)
+        return;
+    bool after = false;
+    for (const auto& candidate : owner->Controls()) {
+        if (candidate.get() == &control) {
+            after = true;
+            continue;
+        }
+        if (after && ui::UserInput::focus(*candidate))
+            return;
+    }
+}
+
+// A button's caption without its access-key marks.
+std::string plainCaption(const std::string& caption) {
+    std::string plain;
+    for (const char c : caption)
+        if (c != '&')
+            plain += c;
+    return plain;
+}
+
+std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::string_view caption) {
+    for (const auto& control : page.Controls()) {
+        const auto bar = std::dynamic_pointer_cast<ui::ButtonControl>(control);
+        if (!bar)
+            continue;
+        for (const auto& inner : bar->Controls())
+            if (const auto button = std::dynamic_pointer_cast<ui::CommandButton>(inner))
+                if (button->visible() && plainCaption(button->caption()) == caption)
+                    return button;
+    }
+    return nullptr;
+}
+
 std::optional<long> answerOf(const std::string& word) {
     static const std::map<std::string, long, std::less<>> kAnswers = {
         {"yes", ui::MessageBox::kYes},
@@ -149,13 +200,15 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     if (step.kind == "click")
         ui::UserInput::click(*control);
     else if (step.kind == "type") {
-        // A user types over what a box shows: its text is selected first.
+        // A user clicks into a box and types over what it shows, then moves on (its checks run).
+        ui::UserInput::click(*control);
         const auto box = std::dynamic_pointer_cast<ui::TextBox>(control);
         if (box && ui::UserInput::focus(*box)) {
             box->setSelStart(0);
             box->setSelLength(static_cast<int32_t>(box->text().size()));
         }
         ui::UserInput::type(*control, step.text);
+        moveFocusOn(*m_page, *control);
     }
     else if (step.kind == "pick" || step.kind == "scroll")
         return inputValue(*control, step, error);

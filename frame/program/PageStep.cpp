@@ -13,7 +13,7 @@ constexpr std::string_view kCtrlSuffix = "+ctrl";
 // The kinds a page can be driven with; a page that needs another adds it here.
 const std::vector<PageStep::Kind> kKinds = {
     {"click", PageStep::Shape::Control, "NAME        click a control (its focus, mouse down and up, Click)"},
-    {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key"},
+    {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key, then move the focus on"},
     {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
     {"pick", PageStep::Shape::Assignment, "NAME=ITEM|DATE  choose a list's entry, or a calendar's date (yyyy-mm-dd)"},
     {"scroll", PageStep::Shape::Assignment, "NAME=VALUE  move a slider's knob or a scroll bar's box to the value"},

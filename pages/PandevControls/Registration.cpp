@@ -1,6 +1,7 @@
 #include "PandevControls/Registration.h"
 
 #include "PandevControls/AboutControl/AboutControl.h"
+#include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
@@ -10,6 +11,7 @@ namespace PandevControls {
 
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
+    registry.add(ConfiControl::kProgId, "", [] { return ConfiControl::create(); });
     registry.add(DevCommStatistics::kProgId, "", [] { return DevCommStatistics::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });

@@ -21,7 +21,7 @@ constexpr float kLineHeight = 255;
 constexpr ButtonControl::Button kRightToLeft[] = {
     ButtonControl::Button::Help,  ButtonControl::Button::Close, ButtonControl::Button::Apply,
     ButtonControl::Button::Cancel, ButtonControl::Button::OK,   ButtonControl::Button::Write,
-    ButtonControl::Button::Read,
+    ButtonControl::Button::Read,  ButtonControl::Button::Upload,
 };
 
 bool isSetting(int32_t dispid) {
@@ -78,6 +78,7 @@ com::Event<>& ButtonControl::eventOf(Button which) {
     case Button::Help: return Help;
     case Button::Read: return Read;
     case Button::Write: return Write;
+    case Button::Upload: return Upload;
     }
     return Help;
 }
@@ -148,12 +149,16 @@ void ButtonControl::EnableWrite() { enableButton(Button::Write, true, "EnableWri
 
 void ButtonControl::AddButton(std::string caption, std::string toolTipText, int32_t index) {
     record("AddButton", {argument(caption), argument(toolTipText), argument(index)});
-    if (index != 0 && index != 1)
-        com::raise(com::err::InvalidProcedureCall, kSource, "Only the extra buttons 0 and 1 can be added");
-    const auto which = index == 0 ? Button::Read : Button::Write;
-    auto button = m_buttons[ButtonControl::index(which)];
+    static constexpr struct {
+        Button which;
+        const char* name;
+    } kExtras[] = {{Button::Read, "cmdRead"}, {Button::Write, "cmdWrite"}, {Button::Upload, "cmdUpload"}};
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kExtras)))
+        com::raise(com::err::InvalidProcedureCall, kSource, "Only the extra buttons 0, 1 and 2 can be added");
+    const auto& extra = kExtras[index];
+    auto button = m_buttons[ButtonControl::index(extra.which)];
     if (!button)
-        button = addButton(which, index == 0 ? "cmdRead" : "cmdWrite", {});
+        button = addButton(extra.which, extra.name, {});
     button->setCaption(std::move(caption));
     button->setToolTipText(std::move(toolTipText));
     button->setVisible(true);

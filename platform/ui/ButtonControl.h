@@ -1,9 +1,9 @@
 #pragma once
 // The button bar at the foot of every page (the maker's CommandStrip.ButtonControl): OK, Cancel,
 // Apply and Close as SetButtonsVisible shows them (OK, Cancel and Apply until then), Help always,
-// the extra buttons Read and Write once added, a status line, a busy mark, and the user's and
-// project's names. A click on a button raises its event: Apply 1, Cancel 2, OK 3, Help 4, Close 5,
-// Read 7, Write 8 (Upload 6 has no button of its own); a hidden or disabled button, or a bar
+// the extra buttons Read, Write and Upload once added, a status line, a busy mark, and the user's
+// and project's names. A click on a button raises its event: Apply 1, Cancel 2, OK 3, Help 4,
+// Close 5, Upload 6, Read 7, Write 8; a hidden or disabled button, or a bar
 // released by ReleaseButtons, raises nothing. The bar owns its buttons and labels, holds the
 // resource server it is given until it is released, and records each call to it as a line of
 // text ("SetButtonsVisible(True, True, False, False)"), in order, for the tests.
@@ -37,7 +37,7 @@ public:
     static constexpr int32_t kInfoShownSetting = 0x600300A7;
     static constexpr int32_t kReleaseSetting = 0x60030075;
 
-    enum class Button { OK, Cancel, Apply, Close, Help, Read, Write };
+    enum class Button { OK, Cancel, Apply, Close, Help, Read, Write, Upload };
 
     // A bar with its standard buttons and labels, which it can build only once a shared_ptr holds
     // it; UserControl::add and the class registry create it so.
@@ -67,8 +67,9 @@ public:
     void EnableRead();
     void DisableWrite();
     void EnableWrite();
-    // Index 0 adds the Read button, 1 the Write button (shown and enabled, with the caption and
-    // tool tip); adding one again gives it the new texts. Other indexes raise 5.
+    // Index 0 adds the Read button, 1 the Write button, 2 the Upload button (shown and enabled,
+    // with the caption and tool tip); adding one again gives it the new texts. Other indexes
+    // raise 5.
     void AddButton(std::string caption, std::string toolTipText, int32_t index);
     // The height in twips the bar takes (also read as RequiredHeight).
     float StripHeight() const { return height(); }
@@ -105,7 +106,7 @@ protected:
     void writeTreeStates(std::string& out) const override;
 
 private:
-    static constexpr size_t kButtonCount = 7;
+    static constexpr size_t kButtonCount = 8;
     static constexpr size_t index(Button which) { return static_cast<size_t>(which); }
 
     void build();

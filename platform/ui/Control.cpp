@@ -165,6 +165,11 @@ void Control::writeTreeLine(std::string& out) const {
     writeTreeStates(out);
     if (m_sizingBorder)
         out += " sizing";
+    // A change mark: the underlined font in a colour of its own.
+    if (m_font && m_font->underline())
+        out += " underlined";
+    if (m_foreColor != m_traits.foreColor)
+        out += " fore=&H" + com::Hex(m_foreColor);
     if (m_backColor != m_traits.backColor)
         out += " back=&H" + com::Hex(m_backColor);
     if (!m_toolTipText.empty()) {

@@ -1,6 +1,7 @@
 #include "PageSession.h"
 
 #include "FixturePage.h"
+#include "FormHostPage.h"
 
 #include "PandevComm/Registration.h"
 #include "PandevControls/Registration.h"
@@ -32,6 +33,7 @@ void registerAll() {
     PandevDtm::registerClasses(registry);
     PandevControls::registerClasses(registry);
     FixturePage::registerClasses(registry);
+    FormHostPage::registerClasses(registry);
 }
 
 fs::path useNumberedTexts() {

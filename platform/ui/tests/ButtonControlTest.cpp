@@ -115,7 +115,10 @@ TEST_F(ButtonControlTest, AddButtonGivesTheReadAndWriteButtonsTheirEvents) {
     bar->AddButton("Read again", "", 0); // the same button with new texts
     EXPECT_EQ(bar->button(Button::Read)->caption(), "Read again");
     EXPECT_EQ(bar->Controls().Count(), 10);
-    EXPECT_EQ(errorOf([&] { bar->AddButton("Upload", "", 2); }), com::err::InvalidProcedureCall);
+    bar->AddButton("Upload", "", 2);
+    click(Button::Upload);
+    EXPECT_EQ(raised.back(), 6);
+    EXPECT_EQ(errorOf([&] { bar->AddButton("More", "", 3); }), com::err::InvalidProcedureCall);
 }
 
 TEST_F(ButtonControlTest, NoButtonIsReachableOnADisabledPageNorRaisesAnythingAfterRelease) {

@@ -2,6 +2,7 @@
 
 #include "ui/CheckBox.h"
 #include "ui/Colors.h"
+#include "ui/Font.h"
 #include "ui/CommandButton.h"
 #include "ui/Frame.h"
 #include "ui/Image.h"
@@ -74,6 +75,13 @@ private:
         auto note = inner->add<TextBox>("txtNote");
         note->setText("line 1\r\nline 2\tend");
         note->setLocked(true);
+        auto marked = inner->add<TextBox>("txtMarked");
+        marked->font()->setUnderline(true);
+        marked->setForeColor(kColorHighlight);
+        auto caption = inner->add<Label>("lblRight");
+        caption->setAlignment(1);
+        caption->setAutoSize(true);
+        caption->setCaption("Right");
     }
 };
 
@@ -102,6 +110,8 @@ TEST(ControlTreeTextTest, APageIsWrittenControlByControlInItsContainers) {
     Menu mnuSeparator "-"
   UserControl ctlInner
     TextBox txtNote "line 1\r\nline 2\tend" locked
+    TextBox txtMarked "" underlined fore=&H8000000D
+    Label lblRight "Right" right autosize
 )");
 }
 

@@ -1,0 +1,240 @@
+#pragma once
+// The configuration form: the identity texts, range, units, transfer function, damping, date of
+// last change, polling address and change counter of the device in the data set, and for HART 7
+// devices its country, SI-units setting and clock. The two configuration pages place it on a
+// tab, hand it their "Document Link" tab, call its Init and PrepareToRelease, and drive it
+// through the host members below: they ask it to check every field and for the variables
+// document of its values, and apply that document themselves.
+//
+// The host's form owns it. The form holds the DTM weakly and the kernel's objects, its table
+// server and the document link tab until PrepareToRelease. Field handlers hold the form weakly.
+// Split by concern: fields and modes here, ConControl_Input.cpp the field handlers,
+// ConControl_Documents.cpp the checks and the variables documents.
+
+#include "PandevControls/ConControl/CloseKind.h"
+
+#include "fdt/CountryCodeTable.h"
+#include "fdt/Fdt_dataType.h"
+#include "fdt/IDtmActiveXControl.h"
+#include "ui/UserControl.h"
+
+#include "com/Collection.h"
+#include "com/Event.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fdt {
+class CharacterCodeConverter;
+class DtmVariable;
+class VariablesDocument;
+} // namespace fdt
+namespace PandevDtm {
+class FunctionManager;
+class Main;
+class ParameterManager;
+} // namespace PandevDtm
+namespace PandevTables {
+class Server;
+class TableEntry;
+} // namespace PandevTables
+namespace plinth {
+class PlinthDtmMain;
+class ResourceServer;
+class UserMessageService;
+} // namespace plinth
+namespace ui {
+class CheckBox;
+class ComboBox;
+class DatePicker;
+class Frame;
+class Label;
+class MonthView;
+class TextBox;
+} // namespace ui
+
+namespace PandevControls {
+
+class MiscControl;
+
+class ConControl : public ui::UserControl, public fdt::IDtmActiveXControl {
+public:
+    using TableEntries = com::Collection<std::shared_ptr<PandevTables::TableEntry>>;
+
+    static constexpr float kFormWidth = 8910;
+    static constexpr float kFormHeight = 6720;
+    // Kernel states from this one on have a communication channel set.
+    static constexpr long kCommunicationSetState = 6;
+
+    static std::shared_ptr<ConControl> create();
+    std::string typeName() const override { return "ConControl"; }
+
+    bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
+    bool PrepareToRelease() override;
+
+    // --- host members ---
+    CloseKind closeKind() const { return m_closeKind; }
+    void setCloseKind(CloseKind kind) { m_closeKind = kind; }
+    // Whether a communication channel was set when Init ran; fixed for the form's life.
+    bool CommunicationIsSet() const { return m_bCommunicationIsSet; }
+    // The host's "Document Link" tab, handed in before Init; its box is the link's field.
+    void DocumentLinkTab(const std::shared_ptr<MiscControl>& tab) { m_objDocumentLinkTab = tab; }
+    void SetReadOnlyMode();
+    void SetEditableMode();
+    // Checks the fields a user types into and the unit and transfer-function choices; shows the
+    // first finding, puts the focus on its field and answers False.
+    bool ValidateAll();
+    // The variables document of every field, or of the changed ones only; "" when it holds no
+    // variable, or when it cannot be built (a message then says why).
+    std::string ChangedValuesDocument(bool changedOnly);
+    // Whether the link in the box differs from the data set; a host applying the link asks first
+    // and tells DocumentLinkApplied afterwards.
+    bool DocumentLinkChanged();
+    // The DTM offers the linked document as a function: its function list is rebuilt.
+    void DocumentLinkApplied();
+    // Every field from the data set, change marks untouched.
+    void GetLatestValues();
+    // The fields of the variables of a changed-parameters document, in its order.
+    void ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document);
+    void AddStatusLine(const std::string& text);
+    bool HasChanges();
+
+    // --- inside the form ---
+    const std::shared_ptr<TableEntries>& UnitTable();
+    const std::shared_ptr<TableEntries>& TransferFunctionTable();
+    const std::shared_ptr<TableEntries>& SIUnitsTable();
+    static bool IsOutOfFloatRange(double x);
+    void ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
+
+    std::shared_ptr<ui::Frame> Frame5;
+    std::shared_ptr<ui::Frame> Frame1;
+    std::shared_ptr<ui::Frame> Frame2;
+    std::shared_ptr<ui::Frame> Frame3;
+    std::shared_ptr<ui::Frame> Frame4;
+    std::shared_ptr<ui::Frame> FrRealTimeClock;
+    std::shared_ptr<ui::TextBox> txtMessage;
+    std::shared_ptr<ui::TextBox> txtLongTag;
+    std::shared_ptr<ui::TextBox> txtDescriptor;
+    std::shared_ptr<ui::TextBox> txtTransducerSerialNo;
+    std::shared_ptr<ui::TextBox> txtFinalAssemblyNo;
+    std::shared_ptr<ui::ComboBox> cmbPVUnit;
+    std::shared_ptr<ui::ComboBox> cmbRangeUnit;
+    std::shared_ptr<ui::TextBox> txtLowerRange;
+    std::shared_ptr<ui::TextBox> txtUpperRange;
+    std::shared_ptr<ui::ComboBox> cmbTransferFunction;
+    std::shared_ptr<ui::TextBox> txtDamping;
+    std::shared_ptr<ui::CheckBox> ChkBox_HARTReadOnly;
+    std::shared_ptr<ui::Label> LblHART_ReadOnly;
+    std::shared_ptr<ui::TextBox> txtPollingAddress;
+    std::shared_ptr<ui::TextBox> txtPollingState;
+    std::shared_ptr<ui::TextBox> txtTag;
+    std::shared_ptr<ui::ComboBox> cmbDate;
+    std::shared_ptr<ui::MonthView> MonthView1;
+    std::shared_ptr<ui::TextBox> txtConfigChangeCounter;
+    std::shared_ptr<ui::ComboBox> statusList;
+    std::shared_ptr<ui::ComboBox> CmbCountryCode;
+    std::shared_ptr<ui::ComboBox> CmbSIUnits;
+    std::shared_ptr<ui::DatePicker> DTPRealDate;
+    std::shared_ptr<ui::DatePicker> DTPRealTime;
+    std::shared_ptr<ui::Label> lblDateofLastSet;
+    std::shared_ptr<ui::Label> lblTimeoflastset;
+    std::shared_ptr<ui::Label> lblRTCFlagStatus;
+
+private:
+    void build();
+    void connectHandlers();
+    // Connects a handler that holds the form weakly and returns at once once the form released.
+    template <class... Args, class... Params>
+    void connectHandler(com::Event<Args...>& event, void (ConControl::*handler)(Params...));
+
+    com::Variant value(const std::string& name);
+    std::string text(int16_t id) const;
+    bool isHart7();
+    // The link's box on the document link tab; nothing before the host handed the tab in.
+    std::shared_ptr<ui::TextBox> documentLinkBox() const;
+    void ShowLastStatusInformation();
+    const com::Collection<fdt::CountryCodeTable::Country>& CountryList();
+    // The country name of a four-digit COUNTRY_CODE; "" when it names none.
+    std::string countryNameOf(int16_t code);
+    // The COUNTRY_CODE number of the chosen country; 0 for none.
+    int16_t chosenCountryNumber();
+    // A unit list's line of a code; -1 when the unit table lacks it.
+    int32_t unitLine(int16_t code);
+    void fillTableList(ui::ComboBox& list, const TableEntries& table, bool placeholderFirst);
+    void selectCountry(int16_t code);
+    std::string pollingStateText();
+    void showUserDialog(const std::string& message);
+
+    // Field handlers (ConControl_Input.cpp).
+    void txtTag_KeyPress(int16_t& key);
+    void txtMessage_KeyPress(int16_t& key);
+    void txtDescriptor_KeyPress(int16_t& key);
+    void txtFinalAssemblyNo_KeyPress(int16_t& key);
+    void txtTransducerSerialNo_KeyPress(int16_t& key);
+    void txtLowerRange_KeyPress(int16_t& key);
+    void txtUpperRange_KeyPress(int16_t& key);
+    void txtDamping_KeyPress(int16_t& key);
+    void txtTag_Validate(bool& cancel);
+    void txtMessage_Validate(bool& cancel);
+    void txtDescriptor_Validate(bool& cancel);
+    void txtLongTag_Validate(bool& cancel);
+    void txtFinalAssemblyNo_Validate(bool& cancel);
+    void txtTransducerSerialNo_Validate(bool& cancel);
+    void txtLowerRange_Validate(bool& cancel);
+    void txtUpperRange_Validate(bool& cancel);
+    void txtDamping_Validate(bool& cancel);
+    void cmbPVUnit_Validate(bool& cancel);
+    void cmbRangeUnit_Validate(bool& cancel);
+    void cmbTransferFunction_Validate(bool& cancel);
+    void CmbCountryCode_Validate(bool& cancel);
+    void CmbSIUnits_Validate(bool& cancel);
+    void cmbDate_DropDown();
+    void MonthView1_DateClick(com::Date date);
+    void MonthView1_LostFocus();
+    void DTPRealDate_Change();
+    void DTPRealTime_Change();
+    void ChkBox_HARTReadOnly_Click();
+    void UserControl_Resize();
+    // Upper-cased, cut to the longest text, then marked against the data set.
+    void validateUpperText(ui::TextBox& box, const std::string& name, int32_t longest);
+    void validateNumberText(ui::TextBox& box, const std::string& name, bool placeholderAllowed);
+    void markText(ui::TextBox& box, const std::string& name);
+    void markUnitList(ui::ComboBox& list, const std::string& name);
+
+    // Checks and documents (ConControl_Documents.cpp).
+    bool finding(int16_t textId, ui::Control& field);
+    bool isFloatText(const std::string& text) const;
+    bool isWholeNumberText(const std::string& text) const;
+    bool transferFunctionRequired();
+    void addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name, fdt::Fdt_dataType type,
+                const com::Variant& putIn, const com::Variant& compared);
+
+    std::weak_ptr<PandevDtm::Main> m_objDtm;
+    std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
+    std::shared_ptr<plinth::ResourceServer> m_objResourceServer;
+    std::string m_sResourcesPath;
+    std::shared_ptr<PandevDtm::ParameterManager> m_objParameterManager;
+    std::shared_ptr<PandevDtm::FunctionManager> m_objFunctionManager;
+    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
+    std::shared_ptr<PandevTables::Server> m_objTables;
+    std::shared_ptr<TableEntries> m_colUnitTable;
+    std::shared_ptr<TableEntries> m_colTransferFunctionTable;
+    std::shared_ptr<TableEntries> m_colSIUnitsTable;
+    std::shared_ptr<fdt::CountryCodeTable> m_objCountryTable;
+    std::shared_ptr<fdt::CharacterCodeConverter> m_objLetterCoder;
+    std::shared_ptr<com::Collection<fdt::CountryCodeTable::Country>> m_colCountryList;
+    std::shared_ptr<MiscControl> m_objDocumentLinkTab;
+    int16_t m_iCountryCode = 0;
+    bool m_bValuesShown = false;
+    bool m_bCommunicationIsSet = false;
+    bool m_bResizing = false;
+    bool m_bReleased = false;
+    CloseKind m_closeKind = CloseKind::None;
+    std::vector<com::Connection> m_connections;
+};
+
+} // namespace PandevControls

@@ -1,0 +1,251 @@
+// The configuration form's checks and documents: the check of every field before an Apply, the
+// variables document of its values, and the test for unapplied changes.
+#include "PandevControls/ConControl/ConControl.h"
+
+#include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevTables/Server.h"
+#include "PandevTables/TableEntry.h"
+#include "common/ValueTexts.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/CharacterCodeConverter.h"
+#include "fdt/VariableList.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+#include "plinth/UserMessageService.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/DatePicker.h"
+#include "ui/TextBox.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PandevControls {
+
+namespace {
+
+constexpr int16_t kCaptionText = 1150;
+constexpr int16_t kPVUnitText = 1152;
+constexpr int16_t kRangeUnitText = 1153;
+constexpr int16_t kTransferFunctionText = 1154;
+constexpr int16_t kDampingText = 1155;
+constexpr int16_t kUpperRangeText = 1156;
+constexpr int16_t kLowerRangeText = 1157;
+constexpr int16_t kFinalAssemblyText = 1158;
+constexpr int16_t kTransducerSerialText = 1159;
+// The numbers a device keeps in three bytes.
+constexpr double kLargestThreeByteNumber = 16777215;
+constexpr int16_t kTransferFunctionCommand = 47;
+constexpr int16_t kLastStandardTransferFunction = 240;
+constexpr int32_t kLastTransferFunctionLine = 254;
+constexpr double kLargestFloat = 3.402823e38;
+constexpr double kSmallestFloat = 1.401298e-45;
+
+} // namespace
+
+bool ConControl::IsOutOfFloatRange(double x) {
+    if (x > kLargestFloat || x < -kLargestFloat)
+        return true;
+    return x != 0 && x > -kSmallestFloat && x < kSmallestFloat;
+}
+
+bool ConControl::finding(int16_t textId, ui::Control& field) {
+    m_objUserMessageService->ShowMessage(text(textId), text(kCaptionText));
+    com::resumeNext([&] { field.SetFocus(); });
+    return false;
+}
+
+bool ConControl::isFloatText(const std::string& text) const {
+    if (!com::IsNumeric(com::Variant(text)) || controls::IsPlaceholderText(text))
+        return false;
+    return !IsOutOfFloatRange(com::CDbl(com::Variant(text)));
+}
+
+bool ConControl::isWholeNumberText(const std::string& text) const {
+    if (!com::IsNumeric(com::Variant(text)))
+        return false;
+    // Packed into three bytes: a sign or a fraction cannot get there.
+    const double number = com::CDbl(com::Variant(text));
+    return number >= 0 && number <= kLargestThreeByteNumber && std::floor(number) == number;
+}
+
+bool ConControl::transferFunctionRequired() {
+    const auto& notImplemented = m_objParameterManager->NotImplementedCommands();
+    const std::string key = std::to_string(kTransferFunctionCommand);
+    if (notImplemented && notImplemented->Exists(key) && notImplemented->Item(key) == kTransferFunctionCommand)
+        return false;
+    return com::CDbl(value("XFER_FNCT_CODE")) <= kLastStandardTransferFunction;
+}
+
+bool ConControl::ValidateAll() {
+    if (!isFloatText(txtDamping->text()))
+        return finding(kDampingText, *txtDamping);
+    if (!isFloatText(txtUpperRange->text()))
+        return finding(kUpperRangeText, *txtUpperRange);
+    if (!isFloatText(txtLowerRange->text()))
+        return finding(kLowerRangeText, *txtLowerRange);
+    if (!isWholeNumberText(txtFinalAssemblyNo->text()))
+        return finding(kFinalAssemblyText, *txtFinalAssemblyNo);
+    if (!isWholeNumberText(txtTransducerSerialNo->text()))
+        return finding(kTransducerSerialText, *txtTransducerSerialNo);
+    if (txtLowerRange->text() != "0" || txtUpperRange->text() != "0" || m_bCommunicationIsSet) {
+        // Line 0 is the table's first unit; only a list without a chosen line has none.
+        if (cmbRangeUnit->listIndex() < 0)
+            return finding(kRangeUnitText, *cmbRangeUnit);
+        if (cmbPVUnit->listIndex() < 0)
+            return finding(kPVUnitText, *cmbPVUnit);
+    }
+    if (m_bCommunicationIsSet) {
+        const int32_t line = cmbTransferFunction->listIndex();
+        if ((line <= 0 || line > kLastTransferFunctionLine) && transferFunctionRequired())
+            return finding(kTransferFunctionText, *cmbTransferFunction);
+    }
+    return true;
+}
+
+void ConControl::addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name,
+                        fdt::Fdt_dataType type, const com::Variant& putIn, const com::Variant& compared) {
+    if (changedOnly) {
+        const auto stored = PandevDtm::CreateVariable(name, type, value(name));
+        const auto shown = PandevDtm::CreateVariable(name, type, compared);
+        if (PandevDtm::VariablesEqual(stored, shown))
+            return;
+    }
+    document.DtmVariables()->Add(PandevDtm::CreateVariable(name, type, putIn));
+}
+
+std::string ConControl::ChangedValuesDocument(bool changedOnly) {
+    std::string xmlText;
+    const auto failure = com::trap([&] {
+        auto document = std::make_shared<fdt::VariablesDocument>();
+        document->setNodeId("REQUIRED");
+        const auto typeOf = [&](const std::string& name) { return m_objParameterManager->GetParameterType(name); };
+        const auto add = [&](const std::string& name, const com::Variant& putIn, const com::Variant& compared) {
+            addRow(*document, changedOnly, name, typeOf(name), putIn, compared);
+        };
+        const auto addText = [&](const std::string& name, const com::Variant& shown) { add(name, shown, shown); };
+
+        if (m_objParameterManager->IsParentQX512()) {
+            const int16_t mode = ChkBox_HARTReadOnly->value();
+            addRow(*document, changedOnly, "HART_READ_ONLY_MODE", fdt::fdt_byte, com::Variant(mode),
+                   com::Variant(com::RTrim(std::to_string(mode))));
+        }
+        add("TAG", txtTag->text(), com::RTrim(txtTag->text()));
+        add("DESCRIPTOR", txtDescriptor->text(), com::RTrim(txtDescriptor->text()));
+        addText("TRANSDUCER_SERIAL_NO", txtTransducerSerialNo->text());
+        addText("FINAL_ASSY_NUMBER", txtFinalAssemblyNo->text());
+        add("MESSAGE", txtMessage->text(), com::RTrim(txtMessage->text()));
+        addText("DATE", cmbDate->list(std::max(cmbDate->listIndex(), 0)));
+
+        // A unit list without a chosen line has nothing to write: the row is left out.
+        const auto& units = *UnitTable();
+        const auto addUnit = [&](const std::string& name, const ui::ComboBox& list) {
+            const int32_t position = list.listIndex() + 1;
+            if (position >= 1 && position <= units.Count())
+                addText(name, com::Variant(units.Item(position)->ID()));
+        };
+        addUnit("PV_RANGE_UNITS_CODE", *cmbRangeUnit);
+        addUnit("PV_UNITS", *cmbPVUnit);
+
+        const int32_t transferLine = cmbTransferFunction->listIndex();
+        if (transferLine <= 0) {
+            // "-/-" is what the device has, not a choice: only the full document says -1.
+            if (!changedOnly)
+                document->DtmVariables()->Add(
+                    PandevDtm::CreateVariable("XFER_FNCT_CODE", typeOf("XFER_FNCT_CODE"), com::Variant(int16_t{-1})));
+        } else {
+            addText("XFER_FNCT_CODE", com::Variant(TransferFunctionTable()->Item(transferLine)->ID()));
+        }
+
+        addText("LOWER_RANGE_VALUE", txtLowerRange->text());
+        addText("UPPER_RANGE_VALUE", txtUpperRange->text());
+        addText("DAMP_VALUE", txtDamping->text());
+        addText("LONG_TAG", txtLongTag->text());
+
+        if (isHart7()) {
+            const std::string storedCountry = com::Trim(com::CStr(value("COUNTRY_CODE")));
+            if (storedCountry.empty() || storedCountry.size() == 4)
+                addText("COUNTRY_CODE", com::Variant(chosenCountryNumber()));
+            // "-/-" names no entry of the SI-units table: nothing to write.
+            const int32_t siLine = CmbSIUnits->listIndex();
+            if (siLine > 0 && siLine <= SIUnitsTable()->Count())
+                addText("SI_UNITS", com::Variant(SIUnitsTable()->Item(siLine)->ID()));
+            addText("CURRENT_DATE", com::Variant(DTPRealDate->value()));
+            addText("CURRENT_TIME_OF_DAY", com::Variant(DTPRealTime->value()));
+        }
+        if (const auto box = documentLinkBox())
+            addText("ZEB_DOCUMENT_LINK", box->text());
+
+        if (document->DtmVariables()->Count() == 0)
+            return;
+        fdt::VariablesConverter converter;
+        if (!converter.Write(document, xmlText))
+            xmlText.clear();
+    });
+    if (failure) {
+        // An Apply that does nothing must say so.
+        xmlText.clear();
+        if (m_objUserMessageService)
+            m_objUserMessageService->ShowMessage(failure->description(), text(kCaptionText));
+    }
+    return xmlText;
+}
+
+int16_t ConControl::chosenCountryNumber() {
+    if (!m_objCountryTable || CmbCountryCode->listIndex() <= 0)
+        return 0;
+    const std::string code = com::Trim(m_objCountryTable->countryCode(CmbCountryCode->text()));
+    if (code.empty())
+        return 0;
+    if (!m_objLetterCoder)
+        m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
+    const std::string number = std::to_string(m_objLetterCoder->code(code.substr(0, 1))) +
+                               std::to_string(m_objLetterCoder->code(code.substr(code.size() - 1)));
+    return com::CInt(com::Variant(number));
+}
+
+bool ConControl::DocumentLinkChanged() {
+    const auto box = documentLinkBox();
+    return box && com::Trim(box->text()) != com::Trim(com::CStr(value("ZEB_DOCUMENT_LINK")));
+}
+
+void ConControl::DocumentLinkApplied() {
+    if (m_objFunctionManager)
+        m_objFunctionManager->ResetFunctions();
+}
+
+bool ConControl::HasChanges() {
+    const auto trimmedDiffers = [&](const ui::TextBox& box, const char* name) {
+        return com::RTrim(box.text()) != com::RTrim(com::CStr(value(name)));
+    };
+    const auto differs = [&](const ui::TextBox& box, const char* name) { return box.text() != com::CStr(value(name)); };
+    if (trimmedDiffers(*txtTag, "TAG") || trimmedDiffers(*txtDescriptor, "DESCRIPTOR") ||
+        trimmedDiffers(*txtMessage, "MESSAGE") || trimmedDiffers(*txtLongTag, "LONG_TAG") ||
+        trimmedDiffers(*txtConfigChangeCounter, "CONFIG_CHANGE_COUNTER"))
+        return true;
+    if (differs(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO") || differs(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER") ||
+        differs(*txtLowerRange, "LOWER_RANGE_VALUE") || differs(*txtUpperRange, "UPPER_RANGE_VALUE") ||
+        differs(*txtDamping, "DAMP_VALUE") || differs(*txtPollingAddress, "POLL_ADDR"))
+        return true;
+    if (cmbDate->list(0) != com::CStr(value("DATE")))
+        return true;
+    const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
+    if (transferFunction >= 0 ? cmbTransferFunction->text() != m_objTables->GetText(3, transferFunction)
+                              : cmbTransferFunction->listIndex() != 0)
+        return true;
+    if (cmbRangeUnit->listIndex() != unitLine(com::CInt(value("PV_RANGE_UNITS_CODE"))) ||
+        cmbPVUnit->listIndex() != unitLine(com::CInt(value("PV_UNITS"))))
+        return true;
+    if (txtPollingState->text() != pollingStateText())
+        return true;
+    return DocumentLinkChanged();
+}
+
+} // namespace PandevControls

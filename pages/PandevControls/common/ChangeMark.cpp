@@ -1,0 +1,16 @@
+#include "PandevControls/common/ChangeMark.h"
+
+#include "ui/Colors.h"
+#include "ui/Control.h"
+#include "ui/Font.h"
+
+namespace PandevControls {
+
+void SetChangeMark(ui::Control& field, bool changed) {
+    field.font()->setUnderline(changed);
+    field.setForeColor(changed ? ui::kColorHighlight : ui::kColorWindowText);
+}
+
+bool HasChangeMark(const ui::Control& field) { return field.font()->underline(); }
+
+} // namespace PandevControls

@@ -1,0 +1,55 @@
+#include "PandevControls/common/KeyFilters.h"
+
+#include "com/Conversions.h"
+
+#include <string>
+
+namespace PandevControls {
+
+namespace {
+
+constexpr int16_t kBackspace = 8;
+constexpr int16_t kCtrlC = 3;
+constexpr int16_t kCtrlV = 22;
+constexpr int16_t kCtrlX = 24;
+constexpr int16_t kCaseOffset = 'a' - 'A';
+
+// A digit by the platform's numeric test of its one-character text.
+bool IsDigitKey(int16_t key) {
+    if (key < 0 || key > 127)
+        return false;
+    return com::IsNumeric(com::Variant(std::string(1, static_cast<char>(key))));
+}
+
+} // namespace
+
+bool IsPrintableUpperKey(int16_t key) { return key >= 32 && key <= 95; }
+
+bool IsLowerCaseLetter(int16_t key) { return key >= 'a' && key <= 'z'; }
+
+bool IsBackspaceKey(int16_t key) { return key == kBackspace; }
+
+bool IsClipboardKey(int16_t key) { return key == kCtrlC || key == kCtrlV || key == kCtrlX; }
+
+bool IsEditingKey(int16_t key) { return IsBackspaceKey(key) || IsClipboardKey(key); }
+
+bool IsNumericKey(int16_t key) { return IsDigitKey(key) || (key >= '+' && key <= '.') || key == 'e' || key == 'E'; }
+
+void FilterUpperKey(int16_t& key) {
+    if (IsLowerCaseLetter(key))
+        key = static_cast<int16_t>(key - kCaseOffset);
+    if (!IsPrintableUpperKey(key) && !IsEditingKey(key))
+        key = 0;
+}
+
+void FilterDigitKey(int16_t& key) {
+    if (!IsDigitKey(key) && !IsEditingKey(key))
+        key = 0;
+}
+
+void FilterNumericKey(int16_t& key) {
+    if (!IsNumericKey(key) && !IsEditingKey(key))
+        key = 0;
+}
+
+} // namespace PandevControls

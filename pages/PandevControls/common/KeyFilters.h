@@ -1,0 +1,30 @@
+#pragma once
+// What the key filters of page fields let through. A KeyPress handler passes its key code to a
+// filter, which keeps it, changes it (a lower-case letter to its capital) or drops it (0).
+// The predicates are the rules the filters are made of; pages that filter keys their own way
+// use them directly.
+
+#include <cstdint>
+
+namespace PandevControls {
+
+// 32 (blank) to 95 ("_"): the characters of HART packed ASCII.
+bool IsPrintableUpperKey(int16_t key);
+// "a" to "z".
+bool IsLowerCaseLetter(int16_t key);
+// Backspace (8).
+bool IsBackspaceKey(int16_t key);
+// Ctrl+C, Ctrl+V, Ctrl+X (3, 22, 24).
+bool IsClipboardKey(int16_t key);
+bool IsEditingKey(int16_t key);
+// A digit, "+", ",", "-", ".", "e" or "E": the characters a number may be typed with.
+bool IsNumericKey(int16_t key);
+
+// Packed ASCII fields: letters in capitals, then printable upper keys and editing keys.
+void FilterUpperKey(int16_t& key);
+// Whole-number fields: digits and editing keys.
+void FilterDigitKey(int16_t& key);
+// Number fields: numeric keys and editing keys.
+void FilterNumericKey(int16_t& key);
+
+} // namespace PandevControls

@@ -1,0 +1,300 @@
+// The configuration form on a host page, over the data set of a simulated device: key filters
+// and change marks, the refill from the data set, the check of all fields, the variables
+// documents and the release question.
+#include "FormHostPage.h"
+#include "PageSession.h"
+
+#include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevTables/Server.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/parameters/ParameterManager.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessageService.h"
+#include "ui/Colors.h"
+#include "ui/ComboBox.h"
+#include "ui/ControlTreeText.h"
+#include "ui/Font.h"
+#include "ui/Frame.h"
+#include "ui/Label.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
+
+#include "com/Conversions.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace PandevControls::testing {
+namespace {
+
+using ui::UserInput;
+
+frame::SimulatedHartProfile deviceOfRevision(int revision) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = revision;
+    return profile;
+}
+
+class ConControlTest : public PageTest {
+protected:
+    std::shared_ptr<FormHostPage> open() {
+        const auto page = session.open<FormHostPage>(FormHostPage::kProgId);
+        EXPECT_TRUE(page && page->formOpened) << session.out.str();
+        return page;
+    }
+    std::shared_ptr<FormHostPage> openOnDevice(int revision = 7) {
+        session.connect(deviceOfRevision(revision));
+        return open();
+    }
+    std::vector<plinth::UserMessage> messages() { return session.kernel()->UserMessageService()->Messages(); }
+    std::string tableText(int32_t table, int32_t code) {
+        PandevTables::Server server;
+        server.Initialize(session.kernel()->ResourceServer());
+        return server.GetText(table, code);
+    }
+    void replace(ui::TextBox& box, const std::string& text) { box.setText(text); }
+
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession session{testenv::folder().path() / "project", "Ann", 3, locks};
+};
+
+TEST_F(ConControlTest, KeysAndPastedTextsBecomeWhatEachFieldHolds) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    replace(*form.txtTag, "");
+    ASSERT_TRUE(UserInput::type(*form.txtTag, "ab{c"));
+    EXPECT_EQ(form.txtTag->text(), "ABC");
+    replace(*form.txtLowerRange, "");
+    UserInput::type(*form.txtLowerRange, "-1.5E+3/");
+    EXPECT_EQ(form.txtLowerRange->text(), "-1.5E+3");
+    replace(*form.txtFinalAssemblyNo, "");
+    UserInput::type(*form.txtFinalAssemblyNo, "1a-2");
+    EXPECT_EQ(form.txtFinalAssemblyNo->text(), "12");
+
+    const struct {
+        std::shared_ptr<ui::TextBox> box;
+        const char* pasted;
+        const char* left;
+    } cases[] = {
+        {form.txtLowerRange, "abc", "0"},   {form.txtDamping, "-/-", "-/-"},      {form.txtDamping, "x", "0"},
+        {form.txtMessage, "abc", "ABC"},    {form.txtDescriptor, "abc", "abc"},  {form.txtTag, "abcdefghij", "ABCDEFGH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->name() + " " + c.pasted);
+        replace(*c.box, "");
+        ASSERT_TRUE(UserInput::paste(*c.box, c.pasted));
+        ASSERT_TRUE(UserInput::focus(*form.txtLongTag));
+        EXPECT_EQ(c.box->text(), c.left);
+    }
+}
+
+TEST_F(ConControlTest, LeavingAChangedFieldMarksItAndTheDataSetValueClearsTheMark) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    ASSERT_EQ(form.txtTag->text(), "SIM-7");
+    replace(*form.txtTag, "");
+    UserInput::type(*form.txtTag, "abc");
+    UserInput::focus(*form.txtMessage);
+    EXPECT_TRUE(form.txtTag->font()->underline());
+    EXPECT_EQ(form.txtTag->foreColor(), ui::kColorHighlight);
+    EXPECT_NE(ui::ControlTreeText(form).find("TextBox txtTag \"ABC\" underlined fore=&H8000000D"), std::string::npos);
+
+    form.ShowVariable(PandevDtm::CreateVariable("TAG", fdt::fdt_packedAscii, com::Variant("SIM-7")));
+    EXPECT_EQ(form.txtTag->text(), "SIM-7");
+    EXPECT_FALSE(form.txtTag->font()->underline());
+    EXPECT_EQ(form.txtTag->foreColor(), ui::kColorWindowText);
+}
+
+TEST_F(ConControlTest, TheCheckOfAllFieldsShowsTheFirstFindingAndFocusesItsField) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    const struct {
+        std::shared_ptr<ui::TextBox> box;
+        const char* text;
+        const char* finding; // "" when the check passes
+    } cases[] = {
+        {form.txtDamping, "1e39", "T1155"},         {form.txtDamping, "", "T1155"},
+        {form.txtUpperRange, "1e-46", "T1156"},     {form.txtUpperRange, "-/-", "T1156"},
+        {form.txtLowerRange, "abc", "T1157"},       {form.txtFinalAssemblyNo, "16777215", ""},
+        {form.txtFinalAssemblyNo, "16777216", "T1158"}, {form.txtFinalAssemblyNo, "-5", "T1158"},
+        {form.txtTransducerSerialNo, "1.5", "T1159"}, {form.txtTransducerSerialNo, "0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->name() + " " + c.text);
+        form.GetLatestValues();
+        session.kernel()->UserMessageService()->ClearMessages();
+        replace(*c.box, c.text);
+        const bool passed = form.ValidateAll();
+        EXPECT_EQ(passed, std::string(c.finding).empty());
+        if (passed)
+            continue;
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].text, c.finding);
+        EXPECT_EQ(messages()[0].caption, "T1150");
+        EXPECT_EQ(page->focusedControl(), c.box);
+    }
+}
+
+TEST_F(ConControlTest, TheFirstUnitCountsAsChosenAndOnlyAMissingLineIsAFinding) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    session.set("PV_UNITS", 1);
+    form.GetLatestValues();
+    EXPECT_EQ(form.cmbPVUnit->listIndex(), 0);
+    EXPECT_TRUE(form.ValidateAll());
+    // A code the unit table lacks selects no line and is never written back as another unit.
+    session.set("PV_UNITS", 9999);
+    form.GetLatestValues();
+    EXPECT_EQ(form.cmbPVUnit->listIndex(), -1);
+    EXPECT_FALSE(form.ValidateAll());
+    EXPECT_EQ(messages().back().text, "T1152");
+    EXPECT_EQ(form.ChangedValuesDocument(false).find("\"PV_UNITS\""), std::string::npos);
+}
+
+TEST_F(ConControlTest, WithoutCommunicationBothRangesZeroSkipTheUnits) {
+    const auto page = open();
+    auto& form = *page->form;
+    ASSERT_FALSE(form.CommunicationIsSet());
+    form.cmbRangeUnit->setListIndex(-1);
+    replace(*form.txtLowerRange, "0");
+    replace(*form.txtUpperRange, "0");
+    EXPECT_TRUE(form.ValidateAll());
+    replace(*form.txtLowerRange, "0.0");
+    EXPECT_FALSE(form.ValidateAll());
+    EXPECT_EQ(messages().back().text, "T1153");
+}
+
+TEST_F(ConControlTest, TheRefillShowsCodesAsTheirTextsOrThePlaceholder) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    const auto shown = [&](const char* name, const com::Variant& value) {
+        session.set(name, value);
+        form.GetLatestValues();
+    };
+    shown("COUNTRY_CODE", 6869);
+    EXPECT_EQ(form.CmbCountryCode->text(), "Germany");
+    shown("COUNTRY_CODE", 65);
+    EXPECT_EQ(form.CmbCountryCode->text(), "-/-");
+    shown("COUNTRY_CODE", 9090);
+    EXPECT_EQ(form.CmbCountryCode->text(), "-/-");
+    shown("XFER_FNCT_CODE", 250);
+    EXPECT_EQ(form.cmbTransferFunction->text(), "-/-");
+    form.ShowVariable(PandevDtm::CreateVariable("XFER_FNCT_CODE", fdt::fdt_unsigned, com::Variant(250)));
+    EXPECT_EQ(form.cmbTransferFunction->listIndex(), 1 + [&] {
+        PandevTables::Server server;
+        server.Initialize(session.kernel()->ResourceServer());
+        return server.TableIndex(3, 250);
+    }());
+    shown("SI_UNITS", com::Variant(static_cast<int32_t>(form.SIUnitsTable()->Count())));
+    EXPECT_EQ(form.CmbSIUnits->text(), "-/-");
+    shown("RTC_FLAGS", 0);
+    EXPECT_EQ(form.lblRTCFlagStatus->caption(), "Clock Flag is Not Classified");
+    shown("POLL_ADDR", 0);
+    EXPECT_EQ(form.txtPollingState->text(), "T1160");
+    shown("POLL_ADDR", 1);
+    EXPECT_EQ(form.txtPollingState->text(), "T1161");
+    EXPECT_TRUE(form.FrRealTimeClock->visible());
+    // The clock frame's height, Frame5's as designed, and 20 between.
+    EXPECT_EQ(form.height(), 2055 + 4455 + 20);
+}
+
+TEST_F(ConControlTest, AHart6DeviceHasNoClockFrame) {
+    const auto page = openOnDevice(6);
+    auto& form = *page->form;
+    EXPECT_FALSE(form.FrRealTimeClock->visible());
+    EXPECT_EQ(form.height(), 4455); // Frame5's as designed
+    EXPECT_EQ(form.CmbCountryCode->listCount(), 0);
+    EXPECT_EQ(form.CmbSIUnits->listCount(), 0);
+    EXPECT_EQ(form.ChangedValuesDocument(false).find("COUNTRY_CODE"), std::string::npos);
+}
+
+TEST_F(ConControlTest, TheChangedOnlyDocumentHoldsWhatTheUserChanged) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    EXPECT_EQ(form.ChangedValuesDocument(true), "");
+    EXPECT_NE(form.ChangedValuesDocument(false), "");
+
+    // "-/-" is no choice: only the full document writes -1.
+    session.set("XFER_FNCT_CODE", 250);
+    form.GetLatestValues();
+    EXPECT_EQ(form.ChangedValuesDocument(true), "");
+    EXPECT_NE(form.ChangedValuesDocument(false).find("XFER_FNCT_CODE"), std::string::npos);
+
+    // The SI-units placeholder names no table entry; the document is built without it.
+    form.CmbSIUnits->setListIndex(0);
+    replace(*form.txtMessage, "NEW");
+    const std::string changed = form.ChangedValuesDocument(true);
+    EXPECT_NE(changed.find("MESSAGE"), std::string::npos);
+    EXPECT_EQ(changed.find("SI_UNITS"), std::string::npos);
+    EXPECT_EQ(changed.find("TAG"), std::string::npos);
+
+    session.set("COUNTRY_CODE", 0);
+    form.GetLatestValues();
+    EXPECT_EQ(form.ChangedValuesDocument(true).find("COUNTRY_CODE"), std::string::npos);
+    EXPECT_EQ(form.ChangedValuesDocument(false).find("COUNTRY_CODE"), std::string::npos);
+}
+
+TEST_F(ConControlTest, BuildingADocumentLeavesTheFunctionListAlone) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    page->documentLink->txtDocumentLink->setText("C:\\doc.pdf");
+    const auto before = session.frame->notices().size();
+    EXPECT_NE(form.ChangedValuesDocument(true).find("ZEB_DOCUMENT_LINK"), std::string::npos);
+    EXPECT_NE(form.ChangedValuesDocument(false).find("ZEB_DOCUMENT_LINK"), std::string::npos);
+    EXPECT_EQ(session.frame->notices().size(), before);
+    EXPECT_TRUE(form.DocumentLinkChanged());
+}
+
+TEST_F(ConControlTest, ADocumentThatCannotBeBuiltIsReported) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    replace(*form.txtDamping, "abc");
+    EXPECT_EQ(form.ChangedValuesDocument(false), "");
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back().caption, "T1150");
+}
+
+TEST_F(ConControlTest, AnAppliedLinkRebuildsTheFunctionListOnce) {
+    const auto page = open();
+    session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage&) {
+        return plinth::UserMessage::kYes;
+    });
+    page->documentLink->txtDocumentLink->setText("C:\\doc.pdf");
+    const auto functionsChanged = [&] {
+        return std::count_if(session.frame->notices().begin(), session.frame->notices().end(),
+                             [](const std::string& notice) { return notice.starts_with("Functions changed"); });
+    };
+    const auto before = functionsChanged();
+    session.frame->ClosePage(session.invokeId);
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("ZEB_DOCUMENT_LINK")), "C:\\doc.pdf");
+    EXPECT_EQ(functionsChanged(), before + 1);
+}
+
+TEST_F(ConControlTest, TheReleaseAsksOnlyWhileTheHostClosedWithNone) {
+    const auto page = open();
+    auto& form = *page->form;
+    std::vector<std::string> questions;
+    session.kernel()->UserMessageService()->SetResponder([&](const plinth::UserMessage& message) {
+        questions.push_back(message.text);
+        return plinth::UserMessage::kNo;
+    });
+    replace(*form.txtMessage, "CHANGED");
+    ASSERT_TRUE(form.HasChanges());
+    form.setCloseKind(CloseKind::OK);
+    session.frame->ClosePage(session.invokeId);
+    EXPECT_TRUE(questions.empty());
+
+    const auto again = open();
+    replace(*again->form->txtMessage, "CHANGED");
+    EXPECT_TRUE(again->form->PrepareToRelease());
+    EXPECT_EQ(questions, std::vector<std::string>{"T2560"});
+    EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE")), "CHANGED");
+}
+
+} // namespace
+} // namespace PandevControls::testing

@@ -1,0 +1,121 @@
+// The offline configuration page through the stand-in frame: who may edit, Apply and OK into the
+// data set, the lock held by another client, and the page as a user first sees it.
+#include "PageSession.h"
+
+#include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/ConfiControl/ConfiControl.h"
+#include "PandevControls/MiscControl/MiscControl.h"
+#include "core/parameters/ParameterManager.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "ui/ButtonControl.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/TabDialog.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
+
+#include "com/Conversions.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace PandevControls::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kMaintenance = 3;
+constexpr long kPlanningEngineer = 4;
+
+class ConfiControlTest : public PageTest {
+protected:
+    std::shared_ptr<ConfiControl> open(PageSession& session) {
+        return session.open<ConfiControl>(ConfiControl::kProgId);
+    }
+    static bool applyEnabled(const ConfiControl& page) {
+        return page.buttonBar()->button(ui::ButtonControl::Button::Apply)->enabled();
+    }
+    static void press(const ConfiControl& page, ui::ButtonControl::Button which) {
+        ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
+    }
+    static bool okEnabled(const ConfiControl& page) {
+        return page.buttonBar()->button(ui::ButtonControl::Button::OK)->enabled();
+    }
+    fs::path project = testenv::folder().path() / "project";
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession engineer{project, "Ann", kPlanningEngineer, locks};
+};
+
+TEST_F(ConfiControlTest, APlanningEngineerSeesTheDeviceAndMayApply) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    EXPECT_EQ(page->conControl->txtTag->text(), "SIM-7");
+    EXPECT_EQ(page->conControl->cmbPVUnit->text(), "%");
+    EXPECT_EQ(page->conControl->cmbTransferFunction->text(), "Linear");
+    EXPECT_TRUE(applyEnabled(*page));
+    EXPECT_TRUE(okEnabled(*page));
+    EXPECT_TRUE(page->SSTab1->visible());
+}
+
+TEST_F(ConfiControlTest, ApplyWritesOnlyAValidFormIntoTheDataSet) {
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    auto& form = *page->conControl;
+    form.txtMessage->setText("NEW MESSAGE");
+    form.txtDamping->setText("1e39");
+    press(*page, ui::ButtonControl::Button::Apply);
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    press(*page, ui::ButtonControl::Button::OK);
+    EXPECT_TRUE(engineer.frame->Page(engineer.invokeId)) << "a refused OK keeps the page open";
+
+    form.txtDamping->setText("2");
+    press(*page, ui::ButtonControl::Button::Apply);
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE")), 2);
+}
+
+TEST_F(ConfiControlTest, MaintenanceOpensReadOnlyAndEditsOnceTheLockComesBack) {
+    PageSession user2{project, "user2", kPlanningEngineer, locks};
+    ASSERT_TRUE(open(user2));
+    PageSession maintenance{project, "Bob", kMaintenance, locks};
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page) << maintenance.out.str();
+    EXPECT_FALSE(applyEnabled(*page));
+    EXPECT_TRUE(page->conControl->txtTag->locked());
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1311 user2");
+    EXPECT_NE(page->conControl->statusList->list(0).find(": T1311 user2"), std::string::npos);
+
+    ASSERT_TRUE(user2.frame->ClosePage(user2.invokeId));
+    EXPECT_TRUE(applyEnabled(*page));
+    EXPECT_TRUE(okEnabled(*page));
+    EXPECT_FALSE(page->conControl->txtTag->locked());
+}
+
+TEST_F(ConfiControlTest, ALockTakenByAnotherClientMakesThePageReadOnly) {
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(applyEnabled(*page));
+    // The kernel reports another client only to a DTM that holds no lock; raised as it would be.
+    engineer.kernel()->LockDataSet.raise("user2");
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1311 user2");
+    EXPECT_EQ(page->conControl->statusList->listCount(), 1);
+    EXPECT_FALSE(applyEnabled(*page));
+    EXPECT_FALSE(okEnabled(*page));
+    EXPECT_FALSE(page->miscControl->cmdBrowse->visible());
+    EXPECT_TRUE(page->miscControl->txtDocumentLink->locked());
+}
+
+TEST_F(ConfiControlTest, EventsAfterTheReleaseBeganChangeNothing) {
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    const auto kernel = engineer.kernel();
+    ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    kernel->LockDataSet.raise("user2");
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+}
+
+} // namespace
+} // namespace PandevControls::testing

@@ -1,0 +1,48 @@
+// The key filters of page fields: which codes pass, which are changed and which are dropped.
+#include "PandevControls/common/KeyFilters.h"
+
+#include <gtest/gtest.h>
+
+namespace PandevControls {
+namespace {
+
+TEST(KeyFiltersTest, PrintableUpperKeysAreBlankToUnderscore) {
+    const struct {
+        int16_t key;
+        bool printable;
+    } cases[] = {{31, false}, {32, true}, {'A', true}, {95, true}, {96, false}, {97, false}, {'{', false},
+                 {126, false}, {-65, false}, {200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(IsPrintableUpperKey(c.key), c.printable);
+    }
+}
+
+TEST(KeyFiltersTest, EachFilterKeepsChangesOrDropsTheKey) {
+    using Filter = void (*)(int16_t&);
+    const struct {
+        const char* filter;
+        Filter apply;
+        int16_t key;
+        int16_t result;
+    } cases[] = {
+        {"upper", FilterUpperKey, 'a', 'A'},   {"upper", FilterUpperKey, 'Z', 'Z'},
+        {"upper", FilterUpperKey, '{', 0},     {"upper", FilterUpperKey, 96, 0},
+        {"upper", FilterUpperKey, 8, 8},       {"upper", FilterUpperKey, 22, 22},
+        {"upper", FilterUpperKey, 13, 0},      {"digit", FilterDigitKey, '7', '7'},
+        {"digit", FilterDigitKey, 'a', 0},     {"digit", FilterDigitKey, '-', 0},
+        {"digit", FilterDigitKey, 3, 3},       {"numeric", FilterNumericKey, '-', '-'},
+        {"numeric", FilterNumericKey, ',', ','}, {"numeric", FilterNumericKey, 'E', 'E'},
+        {"numeric", FilterNumericKey, 'e', 'e'}, {"numeric", FilterNumericKey, '/', 0},
+        {"numeric", FilterNumericKey, 'x', 0}, {"numeric", FilterNumericKey, 24, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + std::to_string(c.key));
+        int16_t key = c.key;
+        c.apply(key);
+        EXPECT_EQ(key, c.result);
+    }
+}
+
+} // namespace
+} // namespace PandevControls
