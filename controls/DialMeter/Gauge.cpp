@@ -48,8 +48,9 @@ std::shared_ptr<Gauge> Gauge::create() {
     gauge->m_labelHeight = gauge->TextHeight("100");
     gauge->m_zones.resize(1);
     gauge->m_ctlSlider = gauge->add<Slider>("ctlSlider");
-    gauge->connectHandlers();
+    // Sized before it draws: InitProperties or ReadProperties lays it out and draws it first.
     gauge->Move(0, 0, kDefaultWidth, kDefaultHeight);
+    gauge->connectHandlers();
     return gauge;
 }
 

@@ -4,8 +4,8 @@
 // save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
 // device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
 // DTM information and its function list); "device" talks to the simulated HART device through
-// the parent channel alone; "page" opens one page of the DTM, drives it and prints it. The
-// command line chooses the job.
+// the parent channel alone; "page" opens one page of the DTM, drives it and prints it; "gauge"
+// shows the bar gauge alone. The command line chooses the job.
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "core/dtm/Main.h"
@@ -18,6 +18,7 @@
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
+#include "frame/program/GaugeView.h"
 #include "frame/program/HostSession.h"
 #include "frame/program/Interruption.h"
 #include "frame/program/PageStep.h"
@@ -145,6 +146,12 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
         return false;
     });
     return hosted != 0 ? hosted : code;
+}
+
+// The gauge subcommand: the bar gauge alone, set, dragged and printed.
+int runGaugeJob(const frame::GaugeJob& job) {
+    std::cout << kVersionLine << "\n";
+    return frame::GaugeView(job).run(std::cout, std::cerr) == frame::GaugeView::Outcome::Shown ? 0 : kJobFailed;
 }
 
 // Takes the page steps ("--KIND ARG" of a known kind) out of the arguments after "page", in their
@@ -387,6 +394,33 @@ int main(int argc, char** argv) {
     page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
     page->footer("Steps:\n" + frame::PageStep::usage());
 
+    frame::GaugeJob gaugeJob;
+    CLI::App* gauge = app.add_subcommand(
+        "gauge", "Shows the bar gauge alone: a new gauge of the size, its properties set in their order, then\n"
+                 "each drag with the left button; prints the properties, what the gauge drew and its events.\n"
+                 "Exit code 0 when every setting was taken.");
+    std::string gaugeSize;
+    gauge->add_option("--size", gaugeSize, "Width and height of the gauge in pixels (320x77 without it)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const auto size = frame::PageStep::parseSize(text);
+                return size && size->first <= frame::GaugeView::kMostPixels && size->second <= frame::GaugeView::kMostPixels
+                           ? std::string()
+                           : "WxH in pixels, each up to " + std::to_string(frame::GaugeView::kMostPixels) + ": " + text;
+            },
+            "WxH"));
+    gauge->add_option("--set", gaugeJob.sets, "A property by name, NAME(i)=VALUE for a warning zone's; may be repeated")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::GaugeView::validSet(text) ? std::string() : "NAME=VALUE: " + text; },
+            "NAME=VALUE"))
+        ->allow_extra_args(false);
+    std::vector<std::string> gaugeDrags;
+    gauge->add_option("--drag", gaugeDrags, "A drag with the left button from one point to another, in pixels; may be repeated")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::GaugeDrag::parse(text) ? std::string() : "X1,Y1>X2,Y2: " + text; },
+            "X1,Y1>X2,Y2"))
+        ->allow_extra_args(false);
+
     int code = 0;
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
@@ -399,7 +433,12 @@ int main(int argc, char** argv) {
             hostJob.fault = frame::FaultScenario::parse(faultName);
         if (!pageSize.empty())
             pageJob.size = frame::PageStep::parseSize(pageSize);
-        code = *page     ? runPageJob(hostJob, pageJob)
+        if (!gaugeSize.empty())
+            gaugeJob.size = frame::PageStep::parseSize(gaugeSize);
+        for (const auto& drag : gaugeDrags)
+            gaugeJob.drags.push_back(*frame::GaugeDrag::parse(drag));
+        code = *gauge    ? runGaugeJob(gaugeJob)
+               : *page   ? runPageJob(hostJob, pageJob)
                : *device ? runDeviceJob(deviceJob)
                : *info   ? runInfoJob()
                : *upload ? runUploadJob(hostJob)

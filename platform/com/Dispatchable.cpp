@@ -103,10 +103,10 @@ Variant Dispatchable::invokeById(int32_t dispid, std::vector<Variant>& args) {
     return invoke(member->name, args);
 }
 
-void Dispatchable::invokePutById(int32_t dispid, std::vector<Variant>& args, const Variant& value) {
-    const auto* member = dispatchTable().findById(dispid);
+void Dispatchable::invokePut(std::string_view name, std::vector<Variant>& args, const Variant& value) {
+    const auto* member = dispatchTable().find(name);
     if (!member)
-        raise(err::MemberNotSupported, "&H" + Hex(dispid));
+        raise(err::MemberNotSupported, std::string(name));
     if (member->indexedSetter) {
         member->indexedSetter(*this, args, value);
         return;
@@ -114,6 +114,13 @@ void Dispatchable::invokePutById(int32_t dispid, std::vector<Variant>& args, con
     if (!member->setter || !args.empty())
         raise(err::WrongArgumentCount, member->name);
     member->setter(*this, value);
+}
+
+void Dispatchable::invokePutById(int32_t dispid, std::vector<Variant>& args, const Variant& value) {
+    const auto* member = dispatchTable().findById(dispid);
+    if (!member)
+        raise(err::MemberNotSupported, "&H" + Hex(dispid));
+    invokePut(member->name, args, value);
 }
 
 bool Dispatchable::hasMember(std::string_view name) const { return dispatchTable().find(name) != nullptr; }

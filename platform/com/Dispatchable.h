@@ -110,6 +110,8 @@ public:
     Variant invoke(std::string_view name);
     // Writes a property; an unknown name raises 438, a read-only property 450.
     void invokePut(std::string_view name, const Variant& value);
+    // Writes a property that takes arguments (an index) before the value; 450 for one that takes none.
+    void invokePut(std::string_view name, std::vector<Variant>& args, const Variant& value);
     // The same by the member's number (DISPID); a number the class does not know raises 438. A
     // put passes a property's arguments (an index) before the value.
     Variant invokeById(int32_t dispid, std::vector<Variant>& args);

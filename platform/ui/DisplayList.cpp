@@ -61,12 +61,22 @@ std::string number(float value) {
 
 std::string point(float x, float y) { return "(" + number(x) + "," + number(y) + ")"; }
 
+// What of an item lies on a surface of that size; its own extent when nothing does.
+Extent visiblePart(const DisplayList::Item& item, float width, float height) {
+    auto e = extentOf(item);
+    const Extent clipped{std::max(e.left, 0.0f), std::max(e.top, 0.0f), std::min(e.right, width),
+                         std::min(e.bottom, height)};
+    return clipped.left <= clipped.right && clipped.top <= clipped.bottom ? clipped : e;
+}
+
 } // namespace
 
-void DisplayList::add(Item item) {
+void DisplayList::add(Item item, float surfaceWidth, float surfaceHeight) {
     if (item.kind == Kind::Rectangle) {
         const auto area = extentOf(item);
-        std::erase_if(m_items, [&](const Item& earlier) { return covers(area, extentOf(earlier)); });
+        std::erase_if(m_items, [&](const Item& earlier) {
+            return covers(area, visiblePart(earlier, surfaceWidth, surfaceHeight));
+        });
         for (auto& earlier : m_items)
             if (earlier.kind == Kind::Rectangle)
                 trim(earlier, area);

@@ -1,6 +1,7 @@
 #pragma once
 // What a control drew on its own surface, in the order drawn: the primitives still visible. A
-// filled rectangle hides, and drops, every earlier primitive that lies wholly inside it, and cuts
+// filled rectangle hides, and drops, every earlier primitive whose part on the surface lies wholly
+// inside it, and cuts
 // an earlier rectangle it overlaps from one side down to what still shows, so repeated drawing of
 // the same parts keeps the list as long as the picture, not the history.
 
@@ -26,7 +27,8 @@ public:
         std::string text;
     };
 
-    void add(Item item);
+    // Onto a surface of that size (in the same scale).
+    void add(Item item, float surfaceWidth, float surfaceHeight);
     void clear() { m_items.clear(); }
     const std::vector<Item>& items() const { return m_items; }
 

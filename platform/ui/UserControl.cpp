@@ -81,17 +81,17 @@ float UserControl::TextHeight(std::string_view text) const {
 }
 
 void UserControl::fillRectangle(float x1, float y1, float x2, float y2, int32_t color) {
-    m_displayList.add({DisplayList::Kind::Rectangle, x1, y1, x2, y2, color, {}});
+    m_displayList.add({DisplayList::Kind::Rectangle, x1, y1, x2, y2, color, {}}, ScaleWidth(), ScaleHeight());
 }
 
 void UserControl::drawLine(float x1, float y1, float x2, float y2, int32_t color) {
-    m_displayList.add({DisplayList::Kind::Line, x1, y1, x2, y2, color, {}});
+    m_displayList.add({DisplayList::Kind::Line, x1, y1, x2, y2, color, {}}, ScaleWidth(), ScaleHeight());
 }
 
 void UserControl::drawText(float x, float y, std::string text, int32_t color) {
     const float right = x + TextWidth(text);
     const float bottom = y + TextHeight(text);
-    m_displayList.add({DisplayList::Kind::Text, x, y, right, bottom, color, std::move(text)});
+    m_displayList.add({DisplayList::Kind::Text, x, y, right, bottom, color, std::move(text)}, ScaleWidth(), ScaleHeight());
 }
 
 void UserControl::Refresh() {
