@@ -5,12 +5,12 @@
 #include "ui/Colors.h"
 #include "ui/Metrics.h"
 #include "ui/PropertyBag.h"
-#include "ui/detail/ClassTable.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
 
 #include <cmath>
+#include <utility>
 
 namespace DialMeter {
 
@@ -310,7 +310,8 @@ void Gauge::DrawTicks(const Geometry& g, float step) {
 // By DISPID and by name.
 
 const com::DispatchTable& Gauge::memberTable() {
-    return ui::detail::classTable<Gauge>(ui::Control::HasAll & ~ui::Control::HasFocus, [](auto& t) {
+    static const auto table = [] {
+        com::DispatchTableFor<Gauge> t;
         using V = com::Variant;
         const auto zoneOf = [](std::vector<V>& args) {
             com::DispatchTable::checkArgs(args, 1, 1);
@@ -359,7 +360,9 @@ const com::DispatchTable& Gauge::memberTable() {
             .dispid(DispZoneEnd, "ZoneEnd")
             .dispid(DispShowSlider, "ShowSlider");
         t.inherit(ui::UserControl::memberTable());
-    });
+        return t;
+    }();
+    return table;
 }
 
 const com::DispatchTable& Gauge::dispatchTable() const { return memberTable(); }
