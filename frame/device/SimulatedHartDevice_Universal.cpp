@@ -15,6 +15,9 @@ constexpr std::size_t kDescriptorBytes = 12;
 constexpr std::size_t kMessageBytes = 24;
 constexpr std::size_t kLongTagBytes = 32;
 constexpr uint8_t kInvalidSelection = 2;
+// A device-variable slot the device does not support: units "Not Used", status bad and constant.
+constexpr uint8_t kNotUsedUnits = 250;
+constexpr uint8_t kNotSupportedStatus = 0x30;
 constexpr uint8_t kInvalidDate = 9;
 constexpr uint8_t kCounterMismatch = 9;
 constexpr uint8_t kInvalidModeSelection = 12;
@@ -129,8 +132,14 @@ SimulatedHartDevice::Reply SimulatedHartDevice::readDeviceVariables(Bytes reques
     Reply reply{request.size() > slots ? kResponseTruncated : uint8_t{0}, {m_profile.extendedStatus}};
     for (std::size_t i = 0; i < std::min(slots, request.size()); ++i) {
         HartDeviceVariable slot;
-        if (!slotOf(request[i], slot))
-            return {kInvalidSelection, {}};
+        if (!slotOf(request[i], slot)) {
+            if (m_profile.revision < 7)
+                return {kInvalidSelection, {}};
+            // Revision 7 answers a code the device lacks in its slot: not supported, no value.
+            reply.data.insert(reply.data.end(), {request[i], 0, kNotUsedUnits, 0x7F, 0xA0, 0x00, 0x00,
+                                                 kNotSupportedStatus});
+            continue;
+        }
         reply.data.insert(reply.data.end(), {slot.code, slot.classification, slot.units});
         HartEncoding::putFloat(reply.data, slot.value);
         reply.data.push_back(slot.status);

@@ -64,28 +64,6 @@ void moveFocusOn(const ui::UserControl& page, const ui::Control& control) {
     }
 }
 
-// A button's caption without its access-key marks.
-std::string plainCaption(const std::string& caption) {
-    std::string plain;
-    for (const char c : caption)
-        if (c != '&')
-            plain += c;
-    return plain;
-}
-
-std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::string_view caption) {
-    for (const auto& control : page.Controls()) {
-        const auto bar = std::dynamic_pointer_cast<ui::ButtonControl>(control);
-        if (!bar)
-            continue;
-        for (const auto& inner : bar->Controls())
-            if (const auto button = std::dynamic_pointer_cast<ui::CommandButton>(inner))
-                if (button->visible() && plainCaption(button->caption()) == caption)
-                    return button;
-    }
-    return nullptr;
-}
-
 std::optional<long> answerOf(const std::string& word) {
     static const std::map<std::string, long, std::less<>> kAnswers = {
         {"yes", ui::MessageBox::kYes},
@@ -106,18 +84,18 @@ std::string plainCaption(std::string_view caption) {
     return plain;
 }
 
-// The visible button of the page's button bar that shows the caption; nothing when none does.
+// The visible button of the page's button bar (its extra buttons too) that shows the caption;
+// nothing when none does.
 std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::string_view caption) {
+    const auto wanted = plainCaption(caption);
     for (const auto& control : page.Controls()) {
         const auto bar = std::dynamic_pointer_cast<ui::ButtonControl>(control);
         if (!bar)
             continue;
-        using B = ui::ButtonControl::Button;
-        for (const B which : {B::OK, B::Cancel, B::Apply, B::Close, B::Help, B::Read, B::Write}) {
-            const auto button = bar->button(which);
-            if (button && button->visible() && plainCaption(button->caption()) == plainCaption(caption))
-                return button;
-        }
+        for (const auto& inner : bar->Controls())
+            if (const auto button = std::dynamic_pointer_cast<ui::CommandButton>(inner))
+                if (button->visible() && plainCaption(button->caption()) == wanted)
+                    return button;
     }
     return nullptr;
 }

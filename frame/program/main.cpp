@@ -4,8 +4,8 @@
 // save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
 // device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
 // DTM information and its function list); "device" talks to the simulated HART device through
-// the parent channel alone; "page" opens one page of the DTM, drives it and prints it. The
-// command line chooses the job.
+// the parent channel alone; "page" opens one page of the DTM, drives it and prints it; "gauge"
+// shows the bar gauge alone. The command line chooses the job.
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "core/dtm/Main.h"
@@ -20,6 +20,7 @@
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/program/FileBarView.h"
+#include "frame/program/GaugeView.h"
 #include "frame/program/HostSession.h"
 #include "frame/program/Interruption.h"
 #include "frame/program/PageStep.h"
@@ -151,6 +152,12 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
         return false;
     });
     return hosted != 0 ? hosted : code;
+}
+
+// The gauge subcommand: the bar gauge alone, set, dragged and printed.
+int runGaugeJob(const frame::GaugeJob& job) {
+    std::cout << kVersionLine << "\n";
+    return frame::GaugeView(job).run(std::cout, std::cerr) == frame::GaugeView::Outcome::Shown ? 0 : kJobFailed;
 }
 
 // The filebar subcommand: the file bar on its stand-in host, driven by the steps and printed.
@@ -449,6 +456,32 @@ int main(int argc, char** argv) {
     screenCommand->add_option("--calendar", screenJob.calendars, "VARIABLE: the boxes of the variable choose a date")
         ->allow_extra_args(false);
     screenCommand->footer("Steps:\n" + frame::PageStep::usage());
+    frame::GaugeJob gaugeJob;
+    CLI::App* gauge = app.add_subcommand(
+        "gauge", "Shows the bar gauge alone: a new gauge of the size, its properties set in their order, then\n"
+                 "each drag with the left button; prints the properties, what the gauge drew and its events.\n"
+                 "Exit code 0 when every setting was taken.");
+    std::string gaugeSize;
+    gauge->add_option("--size", gaugeSize, "Width and height of the gauge in pixels (320x77 without it)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const auto size = frame::PageStep::parseSize(text);
+                return size && size->first <= frame::GaugeView::kMostPixels && size->second <= frame::GaugeView::kMostPixels
+                           ? std::string()
+                           : "WxH in pixels, each up to " + std::to_string(frame::GaugeView::kMostPixels) + ": " + text;
+            },
+            "WxH"));
+    gauge->add_option("--set", gaugeJob.sets, "A property by name, NAME(i)=VALUE for a warning zone's; may be repeated")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::GaugeView::validSet(text) ? std::string() : "NAME=VALUE: " + text; },
+            "NAME=VALUE"))
+        ->allow_extra_args(false);
+    std::vector<std::string> gaugeDrags;
+    gauge->add_option("--drag", gaugeDrags, "A drag with the left button from one point to another, in pixels; may be repeated")
+        ->check(CLI::Validator(
+            [](std::string& text) { return frame::GaugeDrag::parse(text) ? std::string() : "X1,Y1>X2,Y2: " + text; },
+            "X1,Y1>X2,Y2"))
+        ->allow_extra_args(false);
 
     int code = 0;
     try {
@@ -468,7 +501,12 @@ int main(int argc, char** argv) {
             pageJob.size = frame::PageStep::parseSize(pageSize);
         if (!screenSize.empty())
             screenJob.size = frame::PageStep::parseSize(screenSize);
+        if (!gaugeSize.empty())
+            gaugeJob.size = frame::PageStep::parseSize(gaugeSize);
+        for (const auto& drag : gaugeDrags)
+            gaugeJob.drags.push_back(*frame::GaugeDrag::parse(drag));
         code = *screenCommand ? runScreenJob(screenJob)
+               : *gauge       ? runGaugeJob(gaugeJob)
                : *filebar     ? runFileBarJob(hostJob, fileBarJob)
                : *page        ? runPageJob(hostJob, pageJob)
                : *device ? runDeviceJob(deviceJob)

@@ -539,6 +539,20 @@ double roundHalfEven(double value) {
     return r;
 }
 
+namespace {
+
+int32_t toLongOrRaise(double whole) {
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
+        raise(err::Overflow);
+    return static_cast<int32_t>(whole);
+}
+
+} // namespace
+
+int32_t FixToLong(double value) { return toLongOrRaise(std::trunc(value)); }
+
+int32_t CeilToLong(double value) { return toLongOrRaise(std::ceil(value)); }
+
 double Round(double value, int digits) {
     if (digits < 0)
         raise(err::InvalidProcedureCall, "Round");

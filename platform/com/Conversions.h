@@ -43,6 +43,9 @@ std::string Hex(long value);
 double Round(double value, int digits = 0);
 // Rounds a double to an integer, halves to even (the rule of CInt and CLng).
 double roundHalfEven(double value);
+// Toward zero and toward plus infinity, to a Long; 6 beyond the Long range or for no number.
+int32_t FixToLong(double value);
+int32_t CeilToLong(double value);
 
 // Numeric formats: digit placeholders "0" and "#", "." decimal point, "," thousands grouping,
 // "E+00"/"E-00" exponents, "%" and literal text; up to three sections "positive;negative;zero".

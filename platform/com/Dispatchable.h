@@ -2,6 +2,8 @@
 
 #include "com/Variant.h"
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,12 +21,15 @@ public:
     using Method = std::function<Variant(Dispatchable& self, std::vector<Variant>& args)>;
     using Getter = std::function<Variant(Dispatchable& self)>;
     using Setter = std::function<void(Dispatchable& self, const Variant& value)>;
+    // The put of a property that takes arguments (an index): the arguments, then the value.
+    using IndexedSetter = std::function<void(Dispatchable& self, std::vector<Variant>& args, const Variant& value)>;
 
     struct Member {
         std::string name;
         Method method;
         Getter getter;
         Setter setter;
+        IndexedSetter indexedSetter = {};
     };
 
     DispatchTable();
@@ -34,10 +39,15 @@ public:
 
     DispatchTable& method(std::string name, Method fn);
     DispatchTable& property(std::string name, Getter get, Setter set = {});
+    // A property with arguments: its get is a method of the arguments, its put takes them and the value.
+    DispatchTable& indexedProperty(std::string name, Method get, IndexedSetter set);
+    // The number a caller that binds early uses for a member named in this table.
+    DispatchTable& dispid(int32_t id, std::string name);
     // Takes over every member of a base class's table that this one does not define yet.
     DispatchTable& inherit(const DispatchTable& base);
 
     const Member* find(std::string_view name) const;
+    const Member* findById(int32_t id) const;
 
     // Raises 450 unless args holds at least `minimum` and at most `maximum` values.
     static void checkArgs(const std::vector<Variant>& args, size_t minimum, size_t maximum);
@@ -67,6 +77,22 @@ public:
             std::move(setter));
         return *this;
     }
+    DispatchTableFor& indexedProperty(std::string name, std::function<Variant(C&, std::vector<Variant>&)> get,
+                                      std::function<void(C&, std::vector<Variant>&, const Variant&)> set) {
+        DispatchTable::indexedProperty(
+            std::move(name),
+            [get = std::move(get)](Dispatchable& self, std::vector<Variant>& args) {
+                return get(dynamic_cast<C&>(self), args);
+            },
+            [set = std::move(set)](Dispatchable& self, std::vector<Variant>& args, const Variant& v) {
+                set(dynamic_cast<C&>(self), args, v);
+            });
+        return *this;
+    }
+    DispatchTableFor& dispid(int32_t id, std::string name) {
+        DispatchTable::dispid(id, std::move(name));
+        return *this;
+    }
     DispatchTableFor& inherit(const DispatchTable& base) {
         DispatchTable::inherit(base);
         return *this;
@@ -84,6 +110,12 @@ public:
     Variant invoke(std::string_view name);
     // Writes a property; an unknown name raises 438, a read-only property 450.
     void invokePut(std::string_view name, const Variant& value);
+    // Writes a property that takes arguments (an index) before the value; 450 for one that takes none.
+    void invokePut(std::string_view name, std::vector<Variant>& args, const Variant& value);
+    // The same by the member's number (DISPID); a number the class does not know raises 438. A
+    // put passes a property's arguments (an index) before the value.
+    Variant invokeById(int32_t dispid, std::vector<Variant>& args);
+    void invokePutById(int32_t dispid, std::vector<Variant>& args, const Variant& value);
     bool hasMember(std::string_view name) const;
 
 protected:

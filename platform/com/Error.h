@@ -14,6 +14,7 @@ namespace err {
 constexpr long InvalidProcedureCall = 5;
 constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
+constexpr long DivisionByZero = 11;
 constexpr long TypeMismatch = 13;
 constexpr long FileNotFound = 53;
 constexpr long FileAlreadyExists = 58;

@@ -7,6 +7,7 @@
 #include "ui/detail/Members.h"
 
 #include "com/Conversions.h"
+#include "com/Error.h"
 
 #include <utility>
 
@@ -74,7 +75,54 @@ std::shared_ptr<Control> UserControl::ActiveControl() const {
     return nullptr;
 }
 
-float UserControl::TextWidth(std::string_view text) const { return Metrics::textWidth(text, font()->size()); }
+void UserControl::setScaleMode(int16_t mode) {
+    if (mode != kScaleTwips && mode != kScalePixels)
+        com::raise(com::err::InvalidPropertyValue, "UserControl", "ScaleMode takes 1 (twips) or 3 (pixels)");
+    m_scaleMode = mode;
+}
+
+float UserControl::scaleUnitTwips() const {
+    return m_scaleMode == kScalePixels ? static_cast<float>(Metrics::kTwipsPerPixel) : 1.0f;
+}
+
+float UserControl::TextWidth(std::string_view text) const {
+    return Metrics::textWidth(text, font()->size()) / scaleUnitTwips();
+}
+
+float UserControl::TextHeight(std::string_view text) const {
+    return Metrics::textHeight(text, font()->size()) / scaleUnitTwips();
+}
+
+void UserControl::fillRectangle(float x1, float y1, float x2, float y2, int32_t color) {
+    m_displayList.add({DisplayList::Kind::Rectangle, x1, y1, x2, y2, color, {}}, ScaleWidth(), ScaleHeight());
+}
+
+void UserControl::drawLine(float x1, float y1, float x2, float y2, int32_t color) {
+    m_displayList.add({DisplayList::Kind::Line, x1, y1, x2, y2, color, {}}, ScaleWidth(), ScaleHeight());
+}
+
+void UserControl::drawText(float x, float y, std::string text, int32_t color) {
+    const float right = x + TextWidth(text);
+    const float bottom = y + TextHeight(text);
+    m_displayList.add({DisplayList::Kind::Text, x, y, right, bottom, color, std::move(text)}, ScaleWidth(), ScaleHeight());
+}
+
+void UserControl::Refresh() {
+    m_displayList.clear();
+    Paint.raise();
+}
+
+void UserControl::ReadProperties(PropertyBag&) {}
+
+void UserControl::WriteProperties(PropertyBag&) {}
+
+void UserControl::writeTreeRows(std::string& out, std::string_view indent) const {
+    for (const auto& item : m_displayList.items()) {
+        out += indent;
+        out += DisplayList::text(item);
+        out += '\n';
+    }
+}
 
 bool UserControl::focusOn(const std::shared_ptr<Control>& control) {
     auto current = m_focused.lock();
@@ -117,6 +165,20 @@ const com::DispatchTable& UserControl::memberTable() {
         t.method("TextWidth", [](UserControl& u, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 1);
             return com::Variant(u.TextWidth(com::CStr(args[0])));
+        });
+        t.method("TextHeight", [](UserControl& u, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            return com::Variant(u.TextHeight(com::CStr(args[0])));
+        });
+        t.property(
+            "ScaleMode", [](UserControl& u) { return com::Variant(u.ScaleMode()); },
+            [](UserControl& u, const com::Variant& v) { u.setScaleMode(com::CInt(v)); });
+        t.property("ScaleWidth", [](UserControl& u) { return com::Variant(u.ScaleWidth()); });
+        t.property("ScaleHeight", [](UserControl& u) { return com::Variant(u.ScaleHeight()); });
+        t.method("Refresh", [](UserControl& u, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 0, 0);
+            u.Refresh();
+            return com::Variant();
         });
     });
 }

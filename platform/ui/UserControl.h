@@ -5,6 +5,7 @@
 
 #include "ui/Control.h"
 #include "ui/ControlCollection.h"
+#include "ui/DisplayList.h"
 
 #include <concepts>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <string_view>
 
 namespace ui {
+
+class PropertyBag;
 
 class UserControl : public Control {
 public:
@@ -41,8 +44,39 @@ public:
     // The control of this page that has the focus, or the one of its controls holding it
     // (an embedded user control); nothing when the focus is elsewhere.
     std::shared_ptr<Control> ActiveControl() const;
-    // Twips in the page's font.
+
+    // The unit of the surface's coordinates, text measures and mouse events: twips (1, the
+    // default) or pixels (3). Positions and sizes of controls stay twips.
+    static constexpr int16_t kScaleTwips = 1;
+    static constexpr int16_t kScalePixels = 3;
+    int16_t ScaleMode() const { return m_scaleMode; }
+    // Another mode raises 380.
+    void setScaleMode(int16_t mode);
+    // Twips in one unit of the scale.
+    float scaleUnitTwips() const;
+    // The control's width and height in its scale (fractional pixels in pixel mode).
+    float ScaleWidth() const { return width() / scaleUnitTwips(); }
+    float ScaleHeight() const { return height() / scaleUnitTwips(); }
+    // In the scale, in the page's font.
     float TextWidth(std::string_view text) const;
+    float TextHeight(std::string_view text) const;
+
+    // Drawing on the control's own surface, in its scale, straight onto what is shown (no
+    // off-screen copy): a filled rectangle by two corners, a line from the first point toward the
+    // second, a text with its top left at a point in the control's font. What is drawn stays in
+    // the display list until Refresh or a later filled rectangle covers it.
+    void fillRectangle(float x1, float y1, float x2, float y2, int32_t color);
+    void drawLine(float x1, float y1, float x2, float y2, int32_t color);
+    void drawText(float x, float y, std::string text, int32_t color);
+    const DisplayList& displayList() const { return m_displayList; }
+    // Clears the surface and raises Paint for the control to draw itself again.
+    void Refresh();
+
+    // The control's state: new (InitProperties), loaded from a saved bag, saved into one. A
+    // control with state overrides them; these keep nothing.
+    virtual void InitProperties() {}
+    virtual void ReadProperties(PropertyBag& bag);
+    virtual void WriteProperties(PropertyBag& bag);
 
     // The top user control of the window: the one that keeps the focus.
     UserControl& root();
@@ -65,6 +99,8 @@ public:
     com::Event<> Resize;
     // Raised when a hidden user control is made visible.
     com::Event<> Show;
+    // The surface needs drawing.
+    com::Event<> Paint;
 
     // The members a page's own table inherits.
     static const com::DispatchTable& memberTable();
@@ -73,6 +109,8 @@ protected:
     const com::DispatchTable& dispatchTable() const override;
     void sizeChanged() override;
     void visibleChanged() override;
+    // The display list under the control's line.
+    void writeTreeRows(std::string& out, std::string_view indent) const override;
 
 private:
     friend class Control;
@@ -85,6 +123,8 @@ private:
     void forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed);
 
     ControlCollection m_controls{*this};
+    DisplayList m_displayList;
+    int16_t m_scaleMode = kScaleTwips;
     std::weak_ptr<Control> m_focused;
     bool m_validating = false;
     bool m_ambientUserMode = true;

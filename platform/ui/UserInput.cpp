@@ -51,6 +51,84 @@ public:
     GestureScope& operator=(const GestureScope&) = delete;
 };
 
+// The control that a press captured the mouse for; the user-interface thread is the only user.
+std::weak_ptr<Control>& capturedControl() {
+    static std::weak_ptr<Control> captured;
+    return captured;
+}
+
+// Twips of one unit of the control's mouse coordinates.
+float unitTwips(const Control& control) {
+    const auto* surface = dynamic_cast<const UserControl*>(&control);
+    return surface ? surface->scaleUnitTwips() : 1.0f;
+}
+
+struct ScreenPoint {
+    float x;
+    float y;
+};
+
+// The control's top left in twips from the top left of its window.
+ScreenPoint originOf(const Control& control) {
+    ScreenPoint origin{control.left(), control.top()};
+    for (auto c = control.container(); c; c = c->container()) {
+        origin.x += c->left();
+        origin.y += c->top();
+    }
+    return origin;
+}
+
+ScreenPoint toScreen(const Control& control, float x, float y) {
+    const auto origin = originOf(control);
+    const float unit = unitTwips(control);
+    return {origin.x + x * unit, origin.y + y * unit};
+}
+
+ScreenPoint fromScreen(const Control& control, ScreenPoint point) {
+    const auto origin = originOf(control);
+    const float unit = unitTwips(control);
+    return {(point.x - origin.x) / unit, (point.y - origin.y) / unit};
+}
+
+// Where the mouse events of a move or release over the control go: the captured control, at the
+// same screen point, or the control itself.
+std::shared_ptr<Control> mouseTarget(std::shared_ptr<Control> control, float& x, float& y) {
+    auto captured = capturedControl().lock();
+    if (!captured || captured == control)
+        return control;
+    const auto at = fromScreen(*captured, toScreen(*control, x, y));
+    x = at.x;
+    y = at.y;
+    return captured;
+}
+
+// Containers between the control and its page; deeper controls lie on top of their containers.
+int containerDepth(const Control& control) {
+    int depth = 0;
+    for (auto c = control.container(); c; c = c->container())
+        ++depth;
+    return depth;
+}
+
+bool liesUnder(const Control& control, ScreenPoint point) {
+    const auto origin = originOf(control);
+    return point.x >= origin.x && point.y >= origin.y && point.x <= origin.x + control.width() &&
+           point.y <= origin.y + control.height();
+}
+
+// The frontmost reachable control of the surface under the screen point, nothing when none.
+std::shared_ptr<Control> controlUnder(const UserControl& surface, ScreenPoint point) {
+    std::shared_ptr<Control> best;
+    for (const auto& control : surface.Controls()) {
+        if (!takesMouse(*control) || !liesUnder(*control, point))
+            continue;
+        if (!best || containerDepth(*control) > containerDepth(*best) ||
+            (containerDepth(*control) == containerDepth(*best) && control->zOrder() > best->zOrder()))
+            best = control;
+    }
+    return best;
+}
+
 size_t characterLength(std::string_view text, size_t at) {
     size_t end = at + 1;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
@@ -158,25 +236,44 @@ bool UserInput::mouseDown(Control& control, int16_t button, int16_t shift, float
     auto keep = control.self();
     if (control.canTakeFocus() && !focus(control))
         return false;
+    capturedControl() = keep;
     raiseMouseDown(control, button, shift, x, y);
     return true;
 }
 
 bool UserInput::mouseMove(Control& control, int16_t button, int16_t shift, float x, float y) {
-    if (!takesMouse(control))
+    auto target = mouseTarget(control.self(), x, y);
+    if (!takesMouse(*target))
         return false;
-    auto keep = control.self();
-    raiseMouseMove(control, button, shift, x, y);
+    raiseMouseMove(*target, button, shift, x, y);
     return true;
 }
 
 bool UserInput::mouseUp(Control& control, int16_t button, int16_t shift, float x, float y) {
-    if (!takesMouse(control))
+    auto target = mouseTarget(control.self(), x, y);
+    capturedControl().reset();
+    if (!takesMouse(*target))
         return false;
-    auto keep = control.self();
-    raiseMouseUp(control, button, shift, x, y);
+    raiseMouseUp(*target, button, shift, x, y);
     return true;
 }
+
+bool UserInput::mouseDownAt(UserControl& surface, int16_t button, int16_t shift, float x, float y) {
+    const auto point = toScreen(surface, x, y);
+    std::shared_ptr<Control> target = surface.self();
+    // Down through the embedded user controls that lie under the point.
+    for (auto* inner = &surface; inner;) {
+        auto under = controlUnder(*inner, point);
+        if (!under)
+            break;
+        target = under;
+        inner = dynamic_cast<UserControl*>(under.get());
+    }
+    const auto at = fromScreen(*target, point);
+    return mouseDown(*target, button, shift, at.x, at.y);
+}
+
+std::shared_ptr<Control> UserInput::mouseCapture() { return capturedControl().lock(); }
 
 void UserInput::raiseMouseDown(Control& control, int16_t button, int16_t shift, float x, float y) {
     control.mousePressedByUser(button, shift, x, y);
@@ -201,6 +298,8 @@ bool UserInput::dragDrop(Control& source, float sx, float sy, Control& target, f
     mouseMove(source, kLeftButton, shift, sx, sy);
     if (!pendingDrop()->taken)
         mouseUp(source, kLeftButton, shift, sx, sy);
+    // A drop inside the drag ended the gesture with the button up.
+    capturedControl().reset();
     return true;
 }
 

@@ -14,6 +14,7 @@
 namespace ui {
 
 class Control;
+class UserControl;
 
 class UserInput {
 public:
@@ -41,9 +42,17 @@ public:
     // Tabbing or clicking into a control that takes the focus.
     static bool focus(Control& control);
 
+    // The mouse, at a point in the control's scale (twips, or a user control's pixels). A press
+    // captures the mouse for the control: the following moves and the release go to it, at the
+    // same place on the screen in its own scale, wherever the pointer is, until a button comes up.
     static bool mouseDown(Control& control, int16_t button, int16_t shift, float x, float y);
     static bool mouseMove(Control& control, int16_t button, int16_t shift, float x, float y);
     static bool mouseUp(Control& control, int16_t button, int16_t shift, float x, float y);
+    // A press at a point of a surface on whatever lies there: the frontmost reachable control
+    // under the point, down through embedded user controls, else the surface itself.
+    static bool mouseDownAt(UserControl& surface, int16_t button, int16_t shift, float x, float y);
+    // The control that has the mouse captured, if any.
+    static std::shared_ptr<Control> mouseCapture();
 
     // Drag and drop: the left button goes down on the source at (sx, sy) with the shift keys
     // held (Shift keeps a grid's selection) and moves there, then is released over the target

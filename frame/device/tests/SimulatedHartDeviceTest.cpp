@@ -416,8 +416,22 @@ TEST_F(SimulatedHartDeviceTest, DeviceVariablesAreReadBySlotCode) {
     EXPECT_EQ(sub(answer.data, 1, 8), (Bytes{1, 64, 32, 0x41, 0xAC, 0x00, 0x00, 0xC0}));  // 21.5 degrees C
     EXPECT_EQ(sub(answer.data, 9, 8), (Bytes{246, 0, 57, 0x42, 0x48, 0x00, 0x00, 0xC0})); // 50 %
     EXPECT_EQ(sub(answer.data, 17, 8), (Bytes{245, 84, 39, 0x41, 0x40, 0x00, 0x00, 0xC0}));
-    EXPECT_EQ(ask(9, {7}).firstStatus, 2);
     EXPECT_EQ(ask(9, {}).firstStatus, 5);
+}
+
+TEST_F(SimulatedHartDeviceTest, ACodeTheDeviceLacksIsNotSupportedFromRevision7AndInvalidBefore) {
+    // The PV, then code 243 (battery life), which the device lacks.
+    const Answer answer = ask(9, {246, 243});
+    EXPECT_EQ(answer.firstStatus, 0);
+    ASSERT_EQ(answer.data.size(), 1u + 2 * 8 + 4);
+    EXPECT_EQ(sub(answer.data, 9, 8), (Bytes{243, 0, 250, 0x7F, 0xA0, 0x00, 0x00, 0x30}));
+
+    SimulatedHartDevice revision6(profileOfRevision(6));
+    const auto bytes = revision6.answer(longRequest(kDefaultAddress, 9, {246, 243}));
+    ASSERT_TRUE(bytes);
+    const Answer refused = readAnswer(*bytes);
+    EXPECT_EQ(refused.firstStatus, 2); // Invalid Selection
+    EXPECT_TRUE(refused.data.empty());
 }
 
 TEST_F(SimulatedHartDeviceTest, TheRealTimeClockRunsOnTheLoopClock) {

@@ -229,6 +229,22 @@ TEST(Conversions, HexAndRound) {
         EXPECT_DOUBLE_EQ(Round(c.in, c.digits), c.expected) << c.in << " " << c.digits;
 }
 
+TEST(Conversions, FixAndCeilToLong) {
+    const struct {
+        double in;
+        int32_t fix;
+        int32_t ceil;
+    } cases[] = {{1.5, 1, 2}, {-1.5, -1, -1}, {2, 2, 2}, {-0.25, 0, 0}, {-2147483648.5, -2147483647 - 1, -2147483647 - 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FixToLong(c.in), c.fix) << c.in;
+        EXPECT_EQ(CeilToLong(c.in), c.ceil) << c.in;
+    }
+    EXPECT_EQ(FixToLong(2147483647.5), 2147483647);
+    EXPECT_COM_ERROR(CeilToLong(2147483647.5), err::Overflow);
+    EXPECT_COM_ERROR(FixToLong(-2147483649.0), err::Overflow);
+    EXPECT_COM_ERROR(FixToLong(std::nan("")), err::Overflow);
+}
+
 TEST(Conversions, FormatNumericPatterns) {
     const struct {
         double in;

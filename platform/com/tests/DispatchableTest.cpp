@@ -10,6 +10,7 @@ namespace {
 class Proportions : public Object, public Dispatchable {
 public:
     long left = 0;
+    std::vector<long> parts = {0, 0};
     std::string log;
 
     void TimeOUT() { log += "timeout;"; }
@@ -35,7 +36,20 @@ protected:
                 .property(
                     "left", [](Proportions& self) { return Variant(static_cast<int32_t>(self.left)); },
                     [](Proportions& self, const Variant& v) { self.left = v.toInt32(); })
-                .property("Name", [](Proportions&) { return Variant("Proportions"); });
+                .property("Name", [](Proportions&) { return Variant("Proportions"); })
+                .indexedProperty(
+                    "Part",
+                    [](Proportions& self, std::vector<Variant>& args) {
+                        DispatchTable::checkArgs(args, 1, 1);
+                        return Variant(static_cast<int32_t>(self.parts.at(static_cast<size_t>(args[0].toInt32()))));
+                    },
+                    [](Proportions& self, std::vector<Variant>& args, const Variant& v) {
+                        DispatchTable::checkArgs(args, 1, 1);
+                        self.parts.at(static_cast<size_t>(args[0].toInt32())) = v.toInt32();
+                    })
+                .dispid(0x68030001, "left")
+                .dispid(0x68030002, "Part")
+                .dispid(0x68030003, "TimeOUT");
         return table;
     }
 };
@@ -83,6 +97,22 @@ TEST(Dispatchable, DerivedTablesOverrideAndInherit) {
     EXPECT_EQ(s->left, 7);
     s->invoke("TimeOut");
     EXPECT_EQ(s->log, "timeout;");
+}
+
+TEST(Dispatchable, ReachesMembersByNumberWithAnIndexBeforeThePutValue) {
+    auto s = std::make_shared<Scaled>();
+    std::vector<Variant> none;
+    std::vector<Variant> second{int32_t(1)};
+    s->invokePutById(0x68030001, none, int32_t(42));
+    EXPECT_EQ(s->invokeById(0x68030001, none).toInt32(), 42);
+    s->invokePutById(0x68030002, second, int32_t(7));
+    EXPECT_EQ(s->parts[1], 7);
+    EXPECT_EQ(s->invokeById(0x68030002, second).toInt32(), 7);
+    s->invokeById(0x68030003, none);
+    EXPECT_EQ(s->log, "timeout;");
+    EXPECT_COM_ERROR(s->invokeById(0x68030009, none), err::MemberNotSupported);
+    EXPECT_COM_ERROR(s->invokePutById(0x68030001, second, 1), err::WrongArgumentCount);
+    EXPECT_COM_ERROR(s->invokePutById(0x68030003, none, 1), err::WrongArgumentCount);
 }
 
 } // namespace

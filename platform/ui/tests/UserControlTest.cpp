@@ -3,7 +3,10 @@
 #include "ui/UserControl.h"
 
 #include "ui/CheckBox.h"
+#include "ui/ControlTreeText.h"
+#include "ui/PropertyBag.h"
 #include "ui/Frame.h"
+#include "ui/Colors.h"
 #include "ui/Label.h"
 #include "ui/Menu.h"
 #include "ui/PictureBox.h"
@@ -218,6 +221,62 @@ TEST(UserControlTest, AReleasedPageLeavesNoLiveControl) {
     for (const auto& c : controls)
         EXPECT_TRUE(c.expired());
     EXPECT_EQ(testenv::loop().pendingCount(), 0u); // the timer stopped with its page
+}
+
+} // namespace
+} // namespace ui
+
+namespace ui {
+namespace {
+
+std::vector<std::string> drawn(const UserControl& surface) {
+    std::vector<std::string> lines;
+    for (const auto& item : surface.displayList().items())
+        lines.push_back(DisplayList::text(item));
+    return lines;
+}
+
+TEST(DrawingSurfaceTest, DrawsInPixelsKeepsWhatStillShowsAndRedrawsOnRefresh) {
+    auto surface = std::make_shared<UserControl>();
+    surface->setScaleMode(UserControl::kScalePixels);
+    surface->Move(0, 0, 4815, 1200);
+    EXPECT_EQ(surface->ScaleWidth(), 321);
+    EXPECT_EQ(surface->TextWidth("100"), 21);
+    EXPECT_EQ(surface->TextHeight("100"), 13);
+    EXPECT_EQ(errorOf([&] { surface->setScaleMode(2); }), com::err::InvalidPropertyValue);
+
+    surface->drawLine(10, 50, 10, 60, kColorButtonText);
+    surface->drawText(6.5f, 62, "0", kColorButtonText);
+    surface->fillRectangle(10, 0, 100, 40, 0xFF0000);
+    surface->fillRectangle(0, 45, 321, 80, kColorButtonFace); // hides the line and the text
+    surface->fillRectangle(100, 0, 311, 40, 0);
+    surface->fillRectangle(10, 0, 200, 40, 0xFF0000); // leaves what shows of the black one
+    EXPECT_EQ(drawn(*surface), (std::vector<std::string>{"rect (0,45)-(321,80) &H8000000F", "rect (200,0)-(311,40) &H0",
+                                                          "rect (10,0)-(200,40) &HFF0000"}));
+
+    int paints = 0;
+    auto painted = surface->Paint.connect([&] {
+        ++paints;
+        surface->drawText(1, 2, "x\"y", 0);
+    });
+    surface->Refresh();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(drawn(*surface), (std::vector<std::string>{"text (1,2) &H0 \"x\"y\""}));
+    auto page = std::make_shared<UserControl>();
+    page->add<UserControl>("ctlSurface")->drawLine(0, 0, 1, 1, 0);
+    EXPECT_NE(ControlTreeText(*page).find("\n    line (0,0)-(1,1) &H0\n"), std::string::npos);
+}
+
+TEST(DrawingSurfaceTest, APropertyBagAnswersItsDefaultForAMissingNameAndKeepsTheWriteOrder) {
+    PropertyBag bag;
+    bag.WriteProperty("Zones", uint8_t{3}, uint8_t{3});
+    bag.WriteProperty("Border", 12.5f, 10.0f);
+    bag.WriteProperty("zones", uint8_t{2}, uint8_t{3});
+    EXPECT_EQ(bag.ReadProperty("ZONES", uint8_t{3}).toInt32(), 2);
+    EXPECT_EQ(bag.ReadProperty("Missing", 7.5f).toDouble(), 7.5);
+    ASSERT_EQ(bag.entries().size(), 2u);
+    EXPECT_EQ(bag.entries()[1].name, "Border");
+    EXPECT_EQ(bag.entries()[1].defaultValue.toDouble(), 10);
 }
 
 } // namespace

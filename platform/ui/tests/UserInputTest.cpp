@@ -10,6 +10,7 @@
 
 #include "ErrorOf.h"
 #include "com/Error.h"
+#include "com/Event.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,55 @@ TEST_F(UserInputTest, AMenuItemIsClickedOnlyWhileItAndItsMenuAreEnabledAndVisibl
     EXPECT_FALSE(UserInput::click(*item));
     EXPECT_FALSE(UserInput::focus(*item));
     EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace ui
+
+namespace ui {
+namespace {
+
+// Where mouse events land: "name Event x,y".
+struct MouseLog {
+    std::vector<std::string> lines;
+    std::vector<com::Connection> connections;
+
+    void watch(Control& control) {
+        const auto name = control.name();
+        auto line = [this, name](const char* event) {
+            return [this, name, event](int16_t, int16_t, float x, float y) {
+                lines.push_back(name + " " + event + " " + std::to_string(static_cast<int>(x)) + "," +
+                                std::to_string(static_cast<int>(y)));
+            };
+        };
+        connections.push_back(control.MouseDown.connect(line("Down")));
+        connections.push_back(control.MouseMove.connect(line("Move")));
+        connections.push_back(control.MouseUp.connect(line("Up")));
+    }
+};
+
+TEST(MouseCaptureTest, APressKeepsTheMovesAndTheReleaseOnThePressedControlInItsOwnScale) {
+    auto page = std::make_shared<UserControl>();
+    page->Move(0, 0, 6000, 3000);
+    auto frame = page->add<Frame>("fraLeft");
+    frame->Move(300, 150, 1500, 1500);
+    auto label = page->add<Label>("lblLeft", frame);
+    label->Move(150, 150, 600, 300);
+    auto inner = page->add<UserControl>("ctlInner");
+    inner->Move(3000, 0, 1500, 1500);
+    inner->setScaleMode(UserControl::kScalePixels);
+    MouseLog log;
+    for (auto* control : {static_cast<Control*>(label.get()), static_cast<Control*>(inner.get())})
+        log.watch(*control);
+
+    // The label lies at 450,300 on the page; the inner surface at 3000,0, 15 twips a pixel.
+    EXPECT_TRUE(UserInput::mouseDownAt(*page, 1, 0, 500, 350));
+    UserInput::mouseMove(*inner, 1, 0, 10, 2);
+    UserInput::mouseUp(*page, 1, 0, 4500, 1500);
+    UserInput::mouseMove(*inner, 0, 0, 10, 2);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"lblLeft Down 50,50", "lblLeft Move 2700,-270",
+                                                   "lblLeft Up 4050,1200", "ctlInner Move 10,2"}));
+    EXPECT_EQ(UserInput::mouseCapture(), nullptr);
 }
 
 } // namespace

@@ -12,8 +12,8 @@ namespace {
 // Tables the reference data covers; each must have rows in the English file.
 constexpr int32_t kCoveredTables[] = {
     2,   3,   4,   6,   7,   8,   9,   10,  11,  14,  15,  16,  17,  18,  19,  20,  21,  22,
-    23,  24,  25,  42,  51,  52,  54,  57,  58,  964, 965, 966, 967, 968, 969, 970, 971, 972,
-    973, 974, 975, 977, 978, 979, 980, 981, 982, 983, 984, 985, 986, 987, 988, 989, 990, 999};
+    23,  24,  25,  34,  42,  51,  52,  54,  57,  58,  964, 965, 966, 967, 968, 969, 970, 971, 972,
+    973, 974, 975, 977, 978, 979, 980, 981, 982, 983, 984, 985, 986, 987, 988, 989, 990, 996, 997, 999};
 
 class EnglishTablesTest : public ::testing::TestWithParam<int32_t> {};
 
@@ -40,7 +40,14 @@ TEST_P(EnglishTablesTest, AnswersFromTheRealFile) {
         {tableCurrentUnitCodes, 170, "nA"},        // an expansion code in its own quantity
         {tableRadialVelocityUnitCodes, 119, "rpm"},
         {tableTransferFunctionCodes, 0, "Linear"},
-        {tableProcessDataStatus, 0, "-/-"},        // present but without rows
+        {tableProcessDataStatus, 0, "Bad"},
+        {tableProcessDataStatus, 3, "Good"},
+        {tableLimitStatus, 0, "Not Limited"},
+        {tableLimitStatus, 3, "Constant"},
+        {tableDeviceVariableCodeDescription, 243, "Battery Life"},
+        {tableDeviceVariableCodeDescription, 245, "Loop Current"},
+        {tableDeviceVariableCodeDescription, 250, "Not Used"},
+        {tableDeviceVariableCodeDescription, 0, "-/-"}, // a device's own variable: no common name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.table) + "/" + std::to_string(c.id));

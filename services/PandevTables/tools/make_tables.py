@@ -54,9 +54,9 @@ PLAIN_TABLES = [
     (58, "Device Power Status"),
 ]
 
-# Cached tables the reference has no rows for: present but empty, so a lookup answers "-/-"
-# instead of failing.
-EMPTY_TABLES = [
+# The device-variable code names and the two parts of a device variable's status, read from
+# table-<n>.csv after the plain tables, in this order.
+STATUS_TABLES = [
     (34, "Device Variable Code Description"),
     (996, "Process Data Status"),
     (997, "Limit Status"),
@@ -124,8 +124,8 @@ def build_tables():
         else:
             rows = [(int(r["code"]), r["name"]) for r in read_csv(number)]
         tables.append((number, title, rows))
-    for number, title in EMPTY_TABLES:
-        tables.append((number, title, []))
+    for number, title in STATUS_TABLES:
+        tables.append((number, title, [(int(r["code"]), r["name"]) for r in read_csv(number)]))
     for number, title, quantities in QUANTITY_TABLES:
         rows = [(int(r["code"]), unit_text(r)) for r in units if r["quantity"] in quantities]
         if not rows:
