@@ -5,12 +5,15 @@
 // and pending audit-trail records; ParameterChanged tells listeners what a call changed.
 //
 // The parameter manager owns two lists, "Offline" (the data set) and "Online" (values read for
-// comparison). A list owns its variable set, its pending audit-trail records, the code-table
+// comparison). What the definitions say of each variable is shared by every list of the device
+// type (ParameterListDefinition): a parameter's Commands and Functions are the definition's and
+// are only read. A list owns its variable set (each instance's values, dirty marks and flags), its pending audit-trail records, the code-table
 // server of the latest record and the HART version object; it keeps the schema cache and the
 // resource server it was given.
 
 #include "CommandArgs/CXML_Parameters.h"
 #include "core/device/ChangedVariablesText.h"
+#include "core/device/ParameterListDefinition.h"
 #include "fdt/AuditTrailParameterChange.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/Fdt_dataType.h"
@@ -76,7 +79,10 @@ public:
     // The variable set, created empty on first access; its Parameter collection is keyed by
     // variable name.
     const std::shared_ptr<CommandArgs::CXML_Parameters>& variables();
-    void variables(std::shared_ptr<CommandArgs::CXML_Parameters> value) { m_variables = std::move(value); }
+    void variables(std::shared_ptr<CommandArgs::CXML_Parameters> value) {
+        m_variables = std::move(value);
+        m_ownStructure = true;
+    }
     // One object for the life of the list, so every user sees the same revision.
     std::shared_ptr<HARTVersion> GetInstanceofHARTVersion();
     std::shared_ptr<fdt::VariableList> AllVariables();
@@ -192,6 +198,14 @@ private:
     void InformClients();
 
     Parameter XVariable(const VariableDefinition& definition);
+    // Whether the set holds exactly the variables of its definition, so the next definitions
+    // can be taken from the shared one.
+    bool followsDefinition();
+    // Takes the variables a shared definition adds or changes; values already held stay.
+    void adopt(std::shared_ptr<const ParameterListDefinition> definition);
+    Parameter instanceOf(const ParameterListDefinition::Variable& definition);
+    // The parameter's own commands, copied first when they are the shared definition's.
+    CommandsCollection ownCommands(const Parameter& parameter);
     void addCommandParameters(const std::shared_ptr<PandevCommand::CXML_HARTCommand>& command,
                               const FieldCollection& fields, CommandParameterCollection& commandParameters,
                               bool fromRequest);
@@ -212,6 +226,10 @@ private:
     std::string m_listName;
     std::string m_systemTag;
     std::shared_ptr<CommandArgs::CXML_Parameters> m_variables;
+    // The shared definition the set was built from; m_ownStructure once the set holds more or
+    // other variables than that (a value under a new name, a set put from outside).
+    std::shared_ptr<const ParameterListDefinition> m_definition;
+    bool m_ownStructure = false;
     std::shared_ptr<fdt::DtmVariableList> m_changed = std::make_shared<fdt::DtmVariableList>();
     std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
     std::shared_ptr<plinth::ResourceServer> m_globalresourceserver;

@@ -12,33 +12,6 @@ namespace PandevDtm {
 
 namespace {
 
-// The DTM's own variables, in the order they are created.
-struct InternalVariable {
-    const char* name;
-    fdt::Fdt_dataType dataType;
-    const char* id;
-    const char* descriptor;
-    int16_t size;
-    bool opc;
-    bool persistent;
-    bool readAccess;
-};
-
-constexpr InternalVariable kInternalVariables[] = {
-    {"ZEB_DEVICE_UPLOAD", fdt::fdt_byte, "", "", 0, false, true, false},
-    {"POLL_ADDR", fdt::fdt_byte, "", "POLL_ADDR", 0, false, true, false},
-    {"ZEB_DTM_REVISION", fdt::fdt_ascii, "", "DTM Revision", 0, false, true, false},
-    {"ZEB_OUTPUT_CURRENT_FIXED", fdt::fdt_byte, "", "", 0, false, true, false},
-    {"ZEB_COMMENT", fdt::fdt_ascii, "", "", 99, false, true, false},
-    {"ZEB_DOCUMENT_LINK", fdt::fdt_ascii, "", "", 0, false, true, false},
-    {"RESPONSE_COM", fdt::fdt_byte, "197342AA-964C-4df1-9643-E61513C71311", "HART Communication Error", 1, true,
-     false, true},
-    {"RESPONSE_BYTE0", fdt::fdt_byte, "D89CF3A4-9898-4b8b-8161-859C5687E7E4", "HART Command Error (1. Byte)", 1,
-     true, false, true},
-    {"RESPONSE_BYTE1", fdt::fdt_byte, "FE811DF7-292A-40f4-A0A5-6A5A46605049", "HART Command Error (2. Byte)", 1,
-     true, false, true},
-};
-
 std::shared_ptr<CommandArgs::CXML_Commands> commandEntry(int16_t number, const std::string& extension,
                                                          int32_t commandType) {
     auto entry = std::make_shared<CommandArgs::CXML_Commands>();
@@ -54,19 +27,80 @@ std::shared_ptr<CommandArgs::CXML_Commands> commandEntry(int16_t number, const s
 void ParameterListManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCache) {
     started(kManagerPrefix, "Initialize");
     m_schemaCache = std::move(schemaCache);
-    for (const auto& row : kInternalVariables) {
-        addParameter(XVariable({.name = row.name,
-                                .id = row.id,
-                                .dataType = row.dataType,
-                                .opc = row.opc,
-                                .persistent = row.persistent,
-                                .internal = true,
-                                .readAccess = row.readAccess,
-                                .writeAccess = false,
-                                .descriptor = row.descriptor,
-                                .size = row.size}));
+    auto internal = ParameterListDefinition::Internal();
+    // Only a list that holds nothing yet follows the shared definition; a second call raises 457.
+    if (followsDefinition() && !m_definition) {
+        adopt(std::move(internal));
+    } else {
+        m_ownStructure = true;
+        for (const auto& variable : internal->variables())
+            addParameter(instanceOf(variable));
     }
     ended(kManagerPrefix, "Initialize");
+}
+
+bool ParameterListManager::followsDefinition() {
+    const size_t defined = m_definition ? m_definition->variables().size() : 0;
+    return !m_ownStructure && static_cast<size_t>(variables()->Parameter()->Count()) == defined;
+}
+
+void ParameterListManager::adopt(std::shared_ptr<const ParameterListDefinition> definition) {
+    const auto& defined = definition->variables();
+    for (const size_t position : definition->merged()) {
+        const auto& source = defined[position];
+        const auto parameter = find(source.name);
+        if (!parameter)
+            continue;
+        parameter->tableCode(source.tableCode);
+        parameter->opc(source.opc);
+        parameter->persistent(source.persistent);
+        parameter->id(source.id);
+        parameter->size(source.size);
+        parameter->Commands(source.commands);
+        auto& variable = variableOf(parameter);
+        variable.setDescriptor(source.descriptor);
+        // Access is only ever granted by further definitions, never taken.
+        auto& value = required(variable.Value());
+        if (source.readAccess)
+            value.setReadAccess(true);
+        if (source.writeAccess)
+            value.setWriteAccess(true);
+    }
+    for (size_t position = definition->inherited(); position < defined.size(); ++position)
+        addParameter(instanceOf(defined[position]));
+    m_definition = std::move(definition);
+}
+
+ParameterListManager::Parameter ParameterListManager::instanceOf(const ParameterListDefinition::Variable& definition) {
+    auto parameter = std::make_shared<CommandArgs::CXML_Parameter>();
+    parameter->dirty(false);
+    parameter->internal(definition.internal);
+    parameter->size(definition.size);
+    auto variable = CreateVariable(definition.name, definition.dataType);
+    parameter->DtmVariable(variable);
+    parameter->Functions(definition.functions);
+    parameter->Commands(definition.commands);
+    parameter->id(definition.id);
+    parameter->opc(definition.opc);
+    parameter->persistent(definition.persistent);
+    parameter->tableCode(definition.tableCode);
+    auto& value = required(variable->Value());
+    value.setReadAccess(definition.readAccess);
+    value.setWriteAccess(definition.writeAccess);
+    variable->setDescriptor(definition.descriptor);
+    return parameter;
+}
+
+ParameterListManager::CommandsCollection ParameterListManager::ownCommands(const Parameter& parameter) {
+    auto commands = parameter->Commands();
+    const auto* defined = m_definition ? m_definition->find(variableOf(parameter).name()) : nullptr;
+    if (!defined || defined->commands != commands)
+        return commands;
+    auto copy = std::make_shared<CommandsCollection::element_type>();
+    for (long i = 1; i <= commands->Count(); ++i)
+        copy->Add(commands->Item(i), commands->KeyOf(i));
+    parameter->Commands(copy);
+    return copy;
 }
 
 ParameterListManager::Parameter ParameterListManager::XVariable(const VariableDefinition& definition) {
@@ -111,6 +145,11 @@ void ParameterListManager::SetCommandParameter(const std::shared_ptr<PandevComma
                                                const std::shared_ptr<CommandParameterCollection>& commandParameters) {
     started(kManagerPrefix, "SetCommandParameter");
     auto& parameters = required(commandParameters);
+    if (followsDefinition()) {
+        adopt(ParameterListDefinition::Extend(m_definition, root, parameters));
+        ended(kManagerPrefix, "SetCommandParameter");
+        return;
+    }
     for (const auto& command : *required(root).HARTCommand()) {
         if (const auto request = required(command).Request())
             addCommandParameters(command, *request->ParameterName(), parameters, true);
@@ -179,9 +218,9 @@ void ParameterListManager::AddCommandNumberToParameterIfNecessary(const Paramete
                                                                   PandevCommand::CXML_HARTCommand& command) {
     started(kListPrefix, "AddCommandNumberToParameterIfNecessary");
     const std::string key = detail::commandKey(command.commandNumber(), command.commandExtension());
-    auto& commands = *parameter->Commands();
-    if (!commands.Exists(key))
-        commands.Add(commandEntry(command.commandNumber(), command.commandExtension(), command.commandType()), key);
+    if (!parameter->Commands()->Exists(key))
+        ownCommands(parameter)->Add(
+            commandEntry(command.commandNumber(), command.commandExtension(), command.commandType()), key);
     ended(kListPrefix, "AddCommandNumberToParameterIfNecessary");
 }
 

@@ -5,6 +5,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChangedVariablesText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DTMCompatibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DTMVariableAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListDefinition.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_AuditTrail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp

@@ -24,7 +24,9 @@ private:
     std::unordered_map<std::string, CollectionSlot*> map_;
 };
 
-CollectionCore::CollectionCore() : keys_(std::make_unique<KeyIndex>()) {}
+// The key index comes with the first key: many collections (status lists, lists of one variable
+// list per instance) never hold a key, and an empty index is an allocation each.
+CollectionCore::CollectionCore() = default;
 CollectionCore::~CollectionCore() = default;
 CollectionCore::CollectionCore(CollectionCore&&) noexcept = default;
 CollectionCore& CollectionCore::operator=(CollectionCore&&) noexcept = default;
@@ -46,8 +48,6 @@ CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, con
                                        const std::optional<Index>& after) {
     if (before && after)
         raise(err::InvalidProcedureCall);
-    if (!keys_)
-        keys_ = std::make_unique<KeyIndex>(); // after a move
     long position = count();
     if (before)
         position = positionOf(*before);
@@ -57,6 +57,8 @@ CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, con
     if (slots_.size() == slots_.capacity())
         slots_.reserve(std::max<size_t>(8, slots_.capacity() * 2));
     CollectionSlot* raw = slot.get();
+    if (!raw->key.empty() && !keys_)
+        keys_ = std::make_unique<KeyIndex>();
     if (!raw->key.empty() && !keys_->add(raw->key, raw))
         raise(err::DuplicateKey);
     slots_.insert(slots_.begin() + position, std::move(slot));

@@ -4,7 +4,14 @@
 
 namespace fdt {
 
-DtmVariable::DtmVariable() : m_statusInformation(std::make_shared<EnumeratorEntryList>()) {}
+DtmVariable::DtmVariable() = default;
+
+std::shared_ptr<EnumeratorEntryList> DtmVariable::StatusInformation() const
+{
+    if (!m_statusInformation)
+        m_statusInformation = std::make_shared<EnumeratorEntryList>();
+    return m_statusInformation;
+}
 
 void DtmVariable::setStatusInformation(std::shared_ptr<EnumeratorEntryList> statusInformation)
 {
@@ -21,7 +28,7 @@ void DtmVariable::LoadElement(xml::Node node)
         value->LoadElement(child);
         m_value = std::move(value);
     }
-    io::loadStatusInformation(node, *m_statusInformation);
+    io::loadStatusInformation(node, *StatusInformation());
 }
 
 void DtmVariable::StoreElement(xml::Node node)
@@ -34,7 +41,10 @@ void DtmVariable::StoreElement(xml::Node node)
         io::write(helper, node, "fdt:index", m_index);
     if (m_value)
         m_value->StoreElement(io::appendChild(node, "fdt:Value"));
-    io::storeStatusInformation(node, *m_statusInformation);
+    if (m_statusInformation)
+        io::storeStatusInformation(node, *m_statusInformation);
+    else
+        io::storeStatusInformation(node, EnumeratorEntryList());
 }
 
 } // namespace fdt

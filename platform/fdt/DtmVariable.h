@@ -32,7 +32,7 @@ public:
     std::shared_ptr<fdt::Value> Value() const { return m_value; }
     void setValue(std::shared_ptr<fdt::Value> value) { m_value = std::move(value); }
     // Never nothing: a new variable holds an empty list, and putting nothing puts an empty one.
-    std::shared_ptr<EnumeratorEntryList> StatusInformation() const { return m_statusInformation; }
+    std::shared_ptr<EnumeratorEntryList> StatusInformation() const;
     void setStatusInformation(std::shared_ptr<EnumeratorEntryList> statusInformation);
 
     // Loading keeps what the element does not carry and appends status entries to the list.
@@ -44,7 +44,9 @@ private:
     std::string m_descriptor;
     std::int32_t m_index = 0;
     std::shared_ptr<fdt::Value> m_value;
-    std::shared_ptr<EnumeratorEntryList> m_statusInformation;
+    // Made when first asked for: most variables never hold a status, and a data set holds
+    // thousands of variables.
+    mutable std::shared_ptr<EnumeratorEntryList> m_statusInformation;
 };
 
 } // namespace fdt

@@ -329,5 +329,48 @@ TEST_F(ParameterListBuildingTest, EachPendingRecordTracesTheSystemTagAndTheLangu
     EXPECT_EQ(list->AuditTrailEntries()->Count(), 1) << "a new collection after the old one was taken";
 }
 
+TEST_F(ParameterListBuildingTest, ListsOfOneDeviceTypeShareTheDefinitionsAndKeepTheirOwnValues) {
+    const auto root = test::loadDefinitions(
+        test::command(15, "0", "read", "", "PV_UNIT,URV") + test::command(35, "0", "write", "PV_UNIT,URV", "") +
+        test::parameter("URV", "float", "persistent=\"true\"") +
+        test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\""));
+    list->SetCommandParameter(root, root->CmdParameter());
+    auto other = std::make_shared<ParameterListManager>();
+    other->Initialize(std::make_shared<xml::SchemaCache>());
+    other->SetCommandParameter(root, root->CmdParameter());
+    size_t otherEvents = 0;
+    const auto counting = other->ParameterChanged.connect([&](const auto&, const auto&) { ++otherEvents; });
+
+    for (const char* name : {"URV", "PV_UNIT", "POLL_ADDR"}) {
+        SCOPED_TRACE(name);
+        const auto mine = list->GetParameterByName(name);
+        const auto theirs = other->GetParameterByName(name);
+        EXPECT_EQ(mine->Commands(), theirs->Commands()) << "one definition for both";
+        EXPECT_EQ(mine->Functions(), theirs->Functions());
+        EXPECT_NE(mine, theirs) << "each its own flags and value";
+        EXPECT_NE(mine->DtmVariable(), theirs->DtmVariable());
+    }
+
+    list->SetValueByName("URV", 50.0, fdt::fdt_float);
+    list->SetValueByName("NEW_ONE", 3, fdt::fdt_byte);
+    other->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("URV"), com::Variant(50.0)));
+    EXPECT_TRUE(com::sameTypeAndValue(other->GetValueByName("URV"), com::Variant(0.0)));
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("PV_UNIT"), com::Variant(0.0)));
+    EXPECT_TRUE(list->GetParameterByName("URV")->dirty());
+    EXPECT_FALSE(other->GetParameterByName("URV")->dirty());
+    EXPECT_TRUE(list->AuditTrailEntries()->Exists("URV"));
+    EXPECT_FALSE(list->AuditTrailEntries()->Exists("PV_UNIT"));
+    EXPECT_FALSE(other->AuditTrailEntries()->Exists("URV"));
+    EXPECT_TRUE(other->AuditTrailEntries()->Exists("PV_UNIT"));
+    EXPECT_EQ(otherEvents, 1u) << "only its own change";
+    EXPECT_EQ(other->GetVariableByName("NEW_ONE"), nullptr);
+
+    // Further definitions for the list that now holds a variable of its own reach it alone.
+    define(test::command(36, "0", "write", "URV", "") + test::parameter("URV", "float"));
+    EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-0", "36-0"}));
+    EXPECT_EQ(commandKeys(*other, "URV"), (Names{"15-0", "35-0"}));
+}
+
 } // namespace
 } // namespace PandevDtm

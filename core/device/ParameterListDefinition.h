@@ -1,0 +1,95 @@
+#pragma once
+// What every variable list of one device type shares: per variable its name, identity, data
+// type, descriptor, access, flags, table, and the functions and commands that carry it. Built
+// once per chain of definition files and held read-only by every list built from that chain; a
+// list keeps per instance only what an instance changes (values, dirty marks, audit records).
+//
+// A definition holds the one it extends, the definition tree it was built from and the command
+// parameters it read, so the lookup of a cached definition compares objects that are alive. The
+// cache of each thread holds definitions weakly: the last list that lets go frees its definition.
+
+#include "CommandArgs/CXML_Parameter.h"
+#include "fdt/Fdt_dataType.h"
+
+#include "com/Collection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PandevCommand {
+class CXML_FDT;
+class CXML_CmdParameter;
+class CXML_HARTCommand;
+class CXML_ParameterName;
+} // namespace PandevCommand
+
+namespace PandevDtm {
+
+class ParameterListDefinition {
+public:
+    using CommandsCollection = CommandArgs::CXML_Parameter::CommandsCollection;
+    using FunctionsCollection = CommandArgs::CXML_Parameter::FunctionsCollection;
+    using CommandParameterCollection = com::Collection<std::shared_ptr<PandevCommand::CXML_CmdParameter>>;
+
+    // One variable as its definitions describe it. The collections are the definition's own and
+    // are read, never changed, by the lists that hold them.
+    struct Variable {
+        std::string name{};
+        std::string id{};
+        std::string descriptor{};
+        fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
+        bool opc = false;
+        bool persistent = false;
+        bool internal = false;
+        bool readAccess = false;
+        bool writeAccess = false;
+        int16_t tableCode = 0;
+        int16_t size = 0;
+        CommandsCollection commands{};
+        FunctionsCollection functions{};
+    };
+
+    // The DTM's internal variables alone, in the order they are created.
+    static std::shared_ptr<const ParameterListDefinition> Internal();
+    // The variables of previous with those that the commands of root name through
+    // commandParameters: a variable already defined keeps its data type and takes the newer
+    // attributes and the further commands, a new one follows in the order its fields are met.
+    static std::shared_ptr<const ParameterListDefinition> Extend(
+        const std::shared_ptr<const ParameterListDefinition>& previous,
+        const std::shared_ptr<PandevCommand::CXML_FDT>& root, CommandParameterCollection& commandParameters);
+
+    const std::vector<Variable>& variables() const { return m_variables; }
+    // Positions (0-based) of the variables of the previous definition that this one changed.
+    const std::vector<size_t>& merged() const { return m_merged; }
+    // How many variables the previous definition held; those after are new here.
+    size_t inherited() const { return m_inherited; }
+    // The variable of that name (compared without regard to case), or nullptr.
+    const Variable* find(std::string_view name) const;
+
+    ParameterListDefinition() = default;
+    ParameterListDefinition(const ParameterListDefinition&) = delete;
+    ParameterListDefinition& operator=(const ParameterListDefinition&) = delete;
+
+private:
+    bool builtFrom(const ParameterListDefinition* previous, const PandevCommand::CXML_FDT* root,
+                   const CommandParameterCollection& commandParameters) const;
+    void add(Variable variable);
+    Variable& changeable(size_t position);
+    void addFields(const PandevCommand::CXML_HARTCommand& command,
+                   const com::Collection<std::shared_ptr<PandevCommand::CXML_ParameterName>>& fields,
+                   CommandParameterCollection& commandParameters, bool fromRequest);
+
+    std::vector<Variable> m_variables;
+    // Variable positions by name; a hashed lookup without regard to case (whose Find is not const).
+    mutable com::Collection<size_t> m_positions;
+    std::vector<size_t> m_merged;
+    size_t m_inherited = 0;
+    // What this definition was built from, held so that no compared object is freed while it lives.
+    std::shared_ptr<const ParameterListDefinition> m_previous;
+    std::shared_ptr<PandevCommand::CXML_FDT> m_root;
+    std::vector<std::pair<std::shared_ptr<PandevCommand::CXML_CmdParameter>, std::string>> m_commandParameters;
+};
+
+} // namespace PandevDtm
