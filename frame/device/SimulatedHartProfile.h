@@ -98,6 +98,12 @@ struct SimulatedHartProfile {
     // Country code (two letters) and SI-units control of commands 512 and 513.
     std::string countryCode = "US";
     uint8_t siUnitsOnly = 0;
+
+    // Commands the device lacks although its revision has them: they answer response code 64,
+    // as common-practice commands do on many real devices.
+    std::vector<uint16_t> notImplemented;
+    // In write-protect mode command 38 is refused with response code 7, as some devices do.
+    bool resetRefusedWhenProtected = false;
 };
 
 } // namespace frame
