@@ -5,6 +5,8 @@
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
+#include "com/Conversions.h"
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
 #include "core/parameters/ParameterManager.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -209,6 +212,20 @@ TEST_F(FieldDevice, AChannelThatNeverAnswersEndsTheUploadWithinTheBoundAndTheNex
     EXPECT_EQ(parameters()->LockCount(), 0);
     channel->clearFaults();
     EXPECT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+}
+
+// An infinity in a float that is no device variable stays a float: the next answer's number
+// lands in it.
+TEST_F(FieldDevice, AFloatAnsweredAsInfinityTakesTheNextNumber) {
+    open(frame::SimulatedHartProfile{});
+    device->profile().upperRange = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+    const auto list = parameters()->ParameterListManager();
+    EXPECT_EQ(list->GetTypeByName("UPPER_RANGE_VALUE"), fdt::fdt_float);
+    device->profile().upperRange = 1.0f;
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+    EXPECT_EQ(com::CDbl(list->GetValueByName("UPPER_RANGE_VALUE")), 1.0);
+    EXPECT_EQ(list->GetTypeByName("UPPER_RANGE_VALUE"), fdt::fdt_float);
 }
 
 } // namespace
