@@ -4,8 +4,6 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/Trace.h"
 
-#include "com/Conversions.h"
-#include "com/Error.h"
 
 #include <utility>
 
@@ -74,17 +72,8 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
 bool ParameterListManager::holdsValue(CommandArgs::CXML_Parameter& parameter, fdt::Fdt_dataType dataType,
                                       const com::Variant& value) {
     // A byte array is always stored: its bytes may differ where the comparison cannot tell.
-    if (value.type() == com::VarType::Bytes)
-        return false;
-    const com::Variant held = GetVariableValueTrimmed(parameter.DtmVariable());
-    // A float is held exactly: one within the compare's tolerance is still another value, and
-    // the data set must write back what the device holds.
-    if (dataType == fdt::fdt_float && GetVariableDataType(parameter.DtmVariable()) == fdt::fdt_float) {
-        bool same = false;
-        com::resumeNext([&] { same = com::CDbl(held) == com::CDbl(value); });
-        return same;
-    }
-    return ValuesEqual(held, value, dataType);
+    return value.type() != com::VarType::Bytes &&
+           ValuesEqual(GetVariableValueTrimmed(parameter.DtmVariable()), value, dataType);
 }
 
 void ParameterListManager::storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,
