@@ -6,6 +6,7 @@
 //   DtmUpload            the whole upload through the DTM: 11 transactions packed, sent,
 //                        evaluated into the data set, the upload's end reported (the DTM stays
 //                        connected after the first run, as it does without AlwaysDisconnect)
+//   DtmUploadFieldDevice the same in front of the HART 7 field device profile
 // The loop runs on a manual clock, so the DTM's waits cost no time; what is timed is the work.
 // Counters, in seconds: CPU per transaction of each, and, from rounds of both taken in turns, the
 // baseline's and the DTM's share per transaction (the upload's CPU less the baseline's, over 11).
@@ -33,8 +34,10 @@
 #include "fdt/IFdtCommunicationEvents.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/FdtFrame.h"
 #include "os/MessageLoop.h"
+#include "os/Paths.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/Registration.h"
 
@@ -106,7 +109,8 @@ struct FramedDtm {
     std::ostringstream notices;
     std::shared_ptr<frame::FdtFrame> host;
 
-    FramedDtm() {
+    FramedDtm() : FramedDtm(frame::SimulatedHartProfile{}) {}
+    explicit FramedDtm(frame::SimulatedHartProfile profile) {
         bench::switchTraceOff(folder.path());
         auto& registry = com::ClassRegistry::instance();
         plinth::registerClasses(registry);
@@ -115,7 +119,7 @@ struct FramedDtm {
         PandevDtm::registerClasses(registry);
         host = std::make_shared<frame::FdtFrame>(folder.path() / "project", frame::UserInformation{}, notices);
         host->OpenDtm(PandevDtm::Main::ProgId, kTag);
-        host->SetDeviceCommunication(kTag, std::make_shared<frame::SimulatedHartDevice>());
+        host->SetDeviceCommunication(kTag, std::make_shared<frame::SimulatedHartDevice>(std::move(profile)));
     }
     ~FramedDtm() { host->CloseDtm(kTag, false); }
     bool upload() {
@@ -124,9 +128,16 @@ struct FramedDtm {
     }
 };
 
+// The same in front of the HART 7 field device profile.
+struct FramedFieldDtm : FramedDtm {
+    FramedFieldDtm()
+        : FramedDtm(frame::SimulatedHartProfileFile::load(os::programFolder() + "/../Profiles/FieldDevice7.xml")) {}
+};
+
 // Made on first use and ended by main, before the thread's loop goes.
 bench::ProgramObject<ChannelAlone> channelHolder;
 bench::ProgramObject<FramedDtm> dtmHolder;
+bench::ProgramObject<FramedFieldDtm> fieldHolder;
 
 ChannelAlone& channelAlone() {
     return channelHolder.get();
@@ -152,26 +163,34 @@ void ChannelAloneUpload(benchmark::State& state) {
 }
 BENCHMARK(ChannelAloneUpload)->Unit(benchmark::kMicrosecond);
 
-void DtmUpload(benchmark::State& state) {
-    if (!framedDtm().upload()) {
-        state.SkipWithError(("the upload does not succeed: " + framedDtm().notices.str()).c_str());
+// The upload through the DTM, with the baseline's rounds taken in turns with it.
+void measureUpload(benchmark::State& state, FramedDtm& dtm) {
+    if (!dtm.upload()) {
+        state.SkipWithError(("the upload does not succeed: " + dtm.notices.str()).c_str());
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(framedDtm().upload());
+        benchmark::DoNotOptimize(dtm.upload());
     state.counters["per_transaction"] = perTransaction();
-    const bench::TurnTimes times = bench::timesInTurns([] { benchmark::DoNotOptimize(framedDtm().upload()); },
+    const bench::TurnTimes times = bench::timesInTurns([&] { benchmark::DoNotOptimize(dtm.upload()); },
                                                        [] { benchmark::DoNotOptimize(channelAlone().upload()); }, 20, 0.5);
     const double perUpload = static_cast<double>(times.rounds) * kTransactions;
     state.counters["baseline_per_transaction"] = times.baselineSeconds / perUpload;
     state.counters["dtm_share_per_transaction"] = (times.measuredSeconds - times.baselineSeconds) / perUpload;
+    state.counters["ratio_to_baseline"] = times.measuredSeconds / times.baselineSeconds;
 }
+
+void DtmUpload(benchmark::State& state) { measureUpload(state, framedDtm()); }
 BENCHMARK(DtmUpload)->Unit(benchmark::kMicrosecond);
+
+void DtmUploadFieldDevice(benchmark::State& state) { measureUpload(state, fieldHolder.get()); }
+BENCHMARK(DtmUploadFieldDevice)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
+        fieldHolder.end();
         dtmHolder.end();
         channelHolder.end();
     });

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace fdt {
@@ -135,6 +136,11 @@ private:
     // An error answer of a refused disconnect or transaction: delivered at once when nothing else
     // waits, else in its turn.
     void queueRefusedRequest(const RecordPtr& record, const char* methodName);
+    // Answers a connect from the stored connect response of the channel, with a reference of
+    // its own; false when no connect response is stored.
+    bool answerConnectLocally(const RecordPtr& record);
+    // The connects that waited for the channel's first connect, answered now it is.
+    void answerWaitingConnects();
     void AbortAllRequests(std::string communicationReference);
     std::shared_ptr<fdt::IFdtCommunication> parentCommunication() const;
 
@@ -198,6 +204,9 @@ private:
     RecordPtr m_objTransactionAnswer;
     // The request on the wire; at most one.
     RecordPtr m_objActiveRequest;
+    // Connects that came while the channel's first connect was on the wire: each is answered
+    // once that one is, from its answer.
+    std::vector<RecordPtr> m_waitingConnects;
     bool m_bAbortRunning = false;
     bool m_bTrace = false;
     std::string m_sTraceFile;

@@ -15,6 +15,9 @@
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/RequestRecord.h"
 
+#include <utility>
+#include <vector>
+
 namespace PandevComm {
 
 using plinth::ConnectionRecord;
@@ -51,6 +54,14 @@ bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
 
 void HARTComm::CallConnect(const RecordPtr& record) {
     com::trap([&] {
+        if (State() == plinth::dtmGoingOnline && m_objActiveRequest &&
+            m_objActiveRequest->kind() == RequestRecord::Connect && m_sConnectResponse.empty()) {
+            // The channel's first connect is on the wire: it stays the active request, and this
+            // caller is answered from its answer.
+            m_waitingConnects.push_back(record);
+            m_bConnectResult = true;
+            return;
+        }
         m_objActiveRequest = record;
         if (State() == plinth::dtmCommunicationSet) {
             m_bConnectResult = ConnectDevice(record);
@@ -61,31 +72,54 @@ void HARTComm::CallConnect(const RecordPtr& record) {
         // The channel is connected or being connected: the caller gets the channel's connect
         // answer with a reference of its own and the address it asked for.
         m_bConnectResult = false;
-        const auto& connection = record->connection();
-        connection->communicationReference(m_objInvokeIdGenerator->NewInvokeId());
-        fdt::HARTCommXml xml;
-        fdt::HARTCommDocument answer;
-        if (!xml.LoadXML(m_sConnectResponse, answer, m_objCacheManager) || !answer.connectResponse)
+        if (!answerConnectLocally(record))
             return; // no connect answer stored yet: the request stays active, nothing is answered
-        fdt::HARTCommDocument request;
-        if (xml.LoadXML(record->requestData(), request, m_objCacheManager) && request.connectRequest)
-            answer.connectResponse->address = request.connectRequest->address;
-        // Callers never see the channel's reference.
-        answer.connectResponse->communicationReference = connection->communicationReference();
-        std::string text;
-        if (!xml.GenerateXML(text, answer))
-            InternalErrorRaise(xml.errorString(), "CallConnect", 200);
-        com::trap([&] {
-            record->requestData(std::move(text));
-            m_colConnections.Add(connection, connection->communicationReference());
-            m_objPendingRequests.push_back(record);
-            m_objConnectAnswer = record;
-            record->queueId(queueDelivery(record));
-        });
         if (State() == plinth::dtmOnline)
             m_bConnectResult = true;
         m_objActiveRequest.reset();
     });
+}
+
+bool HARTComm::answerConnectLocally(const RecordPtr& record) {
+    const auto& connection = record->connection();
+    connection->communicationReference(m_objInvokeIdGenerator->NewInvokeId());
+    fdt::HARTCommXml xml;
+    fdt::HARTCommDocument answer;
+    if (!xml.LoadXML(m_sConnectResponse, answer, m_objCacheManager) || !answer.connectResponse)
+        return false;
+    fdt::HARTCommDocument request;
+    if (xml.LoadXML(record->requestData(), request, m_objCacheManager) && request.connectRequest)
+        answer.connectResponse->address = request.connectRequest->address;
+    // Callers never see the channel's reference.
+    answer.connectResponse->communicationReference = connection->communicationReference();
+    std::string text;
+    if (!xml.GenerateXML(text, answer))
+        InternalErrorRaise(xml.errorString(), "CallConnect", 200);
+    com::trap([&] {
+        record->requestData(std::move(text));
+        m_colConnections.Add(connection, connection->communicationReference());
+        m_objPendingRequests.push_back(record);
+        m_objConnectAnswer = record;
+        record->queueId(queueDelivery(record));
+    });
+    return true;
+}
+
+void HARTComm::answerWaitingConnects() {
+    const std::vector<RecordPtr> waiting = std::exchange(m_waitingConnects, {});
+    for (const auto& record : waiting) {
+        // Each caller hears once: the connect answer when the channel is connected, else the
+        // channel's failure as an error answer.
+        const bool answered = State() == plinth::dtmOnline && !com::trap([&] {
+                                  if (!answerConnectLocally(record))
+                                      com::raise(com::err::InvalidProcedureCall, "HARTComm");
+                              });
+        if (answered)
+            continue;
+        record->requestData(CommunicationErrorResponse(5, "The connect of the channel failed"));
+        m_objPendingRequests.push_back(record);
+        record->queueId(queueDelivery(record));
+    }
 }
 
 bool HARTComm::ConnectDevice(const RecordPtr& record) {
@@ -159,10 +193,21 @@ void HARTComm::CallDisconnect(const RecordPtr& record) {
         if (DisconnectDevice(record, m_sCommunicationReference))
             return;
         debug(tagged("CallDisconnect: the parent channel refused the disconnect; aborting "));
+        // The abort ends the other requests; this one is tried once more, on the reference it
+        // had (the abort empties the object's own).
+        const std::string reference = m_sCommunicationReference;
+        m_objActiveRequest.reset();
         Abort();
-        const RecordPtr active = m_objActiveRequest;
-        if (!active || !DisconnectDevice(active, m_sCommunicationReference))
-            InternalErrorRaise("Disconnect failed", "CallDisconnect", 100);
+        m_objActiveRequest = record;
+        if (DisconnectDevice(record, reference))
+            return;
+        m_objActiveRequest.reset();
+        // The caller is answered all the same, once.
+        record->requestData(CommunicationErrorResponse(4, "The parent channel refused the disconnect"));
+        m_objPendingRequests.push_back(record);
+        record->queueId(queueDelivery(record));
+        setState(plinth::dtmCommunicationSet, "DisconnectDevice");
+        InternalErrorRaise("Disconnect failed", "CallDisconnect", 100);
     });
 }
 
@@ -337,6 +382,10 @@ void HARTComm::AbortAllRequests(std::string communicationReference) {
             if (auto callback = record->connection()->callbackClass())
                 callback->OnAbort(communicationReference);
         }
+        const std::vector<RecordPtr> waiting = std::exchange(m_waitingConnects, {});
+        for (const auto& record : waiting)
+            if (auto callback = record->connection()->callbackClass())
+                callback->OnAbort(std::string());
         m_objActiveRequest.reset();
         m_objPendingRequests.clear();
         m_colConnections.Clear();

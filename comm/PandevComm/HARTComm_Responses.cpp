@@ -65,6 +65,7 @@ void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string&
         if (!released)
             m_objConnectAnswer = appendAnswer(RequestRecord::Connect, invokeId, std::move(answer));
         TriggerNextRequest();
+        answerWaitingConnects();
         traceRecord(fdt::fdtTrace_ConnectResponse, fdt::fdtTrace_endTrace, "", invokeId, "HART_OnConnectResponse", true,
                     "", m_sConnectResponse);
     });
@@ -75,6 +76,7 @@ void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string&
                 false, failure->description(), m_sConnectResponse);
     setState(plinth::dtmCommunicationSet, "OnConnectResponse");
     m_objActiveRequest.reset();
+    answerWaitingConnects();
 }
 
 void HARTComm::releaseConnectResponse() {

@@ -5,6 +5,7 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/detail/JoinKey.h"
+#include "core/hart/detail/RequestPacking.h"
 #include "core/hart/detail/TraceStep.h"
 
 #include "CommandArgs/CXML_Parameter.h"
@@ -18,6 +19,7 @@
 #include "plinth/TimeConverter.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace PandevDtm {
 
@@ -65,13 +67,6 @@ bool isDeviceVariable(std::string_view name) {
     return std::find(std::begin(kDeviceVariables), std::end(kDeviceVariables), name) != std::end(kDeviceVariables);
 }
 
-// The text shown for a float field that holds no number.
-std::string_view specialValueText(std::string_view text) {
-    if (text.ends_with("INF"))
-        return text.starts_with('-') ? "<<<" : ">>>";
-    return kNoValue;
-}
-
 // The number a device variable takes when its float field holds no number.
 double substituteNumber(std::string_view text) {
     if (text.ends_with("INF"))
@@ -98,6 +93,10 @@ std::string unpaddedKey(const CommandEvaluator::Bytes& data, int32_t position, i
     return detail::UnpaddedHex(data.data() + position, static_cast<std::size_t>(length));
 }
 
+// The characters a packed field holds whole: four in three bytes, and no bits of the next field
+// (2 bytes hold 2, 5 hold 6, 8 hold 10).
+int32_t packedCharacters(int32_t bytes) { return std::max(bytes, 0) * 4 / 3; }
+
 std::string dateText(const plinth::ByteConverter& converter, const CommandEvaluator::Bytes& data, int32_t position,
                      std::string_view name) {
     std::string text = converter.ReadDate(data, position, 0);
@@ -105,6 +104,21 @@ std::string dateText(const plinth::ByteConverter& converter, const CommandEvalua
     if (com::Trim(text) == kZeroDate && (name == "DATE_CLOCK_LAST_SET" || name == "CURRENT_DATE"))
         return std::string(kUnsetClockDate);
     return text;
+}
+
+// A calendar date as its text; three bytes that are no calendar date (a device that never set its
+// date sends zeros) as the date that stands for them, which packs back into the same bytes: today's
+// date in their place would be written into the device.
+com::Variant dateValue(const plinth::ByteConverter& converter, const CommandEvaluator::Bytes& data, int32_t position,
+                       std::string_view name) {
+    std::string text = dateText(converter, data, position, name);
+    // Only a date that is none reads with blanks in it.
+    if (text.find(' ') == std::string::npos)
+        return com::Variant(std::move(text));
+    const auto day = static_cast<int32_t>(byteAt(data, position));
+    const auto month = static_cast<int32_t>(byteAt(data, position + 1));
+    const auto year = static_cast<int32_t>(byteAt(data, position + 2));
+    return com::Variant(detail::NoCalendarDate(year * 65536 + month * 256 + day));
 }
 
 std::string timeText(const plinth::TimeConverter& converter, const CommandEvaluator::Bytes& data, int32_t position) {
@@ -164,15 +178,14 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
     }
     case fdt::fdt_packedAscii:
         return CreateVariable(field.name, field.dataType,
-                              com::Variant(converter.ReadPackedAscii(data, position, (field.length * 4 + 1) / 3)));
+                              com::Variant(converter.ReadPackedAscii(data, position, packedCharacters(field.length))));
     case fdt::fdt_hexString:
         // The join key becomes text, which a hex-string variable cannot hold.
         if (field.name == detail::kKeyValue)
             return CreateVariable(field.name, fdt::fdt_ascii, com::Variant(unpaddedKey(data, position, field.length)));
         return CreateVariable(field.name, field.dataType, com::Variant(data));
     case fdt::fdt_date:
-        return CreateVariable(field.name, field.dataType,
-                              com::Variant(dateText(converter, data, position, field.name)));
+        return CreateVariable(field.name, field.dataType, dateValue(converter, data, position, field.name));
     case fdt::fdt_time: return CreateVariable(field.name, field.dataType, com::Variant(timeText(time, data, position)));
     default: return nullptr;
     }
@@ -185,7 +198,10 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeFloat(const Bytes& dat
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
     if (isDeviceVariable(field.name))
         return CreateVariable(field.name, field.dataType, com::Variant(substituteNumber(text)));
-    return CreateVariable(field.name, fdt::fdt_ascii, com::Variant(specialValueText(text)));
+    // Any other float keeps its type and holds the NaN or infinity as sent ("not used" is a NaN):
+    // a text in its place would make the variable text for every later answer.
+    const auto bits = static_cast<uint32_t>(required(m_byteConverter).ReadUnsigned(data, position, 4));
+    return CreateVariable(field.name, field.dataType, com::Variant(static_cast<double>(std::bit_cast<float>(bits))));
 }
 
 std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& data, int32_t& position,

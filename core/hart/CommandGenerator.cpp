@@ -92,8 +92,9 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
                                               const fdt::DtmVariableList& variables) {
     detail::traceStep(kClassName, "Generic_Request", " started");
     std::string document;
+    m_lastPackFailure.clear();
     if (!communicationReference.empty()) {
-        com::resumeNext([&] {
+        const auto failure = com::trap([&] {
             fdt::HARTCommDocument request;
             auto& transaction = request.transactionRequest.emplace();
             transaction.communicationReference = communicationReference;
@@ -105,6 +106,8 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
             if (writer.GenerateXML(text, request))
                 document = std::move(text);
         });
+        if (failure && failure->number() == detail::kFieldNotPacked)
+            m_lastPackFailure = failure->description();
     }
     detail::traceStep(kClassName, "Generic_Request", " ended", document);
     return document;

@@ -65,6 +65,9 @@ public:
     std::string Generic_Request(const std::string& communicationReference,
                                 const GenericCommandManager::Command& definition,
                                 const fdt::DtmVariableList& variables);
+    // Why the last Generic_Request came back empty although every value was there (the variable
+    // and why its value did not fit); empty when it did not, or failed for a missing value.
+    const std::string& LastPackFailure() const { return m_lastPackFailure; }
     // The request data of commands 0 to 255 from the request parameters and the collected
     // variables; empty without parameters. Raises when a variable is missing, a value does not
     // fit its field or a converter fails.
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<GenericCommandManager> m_commandManager;
     std::shared_ptr<plinth::ByteConverter> m_byteConverter;
     std::shared_ptr<HART7Processing> m_hart7Processing;
+    std::string m_lastPackFailure;
 };
 
 } // namespace PandevDtm

@@ -222,9 +222,22 @@ void CommandSequencer::BuildGenericCommand(const std::string& communicationRefer
             required(m_commandGenerator).Generic_Request(communicationReference, definition, values));
     request->response(definition->Response());
     request->parameterList(parameterList);
-    if (!request->requestDocument().empty())
+    if (!request->requestDocument().empty()) {
         m_requests->Add(std::move(request));
+    } else if (const auto& failure = required(m_commandGenerator).LastPackFailure(); !failure.empty()) {
+        m_packFailures.try_emplace(request->confirmationId(),
+                                   "command " + std::to_string(request->commandNumber()) + ": " + failure);
+    }
     detail::traceStep(kClassName, "BuildGenericCommand", " ended");
+}
+
+std::string CommandSequencer::TakePackFailure(int32_t confirmationId) {
+    const auto found = m_packFailures.find(confirmationId);
+    if (found == m_packFailures.end())
+        return {};
+    std::string text = std::move(found->second);
+    m_packFailures.erase(found);
+    return text;
 }
 
 } // namespace PandevDtm

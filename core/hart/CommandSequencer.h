@@ -21,6 +21,7 @@
 #include "com/Variant.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,14 @@ public:
                              const std::shared_ptr<fdt::VariableList>& variables, bool lateBinding,
                              const std::string& invokeId);
 
+    // Why a request of the action was not queued although all its values were there (the command,
+    // the variable and why), the first such one since the last call; empty when none. The
+    // memory of the action is cleared.
+    std::string TakePackFailure(int32_t confirmationId);
+    // Commands the device answered "not implemented" to (keys: the command number in decimal):
+    // the fixed lists of upload, download and compare leave them out.
+    void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
+
     // The builders of the online actions; each queues behind what is already queued. Upload,
     // download and upload for compare take the fixed lists with the default definitions, else the
     // commands of the persistent variables; the first or last marking of a request left out
@@ -167,6 +176,8 @@ private:
     void queue(const std::string& communicationReference, const RequestSpec& spec,
                const std::shared_ptr<ParameterListManager>& parameterList,
                const std::shared_ptr<fdt::VariableList>& variables, const std::string& invokeId = {});
+    // The fixed list without the commands the device does not implement.
+    GenericCommandManager::CommandList withoutLeftOut(const GenericCommandManager::CommandList& fixed) const;
     // The commands that read (write) the persistent variables that are not the DTM's own.
     GenericCommandManager::CommandList persistentVariableCommands(bool write) const;
     // Upload, download and upload for compare: entry points by position, progress by step.
@@ -195,6 +206,9 @@ private:
     std::shared_ptr<GenericCommandManager> m_commandManager;
     std::shared_ptr<CommandGenerator> m_commandGenerator;
     bool m_bSILMode = false;
+    // Pack failures by confirmation id, the first of each.
+    std::map<int32_t, std::string> m_packFailures;
+    std::shared_ptr<const com::Collection<int16_t>> m_leftOut;
 };
 
 } // namespace PandevDtm

@@ -139,6 +139,17 @@ void CommandSequencer::fixUpEnds() {
 
 // --- Upload, download and upload for compare ---
 
+CommandList CommandSequencer::withoutLeftOut(const CommandList& fixed) const {
+    if (!m_leftOut || m_leftOut->Count() == 0)
+        return fixed;
+    CommandList commands;
+    commands.reserve(fixed.size());
+    for (const auto& command : fixed)
+        if (!m_leftOut->Exists(std::to_string(command.number)))
+            commands.push_back(command);
+    return commands;
+}
+
 CommandList CommandSequencer::persistentVariableCommands(bool write) const {
     std::vector<std::string> names;
     for (const auto& parameter : *required(m_parameterList).variables()->Parameter()) {
@@ -175,7 +186,7 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
 void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,
                                         const ActionRequests& action) {
     if (required(m_commandManager).HasDefaultCommands()) {
-        queueActionList(communicationReference, fixed, kFixedStep, action);
+        queueActionList(communicationReference, withoutLeftOut(fixed), kFixedStep, action);
         return;
     }
     auto commands = persistentVariableCommands(action.valuesOfDataSet);
@@ -201,7 +212,7 @@ void CommandSequencer::BuildUploadForCompareCommands(const std::string& communic
     // The device's values go to the online list, beside the data set.
     const ActionRequests compare{kUploadForCompare, false, m_onlineParameterList, false};
     if (required(m_commandManager).HasDefaultCommands()) {
-        queueActionList(communicationReference, fixedCompareList(), kFixedCompareStep, compare);
+        queueActionList(communicationReference, withoutLeftOut(fixedCompareList()), kFixedCompareStep, compare);
     } else {
         auto commands = persistentVariableCommands(false);
         if (m_bSILMode) {

@@ -192,6 +192,7 @@ std::shared_ptr<CommandSequencer> ParameterManager::CommandSequencer() {
     if (!m_objCommandSequencer) {
         // Kept even when its start fails, as every sub-object is.
         m_objCommandSequencer = std::make_shared<PandevDtm::CommandSequencer>();
+        m_objCommandSequencer->LeaveOut(m_colNotImplementedCommands);
         m_objCommandSequencer->Initialize(m_sSystemTag, m_objSchemaCache, m_objUserMessageService, *this,
                                           communication(), MainDtm());
     }

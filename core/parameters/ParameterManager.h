@@ -28,6 +28,7 @@
 #include "plinth/IDtmCustomizedParameter.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -463,6 +464,8 @@ private:
 public:
     // Confirmation ids the engine treats by themselves.
     static constexpr int32_t kUploadAction = 1900;
+    // The longest wait for the answer to a connect or transaction on the wire.
+    static constexpr int64_t kAnswerBoundMs = 30000;
     static constexpr int32_t kDownloadAction = 1901;
     static constexpr int32_t kDeviceStatusAction = 1902;
     static constexpr int32_t kUploadForCompareAction = 1906;
@@ -575,6 +578,12 @@ private:
     bool EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request, const std::string& response);
     void evaluateTransaction(const std::shared_ptr<OnlineRequestEntry>& request, const std::string& response,
                              const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+    void reportTexts(bool accepted, int16_t commandNumber,
+                     const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+    bool actionFlagBefore(const OnlineRequestEntry& request);
+    void setActionFlag(int32_t confirmationId, bool value);
+    bool toleratedRefusal(const OnlineRequestEntry& request);
+    void reportToleratedRefusals(int32_t action);
     void reportRejected(const OnlineRequestEntry& request, const std::string& command,
                         const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     void reportDetailTexts(const std::string& command, long errorType,
@@ -594,6 +603,9 @@ private:
     bool sendActionCommands(std::string& actionInvokeId, const std::string& invokeId,
                             void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
                             const char* buildName);
+    bool endUnpackedDownload();
+    void watchAnswer(const std::string& invokeId);
+    void answerOverdue(const std::string& invokeId);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
     bool refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
@@ -801,6 +813,10 @@ private:
     bool m_bActionHoldsLock = false;
     // The variables (case-folded names) that the requests of the running compare read.
     std::unordered_set<std::string> m_compareReads;
+    // Commands an upload, download or compare skipped as not implemented, by confirmation id.
+    std::map<int32_t, std::vector<int16_t>> m_skippedCommands;
+    // The response code of an upload's refused 38; 0 when none.
+    long m_resetRefusedCode = 0;
 };
 
 } // namespace PandevDtm

@@ -27,6 +27,7 @@ namespace PandevDtm {
 namespace {
 
 constexpr const char* kClassName = "ParameterManager";
+constexpr std::string_view kConfigChangeCounter = "CONFIG_CHANGE_COUNTER";
 constexpr long kAbortedActionText = 1604;
 constexpr long kDownloadFailedText = 1605;
 constexpr long kUploadFailedText = 1606;
@@ -77,6 +78,8 @@ bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std
     actionInvokeId = invokeId;
     if (!m_sCommunicationReference.empty()) {
         (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
+        if (action == kDownloadAction && endUnpackedDownload())
+            return true;
         startQueuedAction();
         return true;
     }
@@ -84,6 +87,19 @@ bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std
         return false;
     showProgress(9, true);
     addMethodEntry(actionInvokeId, buildName, com::Variant(std::string()));
+    return true;
+}
+
+// A download that cannot pack one of its writes (a value that does not fit its field) writes
+// nothing and ends False: success would claim a write that was never sent. A write left out
+// because its values are unset is no such case.
+bool ParameterManager::endUnpackedDownload() {
+    const std::string failure = CommandSequencer()->TakePackFailure(kDownloadAction);
+    if (failure.empty())
+        return false;
+    CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+    reportError("The download cannot write " + failure);
+    failDownloadEarly();
     return true;
 }
 
@@ -235,6 +251,8 @@ void ParameterManager::abortEngine() {
     m_colOnlineRequests = std::make_shared<RequestCollection>();
     m_colMethodEntries = std::make_shared<MethodCollection>();
     m_sCommunicationReference.clear();
+    m_skippedCommands.clear();
+    m_resetRefusedCode = 0;
     m_bAborting = false;
 }
 
@@ -382,6 +400,10 @@ bool ParameterManager::deviceHoldsDataSet() {
         // A variable that no request of the compare reads holds no value of the device to compare
         // (the upload reads some that the compare does not).
         if (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(variable->name())))
+            continue;
+        // The device counts every write, so after any write not followed by a read of the
+        // counter the data set holds an older count of a configuration that is the same.
+        if (variable->name() == kConfigChangeCounter)
             continue;
         const auto read = online->GetVariableByName(variable->name());
         equal = read && equal && VariablesEqual(variable, read);

@@ -20,8 +20,10 @@
 #include "os/MessageLoop.h"
 #include "plinth/DtmControlSupport.h"
 #include "plinth/PlinthDtmMessageHandler.h"
+#include "plinth/UserMessageService.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevDtm {
 
@@ -30,6 +32,7 @@ namespace {
 constexpr const char* kClassName = "ParameterManager";
 constexpr int16_t kResetChangedFlagCommand = 38;
 constexpr int16_t kWirelessJoinCommand = 773;
+constexpr long kNotImplementedCode = 64;
 
 // Resource texts of the endings.
 constexpr long kDownloadFailedText = 1605;
@@ -80,6 +83,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
                                            const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
     auto& evaluator = *CommandEvaluator();
     evaluator.TargetParameterList(request->parameterList());
+    const bool flagBefore = actionFlagBefore(*request);
     bool accepted = evaluator.EvaluateResponse(*request, response);
     if (m_bWrongDevice) {
         accepted = false;
@@ -89,29 +93,16 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     }
     const int16_t commandNumber = evaluator.LastCommandNumber();
     const std::string command = std::to_string(commandNumber);
-    if (!accepted)
+    const bool tolerated = !accepted && !m_bWrongDevice && toleratedRefusal(*request);
+    if (tolerated) {
+        // The action goes on as if the command had been answered; its flag is as before.
+        accepted = true;
+        setActionFlag(request->confirmationId(), flagBefore);
+    } else if (!accepted) {
         reportRejected(*request, command, client);
-    const auto texts = evaluator.ResponseTexts();
-    if (texts.empty() && !evaluator.ResponseDetailTexts().empty()) {
-        reportDetailTexts(command, kClientWarning, client);
-    } else if (accepted) {
-        reportDetailTexts(command, kClientInformation, client);
-        for (const auto& text : texts) {
-            if (text.empty())
-                continue;
-            RestoreData.raise();
-            std::string commandText = command;
-            std::string info = text;
-            DeviceStatus.raise(commandText, info);
-            if (client)
-                client->OnError(kClientError, text);
-        }
     }
-    if (accepted && commandNumber == kResetChangedFlagCommand) {
-        std::string commandText = command;
-        std::string info = resourceText(kChangedFlagResetText);
-        DeviceStatus.raise(commandText, info);
-    }
+    if (!tolerated)
+        reportTexts(accepted, commandNumber, client);
 
     const RetryDecision retry = decideRetry(request, accepted);
     if (retry == RetryDecision::Retried)
@@ -137,6 +128,108 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         failUploadEarly();
     else if (request->confirmationId() == kDownloadAction && !evaluator.DownloadOK())
         failDownloadEarly();
+}
+
+void ParameterManager::reportTexts(bool accepted, int16_t commandNumber,
+                                    const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+    const auto evaluator = CommandEvaluator();
+    const std::string command = std::to_string(commandNumber);
+    const auto texts = evaluator->ResponseTexts();
+    if (texts.empty() && !evaluator->ResponseDetailTexts().empty()) {
+        reportDetailTexts(command, kClientWarning, client);
+    } else if (accepted) {
+        reportDetailTexts(command, kClientInformation, client);
+        for (const auto& text : texts) {
+            if (text.empty())
+                continue;
+            RestoreData.raise();
+            std::string commandText = command;
+            std::string info = text;
+            DeviceStatus.raise(commandText, info);
+            if (client)
+                client->OnError(kClientError, text);
+        }
+    }
+    if (accepted && commandNumber == kResetChangedFlagCommand) {
+        std::string commandText = command;
+        std::string info = resourceText(kChangedFlagResetText);
+        DeviceStatus.raise(commandText, info);
+    }
+}
+
+// The flag of the request's action as it stands before the answer: the first request of an
+// action starts it True.
+bool ParameterManager::actionFlagBefore(const OnlineRequestEntry& request) {
+    const auto entryPoint = request.entryPoint();
+    if (entryPoint == PandevCommand::fdt_first || entryPoint == PandevCommand::fdt_only)
+        return true;
+    const auto evaluator = CommandEvaluator();
+    switch (request.confirmationId()) {
+    case kUploadAction:
+    case kUploadForCompareAction: return evaluator->UploadOK();
+    case kDownloadAction: return evaluator->DownloadOK();
+    default: return false;
+    }
+}
+
+void ParameterManager::setActionFlag(int32_t confirmationId, bool value) {
+    const auto evaluator = CommandEvaluator();
+    if (confirmationId == kUploadAction || confirmationId == kUploadForCompareAction)
+        evaluator->UploadOK(value);
+    else if (confirmationId == kDownloadAction)
+        evaluator->DownloadOK(value);
+}
+
+// Refusals an upload, download or compare goes on after: a command of its fixed list that the
+// device does not implement (response code 64) is skipped and noted, so later lists leave it
+// out; an upload's closing 38 that the device refuses (write protection and the like) leaves
+// every value read. A command sent alone is no such case: it fails as any refusal does.
+bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
+    const int32_t action = request.confirmationId();
+    if (action != kUploadAction && action != kDownloadAction && action != kUploadForCompareAction)
+        return false;
+    const auto list = request.parameterList();
+    if (!list || com::CLng(list->GetValueByName("RESPONSE_COM")) != 0)
+        return false;
+    const long code = com::CLng(list->GetValueByName("RESPONSE_BYTE0"));
+    const int16_t command = request.commandNumber();
+    if (code == kNotImplementedCode) {
+        const std::string key = std::to_string(command);
+        if (!m_colNotImplementedCommands->Exists(key))
+            m_colNotImplementedCommands->Add(command, key);
+        auto& skipped = m_skippedCommands[action];
+        if (std::find(skipped.begin(), skipped.end(), command) == skipped.end())
+            skipped.push_back(command);
+        return true;
+    }
+    const bool resetRefused = code == 7 || code == 9 || code == 16;
+    if (action == kUploadAction && command == kResetChangedFlagCommand && resetRefused) {
+        m_resetRefusedCode = code;
+        return true;
+    }
+    return false;
+}
+
+// One message at the end of the action for what it went on without.
+void ParameterManager::reportToleratedRefusals(int32_t action) {
+    const auto skipped = m_skippedCommands.find(action);
+    if (skipped != m_skippedCommands.end()) {
+        std::string numbers;
+        for (const int16_t command : skipped->second)
+            numbers += (numbers.empty() ? "" : ", ") + std::to_string(command);
+        m_skippedCommands.erase(skipped);
+        if (m_objUserMessageService)
+            m_objUserMessageService->ShowInformation(
+                "The device does not implement the commands " + numbers + "; they were skipped.", m_sSystemTag);
+    }
+    if (action == kUploadAction && m_resetRefusedCode != 0) {
+        const long code = std::exchange(m_resetRefusedCode, 0);
+        if (m_objUserMessageService)
+            m_objUserMessageService->ShowWarning(
+                "The device refused to reset its configuration changed flag (command 38, response code " +
+                    std::to_string(code) + "); every value was read.",
+                m_sSystemTag);
+    }
 }
 
 void ParameterManager::reportRejected(const OnlineRequestEntry& request, const std::string& command,
@@ -224,8 +317,14 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     int32_t id = request.confirmationId();
     bool result = texts.empty();
     switch (id) {
-    case kUploadAction: completeUpload(evaluator.UploadOK()); return;
-    case kDownloadAction: completeDownload(evaluator.DownloadOK()); return;
+    case kUploadAction:
+        reportToleratedRefusals(id);
+        completeUpload(evaluator.UploadOK());
+        return;
+    case kDownloadAction:
+        reportToleratedRefusals(id);
+        completeDownload(evaluator.DownloadOK());
+        return;
     case kDeviceStatusAction: {
         if (texts.empty()) {
             m_iDeviceStatus = 1;
@@ -265,6 +364,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         SequenceFinished.raise(id, result);
         return;
     case kUploadForCompareAction:
+        reportToleratedRefusals(id);
         result = evaluator.UploadOK();
         SequenceFinished.raise(id, result);
         if (!evaluator.UploadOK()) {
@@ -356,6 +456,7 @@ void ParameterManager::completeDownload(bool success) {
 }
 
 void ParameterManager::failUploadEarly() {
+    reportToleratedRefusals(kUploadAction);
     if (!m_bCancelOnline) {
         if (auto handler = m_objMessageHandler.lock())
             handler->OnUploadFinished(m_sUploadInvokeId, false);
@@ -370,6 +471,7 @@ void ParameterManager::failUploadEarly() {
 }
 
 void ParameterManager::failDownloadEarly() {
+    reportToleratedRefusals(kDownloadAction);
     if (!m_bCancelOnline) {
         if (auto handler = m_objMessageHandler.lock())
             handler->OnDownloadFinished(m_sDownloadInvokeId, false);

@@ -21,6 +21,7 @@
 #include "fdt/HARTCommXml.h"
 #include "fdt/IDtm.h"
 #include "fdt/VariableList.h"
+#include "os/MessageLoop.h"
 #include "plinth/Communication.h"
 #include "plinth/CommunicationState.h"
 #include "plinth/InvokeIdGenerator.h"
@@ -121,8 +122,10 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
     request->requestDocument(BuildConnectRequestDocument(useLongTag));
     m_colOnlineRequests->Add(request, invokeId);
     if (comm->Connect(kernel()->CommunicationEvents(), callbackSelf(), invokeId, comm->SupportedProtocol(),
-                      request->requestDocument()))
+                      request->requestDocument())) {
+        watchAnswer(invokeId);
         return true;
+    }
     if (comm->State() == plinth::dtmOnline) {
         m_bConnecting = true;
         TraceAlways("ParameterManager --> ConnectAction --> connect refused while online, kept " + invokeId);
@@ -138,6 +141,30 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
     if (forSingleDataAccess)
         tellSingleDataAccessClient(invokeId, false);
     return false;
+}
+
+// A channel that never answers would hold the action, its lock and every later action for
+// ever: a request still unanswered after the bound ends as a communication failure. The abort
+// of the communication ends the actions False and gives their locks back.
+void ParameterManager::watchAnswer(const std::string& invokeId) {
+    std::weak_ptr<ParameterManager> weak = std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
+    os::MessageLoop::current().post(kAnswerBoundMs, [weak, invokeId] {
+        if (auto self = weak.lock())
+            self->answerOverdue(invokeId);
+    });
+}
+
+void ParameterManager::answerOverdue(const std::string& invokeId) {
+    const auto* waiting = m_colOnlineRequests->Find(invokeId);
+    if (!waiting || !*waiting || m_colDisconnectInvokeIDs->Exists(invokeId))
+        return;
+    TraceAlways("ParameterManager --> no answer to " + invokeId + " within " + std::to_string(kAnswerBoundMs) + " ms");
+    reportError("No answer from the communication channel within " + std::to_string(kAnswerBoundMs / 1000) + " s");
+    if (const auto comm = communication())
+        comm->Abort();
+    // The communication was in no state to abort: the engine ends its actions itself.
+    if (m_colOnlineRequests->Exists(invokeId))
+        Abort();
 }
 
 std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
@@ -198,6 +225,7 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
         const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
         if (!comm->Transaction(m_sCommunicationReference, callbackSelf(), request->invokeId(), document))
             com::raise(kTransactionRequestFailed, kClassName, "Transaction Request Failed");
+        watchAnswer(request->invokeId());
     });
     if (!failure)
         return true;

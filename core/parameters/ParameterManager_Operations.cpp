@@ -38,6 +38,7 @@ void ParameterManager::BuildReadCyclicDiagnosisCommand(const com::Variant& vAttr
 
 void ParameterManager::BuildDownloadCommands(const com::Variant&) {
     CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+    endUnpackedDownload();
 }
 
 void ParameterManager::BuildUploadCommands(const com::Variant&) {

@@ -642,6 +642,8 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
         // A device-status read waiting for its answer stops waiting.
         m_sDeviceStatusInvokeId.clear();
         m_sDeviceStatusText = "Not connected";
+        m_skippedCommands.clear();
+        m_resetRefusedCode = 0;
     };
     // A failed upload ignores every failure of its ending.
     if (uploadFailed)

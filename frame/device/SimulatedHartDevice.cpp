@@ -167,17 +167,26 @@ SimulatedHartDevice::Reply SimulatedHartDevice::execute(int number, const HartFr
 
 SimulatedHartDevice::Reply SimulatedHartDevice::run(int number, std::span<const uint8_t> request) {
     const Command* command = find(number);
-    if (!command || m_profile.revision < command->fromRevision || (command->wireless && !m_profile.isWireless()))
+    if (!command || m_profile.revision < command->fromRevision || (command->wireless && !m_profile.isWireless()) ||
+        lacks(number))
         return {kNotImplemented, {}};
     if (request.size() < command->requestBytes)
         return {kTooFewDataBytes, {}};
     constexpr uint8_t kInWriteProtectMode = 7;
-    if (command->isWrite && m_profile.writeProtect == 1)
+    constexpr int kResetConfigurationChanged = 38;
+    const bool refusedWhenProtected =
+        command->isWrite || (number == kResetConfigurationChanged && m_profile.resetRefusedWhenProtected);
+    if (refusedWhenProtected && m_profile.writeProtect == 1)
         return {kInWriteProtectMode, {}};
     Reply reply = (this->*command->handler)(request);
     if (command->isWrite && (reply.code == 0 || isWarning(reply.code)))
         configurationChanged();
     return reply;
+}
+
+bool SimulatedHartDevice::lacks(int number) const {
+    const auto& lacking = m_profile.notImplemented;
+    return std::find(lacking.begin(), lacking.end(), number) != lacking.end();
 }
 
 bool SimulatedHartDevice::isAddressedBy(const HartFrame& frame) const {

@@ -20,9 +20,9 @@ struct HartFrame;
 // address (short frame) and every command on its unique address (long frame); a frame for
 // another address, or a garbled one, gets no answer. It implements the universal commands and
 // the common-practice commands a DTM sends, and the extended commands 512 and 513 through
-// command 31; a command its revision lacks answers response code 64. A wireless device (device
-// profile 129 and above) also answers the wireless commands 768 to 779; a wired one answers them
-// with 64.
+// command 31; a command its revision lacks, or its profile names as not implemented, answers
+// response code 64. A wireless device (device profile 129 and above) also answers the wireless
+// commands 768 to 779; a wired one answers them with 64.
 //
 // Its encoders are its own (HartEncoding, HartFrame), so a fault in the DTM's packing or
 // decoding shows up as a mismatch instead of cancelling out.
@@ -103,6 +103,8 @@ private:
     std::optional<HartBytes> respond(const HartFrame& frame, const HartFaultPlan& plan);
     Reply execute(int number, const HartFrame& frame, const HartFaultPlan& plan);
     Reply run(int number, std::span<const uint8_t> request);
+    // A command the profile says the device lacks.
+    bool lacks(int number) const;
     uint8_t fieldDeviceStatus() const;
     bool moreStatusAvailable() const;
     float rawLoopCurrent() const;

@@ -203,7 +203,8 @@ SimulatedHartDevice::Reply SimulatedHartDevice::writeMessage(Bytes request) {
 
 SimulatedHartDevice::Reply SimulatedHartDevice::writeTagDescriptorDate(Bytes request) {
     const HartDate date = HartEncoding::dateAt(request, kTagBytes + kDescriptorBytes);
-    if (!HartEncoding::isValidDate(date))
+    // The date the device holds, even one that was never set, may be written back.
+    if (!HartEncoding::isValidDate(date) && date != m_profile.date)
         return {kInvalidDate, {}};
     m_profile.tag = withoutTrailingBlanks(HartEncoding::packedAsciiAt(request, 0, kTagBytes));
     m_profile.descriptor = withoutTrailingBlanks(HartEncoding::packedAsciiAt(request, kTagBytes, kDescriptorBytes));

@@ -122,6 +122,11 @@ struct SimulatedHartProfile {
     uint8_t powerStatus = 0;
 
     bool isWireless() const { return deviceProfile >= kFirstWirelessProfile; }
+    // Commands the device lacks although its revision has them: they answer response code 64,
+    // as common-practice commands do on many real devices.
+    std::vector<uint16_t> notImplemented;
+    // In write-protect mode command 38 is refused with response code 7, as some devices do.
+    bool resetRefusedWhenProtected = false;
 };
 
 } // namespace frame

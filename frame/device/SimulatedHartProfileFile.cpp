@@ -8,6 +8,7 @@
 #include "xml/SchemaCache.h"
 
 #include <charconv>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -86,6 +87,7 @@ const Field kFields[] = {
     {"Wireless", "macMicFailures", &P::macMicFailures},
     {"Wireless", "networkMicFailures", &P::networkMicFailures},
     {"Wireless", "powerStatus", &P::powerStatus},
+    {"Commands", "resetRefusedWhenProtected", &P::resetRefusedWhenProtected},
 };
 
 [[noreturn]] void refuse(const std::filesystem::path& file, const std::string& why) {
@@ -195,6 +197,10 @@ SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path&
         profile.joinKey = hexBytes(key.text(), file);
     if (const xml::Node variables = root.selectSingleNode("Variables"))
         readVariables(profile, variables, file);
+    const xml::Node commands = root.selectSingleNode("Commands");
+    std::istringstream lacking(attributeOf(commands, "notImplemented"));
+    for (std::string number; lacking >> number;)
+        profile.notImplemented.push_back(numberOf<uint16_t>(number, file));
     return profile;
 }
 

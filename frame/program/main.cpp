@@ -354,6 +354,10 @@ int main(int argc, char** argv) {
     app.fallthrough();
     HostJob hostJob;
     app.add_flag("--trace", hostJob.trace, "Print the DTM's trace of each step too");
+    app.add_option("--profile", hostJob.profile,
+                   "Profile file of the simulated device for the main job and upload (the built-in device\n"
+                   "without it; data/Profiles/FieldDevice7.xml is a HART 7 field device)")
+        ->check(CLI::ExistingFile);
 
     std::string faultName;
     CLI::App* upload = app.add_subcommand(

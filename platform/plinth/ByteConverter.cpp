@@ -7,7 +7,9 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +40,16 @@ char unpackedCharacter(uint32_t code) { return static_cast<char>(code < 0x20 ? c
 int32_t packedCharacters(int32_t length) { return length * 4 / 3; }
 
 int32_t bytesForCharacters(int32_t characters) { return (characters * kBitsPerCharacter + 7) / 8; }
+
+// The shortest text that reads back to the same single, so a value read from a device and
+// written back unchanged sends the device's own bytes; seven digits would not.
+std::string shortestText(float value, char decimalSeparator) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
 
 bool isCalendarDate(int year, int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 31)
@@ -112,7 +124,7 @@ std::string ByteConverter::ReadFloat(const Bytes& bytes, int32_t position) const
                                  separator);
     if (std::isinf(value))
         return SpecialNumberText(value < 0 ? SpecialNumber::NegativeInfinity : SpecialNumber::Infinity, separator);
-    return com::CStr(com::Variant(value));
+    return shortestText(value, separator);
 }
 
 void ByteConverter::WriteInt16(Bytes& bytes, int32_t position, int16_t value) const {

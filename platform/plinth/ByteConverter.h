@@ -31,8 +31,9 @@ public:
     std::string ReadPackedAscii(const Bytes& bytes, int32_t position, int32_t characters) const;
 
     void WriteFloat(Bytes& bytes, int32_t position, float value) const;
-    // The number as CStr writes a Single (decimal separator of the locale; 4.0 is "4"), or one
-    // of the special number texts when the field holds a NaN or an infinity.
+    // The shortest text that reads back to the same single (decimal separator of the locale;
+    // 4.0 is "4", 1.2345678 keeps its eight digits), or one of the special number texts when the
+    // field holds a NaN or an infinity.
     std::string ReadFloat(const Bytes& bytes, int32_t position) const;
 
     void WriteInt16(Bytes& bytes, int32_t position, int16_t value) const;

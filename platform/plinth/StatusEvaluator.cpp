@@ -154,7 +154,9 @@ void StatusEvaluator::addResponseCode(uint8_t code, Verdict& verdict) const {
 
 void StatusEvaluator::addCommunicationStatus(uint8_t status, Verdict& verdict) const {
     verdict.responseClass = ResponseClass::Error;
-    verdict.repeatable = false;
+    // The request or its answer was garbled on the wire (parity, overrun, framing, check byte,
+    // buffer overflow): a HART master sends the request again, as for a garbled reply.
+    verdict.repeatable = true;
     for (int bit = kCommunicationStatusBitCount - 1; bit >= 0; --bit) {
         if (status & (1u << bit))
             verdict.texts.push_back(text(kCommunicationStatusBits + bit));

@@ -197,5 +197,21 @@ TEST(AbortWithTwoCallers, EveryCallerHearsOfTheAbortAndNothingIsDeliveredAfterIt
     }
 }
 
+// A second connect while the channel's first is on the wire (within one wire delay) waits for it:
+// the first stays the request on the wire, and each caller is answered exactly once.
+TEST(AbortWithTwoCallers, TwoConnectsWithinOneWireDelayAreEachAnsweredOnce) {
+    TwoCallers two;
+    EXPECT_TRUE(two.comm->Connect(two.forwarder, two.first, "C1", HARTComm::HartProtocolId, connectRequest()));
+    EXPECT_TRUE(two.comm->Connect(two.forwarder, two.second, "C2", HARTComm::HartProtocolId, connectRequest()));
+    loop().sleep(1000);
+    EXPECT_EQ(two.first->calls, std::vector<std::string>{"connect"});
+    EXPECT_EQ(two.second->calls, std::vector<std::string>{"connect"});
+    EXPECT_FALSE(two.first->reference.empty());
+    EXPECT_FALSE(two.second->reference.empty());
+    EXPECT_NE(two.first->reference, two.second->reference);
+    EXPECT_EQ(two.comm->State(), plinth::dtmOnline);
+    EXPECT_FALSE(two.comm->HasPendingRequests());
+}
+
 } // namespace
 } // namespace PandevComm

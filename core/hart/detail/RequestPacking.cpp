@@ -11,12 +11,16 @@
 #include "plinth/TimeConverter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace PandevDtm::detail {
 
 namespace {
 
 constexpr const char* kSource = "CommandGenerator";
+// The NaN that HART devices send for a value not used.
+constexpr uint32_t kNotUsedFloat = 0x7FA00000;
 
 template <class T>
 T& required(const std::shared_ptr<T>& object) {
@@ -49,6 +53,17 @@ void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
     if (static_cast<std::size_t>(position) + count > data.size())
         com::raise(com::err::SubscriptOutOfRange, kSource);
     std::copy_n(bytes.begin(), count, data.begin() + position);
+}
+
+// A NaN goes out as HART's "not used" value, an infinity as itself: both as the device sent them.
+float singleOf(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const com::Variant value = GetVariableValue(variable);
+    const double number = com::CDbl(value);
+    if (std::isnan(number))
+        return std::bit_cast<float>(kNotUsedFloat);
+    if (std::isinf(number))
+        return static_cast<float>(number);
+    return com::CSng(value);
 }
 
 } // namespace
@@ -92,9 +107,7 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
         converters.bytes.WriteUnsigned(data, position, value, 1);
         break;
     }
-    case fdt::fdt_float:
-        converters.bytes.WriteFloat(data, position, com::CSng(GetVariableValue(field.variable)));
-        break;
+    case fdt::fdt_float: converters.bytes.WriteFloat(data, position, singleOf(field.variable)); break;
     case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
     case fdt::fdt_ascii:
         if (field.length > 0)
@@ -114,8 +127,18 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
     }
 }
 
+// Bytes that are no calendar date ride in the time of day of the day before HART's first date,
+// one millisecond a step: the 24 bits need less than five hours, and the data set keeps
+// milliseconds.
+constexpr double kMsPerDay = 86400000.0;
+
+com::Date NoCalendarDate(int32_t packedDate) { return com::Date(static_cast<double>(packedDate) / kMsPerDay); }
+
 int32_t PackDate(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    const com::DateParts parts = com::CDate(GetVariableValue(variable)).parts();
+    const com::Date date = com::CDate(GetVariableValue(variable));
+    if (date.value() >= 0 && date.value() < 1)
+        return static_cast<int32_t>(std::lround(date.value() * kMsPerDay));
+    const com::DateParts parts = date.parts();
     return (parts.year - 1900) * 65536 + parts.month * 256 + parts.day;
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/dtm/PandevTools.h"
 
+#include "com/Date.h"
+#include "com/Error.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/Fdt_dataType.h"
 
@@ -40,6 +42,9 @@ struct Converters {
     const plinth::TimeConverter& time;
 };
 
+// The error of a value that is there but does not go into its field; its text names the variable.
+inline constexpr long kFieldNotPacked = 31001;
+
 // The request data of the parameters: the sum of their lengths, zero-filled; each constant
 // field holds its byte, each other field is handed to writeField(data, position, field) with
 // the variable of its name. Empty without parameters.
@@ -53,8 +58,12 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
 // The number the variable's number object holds, read directly as the packers read numbers.
 double numberOf(const std::shared_ptr<fdt::DtmVariable>& variable);
 
-// (year - 1900) * 65536 + month * 256 + day of the variable's date.
+// (year - 1900) * 65536 + month * 256 + day of the variable's date; for a date that stands for
+// three bytes that are no calendar date (NoCalendarDate), those bytes.
 int32_t PackDate(const std::shared_ptr<fdt::DtmVariable>& variable);
+// The date that stands for the three bytes of a date field that hold no calendar date (the
+// number as PackDate makes it), on the day before HART's first date.
+com::Date NoCalendarDate(int32_t packedDate);
 
 // --- implementation ---
 
@@ -71,6 +80,16 @@ void writeConstant(Bytes& data, int32_t position, std::string_view name);
 const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariableList& variables,
                                                            const std::string& name);
 
+// Writes the field; a failure raises kFieldNotPacked naming the variable and why.
+template <class FieldWriter>
+void writeNamedField(Bytes& data, int32_t position, const FieldLayout& layout,
+                     const std::shared_ptr<fdt::DtmVariable>& variable, FieldWriter& writeField) {
+    const auto failure = com::trap(
+        [&] { writeField(data, position, RequestField{layout.name, layout.dataType, layout.length, variable}); });
+    if (failure)
+        com::raise(kFieldNotPacked, "CommandGenerator", layout.name + ": " + failure->description());
+}
+
 template <class FieldWriter>
 Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
                   FieldWriter&& writeField) {
@@ -81,9 +100,7 @@ Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariable
         if (IsConstantName(layout.name))
             writeConstant(data, position, layout.name);
         else
-            writeField(
-                data, position,
-                RequestField{layout.name, layout.dataType, layout.length, collectedVariable(variables, layout.name)});
+            writeNamedField(data, position, layout, collectedVariable(variables, layout.name), writeField);
         position += layout.length;
     }
     return data;

@@ -28,7 +28,7 @@ using Bytes = std::vector<uint8_t>;
 const std::string kResponseDefinitions =
     command(140, "0", "read", "",
             "CONFIG_CHANGE_COUNTER,KEY_VAL,CURRENT_DATE,DAY,PV,SV,DEV_VAR_VAL_SLOT7,TEMP,TEXT,LONG_TAG,TAG,B,U3,U4,"
-            "RAW,TIME") +
+            "RAW,TIME,P2,P5,P8") +
     command(512, "0", "read", "", "COUNTRY_CODE,SI_UNITS") + command(600, "0", "read", "", "X") +
     parameter("CONFIG_CHANGE_COUNTER", "unsigned", "size=\"2\"") + parameter("KEY_VAL", "hexString", "size=\"2\"") +
     parameter("CURRENT_DATE", "date", "size=\"3\"") + parameter("DAY", "date", "size=\"3\"") +
@@ -39,7 +39,8 @@ const std::string kResponseDefinitions =
     parameter("U3", "unsigned", "size=\"3\"") + parameter("U4", "unsigned", "size=\"4\"") +
     parameter("RAW", "hexString", "size=\"2\"") + parameter("TIME", "time", "size=\"4\"") +
     parameter("COUNTRY_CODE", "unsigned", "size=\"2\"") + parameter("SI_UNITS", "byte", "size=\"1\"") +
-    parameter("X", "byte", "size=\"1\"");
+    parameter("X", "byte", "size=\"1\"") + parameter("P2", "packedAscii", "size=\"2\"") +
+    parameter("P5", "packedAscii", "size=\"5\"") + parameter("P8", "packedAscii", "size=\"8\"");
 
 // A response definition built in memory, as the evaluation may use one.
 std::shared_ptr<PandevCommand::CXML_Response> response(std::initializer_list<const char*> names) {
@@ -102,13 +103,18 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         {"-INF of PV", {"PV"}, {0xFF, 0x80, 0, 0}, {"PV 2 -7777.11111111"}},
         {"INF of SV", {"SV"}, {0x7F, 0x80, 0, 0}, {"SV 2 -6666.11111111"}},
         {"NaN of a slot", {"DEV_VAR_VAL_SLOT7"}, {0x7F, 0xC0, 0, 0}, {"DEV_VAR_VAL_SLOT7 2 -8888.11111111"}},
-        {"-INF of another name", {"TEMP"}, {0xFF, 0x80, 0, 0}, {"TEMP 9 <<<"}},
-        {"INF of another name", {"TEMP"}, {0x7F, 0x80, 0, 0}, {"TEMP 9 >>>"}},
-        {"NaN of another name", {"TEMP"}, {0xFF, 0xC0, 0, 0}, {"TEMP 9 -/-"}},
+        {"float of eight digits", {"TEMP"}, {0x3F, 0x9E, 0x06, 0x51}, {"TEMP 2 1.2345678"}},
+        {"-INF of another name keeps its type", {"TEMP"}, {0xFF, 0x80, 0, 0}, {"TEMP 2 -INF"}},
+        {"INF of another name keeps its type", {"TEMP"}, {0x7F, 0x80, 0, 0}, {"TEMP 2 INF"}},
+        {"not used (NaN) of another name keeps its type", {"TEMP"}, {0x7F, 0xA0, 0, 0}, {"TEMP 2 NAN"}},
         {"text", {"TEXT"}, {'A', 'B', 'C', 0, 0}, {"TEXT 9 ABC"}},
         {"text with a blank", {"TEXT"}, {'A', 'B', ' ', 'C', 'D'}, {"TEXT 9 -/-"}},
         {"long tag with a blank", {"LONG_TAG"}, {'A', 'B', ' ', 'C', 'D'}, {"LONG_TAG 9 AB CD"}},
         {"packed 6 bytes, 8 characters", {"TAG"}, {0x51, 0x4B, 0x71, 0xD3, 0x0C, 0x60}, {"TAG 10 TT-1401 "}},
+        {"packed 2 bytes ending the data", {"P2"}, {0x04, 0x20}, {"P2 10 AB"}},
+        {"packed 2 bytes before a byte", {"P2", "B"}, {0x04, 0x20, 0x07}, {"P2 10 AB", "B 1 7"}},
+        {"packed 5 bytes", {"P5"}, {0x04, 0x20, 0xC4, 0x14, 0x60}, {"P5 10 ABCDEF"}},
+        {"packed 8 bytes", {"P8"}, {0x04, 0x20, 0xC4, 0x14, 0x61, 0xC8, 0x24, 0xA0}, {"P8 10 ABCDEFGHIJ"}},
         {"byte", {"B"}, {0xFE}, {"B 1 254"}},
         {"24 bits", {"U3"}, {0x01, 0x11, 0x70}, {"U3 5 70000"}},
         {"unsigned over the whole field", {"U4"}, {0x80, 0, 0, 1}, {"U4 5 2147483649"}},

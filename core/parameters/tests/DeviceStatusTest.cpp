@@ -146,13 +146,16 @@ TEST_F(DeviceStatusList, AResponseSayingTheCommandIsNotImplementedNotesItOnce) {
     EXPECT_EQ(noted.Item("90"), 90);
 }
 
-TEST_F(DeviceStatusList, WithoutTheFrameworkInstalledNoCommandIsNotedAsNotImplemented) {
+// The framework's text is missing, so no text names the command; an upload still notes it by
+// its response code, since it goes on without it.
+TEST_F(DeviceStatusList, WithoutTheFrameworkInstalledAnUploadNotesTheCommandByItsResponseCode) {
     configure();
     connectDevice();
     device().addFault(frame::HartFault::responseCode(64, 90));
     ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
     waitUntilIdle();
-    EXPECT_EQ(m_manager->NotImplementedCommands()->Count(), 0);
+    ASSERT_EQ(m_manager->NotImplementedCommands()->Count(), 1);
+    EXPECT_EQ(m_manager->NotImplementedCommands()->Item("90"), 90);
 }
 
 } // namespace

@@ -95,6 +95,8 @@ TEST(HARTConverters, EachReaderTakesItsFieldFromThePosition) {
          "ABCDE"},
         {"float 4", {0x40, 0x80, 0, 0}, [&](const Bytes& b) { return converter.ReadFloat(b, 1); }, "4"},
         {"float 0.1", {0x3D, 0xCC, 0xCC, 0xCD}, [&](const Bytes& b) { return converter.ReadFloat(b, 1); }, "0.1"},
+        {"float of eight digits", {0x3F, 0x9E, 0x06, 0x51}, [&](const Bytes& b) { return converter.ReadFloat(b, 1); },
+         "1.2345678"},
         {"quiet NaN", {0x7F, 0xC0, 0, 0}, [&](const Bytes& b) { return converter.ReadFloat(b, 1); }, "1.#QNAN"},
         {"negative NaN", {0xFF, 0xC0, 0, 0}, [&](const Bytes& b) { return converter.ReadFloat(b, 1); }, "-1.#QNAN"},
         {"infinity", {0x7F, 0x80, 0, 0}, [&](const Bytes& b) { return converter.ReadFloat(b, 1); }, "1.#INF"},

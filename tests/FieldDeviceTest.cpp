@@ -1,0 +1,231 @@
+// Upload, download and compare against both simulated device profiles as a frame drives them:
+// the built-in device and the HART 7 field device of data/Profiles, which lacks some
+// common-practice commands, holds values of more than seven digits and refuses 38 when write
+// protected. Values read and written back unchanged carry the device's own bytes.
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "com/Conversions.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "core/parameters/ParameterManager.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/HartFrame.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
+#include "frame/host/FdtFrame.h"
+#include "os/MessageLoop.h"
+#include "os/Paths.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/Registration.h"
+#include "plinth/UserMessageService.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kTag = "HART-1";
+using Bytes = frame::HartBytes;
+
+frame::SimulatedHartProfile fieldProfile() {
+    return frame::SimulatedHartProfileFile::load(os::programFolder() + "/../Profiles/FieldDevice7.xml");
+}
+
+class FieldDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& registry = com::ClassRegistry::instance();
+        plinth::registerClasses(registry);
+        PandevComm::registerClasses(registry);
+        StreamPort::registerClasses(registry);
+        PandevDtm::registerClasses(registry);
+    }
+    void TearDown() override {
+        if (fdtFrame && fdtFrame->Dtm(kTag))
+            EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+        fdtFrame.reset();
+    }
+
+    void open(frame::SimulatedHartProfile profile) {
+        fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+        plinth::UserMessageService::processWide()->SetSink(fdtFrame);
+        ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+        device = std::make_shared<frame::SimulatedHartDevice>(std::move(profile));
+        channel = fdtFrame->SetDeviceCommunication(kTag, device);
+        ASSERT_TRUE(channel);
+    }
+    std::shared_ptr<PandevDtm::ParameterManager> parameters() const {
+        const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->Dtm(kTag));
+        return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
+    }
+    // Every transaction frame of the channel's record from the index on, by direction.
+    std::vector<frame::HartFrame> frames(bool answers, std::size_t from = 0) const {
+        std::vector<frame::HartFrame> found;
+        const auto& record = channel->record();
+        for (std::size_t i = from; i < record.size(); ++i) {
+            const auto& entry = record[i];
+            if (entry.kind != frame::ParentChannel::Request::Transaction || entry.isAnswer != answers ||
+                entry.wire.empty())
+                continue;
+            if (auto frame = frame::HartFrame::read(
+                    entry.wire, answers ? frame::HartFrame::kDeviceToMaster : frame::HartFrame::kMasterToDevice))
+                found.push_back(*frame);
+        }
+        return found;
+    }
+    std::vector<int> commandsSent(std::size_t from = 0) const {
+        std::vector<int> numbers;
+        for (const auto& frame : frames(false, from))
+            numbers.push_back(frame.command);
+        return numbers;
+    }
+    // The messages to the user that begin with the text, as the frame noted them.
+    std::vector<std::string> messages(const std::string& start) const {
+        std::vector<std::string> texts;
+        for (const auto& notice : fdtFrame->notices())
+            if (notice.starts_with("Message [" + kTag + "]: " + start))
+                texts.push_back(notice);
+        return texts;
+    }
+
+    os::testing::TempFolder project;
+    std::ostringstream out;
+    std::shared_ptr<frame::SimulatedHartDevice> device;
+    std::shared_ptr<frame::FdtFrame> fdtFrame;
+    std::shared_ptr<frame::ParentChannel> channel;
+};
+
+uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
+
+TEST_F(FieldDevice, TheMainJobSkipsTheCommandsTheDeviceLacksAndKeepsItsEightDigitValues) {
+    open(fieldProfile());
+    const uint32_t damping = bitsOf(device->profile().damping);
+    ASSERT_EQ(damping, 0x3F9E0651u);
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+    ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "WRITTEN BY THE FRAME"));
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true));
+    const auto information = messages("The device does not implement");
+    ASSERT_EQ(information.size(), 1u);
+    EXPECT_NE(information.front().find("34, 47, 49, 89"), std::string::npos) << information.front();
+    EXPECT_EQ(device->profile().message, "WRITTEN BY THE FRAME");
+    EXPECT_EQ(bitsOf(device->profile().damping), damping);
+    EXPECT_EQ(bitsOf(device->profile().upperRange), bitsOf(123.45678f));
+    EXPECT_EQ(bitsOf(device->profile().lowerRange), bitsOf(-0.12345679f));
+    EXPECT_EQ(fdtFrame->CompareOnline(kTag), std::optional<int32_t>(1)) << "the counter the writes raised aside";
+
+    const std::size_t before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true));
+    for (const int lacking : {34, 47, 49, 89}) {
+        const auto sent = commandsSent(before);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), lacking), 0) << lacking;
+    }
+    EXPECT_EQ(parameters()->LockCount(), 0);
+}
+
+// Where a write command carries a value the upload read: the read command and the offset of the
+// field in its answer data (status bytes not counted), the offset in the write's request data and
+// the field's length.
+struct Carried {
+    int write;
+    int writeOffset;
+    int read;
+    int readOffset;
+    int length;
+};
+constexpr Carried kCarried[] = {
+    {17, 0, 12, 0, 24},  // message, packed
+    {18, 0, 13, 0, 21},  // tag, descriptor, date
+    {19, 0, 16, 0, 3},   // final assembly number
+    {22, 0, 20, 0, 32},  // long tag
+    {34, 0, 15, 11, 4},  // damping
+    {35, 0, 15, 2, 9},   // range units, upper and lower range
+};
+
+TEST_F(FieldDevice, AnUnchangedDataSetIsWrittenBackWithTheBytesTheDeviceAnswered) {
+    for (const bool field : {false, true}) {
+        SCOPED_TRACE(field ? "field device" : "built-in device");
+        auto profile = field ? fieldProfile() : frame::SimulatedHartProfile{};
+        // A device that never set its date sends zeros.
+        if (field)
+            profile.date = {0, 0, 1900};
+        open(std::move(profile));
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+        std::map<int, Bytes> read;
+        for (const auto& answer : frames(true))
+            read[answer.command] = Bytes(answer.data.begin() + 2, answer.data.end());
+        const std::size_t before = channel->record().size();
+        ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        std::map<int, Bytes> written;
+        for (const auto& request : frames(false, before))
+            written[request.command] = request.data;
+        for (const Carried& c : kCarried) {
+            SCOPED_TRACE("command " + std::to_string(c.write));
+            if (field && c.write == 34)
+                continue; // the field device lacks it
+            ASSERT_TRUE(written.contains(c.write));
+            ASSERT_TRUE(read.contains(c.read));
+            const Bytes& w = written[c.write];
+            const Bytes& r = read[c.read];
+            ASSERT_GE(w.size(), static_cast<std::size_t>(c.writeOffset + c.length));
+            ASSERT_GE(r.size(), static_cast<std::size_t>(c.readOffset + c.length));
+            EXPECT_EQ(Bytes(w.begin() + c.writeOffset, w.begin() + c.writeOffset + c.length),
+                      Bytes(r.begin() + c.readOffset, r.begin() + c.readOffset + c.length));
+        }
+        EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+        fdtFrame.reset();
+    }
+}
+
+TEST_F(FieldDevice, ACommunicationErrorIsRepeatedAndARefused38EndsTheUploadWithAWarning) {
+    auto profile = fieldProfile();
+    profile.writeProtect = 1;
+    open(std::move(profile));
+    // 0x88: communication status with a longitudinal parity error.
+    device->addFault(frame::HartFault::communicationError(0x08, 13, 1));
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+    const auto sent = commandsSent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 13), 2);
+    EXPECT_EQ(messages("The device refused to reset").size(), 1u);
+    EXPECT_EQ(parameters()->LockCount(), 0);
+}
+
+TEST_F(FieldDevice, AChannelThatNeverAnswersEndsTheUploadWithinTheBoundAndTheNextOneRuns) {
+    open(fieldProfile());
+    channel->addFault(frame::ParentChannel::Fault::neverAnswer(frame::ParentChannel::Request::Transaction));
+    auto& loop = os::MessageLoop::current();
+    const int64_t start = loop.clock()->nowMs();
+    EXPECT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(false));
+    EXPECT_LE(loop.clock()->nowMs() - start, PandevDtm::ParameterManager::kAnswerBoundMs + 1000);
+    EXPECT_EQ(parameters()->LockCount(), 0);
+    channel->clearFaults();
+    EXPECT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+}
+
+// An infinity in a float that is no device variable stays a float: the next answer's number
+// lands in it.
+TEST_F(FieldDevice, AFloatAnsweredAsInfinityTakesTheNextNumber) {
+    open(frame::SimulatedHartProfile{});
+    device->profile().upperRange = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+    const auto list = parameters()->ParameterListManager();
+    EXPECT_EQ(list->GetTypeByName("UPPER_RANGE_VALUE"), fdt::fdt_float);
+    device->profile().upperRange = 1.0f;
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+    EXPECT_EQ(com::CDbl(list->GetValueByName("UPPER_RANGE_VALUE")), 1.0);
+    EXPECT_EQ(list->GetTypeByName("UPPER_RANGE_VALUE"), fdt::fdt_float);
+}
+
+} // namespace
