@@ -4,6 +4,7 @@
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
+#include "PandevControls/ListControl/ListControl.h"
 
 namespace PandevControls {
 
@@ -12,6 +13,7 @@ void registerClasses(com::ClassRegistry& registry) {
     registry.add(ConfiControl::kProgId, "", [] { return ConfiControl::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
+    registry.add(ListControl::kProgId, "", [] { return ListControl::create(); });
 }
 
 } // namespace PandevControls

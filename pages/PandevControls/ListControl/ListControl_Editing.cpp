@@ -1,0 +1,235 @@
+// In-place editing: which value cell opens the text editor, the commit of a typed value through
+// its data type's filter, the change mark, the colours of the value column, the grid's keys and
+// the kernel's lock events.
+#include "PandevControls/ListControl/ListControl.h"
+
+#include "controls/common/ValueTexts.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/DtmVariable.h"
+#include "models/CommandArgs/CXML_Parameter.h"
+#include "plinth/UserMessageService.h"
+#include "ui/ButtonControl.h"
+#include "ui/Colors.h"
+#include "ui/ComboBox.h"
+#include "ui/FlexGrid.h"
+#include "ui/Frame.h"
+#include "ui/MonthView.h"
+#include "ui/TextBox.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+
+namespace PandevControls {
+
+namespace {
+
+constexpr int16_t kEnter = 13;
+constexpr int16_t kLeftButton = 1;
+constexpr int16_t kArrowLeft = 37;
+constexpr int16_t kArrowDown = 40;
+
+// Runs a walk of the page over the grid with the cell events held off, and lets them in again on
+// every way out.
+class CellEventGuard {
+public:
+    explicit CellEventGuard(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~CellEventGuard() { m_flag = m_previous; }
+    CellEventGuard(const CellEventGuard&) = delete;
+    CellEventGuard& operator=(const CellEventGuard&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_previous;
+};
+
+} // namespace
+
+void ListControl::HandleCellClick() {
+    CellEventGuard guard(m_bSuppressCellEvents);
+    auto& grid = *VariableTable;
+    if (grid.row() < 1)
+        return;
+    m_iLastCol = static_cast<int16_t>(grid.col());
+    m_strLastRowName = grid.textMatrix(grid.row(), kNameCol);
+    if (m_bDataSetIsLocked)
+        return;
+    CodeTableInput->setVisible(false);
+    if (grid.col() != kValueCol)
+        return;
+    com::trap([&] {
+        auto& list = parameterList();
+        const std::string name = CoreParameterName(grid.textMatrix(grid.row(), kNameCol));
+        const auto parameter = list.GetParameterByName(name);
+        if (!parameter)
+            return;
+        const auto variable = parameter->DtmVariable();
+        if (!variable || !variable->Value())
+            return;
+        if (name == "EXTENDED_CMD_NUM")
+            variable->Value()->setWriteAccess(false);
+        // The combo and the calendar come with the code-table and date edits.
+        ShowTextInput(variable->Value()->writeAccess());
+    });
+}
+
+void ListControl::placeEditor(ui::Control& editor) {
+    auto& grid = *VariableTable;
+    const float left = Frame1->left() + grid.left() + grid.cellLeft();
+    const float top = Frame1->top() + grid.top() + grid.cellTop();
+    const float width = grid.width() >= grid.cellLeft() + grid.cellWidth()
+                            ? static_cast<float>(grid.cellWidth())
+                            : grid.width() - grid.cellLeft() - 200;
+    editor.Move(left, top, width, static_cast<float>(grid.cellHeight()));
+}
+
+void ListControl::ShowTextInput(bool show) {
+    auto& grid = *VariableTable;
+    placeEditor(*TextInput);
+    TextInput->setText(grid.text());
+    TextInput->setVisible(show);
+    TextInput->setEnabled(show);
+    if (show)
+        TextInput->SetFocus();
+}
+
+void ListControl::commitTextInput(bool& cancel) {
+    cancel = true;
+    CellEventGuard guard(m_bSuppressCellEvents);
+    auto& grid = *VariableTable;
+    const int32_t row = grid.row();
+    const std::string old = grid.textMatrix(row, kValueCol);
+    const auto failure = com::trap([&] {
+        const std::string name = CoreParameterName(grid.textMatrix(row, kNameCol));
+        const auto parameter = parameterList().GetParameterByName(name);
+        if (!parameter)
+            com::raise(com::err::ObjectNotSet, "ListControl");
+        const auto type = PandevDtm::GetVariableDataType(parameter->DtmVariable());
+        const std::string typed = TextInput->text();
+        std::string accepted = typed;
+        if (!typed.empty()) {
+            const bool number = type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned;
+            if (number && !com::IsNumeric(com::Variant(typed)))
+                com::raise(com::err::TypeMismatch, "ListControl");
+            accepted = com::CStr(controls::FilterValueText(type, com::Variant(typed)));
+        }
+        grid.setTextMatrix(row, kValueCol, accepted);
+        grid.setRow(row);
+        grid.setCol(kValueCol);
+        MarkIfChanged(accepted);
+        cancel = false;
+    });
+    if (failure) {
+        grid.setTextMatrix(row, kValueCol, old);
+        m_objUserMessageService->ShowError(text(kInputErrorText), "");
+    }
+}
+
+void ListControl::MarkIfChanged(const std::string& newText) {
+    auto& grid = *VariableTable;
+    const std::string name = CoreParameterName(grid.textMatrix(grid.row(), kNameCol));
+    const com::Variant current = parameterList().GetValueByName(name);
+    std::string currentText;
+    com::trap([&] { currentText = com::CStr(ValueText(current, name)); });
+    const bool changed = newText != currentText;
+    grid.setCellFontUnderline(changed);
+    grid.setCellForeColor(changed ? ui::kColorHighlight : ui::kColorWindowText);
+}
+
+bool ListControl::HasChangedValues() {
+    auto& grid = *VariableTable;
+    CellEventGuard guard(m_bSuppressCellEvents);
+    bool changed = false;
+    grid.setCol(kValueCol);
+    for (int32_t r = 1; r < grid.rows() && !changed; ++r) {
+        grid.setRow(r);
+        changed = grid.cellFontUnderline();
+    }
+    return changed;
+}
+
+void ListControl::RecolourValues() {
+    auto& grid = *VariableTable;
+    CellEventGuard guard(m_bSuppressCellEvents);
+    grid.setRedraw(false);
+    const bool editor = userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer;
+    com::trap([&] {
+        grid.setCol(kValueCol);
+        for (int32_t r = 1; r < grid.rows(); ++r) {
+            grid.setRow(r);
+            const auto copy = copyOf(CoreParameterName(grid.textMatrix(r, kNameCol)));
+            const bool writable = copy && copy->DtmVariable() && copy->DtmVariable()->Value() &&
+                                  copy->DtmVariable()->Value()->writeAccess();
+            grid.setCellForeColor(editor && writable ? ui::kColorWindowText : ui::kColorGrayText);
+        }
+    });
+    grid.setRedraw(true);
+}
+
+void ListControl::VariableTable_KeyDown(int16_t& keyCode, int16_t) {
+    if (keyCode >= kArrowLeft && keyCode <= kArrowDown)
+        MoveCellByKey(keyCode);
+}
+
+void ListControl::VariableTable_KeyPress(int16_t& key) {
+    if (key != kEnter)
+        return;
+    if (VariableTable->col() == kValueCol) {
+        HandleCellClick();
+        return;
+    }
+    MoveCellByKey(key);
+}
+
+void ListControl::VariableTable_MouseUp(int16_t button, int16_t, float, float) {
+    if (button == kLeftButton && m_bDataSetIsLocked)
+        return;
+    HandleCellClick();
+}
+
+void ListControl::VariableTable_LeaveCell() {
+    if (m_bSuppressCellEvents)
+        return;
+    CellEventGuard guard(m_bSuppressCellEvents);
+    if (VariableTable->col() == kValueCol && TextInput->visible()) {
+        bool cancel = false;
+        commitTextInput(cancel);
+    }
+}
+
+void ListControl::TextInput_KeyPress(int16_t& key) {
+    if (key != kEnter || !TextInput->visible())
+        return;
+    bool cancel = false;
+    commitTextInput(cancel);
+    key = 0;
+    VariableTable->SetFocus();
+}
+
+void ListControl::TextInput_LostFocus() { TextInput->setVisible(false); }
+
+void ListControl::TextInput_Validate(bool& cancel) { commitTextInput(cancel); }
+
+void ListControl::m_objPlinthDtm_LockDataSet(const std::string& userName) {
+    if (!m_bPageReady)
+        return;
+    m_bDataSetIsLocked = true;
+    buttonBar()->StatusText(text(kLockedByText) + " " + userName);
+    buttonBar()->DisableOK();
+    buttonBar()->DisableApply();
+}
+
+void ListControl::m_objPlinthDtm_UnlockDataSet(const std::string&) {
+    if (!m_bPageReady)
+        return;
+    lockDataSet();
+    if (m_bDataSetIsLocked || userLevel() != PandevDtm::FunctionManagerUserLevel::planningEngineer)
+        return;
+    buttonBar()->EnableApply();
+    buttonBar()->DisableOK();
+    buttonBar()->StatusText("");
+}
+
+} // namespace PandevControls
