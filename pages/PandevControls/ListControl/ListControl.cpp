@@ -15,6 +15,7 @@
 #include "ui/Frame.h"
 #include "ui/Image.h"
 #include "ui/MonthView.h"
+#include "ui/Picture.h"
 #include "ui/TextBox.h"
 
 #include "com/Conversions.h"
@@ -56,10 +57,13 @@ void ListControl::build() {
     addButtonBar();
     buttonBar()->Move(120, 4080, 8652, 852);
     CheckedImage = add<ui::Image>("CheckedImage");
+    CheckedImage->setPicture(ui::Picture::embedded("Checked", 11, 11));
     CheckedImage->Move(4320, 150, 165, 165);
     UncheckedImage = add<ui::Image>("UncheckedImage");
+    UncheckedImage->setPicture(ui::Picture::embedded("Unchecked", 11, 11));
     UncheckedImage->Move(4530, 150, 165, 165);
     DisabledImage = add<ui::Image>("DisabledImage");
+    DisabledImage->setPicture(ui::Picture::embedded("Disabled", 11, 11));
     DisabledImage->Move(4770, 150, 165, 165);
     for (const auto& control : std::initializer_list<std::shared_ptr<ui::Control>>{
              TextInput, CodeTableInput, DateInput, buttonBar(), CheckedImage, UncheckedImage, DisabledImage})
@@ -75,6 +79,12 @@ void ListControl::connectHandlers() {
     connectHandler(VariableTable->KeyPress, &ListControl::VariableTable_KeyPress);
     connectHandler(VariableTable->MouseUp, &ListControl::VariableTable_MouseUp);
     connectHandler(VariableTable->LeaveCell, &ListControl::VariableTable_LeaveCell);
+    connectHandler(CodeTableInput->KeyPress, &ListControl::CodeTableInput_KeyPress);
+    connectHandler(CodeTableInput->Validate, &ListControl::CodeTableInput_Validate);
+    connectHandler(CodeTableInput->KeyDown, &ListControl::CodeTableInput_KeyDown);
+    connectHandler(DateInput->KeyPress, &ListControl::DateInput_KeyPress);
+    connectHandler(DateInput->KeyDown, &ListControl::DateInput_KeyDown);
+    connectHandler(DateInput->DateClick, &ListControl::DateInput_DateClick);
     connectHandler(TextInput->KeyPress, &ListControl::TextInput_KeyPress);
     connectHandler(TextInput->LostFocus, &ListControl::TextInput_LostFocus);
     connectHandler(TextInput->Validate, &ListControl::TextInput_Validate);

@@ -14,6 +14,7 @@
 #include "dataaccess/IZEBDataAccessCallback.h"
 #include "fdt/Fdt_dataType.h"
 
+#include "com/Date.h"
 #include "com/Variant.h"
 
 #include <cstdint>
@@ -144,6 +145,10 @@ private:
     // --- editing ---
     void HandleCellClick();
     void ShowTextInput(bool show);
+    void ShowCodeTableInput(int16_t tableId);
+    void ShowDateInput();
+    // Flips the box of the current cell when the point lies on its picture.
+    void FlipCheckAtPoint(float x, float y);
     void MarkIfChanged(const std::string& newText);
     void RecolourValues();
     void commitTextInput(bool& cancel);
@@ -157,6 +162,14 @@ private:
     void VariableTable_KeyPress(int16_t& key);
     void VariableTable_MouseUp(int16_t button, int16_t shift, float x, float y);
     void VariableTable_LeaveCell();
+    void CodeTableInput_KeyPress(int16_t& key);
+    void CodeTableInput_KeyDown(int16_t& keyCode, int16_t shift);
+    void CodeTableInput_Validate(bool& cancel);
+    void closeCodeTableInput(int16_t& key);
+    void DateInput_KeyPress(int16_t& key);
+    void DateInput_KeyDown(int16_t& keyCode, int16_t shift);
+    void closeDateInput(int16_t& key);
+    void DateInput_DateClick(com::Date date);
     void TextInput_KeyPress(int16_t& key);
     void TextInput_LostFocus();
     void TextInput_Validate(bool& cancel);

@@ -7,10 +7,17 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Trace.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmVariable.h"
 #include "models/CommandArgs/CXML_Parameter.h"
+#include "os/Locale.h"
+#include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
+#include "services/PandevTables/Server.h"
+#include "services/PandevTables/TableEntry.h"
+#include "ui/Picture.h"
 #include "ui/ButtonControl.h"
 #include "ui/Colors.h"
 #include "ui/ComboBox.h"
@@ -22,6 +29,8 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 
+#include <optional>
+
 namespace PandevControls {
 
 namespace {
@@ -29,6 +38,8 @@ namespace {
 constexpr int16_t kEnter = 13;
 constexpr int16_t kLeftButton = 1;
 constexpr int16_t kArrowLeft = 37;
+constexpr int16_t kArrowUp = 38;
+constexpr long kCommunicationSetState = 6;
 constexpr int16_t kArrowDown = 40;
 
 // Runs a walk of the page over the grid with the cell events held off, and lets them in again on
@@ -70,8 +81,17 @@ void ListControl::HandleCellClick() {
             return;
         if (name == "EXTENDED_CMD_NUM")
             variable->Value()->setWriteAccess(false);
-        // The combo and the calendar come with the code-table and date edits.
-        ShowTextInput(variable->Value()->writeAccess());
+        if (!variable->Value()->writeAccess()) {
+            ShowTextInput(false);
+            return;
+        }
+        grid.setCol(kValueCol);
+        if (parameter->tableCode() != 0)
+            ShowCodeTableInput(parameter->tableCode());
+        else if (list.GetTypeByName(name) == fdt::fdt_date)
+            ShowDateInput();
+        else
+            ShowTextInput(true);
     });
 }
 
@@ -93,6 +113,109 @@ void ListControl::ShowTextInput(bool show) {
     TextInput->setEnabled(show);
     if (show)
         TextInput->SetFocus();
+}
+
+void ListControl::ShowCodeTableInput(int16_t tableId) {
+    auto& grid = *VariableTable;
+    placeEditor(*CodeTableInput);
+    CodeTableInput->Clear();
+    if (const auto table = m_objTableServer->GetTable(tableId))
+        for (long i = 1; i <= table->Count(); ++i)
+            CodeTableInput->AddItem(table->Item(i)->Text());
+    CodeTableInput->setText(grid.text());
+    CodeTableInput->setVisible(true);
+    CodeTableInput->SetFocus();
+}
+
+void ListControl::ShowDateInput() {
+    auto& grid = *VariableTable;
+    DateInput->Move(Frame1->left() + grid.left() + grid.cellLeft(), Frame1->top() + grid.top() + grid.cellTop(),
+                    DateInput->width(), DateInput->height());
+    DateInput->setVisible(true);
+    DateInput->SetFocus();
+}
+
+// Enter (a key press) and the up and down arrows (key downs) take the chosen text and move on;
+// no other key reaches the list, whose texts are the only values.
+void ListControl::CodeTableInput_KeyPress(int16_t& key) {
+    if (key == kEnter)
+        closeCodeTableInput(key);
+    else
+        key = 0;
+}
+
+void ListControl::CodeTableInput_KeyDown(int16_t& keyCode, int16_t) {
+    if (keyCode == kArrowUp || keyCode == kArrowDown)
+        closeCodeTableInput(keyCode);
+}
+
+void ListControl::closeCodeTableInput(int16_t& key) {
+    if (CodeTableInput->visible()) {
+        bool cancel = false;
+        CodeTableInput_Validate(cancel);
+        CodeTableInput->setVisible(false);
+        VariableTable->SetFocus();
+    }
+    MoveCellByKey(key);
+}
+
+void ListControl::CodeTableInput_Validate(bool&) {
+    CellEventGuard guard(m_bSuppressCellEvents);
+    VariableTable->setText(CodeTableInput->text());
+    MarkIfChanged(CodeTableInput->text());
+}
+
+void ListControl::DateInput_KeyPress(int16_t& key) {
+    if (key == kEnter)
+        closeDateInput(key);
+}
+
+void ListControl::DateInput_KeyDown(int16_t& keyCode, int16_t) {
+    if (keyCode == kArrowUp || keyCode == kArrowDown)
+        closeDateInput(keyCode);
+}
+
+// The cell keeps its date: only a click takes a new one. A text that is no date closes the
+// calendar and stays as it is.
+void ListControl::closeDateInput(int16_t& key) {
+    if (DateInput->visible()) {
+        std::optional<com::Date> shown;
+        com::trap([&] { shown = com::CDate(com::Variant(VariableTable->text())); });
+        if (shown)
+            DateInput_DateClick(*shown);
+        else
+            DateInput->setVisible(false);
+        VariableTable->SetFocus();
+    }
+    MoveCellByKey(key);
+}
+
+void ListControl::DateInput_DateClick(com::Date date) {
+    CellEventGuard guard(m_bSuppressCellEvents);
+    DateInput->setVisible(false);
+    auto& grid = *VariableTable;
+    grid.setCol(kValueCol);
+    grid.setText(os::Locale::current().shortDateText(date));
+    MarkIfChanged(grid.text());
+    grid.SetFocus();
+}
+
+void ListControl::FlipCheckAtPoint(float x, float y) {
+    auto& grid = *VariableTable;
+    const auto& picture = grid.cellPicture();
+    auto* flags = record(grid.row());
+    if (!picture || !flags)
+        return;
+    const float half = static_cast<float>(picture->widthHimetric()) / 2;
+    const float cx = static_cast<float>(grid.cellLeft()) + static_cast<float>(grid.cellWidth()) / 2;
+    const float cy = static_cast<float>(grid.cellTop()) + static_cast<float>(grid.cellHeight()) / 2;
+    if (x <= cx - half || x >= cx + half || y <= cy - half || y >= cy + half)
+        return;
+    const int32_t col = grid.col();
+    const bool current = col == kSelectCol ? flags->selected : col == kPersistentCol ? flags->persistent
+                                                             : col == kOpcCol        ? flags->opc
+                                                                                     : false;
+    SetCheckCell(grid.row(), col, !current);
 }
 
 void ListControl::commitTextInput(bool& cancel) {
@@ -183,9 +306,20 @@ void ListControl::VariableTable_KeyPress(int16_t& key) {
     MoveCellByKey(key);
 }
 
-void ListControl::VariableTable_MouseUp(int16_t button, int16_t, float, float) {
-    if (button == kLeftButton && m_bDataSetIsLocked)
-        return;
+void ListControl::VariableTable_MouseUp(int16_t button, int16_t, float x, float y) {
+    if (button == kLeftButton) {
+        if (m_bDataSetIsLocked)
+            return;
+        const int32_t col = VariableTable->col();
+        const bool online = m_objPlinthDtm->State() == kCommunicationSetState;
+        bool admin = false;
+        if (const auto dtm = m_objDtm.lock())
+            admin = dtm->IsService(PandevDtm::ServiceType::adminSupport);
+        if ((col == kSelectCol && online) || ((col == kPersistentCol || col == kOpcCol) && admin)) {
+            CellEventGuard guard(m_bSuppressCellEvents);
+            FlipCheckAtPoint(x, y);
+        }
+    }
     HandleCellClick();
 }
 

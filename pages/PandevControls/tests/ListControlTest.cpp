@@ -14,8 +14,10 @@
 #include "plinth/UserMessageService.h"
 #include "ui/ButtonControl.h"
 #include "ui/Colors.h"
+#include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/FlexGrid.h"
+#include "ui/MonthView.h"
 #include "ui/TextBox.h"
 #include "ui/UserInput.h"
 
@@ -268,6 +270,78 @@ TEST_F(ListControlTest, ARefusedReleaseKeepsThePageAndItsConnection) {
 
     answer = plinth::UserMessage::kNo;
     EXPECT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+}
+
+TEST_F(ListControlTest, TheReadWriteBoxFlipsOnlyOnItsPictureWhileOnline) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    // A release of the left button on the box of the row, beside its picture by dx twips.
+    const auto clickBox = [&](int32_t row, float dx) {
+        grid().setRow(row);
+        grid().setCol(ListControl::kSelectCol);
+        const float cx = static_cast<float>(grid().cellLeft() + grid().cellWidth() / 2);
+        const float cy = static_cast<float>(grid().cellTop() + grid().cellHeight() / 2);
+        ASSERT_TRUE(ui::UserInput::mouseUp(grid(), ui::UserInput::kLeftButton, 0, cx + dx, cy));
+    };
+    const int32_t tag = rowOf("TAG");
+    clickBox(tag, 200);
+    EXPECT_FALSE(page->isSelected(tag)) << "beside the picture";
+    clickBox(tag, 0);
+    EXPECT_TRUE(page->isSelected(tag));
+    EXPECT_TRUE(enabled(ui::ButtonControl::Button::Read));
+
+    // The flags travel with their rows: the selection stays with TAG after a sort by value.
+    grid().setCol(ListControl::kValueCol);
+    grid().setSort(ui::FlexGrid::kSortStringAscending);
+    ASSERT_NE(rowOf("TAG"), tag);
+    EXPECT_TRUE(page->isSelected(rowOf("TAG")));
+    clickBox(rowOf("TAG"), 0);
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::Read)) << "no row selected";
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::Write));
+}
+
+TEST_F(ListControlTest, ACodeTableRowIsEditedThroughItsListOnly) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOf("PV_RANGE_UNITS_CODE");
+    ASSERT_GT(row, 0);
+    grid().setRow(row);
+    grid().setCol(ListControl::kValueCol);
+    int16_t enter = 13;
+    grid().KeyPress.raise(enter);
+    ASSERT_TRUE(page->CodeTableInput->visible());
+    EXPECT_FALSE(page->TextInput->visible());
+    ASSERT_GT(page->CodeTableInput->listCount(), 1);
+    ASSERT_TRUE(ui::UserInput::type(*page->CodeTableInput, "x"));
+    EXPECT_EQ(page->CodeTableInput->text(), value(row)) << "nothing is typed into the list";
+    const std::string other = page->CodeTableInput->list(1);
+    page->CodeTableInput->setText(other);
+    ASSERT_TRUE(ui::UserInput::type(*page->CodeTableInput, "\r"));
+    EXPECT_FALSE(page->CodeTableInput->visible());
+    EXPECT_EQ(grid().row(), row + 1) << "Enter moves on";
+    EXPECT_EQ(value(row), other);
+    EXPECT_TRUE(marked(row));
+    EXPECT_TRUE(page->ValidateAllValues());
+}
+
+TEST_F(ListControlTest, DateKeysCloseTheCalendarAndKeepTheCellsText) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOf("DATE");
+    ASSERT_GT(row, 0);
+    for (const std::string& shown : {value(row), std::string("no date")}) {
+        for (const int16_t key : {int16_t{13}, int16_t{38}, int16_t{40}}) {
+            grid().setTextMatrix(row, ListControl::kValueCol, shown);
+            grid().setRow(row);
+            grid().setCol(ListControl::kValueCol);
+            int16_t enter = 13;
+            grid().KeyPress.raise(enter);
+            ASSERT_TRUE(page->DateInput->visible());
+            if (key == 13)
+                ASSERT_TRUE(ui::UserInput::type(*page->DateInput, "\r"));
+            else
+                ASSERT_TRUE(ui::UserInput::key(*page->DateInput, key));
+            EXPECT_FALSE(page->DateInput->visible()) << shown << " " << key;
+            EXPECT_EQ(value(row), shown) << key;
+        }
+    }
 }
 
 } // namespace
