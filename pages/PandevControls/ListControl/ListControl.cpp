@@ -139,7 +139,7 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
 bool ListControl::PrepareToRelease() {
     closeHelp();
     m_bSuppressCellEvents = true;
-    if (!m_bClosing) {
+    if (!m_bClosing && m_bPageReady) {
         auto& list = parameterList();
         bool apply = HasChangedValues();
         if (apply && m_objUserMessageService &&
