@@ -6,6 +6,7 @@
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
+#include "fdt/DtmVariable.h"
 #include "models/CommandArgs/CXML_Parameter.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
@@ -75,6 +76,7 @@ void ListControl::connectHandlers() {
     connectHandler(buttonBar()->Cancel, &ListControl::ButtonControl_Cancel);
     connectHandler(buttonBar()->OK, &ListControl::ButtonControl_OK);
     connectHandler(buttonBar()->Help, &ListControl::ButtonControl_Help);
+    connectHandler(buttonBar()->Read, &ListControl::ButtonControl_Read);
     connectHandler(VariableTable->KeyDown, &ListControl::VariableTable_KeyDown);
     connectHandler(VariableTable->KeyPress, &ListControl::VariableTable_KeyPress);
     connectHandler(VariableTable->MouseUp, &ListControl::VariableTable_MouseUp);
@@ -245,6 +247,21 @@ void ListControl::ButtonControl_Cancel() {
 }
 
 void ListControl::ButtonControl_Help() { showHelp(kHelpContextId); }
+
+// Only the refusal of a read without a readable selected row; the device access comes with the
+// page's data access.
+void ListControl::ButtonControl_Read() {
+    bool readable = false;
+    for (int32_t r = 1; r < VariableTable->rows() && !readable; ++r) {
+        if (!isSelected(r))
+            continue;
+        const auto copy = copyOf(CoreParameterName(VariableTable->textMatrix(r, kNameCol)));
+        readable = copy && copy->DtmVariable() && copy->DtmVariable()->Value() &&
+                   copy->DtmVariable()->Value()->readAccess();
+    }
+    if (!readable)
+        buttonBar()->StatusText(text(kNothingToReadText));
+}
 
 bool ListControl::ValidateAllValues() {
     auto& grid = *VariableTable;

@@ -158,6 +158,7 @@ private:
     void ButtonControl_OK();
     void ButtonControl_Cancel();
     void ButtonControl_Help();
+    void ButtonControl_Read();
     void VariableTable_KeyDown(int16_t& keyCode, int16_t shift);
     void VariableTable_KeyPress(int16_t& key);
     void VariableTable_MouseUp(int16_t button, int16_t shift, float x, float y);

@@ -123,6 +123,8 @@ TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder
         EXPECT_TRUE(enabled(button));
     for (int32_t r = 1; r < grid().rows(); ++r)
         EXPECT_FALSE(page->isSelected(r));
+    press(ui::ButtonControl::Button::Read);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1914") << "nothing ticked, nothing to read";
 }
 
 TEST_F(ListControlTest, TypedValuesPassTheirDataTypesFilter) {
