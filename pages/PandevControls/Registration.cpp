@@ -5,6 +5,7 @@
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
+#include "PandevControls/ListControl/ListControl.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
@@ -15,6 +16,7 @@ void registerClasses(com::ClassRegistry& registry) {
     registry.add(DevCommStatistics::kProgId, "", [] { return DevCommStatistics::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
+    registry.add(ListControl::kProgId, "", [] { return ListControl::create(); });
     registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 

@@ -1,6 +1,7 @@
 #include "PandevControls/common/KeyFilters.h"
 
 #include "com/Conversions.h"
+#include "com/Strings.h"
 
 #include <string>
 
@@ -51,5 +52,32 @@ void FilterNumericKey(int16_t& key) {
     if (!IsNumericKey(key) && !IsEditingKey(key))
         key = 0;
 }
+
+} // namespace PandevControls
+
+namespace PandevControls {
+
+namespace {
+
+constexpr double kSingleMax = 3.402823e38;
+constexpr double kSingleMinPositive = 1.401298e-45;
+
+template <class Rule>
+bool everyAnsiCharacter(std::string_view text, Rule rule) {
+    for (const char c : com::utf8ToAnsi(text))
+        if (!rule(static_cast<int16_t>(static_cast<unsigned char>(c))))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsNumericText(std::string_view text) { return everyAnsiCharacter(text, IsNumericKey); }
+
+bool IsOutsideSingleRange(double x) {
+    return x > kSingleMax || x < -kSingleMax || (x != 0 && x > -kSingleMinPositive && x < kSingleMinPositive);
+}
+
+bool IsPrintableUpperText(std::string_view text) { return everyAnsiCharacter(text, IsPrintableUpperKey); }
 
 } // namespace PandevControls

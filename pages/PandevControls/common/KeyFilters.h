@@ -5,6 +5,7 @@
 // use them directly.
 
 #include <cstdint>
+#include <string_view>
 
 namespace PandevControls {
 
@@ -19,6 +20,13 @@ bool IsClipboardKey(int16_t key);
 bool IsEditingKey(int16_t key);
 // A digit, "+", ",", "-", ".", "e" or "E": the characters a number may be typed with.
 bool IsNumericKey(int16_t key);
+
+// Every character (Windows-1252) a numeric key; true for "".
+bool IsNumericText(std::string_view text);
+// Beyond the single-precision range, or nearer to 0 than its smallest number but not 0.
+bool IsOutsideSingleRange(double x);
+// Every character (Windows-1252) a printable upper key; true for "".
+bool IsPrintableUpperText(std::string_view text);
 
 // Packed ASCII fields: letters in capitals, then printable upper keys and editing keys.
 void FilterUpperKey(int16_t& key);

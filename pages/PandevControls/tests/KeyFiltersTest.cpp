@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace PandevControls {
 namespace {
 
@@ -42,6 +46,18 @@ TEST(KeyFiltersTest, EachFilterKeepsChangesOrDropsTheKey) {
         c.apply(key);
         EXPECT_EQ(key, c.result);
     }
+}
+
+TEST(KeyFiltersTest, TextChecksOfNumbersRangesAndPackedAscii) {
+    for (const auto& [text, numeric] : std::vector<std::pair<std::string, bool>>{
+             {"1.5e-3", true}, {"1,5", true}, {"", true}, {"0x1", false}, {"-2", true}})
+        EXPECT_EQ(IsNumericText(text), numeric) << text;
+    for (const auto& [x, outside] : std::vector<std::pair<double, bool>>{
+             {1e-46, true}, {3.5e38, true}, {-3.5e38, true}, {0, false}, {1.5e-45, false}, {3.4e38, false}})
+        EXPECT_EQ(IsOutsideSingleRange(x), outside) << x;
+    for (const auto& [text, printable] : std::vector<std::pair<std::string, bool>>{
+             {"ABC_ 1", true}, {"", true}, {"abc", false}, {"A{", false}, {"\xc3\xa9", false}})
+        EXPECT_EQ(IsPrintableUpperText(text), printable) << text;
 }
 
 } // namespace

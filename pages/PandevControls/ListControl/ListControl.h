@@ -1,0 +1,193 @@
+#pragma once
+// The parameter list page (DTM function 112): every parameter of the device's HART revision in
+// one grid, its value edited in place through the filter of its data type, marked when it
+// differs from the data set, and applied to the data set with Apply or OK.
+//
+// The page keeps a private copy of the core's parameter list; each grid row's RowData indexes its
+// record of flags (Read/Write selection, persistent and OPC boxes as shown and as filled), so the
+// flags travel with their rows. Split by concern: life cycle, buttons, the check of all values
+// and key moves here; ListControl_Rows.cpp the copy, the fill and the Apply document;
+// ListControl_Editing.cpp the in-place editors, the change marks and the lock events.
+
+#include "PandevControls/common/PageBase.h"
+
+#include "dataaccess/IZEBDataAccessCallback.h"
+#include "fdt/Fdt_dataType.h"
+
+#include "com/Date.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CommandArgs {
+class CXML_Parameter;
+class CXML_Parameters;
+}
+namespace dataaccess {
+class IZEBDataAccess;
+}
+namespace PandevDtm {
+class ParameterListManager;
+}
+namespace ui {
+class ComboBox;
+class FlexGrid;
+class Frame;
+class Image;
+class MonthView;
+class TextBox;
+} // namespace ui
+
+namespace PandevControls {
+
+class ListControl : public PageBase, public dataaccess::IZEBDataAccessCallback {
+public:
+    static constexpr const char* kProgId = "PandevControls.ListControl";
+    static constexpr int32_t kHelpContextId = 1650;
+
+    // Grid columns.
+    static constexpr int32_t kNameCol = 0;
+    static constexpr int32_t kTypeCol = 1;
+    static constexpr int32_t kPersistentCol = 2;
+    static constexpr int32_t kOpcCol = 3;
+    static constexpr int32_t kCommandsCol = 4;
+    static constexpr int32_t kSelectCol = 5;
+    static constexpr int32_t kValueCol = 6;
+    static constexpr int32_t kColumnCount = 7;
+
+    static constexpr int32_t kValidColor = 0xFFFFFF;
+    static constexpr int32_t kInvalidColor = 0x0000FF;
+
+    static constexpr int16_t kApplyCaptionText = 1071;
+    static constexpr int16_t kReadCaptionText = 1905;
+    static constexpr int16_t kReadStatusText = 1906;
+    static constexpr int16_t kWriteCaptionText = 1907;
+    static constexpr int16_t kWriteStatusText = 1908;
+    static constexpr int16_t kNothingToReadText = 1914;
+    static constexpr int16_t kAppliedText = 1935;
+    static constexpr int16_t kNotAppliedText = 1936;
+    static constexpr int16_t kInputErrorText = 1937;
+    static constexpr int16_t kApplyQuestionText = 2560;
+
+    static std::shared_ptr<ListControl> create();
+    std::string typeName() const override { return "ListControl"; }
+
+    bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
+    bool PrepareToRelease() override;
+
+    // The data access answers nothing yet.
+    bool Put(const std::string& parameterAccess, const std::string& invokeId) override;
+    std::string Get(const std::string& accessInformation) override;
+    void OnAccessFinished(const std::string& invokeId, bool result) override;
+    void OnAbort(const std::string& reference) override;
+    void OnError(long errorType, const std::string& description) override;
+    void DTMStatus(long status) override;
+    void OnGUIParameterChanged(const std::string& parameterAccess) override;
+
+    // Checks every editable value cell against its data type or code table, colours it white or
+    // red and answers whether all are valid.
+    bool ValidateAllValues();
+    // Moves the current cell by an arrow key's code (37 to 40) or Enter (13).
+    void MoveCellByKey(int16_t& key);
+    // The name under which the core knows the parameter of a displayed name.
+    static std::string CoreParameterName(const std::string& displayedName);
+    // Whether any value cell carries the change mark.
+    bool HasChangedValues();
+    // The REQUIRED variables document of the marked rows and of the rows whose boxes changed;
+    // "" when there is nothing to apply.
+    std::string ChangedVariablesDocument();
+    // Sets one row's box in column 2, 3 or 5.
+    void SetCheckCell(int32_t row, int32_t col, bool ticked);
+    bool isSelected(int32_t row);
+
+    std::shared_ptr<ui::Frame> Frame1;
+    std::shared_ptr<ui::FlexGrid> VariableTable;
+    std::shared_ptr<ui::TextBox> TextInput;
+    std::shared_ptr<ui::ComboBox> CodeTableInput;
+    std::shared_ptr<ui::MonthView> DateInput;
+    std::shared_ptr<ui::Image> CheckedImage;
+    std::shared_ptr<ui::Image> UncheckedImage;
+    std::shared_ptr<ui::Image> DisabledImage;
+
+protected:
+    void m_objPlinthDtm_LockDataSet(const std::string& userName) override;
+    void m_objPlinthDtm_UnlockDataSet(const std::string& userName) override;
+
+private:
+    // A row's flags; the row's RowData is its index.
+    struct RowRecord {
+        bool selected = false;
+        bool persistent = false;
+        bool persistentInitial = false;
+        bool opc = false;
+        bool opcInitial = false;
+    };
+
+    void build();
+    void connectHandlers();
+    void hideEditors();
+
+    // --- rows ---
+    void CopyParameterList();
+    void Showparameter();
+    std::string CommandsText(const std::string& coreName);
+    std::string CellValueText(const std::string& coreName);
+    com::Variant ValueText(const com::Variant& value, const std::string& coreName);
+    com::Variant ValueFromText(const com::Variant& text, const std::string& coreName);
+    RowRecord* record(int32_t row);
+    PandevDtm::ParameterListManager& parameterList() const;
+    std::shared_ptr<CommandArgs::CXML_Parameter> copyOf(const std::string& coreName) const;
+    bool validCell(const std::string& coreName, const std::string& text);
+
+    // --- editing ---
+    void HandleCellClick();
+    void ShowTextInput(bool show);
+    void ShowCodeTableInput(int16_t tableId);
+    void ShowDateInput();
+    // Flips the box of the current cell when the point lies on its picture.
+    void FlipCheckAtPoint(float x, float y);
+    void MarkIfChanged(const std::string& newText);
+    void RecolourValues();
+    void commitTextInput(bool& cancel);
+    void placeEditor(ui::Control& editor);
+
+    void ButtonControl_Apply();
+    void ButtonControl_OK();
+    void ButtonControl_Cancel();
+    void ButtonControl_Help();
+    void ButtonControl_Read();
+    void VariableTable_KeyDown(int16_t& keyCode, int16_t shift);
+    void VariableTable_KeyPress(int16_t& key);
+    void VariableTable_MouseUp(int16_t button, int16_t shift, float x, float y);
+    void VariableTable_LeaveCell();
+    void CodeTableInput_KeyPress(int16_t& key);
+    void CodeTableInput_KeyDown(int16_t& keyCode, int16_t shift);
+    void CodeTableInput_Validate(bool& cancel);
+    void closeCodeTableInput(int16_t& key);
+    void DateInput_KeyPress(int16_t& key);
+    void DateInput_KeyDown(int16_t& keyCode, int16_t shift);
+    void closeDateInput(int16_t& key);
+    void DateInput_DateClick(com::Date date);
+    void TextInput_KeyPress(int16_t& key);
+    void TextInput_LostFocus();
+    void TextInput_Validate(bool& cancel);
+
+    std::shared_ptr<dataaccess::IZEBDataAccess> m_objDataAccess;
+    std::string m_sConnectionId;
+    std::shared_ptr<CommandArgs::CXML_Parameters> m_objParameters;
+    std::vector<RowRecord> m_rows;
+    // The names of the parameters that are rows, in the core list's order.
+    std::vector<std::string> m_shownNames;
+    bool m_bPageReady = false;
+    bool m_bApplyFailed = false;
+    bool m_bClosing = false;
+    bool m_bOnline = false;
+    bool m_bSuppressCellEvents = false;
+    int16_t m_iLastCol = 0;
+    std::string m_strLastRowName;
+};
+
+} // namespace PandevControls

@@ -1,0 +1,419 @@
+// The rows: the page's copy of the parameter list, which parameters become rows, the grid fill
+// with its cell texts and boxes, and the variables document that Apply hands to the core.
+#include "PandevControls/ListControl/ListControl.h"
+
+#include "controls/common/ValueTexts.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/FunctionManager.h"
+#include "core/hart/HARTVersion.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/DtmVariable.h"
+#include "fdt/EnumeratorEntry.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+#include "models/CommandArgs/CXML_Commands.h"
+#include "models/CommandArgs/CXML_Parameter.h"
+#include "models/CommandArgs/CXML_Parameters.h"
+#include "plinth/UserMessageService.h"
+#include "services/PandevTables/Server.h"
+#include "services/PandevTables/TableEntry.h"
+#include "ui/ButtonControl.h"
+#include "ui/FlexGrid.h"
+#include "ui/Image.h"
+
+#include "com/Conversions.h"
+#include "com/Strings.h"
+#include "com/Error.h"
+#include "os/Debugger.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+namespace PandevControls {
+
+namespace {
+
+constexpr double kNoValue = -8888.11111111;
+constexpr std::array<std::string_view, 4> kNeverCopied = {"SI_UNITS", "COUNTRY_CODE", "JOIN_SHED_TIME",
+                                                          "CURRENT_TIME_OF_DAY"};
+constexpr std::array<int32_t, 7> kColumnWidths = {3000, 800, 500, 500, 800, 500, 6100};
+constexpr std::array<int16_t, 7> kHeaderTexts = {1929, 1930, 1931, 1932, 1933, 1938, 1934};
+
+bool IsHart7Command(int32_t number) {
+    switch (number) {
+    case 8: case 9: case 72: case 89: case 90: case 95: case 512: case 513:
+    case 768: case 769: case 771: case 772: case 773: case 774: case 778: case 779: return true;
+    default: return false;
+    }
+}
+
+bool IsWirelessCommand(int32_t number) { return number >= 768 && number <= 779 && IsHart7Command(number); }
+
+bool excludedFromHart7(std::string_view name) {
+    static constexpr std::array<std::string_view, 7> kNames = {
+        "KEY_VAL", "CMD_NUM_513", "TIME_SET_CODE", "CMD_NUM", "CMD_89_FLAG", "DATA_TIME_STAMP_SLOT0",
+        "EXT_FIELD_DEV_STATUS_CMD9"};
+    for (const auto excluded : kNames)
+        if (name == excluded)
+            return true;
+    for (const std::string_view prefix : {"DEV_VAR_STATUS_SLOT", "UNITS_CODE_SLOT", "DEV_VAR_CLASSIFICATION_SLOT"})
+        if (name.size() == prefix.size() + 1 && name.starts_with(prefix) && name.back() >= '0' && name.back() <= '7')
+            return true;
+    return false;
+}
+
+bool showsNoValueMarker(std::string_view name) {
+    if (name == "PV" || name == "SV" || name == "TV" || name == "QV")
+        return true;
+    return name.size() == 17 && name.starts_with("DEV_VAR_VAL_SLOT") && name.back() >= '0' && name.back() <= '7';
+}
+
+std::string hexOfBytes(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char pair[3];
+    for (const uint8_t byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+// The shown name of a device-variable slot: slot n is shown as n + 1.
+std::string DisplayedName(const std::string& coreName) {
+    for (const auto& [prefix, shown] : {std::pair<std::string_view, std::string_view>{"DEV_VAR_CODE_SLOT", "_CODE"},
+                                        {"DEV_VAR_VAL_SLOT", "_VALUE"}})
+        if (coreName.size() == prefix.size() + 1 && coreName.starts_with(prefix) && coreName.back() >= '0' &&
+            coreName.back() <= '7')
+            return "DEV_VAR_" + std::string(1, static_cast<char>(coreName.back() + 1)) + std::string(shown);
+    return coreName;
+}
+
+} // namespace
+
+PandevDtm::ParameterListManager& ListControl::parameterList() const {
+    return *com::required(com::required(m_objParameterManager, "ListControl", "No parameter manager")
+                              ->ParameterListManager(),
+                          "ListControl", "No parameter list");
+}
+
+std::shared_ptr<CommandArgs::CXML_Parameter> ListControl::copyOf(const std::string& coreName) const {
+    if (!m_objParameters)
+        return {};
+    const auto* found = m_objParameters->Parameter()->Find(coreName);
+    return found ? *found : nullptr;
+}
+
+std::string ListControl::CoreParameterName(const std::string& displayedName) {
+    for (const auto& [suffix, prefix] : {std::pair<std::string_view, std::string_view>{"_CODE", "DEV_VAR_CODE_SLOT"},
+                                         {"_VALUE", "DEV_VAR_VAL_SLOT"}}) {
+        const std::string_view name = displayedName;
+        if (name.size() == 9 + suffix.size() && name.starts_with("DEV_VAR_") && name.ends_with(suffix) &&
+            name[8] >= '1' && name[8] <= '8')
+            return std::string(prefix) + std::string(1, static_cast<char>(name[8] - 1));
+    }
+    return displayedName;
+}
+
+void ListControl::CopyParameterList() {
+    if (m_objParameters)
+        return;
+    m_objParameters = std::make_shared<CommandArgs::CXML_Parameters>();
+    m_shownNames.clear();
+    auto& list = parameterList();
+    const auto& core = *com::required(list.variables(), "ListControl", "No parameter list")->Parameter();
+    for (long i = 1; i <= core.Count(); ++i) {
+        const auto& p = core.Item(i);
+        const auto variable = com::required(p->DtmVariable(), "ListControl", "A parameter without a variable");
+        const std::string& name = core.KeyOf(i);
+        bool skipped = false;
+        for (const auto never : kNeverCopied)
+            skipped = skipped || name == never;
+        if (skipped)
+            continue;
+        auto copy = std::make_shared<CommandArgs::CXML_Parameter>();
+        const auto dataType = PandevDtm::GetVariableDataType(variable);
+        auto copied = PandevDtm::CreateVariable(variable->name(), dataType, PandevDtm::GetVariableValue(variable));
+        copied->setDescriptor(variable->descriptor());
+        if (const auto value = variable->Value()) {
+            copied->Value()->setReadAccess(value->readAccess());
+            copied->Value()->setWriteAccess(name != "EXTENDED_CMD_NUM" && value->writeAccess());
+        }
+        copy->DtmVariable(copied);
+        copy->Commands(p->Commands());
+        copy->Functions(p->Functions());
+        copy->dirty(p->dirty());
+        copy->id(p->id());
+        copy->internal(p->internal());
+        copy->opc(p->opc());
+        copy->persistent(p->persistent());
+        copy->size(p->size());
+        copy->tableCode(p->tableCode());
+        m_objParameters->Parameter()->Add(copy, name);
+        if (p->internal())
+            continue;
+        const auto& commands = *list.CommandsForVariableName(name);
+        for (long k = 1; k <= commands.Count(); ++k) {
+            const int32_t number = commands.Item(k)->commandNumber();
+            const auto version = list.GetInstanceofHARTVersion()->GetVersion();
+            bool qualifies = false;
+            if (version == PandevDtm::HART5 || version == PandevDtm::HART6)
+                qualifies = name != "DEVICE_PROFILE" && name != "PVT_LBL_DIST_CODE" && !IsHart7Command(number);
+            else
+                qualifies = !excludedFromHart7(name) &&
+                            (version == PandevDtm::HART7Wireless || !IsWirelessCommand(number));
+            if (qualifies) {
+                m_shownNames.push_back(name);
+                break;
+            }
+        }
+    }
+}
+
+void ListControl::Showparameter() {
+    auto& grid = *VariableTable;
+    auto& bar = *buttonBar();
+    grid.setVisible(false);
+    const auto failure = com::trap([&] {
+        grid.setCols(kColumnCount);
+        std::vector<std::string> names = m_shownNames;
+        if (names.empty())
+            return;
+        // Character-code order, as the original's sort of the names.
+        std::sort(names.begin(), names.end());
+        std::vector<std::shared_ptr<CommandArgs::CXML_Parameter>> rows;
+        std::vector<std::string> rowNames;
+        for (const auto& name : names)
+            if (auto copy = copyOf(name)) {
+                rows.push_back(std::move(copy));
+                rowNames.push_back(name);
+            }
+        grid.setRows(static_cast<int32_t>(rows.size()) + 1);
+        grid.setFixedRows(1);
+        grid.setFixedCols(0);
+        for (int32_t c = 0; c < kColumnCount; ++c)
+            grid.setTextMatrix(0, c, text(kHeaderTexts[c]));
+        m_rows.assign(rows.size() + 1, RowRecord{});
+        for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
+            const auto& p = rows[r - 1];
+            const std::string& name = rowNames[r - 1];
+            grid.setRowData(r, r);
+            m_rows[r].persistent = m_rows[r].persistentInitial = p->persistent();
+            m_rows[r].opc = m_rows[r].opcInitial = p->opc();
+            grid.setRow(r);
+            grid.setCol(kNameCol);
+            grid.setText(DisplayedName(name));
+            grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
+            grid.setTextMatrix(r, kTypeCol, controls::DataTypeName(p->DtmVariable()));
+            SetCheckCell(r, kPersistentCol, p->persistent());
+            SetCheckCell(r, kOpcCol, p->opc());
+            grid.setCol(kCommandsCol);
+            grid.setText(CommandsText(name));
+            grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
+            grid.setCol(kSelectCol);
+            grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
+            SetCheckCell(r, kSelectCol, false);
+            grid.setCol(kValueCol);
+            grid.setText(CellValueText(name));
+            grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
+        }
+        for (int32_t c = 0; c < kColumnCount; ++c)
+            grid.setColWidth(c, kColumnWidths[c]);
+        grid.setRow(1);
+        grid.setCol(kNameCol);
+        os::Debugger::output(std::string("ListControl --> Showparameter --> m_bDataSetIsLocked  -->") +
+                             (m_bDataSetIsLocked ? "True" : "False"));
+        os::Debugger::output("ListControl --> Showparameter --> userLevel  -->" + std::to_string(userLevel()));
+        if (userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer && !m_bDataSetIsLocked) {
+            bar.EnableApply();
+            bar.EnableOK();
+            bar.EnableRead();
+            if (!m_objParameterManager->IsSILMode())
+                bar.EnableWrite();
+        } else {
+            bar.DisableApply();
+            bar.DisableOK();
+            bar.DisableWrite();
+        }
+    });
+    grid.setVisible(true);
+    if (failure)
+        os::Debugger::output("ListControl --> Showparameter --> Error " + failure->description());
+}
+
+std::string ListControl::CommandsText(const std::string& coreName) {
+    std::string shown;
+    const auto& commands = *parameterList().CommandsForVariableName(coreName);
+    for (long i = 1; i <= commands.Count(); ++i) {
+        auto& command = *commands.Item(i);
+        // The core's own command object: the filled-in extension stays.
+        if (command.commandExtension().empty())
+            command.commandExtension("0");
+        shown += std::to_string(command.commandNumber());
+        if (com::Val(command.commandExtension()) != 0)
+            shown += "-" + command.commandExtension();
+        if (i < commands.Count())
+            shown += ", ";
+    }
+    return shown;
+}
+
+std::string ListControl::CellValueText(const std::string& coreName) {
+    const auto copy = copyOf(coreName);
+    const com::Variant value = PandevDtm::GetVariableValue(copy->DtmVariable());
+    if (copy->tableCode() != 0)
+        return com::CStr(ValueText(value, coreName));
+    if (value.type() == com::VarType::Bytes)
+        return hexOfBytes(value.bytes());
+    const auto type = parameterList().GetTypeByName(coreName);
+    if (type == fdt::fdt_float && value.isNumber()) {
+        const double number = com::CDbl(value);
+        if (showsNoValueMarker(coreName) && number == kNoValue)
+            return "-/-";
+        return com::Format(number, "###0.00");
+    }
+    std::string shown = com::CStr(value);
+    if (coreName == "JOIN_RETRY_TIMER" || coreName == "NETWORK_SEARCH_TIMER")
+        shown = com::Trim(shown.substr(0, 8));
+    return shown;
+}
+
+com::Variant ListControl::ValueText(const com::Variant& value, const std::string& coreName) {
+    com::Variant result = value;
+    com::trap([&] {
+        const auto parameter = parameterList().GetParameterByName(coreName);
+        if (parameter && parameter->tableCode() != 0)
+            result = com::Variant(m_objTableServer->GetText(parameter->tableCode(), com::CLng(value)));
+    });
+    return result;
+}
+
+com::Variant ListControl::ValueFromText(const com::Variant& textValue, const std::string& coreName) {
+    com::Variant result = textValue;
+    com::trap([&] {
+        const auto parameter = parameterList().GetParameterByName(coreName);
+        if (!parameter || parameter->tableCode() == 0)
+            return;
+        const auto table = m_objTableServer->GetTable(parameter->tableCode());
+        if (!table)
+            return;
+        const std::string wanted = com::CStr(textValue);
+        for (long i = 1; i <= table->Count(); ++i)
+            if (table->Item(i)->Text() == wanted) {
+                result = com::Variant(table->Item(i)->ID());
+                return;
+            }
+    });
+    return result;
+}
+
+ListControl::RowRecord* ListControl::record(int32_t row) {
+    if (row < 1 || row >= VariableTable->rows())
+        return nullptr;
+    const int32_t index = VariableTable->rowData(row);
+    if (index < 1 || index >= static_cast<int32_t>(m_rows.size()))
+        return nullptr;
+    return &m_rows[index];
+}
+
+bool ListControl::isSelected(int32_t row) {
+    const auto* flags = record(row);
+    return flags && flags->selected;
+}
+
+void ListControl::SetCheckCell(int32_t row, int32_t col, bool ticked) {
+    if (col != kPersistentCol && col != kOpcCol && col != kSelectCol)
+        return;
+    auto* flags = record(row);
+    if (!flags)
+        return;
+    auto& grid = *VariableTable;
+    grid.setRow(row);
+    grid.setCol(col);
+    grid.setCellPictureAlignment(ui::FlexGrid::kAlignCenterCenter);
+    grid.setCellPicture(ticked ? CheckedImage->picture() : UncheckedImage->picture());
+    auto& bar = *buttonBar();
+    if (col == kPersistentCol) {
+        flags->persistent = ticked;
+        return;
+    }
+    if (col == kOpcCol) {
+        flags->opc = ticked;
+        return;
+    }
+    flags->selected = ticked;
+    bool all = true;
+    bool none = true;
+    for (int32_t r = 1; r < grid.rows(); ++r) {
+        all = all && isSelected(r);
+        none = none && !isSelected(r);
+    }
+    if (!m_objParameterManager->IsSILMode())
+        bar.EnableWrite();
+    if (ticked) {
+        bar.EnableRead();
+        if (all)
+            bar.DisableWrite();
+    } else if (none) {
+        bar.DisableRead();
+        bar.DisableWrite();
+    }
+}
+
+std::string ListControl::ChangedVariablesDocument() {
+    auto& grid = *VariableTable;
+    std::string xmlText;
+    grid.setVisible(false);
+    const bool wasSuppressed = m_bSuppressCellEvents;
+    m_bSuppressCellEvents = true;
+    const auto failure = com::trap([&] {
+        auto document = std::make_shared<fdt::VariablesDocument>();
+        document->setNodeId("REQUIRED");
+        auto& list = parameterList();
+        for (int32_t r = 1; r < grid.rows(); ++r) {
+            grid.setRow(r);
+            grid.setCol(kValueCol);
+            const bool changed = grid.cellFontUnderline();
+            const auto* flags = record(r);
+            auto entries = std::make_shared<fdt::EnumeratorEntryList>();
+            const auto flagEntry = [&](bool ticked, const std::string& name) {
+                auto entry = std::make_shared<fdt::EnumeratorEntry>();
+                entry->setName(name);
+                entry->setIndex(ticked ? 1 : 0);
+                entries->Add(entry);
+            };
+            if (flags && flags->opc != flags->opcInitial)
+                flagEntry(flags->opc, "OPC");
+            if (flags && flags->persistent != flags->persistentInitial)
+                flagEntry(flags->persistent, "PERSISTENT");
+            if (!changed && entries->Count() == 0)
+                continue;
+            const std::string name = CoreParameterName(grid.textMatrix(r, kNameCol));
+            const auto type = list.GetTypeByName(name);
+            // An unmarked cell shows a rounded text ("###0.00"): apply the data set's own value.
+            const com::Variant value = changed ? ValueFromText(com::Variant(grid.textMatrix(r, kValueCol)), name)
+                                               : list.GetValueByName(name);
+            auto variable = PandevDtm::CreateVariable(name, type, value);
+            if (entries->Count() > 0)
+                variable->setStatusInformation(entries);
+            document->DtmVariables()->Add(variable);
+        }
+        if (document->DtmVariables()->Count() == 0)
+            return;
+        fdt::VariablesConverter converter;
+        if (!converter.Write(document, xmlText) && m_objUserMessageService)
+            m_objUserMessageService->ShowError(converter.errorString(), "");
+    });
+    grid.setVisible(true);
+    m_bSuppressCellEvents = wasSuppressed;
+    if (failure) {
+        xmlText.clear();
+        if (m_objUserMessageService)
+            m_objUserMessageService->ShowError(failure->description(), "");
+    }
+    return xmlText;
+}
+
+} // namespace PandevControls

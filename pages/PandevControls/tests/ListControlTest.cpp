@@ -1,0 +1,350 @@
+// The parameter list page through the stand-in frame: its rows, the typed values through their
+// data types' filters, the change marks, the check of all values, Apply into the data set, the
+// lock events and the release with changed cells.
+#include "PageSession.h"
+
+#include "PandevControls/ListControl/ListControl.h"
+#include "core/device/ParameterListManager.h"
+#include "models/CommandArgs/CXML_Parameter.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "core/parameters/ParameterManager.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+#include "ui/ButtonControl.h"
+#include "ui/Colors.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/FlexGrid.h"
+#include "ui/MonthView.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
+
+#include "com/Conversions.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace PandevControls::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kPlanningEngineer = 4;
+
+class ListControlTest : public PageTest {
+protected:
+    ListControlTest() {
+        engineer.kernel()->UserMessageService()->SetResponder([this](const plinth::UserMessage& message) {
+            messages.push_back(message.text);
+            return answer;
+        });
+    }
+    // The page on the data set, in which a unit code and a device-variable code show as plain
+    // numbers; with the device behind it only when asked.
+    bool openPage(bool connected = false) {
+        if (connected)
+            engineer.connect({});
+        auto& list = *engineer.parameters()->ParameterListManager();
+        list.GetParameterByName("PV_UNITS")->tableCode(0);
+        list.GetParameterByName("DEV_VAR_CODE_SLOT0")->tableCode(0);
+        page = engineer.open<ListControl>(ListControl::kProgId);
+        return page != nullptr;
+    }
+    ui::FlexGrid& grid() { return *page->VariableTable; }
+    int32_t rowOf(const std::string& shown) {
+        for (int32_t r = 1; r < grid().rows(); ++r)
+            if (grid().textMatrix(r, ListControl::kNameCol) == shown)
+                return r;
+        return -1;
+    }
+    // The first editable row without a code table whose value has the data type's name.
+    int32_t rowOfType(const std::string& type) {
+        for (int32_t r = 1; r < grid().rows(); ++r) {
+            grid().setRow(r);
+            grid().setCol(ListControl::kValueCol);
+            const auto parameter = engineer.parameters()->ParameterListManager()->GetParameterByName(
+                ListControl::CoreParameterName(grid().textMatrix(r, ListControl::kNameCol)));
+            if (grid().textMatrix(r, ListControl::kTypeCol) == type && grid().cellForeColor() != ui::kColorGrayText &&
+                parameter && parameter->tableCode() == 0)
+                return r;
+        }
+        return -1;
+    }
+    std::string value(int32_t row) { return grid().textMatrix(row, ListControl::kValueCol); }
+    bool marked(int32_t row) {
+        grid().setRow(row);
+        grid().setCol(ListControl::kValueCol);
+        return grid().cellFontUnderline();
+    }
+    // Enter on the value cell opens the editor; the text typed in it and Enter commit it.
+    void edit(int32_t row, const std::string& typed) {
+        grid().setRow(row);
+        grid().setCol(ListControl::kValueCol);
+        int16_t enter = 13;
+        grid().KeyPress.raise(enter);
+        ASSERT_TRUE(page->TextInput->visible()) << grid().textMatrix(row, 0);
+        page->TextInput->setText(typed);
+        ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
+    }
+    bool enabled(ui::ButtonControl::Button which) { return page->buttonBar()->button(which)->enabled(); }
+    void press(ui::ButtonControl::Button which) { ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(which))); }
+
+    // Before the session, whose end releases the page and may ask.
+    std::vector<std::string> messages;
+    long answer = plinth::UserMessage::kNo;
+    fs::path project = testenv::folder().path() / "project";
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession engineer{project, "Ann", kPlanningEngineer, locks};
+    std::shared_ptr<ListControl> page;
+};
+
+TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    ASSERT_GT(grid().rows(), 2);
+    for (int32_t r = 2; r < grid().rows(); ++r)
+        EXPECT_LT(ListControl::CoreParameterName(grid().textMatrix(r - 1, 0)),
+                  ListControl::CoreParameterName(grid().textMatrix(r, 0)));
+    EXPECT_EQ(grid().textMatrix(0, ListControl::kValueCol), "T1934");
+    const int32_t tag = rowOf("TAG");
+    ASSERT_GT(tag, 0);
+    EXPECT_EQ(value(tag), "SIM-7");
+    for (const char* never : {"SI_UNITS", "KEY_VAL", "COUNTRY_CODE", "CURRENT_TIME_OF_DAY"})
+        EXPECT_EQ(rowOf(never), -1) << never;
+    const int32_t lower = rowOf("LOWER_RANGE_VALUE");
+    ASSERT_GT(lower, 0);
+    EXPECT_EQ(grid().textMatrix(lower, ListControl::kTypeCol), "float");
+    EXPECT_EQ(value(lower),
+              com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), "###0.00"));
+    EXPECT_EQ(grid().textMatrix(lower, ListControl::kCommandsCol), "15, 35");
+    for (const auto button : {ui::ButtonControl::Button::Apply, ui::ButtonControl::Button::OK,
+                              ui::ButtonControl::Button::Read, ui::ButtonControl::Button::Write})
+        EXPECT_TRUE(enabled(button));
+    for (int32_t r = 1; r < grid().rows(); ++r)
+        EXPECT_FALSE(page->isSelected(r));
+    press(ui::ButtonControl::Button::Read);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1914") << "nothing ticked, nothing to read";
+}
+
+TEST_F(ListControlTest, TypedValuesPassTheirDataTypesFilter) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    struct Case {
+        const char* type;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"byte", "300", "255"},         {"byte", "-5", "0"},          {"byte", "2.5", "2"},
+        {"byte", "3.5", "4"},           {"unsigned", "4294967296", "4294967295"},
+        {"float", "1e39", "3.402823e+38"}, {"packedAscii", "ab{c", "ABC"},
+    };
+    for (const auto& c : cases) {
+        const int32_t row = rowOfType(c.type);
+        if (row < 0) {
+            ADD_FAILURE() << "no editable row of type " << c.type;
+            continue;
+        }
+        edit(row, c.typed);
+        EXPECT_EQ(value(row), c.shown) << c.type << " " << c.typed;
+        const std::string core = com::CStr(engineer.parameters()->ParameterListManager()->GetValueByName(
+            ListControl::CoreParameterName(grid().textMatrix(row, ListControl::kNameCol))));
+        EXPECT_EQ(marked(row), c.shown != core) << c.type << " " << c.typed;
+    }
+}
+
+TEST_F(ListControlTest, ARejectedEntryBringsTheOldTextBackAndTheCoresValueIsUnmarked) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOfType("byte");
+    ASSERT_GT(row, 0);
+    const std::string old = value(row);
+    edit(row, "abc");
+    EXPECT_EQ(value(row), old);
+    EXPECT_FALSE(marked(row));
+    EXPECT_EQ(messages, std::vector<std::string>{"T1937"});
+
+    edit(row, "7");
+    ASSERT_TRUE(marked(row) || old == "7");
+    edit(row, old);
+    EXPECT_FALSE(marked(row)) << "the core's own value typed back";
+}
+
+TEST_F(ListControlTest, ARowWithoutWriteAccessOpensNoEditor) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t pv = rowOf("PV");
+    ASSERT_GT(pv, 0);
+    grid().setRow(pv);
+    grid().setCol(ListControl::kValueCol);
+    EXPECT_EQ(grid().cellForeColor(), ui::kColorGrayText);
+    int16_t enter = 13;
+    grid().KeyPress.raise(enter);
+    EXPECT_FALSE(page->TextInput->visible());
+}
+
+TEST_F(ListControlTest, ApplyWritesMarkedCellsAndTheCoresOwnValueForABoxOnlyChange) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t lower = rowOf("LOWER_RANGE_VALUE");
+    const int32_t upper = rowOf("UPPER_RANGE_VALUE");
+    ASSERT_GT(lower, 0);
+    ASSERT_GT(upper, 0);
+    engineer.set("UPPER_RANGE_VALUE", com::Variant(2.567));
+    // The row still shows its filled text; only its persistent box changes.
+    page->SetCheckCell(upper, ListControl::kPersistentCol,
+                       !engineer.parameters()->ParameterListManager()->GetParameterByName("UPPER_RANGE_VALUE")->persistent());
+    edit(lower, "1.25");
+    ASSERT_TRUE(marked(lower));
+    press(ui::ButtonControl::Button::Apply);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1935");
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), 1.25);
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("UPPER_RANGE_VALUE")), 2.567)
+        << "an unmarked cell applies the data set's value, not its two-decimal text";
+}
+
+TEST_F(ListControlTest, TheCheckOfAllValuesColoursEachEditableCell) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOfType("byte");
+    ASSERT_GT(row, 0);
+    const auto backColor = [&] {
+        grid().setRow(row);
+        grid().setCol(ListControl::kValueCol);
+        return grid().cellBackColor();
+    };
+    for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
+             {"256", false}, {"-1", false}, {"255", true}, {"0", true}, {"12.5", true}}) {
+        grid().setTextMatrix(row, ListControl::kValueCol, text);
+        EXPECT_EQ(page->ValidateAllValues(), valid) << text;
+        EXPECT_EQ(backColor(), valid ? ListControl::kValidColor : ListControl::kInvalidColor) << text;
+    }
+    const int32_t pv = rowOf("PV");
+    grid().setTextMatrix(pv, ListControl::kValueCol, "not a number");
+    EXPECT_TRUE(page->ValidateAllValues()) << "a grey row is not checked";
+}
+
+TEST_F(ListControlTest, ArrowKeysMoveTheCellAcrossRowEnds) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t last = grid().cols() - 1;
+    struct Case {
+        int32_t row, col;
+        int16_t key;
+        int32_t wantRow, wantCol;
+    };
+    const int32_t lastRow = grid().rows() - 1;
+    for (const auto& c : {Case{2, last, 39, 3, 1}, Case{lastRow, last, 39, lastRow, last}, Case{1, 1, 37, 1, 1},
+                          Case{2, 1, 37, 1, last}, Case{1, 3, 38, 1, 3}, Case{1, 3, 40, 2, 3}}) {
+        grid().setRow(c.row);
+        grid().setCol(c.col);
+        ASSERT_TRUE(ui::UserInput::key(grid(), c.key));
+        EXPECT_EQ(grid().row(), c.wantRow) << c.key << " from " << c.row << "," << c.col;
+        EXPECT_EQ(grid().col(), c.wantCol) << c.key << " from " << c.row << "," << c.col;
+    }
+    grid().setRow(1);
+    grid().setCol(1);
+    ASSERT_TRUE(ui::UserInput::type(grid(), "%"));
+    EXPECT_EQ(grid().col(), 1) << "a typed % is no arrow";
+}
+
+TEST_F(ListControlTest, LockEventsSwitchApplyAndTheStatusLine) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    engineer.kernel()->LockDataSet.raise("User2");
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1311 User2");
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::OK));
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::Apply));
+    engineer.kernel()->UnlockDataSet.raise("User2");
+    EXPECT_TRUE(enabled(ui::ButtonControl::Button::Apply));
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::OK));
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+}
+
+TEST_F(ListControlTest, ARefusedReleaseKeepsThePageAndItsConnection) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOfType("byte");
+    ASSERT_GT(row, 0);
+    edit(row, "9");
+    ASSERT_TRUE(page->HasChangedValues() || value(row) == com::CStr(engineer.parameters()->GetParameterValue(
+                                                               ListControl::CoreParameterName(grid().textMatrix(row, 0)))));
+    edit(row, "9");
+    grid().setTextMatrix(row, ListControl::kValueCol, "300");
+    answer = plinth::UserMessage::kYes;
+    EXPECT_FALSE(page->PrepareToRelease());
+    EXPECT_EQ(messages.front(), "T2560");
+    EXPECT_EQ(messages.back(), "T1936");
+    EXPECT_TRUE(engineer.frame->Page(engineer.invokeId));
+
+    answer = plinth::UserMessage::kNo;
+    EXPECT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+}
+
+TEST_F(ListControlTest, TheReadWriteBoxFlipsOnlyOnItsPictureWhileOnline) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    // A release of the left button on the box of the row, beside its picture by dx twips.
+    const auto clickBox = [&](int32_t row, float dx) {
+        grid().setRow(row);
+        grid().setCol(ListControl::kSelectCol);
+        const float cx = static_cast<float>(grid().cellLeft() + grid().cellWidth() / 2);
+        const float cy = static_cast<float>(grid().cellTop() + grid().cellHeight() / 2);
+        ASSERT_TRUE(ui::UserInput::mouseUp(grid(), ui::UserInput::kLeftButton, 0, cx + dx, cy));
+    };
+    const int32_t tag = rowOf("TAG");
+    clickBox(tag, 200);
+    EXPECT_FALSE(page->isSelected(tag)) << "beside the picture";
+    clickBox(tag, 0);
+    EXPECT_TRUE(page->isSelected(tag));
+    EXPECT_TRUE(enabled(ui::ButtonControl::Button::Read));
+
+    // The flags travel with their rows: the selection stays with TAG after a sort by value.
+    grid().setCol(ListControl::kValueCol);
+    grid().setSort(ui::FlexGrid::kSortStringAscending);
+    ASSERT_NE(rowOf("TAG"), tag);
+    EXPECT_TRUE(page->isSelected(rowOf("TAG")));
+    clickBox(rowOf("TAG"), 0);
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::Read)) << "no row selected";
+    EXPECT_FALSE(enabled(ui::ButtonControl::Button::Write));
+}
+
+TEST_F(ListControlTest, ACodeTableRowIsEditedThroughItsListOnly) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOf("PV_RANGE_UNITS_CODE");
+    ASSERT_GT(row, 0);
+    grid().setRow(row);
+    grid().setCol(ListControl::kValueCol);
+    int16_t enter = 13;
+    grid().KeyPress.raise(enter);
+    ASSERT_TRUE(page->CodeTableInput->visible());
+    EXPECT_FALSE(page->TextInput->visible());
+    ASSERT_GT(page->CodeTableInput->listCount(), 1);
+    ASSERT_TRUE(ui::UserInput::type(*page->CodeTableInput, "x"));
+    EXPECT_EQ(page->CodeTableInput->text(), value(row)) << "nothing is typed into the list";
+    const std::string other = page->CodeTableInput->list(1);
+    page->CodeTableInput->setText(other);
+    ASSERT_TRUE(ui::UserInput::type(*page->CodeTableInput, "\r"));
+    EXPECT_FALSE(page->CodeTableInput->visible());
+    EXPECT_EQ(grid().row(), row + 1) << "Enter moves on";
+    EXPECT_EQ(value(row), other);
+    EXPECT_TRUE(marked(row));
+    EXPECT_TRUE(page->ValidateAllValues());
+}
+
+TEST_F(ListControlTest, DateKeysCloseTheCalendarAndKeepTheCellsText) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOf("DATE");
+    ASSERT_GT(row, 0);
+    for (const std::string& shown : {value(row), std::string("no date")}) {
+        for (const int16_t key : {int16_t{13}, int16_t{38}, int16_t{40}}) {
+            grid().setTextMatrix(row, ListControl::kValueCol, shown);
+            grid().setRow(row);
+            grid().setCol(ListControl::kValueCol);
+            int16_t enter = 13;
+            grid().KeyPress.raise(enter);
+            ASSERT_TRUE(page->DateInput->visible());
+            if (key == 13)
+                ASSERT_TRUE(ui::UserInput::type(*page->DateInput, "\r"));
+            else
+                ASSERT_TRUE(ui::UserInput::key(*page->DateInput, key));
+            EXPECT_FALSE(page->DateInput->visible()) << shown << " " << key;
+            EXPECT_EQ(value(row), shown) << key;
+        }
+    }
+}
+
+} // namespace
+} // namespace PandevControls::testing
