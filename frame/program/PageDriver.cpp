@@ -163,7 +163,7 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     if (step.kind == "press") {
         const auto button = barButton(*m_page, step.text);
         if (!button) {
-            error = "the page's button bar shows no button " + step.text;
+            error = "the page's button bar has no button " + step.text;
             return false;
         }
         ui::UserInput::click(*button);
