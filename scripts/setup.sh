@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages, and only what is missing.
 set -euo pipefail
+# clang builds the tests (it compiles this code about twice as fast as g++ under the sanitizers;
+# libclang-rt-dev holds its sanitizer runtimes) and lld links them.
 # python3 runs the check that the HART common tables files still match their reference data, and
 # the check that every #include stays within its target's dependencies.
-packages=(g++ cmake ninja-build libxml2-dev googletest libgtest-dev libbenchmark-dev libcli11-dev python3)
+packages=(g++ clang libclang-rt-dev lld cmake ninja-build libxml2-dev googletest libgtest-dev libbenchmark-dev libcli11-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
