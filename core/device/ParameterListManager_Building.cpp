@@ -12,6 +12,29 @@ namespace PandevDtm {
 
 namespace {
 
+// A parameter as a definition makes it, before its variable and carriers are given to it; both
+// kinds of definition (the shared one and the one read from the files) name the same fields.
+template <class Definition>
+std::shared_ptr<CommandArgs::CXML_Parameter> newParameter(const Definition& definition) {
+    auto parameter = std::make_shared<CommandArgs::CXML_Parameter>();
+    parameter->dirty(false);
+    parameter->internal(definition.internal);
+    parameter->size(definition.size);
+    return parameter;
+}
+
+// What a definition says of a parameter and its variable beyond the carriers.
+template <class Definition, class Variable, class Value>
+void describe(CommandArgs::CXML_Parameter& parameter, Variable& variable, Value& value, const Definition& definition) {
+    parameter.id(definition.id);
+    parameter.opc(definition.opc);
+    parameter.persistent(definition.persistent);
+    parameter.tableCode(definition.tableCode);
+    value.setReadAccess(definition.readAccess);
+    value.setWriteAccess(definition.writeAccess);
+    variable.setDescriptor(definition.descriptor);
+}
+
 std::shared_ptr<CommandArgs::CXML_Commands> commandEntry(int16_t number, const std::string& extension,
                                                          int32_t commandType) {
     auto entry = std::make_shared<CommandArgs::CXML_Commands>();
@@ -72,22 +95,12 @@ void ParameterListManager::adopt(std::shared_ptr<const ParameterListDefinition> 
 }
 
 ParameterListManager::Parameter ParameterListManager::instanceOf(const ParameterListDefinition::Variable& definition) {
-    auto parameter = std::make_shared<CommandArgs::CXML_Parameter>();
-    parameter->dirty(false);
-    parameter->internal(definition.internal);
-    parameter->size(definition.size);
+    auto parameter = newParameter(definition);
     auto variable = CreateVariable(definition.name, definition.dataType);
     parameter->DtmVariable(variable);
     parameter->Functions(definition.functions);
     parameter->Commands(definition.commands);
-    parameter->id(definition.id);
-    parameter->opc(definition.opc);
-    parameter->persistent(definition.persistent);
-    parameter->tableCode(definition.tableCode);
-    auto& value = required(variable->Value());
-    value.setReadAccess(definition.readAccess);
-    value.setWriteAccess(definition.writeAccess);
-    variable->setDescriptor(definition.descriptor);
+    describe(*parameter, *variable, required(variable->Value()), definition);
     return parameter;
 }
 
@@ -105,10 +118,7 @@ ParameterListManager::CommandsCollection ParameterListManager::ownCommands(const
 
 ParameterListManager::Parameter ParameterListManager::XVariable(const VariableDefinition& definition) {
     started(kManagerPrefix, "XVariable");
-    auto parameter = std::make_shared<CommandArgs::CXML_Parameter>();
-    parameter->dirty(false);
-    parameter->internal(definition.internal);
-    parameter->size(definition.size);
+    auto parameter = newParameter(definition);
 
     auto variable = CreateVariable(definition.name, definition.dataType);
     parameter->DtmVariable(variable);
@@ -129,14 +139,7 @@ ParameterListManager::Parameter ParameterListManager::XVariable(const VariableDe
             commands.Add(commandEntry(number, extension, definition.commandType), key);
     }
 
-    parameter->id(definition.id);
-    parameter->opc(definition.opc);
-    parameter->persistent(definition.persistent);
-    parameter->tableCode(definition.tableCode);
-    auto& value = required(variable->Value());
-    value.setReadAccess(definition.readAccess);
-    value.setWriteAccess(definition.writeAccess);
-    variable->setDescriptor(definition.descriptor);
+    describe(*parameter, *variable, required(variable->Value()), definition);
     ended(kManagerPrefix, "XVariable");
     return parameter;
 }
