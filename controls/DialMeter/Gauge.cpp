@@ -63,6 +63,7 @@ void Gauge::connectHandlers() {
     auto& c = m_connections;
     c.push_back(Resize.connect(detail::guarded(weak, "Gauge", "Resize", [](Gauge& g) { g.UserControl_Resize(); })));
     c.push_back(Paint.connect(detail::guarded(weak, "Gauge", "Paint", [](Gauge& g) { g.DrawGauge(); })));
+    c.push_back(Show.connect(detail::guarded(weak, "Gauge", "Show", [](Gauge& g) { g.DrawGauge(); })));
     c.push_back(MouseDown.connect(detail::guarded(
         weak, "Gauge", "MouseDown",
         [](Gauge& g, int16_t b, int16_t s, float x, float y) { g.UserControl_MouseDown(b, s, x, y); })));
