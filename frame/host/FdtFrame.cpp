@@ -85,13 +85,13 @@ std::shared_ptr<fdt::StringData> textOf(const fdt::DtmParameterDocument& documen
 
 FdtFrame::FdtFrame(std::filesystem::path projectFolder, UserInformation user, std::ostream& out,
                    std::shared_ptr<plinth::DataSetLockTable> locks)
-    : user_(std::move(user)), store_(std::move(projectFolder)), out_(out), locks_(std::move(locks)) {}
+    : m_user(std::move(user)), m_store(std::move(projectFolder)), m_out(out), m_locks(std::move(locks)) {}
 
 FdtFrame::~FdtFrame() {
     // DTMs still open are released in FDT order; what they did not save is not stored here.
-    while (!instances_.empty()) {
-        const std::string systemTag = instances_.begin()->first;
-        const auto dtm = instances_.begin()->second.dtm;
+    while (!m_instances.empty()) {
+        const std::string systemTag = m_instances.begin()->first;
+        const auto dtm = m_instances.begin()->second.dtm;
         com::resumeNext([&] { closePagesOf(systemTag); });
         com::resumeNext([&] { release(systemTag, dtm); });
         forget(systemTag, dtm);
@@ -99,45 +99,45 @@ FdtFrame::~FdtFrame() {
 }
 
 void FdtFrame::notice(std::string line) {
-    out_ << line << '\n';
-    notices_.push_back(std::move(line));
+    m_out << line << '\n';
+    m_notices.push_back(std::move(line));
 }
 
 FdtFrame::Instance& FdtFrame::instance(const std::string& systemTag) {
-    auto it = instances_.find(systemTag);
-    if (it == instances_.end())
+    auto it = m_instances.find(systemTag);
+    if (it == m_instances.end())
         com::raise(com::err::InvalidProcedureCall, kSource, "No DTM is open for [" + systemTag + "]");
     return it->second;
 }
 
 FdtFrame::Instance* FdtFrame::stillOpen(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm) {
-    auto it = instances_.find(systemTag);
-    return it != instances_.end() && it->second.dtm == dtm ? &it->second : nullptr;
+    auto it = m_instances.find(systemTag);
+    return it != m_instances.end() && it->second.dtm == dtm ? &it->second : nullptr;
 }
 
 bool FdtFrame::forget(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm) {
-    auto it = instances_.find(systemTag);
-    if (it == instances_.end() || it->second.dtm != dtm)
+    auto it = m_instances.find(systemTag);
+    if (it == m_instances.end() || it->second.dtm != dtm)
         return false;
     const auto client = it->second.client;
-    instances_.erase(it);
-    locks_->Leave(client);
+    m_instances.erase(it);
+    m_locks->Leave(client);
     return true;
 }
 
 std::shared_ptr<com::Object> FdtFrame::Dtm(const std::string& systemTag) const {
-    auto it = instances_.find(systemTag);
-    return it == instances_.end() ? nullptr : it->second.dtm;
+    auto it = m_instances.find(systemTag);
+    return it == m_instances.end() ? nullptr : it->second.dtm;
 }
 
 // --- DTM instances ---
 
 std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const std::string& systemTag,
                                                const std::string& deviceType) {
-    if (instances_.count(systemTag))
+    if (m_instances.count(systemTag))
         com::raise(com::err::InvalidProcedureCall, kSource, "A DTM is open for [" + systemTag + "] already");
     std::string storedProgId;
-    const auto bag = store_.load(systemTag, &storedProgId);
+    const auto bag = m_store.load(systemTag, &storedProgId);
     if (bag && !storedProgId.empty() && storedProgId != progId)
         com::raise(com::err::InvalidProcedureCall, kSource,
                    "[" + systemTag + "] was saved by " + storedProgId + ", not by " + progId);
@@ -145,8 +145,8 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
     auto object = com::ClassRegistry::instance().create(progId);
     auto dtm = asDtm(object);
     Instance entry{progId, object, 0, false, false};
-    entry.client = locks_->Join(systemTag, user_.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
-    instances_.emplace(systemTag, entry);
+    entry.client = m_locks->Join(systemTag, m_user.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
+    m_instances.emplace(systemTag, entry);
     const auto failure = com::trap([&] {
         auto self = std::static_pointer_cast<FdtFrame>(shared_from_this());
         if (!dtm->Environment(systemTag, self))
@@ -159,7 +159,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
         } else if (!dtm->InitNew(deviceType.empty() ? firstDeviceType(object) : deviceType)) {
             com::raise(com::err::InvalidProcedureCall, kSource, "InitNew refused for [" + systemTag + "]");
         }
-        dtm->Config(user_.document());
+        dtm->Config(m_user.document());
     });
     if (failure) {
         com::resumeNext([&] { dtm->PrepareToRelease(); });
@@ -196,7 +196,7 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
         com::raise(com::err::TypeMismatch, kSource, progId + " cannot be saved");
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
-    store_.save(systemTag, progId, bag);
+    m_store.save(systemTag, progId, bag);
 }
 
 bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
@@ -334,12 +334,12 @@ std::optional<int32_t> FdtFrame::CompareOnline(const std::string& systemTag) {
 }
 
 std::optional<bool> FdtFrame::finished(const std::string& invokeId) const {
-    const auto it = finished_.find(invokeId);
-    return it == finished_.end() ? std::nullopt : std::optional<bool>(it->second);
+    const auto it = m_finished.find(invokeId);
+    return it == m_finished.end() ? std::nullopt : std::optional<bool>(it->second);
 }
 
 void FdtFrame::noteFinished(const std::string& invokeId, bool success) {
-    finished_[invokeId] = success;
+    m_finished[invokeId] = success;
 }
 
 // --- container ---
@@ -349,15 +349,15 @@ std::string FdtFrame::GetXmlSchemaPath() {
 }
 
 bool FdtFrame::LockDataSet(const std::string& systemTag) {
-    auto it = instances_.find(systemTag);
-    return it != instances_.end() && locks_->Lock(it->second.client);
+    auto it = m_instances.find(systemTag);
+    return it != m_instances.end() && m_locks->Lock(it->second.client);
 }
 
 bool FdtFrame::UnlockDataSet(const std::string& systemTag) {
-    auto it = instances_.find(systemTag);
-    if (it == instances_.end())
+    auto it = m_instances.find(systemTag);
+    if (it == m_instances.end())
         return false;
-    locks_->Unlock(it->second.client);
+    m_locks->Unlock(it->second.client);
     return true;
 }
 
@@ -374,7 +374,7 @@ void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& e
 }
 
 std::string FdtFrame::UserDialog(const std::string& systemTag, const std::string& userMessage) {
-    userDialogs_.push_back(userMessage);
+    m_userDialogs.push_back(userMessage);
     notice("Dialog [" + systemTag + "]: " + userMessage);
     return "OK";
 }
@@ -412,28 +412,28 @@ void FdtFrame::OnInvokedFunctionFinished(const std::string& invokeId, bool succe
 }
 
 void FdtFrame::OnPreparedToReleaseCommunication(const std::string& systemTag) {
-    auto it = instances_.find(systemTag);
-    if (it != instances_.end())
+    auto it = m_instances.find(systemTag);
+    if (it != m_instances.end())
         it->second.preparedToRelease = true;
     notice("Prepared to release communication [" + systemTag + "]");
 }
 
 void FdtFrame::OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) {
     notice("Data set changed [" + systemTag + "]");
-    auto it = instances_.find(systemTag);
-    if (it != instances_.end())
-        locks_->TellParameterChanged(it->second.client, parameterDocument);
+    auto it = m_instances.find(systemTag);
+    if (it != m_instances.end())
+        m_locks->TellParameterChanged(it->second.client, parameterDocument);
 }
 
 // --- bulk data ---
 
 std::string FdtFrame::GetProjectRelatedPath(const std::string&) {
-    os::createFolderChain(store_.projectFolder());
-    return store_.projectFolder().string();
+    os::createFolderChain(m_store.projectFolder());
+    return m_store.projectFolder().string();
 }
 
 std::string FdtFrame::GetInstanceRelatedPath(const std::string& systemTag) {
-    const auto folder = store_.projectFolder() / InstanceStore::encode(systemTag);
+    const auto folder = m_store.projectFolder() / InstanceStore::encode(systemTag);
     os::createFolderChain(folder);
     return folder.string();
 }
@@ -454,9 +454,9 @@ void FdtFrame::OnWriteResponse(const std::string& invokeId, const std::string& i
 
 long FdtFrame::OnUserMessage(const plinth::UserMessage& message) {
     long answer = plinth::UserMessageService::DefaultAnswer(message.buttons);
-    if (message.kind == plinth::UserMessage::Kind::Question && !answers_.empty()) {
-        answer = answers_.front();
-        answers_.pop_front();
+    if (message.kind == plinth::UserMessage::Kind::Question && !m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
     }
     std::string line = "Message [" + message.caption + "]: " + message.text;
     if (message.kind == plinth::UserMessage::Kind::Question)
@@ -472,7 +472,7 @@ bool FdtFrame::AuditTrailBegin(const std::string&) {
 }
 
 void FdtFrame::AuditTrailWrite(const std::string& systemTag, const std::string& document) {
-    auditTrail_.push_back(document);
+    m_auditTrail.push_back(document);
     notice("Audit trail [" + systemTag + "]: " + document);
 }
 

@@ -63,9 +63,9 @@ public:
              std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>());
     ~FdtFrame() override;
 
-    const UserInformation& user() const { return user_; }
-    const std::filesystem::path& projectFolder() const { return store_.projectFolder(); }
-    const InstanceStore& store() const { return store_; }
+    const UserInformation& user() const { return m_user; }
+    const std::filesystem::path& projectFolder() const { return m_store.projectFolder(); }
+    const InstanceStore& store() const { return m_store; }
 
     // Creates the DTM of the ProgID for the tag, calls Environment, loads its persisted
     // property bag (or calls InitNew with the device type when the project has none: without
@@ -110,9 +110,9 @@ public:
     std::optional<bool> finished(const std::string& invokeId) const;
 
     // Every notice the DTMs sent, as printed.
-    const std::vector<std::string>& notices() const { return notices_; }
+    const std::vector<std::string>& notices() const { return m_notices; }
     // The audit-trail documents written so far.
-    const std::vector<std::string>& auditTrail() const { return auditTrail_; }
+    const std::vector<std::string>& auditTrail() const { return m_auditTrail; }
 
     // --- IFdtContainer ---
     std::string GetXmlSchemaPath() override;
@@ -132,7 +132,7 @@ public:
     // --- IFdtDialog: the message is recorded and printed as a notice; the user answers "OK" ---
     std::string UserDialog(const std::string& systemTag, const std::string& userMessage) override;
     // Every user-message document a DTM asked the frame to show.
-    const std::vector<std::string>& userDialogs() const { return userDialogs_; }
+    const std::vector<std::string>& userDialogs() const { return m_userDialogs; }
 
     // --- IFdtBulkData: the project folder, and one folder per instance inside it ---
     std::string GetProjectRelatedPath(const std::string& systemTag) override;
@@ -167,7 +167,7 @@ public:
     //     answer was given for it ---
     long OnUserMessage(const plinth::UserMessage& message) override;
     // The answer (a message box button, ui::MessageBox::kYes ...) to the next question, once.
-    void answerNextQuestion(long answer) { answers_.push_back(answer); }
+    void answerNextQuestion(long answer) { m_answers.push_back(answer); }
 
     // --- AuditTrailSink ---
     bool AuditTrailBegin(const std::string& systemTag) override;
@@ -215,21 +215,21 @@ private:
         std::shared_ptr<com::Object> page;
     };
 
-    UserInformation user_;
-    InstanceStore store_;
-    std::ostream& out_;
-    std::shared_ptr<plinth::DataSetLockTable> locks_;
-    std::map<std::string, Instance> instances_;
-    std::vector<std::string> notices_;
-    std::vector<std::string> userDialogs_;
-    std::vector<std::string> auditTrail_;
+    UserInformation m_user;
+    InstanceStore m_store;
+    std::ostream& m_out;
+    std::shared_ptr<plinth::DataSetLockTable> m_locks;
+    std::map<std::string, Instance> m_instances;
+    std::vector<std::string> m_notices;
+    std::vector<std::string> m_userDialogs;
+    std::vector<std::string> m_auditTrail;
     // The online actions' reports by invoke id, and the last invoke id the frame gave out.
-    std::map<std::string, bool> finished_;
-    long lastInvokeId_ = 0;
+    std::map<std::string, bool> m_finished;
+    long m_lastInvokeId = 0;
     // The open pages by invoke id, and what the release of each closed one answered.
-    std::map<std::string, PageEntry> pages_;
-    std::map<std::string, bool> closedPages_;
-    std::deque<long> answers_;
+    std::map<std::string, PageEntry> m_pages;
+    std::map<std::string, bool> m_closedPages;
+    std::deque<long> m_answers;
 };
 
 } // namespace frame

@@ -27,7 +27,7 @@ std::string functionCallOf(long functionId) {
 
 } // namespace
 
-std::string FdtFrame::nextInvokeId() { return "F" + std::to_string(++lastInvokeId_); }
+std::string FdtFrame::nextInvokeId() { return "F" + std::to_string(++m_lastInvokeId); }
 
 std::string FdtFrame::OpenPage(const std::string& systemTag, long functionId) {
     const std::string functionCall = functionCallOf(functionId);
@@ -57,13 +57,13 @@ std::string FdtFrame::openPage(const std::string& systemTag, const std::string& 
         return {};
     }
     const std::string invokeId = nextInvokeId();
-    pages_.emplace(invokeId, PageEntry{systemTag, progId, object});
+    m_pages.emplace(invokeId, PageEntry{systemTag, progId, object});
     bool initialised = false;
     const auto failure = com::trap([&] { initialised = control->Init(invokeId, functionCall, dtm); });
     if (failure || !initialised) {
         notice("Error [" + systemTag + "]: the page " + progId + " did not open" +
                (failure ? ": " + failure->description() : std::string()));
-        pages_.erase(invokeId);
+        m_pages.erase(invokeId);
         // What the page took before it failed (the data-set lock) goes back with its release.
         com::trap([&] { control->PrepareToRelease(); });
         return {};
@@ -73,22 +73,22 @@ std::string FdtFrame::openPage(const std::string& systemTag, const std::string& 
 }
 
 std::shared_ptr<com::Object> FdtFrame::Page(const std::string& invokeId) const {
-    const auto it = pages_.find(invokeId);
-    return it == pages_.end() ? nullptr : it->second.page;
+    const auto it = m_pages.find(invokeId);
+    return it == m_pages.end() ? nullptr : it->second.page;
 }
 
 bool FdtFrame::ClosePage(const std::string& invokeId) {
-    const auto it = pages_.find(invokeId);
-    if (it == pages_.end())
+    const auto it = m_pages.find(invokeId);
+    if (it == m_pages.end())
         return false;
     // Taken out first: the release may ask for the close of this very page once more.
     const PageEntry entry = it->second;
-    pages_.erase(it);
+    m_pages.erase(it);
     bool released = false;
     const auto failure = com::trap([&] {
         released = std::dynamic_pointer_cast<fdt::IDtmActiveXControl>(entry.page)->PrepareToRelease();
     });
-    closedPages_[invokeId] = !failure && released;
+    m_closedPages[invokeId] = !failure && released;
     if (failure || !released) {
         notice("Error [" + entry.systemTag + "]: the page " + entry.progId + " refused its release" +
                (failure ? ": " + failure->description() : std::string()) + "; it is dropped");
@@ -99,19 +99,19 @@ bool FdtFrame::ClosePage(const std::string& invokeId) {
 }
 
 std::optional<bool> FdtFrame::pageClosed(const std::string& invokeId) const {
-    const auto it = closedPages_.find(invokeId);
-    return it == closedPages_.end() ? std::nullopt : std::optional<bool>(it->second);
+    const auto it = m_closedPages.find(invokeId);
+    return it == m_closedPages.end() ? std::nullopt : std::optional<bool>(it->second);
 }
 
 bool FdtFrame::closePagesOf(const std::string& systemTag) {
     std::vector<std::string> invokeIds;
-    for (const auto& [invokeId, entry] : pages_)
+    for (const auto& [invokeId, entry] : m_pages)
         if (entry.systemTag == systemTag)
             invokeIds.push_back(invokeId);
     bool released = true;
     // A release may have closed a later page already; ClosePage then finds nothing to do.
     for (const auto& invokeId : invokeIds)
-        released = (!pages_.count(invokeId) || ClosePage(invokeId)) && released;
+        released = (!m_pages.count(invokeId) || ClosePage(invokeId)) && released;
     return released;
 }
 
@@ -119,7 +119,7 @@ bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std
     notice("Open function [" + systemTag + "]: " + functionCall);
     std::shared_ptr<fdt::FunctionCall> call;
     fdt::FunctionCallConverter converter;
-    if (!instances_.count(systemTag) || !converter.Read(functionCall, call)) {
+    if (!m_instances.count(systemTag) || !converter.Read(functionCall, call)) {
         notice("Error [" + systemTag + "]: no page for the function call " + functionCall);
         return false;
     }
@@ -127,7 +127,7 @@ bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std
 }
 
 bool FdtFrame::CloseActiveXControlRequest(const std::string& invokeId) {
-    if (!pages_.count(invokeId))
+    if (!m_pages.count(invokeId))
         return false;
     // The page asks from inside one of its handlers: it is released once that call returned.
     std::weak_ptr<FdtFrame> weak = std::static_pointer_cast<FdtFrame>(shared_from_this());
