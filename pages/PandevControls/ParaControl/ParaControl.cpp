@@ -174,9 +174,11 @@ bool ParaControl::PrepareToRelease() {
     beginRelease();
     closeHelp();
     disableControls();
-    // A protected device takes no write, also not the form's offer to keep unapplied changes.
-    if (!m_bWriteProtected)
-        conControl->PrepareToRelease();
+    // A protected device takes no write, also not through the form's offer to keep unapplied
+    // changes: a form closed by Cancel makes none.
+    if (m_bWriteProtected)
+        conControl->setCloseKind(CloseKind::Cancel);
+    conControl->PrepareToRelease();
     cmdControl->PrepareToRelease();
     releaseButtons();
     controlReleased();
