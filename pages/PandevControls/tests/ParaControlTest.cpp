@@ -152,6 +152,14 @@ TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBa
     EXPECT_EQ(page->buttonBar()->statusText(), "OK");
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(editable(*page));
+
+    // Squawk asks nothing and leaves editing as it is.
+    before = engineer.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdSquawk));
+    EXPECT_TRUE(editable(*page));
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{72});
+    EXPECT_EQ(questions.size(), 2u);
 }
 
 // The read-back's success alone does not report the pair as done; the range command's end alone
