@@ -24,6 +24,7 @@
 #include "os/Debugger.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace PandevControls {
 
@@ -312,7 +313,7 @@ void ParaControl::ButtonControl_Upload() {
     m_objParameterManager->Upload("", m_objInvokeIdGenerator->NewInvokeId());
 }
 
-bool ParaControl::sendCommand(int16_t number, int32_t confirmationId, const std::string& variables) {
+std::string ParaControl::commandFrame(int16_t number, int32_t confirmationId) {
     const std::string frame = m_objParameterManager->CommandGenerator()->GenericCommandFrameDocument(
         number, "0", PandevCommand::fdt_only, false, 0, false, true, confirmationId);
     if (frame.empty()) {
@@ -320,33 +321,41 @@ bool ParaControl::sendCommand(int16_t number, int32_t confirmationId, const std:
         const std::string line = "HART command " + std::to_string(number) + " failed";
         buttonBar()->StatusText(line);
         cmdControl->AddStatusLine(line);
-        return false;
     }
+    return frame;
+}
+
+bool ParaControl::sendCommand(int16_t number, int32_t confirmationId, const std::string& variables) {
+    const std::string frame = commandFrame(number, confirmationId);
+    if (frame.empty())
+        return false;
     m_objParameterManager->SendGenericCommand(frame, variables.empty() ? PandevDtm::EmptyVariablesDocument() : variables,
                                               "");
     return true;
 }
 
-void ParaControl::runDeviceCommand(int16_t question, int16_t title, std::initializer_list<int16_t> commands,
-                                   const std::string& variables, bool clearStatus) {
+void ParaControl::runDeviceCommand(int16_t question, int16_t title, std::initializer_list<int16_t> commands) {
     if (m_bWriteProtected)
         return;
     if (m_objUserMessageService->Question(text(question), text(title), kYesNo) != kYes)
         return;
     DisableEditing();
     buttonBar()->Busy(true);
-    if (clearStatus)
-        buttonBar()->StatusText("");
+    buttonBar()->StatusText("");
     m_bRangeCommandFailed = false;
     // The frames are built before anything is sent, so a pair never goes out half.
+    std::vector<std::string> frames;
     std::size_t i = 0;
     for (const int16_t number : commands) {
         const bool last = ++i == commands.size();
-        if (!sendCommand(number, last ? kLastCommandId : kRangeCommandId, last ? variables : std::string())) {
+        frames.push_back(commandFrame(number, last ? kLastCommandId : kRangeCommandId));
+        if (frames.back().empty()) {
             endCommand(false);
             return;
         }
     }
+    for (const auto& frame : frames)
+        m_objParameterManager->SendGenericCommand(frame, PandevDtm::EmptyVariablesDocument(), "");
 }
 
 void ParaControl::endCommand(bool succeeded) {

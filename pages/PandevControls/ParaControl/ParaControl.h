@@ -67,12 +67,14 @@ private:
     // Validates and checks the form; the changed values for the device, or nothing when the
     // values went into the data set, nothing changed, or the form was refused. Whether to close.
     bool writeForm(bool applyToDataSet, bool& accepted);
+    // The frame of one HART command; empty, and the failure named on the status line, when the
+    // device type lacks it.
+    std::string commandFrame(int16_t number, int32_t confirmationId);
     // Sends one HART command; false (and nothing sent) when the device type lacks it.
     bool sendCommand(int16_t number, int32_t confirmationId, const std::string& variables);
     // Asks the question, and on Yes turns editing off and sends the commands in order; a
     // command the device type lacks ends the action as failed.
-    void runDeviceCommand(int16_t question, int16_t title, std::initializer_list<int16_t> commands,
-                          const std::string& variables = {}, bool clearStatus = true);
+    void runDeviceCommand(int16_t question, int16_t title, std::initializer_list<int16_t> commands);
     void endCommand(bool succeeded);
 
     void ButtonControl_Apply();
