@@ -146,6 +146,8 @@ private:
     Reply fixLoopCurrent(std::span<const uint8_t> request);
     Reply selfTest(std::span<const uint8_t> request);
     Reply resetDevice(std::span<const uint8_t> request);
+    Reply controlEeprom(std::span<const uint8_t> request);
+    Reply squawk(std::span<const uint8_t> request);
     Reply writeUnits(std::span<const uint8_t> request);
     Reply trimLoopCurrentZero(std::span<const uint8_t> request);
     Reply trimLoopCurrentGain(std::span<const uint8_t> request);

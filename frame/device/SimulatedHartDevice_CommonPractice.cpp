@@ -110,6 +110,19 @@ SimulatedHartDevice::Reply SimulatedHartDevice::resetDevice(Bytes) {
     return {};
 }
 
+// 0 burns the shadow RAM into the EEPROM, 1 restores it; the simulation keeps one copy, so
+// either only echoes the code.
+SimulatedHartDevice::Reply SimulatedHartDevice::controlEeprom(Bytes request) {
+    if (request[0] > 1)
+        return {kInvalidSelection, {}};
+    return {0, {request[0]}};
+}
+
+// The device would make itself noticed on site; on the line it only answers.
+SimulatedHartDevice::Reply SimulatedHartDevice::squawk(Bytes) {
+    return {};
+}
+
 SimulatedHartDevice::Reply SimulatedHartDevice::writeUnits(Bytes request) {
     for (HartDeviceVariable& v : m_profile.variables)
         if (v.code == m_profile.dynamicVariables[0])

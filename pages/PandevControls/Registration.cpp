@@ -2,6 +2,7 @@
 
 #include "PandevControls/AboutControl/AboutControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
+#include "PandevControls/ParaControl/ParaControl.h"
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
@@ -13,6 +14,7 @@ namespace PandevControls {
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
     registry.add(ConfiControl::kProgId, "", [] { return ConfiControl::create(); });
+    registry.add(ParaControl::kProgId, "", [] { return ParaControl::create(); });
     registry.add(DevCommStatistics::kProgId, "", [] { return DevCommStatistics::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });

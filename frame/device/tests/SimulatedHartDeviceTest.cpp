@@ -200,6 +200,26 @@ TEST_F(SimulatedHartDeviceTest, EachRevisionAnswersItsOwnCommandSet) {
     }
 }
 
+// Command 39 takes 0 (burn) or 1 (restore) and echoes it; squawk (72) is a revision 7 command.
+TEST_F(SimulatedHartDeviceTest, EepromControlAndSquawk) {
+    struct Case {
+        uint8_t code;
+        uint8_t status;
+        Bytes data;
+    };
+    for (const Case& c : {Case{0, 0, {0}}, Case{1, 0, {1}}, Case{2, 2, {}}}) {
+        SCOPED_TRACE(int(c.code));
+        const Answer answer = ask(39, {c.code});
+        EXPECT_EQ(answer.firstStatus, c.status);
+        EXPECT_EQ(answer.data, c.data);
+    }
+    EXPECT_EQ(ask(72).firstStatus, 0);
+    SimulatedHartDevice revision6(profileOfRevision(6));
+    const auto bytes = revision6.answer(longRequest(kDefaultAddress, 72, {}));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(readAnswer(*bytes).firstStatus, 64);
+}
+
 TEST_F(SimulatedHartDeviceTest, FramesForAnotherAddressOrGarbledGetNoAnswer) {
     struct Case {
         const char* name;

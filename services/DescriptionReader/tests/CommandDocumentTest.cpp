@@ -124,9 +124,9 @@ TEST_F(CommandDocumentTest, StandardCommandsComeFromTheDefaultDefinitionsFirst) 
                      "RECORD ONE { FIELDS = {V,0,0,HL}; READREQUEST = 1, 0; }\n"));
     ASSERT_TRUE(root);
     // The standard numbers the default file holds, in the standard order; 1 is no standard number.
-    const Names expected = {"0-0",  "2-0",  "3-0",  "12-0", "13-0",  "14-0",  "15-0", "16-0", "17-0",
-                            "18-0", "19-0", "20-0", "22-0", "34-0",  "35-0",  "38-0", "40-0", "41-0", "42-0",
-                            "44-0", "47-0", "48-0", "49-0", "130-0", "130-1", "1-0"};
+    const Names expected = {"0-0",  "2-0",  "3-0",  "12-0", "13-0", "14-0", "15-0",  "16-0",  "17-0", "18-0",
+                            "19-0", "20-0", "22-0", "34-0", "35-0", "36-0", "37-0",  "38-0",  "39-0", "40-0",
+                            "41-0", "42-0", "44-0", "47-0", "48-0", "49-0", "130-0", "130-1", "1-0"};
     EXPECT_EQ(keysOf(root->HARTCommand()), expected);
     EXPECT_EQ(command(*root, 3, "0")->commandComment(), "Read Dynamic Variables And Loop Current");
     // A parameter of the default file keeps its definition against an object of the same name.

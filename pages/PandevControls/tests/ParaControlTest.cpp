@@ -1,0 +1,249 @@
+// The online parameterization page in front of the simulated device: the device write on Apply
+// and its end, the device commands and their questions, the lock held by another client, and
+// the layout by HART revision.
+#include "PageSession.h"
+
+#include "PandevControls/CmdControl/CmdControl.h"
+#include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/ParaControl/ParaControl.h"
+#include "core/parameters/ParameterManager.h"
+#include "frame/device/HartFrame.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfile.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+#include "ui/ButtonControl.h"
+#include "ui/CommandButton.h"
+#include "ui/ComboBox.h"
+#include "ui/Frame.h"
+#include "ui/Label.h"
+#include "ui/OptionButton.h"
+#include "ui/TabDialog.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
+
+#include "com/Conversions.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace PandevControls::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Button = ui::ButtonControl::Button;
+
+constexpr long kPlanningEngineer = 4;
+
+int commandOf(const frame::ParentChannel::Record& record) {
+    const auto frame = frame::HartFrame::read(record.wire, frame::HartFrame::kMasterToDevice);
+    return frame ? frame->command : -1;
+}
+
+class ParaControlTest : public PageTest {
+protected:
+    static void settle() { testenv::loop().sleep(1000); }
+    std::shared_ptr<ParaControl> open(PageSession& session) { return session.open<ParaControl>(ParaControl::kProgId); }
+    static bool enabled(const ParaControl& page, Button which) { return page.buttonBar()->button(which)->enabled(); }
+    static void press(const ParaControl& page, Button which) {
+        ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
+    }
+    // The commands that reached the device from the record's entry on.
+    static std::vector<int> commandsSince(const PageSession& session, size_t first) {
+        std::vector<int> commands;
+        const auto& record = session.channel->record();
+        for (size_t i = first; i < record.size(); ++i)
+            if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+                commands.push_back(commandOf(record[i]));
+        return commands;
+    }
+    // Answers every question with the answer and keeps the questions' texts.
+    void answer(long reply) {
+        engineer.kernel()->UserMessageService()->SetResponder([this, reply](const plinth::UserMessage& message) {
+            questions.push_back(message.text);
+            return reply;
+        });
+    }
+    static bool editable(const ParaControl& page) {
+        return enabled(page, Button::Apply) && enabled(page, Button::OK) && !page.conControl->txtTag->locked() &&
+               page.cmdControl->cmdApplyReset->enabled() && page.cmdControl->cmdApplyLowerLimit->enabled();
+    }
+    static bool readOnly(const ParaControl& page) {
+        return !enabled(page, Button::Apply) && !enabled(page, Button::OK) && page.conControl->txtTag->locked() &&
+               !page.cmdControl->cmdApplyReset->enabled() && !page.cmdControl->cmdApplyEEPROM->enabled();
+    }
+
+    fs::path project = testenv::folder().path() / "project";
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession engineer{project, "Ann", kPlanningEngineer, locks};
+    std::vector<std::string> questions;
+};
+
+// The values reach the data set only once the device took them; with nothing changed Apply sends
+// nothing and OK still closes.
+TEST_F(ParaControlTest, ApplyWritesTheChangedValuesAndStoresThemWhenTheDeviceTookThem) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    ASSERT_TRUE(editable(*page));
+    EXPECT_EQ(page->SSTab1->tab(), 1);
+    EXPECT_TRUE(page->buttonBar()->button(Button::Upload)->visible());
+    settle();
+    size_t before = engineer.channel->record().size();
+    page->conControl->txtMessage->setText("NEW MESSAGE");
+    press(*page, Button::Apply);
+    EXPECT_TRUE(readOnly(*page));
+    EXPECT_TRUE(page->buttonBar()->busy());
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE")
+        << "not before the device took it";
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{17, 38}));
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_TRUE(editable(*page));
+
+    before = engineer.channel->record().size();
+    press(*page, Button::Apply);
+    press(*page, Button::OK);
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{});
+    EXPECT_FALSE(engineer.frame->Page(engineer.invokeId)) << "OK closes";
+}
+
+// A refused write leaves the data set as it was.
+TEST_F(ParaControlTest, ARefusedWriteStoresNothing) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    page->conControl->txtMessage->setText("NEW MESSAGE");
+    press(*page, Button::Apply);
+    int32_t action = ParaControl::kLoadConfigId;
+    bool result = false;
+    engineer.parameters()->SequenceFinished.raise(action, result);
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_TRUE(editable(*page));
+}
+
+TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBack) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    page->SSTab1->setTab(0);
+    answer(plinth::UserMessage::kNo);
+    size_t before = engineer.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdControl->cmdApplyLowerLimit));
+    settle();
+    EXPECT_EQ(questions, std::vector<std::string>{"T1301"});
+    EXPECT_EQ(engineer.channel->record().size(), before);
+    EXPECT_TRUE(editable(*page));
+
+    answer(plinth::UserMessage::kYes);
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdControl->cmdApplyLowerLimit));
+    EXPECT_TRUE(readOnly(*page));
+    EXPECT_TRUE(page->buttonBar()->busy());
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{37, 15}));
+    EXPECT_EQ(page->buttonBar()->statusText(), "OK");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_TRUE(editable(*page));
+
+    // Squawk asks nothing and leaves editing as it is.
+    before = engineer.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdSquawk));
+    EXPECT_TRUE(editable(*page));
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{72});
+    EXPECT_EQ(questions.size(), 2u);
+}
+
+// The read-back's success alone does not report the pair as done; the range command's end alone
+// changes nothing.
+TEST_F(ParaControlTest, APairShowsOkOnlyWhenBothCommandsSucceeded) {
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    const auto finish = [&](int32_t id, bool result) {
+        engineer.parameters()->UserDefinedCommandFinished.raise(id, result);
+    };
+    page->buttonBar()->Busy(true);
+    finish(ParaControl::kRangeCommandId, false);
+    EXPECT_TRUE(page->buttonBar()->busy());
+    finish(ParaControl::kLastCommandId, true);
+    EXPECT_NE(page->buttonBar()->statusText(), "OK");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    finish(ParaControl::kRangeCommandId, true);
+    finish(ParaControl::kLastCommandId, true);
+    EXPECT_EQ(page->buttonBar()->statusText(), "OK");
+}
+
+TEST_F(ParaControlTest, TheEepromTabFollowsTheFlagsAndARestoreSendsCode1) {
+    engineer.connect({});
+    struct Case {
+        int flags;
+        const char* label;
+    };
+    for (const Case c : {Case{0, "T1149"}, Case{1, "T1149"}, Case{2, "T1138"}, Case{3, "T1138"}}) {
+        engineer.set("FLAGS", com::Variant(static_cast<int16_t>(c.flags)));
+        const auto page = open(engineer);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->cmdControl->Label6->caption(), c.label) << c.flags;
+        ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    }
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    std::vector<bool> burns;
+    const auto connection = page->cmdControl->BurnEEPROM.connect([&](bool& burn) { burns.push_back(burn); });
+    answer(plinth::UserMessage::kYes);
+    page->SSTab1->setTab(0);
+    page->cmdControl->optShadowRAM->setValue(true);
+    const size_t before = engineer.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->cmdControl->cmdApplyEEPROM));
+    settle();
+    EXPECT_EQ(burns, std::vector<bool>{false});
+    EXPECT_EQ(questions, std::vector<std::string>{"T1309"});
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{39});
+    EXPECT_EQ(page->buttonBar()->statusText(), "OK");
+}
+
+// Opened while another client holds the data set: read-only with the lock text, and going
+// offline does not open it.
+TEST_F(ParaControlTest, AnotherClientsLockKeepsThePageReadOnly) {
+    PageSession user2{project, "user2", kPlanningEngineer, locks};
+    ASSERT_TRUE(user2.open<ParaControl>(ParaControl::kProgId));
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    EXPECT_TRUE(readOnly(*page));
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1311user2");
+    bool online = false;
+    engineer.parameters()->GoingOnline.raise(online);
+    EXPECT_TRUE(readOnly(*page));
+}
+
+TEST_F(ParaControlTest, AHart6DeviceHasNoSquawkAndTheBarBelowTheForm) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 6;
+    engineer.connect(profile);
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->FrHART7Features->visible());
+    EXPECT_EQ(page->buttonBar()->top(), page->conControl->height() + 400);
+    EXPECT_EQ(page->buttonBar()->height(), 945);
+}
+
+TEST_F(ParaControlTest, EventsAfterTheReleaseBeganChangeNothing) {
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    const auto kernel = engineer.kernel();
+    ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    kernel->LockDataSet.raise("user2");
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+}
+
+} // namespace
+} // namespace PandevControls::testing
