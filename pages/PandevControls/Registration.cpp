@@ -6,6 +6,7 @@
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
 #include "PandevControls/ListControl/ListControl.h"
+#include "PandevControls/ObserveControl/ObserveControl.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
@@ -17,6 +18,7 @@ void registerClasses(com::ClassRegistry& registry) {
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
     registry.add(ListControl::kProgId, "", [] { return ListControl::create(); });
+    registry.add(ObserveControl::kProgId, "", [] { return ObserveControl::create(); });
     registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 
