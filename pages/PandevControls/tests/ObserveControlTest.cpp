@@ -44,7 +44,7 @@ TEST_F(ObserveControlTest, TheObservationShowsTheDynamicVariablesTheGaugeAndTheS
     EXPECT_FLOAT_EQ(page->gaugePV->ZoneEnd(1), 830);
     EXPECT_FLOAT_EQ(page->gaugePV->ScaleValueMax(), 24);
 
-    testenv::loop().sleep(3000);
+    testenv::loop().sleep(250);
     EXPECT_EQ(page->checkCyclical->value(), ui::CheckBox::kChecked) << page->txtStatus->text();
     EXPECT_EQ(page->txtPVValue->text(), "50.00");
     EXPECT_EQ(page->txtPVUnits->text(), "%");
