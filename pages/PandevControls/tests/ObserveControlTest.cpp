@@ -134,5 +134,24 @@ TEST_F(ObserveControlTest, SlotCodesMustBePlainDecimalsUpTo255) {
     }
 }
 
+TEST_F(ObserveControlTest, AChosenCodeIsRefusedOnlyWhenAnotherRowHoldsTheWholeCode) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    auto& grid = *page->FlexGridDevVarDet;
+    grid.setRow(2);
+    grid.setCol(1);
+    grid.setTextMatrix(2, 1, "246  (Primary Variable)");
+    grid.setTextMatrix(3, 1, "12");
+    grid.setTextMatrix(4, 1, "150");
+    // Code 1 is a prefix of 12 and 150, yet no row holds it.
+    page->CmbDeviceVariableCode->setText("1");
+    grid.LeaveCell.raise();
+    EXPECT_EQ(grid.textMatrix(2, 1), "1");
+    page->CmbDeviceVariableCode->setText("150");
+    grid.LeaveCell.raise();
+    EXPECT_EQ(grid.textMatrix(2, 1), "1");
+    EXPECT_FALSE(page->CmbDeviceVariableCode->visible());
+}
+
 } // namespace
 } // namespace PandevControls::testing
