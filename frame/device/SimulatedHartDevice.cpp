@@ -109,6 +109,7 @@ std::optional<HartBytes> SimulatedHartDevice::answer(std::span<const uint8_t> re
     if (plan.silent)
         return std::nullopt;
     ++m_requestsReceived;
+    ++m_requestsSeen;
     m_master = masterOf(*frame);
     auto answer = respond(*frame, plan);
     if (answer)

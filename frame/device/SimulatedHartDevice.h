@@ -58,6 +58,13 @@ public:
 
     // The device's memory: writes change it; a test may change values and status between requests.
     SimulatedHartProfile& profile() { return m_profile; }
+    // How often command 3 has been answered.
+    int64_t dynamicReads() const { return m_dynamicReads; }
+    // How many requests addressed to the device have come.
+    int64_t requestsSeen() const { return m_requestsSeen; }
+    // From now on the PV rises by the step before each command 3 answer and wraps around at the
+    // upper range value, so a watching page sees it move; 0 keeps it still.
+    void setPrimaryRamp(float step) { m_primaryRamp = step; }
     const SimulatedHartProfile& profile() const { return m_profile; }
 
     void addFault(const HartFault& fault) { m_faults.add(fault); }
@@ -181,6 +188,9 @@ private:
     // Revision 7: command 48's bytes as a master last confirmed them.
     HartBytes m_confirmedStatus;
     std::optional<float> m_fixedCurrent;
+    int64_t m_dynamicReads = 0;
+    int64_t m_requestsSeen = 0;
+    float m_primaryRamp = 0;
     // The master of the request being answered.
     int m_master = 1;
     bool m_resetAfterAnswer = false;

@@ -65,6 +65,17 @@ SimulatedHartDevice::Reply SimulatedHartDevice::readLoopCurrent(Bytes) {
 
 // The loop current and as many dynamic variables as are mapped.
 SimulatedHartDevice::Reply SimulatedHartDevice::readDynamicVariables(Bytes) {
+    ++m_dynamicReads;
+    if (m_primaryRamp != 0 && m_profile.dynamicVariables[0] != SimulatedHartProfile::kNotMapped) {
+        const float span = m_profile.upperRange - m_profile.lowerRange;
+        for (HartDeviceVariable& v : m_profile.variables) {
+            if (v.code != m_profile.dynamicVariables[0])
+                continue;
+            v.value += m_primaryRamp;
+            if (span > 0 && v.value > m_profile.upperRange)
+                v.value -= span;
+        }
+    }
     Reply reply;
     HartEncoding::putFloat(reply.data, loopCurrent());
     for (int i = 0; i < 4; ++i) {

@@ -49,6 +49,7 @@ public:
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
     FdtFrame& frame() const { return *m_frame; }
+    SimulatedHartDevice& device() const { return *m_device; }
     // Whether an online request of the DTM is open: an action, a data access, or a request on
     // the wire.
     bool busy() const;

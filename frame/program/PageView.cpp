@@ -9,6 +9,10 @@
 #include "com/Conversions.h"
 #include "os/SecretTexts.h"
 
+#include "frame/device/SimulatedHartDevice.h"
+#include "os/MessageLoop.h"
+
+#include <charconv>
 #include <iostream>
 
 namespace frame {
@@ -34,10 +38,20 @@ PageView::Outcome PageView::run() {
         return Outcome::Failed;
     }
 
+    if (m_job.ramp != 0)
+        m_session.device().setPrimaryRamp(m_job.ramp);
     Outcome outcome = Outcome::Shown;
     PageDriver driver(frame, page);
     for (const PageStep& step : m_job.steps) {
         std::string error;
+        if (step.kind == "cycles") {
+            if (!watchCycles(*page, step.text, error)) {
+                std::cerr << "pandev-frame: " << error << '\n';
+                outcome = Outcome::Failed;
+                break;
+            }
+            continue;
+        }
         if (!driver.run(step, error)) {
             std::cerr << "pandev-frame: " << error << '\n';
             outcome = Outcome::UnknownControl;
@@ -58,6 +72,35 @@ PageView::Outcome PageView::run() {
     if (outcome != Outcome::Shown)
         return outcome;
     return released && closed ? Outcome::Shown : Outcome::Failed;
+}
+
+bool PageView::watchCycles(const ui::UserControl& page, const std::string& count, std::string& error) {
+    int cycles = 0;
+    const auto [end, failed] = std::from_chars(count.data(), count.data() + count.size(), cycles);
+    if (failed != std::errc() || end != count.data() + count.size() || cycles < 1) {
+        error = "--cycles takes a whole number above 0: " + count;
+        return false;
+    }
+    auto& loop = os::MessageLoop::current();
+    SimulatedHartDevice& device = m_session.device();
+    // Counted from the start: the device may answer the next command 3 before the page shows
+    // the last one.
+    const int64_t start = device.dynamicReads();
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        const int64_t target = start + cycle;
+        if (!loop.waitUntil([&] { return device.dynamicReads() >= target; }, kSettleMs)) {
+            error = "the device was not asked for command 3 within " + std::to_string(kSettleMs) + " ms";
+            return false;
+        }
+        // The core sends its next request only once it has dealt with the answer (the page
+        // was told of the changed values by then).
+        const int64_t seen = device.requestsSeen();
+        loop.waitUntil([&] { return device.requestsSeen() > seen; }, kSettleMs);
+        loop.doEvents();
+        m_session.printStep("--cycles " + std::to_string(cycle) + " of " + count);
+        std::cout << os::SecretTexts::mask(ui::ControlTreeText(page, {.geometry = m_job.geometry}));
+    }
+    return true;
 }
 
 } // namespace frame

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class UserControl;
+}
+
 namespace frame {
 
 class HostSession;
@@ -21,6 +25,8 @@ struct PageJob {
     std::optional<std::pair<float, float>> size;
     // Print each control's place and size too.
     bool geometry = false;
+    // Once the page is open, the device's PV rises by this before each command 3 answer.
+    float ramp = 0;
 };
 
 class PageView {
@@ -35,6 +41,8 @@ public:
 
 private:
     void print(const std::string& heading);
+    // The --cycles step: the page printed after each of the next answers to command 3.
+    bool watchCycles(const ui::UserControl& page, const std::string& count, std::string& error);
 
     HostSession& m_session;
     const PageJob& m_job;

@@ -2,11 +2,12 @@
 
 #include "PandevControls/AboutControl/AboutControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
-#include "PandevControls/ParaControl/ParaControl.h"
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/IdentControl/IdentControl.h"
 #include "PandevControls/ListControl/ListControl.h"
+#include "PandevControls/ObserveControl/ObserveControl.h"
+#include "PandevControls/ParaControl/ParaControl.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
@@ -14,11 +15,12 @@ namespace PandevControls {
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
     registry.add(ConfiControl::kProgId, "", [] { return ConfiControl::create(); });
-    registry.add(ParaControl::kProgId, "", [] { return ParaControl::create(); });
     registry.add(DevCommStatistics::kProgId, "", [] { return DevCommStatistics::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
     registry.add(IdentControl::kProgId, "", [] { return IdentControl::create(); });
     registry.add(ListControl::kProgId, "", [] { return ListControl::create(); });
+    registry.add(ObserveControl::kProgId, "", [] { return ObserveControl::create(); });
+    registry.add(ParaControl::kProgId, "", [] { return ParaControl::create(); });
     registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 

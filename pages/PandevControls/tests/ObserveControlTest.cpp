@@ -1,0 +1,157 @@
+// The process values page on a simulated device: the observation filling PV to QV, the loop
+// current, its gauge and the device-variable slots; no-value readings, the status log, the slot
+// codes and their checks.
+#include "PageSession.h"
+
+#include "PandevControls/ObserveControl/ObserveControl.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/parameters/ParameterManager.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/DataSetLockTable.h"
+#include "ui/Colors.h"
+#include "ui/UserInput.h"
+
+#include "com/Date.h"
+#include "com/Strings.h"
+#include "os/ManualClock.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace PandevControls::testing {
+namespace {
+
+class ObserveControlTest : public PageTest {
+protected:
+    std::shared_ptr<ObserveControl> open() {
+        session.connect({});
+        auto page = session.open<ObserveControl>(ObserveControl::kProgId);
+        return page;
+    }
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession session{testenv::folder().path() / "project", "Ann", 3, locks};
+};
+
+TEST_F(ObserveControlTest, TheObservationShowsTheDynamicVariablesTheGaugeAndTheSlots) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    EXPECT_EQ(page->checkCyclical->value(), ui::CheckBox::kChecked);
+    EXPECT_FALSE(page->observeInvokeId().empty());
+    EXPECT_TRUE(page->buttonBar()->busy());
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    EXPECT_FLOAT_EQ(page->gaugePV->BarHeight(), 0.3f);
+    EXPECT_EQ(page->gaugePV->ZoneColor(1), 65280);
+    EXPECT_FLOAT_EQ(page->gaugePV->ZoneEnd(1), 830);
+    EXPECT_FLOAT_EQ(page->gaugePV->ScaleValueMax(), 24);
+
+    testenv::loop().sleep(250);
+    EXPECT_EQ(page->checkCyclical->value(), ui::CheckBox::kChecked) << page->txtStatus->text();
+    EXPECT_EQ(page->txtPVValue->text(), "50.00");
+    EXPECT_EQ(page->txtPVUnits->text(), "%");
+    EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
+    EXPECT_EQ(page->txtPVPercent->text(), "50.00");
+    EXPECT_FLOAT_EQ(page->gaugePV->CurrentValue(), 500);
+    EXPECT_TRUE(page->FrDevVarwithStatus->visible());
+    const auto& grid = *page->FlexGridDevVarDet;
+    ASSERT_EQ(grid.rows(), 10);
+    EXPECT_EQ(grid.textMatrix(4, 1), "245  (Loop Current)");
+    EXPECT_EQ(grid.textMatrix(4, 3), "mA");
+    EXPECT_EQ(grid.textMatrix(4, 4), "12.00");
+
+    // The box cleared stops the observation; PrepareToRelease stops the last id again.
+    const std::string id = page->observeInvokeId();
+    ASSERT_TRUE(ui::UserInput::click(*page->checkCyclical));
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
+    EXPECT_EQ(page->observeInvokeId(), id);
+    EXPECT_TRUE(page->PrepareToRelease());
+    std::string info = "late";
+    session.parameters()->InformationAvailable.raise(info);
+    EXPECT_EQ(page->txtStatus->text().find("late"), std::string::npos);
+}
+
+TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilliamps) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    const auto show = [&](const std::string& name, const com::Variant& value) {
+        page->ShowChangedVariable(PandevDtm::CreateVariable(name, fdt::fdt_float, value));
+    };
+    show("PV_CURR", 12.0);
+    EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
+    EXPECT_EQ(page->txtPVPercent->text(), "50.00");
+    EXPECT_FLOAT_EQ(page->gaugePV->CurrentValue(), 500);
+    // The no-value marker is no current: it must not read as -8888.11 mA.
+    show("PV_CURR", ObserveControl::kNoValue);
+    EXPECT_EQ(page->txtPVCurrent->text(), "-/-");
+    EXPECT_EQ(page->txtPVPercent->text(), "-/-");
+    EXPECT_NEAR(page->gaugePV->CurrentValue(), 166.67, 0.01);
+    show("PV", ObserveControl::kNoValue);
+    EXPECT_EQ(page->txtPVValue->text(), "-/-");
+    EXPECT_NE(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
+    EXPECT_NE(page->txtPVUnits->toolTipText().find("T1418"), std::string::npos);
+    show("PV", 7.5);
+    EXPECT_EQ(page->txtPVValue->text(), "7.50");
+    EXPECT_EQ(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
+}
+
+TEST_F(ObserveControlTest, TheStatusLogKeepsEveryEntryAndRenewsARepeatedOne) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    page->txtStatus->setText("");
+    testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, 9));
+    page->AddStatusEntry("9", "Invalid Selection");
+    const std::string entry = "03-07-2024/13:05:09 Command: 9 Invalid Selection (One or More requested device "
+                              "variables are not supported by the Device)\r\n";
+    EXPECT_EQ(page->txtStatus->text(), entry);
+    testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, 12));
+    page->AddStatusEntry("9", "Invalid Selection");
+    EXPECT_EQ(page->txtStatus->text(), com::Replace(entry, "13:05:09", "13:05:12"));
+    page->AddStatusEntry("", "Other");
+    EXPECT_EQ(page->txtStatus->text(), com::Replace(entry, "13:05:09", "13:05:12") + "03-07-2024/13:05:12 Other\r\n");
+}
+
+TEST_F(ObserveControlTest, SlotCodesMustBePlainDecimalsUpTo255) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    int16_t temperature = 64;
+    int16_t none = 91;
+    int16_t noTable = 76;
+    EXPECT_EQ(page->GetUnitCodeTableName(temperature), "964");
+    EXPECT_EQ(page->GetUnitCodeTableName(none), "0");
+    EXPECT_EQ(page->GetUnitCodeTableName(noTable), "0");
+    auto& grid = *page->FlexGridDevVarDet;
+    const char* valid[] = {"246", "247", "248", "249", "0", "1", "2", "3"};
+    for (int slot = 0; slot < 8; ++slot)
+        grid.setTextMatrix(slot + 2, 1, valid[slot]);
+    EXPECT_TRUE(page->ValidateVariableCodes());
+    for (const char* bad : {"256", "-1", "012", "1e2", ""}) {
+        grid.setTextMatrix(3, 1, bad);
+        EXPECT_FALSE(page->ValidateVariableCodes()) << bad;
+        ASSERT_TRUE(ui::UserInput::click(*page->CmdRead));
+        EXPECT_TRUE(page->lblGridValidStatus->visible());
+        EXPECT_EQ(page->lblGridValidStatus->caption(), "Please enter valid Variable code");
+        EXPECT_TRUE(page->CmdRead->enabled());
+    }
+}
+
+TEST_F(ObserveControlTest, AChosenCodeIsRefusedOnlyWhenAnotherRowHoldsTheWholeCode) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    auto& grid = *page->FlexGridDevVarDet;
+    grid.setRow(2);
+    grid.setCol(1);
+    grid.setTextMatrix(2, 1, "246  (Primary Variable)");
+    grid.setTextMatrix(3, 1, "12");
+    grid.setTextMatrix(4, 1, "150");
+    // Code 1 is a prefix of 12 and 150, yet no row holds it.
+    page->CmbDeviceVariableCode->setText("1");
+    grid.LeaveCell.raise();
+    EXPECT_EQ(grid.textMatrix(2, 1), "1");
+    page->CmbDeviceVariableCode->setText("150");
+    grid.LeaveCell.raise();
+    EXPECT_EQ(grid.textMatrix(2, 1), "1");
+    EXPECT_FALSE(page->CmbDeviceVariableCode->visible());
+}
+
+} // namespace
+} // namespace PandevControls::testing
