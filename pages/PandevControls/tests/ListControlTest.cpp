@@ -127,6 +127,31 @@ TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder
     EXPECT_EQ(page->buttonBar()->statusText(), "T1914") << "nothing ticked, nothing to read";
 }
 
+// The wireless commands' parameters are rows only for a wireless HART 7 device; the join key never.
+TEST_F(ListControlTest, OnlyAWirelessDeviceShowsTheParametersOfTheWirelessCommands) {
+    for (const bool wireless : {false, true}) {
+        SCOPED_TRACE(wireless ? "wireless" : "wired");
+        PageSession session{testenv::folder().path() / (wireless ? "wireless" : "wired"), "Ann", kPlanningEngineer,
+                            locks};
+        frame::SimulatedHartProfile device;
+        if (wireless)
+            device.deviceProfile = frame::SimulatedHartProfile::kFirstWirelessProfile;
+        session.connect(device);
+        const auto shown = session.open<ListControl>(ListControl::kProgId);
+        ASSERT_TRUE(shown) << session.out.str();
+        auto& rows = *shown->VariableTable;
+        const auto has = [&](const std::string& name) {
+            for (int32_t r = 1; r < rows.rows(); ++r)
+                if (ListControl::CoreParameterName(rows.textMatrix(r, ListControl::kNameCol)) == name)
+                    return true;
+            return false;
+        };
+        EXPECT_EQ(has("JOIN_STATUS"), wireless);
+        EXPECT_FALSE(has("KEY_VAL"));
+        EXPECT_TRUE(has("TAG"));
+    }
+}
+
 TEST_F(ListControlTest, TypedValuesPassTheirDataTypesFilter) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     struct Case {
