@@ -5,6 +5,8 @@
 #include "frame/channel/ParentChannel.h"
 #include "frame/host/FdtFrame.h"
 
+#include "testenv/TestEnvironment.h"
+#include "ui/Screen.h"
 #include "ui/UserControl.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,9 @@ class PlinthDtmMain;
 namespace PandevControls::testing {
 
 inline const std::string kTag = "HART-1";
+
+// A page that waits sets the application-wide pointer; each test starts with the default.
+inline const bool kScreenPointerReset = testenv::resetAfterEachTest([] { ui::Screen::reset(); });
 
 // Registers the DTM's libraries, the pages and the fixture pages.
 void registerAll();

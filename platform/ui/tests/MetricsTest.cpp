@@ -21,6 +21,10 @@ TEST(MetricsTest, TheScreenAndSystemMetricsAreThoseOfTheReferenceDisplay) {
     EXPECT_EQ(Screen::TwipsPerPixelY(), 15);
     EXPECT_EQ(Screen::Width(), 1024 * 15);
     EXPECT_EQ(Screen::Height(), 768 * 15);
+    EXPECT_EQ(Screen::MousePointer(), Screen::kPointerDefault);
+    Screen::setMousePointer(Screen::kPointerHourglass);
+    EXPECT_EQ(Screen::MousePointer(), Screen::kPointerHourglass);
+    Screen::reset();
     EXPECT_EQ(Metrics::systemMetric(20), 17);
     EXPECT_EQ(Metrics::systemMetric(50), 16);
     EXPECT_EQ(Metrics::systemMetric(2), 0);
