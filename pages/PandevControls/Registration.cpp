@@ -1,6 +1,7 @@
 #include "PandevControls/Registration.h"
 
 #include "PandevControls/AboutControl/AboutControl.h"
+#include "PandevControls/CompControl/CompControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
@@ -14,6 +15,7 @@ namespace PandevControls {
 
 void registerClasses(com::ClassRegistry& registry) {
     registry.add(AboutControl::kProgId, "", [] { return AboutControl::create(); });
+    registry.add(CompControl::kProgId, "", [] { return CompControl::create(); });
     registry.add(ConfiControl::kProgId, "", [] { return ConfiControl::create(); });
     registry.add(DevCommStatistics::kProgId, "", [] { return DevCommStatistics::create(); });
     registry.add(DiagControl::kProgId, "", [] { return DiagControl::create(); });
