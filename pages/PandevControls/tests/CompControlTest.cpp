@@ -19,6 +19,9 @@
 #include "ui/ButtonControl.h"
 #include "ui/CommandButton.h"
 #include "ui/FlexGrid.h"
+#include "ui/Screen.h"
+#include "ui/VScrollBar.h"
+#include "ui/HScrollBar.h"
 #include "ui/UserInput.h"
 
 #include "com/Conversions.h"
@@ -363,6 +366,44 @@ TEST_F(CompControlTest, APlaceholderIsNeverStoredAndOKKeepsWhatCouldNotGo) {
     drop(*view.DevDataTable, *view.InstDataTable, 1, 1);
     EXPECT_EQ(namesIn(view.ChangedCellsDocument(InstanceData, engineer.parameters()->ParameterListManager())),
               std::vector<std::string>{"A"});
+}
+
+// A view taller than the screen scrolls as a whole; past the bar's 32767 a unit stands for more
+// twips, so the last row can still be brought into view.
+TEST_F(CompControlTest, ALongViewScrollsToItsLastRow) {
+    std::vector<Param> many;
+    for (int i = 0; i < 1000; ++i)
+        many.emplace_back("P" + std::to_string(1000 + i));
+    useParameters(many);
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    auto& view = *page->CompData;
+    EXPECT_EQ(page->height(), ui::Screen::Height());
+    ASSERT_TRUE(view.VScroll->visible());
+    const float visible = view.height() - (view.HScroll->visible() ? view.HScroll->height() : 0);
+    const float bottom = view.HeaderTable->top() + view.HeaderTable->height();
+    ASSERT_GT(bottom - visible, 32767);
+    ui::UserInput::scroll(*view.VScroll, view.VScroll->max());
+    const float scrolled = view.HeaderTable->top() + view.HeaderTable->height();
+    EXPECT_LE(scrolled, visible);
+    EXPECT_GT(scrolled, visible - 350) << "the last row ends at the foot of the view";
+    EXPECT_EQ(view.InstDataTable->top(), view.HeaderTable->top());
+    EXPECT_EQ(view.DevDataTable->top(), view.HeaderTable->top());
+    ui::UserInput::scroll(*view.VScroll, 0);
+    EXPECT_EQ(view.HeaderTable->top(), view.BarThickness());
+}
+
+// Before the device is read nothing can be dragged: the value grids say why.
+TEST_F(CompControlTest, NoDragBeforeTheDeviceIsRead) {
+    useParameters({{"A", fdt::fdt_ascii, "text"}});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    auto& view = *page->CompData;
+    EXPECT_EQ(view.DevDataTable->mousePointer(), ui::FlexGrid::kPointerNoDrop);
+    drop(*view.DevDataTable, *view.InstDataTable, 1, 1);
+    EXPECT_EQ(view.DevDataTable->toolTipText(), "T1821");
+    EXPECT_EQ(view.InstDataTable->textMatrix(1, 0), "text");
+    EXPECT_FALSE(view.HasPendingChanges());
 }
 
 TEST_F(CompControlTest, RestoreDataAndTheLockOfAnotherUser) {
