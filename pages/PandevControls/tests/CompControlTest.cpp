@@ -8,7 +8,10 @@
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
+#include "fdt/IFdtTopology.h"
+#include "fdt/SystemTagList.h"
 #include "fdt/VariablesConverter.h"
 #include "frame/device/SimulatedHartProfile.h"
 #include "fdt/VariablesDocument.h"
@@ -25,6 +28,7 @@
 #include "ui/UserInput.h"
 
 #include "com/Conversions.h"
+#include "os/testing/TempFolder.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +56,16 @@ struct Param {
     bool persistent;
     bool internal;
     bool writable;
+};
+
+// The stand-in frame with a project tree in which every instance lies below one parent.
+class TopologyFrame : public frame::FdtFrame, public fdt::IFdtTopology {
+public:
+    using FdtFrame::FdtFrame;
+    std::string GetParentNodes(const std::string&) override { return parentNodes; }
+    std::shared_ptr<com::Object> GetDtmForSystemTag(const std::string& systemTag) override { return Dtm(systemTag); }
+    bool ReleaseDtmForSystemTag(const std::string&) override { return true; }
+    std::string parentNodes;
 };
 
 class CompControlTest : public PageTest {
@@ -404,6 +418,50 @@ TEST_F(CompControlTest, NoDragBeforeTheDeviceIsRead) {
     EXPECT_EQ(view.DevDataTable->toolTipText(), "T1821");
     EXPECT_EQ(view.InstDataTable->textMatrix(1, 0), "text");
     EXPECT_FALSE(view.HasPendingChanges());
+}
+
+// Under a safety module with the HART read-only mode on, nothing carried may reach the device:
+// Apply and OK stay off whatever turns them on elsewhere.
+TEST_F(CompControlTest, TheReadOnlyModeUnderASafetyModuleKeepsApplyAndOKOff) {
+    const os::testing::TempFolder entries;
+    const os::testing::EnvironmentScope entriesPath("ServiceEntriesPath", entries.path().string());
+    entries.write(fs::path("Kestrin DTM") / "ServiceEntries" / "ServiceEntries.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
+                  "<CommonEntries Key=\"SafetyModules\" Value=\"Kestrin DTMs\"/>\r\n</ServiceEntriesList>\r\n");
+    testenv::loop().sleep(1001);
+    std::ostringstream out;
+    const auto host = std::make_shared<TopologyFrame>(testenv::folder().path() / "tree",
+                                                      frame::UserInformation{kPlanningEngineer, "Ann", "Plant"}, out);
+    host->OpenDtm(PandevDtm::Main::ProgId, "MUX-1");
+    host->OpenDtm(PandevDtm::Main::ProgId, kTag);
+    auto parents = std::make_shared<fdt::SystemTagList>();
+    auto parent = std::make_shared<fdt::SystemTag>();
+    parent->setSystemTag("MUX-1");
+    parents->SystemTags()->Add(parent);
+    ASSERT_TRUE(fdt::TopologyConverter().Write(parents, host->parentNodes));
+    const auto dtm = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(kTag));
+    const auto manager = std::dynamic_pointer_cast<PandevDtm::ParameterManager>(dtm->DtmKernel()->ParameterManager());
+    manager->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", int16_t{1}, fdt::fdt_byte);
+    ASSERT_TRUE(manager->IsSILMode());
+    ASSERT_TRUE(manager->IsParentQX512()) << out.str();
+
+    const auto page = std::dynamic_pointer_cast<CompControl>(host->Page(host->OpenPageAs(kTag, CompControl::kProgId)));
+    ASSERT_TRUE(page) << out.str();
+    const auto off = [&] { return !enabled(*page, Button::Apply) && !enabled(*page, Button::OK); };
+    EXPECT_TRUE(off());
+    auto& view = *page->CompData;
+    view.EnableDrag();
+    drop(*view.DevDataTable, *view.InstDataTable, 1, 1);
+    ASSERT_TRUE(view.HasPendingChanges());
+    EXPECT_TRUE(off()) << "after a drop";
+    int32_t action = 1900;
+    bool result = true;
+    manager->SequenceFinished.raise(action, result);
+    EXPECT_TRUE(off()) << "after the end of an online action";
+    dtm->DtmKernel()->UnlockDataSet.raise("user2");
+    EXPECT_TRUE(off()) << "after the lock came back";
+    host->CloseDtm(kTag, false);
+    host->CloseDtm("MUX-1", false);
 }
 
 TEST_F(CompControlTest, RestoreDataAndTheLockOfAnotherUser) {
