@@ -305,6 +305,24 @@ TEST_F(ScreenEditTest, NewPositioningScrollsBackWithoutASelectionOrWithATabStrip
     EXPECT_EQ(screen->containerFrame()->top(), 0);
 }
 
+TEST_F(ScreenEditTest, AControlFarDownIsScrolledIntoViewInTheBarsUnits) {
+    // Beyond 32767 twips a unit of the bar stands for more than one twip.
+    const auto far = make("Far", aButtonControl);
+    far->SetButtonDefaults("Far", 100, 60000);
+    screen->Show();
+    ASSERT_GT(screen->vScrollUnit(), 1);
+    const auto onScreen = [&] { return far->Control()->top() + screen->containerFrame()->top(); };
+    screen->SelectControl("Far");
+    EXPECT_GE(onScreen(), 0);
+    EXPECT_LE(onScreen() + 350, 4000);
+
+    screen->vScroll()->setValue(0);
+    ASSERT_GT(onScreen(), 4000);
+    screen->NewPositioning();
+    EXPECT_GE(onScreen(), 0);
+    EXPECT_LE(onScreen() + 350, 4000);
+}
+
 TEST_F(ScreenEditTest, CopiesLandAtTheSamePlaceOnTheScreen) {
     const auto strip = make("TS", aTabStripControl);
     strip->InitTabStrip("T1", "First");
