@@ -280,7 +280,7 @@ ScreenViewer::Outcome ScreenViewer::run() {
     com::trap([&] { screen->Show(); });
     Outcome outcome = Outcome::Shown;
     for (const auto& step : m_job.steps) {
-        if (m_job.edit && runEditStep(*screen, step, events))
+        if (runEditStep(*screen, step, events))
             continue;
         const auto control = PageDriver::find(*screen, step.control);
         if (!control) {
@@ -312,6 +312,8 @@ bool ScreenViewer::runEditStep(Visualization& screen, const PageStep& step, std:
         return false;
     events.push_back("--" + step.kind + " " + step.argument);
     const auto failed = [&](const std::string& why) { events.push_back("failed step: " + why); };
+    if (!m_job.edit)
+        return failed("--" + step.kind + " takes a screen in edit mode (--edit)"), true;
     if (step.kind == "key") {
         int16_t code = 0;
         const auto [end, error] = std::from_chars(step.text.data(), step.text.data() + step.text.size(), code);

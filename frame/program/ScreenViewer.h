@@ -46,7 +46,7 @@ public:
     Outcome run();
 
 private:
-    // The steps only a screen in edit mode takes; false for another kind.
+    // The steps only a screen in edit mode takes (refused in run mode); false for another kind.
     bool runEditStep(ScreenPlayer::Visualization& screen, const PageStep& step, std::vector<std::string>& events);
     // A list or a calendar for the variable when the job asks for one.
     void prepare(ScreenPlayer::ControlWrapper& wrapper, const std::string& variable);
