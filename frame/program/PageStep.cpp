@@ -14,7 +14,7 @@ constexpr std::string_view kCtrlSuffix = "+ctrl";
 const std::vector<PageStep::Kind> kKinds = {
     {"click", PageStep::Shape::Control, "NAME        click a control (its focus, mouse down and up, Click)"},
     {"type", PageStep::Shape::Assignment, "NAME=TEXT   type the text into a control, key by key, then move the focus on"},
-    {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B"},
+    {"drag", PageStep::Shape::Onto, "A>B         drag control A onto control B; on a screen in edit mode NAME@X,Y: press NAME twice, drop at X,Y of the screen"},
     {"pick", PageStep::Shape::Assignment, "NAME=ITEM|DATE  choose a list's entry, or a calendar's date (yyyy-mm-dd)"},
     {"scroll", PageStep::Shape::Assignment, "NAME=VALUE  move a slider's knob or a scroll bar's box to the value"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
@@ -24,6 +24,10 @@ const std::vector<PageStep::Kind> kKinds = {
     {"import", PageStep::Shape::Word, "PATH        the file bar's Import, the file dialog answering PATH"},
     {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
+    {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl)"},
+    {"key", PageStep::Shape::Word, "CODE        a screen in edit mode: the designer's key move of the selected control (37-40 arrows, 33 and 34 page up and down)"},
+    {"ole-drop", PageStep::Shape::Word, "TEXT@X,Y    a screen in edit mode: a tool box item dragged from another window and dropped at X,Y of the screen"},
+    {"resize", PageStep::Shape::Assignment, "NAME=WxH    a screen in edit mode: the user drags the control's sizing border to the size (twips)"},
 };
 
 bool validName(std::string_view name) {
@@ -166,12 +170,16 @@ std::optional<PageStep> PageStep::parse(std::string_view kind, std::string_view 
     step.kind = known->name;
     step.argument = std::string(argument);
     step.shape = known->shape;
+    // A drag may also end at a point ("NAME@X,Y") rather than on a control.
+    if (known->shape == Shape::Onto && argument.find('>') == std::string_view::npos &&
+        argument.find('@') != std::string_view::npos)
+        step.shape = Shape::Point;
     if (known->shape != Shape::Word && known->shape != Shape::None && argument.ends_with(kCtrlSuffix)) {
         step.ctrl = true;
         argument.remove_suffix(kCtrlSuffix.size());
     }
     if (!parseShape(step, *known, argument)) {
-        error = "--" + std::string(kind) + " takes " + (known->words ? known->words : shapeText(known->shape)) + ": " +
+        error = "--" + std::string(kind) + " takes " + (known->words ? known->words : shapeText(step.shape)) + ": " +
                 std::string(argument);
         return std::nullopt;
     }

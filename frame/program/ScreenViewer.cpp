@@ -22,9 +22,12 @@
 #include "com/Strings.h"
 #include "ui/ControlTreeText.h"
 #include "ui/Frame.h"
+#include "os/MessageLoop.h"
 #include "ui/UserInput.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <ostream>
 
@@ -49,12 +52,12 @@ std::shared_ptr<ScreenPlan::CXML_Proportions> proportionsOf(Element& element) {
 // call ends the step it belongs to (the body, or the tabs), as on the page, and is printed.
 class Builder {
 public:
-    Builder(Visualization& screen, std::ostream& out) : m_screen(screen), m_out(out) {}
+    Builder(Visualization& screen, std::ostream& out, bool edit) : m_screen(screen), m_out(out), m_edit(edit) {}
 
     void showApplication(ScreenPlan::CXML_Application& app) {
         step([&] {
             m_screen.setVisible(true);
-            m_screen.setEditMode(false);
+            m_screen.setEditMode(m_edit);
         });
         step([&] {
             m_screen.setTitle(app.text());
@@ -160,7 +163,48 @@ private:
 
     Visualization& m_screen;
     std::ostream& m_out;
+    bool m_edit;
 };
+
+// The frontmost control under a point of the screen's content, down through the frames; the
+// container frame itself when none is, with the point in the found control's own twips.
+std::shared_ptr<ui::Control> controlAt(Visualization& screen, float& x, float& y) {
+    std::shared_ptr<ui::Control> found = screen.containerFrame();
+    int foundDepth = 0;
+    float foundX = x;
+    float foundY = y;
+    for (const auto& control : screen.Controls()) {
+        float cx = x;
+        float cy = y;
+        int depth = 0;
+        bool shown = control->visible();
+        // Into the control's coordinates, container by container up to the container frame.
+        std::vector<std::shared_ptr<ui::Control>> chain;
+        for (auto c = control; c && c != screen.containerFrame(); c = c->container())
+            chain.push_back(c);
+        if (chain.empty() || !chain.back()->container() || chain.back()->container() != screen.containerFrame())
+            continue;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            shown = shown && (*it)->visible();
+            cx -= (*it)->left();
+            cy -= (*it)->top();
+            ++depth;
+        }
+        if (!shown || cx < 0 || cy < 0 || cx >= control->width() || cy >= control->height())
+            continue;
+        if (depth > foundDepth || (depth == foundDepth && control->zOrder() > found->zOrder())) {
+            found = control;
+            foundDepth = depth;
+            foundX = cx;
+            foundY = cy;
+        }
+    }
+    x = foundX;
+    y = foundY;
+    return found;
+}
+
+std::string twips(float value) { return std::to_string(std::lround(value)); }
 
 } // namespace
 
@@ -221,13 +265,23 @@ ScreenViewer::Outcome ScreenViewer::run() {
     }));
     sinks.push_back(screen->ControlClick.connect([&](const std::string& name) { events.push_back("ControlClick " + name); }));
     sinks.push_back(screen->ErrorEvent.connect([&](const std::string& text) { events.push_back("Error " + text); }));
+    sinks.push_back(screen->ControlMove.connect([&](const std::string& control, const std::string& container) {
+        events.push_back("ControlMove " + control + " " + container);
+    }));
+    sinks.push_back(screen->ControlNew.connect([&](const std::string& control, float x, float y, const std::string& parent) {
+        events.push_back("ControlNew " + control + " " + twips(x) + " " + twips(y) + " " + parent);
+    }));
+    sinks.push_back(screen->MousePosition.connect([&](float x, float y) { events.push_back("MousePosition " + twips(x) + " " + twips(y)); }));
+    sinks.push_back(screen->ControlResize.connect([&] { events.push_back("ControlResize"); }));
     const auto size = m_job.size.value_or(std::pair{kDefaultWidth, kDefaultHeight});
     screen->Move(0, 0, size.first, size.second);
     m_out << "--- Build ---\n";
-    Builder(*screen, m_out).showApplication(*app);
+    Builder(*screen, m_out, m_job.edit).showApplication(*app);
     com::trap([&] { screen->Show(); });
     Outcome outcome = Outcome::Shown;
     for (const auto& step : m_job.steps) {
+        if (runEditStep(*screen, step, events))
+            continue;
         const auto control = PageDriver::find(*screen, step.control);
         if (!control) {
             m_err << "pandev-frame: the screen has no control " << step.control.text() << '\n';
@@ -250,6 +304,64 @@ ScreenViewer::Outcome ScreenViewer::run() {
         m_out << line << '\n';
     sinks.clear();
     return outcome;
+}
+
+bool ScreenViewer::runEditStep(Visualization& screen, const PageStep& step, std::vector<std::string>& events) {
+    const bool point = step.kind == "drag" && step.shape == PageStep::Shape::Point;
+    if (!point && step.kind != "select" && step.kind != "key" && step.kind != "ole-drop" && step.kind != "resize")
+        return false;
+    events.push_back("--" + step.kind + " " + step.argument);
+    const auto failed = [&](const std::string& why) { events.push_back("failed step: " + why); };
+    if (!m_job.edit)
+        return failed("--" + step.kind + " takes a screen in edit mode (--edit)"), true;
+    if (step.kind == "key") {
+        int16_t code = 0;
+        const auto [end, error] = std::from_chars(step.text.data(), step.text.data() + step.text.size(), code);
+        if (error != std::errc() || end != step.text.data() + step.text.size())
+            return failed("--key takes a key code: " + step.text), true;
+        if (auto e = com::trap([&] { screen.MoveControl(code); }))
+            failed(e->description());
+        return true;
+    }
+    if (step.kind == "ole-drop") {
+        const auto at = step.text.rfind('@');
+        const auto comma = step.text.find(',', at == std::string::npos ? 0 : at);
+        std::optional<std::pair<float, float>> where;
+        if (at != std::string::npos && comma != std::string::npos)
+            where = PageStep::parseSize(step.text.substr(at + 1, comma - at - 1) + "x" + step.text.substr(comma + 1));
+        if (!where || at == 0)
+            return failed("--ole-drop takes TEXT@X,Y: " + step.text), true;
+        float x = where->first;
+        float y = where->second;
+        const auto target = controlAt(screen, x, y);
+        if (!ui::UserInput::oleDrop(*target, step.text.substr(0, at), x, y))
+            failed(target->name() + " takes no " + step.text.substr(0, at));
+        return true;
+    }
+    const auto control = PageDriver::find(screen, step.control);
+    if (!control)
+        return failed("the screen has no control " + step.control.text()), true;
+    if (step.kind == "select") {
+        screen.SelectControl(control->name());
+    } else if (step.kind == "resize") {
+        const auto size = PageStep::parseSize(step.text);
+        if (!size)
+            return failed("--resize takes NAME=WxH: " + step.text), true;
+        if (!ui::UserInput::resize(*control, size->first, size->second))
+            return failed(control->name() + " has no sizing border"), true;
+        // The screen watches the selected control's size once a second.
+        const auto before = events.size();
+        os::MessageLoop::current().waitUntil([&] { return events.size() > before; }, kResizeWatchMs);
+    } else {
+        // Two presses, the second dragging the control by its top left corner to the point.
+        ui::UserInput::mouseDown(*control, ui::UserInput::kLeftButton, 0, 0, 0);
+        ui::UserInput::mouseUp(*control, ui::UserInput::kLeftButton, 0, 0, 0);
+        float x = step.x;
+        float y = step.y;
+        const auto target = controlAt(screen, x, y);
+        ui::UserInput::dragDrop(*control, 0, 0, *target, x, y);
+    }
+    return true;
 }
 
 } // namespace frame

@@ -1,10 +1,11 @@
 #pragma once
 // `pandev-frame screen`: one application of a screen description built on the screen control in
-// run mode as the designed-screen page builds it (no messages, no button commands), driven by the
+// run mode as the designed-screen page builds it (or in edit mode, as the designer hosts it) (no messages, no button commands), driven by the
 // steps and printed: the control tree, the content size and the events the screen raised.
 
 #include "frame/program/PageStep.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 
 namespace ScreenPlayer {
 class ControlWrapper;
-}
+class Visualization;
+} // namespace ScreenPlayer
 
 namespace frame {
 
@@ -27,6 +29,8 @@ struct ScreenJob {
     std::vector<std::string> lists;
     std::vector<std::string> calendars;
     bool geometry = false;
+    // Edit mode, as the screen designer hosts the screen.
+    bool edit = false;
 };
 
 class ScreenViewer {
@@ -35,11 +39,15 @@ public:
 
     static constexpr float kDefaultWidth = 9000;
     static constexpr float kDefaultHeight = 6000;
+    // How long a resize step waits for the screen's watch to report the new size.
+    static constexpr int64_t kResizeWatchMs = 2100;
 
     ScreenViewer(const ScreenJob& job, std::ostream& out, std::ostream& err);
     Outcome run();
 
 private:
+    // The steps only a screen in edit mode takes (refused in run mode); false for another kind.
+    bool runEditStep(ScreenPlayer::Visualization& screen, const PageStep& step, std::vector<std::string>& events);
     // A list or a calendar for the variable when the job asks for one.
     void prepare(ScreenPlayer::ControlWrapper& wrapper, const std::string& variable);
 

@@ -458,6 +458,9 @@ int main(int argc, char** argv) {
             [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
             "WxH"));
     screenCommand->add_flag("--geometry", screenJob.geometry, "Print each control's place and size too");
+    screenCommand->add_flag("--edit", screenJob.edit,
+                            "Edit mode, as the screen designer hosts the screen: presses select and drag controls,\n"
+                            "and the steps --select, --key, --drag NAME@X,Y, --ole-drop and --resize apply");
     screenCommand->add_option("--list", screenJob.lists, "VARIABLE=a,b,c: the boxes of the variable choose from this list")
         ->allow_extra_args(false);
     screenCommand->add_option("--calendar", screenJob.calendars, "VARIABLE: the boxes of the variable choose a date")

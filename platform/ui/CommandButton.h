@@ -2,10 +2,11 @@
 // A push button. Setting Value True from code clicks it (Click inside the setter); Value reads False.
 
 #include "ui/CaptionedControl.h"
+#include "ui/OleDropTarget.h"
 
 namespace ui {
 
-class CommandButton : public CaptionedControl {
+class CommandButton : public CaptionedControl, public OleDropTarget {
 public:
     CommandButton();
     std::string typeName() const override;

@@ -1,6 +1,7 @@
 #include "ui/Control.h"
 
 #include "ui/Font.h"
+#include "ui/Picture.h"
 #include "ui/UserControl.h"
 #include "ui/detail/Members.h"
 #include "ui/detail/WindowHandles.h"
@@ -18,6 +19,12 @@ std::optional<float> optionalArgument(const std::vector<com::Variant>& args, siz
     if (position >= args.size() || args[position].isEmpty())
         return std::nullopt;
     return com::CSng(args[position]);
+}
+
+// The source of the manual drag under way; the user-interface thread is the only user.
+std::weak_ptr<Control>& dragSource() {
+    static std::weak_ptr<Control> source;
+    return source;
 }
 
 } // namespace
@@ -72,6 +79,21 @@ void Control::setContainer(const std::shared_ptr<Control>& container) {
     if (!samePage || !container->canContain(*this) || container.get() == this || container->isInside(*this))
         com::raise(com::err::InvalidPropertyValue, kSource, "The control cannot lie in that container");
     m_container = container;
+}
+
+void Control::Drag(int16_t action) {
+    if (action < kDragCancel || action > kDragEnd)
+        com::raise(com::err::InvalidProcedureCall, kSource);
+    m_dragging = action == kDragBegin;
+    if (m_dragging)
+        dragSource() = self();
+    else if (dragSource().lock().get() == this)
+        dragSource().reset();
+}
+
+std::shared_ptr<Control> Control::draggedControl() {
+    auto source = dragSource().lock();
+    return source && source->m_dragging ? source : nullptr;
 }
 
 bool Control::canContain(const Control&) const { return false; }
@@ -225,6 +247,13 @@ com::DispatchTable Control::memberTable(unsigned members) {
         t.method("Move", [](Control& c, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 4);
             c.Move(com::CSng(args[0]), optionalArgument(args, 1), optionalArgument(args, 2), optionalArgument(args, 3));
+            return com::Variant();
+        });
+        detail::property<&Control::mousePointer, &Control::setMousePointer>(t, "MousePointer");
+        detail::property<&Control::mouseIcon, &Control::setMouseIcon>(t, "MouseIcon");
+        t.method("Drag", [](Control& c, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 0, 1);
+            c.Drag(args.empty() || args[0].isEmpty() ? kDragBegin : com::CInt(args[0]));
             return com::Variant();
         });
         t.method("ZOrder", [](Control& c, std::vector<com::Variant>& args) {

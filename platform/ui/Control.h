@@ -19,6 +19,7 @@ namespace ui {
 
 class ControlCollection;
 class Font;
+class Picture;
 class UserControl;
 class UserInput;
 
@@ -106,6 +107,23 @@ public:
     bool sizingBorder() const { return m_sizingBorder; }
     void setSizingBorder(bool sizing) { m_sizingBorder = sizing; }
 
+    // The pointer over the control (0 the default, 99 the MouseIcon) and the picture 99 shows.
+    int16_t mousePointer() const { return m_mousePointer; }
+    void setMousePointer(int16_t pointer) { m_mousePointer = pointer; }
+    const std::shared_ptr<Picture>& mouseIcon() const { return m_mouseIcon; }
+    void setMouseIcon(std::shared_ptr<Picture> icon) { m_mouseIcon = std::move(icon); }
+
+    // The manual drag: Drag(kDragBegin) in a MouseDown handler makes the control the source of
+    // the user's drag; the control the button is released over gets DragOver and DragDrop, and
+    // the drag ends there. kDragEnd and kDragCancel end it at once; other actions raise 5.
+    static constexpr int16_t kDragCancel = 0;
+    static constexpr int16_t kDragBegin = 1;
+    static constexpr int16_t kDragEnd = 2;
+    void Drag(int16_t action = kDragBegin);
+    bool dragging() const { return m_dragging; }
+    // The control whose manual drag is under way, if any.
+    static std::shared_ptr<Control> draggedControl();
+
     // 438 for a class that takes no focus; 5 when the control or a container up to the page is
     // hidden or disabled. A Validate that cancels leaves the focus where it was.
     void SetFocus();
@@ -139,6 +157,8 @@ public:
     com::Event<int16_t, int16_t, float, float> MouseDown; // Button, Shift, X, Y (twips)
     com::Event<int16_t, int16_t, float, float> MouseMove;
     com::Event<int16_t, int16_t, float, float> MouseUp;
+    com::Event<const std::shared_ptr<Control>&, float, float, int16_t> DragOver; // Source, X, Y, State
+    com::Event<const std::shared_ptr<Control>&, float, float> DragDrop;          // Source, X, Y
 
     // The by-name members every control class builds its table from.
     static com::DispatchTable memberTable(unsigned members);
@@ -204,6 +224,9 @@ private:
     bool m_tabStop = true;
     bool m_causesValidation = true;
     bool m_sizingBorder = false;
+    bool m_dragging = false;
+    int16_t m_mousePointer = 0;
+    std::shared_ptr<Picture> m_mouseIcon;
     int64_t m_zOrder = 0;
     int32_t m_hWnd = 0;
     std::weak_ptr<UserControl> m_page;

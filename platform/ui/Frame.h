@@ -3,12 +3,13 @@
 // everything inside.
 
 #include "ui/CaptionedControl.h"
+#include "ui/OleDropTarget.h"
 
 #include <cstdint>
 
 namespace ui {
 
-class Frame : public CaptionedControl {
+class Frame : public CaptionedControl, public OleDropTarget {
 public:
     Frame();
     std::string typeName() const override;

@@ -3,12 +3,13 @@
 // its picture plus its border.
 
 #include "ui/PictureControl.h"
+#include "ui/OleDropTarget.h"
 
 #include <cstdint>
 
 namespace ui {
 
-class PictureBox : public PictureControl {
+class PictureBox : public PictureControl, public OleDropTarget {
 public:
     PictureBox();
     std::string typeName() const override;

@@ -4,6 +4,7 @@
 // or once the chosen one is removed, the first tab is the selected one.
 
 #include "ui/Control.h"
+#include "ui/OleDropTarget.h"
 #include "ui/Tab.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace ui {
 
-class TabStrip : public Control {
+class TabStrip : public Control, public OleDropTarget {
 public:
     TabStrip();
     std::string typeName() const override;

@@ -4,6 +4,7 @@
 // itself in typeName() and builds its controls with add() once a shared_ptr holds it.
 
 #include "ui/Control.h"
+#include "ui/OleDropTarget.h"
 #include "ui/ControlCollection.h"
 #include "ui/DisplayList.h"
 
@@ -17,7 +18,7 @@ namespace ui {
 
 class PropertyBag;
 
-class UserControl : public Control {
+class UserControl : public Control, public OleDropTarget {
 public:
     UserControl();
     ~UserControl() override;

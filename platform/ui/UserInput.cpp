@@ -1,6 +1,8 @@
 #include "ui/UserInput.h"
 
 #include "ui/Control.h"
+#include "ui/DataObject.h"
+#include "ui/OleDropTarget.h"
 #include "ui/UserControl.h"
 
 #include "com/Strings.h"
@@ -292,14 +294,76 @@ void UserInput::raiseMouseUp(Control& control, int16_t button, int16_t shift, fl
 
 bool UserInput::dragDrop(Control& source, float sx, float sy, Control& target, float tx, float ty, int16_t shift) {
     auto keep = source.self();
+    if (auto stale = Control::draggedControl())
+        stale->Drag(Control::kDragCancel);
     if (!mouseDown(source, kLeftButton, shift, sx, sy))
         return false;
+    // A manual drag begun in the MouseDown handler (by the source or a control standing in for it).
+    if (auto dragged = Control::draggedControl()) {
+        auto keepTarget = target.self();
+        if (takesMouse(target)) {
+            target.DragOver.raise(dragged, tx, ty, 0);
+            if (dragged->dragging())
+                target.DragDrop.raise(dragged, tx, ty);
+        }
+        // The toolkit ends a manual drag when the button comes up, whatever the handlers did.
+        dragged->Drag(Control::kDragEnd);
+        capturedControl().reset();
+        return true;
+    }
     const GestureScope gesture(PendingDrop{target.self(), tx, ty});
     mouseMove(source, kLeftButton, shift, sx, sy);
     if (!pendingDrop()->taken)
         mouseUp(source, kLeftButton, shift, sx, sy);
     // A drop inside the drag ended the gesture with the button up.
     capturedControl().reset();
+    return true;
+}
+
+namespace {
+
+// The target's drop events, when it takes drops and input reaches it.
+OleDropTarget* oleTarget(Control& target) {
+    auto* drops = dynamic_cast<OleDropTarget*>(&target);
+    if (!drops || drops->oleDropMode() != OleDropTarget::kOleDropManual || !takesMouse(target))
+        return nullptr;
+    return drops;
+}
+
+std::shared_ptr<DataObject> textData(std::string_view text) {
+    auto data = std::make_shared<DataObject>();
+    data->SetData(com::Variant(std::string(text)));
+    return data;
+}
+
+} // namespace
+
+int32_t UserInput::oleDragOver(Control& target, std::string_view text, float x, float y) {
+    auto keep = target.self();
+    auto* drops = oleTarget(target);
+    if (!drops)
+        return OleDropTarget::kDropEffectNone;
+    // What the other window offers: a copy of its item.
+    int32_t effect = OleDropTarget::kDropEffectCopy;
+    drops->OLEDragOver.raise(textData(text), effect, kLeftButton, 0, x, y, 0);
+    return effect;
+}
+
+bool UserInput::oleDrop(Control& target, std::string_view text, float x, float y) {
+    auto keep = target.self();
+    int32_t effect = oleDragOver(target, text, x, y);
+    auto* drops = oleTarget(target);
+    if (!drops || effect == OleDropTarget::kDropEffectNone)
+        return false;
+    drops->OLEDragDrop.raise(textData(text), effect, kLeftButton, 0, x, y);
+    return true;
+}
+
+bool UserInput::resize(Control& control, float width, float height) {
+    if (!control.sizingBorder() || !takesMouse(control))
+        return false;
+    auto keep = control.self();
+    control.setBounds(control.left(), control.top(), width, height);
     return true;
 }
 

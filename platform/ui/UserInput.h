@@ -56,9 +56,22 @@ public:
 
     // Drag and drop: the left button goes down on the source at (sx, sy) with the shift keys
     // held (Shift keeps a grid's selection) and moves there, then is released over the target
-    // at (tx, ty). A source that starts an OLE drag in its MouseMove handler drops on the target
-    // inside that call (the drag is modal); when none starts, the button comes up over the source.
+    // at (tx, ty). A source that began a manual drag (Drag) in its MouseDown handler is dropped
+    // on the target: DragOver (State 0) and DragDrop there, then its drag ends. A source that
+    // starts an OLE drag in its MouseMove handler drops on the target inside that call (the drag
+    // is modal); when neither starts, the button comes up over the source.
     static bool dragDrop(Control& source, float sx, float sy, Control& target, float tx, float ty, int16_t shift = 0);
+    // An OLE drag from another window whose data holds the text, over a point of the target:
+    // the effect its OLEDragOver answers (State 0), none where the target takes no drops (drop
+    // mode manual) or input does not reach it.
+    static int32_t oleDragOver(Control& target, std::string_view text, float x, float y);
+    // The same drag released there: OLEDragDrop follows when the drag-over answered an effect.
+    // Whether it dropped.
+    static bool oleDrop(Control& target, std::string_view text, float x, float y);
+    // The user drags the control's sizing border to a new size (its left and top stay); only a
+    // control showing the border (sizingBorder) that input reaches takes it.
+    static bool resize(Control& control, float width, float height);
+
     struct DropPoint {
         std::shared_ptr<Control> target;
         float x;

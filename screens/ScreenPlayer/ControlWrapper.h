@@ -22,6 +22,8 @@
 
 namespace ui {
 class CheckBox;
+class DataObject;
+class OleDropTarget;
 class ComboBox;
 class CommandButton;
 class Control;
@@ -139,6 +141,21 @@ public:
     bool MyWrapper(const std::string& p_strName) const;
     void Resize(float p_lLeft, float p_lTop, float p_lWidth, float p_lHeight);
     bool DeleteObject(const std::string& p_strName);
+    // Copies the parts' properties of a wrapper of the same kind onto this one's parts, shifted
+    // between a tab's frame and another container.
+    void CopyWrapper(const std::shared_ptr<ControlWrapper>& OrigWrapper);
+
+    // Edit-mode drag, drop and moves (ControlWrapper_Drag.cpp).
+    void StartDragDrop(const std::shared_ptr<ui::Control>& Source, float X, float Y,
+                       ScreenPlayer::ControlType SourceControlType);
+    // Reports where the dragged control would lie; moves nothing.
+    void DragOver(const std::shared_ptr<ui::Control>& Source, std::shared_ptr<ui::Control> Dest, float X, float Y);
+    void StopDragDrop(const std::shared_ptr<ui::Control>& Source, std::shared_ptr<ui::Control> Target, float X,
+                      float Y);
+    // One key step: arrows 15 twips, Page Up and Page Down 100.
+    void Move(float X, float Y, int16_t KeyCode);
+    void MoveToContainer(const std::shared_ptr<ui::Control>& p_objContainer);
+    void MoveFromContainer(const std::shared_ptr<ui::Control>& p_objContainer);
 
     // Run-mode value editing (ControlWrapper_Values.cpp).
     void RestoreOldValue();
@@ -193,6 +210,29 @@ private:
     // a failure is kept in m_pictureError.
     void LoadPictureBuffer(const std::string& path);
 
+    // Border boxes (ControlWrapper_Selection.cpp): the slider's or frame's box keeps its control
+    // 30 twips inside it; the parameter's box lays the row out inside it.
+    void sinkBorderBox(const std::shared_ptr<ui::PictureBox>& box, const std::shared_ptr<ui::Control>& control);
+    void sinkParameterBorderBox();
+    void borderBoxPaint(const std::shared_ptr<ui::PictureBox>& box, const std::shared_ptr<ui::Control>& control);
+    void borderBoxResize(const std::shared_ptr<ui::PictureBox>& box, const std::shared_ptr<ui::Control>& control);
+    void parameterBorderBoxResize();
+    void removeBorderBox(std::shared_ptr<ui::PictureBox>& box);
+
+    // Drag and drop sinks and helpers (ControlWrapper_Drag.cpp).
+    // How a part reports a drop: its own X, or the X in the parameter's row.
+    void sinkDragDrop(const std::shared_ptr<ui::Control>& part, bool rowX = false);
+    void sinkTabFrameDrops();
+    void sinkOleDrops();
+    void acceptDropsInEditMode(ui::OleDropTarget& target) const;
+    static int32_t PaletteDropEffect(const ui::DataObject& Data);
+    static bool IsTempBorder(const ui::Control& control);
+    // The border boxes of a frame or a slider 30 twips outside their control; a parameter's
+    // parts laid out inside its box.
+    void placeBorderBoxes();
+    void layoutParameterInBox();
+    void shiftBy(float dx, float dy);
+
     std::shared_ptr<ui::TabStrip> m_TabStrip;
     std::shared_ptr<ui::Frame> m_TabStripFrame;
     std::shared_ptr<ui::CommandButton> m_CommandButton;
@@ -218,6 +258,8 @@ private:
     float m_sngDragX = 0;
     float m_sngDragY = 0;
     bool m_bSelected = false;
+    // The last drop was ignored (its container refused the control): no move to report.
+    bool m_bDropIgnored = false;
     // The focus came into the value box since its last click or key.
     bool m_bFocusArrived = false;
     ScreenPlayer::ControlType m_eControlType = None;
@@ -227,6 +269,7 @@ private:
     std::vector<com::Connection> m_mainSink;
     std::vector<com::Connection> m_partSinks;
     std::vector<com::Connection> m_tabFrameSink;
+    std::vector<com::Connection> m_boxSinks;
 };
 
 } // namespace ScreenPlayer

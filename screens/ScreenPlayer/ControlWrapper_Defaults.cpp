@@ -46,6 +46,8 @@ void ControlWrapper::InitTabStrip(const std::string& p_strKey, const std::string
     frame->Move(m_TabStrip->clientLeft(), m_TabStrip->clientTop(), m_TabStrip->clientWidth(),
                 m_TabStrip->clientHeight());
     frame->setCaption(frame->name());
+    acceptDropsInEditMode(*m_TabStrip);
+    acceptDropsInEditMode(*frame);
     m_TabStrip->setVisible(true);
     if (m_TabStripFrame) {
         m_TabStripFrame->setVisible(false);
@@ -82,6 +84,7 @@ void ControlWrapper::SetButtonDefaults(const std::string& p_strText, float X, fl
     m_CommandButton->Move(X, Y, static_cast<float>(StandardVisualizationDefs::CaptionWidth(p_strText)),
                           kDefaultHeight);
     m_CommandButton->setVisible(true);
+    acceptDropsInEditMode(*m_CommandButton);
 }
 
 void ControlWrapper::SetSliderDefaults(const std::string& p_strVariable, const std::string& p_strName, int16_t p_lMax,
@@ -116,6 +119,7 @@ void ControlWrapper::SetFrameDefaults(const std::string& p_strText, bool p_bBord
     m_Frame->Move(X, Y, kFrameWidth, kFrameHeight);
     m_Frame->setToolTipText(p_strText);
     m_Frame->setVisible(true);
+    acceptDropsInEditMode(*m_Frame);
 }
 
 void ControlWrapper::SetCheckBoxDefaults(const std::string& p_strCyclicText, const std::string& p_strText,
@@ -146,6 +150,7 @@ void ControlWrapper::SetPictureBoxDefaults(const std::string& p_strPath, const s
     com::trap([&] { m_PictureBox->Move(X, Y, kPictureSize, kPictureSize); });
     com::trap([&] { m_PictureBox->setVisible(true); });
     com::trap([&] { m_PictureBox->setBorderStyle(0); });
+    com::trap([&] { acceptDropsInEditMode(*m_PictureBox); });
 }
 
 void ControlWrapper::SetTextBoxDefaults(const std::string& p_strName, const std::string& p_strLabel,

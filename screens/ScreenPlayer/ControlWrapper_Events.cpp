@@ -167,9 +167,11 @@ void ControlWrapper::sinkTabStrip(std::shared_ptr<ui::TabStrip> strip) {
 void ControlWrapper::sinkTabStripFrame(std::shared_ptr<ui::Frame> frame) {
     m_TabStripFrame = std::move(frame);
     m_tabFrameSink.clear();
-    if (m_TabStripFrame)
-        m_tabFrameSink.push_back(
-            m_TabStripFrame->Click.connect(guarded(self(), [](ControlWrapper& w) { w.tabFrameClick(); })));
+    if (!m_TabStripFrame)
+        return;
+    m_tabFrameSink.push_back(
+        m_TabStripFrame->Click.connect(guarded(self(), [](ControlWrapper& w) { w.tabFrameClick(); })));
+    sinkTabFrameDrops();
 }
 
 void ControlWrapper::sinkSliderScroll() {

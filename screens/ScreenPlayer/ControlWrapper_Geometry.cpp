@@ -1,7 +1,10 @@
-// Which control a wrapper stands for, the names it answers to, a tab strip's layout, deletion.
+// Which control a wrapper stands for, the names it answers to, a tab strip's layout, deletion, copy.
 #include "ScreenPlayer/ControlWrapper.h"
 
+#include "ScreenPlayer/StandardVisualizationDefs.h"
 #include "ScreenPlayer/Visualization.h"
+
+#include "com/Conversions.h"
 
 #include "ui/CheckBox.h"
 #include "ui/CommandButton.h"
@@ -99,6 +102,76 @@ bool ControlWrapper::DeleteObject(const std::string& p_strName) {
         m_TempPictureBox.reset();
     }
     return finished;
+}
+
+void ControlWrapper::CopyWrapper(const std::shared_ptr<ControlWrapper>& OrigWrapper) {
+    const auto& source = *OrigWrapper;
+    const auto sourceControl = source.Control();
+    const auto ownControl = Control();
+    // Into a tab's frame the copy moves by that frame's origin, out of one by minus its origin.
+    const auto onTabFrame = [](const std::shared_ptr<ui::Control>& control) {
+        const auto container = control->container();
+        return container && container->tag() == kTabStripFrameTag;
+    };
+    float dx = 0;
+    float dy = 0;
+    if (!onTabFrame(sourceControl) && onTabFrame(ownControl)) {
+        dx = ownControl->container()->left();
+        dy = ownControl->container()->top();
+    } else if (onTabFrame(sourceControl) && !onTabFrame(ownControl)) {
+        dx = -sourceControl->container()->left();
+        dy = -sourceControl->container()->top();
+    }
+    const auto x = [&](const std::shared_ptr<ui::Control>& part) { return dx + part->left(); };
+    const auto y = [&](const std::shared_ptr<ui::Control>& part) { return dy + part->top(); };
+    switch (m_eControlType) {
+    case aButtonControl: {
+        const auto& button = source.m_CommandButton;
+        SetButtonDefaults(button->caption(), x(button), y(button));
+        m_CommandButton->setTag(button->tag());
+        break;
+    }
+    case aSliderControl: {
+        const auto& slider = source.m_Slider;
+        SetSliderDefaults(slider->tag(), slider->toolTipText(), com::CInt(com::Variant(slider->max())),
+                          com::CInt(com::Variant(slider->min())), x(slider), y(slider));
+        break;
+    }
+    case aTextBoxControl: {
+        const auto& label = source.m_Label;
+        SetTextBoxDefaults(label->toolTipText(), label->text(), source.m_Comment->text(), source.m_TextBox->tag(),
+                           x(label), y(label), label->height(),
+                           StandardVisualizationDefs::ParameterWidth(label->text(), source.m_Comment->text(),
+                                                                     source.m_TextBox->width()));
+        m_TextBox->setBackColor(source.m_TextBox->backColor());
+        m_TextBox->setForeColor(source.m_TextBox->foreColor());
+        break;
+    }
+    case aPictureBoxControl: {
+        const auto& picture = source.m_PictureBox;
+        SetPictureBoxDefaults(picture->tag(), picture->toolTipText(), x(picture), y(picture),
+                              com::Variant(source.ImageBuffer()));
+        break;
+    }
+    case aFrameControl: {
+        const auto& frame = source.m_Frame;
+        SetFrameDefaults(frame->caption(), frame->borderStyle() == 1, x(frame), y(frame));
+        break;
+    }
+    case aCheckBoxControl: {
+        const auto& box = source.m_CheckBox;
+        SetCheckBoxDefaults(box->caption(), box->toolTipText(), com::Variant(x(box)), com::Variant(y(box)));
+        break;
+    }
+    case aLabelControl: {
+        const auto& label = source.m_Label;
+        SetLabelDefaults(label->text(), x(label), y(label));
+        break;
+    }
+    default: break;
+    }
+    ownControl->setWidth(sourceControl->width());
+    ownControl->setHeight(sourceControl->height());
 }
 
 } // namespace ScreenPlayer

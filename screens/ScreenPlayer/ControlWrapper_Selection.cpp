@@ -1,4 +1,4 @@
-// Take-over of a new control and the selection marks.
+// Take-over of a new control, the selection marks and the border boxes that follow them.
 #include "ScreenPlayer/ControlWrapper.h"
 
 #include "ScreenPlayer/ControlHandler.h"
@@ -24,6 +24,8 @@ namespace {
 
 constexpr float kBorderBoxMargin = 30;
 constexpr float kLabelHeight = 350;
+// The narrowest value box a parameter's border box leaves room for.
+constexpr float kLabelWidthMinimum = 1095;
 
 template <class T>
 std::shared_ptr<T> as(const std::shared_ptr<ui::Control>& control) {
@@ -50,12 +52,14 @@ void ControlWrapper::AddCtrl(const std::shared_ptr<ui::Control>& p_object,
         m_CommandButton = as<ui::CommandButton>(p_object);
         sinkClickRelay(m_CommandButton);
         sinkMouseDown(m_CommandButton, MouseSource::Part);
+        sinkDragDrop(m_CommandButton);
         m_CommandButton->ZOrder(0);
         break;
     case aFrameControl:
         m_Frame = as<ui::Frame>(p_object);
         sinkClickRelay(m_Frame);
         sinkMouseDown(m_Frame, MouseSource::Part);
+        sinkDragDrop(m_Frame);
         m_Frame->ZOrder(0);
         break;
     case aTextBoxControl: {
@@ -73,11 +77,15 @@ void ControlWrapper::AddCtrl(const std::shared_ptr<ui::Control>& p_object,
         sinkMouseDown(m_TextBox, MouseSource::ValueBoxAtRowX);
         sinkMouseDown(m_Label, MouseSource::ValueBox);
         sinkMouseDown(m_Comment, MouseSource::ValueBoxAtRowX);
+        sinkDragDrop(m_TextBox, true);
+        sinkDragDrop(m_Label);
+        sinkDragDrop(m_Comment, true);
         break;
     }
     case aCheckBoxControl:
         m_CheckBox = as<ui::CheckBox>(p_object);
         sinkMouseDown(m_CheckBox, MouseSource::Part);
+        sinkDragDrop(m_CheckBox);
         m_CheckBox->ZOrder(0);
         break;
     case aSliderControl:
@@ -85,11 +93,13 @@ void ControlWrapper::AddCtrl(const std::shared_ptr<ui::Control>& p_object,
         sinkClickRelay(m_Slider);
         sinkSliderScroll();
         sinkMouseDown(m_Slider, MouseSource::Part);
+        sinkDragDrop(m_Slider);
         m_Slider->ZOrder(0);
         break;
     case aPictureBoxControl:
         sinkPictureBox(as<ui::PictureBox>(p_object));
         sinkMouseDown(m_PictureBox, MouseSource::Part);
+        sinkDragDrop(m_PictureBox);
         m_PictureBox->ZOrder(1);
         m_TempPictureBox = as<ui::PictureBox>(screen->Controls().Add("VB.PictureBox", "T" + m_PictureBox->name()));
         break;
@@ -97,12 +107,14 @@ void ControlWrapper::AddCtrl(const std::shared_ptr<ui::Control>& p_object,
         m_Label = as<ui::TextBox>(p_object);
         sinkClickRelay(m_Label);
         sinkMouseDown(m_Label, MouseSource::Part);
+        sinkDragDrop(m_Label);
         m_Label->setBorderStyle(0);
         m_Label->setBackColor(ui::kColorButtonFace);
         m_Label->ZOrder(0);
         break;
     default: break;
     }
+    sinkOleDrops();
     screen->ChangedZOrder();
 }
 
@@ -112,8 +124,10 @@ void ControlWrapper::SetSelection(const std::string& p_strName) {
     const auto borderBox = [&](std::shared_ptr<ui::PictureBox>& box, const std::string& name,
                                const std::shared_ptr<ui::Control>& control) {
         com::trap([&] {
-            if (!box)
+            if (!box) {
                 box = as<ui::PictureBox>(screen->Controls().Add("VB.PictureBox", name, control->container()));
+                sinkBorderBox(box, control);
+            }
         });
         if (!box)
             return;
@@ -139,6 +153,7 @@ void ControlWrapper::SetSelection(const std::string& p_strName) {
             if (!m_TempTextBox) {
                 m_TempTextBox = as<ui::PictureBox>(screen->Controls().Add("VB.PictureBox", "TempBorder", m_Label->container()));
                 screen->indexName(m_TempTextBox->name(), self());
+                sinkParameterBorderBox();
             }
         });
         if (m_TempTextBox) {
@@ -186,8 +201,7 @@ void ControlWrapper::ResetSelection() {
     const auto removeBox = [&](std::shared_ptr<ui::PictureBox>& box) {
         if (!box)
             return false;
-        screen()->Controls().Remove(box->name());
-        box.reset();
+        removeBorderBox(box);
         return true;
     };
     switch (m_eControlType) {
@@ -218,6 +232,102 @@ void ControlWrapper::ResetSelection() {
     default: break;
     }
     m_bSelected = false;
+}
+
+void ControlWrapper::removeBorderBox(std::shared_ptr<ui::PictureBox>& box) {
+    screen()->Controls().Remove(box->name());
+    box.reset();
+    m_boxSinks.clear();
+}
+
+void ControlWrapper::sinkBorderBox(const std::shared_ptr<ui::PictureBox>& box,
+                                   const std::shared_ptr<ui::Control>& control) {
+    const std::weak_ptr<ControlWrapper> weak = self();
+    const std::weak_ptr<ui::PictureBox> weakBox = box;
+    const std::weak_ptr<ui::Control> weakControl = control;
+    const auto handler = [weak, weakBox, weakControl](void (ControlWrapper::*step)(const std::shared_ptr<ui::PictureBox>&,
+                                                                                  const std::shared_ptr<ui::Control>&)) {
+        return [weak, weakBox, weakControl, step] {
+            const auto w = weak.lock();
+            const auto b = weakBox.lock();
+            const auto c = weakControl.lock();
+            if (w && b && c)
+                ((*w).*step)(b, c);
+        };
+    };
+    m_boxSinks.push_back(box->Paint.connect(handler(&ControlWrapper::borderBoxPaint)));
+    m_boxSinks.push_back(box->Resize.connect(handler(&ControlWrapper::borderBoxResize)));
+}
+
+void ControlWrapper::sinkParameterBorderBox() {
+    const std::weak_ptr<ControlWrapper> weak = self();
+    m_boxSinks.push_back(m_TempTextBox->Resize.connect([weak] {
+        if (auto w = weak.lock())
+            w->parameterBorderBoxResize();
+    }));
+    // A press on the box is a press on the parameter: its value box, X unchanged.
+    m_boxSinks.push_back(m_TempTextBox->MouseDown.connect([weak](int16_t button, int16_t shift, float x, float y) {
+        if (auto w = weak.lock())
+            w->PartMouseDown(button, shift, x, y, w->m_TextBox);
+    }));
+    m_boxSinks.push_back(m_TempTextBox->DragOver.connect([weak](const std::shared_ptr<ui::Control>& source, float x,
+                                                                float y, int16_t) {
+        if (auto w = weak.lock())
+            w->relay()->RaiseDragOver(source, w->m_TempTextBox, x, y);
+    }));
+    m_boxSinks.push_back(m_TempTextBox->DragDrop.connect([weak](const std::shared_ptr<ui::Control>& source, float x,
+                                                                float y) {
+        if (auto w = weak.lock())
+            w->relay()->RaiseDragDrop(w->Key(), source, w->m_TempTextBox, x, y);
+    }));
+}
+
+void ControlWrapper::borderBoxPaint(const std::shared_ptr<ui::PictureBox>& box,
+                                    const std::shared_ptr<ui::Control>& control) {
+    if (!box->visible())
+        return;
+    ScreenPlayerAPIs::PlaceBehindEither(box, control, nullptr);
+    screen()->ChangedZOrder();
+}
+
+void ControlWrapper::borderBoxResize(const std::shared_ptr<ui::PictureBox>& box,
+                                     const std::shared_ptr<ui::Control>& control) {
+    if (!box->visible())
+        return;
+    const float left = box->left() + kBorderBoxMargin;
+    const float top = box->top() + kBorderBoxMargin;
+    const float width = box->width() - 2 * kBorderBoxMargin;
+    const float height = box->height() - 2 * kBorderBoxMargin;
+    if (control == m_Slider) {
+        control->setTop(top);
+        control->setLeft(left);
+        control->setHeight(height);
+        control->setWidth(width);
+        control->ZOrder(0);
+        screen()->ChangedZOrder();
+        return;
+    }
+    // The frame's follow-up goes on past a failing step.
+    com::trap([&] { control->Move(left, top, width, height); });
+    com::trap([&] { control->ZOrder(0); });
+    com::trap([&] { screen()->ChangedZOrder(); });
+}
+
+void ControlWrapper::parameterBorderBoxResize() {
+    const auto box = m_TempTextBox;
+    if (!box)
+        return;
+    box->setHeight(m_Label->height() + 2 * kBorderBoxMargin);
+    // The row cannot get narrower than with a value box of the smallest width.
+    if (StandardVisualizationDefs::ParameterWidth(m_Label->text(), m_Comment->text(), kLabelWidthMinimum) >
+        box->width() - 2 * kBorderBoxMargin)
+        box->setWidth(StandardVisualizationDefs::ParameterWidth(m_Label->text(), m_Comment->text(), m_TextBox->width()) +
+                      2 * kBorderBoxMargin);
+    layoutParameterInBox();
+    m_Label->ZOrder(0);
+    m_Comment->ZOrder(0);
+    m_TextBox->ZOrder(0);
+    screen()->ChangedZOrder();
 }
 
 } // namespace ScreenPlayer

@@ -60,12 +60,13 @@ void Visualization::build() {
     m_picScroll = add<ui::PictureBox>("picScroll");
     m_resizeTimer = add<ui::Timer>("ResizeTimer");
     m_image1 = add<ui::Image>("Image1");
-    // The watch of the selected control's size serves the designer only; it stays stopped here.
+    // The watch of the selected control's size serves the designer only; edit mode starts it.
     m_resizeTimer->setEnabled(false);
     m_hScroll->setVisible(false);
     m_vScroll->setVisible(false);
     m_picScroll->setVisible(false);
     connectHandlers();
+    connectEditHandlers();
 }
 
 void Visualization::connectHandlers() {
@@ -323,6 +324,21 @@ const com::DispatchTable& Visualization::dispatchTable() const {
         t.method("Error", [](Visualization& v, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 1);
             v.Error(com::CStr(args[0]));
+            return com::Variant();
+        });
+        t.method("SelectControl", [](Visualization& v, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            v.SelectControl(com::CStr(args[0]));
+            return com::Variant();
+        });
+        t.method("MoveControl", [](Visualization& v, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 1, 1);
+            v.MoveControl(com::CInt(args[0]));
+            return com::Variant();
+        });
+        t.method("NewPositioning", [](Visualization& v, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 0, 0);
+            v.NewPositioning();
             return com::Variant();
         });
         t.method("ShowPosition", [](Visualization& v, std::vector<com::Variant>& args) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace ui {
+class DataObject;
 class Frame;
 class HScrollBar;
 class Image;
@@ -76,7 +77,8 @@ public:
     std::string typeName() const override;
 
     bool EditMode() const { return m_bEditMode; }
-    void setEditMode(bool editMode) { m_bEditMode = editMode; }
+    // Edit mode also starts the watch of the selected control's size (ResizeTimer).
+    void setEditMode(bool editMode);
     const std::string& Key() const { return m_strKey; }
     void setKey(std::string key) { m_strKey = std::move(key); }
     std::string Title() const;
@@ -107,6 +109,14 @@ public:
     void ShowPosition(float X, float Y) { MousePosition.raise(X, Y); }
     void Error(const std::string& p_strError) { ErrorEvent.raise(p_strError); }
     void ResetAllSelections();
+
+    // Edit mode (Visualization_Edit.cpp).
+    // Marks the control of the name (resetting every other) and scrolls it into view.
+    void SelectControl(const std::string& p_strName);
+    // One key step of the first selected control, then NewPositioning.
+    void MoveControl(int16_t KeyCode);
+    // Lays the screen out again after a change of the design and scrolls to the selected control.
+    void NewPositioning();
 
     // The fixed parts, for the layout's readers.
     const std::shared_ptr<ui::Frame>& containerFrame() const { return m_containerFrame; }
@@ -145,6 +155,22 @@ private:
     void m_objEventHandler_Scroll(const std::shared_ptr<ui::Control>& source);
     void ContainerFrame_Click();
     void dropOrphanedWrappers();
+
+    // Edit mode (Visualization_Edit.cpp).
+    void connectEditHandlers();
+    std::shared_ptr<ControlWrapper> firstSelected() const;
+    void ReportPointerPosition(std::shared_ptr<ui::Control> obj, float X, float Y);
+    void ForwardDragOver(const std::shared_ptr<ui::Control>& Source, const std::shared_ptr<ui::Control>& Dest, float X,
+                         float Y);
+    void m_objEventHandler_MouseDown(const std::shared_ptr<ControlWrapper>& wrapper,
+                                     const std::shared_ptr<ui::Control>& source, float x, float y,
+                                     ScreenPlayer::ControlType sourceControlType);
+    void dropControl(const std::string& containerKey, const std::shared_ptr<ui::Control>& source,
+                     const std::shared_ptr<ui::Control>& target, float x, float y);
+    void ContainerFrame_OLEDragOver(const ui::DataObject& data, int32_t& effect, float x, float y);
+    void ContainerFrame_OLEDragDrop(const ui::DataObject& data, float x, float y);
+    void newControl(const std::string& control, float x, float y, const std::string& parentKey);
+    void ResizeTimer_Timer();
 
     // Layout (Visualization_Layout.cpp).
     float ContentWidth() const;

@@ -1,4 +1,5 @@
-# cmake -DPROGRAM=<program> [-DARG=<argument> | -DARGS=<arguments separated by ",">] [-DOUTPUT_FILE=<file>]
+# cmake -DPROGRAM=<program> [-DARG=<argument> | -DARGS=<arguments separated by ",", or by
+#       -DARGS_SEPARATOR=<character> when an argument holds a comma>] [-DOUTPUT_FILE=<file>]
 #       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
 #       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
 #       [-DWRITE_FILE=<file> -DWRITE_TEXT=<text>] -P RunProgram.cmake
@@ -12,7 +13,10 @@ if(DEFINED ARG)
   list(APPEND command "${ARG}")
 endif()
 if(DEFINED ARGS)
-  string(REPLACE "," ";" args "${ARGS}")
+  if(NOT DEFINED ARGS_SEPARATOR)
+    set(ARGS_SEPARATOR ",")
+  endif()
+  string(REPLACE "${ARGS_SEPARATOR}" ";" args "${ARGS}")
   list(APPEND command ${args})
 endif()
 if(DEFINED OUTPUT_FILE)
