@@ -263,6 +263,8 @@ TEST_F(DefaultHARTCommands, NamesOtherPartsRelyOnCarryTheirTypes) {
         {"QV", fdt_float, 4},
         {"PV_CURR", fdt_float, 4},
         {"FIXED_OUTPUT_CURRENT", fdt_float, 4},
+        {"MEAS_CURR_ZERO", fdt_float, 4},
+        {"MEAS_CURR_SPAN", fdt_float, 4},
         {"TAG", fdt_packedAscii, 6},
         {"LONG_TAG", fdt_ascii, 32},
         {"MESSAGE", fdt_packedAscii, 24},
