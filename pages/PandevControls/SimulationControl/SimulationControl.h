@@ -36,7 +36,8 @@ public:
     bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
     bool PrepareToRelease() override;
 
-    // The HART 40 variables text of a fixed current; 0 leaves fixed current mode.
+    // The HART 40 variables text of a fixed current, fixed but for the value; 0 leaves fixed
+    // current mode. Its attributes are namespace-qualified, as the variables loader reads them.
     static std::string FixedCurrentDocument(float value);
     // (mA x 150 / 24) - 25 and back, rounded to two decimals.
     static float CurrentToPercent(double current);

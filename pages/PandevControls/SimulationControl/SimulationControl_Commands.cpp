@@ -15,6 +15,7 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 #include "os/Debugger.h"
+#include "os/MessageLoop.h"
 
 #include <charconv>
 
@@ -50,10 +51,10 @@ std::string SimulationControl::FixedCurrentDocument(float value) {
     return "<?xml version=\"1.0\"?>"
            "<Variables xmlns=\"x-schema:ParameterListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
            "nodeId=\"REQUIRED\">"
-           "<fdt:DtmVariable name=\"FIXED_OUTPUT_CURRENT\" descriptor=\"\">"
-           "<fdt:Value readAccess=\"1\" writeAccess=\"1\">"
-           "<fdt:Variant dataType=\"float\">"
-           "<fdt:NumberData number=\"" +
+           "<fdt:DtmVariable fdt:name=\"FIXED_OUTPUT_CURRENT\" fdt:descriptor=\"\">"
+           "<fdt:Value fdt:readAccess=\"1\" fdt:writeAccess=\"1\">"
+           "<fdt:Variant fdt:dataType=\"float\">"
+           "<fdt:NumberData fdt:number=\"" +
            numberText(value) +
            "\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Variables>";
 }
@@ -294,12 +295,22 @@ void SimulationControl::finishTrim(bool result) {
     m_bTrimZeroPending = false;
     m_bTrimGainPending = false;
     lockTrimFields();
-    if (m_bFixedForTrim) {
-        m_bFixedForTrim = false;
-        SendCommand_40(0);
-    } else {
+    if (!m_bFixedForTrim) {
         SendCommand_38();
+        return;
     }
+    m_bFixedForTrim = false;
+    if (result) {
+        SendCommand_40(0);
+        return;
+    }
+    // A refused trim ends the connection right after this event, and a command queued now would
+    // go with it, leaving the loop current fixed: the way out is sent once the core is done.
+    std::weak_ptr<SimulationControl> weak = std::static_pointer_cast<SimulationControl>(shared_from_this());
+    os::MessageLoop::current().post(0, [weak] {
+        if (const auto page = weak.lock(); page && !page->releasing())
+            page->SendCommand_40(0);
+    });
 }
 
 } // namespace PandevControls
