@@ -78,6 +78,8 @@ void SimulationControl::build() {
         row(&P::Text1, "Text1", {1740, 240, 6105, 1155}, {.container = "frmOutput"}),
         row(&P::gaugepv, "gaugepv", {1890, 480, 5805, 615}, {.toolTipText = "1520", .container = "frmOutput"}),
         row(&P::frmMode, "frmMode", {120, 1620, 7995, 735}, {.tag = "1502", .caption = "Mode", .container = "Frame1"}),
+    };
+    static const FormLayout<SimulationControl> kCalibration = {
         row(&P::frmCali, "frmCali", {120, 2400, 7995, 1215}, {.tag = "1500", .caption = "Calibration", .container = "Frame1"}),
         row(&P::txtCali45, "txtCali45", {240, 300, 975, 330}, {.toolTipText = "1518", .container = "frmCali"}),
         plain<L, P>("lblCali45", {1260, 340, 400, 255}, {.caption = "mA", .container = "frmCali"}),
@@ -89,7 +91,7 @@ void SimulationControl::build() {
     };
     Move(0, 0, 9120, 7560);
     kForm.build(*this);
-    // The two modes are one-element control arrays on the form.
+    // The two modes are one-element control arrays on the form, which the rows do not declare.
     optConstant = add<ui::OptionButton>("optConstant", frmMode, 0);
     optConstant->Move(240, 300, 3000, 300);
     optConstant->setCaption("Constant Current");
@@ -100,6 +102,7 @@ void SimulationControl::build() {
     optNormal->setCaption("Normal Operation");
     optNormal->setTag("1504");
     optNormal->setToolTipText("1521");
+    kCalibration.build(*this);
     for (const auto& box : {txtPVPercent, txtPVCurrent, txtCali45, txtCali46, Text1}) {
         box->setAlignment(1);
         box->setBackColor(ui::kColorButtonFace);
