@@ -128,8 +128,8 @@ void SimulationControl::connectHandlers() {
     connectHandler(txtPVPercent->Change, &SimulationControl::txtPVPercent_Change);
     connectHandler(txtCali45->Change, &SimulationControl::txtCali45_Change);
     connectHandler(txtCali46->Change, &SimulationControl::txtCali46_Change);
-    connectHandler(txtPVCurrent->KeyPress, &SimulationControl::txtPV_KeyPress);
-    connectHandler(txtPVPercent->KeyPress, &SimulationControl::txtPV_KeyPress);
+    connectHandler(txtPVCurrent->KeyPress, &SimulationControl::txtPVCurrent_KeyPress);
+    connectHandler(txtPVPercent->KeyPress, &SimulationControl::txtPVPercent_KeyPress);
     connectHandler(txtCali45->KeyPress, &SimulationControl::txtCali45_KeyPress);
     connectHandler(txtCali46->KeyPress, &SimulationControl::txtCali46_KeyPress);
     connectHandler(txtPVCurrent->LostFocus, &SimulationControl::txtPV_LostFocus);
@@ -431,7 +431,13 @@ void SimulationControl::txtCali46_Change() {
         txtCali46->setText("18");
 }
 
-void SimulationControl::txtPV_KeyPress(int16_t& key) {
+void SimulationControl::txtPVCurrent_KeyPress(int16_t& key) { filterCurrentKey(*txtPVCurrent, key); }
+
+void SimulationControl::txtPVPercent_KeyPress(int16_t& key) { filterCurrentKey(*txtPVPercent, key); }
+
+void SimulationControl::filterCurrentKey(const ui::TextBox& box, int16_t& key) {
+    if (box.locked())
+        return;
     if (key == kComma)
         key = kPoint;
     if (key == kEnter)

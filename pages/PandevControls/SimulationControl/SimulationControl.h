@@ -119,7 +119,10 @@ private:
     void txtPVPercent_Change();
     void txtCali45_Change();
     void txtCali46_Change();
-    void txtPV_KeyPress(int16_t& key);
+    void txtPVCurrent_KeyPress(int16_t& key);
+    void txtPVPercent_KeyPress(int16_t& key);
+    // The PV fields take number and editing keys only, and only while they are editable.
+    void filterCurrentKey(const ui::TextBox& box, int16_t& key);
     void txtCali45_KeyPress(int16_t& key);
     void txtCali46_KeyPress(int16_t& key);
     void txtPV_LostFocus();

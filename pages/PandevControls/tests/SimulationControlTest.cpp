@@ -336,13 +336,39 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
     retype(*page->txtPVCurrent, "5");
     ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
     retype(*page->txtCali45, "4.1");
+    std::string statusAfterTrim;
+    const auto watch = session.parameters()->SequenceFinished.connect([&](int32_t& action, bool& result) {
+        if (action == SimulationControl::kTrimId && !result)
+            statusAfterTrim = page->buttonBar()->statusText();
+    });
     const size_t before = session.channel->record().size();
     ASSERT_TRUE(ui::UserInput::click(*page->Command45));
     settle();
-
     EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->txtCali45->locked());
+    EXPECT_EQ(statusAfterTrim, "Command: 45 Incorrect Loop Current Mode or Value") << "the device's reason stays";
+    EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+TEST_F(SimulationControlTest, APendingTrimWhoseFieldWasEmptiedIsDroppedAndLeavesFixedMode) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "4");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+    retype(*page->txtCali45, "4.1");
+    const size_t before = session.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+    // The field stays editable while the current is being fixed.
+    page->txtCali45->setText("");
+    settle();
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "38"}));
+    EXPECT_FALSE(session.device->loopCurrentFixed());
+    EXPECT_TRUE(page->txtCali45->locked());
+    EXPECT_FALSE(page->buttonBar()->busy());
 }
 
 TEST_F(SimulationControlTest, ATrimWithoutACurrentOrCancelledSendsNothing) {
