@@ -34,7 +34,7 @@ constexpr Listed kCommands[] = {
     {17, fdt_write},  {18, fdt_write},  {19, fdt_write},  {20, fdt_read},   {22, fdt_write},
     {34, fdt_write},  {35, fdt_write},  {36, fdt_action}, {37, fdt_action}, {38, fdt_action}, {39, fdt_action},
     {40, fdt_action}, {41, fdt_action}, {42, fdt_action},
-    {44, fdt_write},  {47, fdt_write},  {48, fdt_read},   {49, fdt_write},  {72, fdt_action}, {89, fdt_write},
+    {44, fdt_write},  {45, fdt_action}, {46, fdt_action}, {47, fdt_write},  {48, fdt_read},   {49, fdt_write},  {72, fdt_action}, {89, fdt_write},
     {90, fdt_read},   {95, fdt_read},   {512, fdt_read},  {513, fdt_write},
     {768, fdt_write}, {769, fdt_read},  {771, fdt_write}, {772, fdt_read},  {773, fdt_write},
     {774, fdt_read},  {778, fdt_read},  {779, fdt_read},
@@ -226,7 +226,7 @@ TEST_F(DefaultHARTCommands, FieldLengthsAddUpToTheHartLayouts) {
         {0, 0, 22},   {2, 0, 8},    {3, 0, 24},   {8, 0, 4},    {9, 8, 69},   {12, 0, 24},  {13, 0, 21},
         {14, 0, 16},  {15, 0, 18},  {16, 0, 3},   {17, 24, 24}, {18, 21, 21}, {19, 3, 3},   {20, 0, 32},
         {22, 32, 32}, {34, 4, 4},   {35, 9, 9},   {36, 0, 0},   {37, 0, 0},   {38, 0, 2},   {39, 1, 1},   {40, 4, 4},   {41, 0, 0},   {42, 0, 0},   {44, 1, 1},
-        {47, 1, 1},   {48, 0, 25},  {49, 3, 3},   {72, 0, 0},   {89, 10, 8},  {90, 0, 15},  {95, 0, 6},   {512, 2, 5},
+        {45, 4, 4},   {46, 4, 4},   {47, 1, 1},   {48, 0, 25},  {49, 3, 3},   {72, 0, 0},   {89, 10, 8},  {90, 0, 15},  {95, 0, 6},   {512, 2, 5},
         {513, 5, 5},  {768, 18, 18}, {769, 2, 17}, {771, 7, 7},  {772, 2, 7},  {773, 4, 4},  {774, 2, 4},
         {778, 2, 4},  {779, 2, 9},
     };
