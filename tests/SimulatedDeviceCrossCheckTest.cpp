@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "PandevCommand/CXMLLoad.h"
+#include "frame/device/HartEncoding.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "os/Paths.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr int kFirstExtendedCommand = 256;
 constexpr int kFirstWirelessCommand = 768;
+constexpr uint8_t kFixCurrent = 40;
+constexpr int kTrimZero = 45;
+constexpr int kTrimGain = 46;
 
 bool isConstant(std::string_view name) {
     const auto first = name.find_first_not_of(' ');
@@ -103,6 +107,14 @@ TEST_F(SimulatedDeviceCrossCheck, EveryDefaultCommandIsAnsweredInTheDefinedLengt
         const auto address = device.uniqueAddress();
         request.address.assign(address.begin(), address.end());
         request.address[0] |= HartFrame::kPrimaryMaster;
+        // A trim is answered only while the loop current is fixed at its trim point.
+        if (number == kTrimZero || number == kTrimGain) {
+            HartFrame fix = request;
+            fix.command = kFixCurrent;
+            frame::HartEncoding::putFloat(fix.data, number == kTrimZero ? 4.0f : 20.0f);
+            ASSERT_TRUE(device.answer(fix.write(5)));
+            ASSERT_TRUE(device.loopCurrentFixed());
+        }
         const bool extended = number >= kFirstExtendedCommand;
         request.command = static_cast<uint8_t>(extended ? SimulatedHartDevice::kExtendedCommand : number);
         request.data = requestOf(*command);

@@ -9,6 +9,7 @@
 #include "PandevControls/ListControl/ListControl.h"
 #include "PandevControls/ObserveControl/ObserveControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
+#include "PandevControls/SimulationControl/SimulationControl.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
@@ -23,6 +24,7 @@ void registerClasses(com::ClassRegistry& registry) {
     registry.add(ListControl::kProgId, "", [] { return ListControl::create(); });
     registry.add(ObserveControl::kProgId, "", [] { return ObserveControl::create(); });
     registry.add(ParaControl::kProgId, "", [] { return ParaControl::create(); });
+    registry.add(SimulationControl::kProgId, "", [] { return SimulationControl::create(); });
     registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 

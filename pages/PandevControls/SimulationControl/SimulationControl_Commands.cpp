@@ -1,0 +1,316 @@
+// What the loop test and trim page sends to the device and how it follows the completions.
+#include "PandevControls/SimulationControl/SimulationControl.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Trace.h"
+#include "core/hart/CommandGenerator.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "com/Strings.h"
+#include "os/Debugger.h"
+#include "os/MessageLoop.h"
+
+#include <charconv>
+
+namespace PandevControls {
+
+namespace {
+
+constexpr int16_t kBusyText = 1615;
+constexpr int16_t kQuestionTitleText = 1505;
+constexpr int16_t kApplyQuestionText = 1506;
+constexpr int16_t kLoopCurrentFailedText = 1511;
+constexpr int16_t kTrimQuestionText = 1516;
+constexpr int16_t kTrimFailedText = 1850;
+constexpr int16_t kTrimErrorTitleText = 1008;
+constexpr long kOkCancel = 1;
+constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
+constexpr const char* kGainTrimError = "Please enter proper value in PV-Max-Trim field";
+
+bool holdsNumber(const std::shared_ptr<ui::TextBox>& box) { return com::IsNumeric(com::Variant(box->text())); }
+void debugLine(const std::string& line) { os::Debugger::output(line); }
+float valueIn(const std::shared_ptr<ui::TextBox>& box) { return static_cast<float>(com::Val(box->text())); }
+
+// The shortest decimal text of a single, with a point whatever the locale: 12.5, 4, 0.
+std::string numberText(float value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+std::string SimulationControl::FixedCurrentDocument(float value) {
+    return "<?xml version=\"1.0\"?>"
+           "<Variables xmlns=\"x-schema:ParameterListSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+           "nodeId=\"REQUIRED\">"
+           "<fdt:DtmVariable fdt:name=\"FIXED_OUTPUT_CURRENT\" fdt:descriptor=\"\">"
+           "<fdt:Value fdt:readAccess=\"1\" fdt:writeAccess=\"1\">"
+           "<fdt:Variant fdt:dataType=\"float\">"
+           "<fdt:NumberData fdt:number=\"" +
+           numberText(value) +
+           "\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Variables>";
+}
+
+// --- sending ---
+
+void SimulationControl::sendCommand(int16_t number, bool confirmation, int32_t confirmationId,
+                                    const std::string& variables) {
+    const std::string frame = m_objParameterManager->CommandGenerator()->GenericCommandFrameDocument(
+        number, "0", PandevCommand::fdt_only, false, 0, false, confirmation, confirmationId);
+    if (frame.empty()) {
+        // Nothing is queued, so no completion would ever come: the command ends failed here.
+        int32_t action = confirmationId;
+        bool result = false;
+        m_objParameterManager_SequenceFinished(action, result);
+        return;
+    }
+    m_objParameterManager->SendGenericCommand(frame, variables, "");
+}
+
+void SimulationControl::beginCommand() {
+    m_bBusy = true;
+    buttonBar()->Busy(true);
+    DisableEditing();
+}
+
+void SimulationControl::SendCommand_2() {
+    if (!m_objParameterManager)
+        return;
+    beginCommand();
+    sendCommand(2, true, kLoopCurrentId, PandevDtm::EmptyVariablesDocument());
+}
+
+void SimulationControl::SendCommand_38() { sendCommand(38, true, kResetChangedId, PandevDtm::EmptyVariablesDocument()); }
+
+void SimulationControl::SendCommand_40(float value) {
+    if (!m_objParameterManager || !m_objParameterManager->ParameterListManager())
+        return;
+    debugLine("SimulationControl --> SendCommand_40(" + numberText(value) + ") --> Start");
+    beginCommand();
+    setStatus(text(kBusyText));
+    m_objParameterManager->ParameterListManager()->SetValueByName("FIXED_OUTPUT_CURRENT", com::Variant(value),
+                                                                  fdt::fdt_float);
+    sendCommand(40, false, kLoopCurrentId, FixedCurrentDocument(value));
+    debugLine("SimulationControl --> SendCommand_40 --> End");
+}
+
+void SimulationControl::SendCommand_45(float value) { sendTrim(45, "MEAS_CURR_ZERO", value); }
+
+void SimulationControl::SendCommand_46(float value) { sendTrim(46, "MEAS_CURR_SPAN", value); }
+
+void SimulationControl::sendTrim(int16_t number, const char* variable, float value) {
+    if (!m_objParameterManager || !m_objParameterManager->ParameterListManager())
+        return;
+    beginCommand();
+    setStatus(text(kBusyText));
+    const auto list = m_objParameterManager->ParameterListManager();
+    list->SetValueByName(variable, com::Variant(value), fdt::fdt_float);
+    auto document = std::make_shared<fdt::VariablesDocument>();
+    document->setNodeId("REQUIRED");
+    if (const auto stored = list->GetVariableByName(variable))
+        document->DtmVariables()->Add(stored);
+    std::string variables;
+    fdt::VariablesConverter().Write(document, variables);
+    sendCommand(number, false, kTrimId, variables);
+}
+
+std::string SimulationControl::VariablesDocument() {
+    auto document = std::make_shared<fdt::VariablesDocument>();
+    document->setNodeId("REQUIRED");
+    if (holdsNumber(txtPVCurrent)) {
+        document->DtmVariables()->Add(PandevDtm::CreateVariable(
+            "PV_CURR", m_objParameterManager->GetParameterType("PV_CURR"), com::Variant(valueIn(txtPVCurrent))));
+        // The flag reads 1 while fixed: the core's own value and what every "= 1" test asks.
+        const double fixed = optConstant->value() ? 1 : 0;
+        document->DtmVariables()->Add(PandevDtm::CreateVariable(
+            "ZEB_OUTPUT_CURRENT_FIXED", m_objParameterManager->GetParameterType("ZEB_OUTPUT_CURRENT_FIXED"),
+            com::Variant(fixed)));
+    }
+    std::string text;
+    if (!fdt::VariablesConverter().Write(document, text))
+        return {};
+    debugLine("SimulationControl --> VariablesDocument --> " + text);
+    return text;
+}
+
+// --- Apply and OK ---
+
+void SimulationControl::ButtonControl_Apply() {
+    if (!m_bConstant && fixedFlag() != 1)
+        return;
+    if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) !=
+        plinth::UserMessage::kOk)
+        return;
+    setStatus("");
+    if (m_bConstant && holdsNumber(txtPVCurrent)) {
+        SendCommand_40(valueIn(txtPVCurrent));
+    } else {
+        SendCommand_40(0);
+        SendCommand_2();
+    }
+    const std::string document = VariablesDocument();
+    debugLine("SimulationControl --> Apply --> " + document);
+    if (m_objParameterManager->VariablesOK(document))
+        m_objParameterManager->ApplyConfigData(document);
+}
+
+void SimulationControl::ButtonControl_OK() {
+    if (m_bConstant || fixedFlag() == 1) {
+        if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) ==
+            plinth::UserMessage::kOk) {
+            setStatus("");
+            m_objParameterManager->ApplyConfigData(VariablesDocument());
+            const bool fixing = m_bConstant && holdsNumber(txtPVCurrent);
+            SendCommand_40(fixing ? valueIn(txtPVCurrent) : 0);
+            setFixedFlag(fixing ? 1 : 0);
+        }
+    }
+    closeRequest();
+}
+
+// --- trims ---
+
+void SimulationControl::Command45_Click() { trim(true); }
+
+void SimulationControl::Command46_Click() { trim(false); }
+
+void SimulationControl::trim(bool zero) {
+    const auto& field = zero ? txtCali45 : txtCali46;
+    const auto& other = zero ? txtCali46 : txtCali45;
+    bool& pending = zero ? m_bTrimZeroPending : m_bTrimGainPending;
+    if (!holdsNumber(field)) {
+        m_objUserMessageService->ShowError(zero ? kZeroTrimError : kGainTrimError, text(kTrimErrorTitleText));
+        field->setText("");
+        field->SetFocus();
+        return;
+    }
+    const std::string question = com::Replace(com::Replace(text(kTrimQuestionText), "%1", txtPVCurrent->text()), "%2",
+                                              field->text());
+    if (m_objUserMessageService->Question(question, text(kQuestionTitleText), kOkCancel) != plinth::UserMessage::kOk) {
+        pending = false;
+        setFieldLocked(other, false);
+        other->setTabStop(true);
+        return;
+    }
+    pending = true;
+    if (!m_objParameterManager || !m_objParameterManager->ParameterListManager())
+        return;
+    if (fixedFlag() == 0) {
+        // The device must drive the current the user measured at before it can be trimmed; a
+        // field without a number (after a failed read) gives it nothing to drive.
+        if (!holdsNumber(txtPVCurrent)) {
+            pending = false;
+            m_objUserMessageService->ShowError(zero ? kZeroTrimError : kGainTrimError, text(kTrimErrorTitleText));
+            return;
+        }
+        m_bFixedForTrim = true;
+        SendCommand_40(valueIn(txtPVCurrent));
+        return;
+    }
+    m_bFixedForTrim = false;
+    if (zero)
+        SendCommand_45(valueIn(txtCali45));
+    else
+        SendCommand_46(valueIn(txtCali46));
+    PandevDtm::Trace(zero ? "Success_45" : "Success_46", 9);
+}
+
+bool SimulationControl::sendPendingTrim() {
+    bool sent = false;
+    const auto sendOrDrop = [&](bool& pending, const std::shared_ptr<ui::TextBox>& field, bool zero) {
+        if (!pending)
+            return;
+        // The field stayed editable while the current was fixed; without a number there is no trim.
+        if (!holdsNumber(field)) {
+            pending = false;
+            return;
+        }
+        sent = true;
+        if (zero)
+            SendCommand_45(valueIn(field));
+        else
+            SendCommand_46(valueIn(field));
+    };
+    sendOrDrop(m_bTrimZeroPending, txtCali45, true);
+    sendOrDrop(m_bTrimGainPending, txtCali46, false);
+    return sent;
+}
+
+// --- completions ---
+
+void SimulationControl::lockTrimFields() {
+    for (const auto& box : {txtCali45, txtCali46})
+        setFieldLocked(box, true);
+    Command45->setEnabled(false);
+    Command46->setEnabled(false);
+}
+
+void SimulationControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& result) {
+    if (action == kLoopCurrentId)
+        finishLoopCurrent(result);
+    else if (action == kTrimId)
+        finishTrim(result);
+    else if (action == kResetChangedId) {
+        m_bBusy = false;
+        buttonBar()->Busy(false);
+    }
+    if (!dataSetIsLocked())
+        EnableEditing();
+}
+
+void SimulationControl::finishLoopCurrent(bool result) {
+    if (m_sStatusText == text(kBusyText))
+        setStatus(result ? std::string() : text(kLoopCurrentFailedText));
+    if (result)
+        GetLatestValues("SequenceFinished");
+    const bool trimWanted = m_bTrimZeroPending || m_bTrimGainPending;
+    if (trimWanted && !sendPendingTrim()) {
+        // The trim was dropped: a fixed mode entered only for it must not stay.
+        lockTrimFields();
+        if (m_bFixedForTrim) {
+            m_bFixedForTrim = false;
+            SendCommand_40(0);
+            return;
+        }
+    }
+    if (!result || m_bTrimZeroPending || m_bTrimGainPending || m_bFixedForTrim) {
+        m_bBusy = false;
+        buttonBar()->Busy(false);
+    } else {
+        SendCommand_38();
+    }
+}
+
+void SimulationControl::finishTrim(bool result) {
+    if (m_sStatusText == text(kBusyText))
+        setStatus(result ? std::string() : text(kTrimFailedText));
+    m_bTrimZeroPending = false;
+    m_bTrimGainPending = false;
+    lockTrimFields();
+    if (!m_bFixedForTrim) {
+        SendCommand_38();
+        return;
+    }
+    m_bFixedForTrim = false;
+    if (result) {
+        SendCommand_40(0);
+        return;
+    }
+    // A refused trim ends the connection right after this event, and a command queued now would
+    // go with it, leaving the loop current fixed: the way out is sent once the core is done.
+    std::weak_ptr<SimulationControl> weak = std::static_pointer_cast<SimulationControl>(shared_from_this());
+    os::MessageLoop::current().post(0, [weak] {
+        if (const auto page = weak.lock(); page && !page->releasing())
+            page->SendCommand_40(0);
+    });
+}
+
+} // namespace PandevControls

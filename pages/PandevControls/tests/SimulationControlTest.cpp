@@ -1,0 +1,457 @@
+// The loop test and trim page on a simulated device: the opening read, fixing the current and
+// leaving fixed mode, the field rules, who may drive the current, the trim sequences, and the way
+// out of a page closed while the current is fixed.
+#include "PageSession.h"
+
+#include "PandevControls/ConfiControl/ConfiControl.h"
+#include "PandevControls/SimulationControl/SimulationControl.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+#include "frame/device/HartEncoding.h"
+#include "frame/device/HartFrame.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessageService.h"
+#include "ui/Colors.h"
+#include "ui/UserInput.h"
+
+#include "com/Conversions.h"
+#include "os/Files.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace PandevControls::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Button = ui::ButtonControl::Button;
+using plinth::UserMessage;
+
+constexpr long kObserver = 1;
+constexpr long kOperator = 2;
+constexpr long kMaintenance = 3;
+
+// The trim question's text with both marks twice, so that a replacement of the first alone shows.
+bool useTrimQuestionWithMarks(const fs::path& install) {
+    const fs::path file = install / "bin" / "PandevResources" / "9.xml";
+    std::string texts = os::readFile(file);
+    const std::string plain = ">T1516<";
+    texts.replace(texts.find(plain), plain.size(), ">%1 mA / %2 mA / %1 / %2<");
+    os::writeFile(file, texts);
+    return true;
+}
+
+class SimulationControlTest : public PageTest {
+protected:
+    std::shared_ptr<SimulationControl> open(PageSession& on, bool connect = true) {
+        if (connect)
+            on.connect({});
+        if (&on == &session)
+            opened = session.channel->record().size();
+        on.kernel()->UserMessageService()->SetResponder([this](const UserMessage& message) {
+            questions.push_back(message.text);
+            return message.kind == UserMessage::Kind::Question ? answer : UserMessage::kOk;
+        });
+        return on.open<SimulationControl>(SimulationControl::kProgId);
+    }
+    static void settle() { testenv::loop().sleep(2000); }
+    static bool enabled(const SimulationControl& page, Button which) {
+        return page.buttonBar()->button(which)->enabled();
+    }
+    static void press(const SimulationControl& page, Button which) {
+        ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
+    }
+    static void retype(ui::TextBox& box, const std::string& text) {
+        box.setText("");
+        ASSERT_TRUE(ui::UserInput::type(box, text));
+    }
+    // The commands that reached the device from the record's position on (the page's opening by
+    // default), with the value of a 40, 45 or 46: "2", "40(12)".
+    std::vector<std::string> sent(std::optional<size_t> start = std::nullopt) const {
+        const size_t from = start.value_or(opened);
+        std::vector<std::string> commands;
+        const auto& record = session.channel->record();
+        for (size_t i = from; i < record.size(); ++i) {
+            if (record[i].isAnswer)
+                continue;
+            const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice);
+            if (!frame || frame->command == 0)
+                continue;
+            std::string line = std::to_string(frame->command);
+            if ((frame->command == 40 || frame->command >= 45) && frame->data.size() >= 4)
+                line += "(" + com::CStr(com::Variant(frame::HartEncoding::floatAt(frame->data, 0))) + ")";
+            commands.push_back(line);
+        }
+        return commands;
+    }
+    double value(const std::string& name) const { return com::CDbl(session.parameters()->GetParameterValue(name)); }
+
+    // The responder's record outlives every session that may still ask on its release.
+    std::vector<std::string> questions;
+    long answer = UserMessage::kOk;
+    size_t opened = 0;
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    bool marks = useTrimQuestionWithMarks(install);
+    PageSession session{testenv::folder().path() / "project", "Ann", kMaintenance, locks};
+};
+
+TEST_F(SimulationControlTest, OpeningReadsTheLoopCurrentThenResetsTheChangedFlag) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    const auto& calls = page->buttonBar()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetButtonsVisible(True, True, True, False)"), calls.end());
+    EXPECT_TRUE(page->buttonBar()->busy());
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    EXPECT_FALSE(enabled(*page, Button::Apply)) << "no editing while the read runs";
+
+    settle();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"2", "38"}));
+    EXPECT_FALSE(page->busy());
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_EQ(page->buttonBar()->statusText(), "");
+    EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
+    EXPECT_EQ(page->txtPVPercent->text(), "50");
+    EXPECT_FLOAT_EQ(page->gaugepv->CurrentValue(), 500);
+    EXPECT_FLOAT_EQ(page->gaugepv->SliderValue(), 500);
+    EXPECT_TRUE(page->optNormal->value());
+    EXPECT_FALSE(page->constant());
+    EXPECT_FLOAT_EQ(page->gaugepv->BarHeight(), 0.3f);
+    EXPECT_FALSE(page->gaugepv->ShowSlider());
+    EXPECT_EQ(page->gaugepv->ZoneColor(0), 255);
+    EXPECT_FLOAT_EQ(page->gaugepv->ZoneEnd(1), 830);
+    EXPECT_TRUE(page->txtPVCurrent->locked());
+    EXPECT_TRUE(enabled(*page, Button::Apply));
+    EXPECT_TRUE(enabled(*page, Button::OK));
+    EXPECT_TRUE(page->optConstant->enabled());
+}
+
+TEST_F(SimulationControlTest, ApplyFixesTheCurrentAndNormalOperationLeavesFixedMode) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    EXPECT_FLOAT_EQ(page->gaugepv->BarHeight(), 0.15f);
+    EXPECT_TRUE(page->gaugepv->ShowSlider());
+    retype(*page->txtPVCurrent, "16");
+    EXPECT_EQ(page->txtPVPercent->text(), "75");
+    EXPECT_NEAR(page->gaugepv->CurrentValue(), 666.67, 0.01);
+    const size_t before = session.channel->record().size();
+
+    press(*page, Button::Apply);
+    EXPECT_EQ(questions, (std::vector<std::string>{"T1506"}));
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    EXPECT_EQ(value("FIXED_OUTPUT_CURRENT"), 16);
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 1) << "the flag the page writes reads 1, as the core's does";
+    EXPECT_EQ(value("PV_CURR"), 16);
+    settle();
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(16)", "38"}));
+    EXPECT_TRUE(session.device->loopCurrentFixed());
+    EXPECT_FLOAT_EQ(session.device->loopCurrent(), 16);
+    EXPECT_TRUE(page->optConstant->value());
+    EXPECT_EQ(page->txtPVCurrent->text(), "16.00");
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Command: 40 ", 0), 0u) << "the device's status for the 40";
+    EXPECT_FALSE(page->buttonBar()->busy());
+
+    ASSERT_TRUE(ui::UserInput::click(*page->optNormal));
+    const size_t fixed = session.channel->record().size();
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(sent(fixed), (std::vector<std::string>{"40(0)", "2", "38", "38"}));
+    EXPECT_FALSE(session.device->loopCurrentFixed());
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
+    EXPECT_TRUE(page->optNormal->value());
+    EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
+}
+
+TEST_F(SimulationControlTest, TheFixedCurrentTextCarriesOnlyTheValue) {
+    const std::string twelve = SimulationControl::FixedCurrentDocument(12);
+    EXPECT_EQ(twelve.rfind("<?xml version=\"1.0\"?><Variables xmlns=\"x-schema:ParameterListSchema.xml\" "
+                           "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" nodeId=\"REQUIRED\"><fdt:DtmVariable "
+                           "fdt:name=\"FIXED_OUTPUT_CURRENT\" fdt:descriptor=\"\">",
+                           0),
+              0u);
+    EXPECT_TRUE(twelve.ends_with("<fdt:NumberData fdt:number=\"12\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Variables>"));
+    EXPECT_NE(SimulationControl::FixedCurrentDocument(12.5f).find("fdt:number=\"12.5\""), std::string::npos);
+    EXPECT_NE(SimulationControl::FixedCurrentDocument(0).find("fdt:number=\"0\""), std::string::npos);
+    // The text must load as the variables document it stands for, or the command goes nowhere.
+    std::shared_ptr<fdt::VariablesDocument> document;
+    ASSERT_TRUE(fdt::VariablesConverter().Read(twelve, document, nullptr));
+    ASSERT_EQ(document->DtmVariables()->Count(), 1);
+    const auto variable = *document->DtmVariables()->begin();
+    EXPECT_EQ(variable->name(), "FIXED_OUTPUT_CURRENT");
+    EXPECT_EQ(com::CDbl(PandevDtm::GetVariableValue(variable)), 12);
+}
+
+TEST_F(SimulationControlTest, InNormalOperationApplySendsNothingAndOkOnlyCloses) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    const size_t before = session.channel->record().size();
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(sent(before).empty());
+
+    press(*page, Button::OK);
+    settle();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(sent(before).empty());
+    EXPECT_FALSE(session.frame->Page(session.invokeId)) << "OK asked for the close";
+}
+
+TEST_F(SimulationControlTest, TheFieldsClampConvertAndFilterWhatIsTyped) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shows;
+        const char* current; // txtPVCurrent afterwards, when the case is about the PV fields
+        const char* percent;
+    };
+    const Case cases[] = {
+        {"txtPVPercent", "150", "125", "24", "125"},
+        {"txtPVCurrent", "4.123", "4.12", "4.12", "0.75"},
+        {"txtPVCurrent", "4,5", "4.5", "4.5", "3.13"},
+        {"txtPVCurrent", "-1", "0", "0", "-25"},
+        {"txtPVCurrent", "4.", "4.", "4.", "0"},
+        {"txtCali45", "1", "2", nullptr, nullptr},
+        {"txtCali45", "7", "6", nullptr, nullptr},
+        {"txtCali45", "-3,5", "3.5", nullptr, nullptr},
+        {"txtCali45", "3.5.1", "3.51", nullptr, nullptr},
+        {"txtCali46", "15", "18", nullptr, nullptr},
+        {"txtCali46", "19.5", "19.5", nullptr, nullptr},
+        {"txtCali46", "+30", "22", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.typed);
+        // Both trim fields free again: one emptied and left while the mode is Constant.
+        for (const auto& box : {page->txtCali45, page->txtCali46}) {
+            box->setText("");
+            ASSERT_TRUE(ui::UserInput::focus(*box));
+        }
+        ASSERT_TRUE(ui::UserInput::focus(*page->txtPVCurrent));
+        ASSERT_TRUE(ui::UserInput::focus(*page->txtPVPercent));
+        const auto box = std::dynamic_pointer_cast<ui::TextBox>(page->Controls().Item(c.field));
+        ASSERT_TRUE(box);
+        ASSERT_FALSE(box->locked());
+        retype(*box, c.typed);
+        EXPECT_EQ(box->text(), c.shows);
+        if (c.current) {
+            EXPECT_EQ(page->txtPVCurrent->text(), c.current);
+            EXPECT_EQ(page->txtPVPercent->text(), c.percent);
+        }
+    }
+    // A typed trim value offers its button and locks the other trim.
+    retype(*page->txtCali46, "20");
+    EXPECT_TRUE(page->Command46->enabled());
+    EXPECT_TRUE(page->txtCali45->locked());
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtPVCurrent));
+    retype(*page->txtCali46, "5");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtPVCurrent));
+    EXPECT_EQ(page->txtCali46->text(), "18") << "leaving the gain field below 18";
+}
+
+TEST_F(SimulationControlTest, OnlyMaintenanceOnAPointToPointLoopOutsideSilMayDriveTheCurrent) {
+    struct Case {
+        const char* name;
+        long level;
+        int pollingAddress;
+        bool sil;
+        bool apply;
+        bool constant;
+        bool normal;
+    };
+    const Case cases[] = {
+        {"maintenance", kMaintenance, 0, false, true, true, true},
+        {"multidrop", kMaintenance, 3, false, true, false, false},
+        {"operator", kOperator, 0, false, false, false, false},
+        {"observer", kObserver, 0, false, false, false, false},
+        {"SIL", kMaintenance, 0, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSession user{testenv::folder().path() / (std::string("p-") + c.name), "Ann", c.level, locks};
+        user.connect({});
+        user.set("POLL_ADDR", c.pollingAddress);
+        user.parameters()->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", com::Variant(c.sil ? 1 : 0),
+                                                                  fdt::fdt_byte);
+        const auto page = open(user, false);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        EXPECT_EQ(enabled(*page, Button::Apply), c.apply);
+        EXPECT_EQ(enabled(*page, Button::OK), c.apply);
+        EXPECT_EQ(page->optConstant->enabled(), c.constant);
+        EXPECT_EQ(page->optNormal->enabled(), c.normal);
+        EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+    }
+}
+
+TEST_F(SimulationControlTest, AZeroTrimInNormalOperationFixesTrimsAndLeavesFixedMode) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "4.00");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+    retype(*page->txtCali45, "4.1");
+    ASSERT_TRUE(page->Command45->enabled());
+    // The status line as each completion left it.
+    std::vector<std::string> statusAfter;
+    const auto watch = session.parameters()->SequenceFinished.connect(
+        [&](int32_t& action, bool&) { statusAfter.push_back(std::to_string(action) + " " + page->buttonBar()->statusText()); });
+    const size_t before = session.channel->record().size();
+
+    ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+    EXPECT_EQ(questions, (std::vector<std::string>{"4.00 mA / 4.1 mA / 4.00 / 4.1"}));
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+    settle();
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "38"}));
+    EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1615", "1907 ", "1949 "}));
+    EXPECT_FALSE(session.device->loopCurrentFixed());
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
+    EXPECT_TRUE(page->txtCali45->locked());
+    EXPECT_TRUE(page->txtCali46->locked());
+    EXPECT_FALSE(page->Command45->enabled());
+    EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    // The device trims its zero only while fixed at 4 mA.
+    retype(*page->txtPVCurrent, "5");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+    retype(*page->txtCali45, "4.1");
+    std::string statusAfterTrim;
+    const auto watch = session.parameters()->SequenceFinished.connect([&](int32_t& action, bool& result) {
+        if (action == SimulationControl::kTrimId && !result)
+            statusAfterTrim = page->buttonBar()->statusText();
+    });
+    const size_t before = session.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+    settle();
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "38"}));
+    EXPECT_FALSE(session.device->loopCurrentFixed());
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
+    EXPECT_TRUE(page->txtCali45->locked());
+    EXPECT_EQ(statusAfterTrim, "Command: 45 Incorrect Loop Current Mode or Value") << "the device's reason stays";
+    EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+TEST_F(SimulationControlTest, APendingTrimWhoseFieldWasEmptiedIsDroppedAndLeavesFixedMode) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "4");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+    retype(*page->txtCali45, "4.1");
+    const size_t before = session.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+    // The field stays editable while the current is being fixed.
+    page->txtCali45->setText("");
+    settle();
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "38"}));
+    EXPECT_FALSE(session.device->loopCurrentFixed());
+    EXPECT_TRUE(page->txtCali45->locked());
+    EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+TEST_F(SimulationControlTest, ATrimWithoutACurrentOrCancelledSendsNothing) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    const size_t before = session.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali46));
+    retype(*page->txtCali46, "20");
+
+    answer = UserMessage::kCancel;
+    ASSERT_TRUE(ui::UserInput::click(*page->Command46));
+    EXPECT_FALSE(page->txtCali45->locked()) << "the other trim can be chosen again";
+
+    // After a failed read the current field holds no number: nothing to fix the loop at.
+    answer = UserMessage::kOk;
+    page->txtPVCurrent->setText("-/-");
+    questions.clear();
+    ASSERT_TRUE(ui::UserInput::click(*page->Command46));
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "Please enter proper value in PV-Max-Trim field");
+    settle();
+    EXPECT_TRUE(sent(before).empty());
+    EXPECT_FALSE(page->busy());
+
+    // A trim field without a number is refused before the question.
+    questions.clear();
+    page->txtCali46->setText(".");
+    ASSERT_TRUE(ui::UserInput::click(*page->Command46));
+    EXPECT_EQ(questions, (std::vector<std::string>{"Please enter proper value in PV-Max-Trim field"}));
+    EXPECT_EQ(page->txtCali46->text(), "");
+}
+
+TEST_F(SimulationControlTest, ClosingWhileFixedAsksAndYesReturnsToNormalOperation) {
+    for (const long reply : {UserMessage::kYes, UserMessage::kNo}) {
+        SCOPED_TRACE(reply);
+        answer = UserMessage::kOk;
+        PageSession user{testenv::folder().path() / ("p" + std::to_string(reply)), "Ann", kMaintenance, locks};
+        const auto page = open(user);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+        retype(*page->txtPVCurrent, "8");
+        press(*page, Button::Apply);
+        settle();
+        ASSERT_TRUE(user.device->loopCurrentFixed());
+        questions.clear();
+        answer = reply;
+        const size_t before = user.channel->record().size();
+
+        EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+        settle();
+
+        EXPECT_EQ(questions, (std::vector<std::string>{"T1508"}));
+        EXPECT_EQ(user.device->loopCurrentFixed(), reply != UserMessage::kYes);
+        std::vector<std::string> commands;
+        for (size_t i = before; i < user.channel->record().size(); ++i) {
+            const auto frame = frame::HartFrame::read(user.channel->record()[i].wire, frame::HartFrame::kMasterToDevice);
+            if (!user.channel->record()[i].isAnswer && frame)
+                commands.push_back(std::to_string(frame->command));
+        }
+        EXPECT_EQ(commands, reply == UserMessage::kYes ? std::vector<std::string>{"40"} : std::vector<std::string>{});
+        EXPECT_EQ(locks->Holder(kTag), std::nullopt) << "the page's lock given back once";
+    }
+}
+
+TEST_F(SimulationControlTest, ALockGrantedLaterEnablesTheFields) {
+    session.connect({});
+    PageSession user2{testenv::folder().path() / "project", "user2", 4, locks};
+    ASSERT_TRUE(user2.open<ConfiControl>(ConfiControl::kProgId));
+    const auto page = open(session, false);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    EXPECT_FALSE(page->txtPVCurrent->enabled());
+    EXPECT_FALSE(enabled(*page, Button::Apply));
+
+    ASSERT_TRUE(user2.frame->ClosePage(user2.invokeId));
+    EXPECT_TRUE(page->txtPVCurrent->enabled());
+    EXPECT_TRUE(page->txtCali45->enabled());
+    EXPECT_TRUE(enabled(*page, Button::Apply));
+    EXPECT_EQ(locks->Holder(kTag), "Ann");
+}
+
+} // namespace
+} // namespace PandevControls::testing
