@@ -92,7 +92,6 @@ void HARTEditControl::build() {
         row(&P::DeviceNameTextBox, "DeviceNameTextBox", {1680, 360, 9615, 315}, {.caption = " ", .toolTipText = "1223"}),
         row(&P::DeviceCommentTextBox, "DeviceCommentTextBox", {1680, 720, 9615, 315}, {.caption = " ", .toolTipText = "1224"}),
         row(&P::SSTab1, "SSTab1", {120, 1320, 11295, 6375}),
-        row(&P::LoadSaveControl1, "LoadSaveControl1", {180, 7920, 11115, 1095}),
     };
     static const controls::FormLayout<HARTEditControl> kCommandTabForm = {
         plain<L, P>("Label2", {120, 525, 375, 255}, {.tag = "1205", .caption = "Cmd:", .container = "SSTab1"}),
@@ -135,6 +134,10 @@ void HARTEditControl::build() {
         row(&P::GridParamComboBox, "GridParamComboBox", {360, 480, 1215, 315}, {.container = "SSTab1"}),
         row(&P::GridParamTextBox, "GridParamTextBox", {1680, 480, 255, 285}, {.container = "SSTab1"}),
     };
+    // The file bar comes last, so that a reader of the form finds the tabs' controls beside the tabs.
+    static const controls::FormLayout<HARTEditControl> kFileBarForm = {
+        row(&P::LoadSaveControl1, "LoadSaveControl1", {180, 7920, 11115, 1095}),
+    };
     Move(0, 0, kDesignWidth, kDesignHeight);
     kPageForm.build(*this);
     SSTab1->setTabs(2);
@@ -145,6 +148,7 @@ void HARTEditControl::build() {
     // The form was designed with the Parameter Definition tab shown.
     SSTab1->setTab(kParameterTab);
     kParameterTabForm.build(*this);
+    kFileBarForm.build(*this);
 
     for (const auto* name : {"Label4", "Label5", "Label2", "Label7", "Label3", "Label6", "Label1"})
         std::static_pointer_cast<ui::Label>(Controls().Item(name))->setAlignment(kRightAligned);
