@@ -1,8 +1,10 @@
-// HARTEditControl: the command view, its grids and the parameter grid. Until they are built these
-// steps leave the controls as the form designed them, so the page loads, shows and saves documents.
+// HARTEditControl: the command view, its grids and the parameter grid. The steps not built yet
+// leave the controls as the form designed them, so the page loads, shows and saves documents.
 #include "FrameSmith/HARTEditControl.h"
 
+#include "FrameSmith/ParameterVocabulary.h"
 #include "PandevCommand/CXML_CmdParameter.h"
+#include "PandevCommand/CXML_FDT.h"
 
 namespace FrameSmith {
 
@@ -14,7 +16,21 @@ void HARTEditControl::SetUpResponseCodeGrid(int16_t, const std::string&) {}
 
 void HARTEditControl::SetUpParameterGrid() {}
 
-void HARTEditControl::FillFixedPickLists() {}
+void HARTEditControl::FillFixedPickLists() {
+    const std::pair<ui::ComboBox*, const std::vector<std::string>*> lists[] = {
+        {CommandTypeComboBox.get(), &ParameterVocabulary::CommandTypes()},
+        {GridCodeComboBox.get(), &ParameterVocabulary::ResponseCodeTypes()},
+        {GridParamComboBox.get(), &ParameterVocabulary::ParameterTypes()},
+    };
+    for (const auto& [list, items] : lists) {
+        list->Clear();
+        for (const auto& item : *items)
+            list->AddItem(item);
+    }
+    CommandTypeComboBox->setText("read");
+    GridCodeComboBox->setText("error");
+    GridParamComboBox->setText("byte");
+}
 
 void HARTEditControl::AddCommandNumber(int16_t) {}
 
@@ -22,11 +38,20 @@ bool HARTEditControl::ShowCommand(int16_t, const std::string&, bool) { return fa
 
 void HARTEditControl::StoreCommand() {}
 
-void HARTEditControl::FillParameterNamePickList(ui::ComboBox&) {}
+void HARTEditControl::FillParameterNamePickList(ui::ComboBox& box) {
+    box.Clear();
+    box.AddItem(" ");
+    for (const auto& name : SortedParameterNames())
+        box.AddItem(name);
+}
 
-std::vector<std::string> HARTEditControl::SortedParameterNames() { return {}; }
+std::vector<std::string> HARTEditControl::SortedParameterNames() {
+    return ParameterVocabulary(m_objFDT).SortedParameterNames();
+}
 
-std::shared_ptr<PandevCommand::CXML_CmdParameter> HARTEditControl::FindParameter(const std::string&) { return nullptr; }
+std::shared_ptr<PandevCommand::CXML_CmdParameter> HARTEditControl::FindParameter(const std::string& name) {
+    return ParameterVocabulary(m_objFDT).FindParameter(name);
+}
 
 void HARTEditControl::FillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>&) {}
 

@@ -414,5 +414,21 @@ TEST_F(HARTEditControlTest, TheServiceEntryUnlocksTheStandardCommandsOnlyWithAOn
     }
 }
 
+TEST_F(HARTEditControlTest, ThePickListsHoldTheFixedWordsAndTheDocumentsNames) {
+    writeDocument({.parameters = {{"P1", "ZETA"}, {"P2", "Alpha"}, {"P3", "ALPHA2"}}});
+    ASSERT_TRUE(open());
+    EXPECT_EQ(page->GridParamComboBox->listCount(), 32);
+    EXPECT_EQ(page->GridParamComboBox->text(), "byte");
+    EXPECT_EQ(page->CommandTypeComboBox->text(), "read");
+    EXPECT_EQ(page->GridCodeComboBox->text(), "error");
+    page->SSTab1->clickTab(0);
+    for (const auto& list : {page->GridRequestComboBox, page->GridResponseComboBox}) {
+        std::vector<std::string> items;
+        for (int32_t i = 0; i < list->listCount(); ++i)
+            items.push_back(list->list(i));
+        EXPECT_EQ(items, (std::vector<std::string>{" ", "ALPHA2", "Alpha", "ZETA"}));
+    }
+}
+
 } // namespace
 } // namespace FrameSmith
