@@ -177,17 +177,6 @@ void HARTEditControl::build() {
         editor->setVisible(false);
 }
 
-template <class... Args, class... Params>
-void HARTEditControl::connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...)) {
-    std::weak_ptr<HARTEditControl> weak = std::static_pointer_cast<HARTEditControl>(shared_from_this());
-    m_connections.push_back(event.connect([weak, handler](Args... args) {
-        const auto page = weak.lock();
-        if (!page || page->releasing())
-            return;
-        ((*page).*handler)(args...);
-    }));
-}
-
 void HARTEditControl::connectHandlers() {
     m_connections.clear();
     connectHandler(LoadSaveControl1->LoadButtonClick, &HARTEditControl::OnLoadButtonClick);
@@ -197,6 +186,7 @@ void HARTEditControl::connectHandlers() {
     connectHandler(DeviceCommentTextBox->LostFocus, &HARTEditControl::DeviceCommentTextBox_LostFocus);
     connectHandler(DeviceNameTextBox->LostFocus, &HARTEditControl::DeviceNameTextBox_LostFocus);
     connectHandler(SSTab1->Click, &HARTEditControl::SSTab1_Click);
+    connectGridHandlers();
 }
 
 std::string HARTEditControl::text(int16_t id) const { return m_objResourceServer->GetText(id, m_strResourceBase); }

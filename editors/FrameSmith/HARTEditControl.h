@@ -25,7 +25,9 @@
 #include "com/Event.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,41 @@ public:
     std::shared_ptr<PandevCommand::CXML_CmdParameter> FindParameter(const std::string& name);
     void FillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>& parameter);
 
+    // --- the command grids and their in-place editors ---
+    static constexpr int32_t kByteListRows = 500;
+    static constexpr int32_t kResponseCodeRows = 20;
+    static constexpr int16_t kByteListLimitText = 1239;
+    static constexpr int16_t kResponseCodeText = 1241;
+    // Whether the view may change the command: the standard commands only for service.
+    bool IsCommandEditable(int16_t number, const std::string& extension) const;
+    void SetUpByteListGrid(ui::FlexGrid& grid, int16_t commandNumber, const std::string& extension);
+    void FitNameColumn(ui::FlexGrid& grid);
+    void FitDescriptionColumn();
+    bool IsComboColumn(const ui::FlexGrid& grid) const;
+    bool IsTextColumn(const ui::FlexGrid& grid) const;
+    bool IsRowComplete(const ui::FlexGrid& grid, int32_t row) const;
+    bool IsRowEmpty(const ui::FlexGrid& grid, int32_t row) const;
+    bool IsTextBoxOnCell(const ui::FlexGrid& grid, const ui::TextBox& textBox) const;
+    bool IsComboBoxOnCell(const ui::FlexGrid& grid, const ui::ComboBox& comboBox) const;
+    void PlaceComboBox(ui::FlexGrid& grid, ui::ComboBox& comboBox);
+    void PlaceTextBox(ui::FlexGrid& grid, ui::TextBox& textBox);
+    void ShowCellEditor(ui::Control& editor);
+    void HideCellEditors();
+    void CommitByteListEntry(ui::FlexGrid& grid, ui::ComboBox& comboBox, int32_t& rowCount);
+    void DeleteGridRow(ui::FlexGrid& grid, int32_t row, int32_t rowCount);
+    void CopyByteList(ui::FlexGrid& source, ui::FlexGrid& target);
+    bool IsResponseCodeUnique(const std::string& codeText) const;
+    void CommitResponseCode(ui::FlexGrid& grid, ui::TextBox& textBox, ui::ComboBox& comboBox, int32_t& rowCount);
+    // A click on a grid: the header branch sorts (not built yet); a cell opens its editor.
+    void HandleGridClick(ui::FlexGrid& grid, ui::TextBox* textBox, ui::ComboBox& list, int32_t rowCount);
+    void RememberGridPosition(const ui::FlexGrid& grid);
+
+    int32_t requestRowCount() const { return m_lRequestRowCount; }
+    int32_t responseRowCount() const { return m_lResponseRowCount; }
+    int32_t responseCodeRowCount() const { return m_lResponseCodeRowCount; }
+    // The remembered column and column-0 text of a grid, by its name; nothing when none.
+    std::optional<std::pair<int32_t, std::string>> rememberedPosition(const std::string& gridName) const;
+
     // --- state, for the page's hosts and tests ---
     const std::shared_ptr<PandevCommand::CXML_FDT>& document() const { return m_objFDT; }
     bool documentModified() const { return m_bDocumentModified; }
@@ -176,6 +213,27 @@ private:
     void DeviceCommentTextBox_LostFocus();
     void DeviceNameTextBox_LostFocus();
     void SSTab1_Click(int16_t previousTab);
+    // The command grids' handlers.
+    void connectGridHandlers();
+    int16_t shownCommandNumber() const;
+    bool shownCommandEditable() const;
+    int32_t& rowCountOf(const ui::FlexGrid& grid);
+    void MSFlexGridRequest_Click();
+    void MSFlexGridResponse_Click();
+    void MSFlexGridResponseCodes_Click();
+    void MSFlexGridRequest_Scroll();
+    void MSFlexGridResponse_Scroll();
+    void MSFlexGridResponseCodes_Scroll();
+    void MSFlexGridResponseCodes_LeaveCell();
+    void GridRequestComboBox_Click();
+    void GridResponseComboBox_Click();
+    void GridList_KeyDown(int16_t& keyCode, int16_t shift);
+    void GridCodeTextBox_Validate(bool& cancel);
+    void GridCodeTextBox_LostFocus();
+    void GridCodeComboBox_Click();
+    void GridCodeComboBox_LostFocus();
+    void RequestToResponseButton_Click();
+    void ResponseToRequestButton_Click();
 
     // Taken in Init, dropped by PrepareToRelease.
     std::weak_ptr<com::Object> m_objDtm;
@@ -199,7 +257,25 @@ private:
     int16_t m_iLoadedDeviceType = 0;
     bool m_bReleasing = false;
 
+    int32_t m_lRequestRowCount = 0;
+    int32_t m_lResponseRowCount = 0;
+    int32_t m_lResponseCodeRowCount = 0;
+    // By grid name: the current column and the column-0 text of the row last clicked.
+    std::map<std::string, std::pair<int32_t, std::string>, std::less<>> m_gridPositions;
+
     std::vector<com::Connection> m_connections;
 };
+
+// The connection holds the page weakly; once the release began a handler returns at once.
+template <class... Args, class... Params>
+void HARTEditControl::connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...)) {
+    std::weak_ptr<HARTEditControl> weak = std::static_pointer_cast<HARTEditControl>(shared_from_this());
+    m_connections.push_back(event.connect([weak, handler](Args... args) {
+        const auto page = weak.lock();
+        if (!page || page->releasing())
+            return;
+        ((*page).*handler)(args...);
+    }));
+}
 
 } // namespace FrameSmith

@@ -8,12 +8,6 @@
 
 namespace FrameSmith {
 
-void HARTEditControl::SetUpRequestGrid() {}
-
-void HARTEditControl::SetUpResponseGrid() {}
-
-void HARTEditControl::SetUpResponseCodeGrid(int16_t, const std::string&) {}
-
 void HARTEditControl::SetUpParameterGrid() {}
 
 void HARTEditControl::FillFixedPickLists() {

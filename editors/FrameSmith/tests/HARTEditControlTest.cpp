@@ -18,6 +18,7 @@
 #include "plinth/UserMessageService.h"
 #include "support/RecordingCustomization.h"
 #include "support/TestContainer.h"
+#include "ui/Colors.h"
 #include "ui/CommonDialog.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusBarPanel.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -428,6 +430,219 @@ TEST_F(HARTEditControlTest, ThePickListsHoldTheFixedWordsAndTheDocumentsNames) {
             items.push_back(list->list(i));
         EXPECT_EQ(items, (std::vector<std::string>{" ", "ALPHA2", "Alpha", "ZETA"}));
     }
+}
+
+// The command view's grids with a command of the given number shown on the Command Definition tab.
+class CommandGridsTest : public HARTEditControlTest {
+protected:
+    void SetUp() override {
+        HARTEditControlTest::SetUp();
+        os::writeFile(file(), documentText({.parameters = {{"P1", "A"}, {"P2", "HEX"}, {"P3", "FLT"}, {"P4", "HEX2"}}}));
+        auto root = saved();
+        for (const auto& [name, type, size] :
+             {std::tuple{"A", fdt::fdt_byte, 1}, {"HEX", fdt::fdt_hexString, 253}, {"FLT", fdt::fdt_float, 4},
+              {"HEX2", fdt::fdt_hexString, 253}}) {
+            const auto parameter = root->CmdParameter()->Item(name);
+            parameter->dataType(type);
+            parameter->size(static_cast<int16_t>(size));
+        }
+        std::string text;
+        PandevCommand::CXMLLoad loader;
+        ASSERT_TRUE(loader.GenerateXML(text, root));
+        os::writeFile(file(), text);
+        ASSERT_TRUE(open());
+        page->SSTab1->clickTab(0);
+        show("130");
+    }
+    void show(const std::string& number, const std::string& extension = "0") {
+        page->CommandNumberComboBox->setText(number);
+        page->CommandExtensionComboBox->setText(extension);
+        page->SetUpRequestGrid();
+        page->SetUpResponseGrid();
+        page->SetUpResponseCodeGrid(page->IsCommandEditable(static_cast<int16_t>(std::stoi(number)), extension) ? 130 : 3, "0");
+    }
+    // A user's click on a cell: the grid scrolled so the row is its first below the header.
+    void clickCell(ui::FlexGrid& grid, int32_t row, int32_t col) {
+        if (row >= grid.fixedRows())
+            grid.setTopRow(row);
+        float x = 10;
+        for (int32_t c = 0; c < col; ++c)
+            x += static_cast<float>(grid.colWidth(c));
+        ui::UserInput::click(grid, x, static_cast<float>(grid.rowHeight(0)) + 10);
+    }
+    void choose(ui::FlexGrid& grid, int32_t row, const std::string& item) {
+        clickCell(grid, row, 0);
+        ASSERT_TRUE(page->GridRequestComboBox->visible() || page->GridResponseComboBox->visible());
+        auto& list = &grid == page->MSFlexGridRequest.get() ? *page->GridRequestComboBox : *page->GridResponseComboBox;
+        pick(list, item);
+    }
+    static void pick(ui::ComboBox& list, const std::string& item) {
+        for (int32_t i = 0; i < list.listCount(); ++i)
+            if (list.list(i) == item) {
+                list.chooseItem(i);
+                return;
+            }
+        FAIL() << "no item " << item;
+    }
+    std::vector<std::string> names(const ui::FlexGrid& grid, int32_t rows) {
+        std::vector<std::string> out;
+        for (int32_t r = 1; r <= rows; ++r)
+            out.push_back(grid.textMatrix(r, 0));
+        return out;
+    }
+    void typeCode(int32_t row, int32_t col, const std::string& text) {
+        auto& grid = *page->MSFlexGridResponseCodes;
+        clickCell(grid, row, col);
+        if (col == 2) {
+            pick(*page->GridCodeComboBox, text);
+            return;
+        }
+        ASSERT_TRUE(page->GridCodeTextBox->visible());
+        page->GridCodeTextBox->setText(text);
+        ui::UserInput::click(*page->MSFlexGridRequest);
+    }
+};
+
+TEST_F(CommandGridsTest, TheGridsAreSetUpForTheShownCommand) {
+    auto& request = *page->MSFlexGridRequest;
+    EXPECT_EQ(request.rows(), 500);
+    EXPECT_EQ(request.textMatrix(0, 0) + request.textMatrix(0, 1) + request.textMatrix(0, 2), "T1212T1213T1214");
+    page->SetUpByteListGrid(request, 130, "0");
+    EXPECT_EQ(request.colWidth(0), 2360);
+    EXPECT_EQ(request.colWidth(1), 1660);
+    EXPECT_EQ(request.colWidth(2), 400);
+    auto& codes = *page->MSFlexGridResponseCodes;
+    EXPECT_EQ(codes.rows(), 20);
+    EXPECT_EQ(codes.textMatrix(0, 0) + codes.textMatrix(0, 1) + codes.textMatrix(0, 2), "T1216T1217T1218");
+    EXPECT_EQ(codes.colWidth(0), 600);
+    EXPECT_EQ(codes.colWidth(1), 8650 + static_cast<int32_t>(codes.width()) - 10790);
+    EXPECT_EQ(codes.colWidth(2), 1200);
+    for (const auto& [number, color] : {std::pair{"3", ui::kColorGrayText}, {"4", ui::kColorWindowText}}) {
+        SCOPED_TRACE(number);
+        show(number);
+        EXPECT_EQ(request.foreColor(), color);
+        EXPECT_EQ(request.backColorBkg(), ui::kColorWindowBackground);
+    }
+}
+
+TEST_F(CommandGridsTest, AByteListTakesAppendsReplacementsAndRemovals) {
+    auto& grid = *page->MSFlexGridRequest;
+    for (const char* name : {"A", "FLT", "A"})
+        choose(grid, page->requestRowCount() + 1, name);
+    EXPECT_EQ(names(grid, 3), (std::vector<std::string>{"A", "FLT", "A"}));
+    EXPECT_EQ(grid.textMatrix(2, 1) + "/" + grid.textMatrix(2, 2), "float/4");
+    EXPECT_TRUE(page->commandModified());
+    EXPECT_TRUE(page->documentModified());
+
+    choose(grid, 2, " ");
+    EXPECT_EQ(page->requestRowCount(), 2);
+    EXPECT_EQ(names(grid, 4), (std::vector<std::string>{"A", "A", "", ""}));
+    clickCell(grid, 1, 0);
+    ui::UserInput::scroll(grid, 1);
+    choose(grid, 3, " ");
+    EXPECT_FALSE(page->GridRequestComboBox->visible());
+    EXPECT_EQ(page->requestRowCount(), 2) << "the blank item on the append row";
+}
+
+TEST_F(CommandGridsTest, AByteListNeverExceeds253Bytes) {
+    auto& grid = *page->MSFlexGridRequest;
+    choose(grid, 1, "HEX");
+    EXPECT_EQ(page->requestRowCount(), 1) << "one entry alone fits";
+    choose(grid, 2, "A");
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1239 | "}) << "one byte more, with a single entry";
+    EXPECT_EQ(page->requestRowCount(), 1);
+    EXPECT_EQ(grid.textMatrix(2, 0), "");
+    choose(grid, 1, "HEX2");
+    EXPECT_EQ(grid.textMatrix(1, 0), "HEX2") << "a replacement counts the new size only";
+
+    show("131");
+    choose(grid, 1, "A");
+    grid.setTextMatrix(1, 0, "a");
+    choose(grid, 1, "A");
+    EXPECT_EQ(grid.textMatrix(1, 0), "a") << "a name in other case is no change";
+}
+
+TEST_F(CommandGridsTest, AnOpenListSwallowsMoveKeysAndAScrollDropsIt) {
+    for (const int16_t key : {33, 36, 40, 45, 46, 65}) {
+        int16_t code = key;
+        page->GridRequestComboBox->KeyDown.raise(code, 0);
+        EXPECT_EQ(code, key == 65 ? key : 0) << key;
+    }
+    auto& grid = *page->MSFlexGridRequest;
+    clickCell(grid, 1, 0);
+    ASSERT_TRUE(page->GridRequestComboBox->visible());
+    ui::UserInput::scroll(grid, 3);
+    EXPECT_FALSE(page->GridRequestComboBox->visible());
+    EXPECT_EQ(page->requestRowCount(), 0);
+}
+
+TEST_F(CommandGridsTest, CopyingTheRequestReplacesTheWholeResponse) {
+    auto& request = *page->MSFlexGridRequest;
+    auto& response = *page->MSFlexGridResponse;
+    choose(request, 1, "A");
+    for (int32_t row = 1; row < 500; ++row)
+        response.setTextMatrix(row, 0, "OLD");
+    ui::UserInput::click(*page->RequestToResponseButton);
+    EXPECT_EQ(page->responseRowCount(), 1);
+    EXPECT_EQ(response.textMatrix(1, 0), "A");
+    EXPECT_EQ(response.textMatrix(499, 0), "");
+    EXPECT_TRUE(page->commandModified());
+}
+
+TEST_F(CommandGridsTest, ResponseCodesFrom1To127PassTheCheck) {
+    auto& grid = *page->MSFlexGridResponseCodes;
+    const struct {
+        const char* text;
+        bool passes;
+    } cases[] = {{"127", true}, {"1", true}, {"1.5", true}, {"", true},
+                 {"0", false},  {"128", false}, {"-1", false}, {"abc", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages()->ClearMessages();
+        clickCell(grid, 1, 0);
+        page->GridCodeTextBox->setText(c.text);
+        bool cancel = false;
+        page->GridCodeTextBox->Validate.raise(cancel);
+        EXPECT_EQ(cancel, !c.passes);
+        EXPECT_EQ(shown(), c.passes ? std::vector<std::string>{} : std::vector<std::string>{"T1241 | "});
+        EXPECT_EQ(page->GridCodeTextBox->text(), c.passes ? c.text : "");
+    }
+}
+
+TEST_F(CommandGridsTest, ACodeRowJoinsWhenItsThirdCellIsTakenAndLeavesWhenEmptied) {
+    auto& grid = *page->MSFlexGridResponseCodes;
+    typeCode(1, 0, "5");
+    typeCode(1, 1, "Busy");
+    EXPECT_EQ(page->responseCodeRowCount(), 0);
+    typeCode(1, 2, "warning");
+    EXPECT_EQ(page->responseCodeRowCount(), 1);
+    typeCode(2, 2, "error");
+    typeCode(2, 1, "Too large");
+    typeCode(2, 0, "7");
+    EXPECT_EQ(page->responseCodeRowCount(), 2);
+    typeCode(3, 0, "07");
+    EXPECT_EQ(grid.textMatrix(3, 0), "") << "the code of another row, written otherwise";
+    EXPECT_TRUE(shown().empty());
+
+    typeCode(1, 1, "BUSY");
+    EXPECT_EQ(grid.textMatrix(1, 1), "BUSY");
+    for (const int col : {0, 1})
+        typeCode(1, col, "");
+    typeCode(1, 2, " ");
+    EXPECT_EQ(page->responseCodeRowCount(), 1);
+    EXPECT_EQ(grid.textMatrix(1, 0) + grid.textMatrix(1, 1), "7Too large");
+    EXPECT_EQ(grid.textMatrix(2, 0), "");
+}
+
+TEST_F(CommandGridsTest, AClickOnALockedCommandRemembersThePlaceAndOpensNothing) {
+    show("3");
+    auto& grid = *page->MSFlexGridRequest;
+    grid.setTextMatrix(2, 0, "PV");
+    clickCell(grid, 2, 0);
+    EXPECT_FALSE(page->GridRequestComboBox->visible());
+    const auto remembered = page->rememberedPosition("MSFlexGridRequest");
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(*remembered, (std::pair<int32_t, std::string>{0, "PV"}));
 }
 
 } // namespace
