@@ -437,11 +437,11 @@ class CommandGridsTest : public HARTEditControlTest {
 protected:
     void SetUp() override {
         HARTEditControlTest::SetUp();
-        os::writeFile(file(), documentText({.parameters = {{"P1", "A"}, {"P2", "HEX"}, {"P3", "FLT"}, {"P4", "HEX2"}}}));
+        os::writeFile(file(), documentText({.parameters = {{"P1", "A"}, {"P2", "HEX"}, {"P3", "FLT"}, {"P4", "HEX2"}, {"P5", "$01"}}}));
         auto root = saved();
         for (const auto& [name, type, size] :
              {std::tuple{"A", fdt::fdt_byte, 1}, {"HEX", fdt::fdt_hexString, 253}, {"FLT", fdt::fdt_float, 4},
-              {"HEX2", fdt::fdt_hexString, 253}}) {
+              {"HEX2", fdt::fdt_hexString, 253}, {"$01", fdt::fdt_hexString, 200}}) {
             const auto parameter = root->CmdParameter()->Item(name);
             parameter->dataType(type);
             parameter->size(static_cast<int16_t>(size));
@@ -554,6 +554,10 @@ TEST_F(CommandGridsTest, AByteListNeverExceeds253Bytes) {
     EXPECT_EQ(grid.textMatrix(2, 0), "");
     choose(grid, 1, "HEX2");
     EXPECT_EQ(grid.textMatrix(1, 0), "HEX2") << "a replacement counts the new size only";
+    choose(grid, 1, "$01");
+    choose(grid, 2, "A");
+    EXPECT_EQ(page->requestRowCount(), 2) << "a \"$\" name is one byte";
+    EXPECT_EQ(grid.textMatrix(1, 2), "1");
 
     show("131");
     choose(grid, 1, "A");
@@ -620,8 +624,10 @@ TEST_F(CommandGridsTest, ACodeRowJoinsWhenItsThirdCellIsTakenAndLeavesWhenEmptie
     typeCode(2, 1, "Too large");
     typeCode(2, 0, "7");
     EXPECT_EQ(page->responseCodeRowCount(), 2);
-    typeCode(3, 0, "07");
-    EXPECT_EQ(grid.textMatrix(3, 0), "") << "the code of another row, written otherwise";
+    for (const char* code : {"07", "5.4"}) {
+        typeCode(3, 0, code);
+        EXPECT_EQ(grid.textMatrix(3, 0), "") << code << ": the code of another row, written otherwise";
+    }
     EXPECT_TRUE(shown().empty());
 
     typeCode(1, 1, "BUSY");
