@@ -5,6 +5,8 @@
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/Control.h"
+#include "ui/FlexGrid.h"
+#include "ui/TabDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/TextBox.h"
 #include "ui/UserControl.h"
@@ -17,6 +19,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace frame {
@@ -135,6 +138,109 @@ bool PageDriver::inputValue(ui::Control& control, const PageStep& step, std::str
     return true;
 }
 
+template <class T>
+std::shared_ptr<T> firstOf(const ui::UserControl& page) {
+    for (const auto& control : page.Controls())
+        if (auto found = std::dynamic_pointer_cast<T>(control))
+            return found;
+    return nullptr;
+}
+
+std::optional<int32_t> wholeNumber(std::string_view text) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool clickTab(const ui::UserControl& page, const std::string& text, std::string& error) {
+    const auto dialog = firstOf<ui::TabDialog>(page);
+    const auto tab = wholeNumber(text);
+    if (!dialog || !tab) {
+        error = dialog ? "--tab takes a tab's number: " + text : "the page has no tab dialog";
+        return false;
+    }
+    if (const auto e = com::trap([&] { dialog->clickTab(static_cast<int16_t>(*tab)); })) {
+        error = "the tab dialog has no tab " + text;
+        return false;
+    }
+    return true;
+}
+
+// The text box or list the page laid over the grid's current cell, shown.
+std::shared_ptr<ui::Control> editorOnCell(const ui::UserControl& page, const ui::FlexGrid& grid) {
+    const float left = grid.left() + static_cast<float>(grid.cellLeft());
+    const float top = grid.top() + static_cast<float>(grid.cellTop());
+    for (const auto& control : page.Controls()) {
+        const bool editor = std::dynamic_pointer_cast<ui::TextBox>(control) || std::dynamic_pointer_cast<ui::ComboBox>(control);
+        if (editor && control->visible() && control->left() == left && control->top() == top &&
+            control->container() == grid.container())
+            return control;
+    }
+    return nullptr;
+}
+
+// GRID:ROW:COL[=TEXT]: a user clicks the cell (twice where one click opens nothing), types over
+// the opened box and presses Enter or chooses the list's item, and then goes back to the grid,
+// whose current cell moves one column on.
+bool editCell(const ui::UserControl& page, const std::string& argument, std::string& error) {
+    const auto equals = argument.find('=');
+    const std::string place = argument.substr(0, equals);
+    const auto first = place.find(':');
+    const auto second = first == std::string::npos ? std::string::npos : place.find(':', first + 1);
+    const auto grid = second == std::string::npos
+                          ? nullptr
+                          : std::dynamic_pointer_cast<ui::FlexGrid>(page.Controls().find(place.substr(0, first), -1));
+    const auto row = second == std::string::npos ? std::nullopt : wholeNumber(place.substr(first + 1, second - first - 1));
+    const auto col = second == std::string::npos ? std::nullopt : wholeNumber(place.substr(second + 1));
+    if (!grid || !row || !col || *row < 0 || *row >= grid->rows() || *col < 0 || *col >= grid->cols()) {
+        error = "--cell takes a grid of the page and a cell of it, GRID:ROW:COL[=TEXT]: " + argument;
+        return false;
+    }
+    if (*row >= grid->fixedRows())
+        grid->setTopRow(*row);
+    float x = 10;
+    for (int32_t c = 0; c < *col; ++c)
+        x += static_cast<float>(grid->colWidth(c));
+    const float y = (*row >= grid->fixedRows() ? static_cast<float>(grid->rowHeight(0) * grid->fixedRows())
+                                               : static_cast<float>(grid->cellTop())) +
+                    10;
+    ui::UserInput::click(*grid, x, y);
+    auto editor = editorOnCell(page, *grid);
+    if (!editor) {
+        ui::UserInput::doubleClick(*grid, x, y);
+        editor = editorOnCell(page, *grid);
+    }
+    if (equals != std::string::npos) {
+        const std::string text = argument.substr(equals + 1);
+        if (const auto box = std::dynamic_pointer_cast<ui::TextBox>(editor)) {
+            if (ui::UserInput::focus(*box)) {
+                box->setSelStart(0);
+                box->setSelLength(static_cast<int32_t>(box->text().size()));
+            }
+            ui::UserInput::type(*box, text);
+            ui::UserInput::key(*box, 13);
+        } else if (const auto list = std::dynamic_pointer_cast<ui::ComboBox>(editor)) {
+            int32_t index = -1;
+            for (int32_t i = 0; i < list->listCount() && index < 0; ++i)
+                if (list->list(i) == text)
+                    index = i;
+            if (index < 0) {
+                error = "the cell's list has no item " + text;
+                return false;
+            }
+            list->chooseItem(index);
+        } else {
+            error = "the cell " + place + " opens no editor";
+            return false;
+        }
+    }
+    ui::UserInput::focus(*grid);
+    grid->setCol(*col + 1 < grid->cols() ? *col + 1 : 0);
+    return true;
+}
+
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
     : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page) {}
 
@@ -160,6 +266,10 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     }
     if (m_fileBar.handles(step))
         return m_fileBar.run(step, error);
+    if (step.kind == "tab")
+        return clickTab(*m_page, step.text, error);
+    if (step.kind == "cell")
+        return editCell(*m_page, step.text, error);
     if (step.kind == "press") {
         const auto button = barButton(*m_page, step.text);
         if (!button) {

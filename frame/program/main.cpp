@@ -11,6 +11,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
 #include "DataSetPorter/Registration.h"
+#include "FrameSmith/Registration.h"
 #include "frame/channel/DeviceSession.h"
 #include "frame/channel/FaultScenario.h"
 #include "frame/channel/ParentChannel.h"
@@ -79,6 +80,7 @@ void registerClasses() {
     PandevDtm::registerClasses(registry);
     PandevControls::registerClasses(registry);
     DataSetPorter::registerClasses(registry);
+    FrameSmith::registerClasses(registry);
     ScreenPlayer::registerClasses(registry);
 }
 

@@ -265,6 +265,8 @@ const com::DispatchTable& FlexGrid::dispatchTable() const {
         detail::property<&FlexGrid::redraw, &FlexGrid::setRedraw>(t, "Redraw");
         detail::property<&FlexGrid::highLight, &FlexGrid::setHighLight>(t, "HighLight");
         detail::property<&FlexGrid::focusRect, &FlexGrid::setFocusRect>(t, "FocusRect");
+        detail::property<&FlexGrid::backColorBkg, &FlexGrid::setBackColorBkg>(t, "BackColorBkg");
+        detail::property<&FlexGrid::scrollTrack, &FlexGrid::setScrollTrack>(t, "ScrollTrack");
         detail::property<&FlexGrid::mousePointer, &FlexGrid::setMousePointer>(t, "MousePointer");
         detail::property<&FlexGrid::oleDropMode, &FlexGrid::setOleDropMode>(t, "OLEDropMode");
         // Indexed properties are read by name as methods; pages write them through C++.

@@ -155,6 +155,12 @@ public:
     void setHighLight(int16_t highLight);
     int16_t focusRect() const { return m_focusRect; }
     void setFocusRect(int16_t focusRect);
+    // The colour of the area beyond the cells (dark grey when new).
+    int32_t backColorBkg() const { return m_backColorBkg; }
+    void setBackColorBkg(int32_t color) { m_backColorBkg = color; }
+    // Whether the contents follow the scroll box while it is dragged; kept only, as nothing is drawn.
+    bool scrollTrack() const { return m_scrollTrack; }
+    void setScrollTrack(bool track) { m_scrollTrack = track; }
 
     // Empties every cell's text and format; rows, columns and RowData stay.
     void Clear();
@@ -262,6 +268,8 @@ private:
     bool m_redraw = true;
     int16_t m_highLight = kHighLightAlways;
     int16_t m_focusRect = kFocusRectLight;
+    int32_t m_backColorBkg = 0x808080;
+    bool m_scrollTrack = false;
     int16_t m_mousePointer = kPointerDefault;
     int16_t m_oleDropMode = kOleDropNone;
 };

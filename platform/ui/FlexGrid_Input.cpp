@@ -67,7 +67,20 @@ void FlexGrid::OLEDrag() {
 }
 
 void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
-    for (const auto& row : m_rows) {
+    // A grid set up for hundreds of rows would bury its few filled ones: two or more empty rows
+    // at its end are written as their count.
+    const auto isEmpty = [](const auto& row) {
+        return std::ranges::all_of(row.cells, [](const auto& cell) {
+            return cell.text.empty() && !cell.picture && !cell.underline;
+        });
+    };
+    size_t shown = m_rows.size();
+    while (shown > 0 && isEmpty(m_rows[shown - 1]))
+        --shown;
+    if (m_rows.size() - shown < 2)
+        shown = m_rows.size();
+    for (size_t r = 0; r < shown; ++r) {
+        const auto& row = m_rows[r];
         out += indent;
         out += '|';
         for (const auto& cell : row.cells) {
@@ -81,6 +94,10 @@ void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
             out += " |";
         }
         out += '\n';
+    }
+    if (shown < m_rows.size()) {
+        out += indent;
+        out += "(" + std::to_string(m_rows.size() - shown) + " empty rows)\n";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/Colors.h"
 #include "ui/Font.h"
 #include "ui/CommandButton.h"
+#include "ui/FlexGrid.h"
 #include "ui/Frame.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -17,6 +18,8 @@
 #include "ui/UserInput.h"
 
 #include "com/Error.h"
+
+#include "ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,30 @@ TEST(ControlTreeTextTest, APageIsWrittenControlByControlInItsContainers) {
     TextBox txtMarked "" underlined fore=&H8000000D
     Label lblRight "Right" right autosize
 )");
+}
+
+// A graphical button shows its picture; a standard one keeps it unshown. Two or more empty rows at
+// a grid's end are written as their count, a single one as a row.
+TEST(ControlTreeTextTest, GraphicalButtonsShowTheirPictureAndGridsCountTheirTrailingEmptyRows) {
+    auto page = std::make_shared<UserControl>();
+    auto next = page->add<CommandButton>("NextCommand");
+    next->setPicture(Picture::embedded("TriangleUp", 19, 19));
+    const auto standard = ControlTreeText(*page);
+    EXPECT_EQ(standard.find("picture="), std::string::npos) << standard;
+    next->setStyle(CommandButton::kStyleGraphical);
+    EXPECT_NE(ControlTreeText(*page).find("CommandButton NextCommand \"\" picture=TriangleUp"), std::string::npos)
+        << ControlTreeText(*page);
+    EXPECT_EQ(testing::errorOf([&] { next->setStyle(2); }), 380);
+
+    auto grid = page->add<FlexGrid>("grdBytes");
+    grid->setCols(2);
+    grid->setRows(500);
+    grid->setTextMatrix(1, 0, "PV");
+    auto text = ControlTreeText(*page);
+    EXPECT_NE(text.find("| PV |  |\n    (498 empty rows)\n"), std::string::npos) << text;
+    grid->setRows(3);
+    text = ControlTreeText(*page);
+    EXPECT_EQ(text.find("empty rows"), std::string::npos) << text;
 }
 
 // A backslash is escaped like a quote, so that a path reads back as it was; with geometry each

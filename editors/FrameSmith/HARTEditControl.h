@@ -1,0 +1,281 @@
+#pragma once
+// The command definition editor (DTM function 120): the page edits one HART command definition
+// document of one device type, its device name and comment, its commands with their request and
+// response bytes and response codes, and its parameter definitions. Documents come and go through
+// the file bar, which keeps the device type's versioned "cmd" files in the DTM's project folder;
+// after every written save the page has the DTM reset its functions, which reloads the saved
+// definitions.
+//
+// The frame owns the page and the DTM. The page refers to the DTM weakly, holds the kernel's
+// services it takes in Init until PrepareToRelease drops them, and owns its document, schema
+// cache and invoke-id generator. Its handlers hold the page weakly and return at once once the
+// release began.
+
+#include "fdt/IDtmActiveXControl.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/FlexGrid.h"
+#include "ui/Frame.h"
+#include "ui/Image.h"
+#include "ui/TabDialog.h"
+#include "ui/TextBox.h"
+#include "ui/UserControl.h"
+
+#include "com/Event.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DataSetPorter {
+class LoadSaveControl;
+}
+namespace PandevCommand {
+class CXML_CmdParameter;
+class CXML_FDT;
+} // namespace PandevCommand
+namespace plinth {
+class DtmControlSupport;
+class IGUISupport;
+class InvokeIdGenerator;
+class PlinthDtmMain;
+class ResourceServer;
+class UserMessageService;
+} // namespace plinth
+namespace xml {
+class SchemaCache;
+}
+
+namespace FrameSmith {
+
+class HARTEditControl : public ui::UserControl, public fdt::IDtmActiveXControl {
+public:
+    static constexpr const char* kProgId = "FrameSmith.HARTEditControl";
+    static constexpr float kDesignWidth = 11580;
+    static constexpr float kDesignHeight = 9210;
+    // "No command chosen": above every command number a byte can carry.
+    static constexpr int16_t kNoCommand = 256;
+    // Answer Yes of a question with yes and no buttons (buttons 4).
+    static constexpr long kYes = 6;
+    static constexpr long kYesNoButtons = 4;
+    // A language id with this bit set names the language's primary id in a saved document.
+    static constexpr int16_t kLanguageBit = 1024;
+
+    static constexpr int16_t kSaveQuestionText = 1148;
+    static constexpr int16_t kLoadedText = 1300;
+    static constexpr int16_t kDeviceNameRequiredText = 1400;
+
+    static std::shared_ptr<HARTEditControl> create();
+    std::string typeName() const override { return "HARTEditControl"; }
+
+    // --- IDtmActiveXControl ---
+    bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
+    bool PrepareToRelease() override;
+
+    // --- handlers of the file bar ---
+    void OnLoadButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile);
+    void OnImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile);
+    void OnSaveButtonClick(std::string& p_str_XMLFilename);
+    void OnSaveAsButtonClick(std::string& p_str_XMLFilename);
+
+    // --- the document ---
+    // Stores the shown command when needed and writes the document under the file bar's current
+    // name (the save before another file is loaded). False when nothing was written.
+    bool BuildDocument();
+    // Whether the file bar still names the shown document's device type, or a new, non-empty
+    // device name goes with the new one.
+    bool CheckDeviceIdentity();
+    void ShowDocument();
+    void LocalizeTabControls();
+
+    // --- the command view, its grids and the parameter grid ---
+    void SetUpRequestGrid();
+    void SetUpResponseGrid();
+    void SetUpResponseCodeGrid(int16_t commandNumber, const std::string& commandExtension);
+    void SetUpParameterGrid();
+    void FillFixedPickLists();
+    void AddCommandNumber(int16_t number);
+    bool ShowCommand(int16_t number, const std::string& extension, bool refill);
+    void StoreCommand();
+    void FillParameterNamePickList(ui::ComboBox& box);
+    std::vector<std::string> SortedParameterNames();
+    std::shared_ptr<PandevCommand::CXML_CmdParameter> FindParameter(const std::string& name);
+    void FillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>& parameter);
+
+    // --- the command grids and their in-place editors ---
+    static constexpr int32_t kByteListRows = 500;
+    static constexpr int32_t kResponseCodeRows = 20;
+    static constexpr int16_t kByteListLimitText = 1239;
+    static constexpr int16_t kResponseCodeText = 1241;
+    // Whether the view may change the command: the standard commands only for service.
+    bool IsCommandEditable(int16_t number, const std::string& extension) const;
+    void SetUpByteListGrid(ui::FlexGrid& grid, int16_t commandNumber, const std::string& extension);
+    void FitNameColumn(ui::FlexGrid& grid);
+    void FitDescriptionColumn();
+    bool IsComboColumn(const ui::FlexGrid& grid) const;
+    bool IsTextColumn(const ui::FlexGrid& grid) const;
+    bool IsRowComplete(const ui::FlexGrid& grid, int32_t row) const;
+    bool IsRowEmpty(const ui::FlexGrid& grid, int32_t row) const;
+    bool IsTextBoxOnCell(const ui::FlexGrid& grid, const ui::TextBox& textBox) const;
+    bool IsComboBoxOnCell(const ui::FlexGrid& grid, const ui::ComboBox& comboBox) const;
+    void PlaceComboBox(ui::FlexGrid& grid, ui::ComboBox& comboBox);
+    void PlaceTextBox(ui::FlexGrid& grid, ui::TextBox& textBox);
+    void ShowCellEditor(ui::Control& editor);
+    void HideCellEditors();
+    void CommitByteListEntry(ui::FlexGrid& grid, ui::ComboBox& comboBox, int32_t& rowCount);
+    void DeleteGridRow(ui::FlexGrid& grid, int32_t row, int32_t rowCount);
+    void CopyByteList(ui::FlexGrid& source, ui::FlexGrid& target);
+    bool IsResponseCodeUnique(const std::string& codeText) const;
+    void CommitResponseCode(ui::FlexGrid& grid, ui::TextBox& textBox, ui::ComboBox& comboBox, int32_t& rowCount);
+    // A click on a grid: the header branch sorts (not built yet); a cell opens its editor.
+    void HandleGridClick(ui::FlexGrid& grid, ui::TextBox* textBox, ui::ComboBox& list, int32_t rowCount);
+    void RememberGridPosition(const ui::FlexGrid& grid);
+
+    int32_t requestRowCount() const { return m_lRequestRowCount; }
+    int32_t responseRowCount() const { return m_lResponseRowCount; }
+    int32_t responseCodeRowCount() const { return m_lResponseCodeRowCount; }
+    // The remembered column and column-0 text of a grid, by its name; nothing when none.
+    std::optional<std::pair<int32_t, std::string>> rememberedPosition(const std::string& gridName) const;
+
+    // --- state, for the page's hosts and tests ---
+    const std::shared_ptr<PandevCommand::CXML_FDT>& document() const { return m_objFDT; }
+    bool documentModified() const { return m_bDocumentModified; }
+    bool commandModified() const { return m_bCommandModified; }
+    bool serviceFlag() const { return m_bServiceFlag; }
+    bool releasing() const { return m_bReleasing; }
+
+    // --- the form ---
+    std::shared_ptr<ui::Frame> DeviceInformationFrame;
+    std::shared_ptr<ui::TextBox> DeviceNameTextBox;
+    std::shared_ptr<ui::TextBox> DeviceCommentTextBox;
+    std::shared_ptr<ui::TabDialog> SSTab1;
+    std::shared_ptr<DataSetPorter::LoadSaveControl> LoadSaveControl1;
+    // Tab 0, Command Definition.
+    std::shared_ptr<ui::ComboBox> CommandNumberComboBox;
+    std::shared_ptr<ui::ComboBox> CommandExtensionComboBox;
+    std::shared_ptr<ui::ComboBox> CommandTypeComboBox;
+    std::shared_ptr<ui::TextBox> CommandPriorityTextBox;
+    std::shared_ptr<ui::TextBox> CommandCommentTextBox;
+    std::shared_ptr<ui::Frame> RequestFrame;
+    std::shared_ptr<ui::FlexGrid> MSFlexGridRequest;
+    std::shared_ptr<ui::CommandButton> ClearButton;
+    std::shared_ptr<ui::CommandButton> RequestToResponseButton;
+    std::shared_ptr<ui::CommandButton> ResponseToRequestButton;
+    std::shared_ptr<ui::CommandButton> PreviousCommand;
+    std::shared_ptr<ui::CommandButton> NextCommand;
+    std::shared_ptr<ui::Frame> ResponseFrame;
+    std::shared_ptr<ui::FlexGrid> MSFlexGridResponse;
+    std::shared_ptr<ui::Frame> ResponseCodeFrame;
+    std::shared_ptr<ui::FlexGrid> MSFlexGridResponseCodes;
+    std::shared_ptr<ui::ComboBox> GridRequestComboBox;
+    std::shared_ptr<ui::ComboBox> GridResponseComboBox;
+    std::shared_ptr<ui::ComboBox> GridCodeComboBox;
+    std::shared_ptr<ui::TextBox> GridCodeTextBox;
+    std::shared_ptr<ui::CheckBox> ReqShiftTabCheckBox;
+    std::shared_ptr<ui::CheckBox> ReqTabCheckBox;
+    std::shared_ptr<ui::CheckBox> RspShiftTabCheckBox;
+    std::shared_ptr<ui::CheckBox> RspTabCheckBox;
+    std::shared_ptr<ui::CheckBox> CodeShiftTabCheckBox;
+    std::shared_ptr<ui::CheckBox> CodeTabCheckBox;
+    std::shared_ptr<ui::Image> CheckedImage;
+    std::shared_ptr<ui::Image> UncheckedImage;
+    std::shared_ptr<ui::Image> DisabledImage;
+    // Tab 1, Parameter Definition.
+    std::shared_ptr<ui::FlexGrid> MSFlexGridParameter;
+    std::shared_ptr<ui::ComboBox> GridParamComboBox;
+    std::shared_ptr<ui::TextBox> GridParamTextBox;
+
+private:
+    void build();
+    void connectHandlers();
+    template <class... Args, class... Params>
+    void connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...));
+
+    std::string text(int16_t id) const;
+    std::shared_ptr<plinth::IGUISupport> guiSupport() const;
+    bool commandTabShown() const;
+    // The document's device type as the fields and the file bar give it, with the version text.
+    void putDeviceType(const std::string& versionText);
+    // The document's text, or nothing after the loader's error was shown.
+    bool generate(std::string& text);
+    // The version numbers of a loaded document into the file bar; a version text that is no
+    // number leaves the bar's numbers as they were.
+    void takeVersion(const std::string& versionText);
+    // The file bar's language from a loaded language id.
+    void takeLanguage(int32_t languageId);
+    bool importCommands(PandevCommand::CXML_FDT& imported);
+    bool importParameters(PandevCommand::CXML_FDT& imported);
+
+    void DeviceCommentTextBox_LostFocus();
+    void DeviceNameTextBox_LostFocus();
+    void SSTab1_Click(int16_t previousTab);
+    // The command grids' handlers.
+    void connectGridHandlers();
+    int16_t shownCommandNumber() const;
+    bool shownCommandEditable() const;
+    int32_t& rowCountOf(const ui::FlexGrid& grid);
+    void MSFlexGridRequest_Click();
+    void MSFlexGridResponse_Click();
+    void MSFlexGridResponseCodes_Click();
+    void MSFlexGridRequest_Scroll();
+    void MSFlexGridResponse_Scroll();
+    void MSFlexGridResponseCodes_Scroll();
+    void MSFlexGridResponseCodes_LeaveCell();
+    void GridRequestComboBox_Click();
+    void GridResponseComboBox_Click();
+    void GridList_KeyDown(int16_t& keyCode, int16_t shift);
+    void GridCodeTextBox_Validate(bool& cancel);
+    void GridCodeTextBox_LostFocus();
+    void GridCodeComboBox_Click();
+    void GridCodeComboBox_LostFocus();
+    void RequestToResponseButton_Click();
+    void ResponseToRequestButton_Click();
+
+    // Taken in Init, dropped by PrepareToRelease.
+    std::weak_ptr<com::Object> m_objDtm;
+    std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
+    std::shared_ptr<plinth::DtmControlSupport> m_objDtmControlSupport;
+    std::shared_ptr<plinth::ResourceServer> m_objResourceServer;
+    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
+    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
+    std::shared_ptr<plinth::InvokeIdGenerator> m_objInvokeIdGenerator;
+    std::shared_ptr<PandevCommand::CXML_FDT> m_objFDT;
+    std::string m_strInvokeId;
+    std::string m_strResourceBase;
+    std::string m_strProjectPath;
+
+    bool m_bServiceFlag = false;
+    int16_t m_iCurrentCommandNumber = kNoCommand;
+    bool m_bCommandModified = false;
+    bool m_bDocumentModified = false;
+    std::string m_strLoadedDeviceName;
+    int16_t m_iLoadedMfrId = 0;
+    int16_t m_iLoadedDeviceType = 0;
+    bool m_bReleasing = false;
+
+    int32_t m_lRequestRowCount = 0;
+    int32_t m_lResponseRowCount = 0;
+    int32_t m_lResponseCodeRowCount = 0;
+    // By grid name: the current column and the column-0 text of the row last clicked.
+    std::map<std::string, std::pair<int32_t, std::string>, std::less<>> m_gridPositions;
+
+    std::vector<com::Connection> m_connections;
+};
+
+// The connection holds the page weakly; once the release began a handler returns at once.
+template <class... Args, class... Params>
+void HARTEditControl::connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...)) {
+    std::weak_ptr<HARTEditControl> weak = std::static_pointer_cast<HARTEditControl>(shared_from_this());
+    m_connections.push_back(event.connect([weak, handler](Args... args) {
+        const auto page = weak.lock();
+        if (!page || page->releasing())
+            return;
+        ((*page).*handler)(args...);
+    }));
+}
+
+} // namespace FrameSmith

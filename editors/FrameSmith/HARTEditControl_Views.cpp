@@ -1,0 +1,52 @@
+// HARTEditControl: the command view, its grids and the parameter grid. The steps not built yet
+// leave the controls as the form designed them, so the page loads, shows and saves documents.
+#include "FrameSmith/HARTEditControl.h"
+
+#include "FrameSmith/ParameterVocabulary.h"
+#include "PandevCommand/CXML_CmdParameter.h"
+#include "PandevCommand/CXML_FDT.h"
+
+namespace FrameSmith {
+
+void HARTEditControl::SetUpParameterGrid() {}
+
+void HARTEditControl::FillFixedPickLists() {
+    const std::pair<ui::ComboBox*, const std::vector<std::string>*> lists[] = {
+        {CommandTypeComboBox.get(), &ParameterVocabulary::CommandTypes()},
+        {GridCodeComboBox.get(), &ParameterVocabulary::ResponseCodeTypes()},
+        {GridParamComboBox.get(), &ParameterVocabulary::ParameterTypes()},
+    };
+    for (const auto& [list, items] : lists) {
+        list->Clear();
+        for (const auto& item : *items)
+            list->AddItem(item);
+    }
+    CommandTypeComboBox->setText("read");
+    GridCodeComboBox->setText("error");
+    GridParamComboBox->setText("byte");
+}
+
+void HARTEditControl::AddCommandNumber(int16_t) {}
+
+bool HARTEditControl::ShowCommand(int16_t, const std::string&, bool) { return false; }
+
+void HARTEditControl::StoreCommand() {}
+
+void HARTEditControl::FillParameterNamePickList(ui::ComboBox& box) {
+    box.Clear();
+    box.AddItem(" ");
+    for (const auto& name : SortedParameterNames())
+        box.AddItem(name);
+}
+
+std::vector<std::string> HARTEditControl::SortedParameterNames() {
+    return ParameterVocabulary(m_objFDT).SortedParameterNames();
+}
+
+std::shared_ptr<PandevCommand::CXML_CmdParameter> HARTEditControl::FindParameter(const std::string& name) {
+    return ParameterVocabulary(m_objFDT).FindParameter(name);
+}
+
+void HARTEditControl::FillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>&) {}
+
+} // namespace FrameSmith

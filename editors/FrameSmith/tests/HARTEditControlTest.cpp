@@ -1,0 +1,655 @@
+// The command definition editor as its user meets it: a real kernel with its resource server and
+// user-message service behind a DTM double (device type 26/4711, version "1.3"), texts "T<n>" of
+// language 9, the real schemas and a project folder in a temporary folder.
+#include "FrameSmith/HARTEditControl.h"
+
+#include "DataSetPorter/LoadSaveControl.h"
+#include "PandevCommand/CXMLLoad.h"
+#include "PandevCommand/CXML_CmdParameter.h"
+#include "PandevCommand/CXML_FDT.h"
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_ParameterName.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/Language.h"
+#include "fdt/VersionInformation.h"
+#include "plinth/IGUISupport.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+#include "ui/Colors.h"
+#include "ui/CommonDialog.h"
+#include "ui/StatusBar.h"
+#include "ui/StatusBarPanel.h"
+#include "ui/UserInput.h"
+
+#include "com/Object.h"
+#include "os/Files.h"
+#include "os/MessageLoop.h"
+#include "os/Paths.h"
+#include "os/SharedFiles.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FrameSmith {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kChooserReset = testenv::resetAfterEachTest([] { ui::CommonDialog::setChooser({}); });
+
+// The kernel as the page meets it, noting the pages that said they go.
+class RecordingKernel : public plinth::PlinthDtmMain {
+public:
+    void ControlReleased(const std::string& invokeId) override {
+        released.push_back(invokeId);
+        PlinthDtmMain::ControlReleased(invokeId);
+    }
+    std::vector<std::string> released;
+};
+
+// The DTM as the editor sees it.
+class DtmDouble : public com::Object, public plinth::IGUISupport {
+public:
+    std::string SystemTag() override { return "HART-1"; }
+    std::string UserName() override { return "Tester"; }
+    std::shared_ptr<plinth::PlinthDtmMain> DtmKernel() override { return kernel; }
+    std::string TextForUserLevel(long userLevel) override { return "Level " + std::to_string(userLevel); }
+    plinth::DTMUserLevel userLevel() override { return plinth::dtm_planningEngineer; }
+    std::string ProjectName() override { return "Project"; }
+    std::string ProjectRelatedPath() override { return projectPath; }
+    std::shared_ptr<fdt::DtmDeviceType> DeviceType() override { return deviceType; }
+    void ResetFunctions() override { ++resets; }
+
+    std::shared_ptr<RecordingKernel> kernel;
+    std::string projectPath;
+    std::shared_ptr<fdt::DtmDeviceType> deviceType;
+    int resets = 0;
+};
+
+struct Command {
+    int16_t number;
+    std::string extension;
+};
+struct Parameter {
+    std::string id;
+    std::string name;
+};
+struct DocumentSpec {
+    std::string name = "Sensor";
+    std::string comment = "Test";
+    std::string version = "1.3";
+    std::vector<int32_t> languages = {1033};
+    int32_t manufacturer = 26;
+    int32_t deviceType = 4711;
+    std::vector<Command> commands;
+    std::vector<Parameter> parameters;
+};
+
+std::string documentText(const DocumentSpec& spec) {
+    auto root = std::make_shared<PandevCommand::CXML_FDT>();
+    auto version = std::make_shared<fdt::VersionInformation>();
+    version->setName(spec.name);
+    version->setVersion(spec.version);
+    auto languages = std::make_shared<fdt::LanguageList>();
+    for (const auto id : spec.languages) {
+        auto language = std::make_shared<fdt::Language>();
+        language->setLanguageId(id);
+        languages->Add(language);
+    }
+    auto deviceType = std::make_shared<fdt::DtmDeviceType>();
+    deviceType->setManufacturerId(spec.manufacturer);
+    deviceType->setDeviceTypeId(spec.deviceType);
+    deviceType->setVersionInformation(version);
+    deviceType->setSupportedLanguages(languages);
+    root->DtmDeviceType(deviceType);
+    root->deviceComment(spec.comment);
+    for (const auto& c : spec.commands) {
+        auto command = std::make_shared<PandevCommand::CXML_HARTCommand>();
+        command->commandNumber(c.number);
+        command->commandExtension(c.extension);
+        root->HARTCommand()->Add(command);
+    }
+    for (const auto& p : spec.parameters) {
+        auto name = std::make_shared<PandevCommand::CXML_ParameterName>();
+        name->name(p.name);
+        auto parameter = std::make_shared<PandevCommand::CXML_CmdParameter>();
+        parameter->id(p.id);
+        parameter->ParameterName(name);
+        root->CmdParameter()->Add(parameter, p.name);
+    }
+    std::string text;
+    PandevCommand::CXMLLoad loader;
+    EXPECT_TRUE(loader.GenerateXML(text, root)) << loader.errorString();
+    return text;
+}
+
+class HARTEditControlTest : public ::testing::Test {
+protected:
+    static constexpr const char* kFileName = "26_4711_1_9_cmd.xml";
+
+    void SetUp() override {
+        const fs::path data = fs::path(os::programFolder()).parent_path();
+        const fs::path program = testenv::folder().path() / "program" / "bin";
+        std::string texts;
+        for (int id = 1100; id <= 1410; ++id)
+            texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
+        os::createFolderChain(program / "EditorResources");
+        for (const char* language : {"9", "1031"})
+            os::writeFile(program / "EditorResources" / (std::string(language) + ".xml"),
+                          "<Resources languageId=\"" + std::string(language) + "\">" + texts + "</Resources>");
+        fs::copy(data / "XML", program.parent_path() / "XML", fs::copy_options::recursive);
+        testenv::setProgramFolder(program);
+        os::setEnv("ServiceEntriesPath", (testenv::folder().path() / "service").string());
+        os::createFolderChain(project);
+
+        trio.plugInto(*dtm->kernel);
+        container->schemaPath = (program.parent_path() / "XML").string();
+        EXPECT_TRUE(dtm->kernel->Environment("HART-1", container));
+        EXPECT_TRUE(dtm->kernel->InitNew(""));
+        dtm->kernel->ResourceServer()->SetLanguageId(9);
+        dtm->projectPath = project.string();
+        auto version = std::make_shared<fdt::VersionInformation>();
+        version->setVersion("1.3");
+        dtm->deviceType->setManufacturerId(26);
+        dtm->deviceType->setDeviceTypeId(4711);
+        dtm->deviceType->setVersionInformation(version);
+        messages()->SetResponder([this](const plinth::UserMessage& m) {
+            return m.kind == plinth::UserMessage::Kind::Question ? answer : plinth::UserMessage::kOk;
+        });
+    }
+
+    void TearDown() override {
+        if (page && !page->releasing()) {
+            answer = plinth::UserMessage::kNo;
+            page->PrepareToRelease();
+        }
+    }
+
+    std::shared_ptr<plinth::UserMessageService> messages() { return dtm->kernel->UserMessageService(); }
+    std::vector<std::string> shown() {
+        std::vector<std::string> out;
+        for (const auto& m : messages()->Messages())
+            out.push_back(m.text + " | " + m.caption);
+        return out;
+    }
+    DataSetPorter::LoadSaveControl& bar() { return *page->LoadSaveControl1; }
+    std::string panel(long i) { return bar().StatusBar1->Panels()->Item(i)->text(); }
+    fs::path file(const std::string& name = kFileName) const { return project / name; }
+    void writeDocument(const DocumentSpec& spec, const std::string& name = kFileName) {
+        os::writeFile(file(name), documentText(spec));
+    }
+    bool open() {
+        page = HARTEditControl::create();
+        return page->Init("INV-120", "", dtm);
+    }
+    // The document written last under the name, as the model reads it.
+    std::shared_ptr<PandevCommand::CXML_FDT> saved(const std::string& name = kFileName) {
+        std::shared_ptr<PandevCommand::CXML_FDT> root;
+        PandevCommand::CXMLLoad loader;
+        EXPECT_TRUE(loader.LoadXML(os::readFile(file(name)), root, nullptr)) << loader.errorString();
+        return root;
+    }
+    void typeInto(ui::TextBox& box, const std::string& text) {
+        ui::UserInput::click(box);
+        box.setText(text);
+        // Leaving the box is what takes its text into the document.
+        auto& other = &box == page->DeviceCommentTextBox.get() ? *page->DeviceNameTextBox : *page->DeviceCommentTextBox;
+        ui::UserInput::click(other);
+    }
+    void pressWithFile(ui::CommandButton& button, const fs::path& path) {
+        ui::CommonDialog::setChooser([path](const ui::CommonDialog::Request&) { return path.string(); });
+        ui::UserInput::click(button);
+        ui::CommonDialog::setChooser({});
+    }
+
+    fs::path project = testenv::folder().path() / "project";
+    std::shared_ptr<DtmDouble> dtm = [] {
+        auto d = std::make_shared<DtmDouble>();
+        d->kernel = std::make_shared<RecordingKernel>();
+        d->deviceType = std::make_shared<fdt::DtmDeviceType>();
+        return d;
+    }();
+    plinth::testing::RecordingTrio trio;
+    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    std::shared_ptr<HARTEditControl> page;
+    long answer = plinth::UserMessage::kYes;
+};
+
+TEST_F(HARTEditControlTest, InitLoadsTheDeviceTypesFileAndShowsItOnTheParameterTab) {
+    writeDocument({});
+    ASSERT_TRUE(open());
+    EXPECT_EQ(page->DeviceNameTextBox->text(), "Sensor");
+    EXPECT_EQ(page->DeviceCommentTextBox->text(), "Test");
+    EXPECT_EQ(bar().xmlMajorversion(), 1);
+    EXPECT_EQ(bar().xMLMinorVersion(), 3);
+    EXPECT_EQ(bar().languageCode(), 9) << "the saved 1033 is the bar's own language";
+    EXPECT_TRUE(bar().SaveButton->enabled());
+    EXPECT_EQ(page->SSTab1->tab(), 1);
+    EXPECT_EQ(panel(1), "");
+    EXPECT_EQ(panel(2), "Level 3");
+    EXPECT_EQ(page->SSTab1->tabCaption(0), "T1203");
+    EXPECT_EQ(page->DeviceNameTextBox->toolTipText(), "T1223");
+    EXPECT_FALSE(page->documentModified());
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(HARTEditControlTest, AFreshPageShowsBlankFieldsAndSavesABlankName) {
+    ASSERT_TRUE(open());
+    EXPECT_EQ(page->DeviceNameTextBox->text(), " ");
+    EXPECT_EQ(page->DeviceCommentTextBox->text(), " ");
+    EXPECT_FALSE(bar().SaveButton->enabled());
+    bar().SaveAs();
+    const auto root = saved();
+    EXPECT_EQ(root->DtmDeviceType()->VersionInformation()->name(), " ");
+    EXPECT_EQ(root->DtmDeviceType()->VersionInformation()->version(), "1.3") << "nothing was changed";
+    EXPECT_EQ(dtm->resets, 1);
+}
+
+TEST_F(HARTEditControlTest, ASaveOfAChangedDocumentRaisesTheMinorVersionOnce) {
+    writeDocument({});
+    ASSERT_TRUE(open());
+    typeInto(*page->DeviceCommentTextBox, "Edited");
+    EXPECT_TRUE(page->documentModified());
+    bar().SaveAs();
+    auto root = saved();
+    const auto deviceType = root->DtmDeviceType();
+    EXPECT_EQ(deviceType->VersionInformation()->version(), "1.4");
+    EXPECT_EQ(deviceType->VersionInformation()->name(), "Sensor");
+    EXPECT_EQ(deviceType->SupportedLanguages()->Item(1)->languageId(), 1033);
+    EXPECT_EQ(root->deviceComment(), "Edited");
+    EXPECT_EQ(dtm->resets, 1);
+    EXPECT_FALSE(page->documentModified());
+    EXPECT_FALSE(page->commandModified());
+
+    bar().SaveAs();
+    EXPECT_EQ(saved()->DtmDeviceType()->VersionInformation()->version(), "1.4") << "nothing changed since";
+    EXPECT_EQ(bar().xMLMinorVersion(), 4);
+}
+
+TEST_F(HARTEditControlTest, AnEmptyNameIsRefusedAndNothingIsWritten) {
+    writeDocument({});
+    ASSERT_TRUE(open());
+    const std::string before = os::readFile(file());
+    typeInto(*page->DeviceNameTextBox, "");
+    bar().SaveAs();
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1400 | "});
+    EXPECT_EQ(os::readFile(file()), before);
+    EXPECT_EQ(bar().xMLMinorVersion(), 3);
+    EXPECT_EQ(dtm->resets, 0);
+    EXPECT_TRUE(page->documentModified());
+}
+
+TEST_F(HARTEditControlTest, AnUnwrittenSaveKeepsTheChangesAndTheReleaseRefuses) {
+    writeDocument({});
+    ASSERT_TRUE(open());
+    typeInto(*page->DeviceCommentTextBox, "Edited");
+    os::setReadOnlyFile(file(), true);
+    bar().SaveAs();
+    EXPECT_TRUE(page->documentModified());
+    EXPECT_EQ(dtm->resets, 0);
+    EXPECT_EQ(bar().xMLMinorVersion(), 3);
+    EXPECT_FALSE(page->PrepareToRelease()) << "the user wanted the changes saved";
+    EXPECT_FALSE(page->releasing());
+    EXPECT_TRUE(dtm->kernel->released.empty());
+
+    os::setReadOnlyFile(file(), false);
+    bar().SaveAs();
+    EXPECT_EQ(saved()->DtmDeviceType()->VersionInformation()->version(), "1.4");
+    EXPECT_EQ(dtm->resets, 1);
+}
+
+TEST_F(HARTEditControlTest, TheReleaseAsksAndSavesOnlyOnYes) {
+    for (const long reply : {plinth::UserMessage::kYes, plinth::UserMessage::kNo}) {
+        SCOPED_TRACE(reply);
+        writeDocument({});
+        ASSERT_TRUE(open());
+        dtm->kernel->released.clear();
+        messages()->ClearMessages();
+        typeInto(*page->DeviceCommentTextBox, "Edited");
+        answer = reply;
+        EXPECT_TRUE(page->PrepareToRelease());
+        ASSERT_FALSE(messages()->Messages().empty());
+        const auto& question = messages()->Messages().front();
+        EXPECT_EQ(question.text, "T1148");
+        EXPECT_EQ(question.caption, "");
+        EXPECT_EQ(question.buttons, 4);
+        EXPECT_EQ(saved()->deviceComment(), reply == plinth::UserMessage::kYes ? "Edited" : "Test");
+        EXPECT_EQ(dtm->kernel->released, std::vector<std::string>{"INV-120"});
+        EXPECT_FALSE(bar().keepsFile()) << "the bar was released";
+    }
+}
+
+TEST_F(HARTEditControlTest, AnImportAddsWhatTheDocumentLacksAndMarksIt) {
+    writeDocument({.commands = {{3, "0"}}, .parameters = {{"P1", "PV"}}});
+    ASSERT_TRUE(open());
+    writeDocument({.commands = {{3, " 0 "}, {5, "0"}}, .parameters = {{"P2", "pv"}}}, "import.xml");
+    pressWithFile(*bar().ImportButton, file("import.xml"));
+    const auto& commands = *page->document()->HARTCommand();
+    ASSERT_EQ(commands.Count(), 2);
+    EXPECT_EQ(commands.Item(1)->commandNumber(), 3);
+    EXPECT_EQ(commands.Item(2)->commandNumber(), 5);
+    ASSERT_EQ(page->document()->CmdParameter()->Count(), 1);
+    EXPECT_EQ(page->document()->CmdParameter()->Item(1)->id(), "P1");
+    EXPECT_TRUE(page->documentModified()) << "closing must not lose the import";
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(HARTEditControlTest, ALoadKeepsTheBarsLanguageWhenTheFileCarriesIt) {
+    const struct {
+        long serverLanguage;
+        std::vector<int32_t> fileLanguages;
+        int16_t expected;
+    } cases[] = {
+        {9, {1033}, 9}, {1031, {1031}, 1031}, {9, {1031}, 7}, {9, {1031, 1033}, 9}, {9, {}, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.serverLanguage) + " " + std::to_string(c.fileLanguages.size()));
+        dtm->kernel->ResourceServer()->SetLanguageId(c.serverLanguage);
+        ASSERT_TRUE(open());
+        writeDocument({.languages = c.fileLanguages}, "other.xml");
+        pressWithFile(*bar().LoadButton, file("other.xml"));
+        EXPECT_EQ(page->DeviceNameTextBox->text(), "Sensor");
+        EXPECT_EQ(bar().languageCode(), c.expected);
+        answer = plinth::UserMessage::kNo;
+        EXPECT_TRUE(page->PrepareToRelease());
+        page.reset();
+    }
+}
+
+TEST_F(HARTEditControlTest, AVersionThatIsNoNumberLeavesTheBarsNumbersAndTheLoadGoesOn) {
+    ASSERT_TRUE(open());
+    writeDocument({.name = "Odd", .version = "1.x"}, "odd.xml");
+    pressWithFile(*bar().LoadButton, file("odd.xml"));
+    EXPECT_EQ(page->DeviceNameTextBox->text(), "Odd");
+    EXPECT_EQ(bar().xmlMajorversion(), 1);
+    EXPECT_EQ(bar().xMLMinorVersion(), 3);
+    EXPECT_EQ(bar().MfrId(), 26);
+    EXPECT_TRUE(bar().SaveButton->enabled());
+}
+
+TEST_F(HARTEditControlTest, AFailedSaveBeforeALoadStopsTheLoad) {
+    writeDocument({});
+    ASSERT_TRUE(open());
+    typeInto(*page->DeviceCommentTextBox, "Edited");
+    writeDocument({.name = "Other"}, "other.xml");
+    os::setReadOnlyFile(file(), true);
+    pressWithFile(*bar().LoadButton, file("other.xml"));
+    EXPECT_EQ(page->DeviceNameTextBox->text(), "Sensor") << "the unsaved document stays";
+    EXPECT_TRUE(page->documentModified());
+    EXPECT_EQ(dtm->resets, 0);
+    os::setReadOnlyFile(file(), false);
+}
+
+TEST_F(HARTEditControlTest, TheServiceEntryUnlocksTheStandardCommandsOnlyWithAOne) {
+    const struct {
+        const char* entries;
+        bool expected;
+    } cases[] = {
+        {"", false},
+        {"<CommonEntries Key=\"Service\" Value=\"3\"/>", false},
+        {"<CommonEntries Key=\"Service\" Value=\"1\"/>", true},
+        {"<CommonEntries Key=\"Service\" Value=\"10\"/>", true},
+        {"<CommonEntries Key=\"Service\" Value=\"1;3\"/>", true},
+        {"<CommonEntries Key=\"Service\" Value=\"\"/>", false},
+    };
+    const fs::path entries = testenv::folder().path() / "service" / "Kestrin DTM" / "ServiceEntries";
+    os::createFolderChain(entries);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        os::writeFile(entries / "ServiceEntries.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                                  "<ServiceEntriesList>\r\n") +
+                                                          c.entries + "</ServiceEntriesList>\r\n");
+        testenv::loop().sleep(1001);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(page->serviceFlag(), c.expected);
+        EXPECT_TRUE(page->PrepareToRelease());
+        page.reset();
+    }
+}
+
+TEST_F(HARTEditControlTest, ThePickListsHoldTheFixedWordsAndTheDocumentsNames) {
+    writeDocument({.parameters = {{"P1", "ZETA"}, {"P2", "Alpha"}, {"P3", "ALPHA2"}}});
+    ASSERT_TRUE(open());
+    EXPECT_EQ(page->GridParamComboBox->listCount(), 32);
+    EXPECT_EQ(page->GridParamComboBox->text(), "byte");
+    EXPECT_EQ(page->CommandTypeComboBox->text(), "read");
+    EXPECT_EQ(page->GridCodeComboBox->text(), "error");
+    page->SSTab1->clickTab(0);
+    for (const auto& list : {page->GridRequestComboBox, page->GridResponseComboBox}) {
+        std::vector<std::string> items;
+        for (int32_t i = 0; i < list->listCount(); ++i)
+            items.push_back(list->list(i));
+        EXPECT_EQ(items, (std::vector<std::string>{" ", "ALPHA2", "Alpha", "ZETA"}));
+    }
+}
+
+// The command view's grids with a command of the given number shown on the Command Definition tab.
+class CommandGridsTest : public HARTEditControlTest {
+protected:
+    void SetUp() override {
+        HARTEditControlTest::SetUp();
+        os::writeFile(file(), documentText({.parameters = {{"P1", "A"}, {"P2", "HEX"}, {"P3", "FLT"}, {"P4", "HEX2"}, {"P5", "$01"}}}));
+        auto root = saved();
+        for (const auto& [name, type, size] :
+             {std::tuple{"A", fdt::fdt_byte, 1}, {"HEX", fdt::fdt_hexString, 253}, {"FLT", fdt::fdt_float, 4},
+              {"HEX2", fdt::fdt_hexString, 253}, {"$01", fdt::fdt_hexString, 200}}) {
+            const auto parameter = root->CmdParameter()->Item(name);
+            parameter->dataType(type);
+            parameter->size(static_cast<int16_t>(size));
+        }
+        std::string text;
+        PandevCommand::CXMLLoad loader;
+        ASSERT_TRUE(loader.GenerateXML(text, root));
+        os::writeFile(file(), text);
+        ASSERT_TRUE(open());
+        page->SSTab1->clickTab(0);
+        show("130");
+    }
+    void show(const std::string& number, const std::string& extension = "0") {
+        page->CommandNumberComboBox->setText(number);
+        page->CommandExtensionComboBox->setText(extension);
+        page->SetUpRequestGrid();
+        page->SetUpResponseGrid();
+        page->SetUpResponseCodeGrid(page->IsCommandEditable(static_cast<int16_t>(std::stoi(number)), extension) ? 130 : 3, "0");
+    }
+    // A user's click on a cell: the grid scrolled so the row is its first below the header.
+    void clickCell(ui::FlexGrid& grid, int32_t row, int32_t col) {
+        if (row >= grid.fixedRows())
+            grid.setTopRow(row);
+        float x = 10;
+        for (int32_t c = 0; c < col; ++c)
+            x += static_cast<float>(grid.colWidth(c));
+        ui::UserInput::click(grid, x, static_cast<float>(grid.rowHeight(0)) + 10);
+    }
+    void choose(ui::FlexGrid& grid, int32_t row, const std::string& item) {
+        clickCell(grid, row, 0);
+        ASSERT_TRUE(page->GridRequestComboBox->visible() || page->GridResponseComboBox->visible());
+        auto& list = &grid == page->MSFlexGridRequest.get() ? *page->GridRequestComboBox : *page->GridResponseComboBox;
+        pick(list, item);
+    }
+    static void pick(ui::ComboBox& list, const std::string& item) {
+        for (int32_t i = 0; i < list.listCount(); ++i)
+            if (list.list(i) == item) {
+                list.chooseItem(i);
+                return;
+            }
+        FAIL() << "no item " << item;
+    }
+    std::vector<std::string> names(const ui::FlexGrid& grid, int32_t rows) {
+        std::vector<std::string> out;
+        for (int32_t r = 1; r <= rows; ++r)
+            out.push_back(grid.textMatrix(r, 0));
+        return out;
+    }
+    void typeCode(int32_t row, int32_t col, const std::string& text) {
+        auto& grid = *page->MSFlexGridResponseCodes;
+        clickCell(grid, row, col);
+        if (col == 2) {
+            pick(*page->GridCodeComboBox, text);
+            return;
+        }
+        ASSERT_TRUE(page->GridCodeTextBox->visible());
+        page->GridCodeTextBox->setText(text);
+        ui::UserInput::click(*page->MSFlexGridRequest);
+    }
+};
+
+TEST_F(CommandGridsTest, TheGridsAreSetUpForTheShownCommand) {
+    auto& request = *page->MSFlexGridRequest;
+    EXPECT_EQ(request.rows(), 500);
+    EXPECT_EQ(request.textMatrix(0, 0) + request.textMatrix(0, 1) + request.textMatrix(0, 2), "T1212T1213T1214");
+    page->SetUpByteListGrid(request, 130, "0");
+    EXPECT_EQ(request.colWidth(0), 2360);
+    EXPECT_EQ(request.colWidth(1), 1660);
+    EXPECT_EQ(request.colWidth(2), 400);
+    auto& codes = *page->MSFlexGridResponseCodes;
+    EXPECT_EQ(codes.rows(), 20);
+    EXPECT_EQ(codes.textMatrix(0, 0) + codes.textMatrix(0, 1) + codes.textMatrix(0, 2), "T1216T1217T1218");
+    EXPECT_EQ(codes.colWidth(0), 600);
+    EXPECT_EQ(codes.colWidth(1), 8650 + static_cast<int32_t>(codes.width()) - 10790);
+    EXPECT_EQ(codes.colWidth(2), 1200);
+    for (const auto& [number, color] : {std::pair{"3", ui::kColorGrayText}, {"4", ui::kColorWindowText}}) {
+        SCOPED_TRACE(number);
+        show(number);
+        EXPECT_EQ(request.foreColor(), color);
+        EXPECT_EQ(request.backColorBkg(), ui::kColorWindowBackground);
+    }
+}
+
+TEST_F(CommandGridsTest, AByteListTakesAppendsReplacementsAndRemovals) {
+    auto& grid = *page->MSFlexGridRequest;
+    for (const char* name : {"A", "FLT", "A"})
+        choose(grid, page->requestRowCount() + 1, name);
+    EXPECT_EQ(names(grid, 3), (std::vector<std::string>{"A", "FLT", "A"}));
+    EXPECT_EQ(grid.textMatrix(2, 1) + "/" + grid.textMatrix(2, 2), "float/4");
+    EXPECT_TRUE(page->commandModified());
+    EXPECT_TRUE(page->documentModified());
+
+    choose(grid, 2, " ");
+    EXPECT_EQ(page->requestRowCount(), 2);
+    EXPECT_EQ(names(grid, 4), (std::vector<std::string>{"A", "A", "", ""}));
+    clickCell(grid, 1, 0);
+    ui::UserInput::scroll(grid, 1);
+    choose(grid, 3, " ");
+    EXPECT_FALSE(page->GridRequestComboBox->visible());
+    EXPECT_EQ(page->requestRowCount(), 2) << "the blank item on the append row";
+}
+
+TEST_F(CommandGridsTest, AByteListNeverExceeds253Bytes) {
+    auto& grid = *page->MSFlexGridRequest;
+    choose(grid, 1, "HEX");
+    EXPECT_EQ(page->requestRowCount(), 1) << "one entry alone fits";
+    choose(grid, 2, "A");
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1239 | "}) << "one byte more, with a single entry";
+    EXPECT_EQ(page->requestRowCount(), 1);
+    EXPECT_EQ(grid.textMatrix(2, 0), "");
+    choose(grid, 1, "HEX2");
+    EXPECT_EQ(grid.textMatrix(1, 0), "HEX2") << "a replacement counts the new size only";
+    choose(grid, 1, "$01");
+    choose(grid, 2, "A");
+    EXPECT_EQ(page->requestRowCount(), 2) << "a \"$\" name is one byte";
+    EXPECT_EQ(grid.textMatrix(1, 2), "1");
+
+    show("131");
+    choose(grid, 1, "A");
+    grid.setTextMatrix(1, 0, "a");
+    choose(grid, 1, "A");
+    EXPECT_EQ(grid.textMatrix(1, 0), "a") << "a name in other case is no change";
+}
+
+TEST_F(CommandGridsTest, AnOpenListSwallowsMoveKeysAndAScrollDropsIt) {
+    for (const int16_t key : {33, 36, 40, 45, 46, 65}) {
+        int16_t code = key;
+        page->GridRequestComboBox->KeyDown.raise(code, 0);
+        EXPECT_EQ(code, key == 65 ? key : 0) << key;
+    }
+    auto& grid = *page->MSFlexGridRequest;
+    clickCell(grid, 1, 0);
+    ASSERT_TRUE(page->GridRequestComboBox->visible());
+    ui::UserInput::scroll(grid, 3);
+    EXPECT_FALSE(page->GridRequestComboBox->visible());
+    EXPECT_EQ(page->requestRowCount(), 0);
+}
+
+TEST_F(CommandGridsTest, CopyingTheRequestReplacesTheWholeResponse) {
+    auto& request = *page->MSFlexGridRequest;
+    auto& response = *page->MSFlexGridResponse;
+    choose(request, 1, "A");
+    for (int32_t row = 1; row < 500; ++row)
+        response.setTextMatrix(row, 0, "OLD");
+    ui::UserInput::click(*page->RequestToResponseButton);
+    EXPECT_EQ(page->responseRowCount(), 1);
+    EXPECT_EQ(response.textMatrix(1, 0), "A");
+    EXPECT_EQ(response.textMatrix(499, 0), "");
+    EXPECT_TRUE(page->commandModified());
+}
+
+TEST_F(CommandGridsTest, ResponseCodesFrom1To127PassTheCheck) {
+    auto& grid = *page->MSFlexGridResponseCodes;
+    const struct {
+        const char* text;
+        bool passes;
+    } cases[] = {{"127", true}, {"1", true}, {"1.5", true}, {"", true},
+                 {"0", false},  {"128", false}, {"-1", false}, {"abc", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages()->ClearMessages();
+        clickCell(grid, 1, 0);
+        page->GridCodeTextBox->setText(c.text);
+        bool cancel = false;
+        page->GridCodeTextBox->Validate.raise(cancel);
+        EXPECT_EQ(cancel, !c.passes);
+        EXPECT_EQ(shown(), c.passes ? std::vector<std::string>{} : std::vector<std::string>{"T1241 | "});
+        EXPECT_EQ(page->GridCodeTextBox->text(), c.passes ? c.text : "");
+    }
+}
+
+TEST_F(CommandGridsTest, ACodeRowJoinsWhenItsThirdCellIsTakenAndLeavesWhenEmptied) {
+    auto& grid = *page->MSFlexGridResponseCodes;
+    typeCode(1, 0, "5");
+    typeCode(1, 1, "Busy");
+    EXPECT_EQ(page->responseCodeRowCount(), 0);
+    typeCode(1, 2, "warning");
+    EXPECT_EQ(page->responseCodeRowCount(), 1);
+    typeCode(2, 2, "error");
+    typeCode(2, 1, "Too large");
+    typeCode(2, 0, "7");
+    EXPECT_EQ(page->responseCodeRowCount(), 2);
+    for (const char* code : {"07", "5.4"}) {
+        typeCode(3, 0, code);
+        EXPECT_EQ(grid.textMatrix(3, 0), "") << code << ": the code of another row, written otherwise";
+    }
+    EXPECT_TRUE(shown().empty());
+
+    typeCode(1, 1, "BUSY");
+    EXPECT_EQ(grid.textMatrix(1, 1), "BUSY");
+    for (const int col : {0, 1})
+        typeCode(1, col, "");
+    typeCode(1, 2, " ");
+    EXPECT_EQ(page->responseCodeRowCount(), 1);
+    EXPECT_EQ(grid.textMatrix(1, 0) + grid.textMatrix(1, 1), "7Too large");
+    EXPECT_EQ(grid.textMatrix(2, 0), "");
+}
+
+TEST_F(CommandGridsTest, AClickOnALockedCommandRemembersThePlaceAndOpensNothing) {
+    show("3");
+    auto& grid = *page->MSFlexGridRequest;
+    grid.setTextMatrix(2, 0, "PV");
+    clickCell(grid, 2, 0);
+    EXPECT_FALSE(page->GridRequestComboBox->visible());
+    const auto remembered = page->rememberedPosition("MSFlexGridRequest");
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(*remembered, (std::pair<int32_t, std::string>{0, "PV"}));
+}
+
+} // namespace
+} // namespace FrameSmith
