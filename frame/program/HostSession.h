@@ -60,6 +60,8 @@ public:
     const std::string& verdict() const { return m_verdict; }
 
 private:
+    // The job's screen file, named for the hosted device type in the DTM's project folder.
+    void copyScreenFile();
     // Notes the verdict of a failed online action (the first failure only).
     void noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore);
 

@@ -8,6 +8,7 @@
 #include "PandevControls/ListControl/ListControl.h"
 #include "PandevControls/ObserveControl/ObserveControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
+#include "PandevControls/UserInterface/UserInterface.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
@@ -21,6 +22,7 @@ void registerClasses(com::ClassRegistry& registry) {
     registry.add(ListControl::kProgId, "", [] { return ListControl::create(); });
     registry.add(ObserveControl::kProgId, "", [] { return ObserveControl::create(); });
     registry.add(ParaControl::kProgId, "", [] { return ParaControl::create(); });
+    registry.add(UserInterface::kProgId, "", [] { return UserInterface::create(); });
     registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 
