@@ -57,8 +57,6 @@ void HostSession::open() {
     plinth::UserMessageService::processWide()->SetSink(m_frame);
     m_frame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag);
     printStep("open: create, Environment, InitNew, Config");
-    if (!m_job.screenFile.empty())
-        copyScreenFile();
 
     m_device = std::make_shared<SimulatedHartDevice>(
         m_job.profile.empty() ? SimulatedHartProfile{} : SimulatedHartProfileFile::load(m_job.profile));
@@ -76,6 +74,8 @@ void HostSession::open() {
 }
 
 void HostSession::copyScreenFile() {
+    if (m_job.screenFile.empty())
+        return;
     const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
     const auto type = main ? main->DeviceType() : nullptr;
     if (!type)

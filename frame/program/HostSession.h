@@ -41,6 +41,9 @@ public:
     // True when the device holds the data set's values.
     bool compare();
     bool setText(const std::string& name, const std::string& text);
+    // The job's screen file, if any, named for the device type the DTM holds now (the upload
+    // may have changed it) in the DTM's project folder.
+    void copyScreenFile();
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
     // Prints the trace of the last step when asked, then what the frame reported of it, and
@@ -60,8 +63,6 @@ public:
     const std::string& verdict() const { return m_verdict; }
 
 private:
-    // The job's screen file, named for the hosted device type in the DTM's project folder.
-    void copyScreenFile();
     // Notes the verdict of a failed online action (the first failure only).
     void noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore);
 
