@@ -7,6 +7,7 @@
 #include "ScreenPlayer/ControlWrapper.h"
 #include "ScreenPlayer/Visualization.h"
 #include "core/dtm/Main.h"
+#include "core/dtm/PandevResources.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/VersionInformation.h"
@@ -179,6 +180,35 @@ TEST_F(UserInterfaceTest, AFailedInitSaysWhyAndGivesBackTheLockAndTheConnection)
     EXPECT_FALSE(page->dataSetIsLocked());
 }
 
+TEST_F(UserInterfaceTest, ADtmWithoutItsDataSetOpensNoScreen) {
+    PageSession deleting{testenv::folder().path() / "deleting", "Ann", 3, locks};
+    ASSERT_TRUE(deleting.dtm()->PrepareToDelete());
+    ASSERT_EQ(deleting.kernel()->State(), 4);
+    deleting.invokeId = deleting.frame->OpenPageAs(kTag, UserInterface::kProgId, kScreenId);
+    EXPECT_FALSE(deleting.frame->Page(deleting.invokeId));
+    const auto& messages = deleting.kernel()->UserMessageService()->Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().text.starts_with("Init: ")) << messages.back().text;
+    EXPECT_GT(messages.back().text.size(), std::string("Init: ").size());
+}
+
+TEST_F(UserInterfaceTest, WithoutCommunicationTheBarShowsTheStandardButtonsOnly) {
+    PageSession offline{testenv::folder().path() / "offline", "Ann", 3, locks};
+    ASSERT_EQ(offline.kernel()->State(), 5);
+    const auto type = offline.dtm()->DeviceType();
+    const std::string name = std::to_string(type->manufacturerId()) + "_" + std::to_string(type->deviceTypeId()) + "_" +
+                             std::to_string(PandevDtm::MajorVersionNumber(type->VersionInformation()->version())) +
+                             "_9_app.xml";
+    os::writeFile(os::nativePath(offline.dtm()->ProjectRelatedPath()) / name, description(application("")));
+    offline.invokeId = offline.frame->OpenPageAs(kTag, UserInterface::kProgId, kScreenId);
+    const auto page = std::dynamic_pointer_cast<UserInterface>(offline.frame->Page(offline.invokeId));
+    ASSERT_TRUE(page) << offline.out.str();
+    const auto& calls = page->buttonBar()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetButtonsVisible(True, True, True, False)"), calls.end());
+    EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::Read));
+    EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::Write));
+}
+
 TEST_F(UserInterfaceTest, TheBarFollowsTheCommunicationAndTheUserLevelOfTheScreen) {
     writeScreen(description(application("")));
     const auto page = open();
@@ -210,6 +240,11 @@ TEST_F(UserInterfaceTest, TheBuilderBuildsByKindIntoContainersAndStopsOnlyTheFai
     EXPECT_EQ(wrapper(*page, "T2Y")->Control()->container(), wrapper(*page, "T2X")->Control());
     EXPECT_EQ(wrapper(*page, "T2X")->Control()->container(), wrapper(*page, "T1")->FrameForTab("T2"));
     EXPECT_EQ(wrapper(*page, "T1")->tabStrip()->Tabs()->Count(), 3);
+    // A click on the page's own surface clears the selection marks.
+    wrapper(*page, "F2")->SetSelection("F2");
+    ASSERT_TRUE(wrapper(*page, "F2")->Selected());
+    EXPECT_TRUE(ui::UserInput::click(*page));
+    EXPECT_FALSE(wrapper(*page, "F2")->Selected());
 }
 
 TEST_F(UserInterfaceTest, AButtonCarriesItsCommandsInTagAndToolTip) {
