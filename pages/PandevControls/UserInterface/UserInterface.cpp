@@ -80,10 +80,16 @@ void UserInterface::connectHandlers() {
     connectHandler(bar.Cancel, &UserInterface::ButtonControl_Cancel);
     connectHandler(bar.Close, &UserInterface::ButtonControl_Close);
     connectHandler(bar.Help, &UserInterface::ButtonControl_Help);
+    connectHandler(bar.Read, &UserInterface::ButtonControl_Read);
+    connectHandler(bar.Write, &UserInterface::ButtonControl_Write);
+    connectHandler(checkCyclical->Click, &UserInterface::checkCyclical_Click);
+    connectHandler(TimerCyclical->Tick, &UserInterface::TimerCyclical_Timer);
     connectHandler(Click, &UserInterface::UserControl_Click);
     connectHandler(Resize, &UserInterface::UserControl_Resize);
     connectHandler(txtMessages->GotFocus, &UserInterface::txtMessages_GotFocus);
     connectHandler(Visualization->PrepareSingleData, &UserInterface::Visualization_PrepareSingleData);
+    connectHandler(Visualization->ValidateSingleData, &UserInterface::Visualization_ValidateSingleData);
+    connectHandler(Visualization->ControlClick, &UserInterface::Visualization_ControlClick);
     connectHandler(Visualization->ErrorEvent, &UserInterface::Visualization_Error);
 }
 
@@ -227,9 +233,6 @@ bool UserInterface::PrepareToRelease() {
 
 // --- button bar ---
 
-// Storing edited values in the data set comes with the page's data exchange.
-void UserInterface::ButtonControl_Apply() {}
-
 void UserInterface::ButtonControl_OK() {
     ButtonControl_Apply();
     ButtonControl_Cancel();
@@ -252,12 +255,6 @@ void UserInterface::Visualization_Error(const std::string& error) { ShowInfoMess
 
 // --- callbacks of the data access ---
 
-bool UserInterface::Put(const std::string&, const std::string&) { return false; }
-
-std::string UserInterface::Get(const std::string&) { return ""; }
-
-void UserInterface::OnAccessFinished(const std::string&, bool) {}
-
 void UserInterface::OnAbort(const std::string& reference) {
     if (released())
         return;
@@ -272,7 +269,6 @@ void UserInterface::OnError(long, const std::string& description) {
 
 void UserInterface::DTMStatus(long) {}
 
-void UserInterface::OnGUIParameterChanged(const std::string&) {}
 
 // --- locking ---
 

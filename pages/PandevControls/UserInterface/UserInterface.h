@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace dataaccess {
 class IZEBDataAccess;
@@ -42,6 +46,10 @@ class Visualization;
 } // namespace ScreenPlayer
 namespace ZEBPDAccessInformation {
 class CXML_Information;
+class CXML_Parameter;
+}
+namespace ZEBPDParameterAccess {
+class CXML_Parameter;
 }
 namespace ui {
 class CheckBox;
@@ -69,6 +77,27 @@ public:
     static constexpr int16_t kWriteStatusText = 1908;
     static constexpr int16_t kNoApplicationText = 1909;
     static constexpr int16_t kMessagesCaptionText = 1910;
+    static constexpr int16_t kNothingToWriteText = 1913;
+    static constexpr int16_t kNothingToReadText = 1914;
+    static constexpr int16_t kReadFailedText = 1911;
+    static constexpr int16_t kWriteFailedText = 1912;
+    static constexpr int16_t kAccessEndedText = 1915;
+    static constexpr int16_t kAccessFailedText = 1916;
+    static constexpr int16_t kDeviceFunctionText = 1917;
+    static constexpr int16_t kValueText = 1918;
+    static constexpr int16_t kFunctionFailedText = 1919;
+    static constexpr int16_t kNotReceivedText = 1920;
+    static constexpr int16_t kButtonText = 1921;
+    static constexpr int16_t kNotInTableText = 1923;
+    static constexpr int16_t kPutFailedText = 1924;
+    static constexpr int16_t kCheckFailedText = 1926;
+    static constexpr int16_t kGetFailedText = 1927;
+    static constexpr int16_t kConvertFailedText = 1928;
+    static constexpr int16_t kApplyingText = 1939;
+    static constexpr int16_t kNotAppliedText = 1940;
+    static constexpr int16_t kNothingChangedText = 1941;
+    static constexpr int16_t kAppliedText = 1943;
+    static constexpr int16_t kNoDeviceFunctionText = 2326;
     static constexpr int16_t kAbortText = 1922;
     static constexpr int16_t kPrepareFailedText = 1925;
     static constexpr int16_t kUnlockedText = 1942;
@@ -106,6 +135,13 @@ public:
     std::string PageText(int16_t id) const;
     void ShowInfoMessage(const std::string& text, bool toStatusLine);
     void ShowErrorMessage(const std::string& text, bool toStatusLine);
+
+    // A designed button's command as built: number, extension and its parameter name-value pairs.
+    struct ButtonCommand {
+        int16_t number = 0;
+        std::string extension;
+        std::vector<std::pair<std::string, std::string>> parameters;
+    };
 
     bool busy() const { return m_bBusy; }
     bool onlineAvailable() const { return m_bOnlineAvailable; }
@@ -161,6 +197,30 @@ private:
     std::shared_ptr<ScreenPlayer::ControlWrapper> newWrapper(const std::string& name, const com::Variant& container,
                                                              ScreenPlayer::ControlType kind);
 
+    // --- data exchange (UserInterface_Exchange.cpp) ---
+    void Visualization_ValidateSingleData(const std::shared_ptr<ScreenPlayer::ControlWrapper>& wrapper,
+                                          const std::string& name, com::Variant& value);
+    void Visualization_ControlClick(const std::string& sourceName);
+    void ButtonControl_Read();
+    void ButtonControl_Write();
+    // Whether the read was sent.
+    bool ReadScreenParameters();
+    void WriteScreenParameters();
+    void RunDeviceFunctions(const std::string& sourceName);
+    // Shows the values of a parameter-access document; with onlyUnedited, not in a field the user
+    // edited since it last showed a value.
+    bool ShowParameterAccess(const std::string& text, bool onlyUnedited);
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> BuildParameterAccess(
+        ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText);
+    void FinishAccess(bool result);
+    // The value fields (text boxes and sliders) of each parameter name, in the screen's order.
+    std::unordered_map<std::string, std::vector<std::shared_ptr<ScreenPlayer::ControlWrapper>>> valueFields() const;
+    static com::Variant fieldValue(const ScreenPlayer::ControlWrapper& wrapper);
+
+    // --- cyclic reading and Apply (UserInterface_Cyclic.cpp) ---
+    void checkCyclical_Click();
+    void TimerCyclical_Timer();
+
     // --- fields (UserInterface_Fields.cpp) ---
     void Visualization_PrepareSingleData(std::shared_ptr<ScreenPlayer::ControlWrapper>& wrapper,
                                          const std::string& name);
@@ -185,6 +245,10 @@ private:
     bool m_bBusy = false;
     bool m_bCyclicReadPending = false;
     std::string m_sInitFailure;
+    // The commands of each designed button by its name, as built from the description.
+    std::unordered_map<std::string, std::vector<ButtonCommand>> m_buttonCommands;
+    // The fields (by wrapper name) the user edited since they last showed a value.
+    std::unordered_set<std::string> m_editedFields;
 
     std::string m_sStandingMessages;
     std::string m_sPreviousText;

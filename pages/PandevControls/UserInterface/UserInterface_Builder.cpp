@@ -158,6 +158,19 @@ void UserInterface::BuildButton(ScreenPlan::CXML_Button& element, const com::Var
     const auto button = com::required(wrapper->CommandButton(), kSource, "The button has no command button");
     button->setTag(commands.tag);
     button->setToolTipText(commands.toolTip);
+    // A value may hold a comma or a double quote: the button runs from its commands as built,
+    // never from its Tag.
+    auto& kept = m_buttonCommands[wrapper->Key()];
+    kept.clear();
+    const auto& list = element.Commands();
+    for (long i = 1; i <= list->Count(); ++i) {
+        auto& command = *list->Item(i);
+        ButtonCommand built{command.number(), command.extension(), {}};
+        const auto& parameters = command.CmdParam();
+        for (long j = 1; j <= parameters->Count(); ++j)
+            built.parameters.emplace_back(parameters->Item(j)->text(), parameters->Item(j)->value());
+        kept.push_back(std::move(built));
+    }
 }
 
 void UserInterface::BuildParameter(ScreenPlan::CXML_Parameter& element, const com::Variant& container) {

@@ -7,6 +7,7 @@
 #include "ScreenPlayer/ControlWrapper.h"
 #include "ScreenPlayer/Visualization.h"
 #include "ZEBPDAccessInformation/CXML_Information.h"
+#include "common/ValueTexts.h"
 #include "core/parameters/ParameterManager.h"
 #include "ui/ButtonControl.h"
 #include "ui/CheckBox.h"
@@ -26,7 +27,6 @@ namespace PandevControls {
 namespace {
 
 using ScreenPlayer::ControlWrapper;
-using AccessParameter = ZEBPDAccessInformation::CXML_Parameter;
 
 constexpr const char* kStoredValuesText = "Last stored offline data set";
 constexpr int32_t kColorHighlightText = ui::systemColor(14);
@@ -43,22 +43,13 @@ void SetTextBoxInvalid(ui::TextBox& box) {
     box.setText("INVALID");
 }
 
-// The first parameter of the name, compared exactly; nothing when none.
-std::shared_ptr<AccessParameter> FindAccessParameter(
-    const std::string& name, const ZEBPDAccessInformation::CXML_Information::ParameterCollection& parameters) {
-    for (long i = 1; i <= parameters->Count(); ++i)
-        if (parameters->Item(i)->name() == name)
-            return parameters->Item(i);
-    return nullptr;
-}
-
 } // namespace
 
 void UserInterface::Visualization_PrepareSingleData(std::shared_ptr<ControlWrapper>& wrapper, const std::string& name) {
     const auto failure = com::trap([&] {
         const auto box = wrapper->TextBox();
         const auto parameter =
-            m_objAccessInformation ? FindAccessParameter(name, m_objAccessInformation->Parameter()) : nullptr;
+            m_objAccessInformation ? controls::FindParameterByName(name, *m_objAccessInformation->Parameter()) : nullptr;
         if (!parameter) {
             if (box) {
                 SetTextBoxInvalid(*box);
