@@ -25,6 +25,7 @@
 #include "ui/RichTextBox.h"
 #include "ui/TabStrip.h"
 #include "ui/TextBox.h"
+#include "ui/Timer.h"
 #include "ui/UserInput.h"
 
 #include "com/Object.h"
@@ -402,6 +403,160 @@ TEST_F(UserInterfaceTest, ReleaseGivesBackEveryGrantedLockAndLaterCallbacksChang
         EXPECT_EQ(session.parameters()->LockCount(), locksBefore);
     }
     EXPECT_EQ(com::Object::liveCount(), liveBefore);
+}
+
+} // namespace
+} // namespace PandevControls::testing
+
+namespace PandevControls::testing {
+namespace {
+
+class UserInterfaceExchangeTest : public UserInterfaceTest {
+protected:
+    std::shared_ptr<UserInterface> openWith(const std::string& body) {
+        writeScreen(description(application("<Control>" + body + "</Control>", "planningEngineer")));
+        auto page = open();
+        EXPECT_TRUE(page) << session.out.str();
+        return page;
+    }
+    void press(UserInterface& page, ui::ButtonControl::Button which) {
+        ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
+    }
+    // Lets the core and the simulated device answer.
+    void settle() { testenv::loop().sleep(3000); }
+};
+
+TEST_F(UserInterfaceExchangeTest, TypedValuesAreFilteredByTheirDataType) {
+    struct Case {
+        const char* parameter;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ANALOG_CHANNEL_FLAGS", "300", "255"}, {"ANALOG_CHANNEL_FLAGS", "12abc", "12"},
+        {"DAMP_VALUE", "1e3", "1.e+3"},         {"ADDITIONAL_DEVICE_STATUS", "a1-b2", "A1B2"},
+        {"DESCRIPTOR", "ab{c", "ABC"},          {"LONG_TAG", "ab{c", "ab{c"},
+    };
+    std::string body;
+    for (const auto& c : cases)
+        body += field(std::string(c.parameter) + "_" + std::to_string(&c - cases), c.parameter);
+    const auto page = openWith(body);
+    ASSERT_TRUE(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parameter) + " " + c.typed);
+        const auto w = wrapper(*page, std::string(c.parameter) + "_" + std::to_string(&c - cases));
+        w->TextBox()->setText(c.typed);
+        com::Variant typed(std::string(c.typed));
+        page->Visualization->ValidateSingleData.raise(w, c.parameter, typed);
+        EXPECT_EQ(w->TextBox()->text(), c.stored);
+    }
+}
+
+TEST_F(UserInterfaceExchangeTest, ReadShowsTheDeviceValuesAndEndsIdle) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    wrapper(*page, "Tag")->TextBox()->setText("");
+    press(*page, ui::ButtonControl::Button::Read);
+    EXPECT_TRUE(page->busy());
+    settle();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(wrapper(*page, "Tag")->TextBox()->text(), "SIM-7");
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+}
+
+TEST_F(UserInterfaceExchangeTest, NothingToReadOrWriteLeavesThePageIdle) {
+    const auto page = openWith(field("Unknown", "NO_SUCH_PARAMETER"));
+    ASSERT_TRUE(page);
+    press(*page, ui::ButtonControl::Button::Read);
+    EXPECT_EQ(paneLines(*page).back(), "T1914");
+    EXPECT_FALSE(page->busy());
+    press(*page, ui::ButtonControl::Button::Write);
+    EXPECT_EQ(paneLines(*page).back(), "T1913");
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, CyclicReadingWaitsASecondAfterEachRead) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->checkCyclical->enabled());
+    ui::UserInput::click(*page->checkCyclical);
+    testenv::loop().sleep(999);
+    EXPECT_FALSE(page->busy());
+    testenv::loop().sleep(1);
+    EXPECT_TRUE(page->busy());
+    settle();
+    // The read ended well: no end message, still busy, the timer armed again.
+    EXPECT_TRUE(page->busy());
+    EXPECT_TRUE(page->TimerCyclical->enabled());
+    EXPECT_NE(paneLines(*page).back(), "T1915");
+    // Unticked between two reads: the end at once.
+    ui::UserInput::click(*page->checkCyclical);
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    press(*page, ui::ButtonControl::Button::Write);
+    ASSERT_TRUE(page->busy());
+    ui::UserInput::click(*page->checkCyclical);
+    EXPECT_EQ(page->checkCyclical->value(), 0);
+    EXPECT_TRUE(page->busy());
+    EXPECT_NE(paneLines(*page).back(), "T1915");
+    settle();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+}
+
+TEST_F(UserInterfaceExchangeTest, ACyclicReadThatCannotStartEndsTheCycle) {
+    const auto page = openWith(field("Unknown", "NO_SUCH_PARAMETER"));
+    ASSERT_TRUE(page);
+    ui::UserInput::click(*page->checkCyclical);
+    testenv::loop().sleep(1000);
+    EXPECT_EQ(page->checkCyclical->value(), 0);
+    EXPECT_FALSE(page->busy());
+    EXPECT_FALSE(page->TimerCyclical->enabled());
+    EXPECT_EQ(paneLines(*page).back(), "T1914");
+}
+
+TEST_F(UserInterfaceExchangeTest, ApplyStoresChangedFieldsAndTheOthersFollowTheDataSet) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG"));
+    ASSERT_TRUE(page);
+    page->buttonBar()->Apply.raise();
+    EXPECT_EQ(paneLines(*page).back(), "T1941");
+
+    const auto edited = wrapper(*page, "Tag1");
+    edited->TextBox()->setText("NEWTAG");
+    com::Variant typed(std::string("NEWTAG"));
+    page->Visualization->ValidateSingleData.raise(edited, "TAG", typed);
+    page->buttonBar()->Apply.raise();
+    settle();
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG")), "NEWTAG");
+    EXPECT_NE(std::find(paneLines(*page).begin(), paneLines(*page).end(), "T1943"), paneLines(*page).end());
+    // The other field of the parameter shows the data set's new value, without cyclic reading.
+    EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "NEWTAG");
+}
+
+TEST_F(UserInterfaceExchangeTest, AButtonWithoutCommandsOnlySaysItWasPressed) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Go\">" + proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    EXPECT_EQ(paneLines(*page).back(), "T1921 Go");
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, AfterReleaseTheCallbacksAnswerNothing) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Get("<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\" "
+                        "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:name=\"PV\" fdt:id=\"PV\"/>"
+                        "</Information>"),
+              "");
+    EXPECT_EQ(paneLines(*page).back(), "T1920 PV");
+    ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+    EXPECT_FALSE(page->Put("<Access/>", "F1"));
+    EXPECT_EQ(page->Get("<Information/>"), "");
 }
 
 } // namespace
