@@ -546,6 +546,56 @@ TEST_F(UserInterfaceExchangeTest, AButtonWithoutCommandsOnlySaysItWasPressed) {
     EXPECT_FALSE(page->busy());
 }
 
+TEST_F(UserInterfaceExchangeTest, AButtonRunsItsDeviceFunctionsFromTheCommandsAsBuilt) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/><CmdParam text=\"LOWER_RANGE_VALUE\" "
+                               "value=\"0\"/></Commands><Commands number=\"250\" extension=\"0\"/>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    const auto lines = paneLines(*page);
+    ASSERT_GE(lines.size(), 5u);
+    const std::vector<std::string> last(lines.end() - 5, lines.end());
+    EXPECT_EQ(last[0], "T1921 Set range");
+    EXPECT_TRUE(last[1].starts_with("\tT1917 35(0)/")) << last[1];
+    EXPECT_EQ(last[2], "\t\tUPPER_RANGE_VALUE(T1918=\"100\")");
+    EXPECT_EQ(last[3], "\t\tLOWER_RANGE_VALUE(T1918=\"0\")");
+    EXPECT_EQ(last[4], "\tT2326 250(0)");
+    EXPECT_EQ(page->txtMessages->runs().back().color, 255);
+    EXPECT_TRUE(page->busy());
+    settle();
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWhole) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Name\"><Commands number=\"35\">"
+                               "<CmdParam text=\"LONG_TAG\" value=\"a,&quot;b\"/></Commands>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    EXPECT_EQ(paneLines(*page).back(), "\t\tLONG_TAG(T1918=\"a,\"b\")");
+    // The Tag keeps its text as built.
+    EXPECT_EQ(wrapper(*page, "B1")->CommandButton()->tag(), "\"35,0,LONG_TAG,a,\"b");
+    settle();
+}
+
+TEST_F(UserInterfaceExchangeTest, WriteSendsEveryWritableFilledFieldAndPutReachesEveryBoundField) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Revision", "UNIV_CMD_REV"));
+    ASSERT_TRUE(page);
+    wrapper(*page, "Tag1")->TextBox()->setText("WRITTEN");
+    wrapper(*page, "Tag2")->TextBox()->setText("");
+    press(*page, ui::ButtonControl::Button::Write);
+    EXPECT_TRUE(page->busy());
+    settle();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(session.device->profile().tag, "WRITTEN");
+    // A read brings the device's value into both fields of the parameter.
+    press(*page, ui::ButtonControl::Button::Read);
+    settle();
+    EXPECT_EQ(wrapper(*page, "Tag1")->TextBox()->text(), "WRITTEN");
+    EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "WRITTEN");
+}
+
 TEST_F(UserInterfaceExchangeTest, AfterReleaseTheCallbacksAnswerNothing) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
