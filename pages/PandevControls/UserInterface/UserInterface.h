@@ -8,7 +8,9 @@
 // events reach the page through connections that hold it weakly. Split by concern: life cycle,
 // buttons, locking, callbacks and layout here; UserInterface_Builder.cpp the screen from the
 // description; UserInterface_Fields.cpp the fields' preparation, stored values, enabling and
-// busy marks; UserInterface_Messages.cpp the message pane.
+// busy marks; UserInterface_Messages.cpp the message pane; UserInterface_Exchange.cpp typed
+// values, Read, Write, device functions, Get and Put; UserInterface_Cyclic.cpp cyclic reading,
+// the data set's changes and Apply.
 
 #include "PandevControls/common/PageBase.h"
 
