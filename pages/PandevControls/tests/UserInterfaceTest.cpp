@@ -495,6 +495,21 @@ TEST_F(UserInterfaceExchangeTest, CyclicReadingWaitsASecondAfterEachRead) {
     EXPECT_FALSE(page->busy());
 }
 
+TEST_F(UserInterfaceExchangeTest, AFailedAccessEndsCyclicReading) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    ui::UserInput::click(*page->checkCyclical);
+    testenv::loop().sleep(1000);
+    ASSERT_TRUE(page->busy());
+    page->OnAccessFinished(session.invokeId, false);
+    EXPECT_EQ(page->checkCyclical->value(), 0);
+    EXPECT_EQ(paneLines(*page).back(), "T1916");
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1916");
+    EXPECT_FALSE(page->busy());
+    EXPECT_FALSE(page->TimerCyclical->enabled());
+    settle();
+}
+
 TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
