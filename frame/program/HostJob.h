@@ -21,6 +21,9 @@ struct HostJob {
     // Files copied into the project's folder of device type files before the DTM opens (a
     // status-text file, for instance).
     std::vector<std::string> addFiles;
+    // A screen description file copied into the project folder under the first name the
+    // designed-screen page looks for with the hosted device type.
+    std::string screenFile;
 };
 
 } // namespace frame

@@ -2,6 +2,11 @@
 
 #include "com/Error.h"
 #include "core/dtm/Main.h"
+#include "core/dtm/PandevResources.h"
+#include "core/dtm/PandevTools.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
+#include "plinth/ResourceServer.h"
 #include "fdt/CompareResult.h"
 #include "frame/channel/ParentChannel.h"
 #include "core/parameters/ParameterManager.h"
@@ -11,6 +16,7 @@
 #include "frame/host/FdtFrame.h"
 #include "frame/host/UserInformation.h"
 #include "os/Files.h"
+#include "os/Paths.h"
 #include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
@@ -65,6 +71,23 @@ void HostSession::open() {
               << profile.tag << "\"" << (m_job.fault ? " with the fault " + std::string(m_job.fault->name()) : "")
               << '\n';
     printStep("SetCommunication");
+}
+
+void HostSession::copyScreenFile() {
+    if (m_job.screenFile.empty())
+        return;
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
+    const auto type = main ? main->DeviceType() : nullptr;
+    if (!type)
+        com::raise(com::err::ObjectNotSet, "pandev-frame", "the DTM has no device type for the screen file");
+    const auto version = type->VersionInformation();
+    const std::string name = PandevDtm::DeviceXmlFileName(
+        static_cast<int16_t>(type->manufacturerId()), static_cast<int16_t>(type->deviceTypeId()),
+        PandevDtm::MajorVersionNumber(version ? version->version() : std::string()),
+        static_cast<int16_t>(main->DtmKernel()->ResourceServer()->LanguageId()), PandevDtm::ScreenDescriptionKind);
+    const auto folder = os::nativePath(main->ProjectRelatedPath());
+    os::createFolderChain(folder);
+    os::copyFile(std::filesystem::path(m_job.screenFile), folder / name, true);
 }
 
 bool HostSession::printDataSet() {

@@ -41,6 +41,9 @@ public:
     // True when the device holds the data set's values.
     bool compare();
     bool setText(const std::string& name, const std::string& text);
+    // The job's screen file, if any, named for the device type the DTM holds now (the upload
+    // may have changed it) in the DTM's project folder.
+    void copyScreenFile();
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
     // Prints the trace of the last step when asked, then what the frame reported of it, and

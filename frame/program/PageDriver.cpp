@@ -103,6 +103,23 @@ std::shared_ptr<ui::CommandButton> barButton(const ui::UserControl& page, std::s
     return nullptr;
 }
 
+// A command button of the page's own or of an embedded user control (a designed screen's), by
+// its caption; the bar's buttons are barButton's.
+std::shared_ptr<ui::CommandButton> designedButton(const ui::UserControl& surface, std::string_view caption) {
+    const auto wanted = plainCaption(caption);
+    for (const auto& control : surface.Controls()) {
+        if (std::dynamic_pointer_cast<ui::ButtonControl>(control))
+            continue;
+        if (const auto button = std::dynamic_pointer_cast<ui::CommandButton>(control))
+            if (button->visible() && plainCaption(button->caption()) == wanted)
+                return button;
+        if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(control))
+            if (auto found = designedButton(*inner, caption))
+                return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool PageDriver::inputValue(ui::Control& control, const PageStep& step, std::string& error) {
@@ -271,7 +288,9 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     if (step.kind == "cell")
         return editCell(*m_page, step.text, error);
     if (step.kind == "press") {
-        const auto button = barButton(*m_page, step.text);
+        auto button = barButton(*m_page, step.text);
+        if (!button)
+            button = designedButton(*m_page, step.text);
         if (!button) {
             error = "the page's button bar has no button " + step.text;
             return false;

@@ -19,7 +19,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"scroll", PageStep::Shape::Assignment, "NAME=VALUE  move a slider's knob or a scroll bar's box to the value"},
     {"answer", PageStep::Shape::Word, "yes|no|ok|cancel  the answer to the next question a step raises",
      "yes|no|ok|cancel"},
-    {"press", PageStep::Shape::Word, "CAPTION     press a button by its caption: the button bar's (Apply, OK, ...) or the file bar's"},
+    {"press", PageStep::Shape::Word, "CAPTION     press a button by its caption: the button bar's (Apply, OK, ...), the file bar's or a designed screen's"},
     {"load", PageStep::Shape::Word, "PATH        the file bar's Load, the file dialog answering PATH"},
     {"import", PageStep::Shape::Word, "PATH        the file bar's Import, the file dialog answering PATH"},
     {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},

@@ -24,6 +24,7 @@ PageView::Outcome PageView::run() {
     m_session.setQuiet(true);
     m_session.open();
     m_session.upload();
+    m_session.copyScreenFile();
     m_session.setQuiet(false);
 
     FdtFrame& frame = m_session.frame();

@@ -418,6 +418,9 @@ int main(int argc, char** argv) {
                                                       "(a status-text file, for instance); may be repeated")
         ->check(CLI::ExistingFile)
         ->allow_extra_args(false);
+    page->add_option("--screen", hostJob.screenFile, "A screen description file, put into the project folder under the first name\n"
+                                                      "the designed-screen page looks for with the device type")
+        ->check(CLI::ExistingFile);
     std::string pageSize;
     page->add_option("--size", pageSize, "Width and height of the page in twips")
         ->check(CLI::Validator(

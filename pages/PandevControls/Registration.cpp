@@ -10,6 +10,7 @@
 #include "PandevControls/ObserveControl/ObserveControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
 #include "PandevControls/SimulationControl/SimulationControl.h"
+#include "PandevControls/UserInterface/UserInterface.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 namespace PandevControls {
@@ -25,6 +26,7 @@ void registerClasses(com::ClassRegistry& registry) {
     registry.add(ObserveControl::kProgId, "", [] { return ObserveControl::create(); });
     registry.add(ParaControl::kProgId, "", [] { return ParaControl::create(); });
     registry.add(SimulationControl::kProgId, "", [] { return SimulationControl::create(); });
+    registry.add(UserInterface::kProgId, "", [] { return UserInterface::create(); });
     registry.add(WirelessCnfgControl::kProgId, "", [] { return WirelessCnfgControl::create(); });
 }
 

@@ -5,6 +5,7 @@
 
 #include "PandevComm/Registration.h"
 #include "PandevControls/Registration.h"
+#include "ScreenPlayer/Registration.h"
 #include "StreamPort/Registration.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
@@ -13,6 +14,7 @@
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
+#include "ui/Registration.h"
 
 #include "os/Files.h"
 #include "os/Paths.h"
@@ -28,6 +30,8 @@ namespace fs = std::filesystem;
 void registerAll() {
     auto& registry = com::ClassRegistry::instance();
     plinth::registerClasses(registry);
+    ui::registerClasses(registry);
+    ScreenPlayer::registerClasses(registry);
     PandevComm::registerClasses(registry);
     StreamPort::registerClasses(registry);
     PandevDtm::registerClasses(registry);

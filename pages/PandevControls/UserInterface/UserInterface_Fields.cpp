@@ -1,0 +1,164 @@
+// The bound fields: each prepared as the runtime creates it, filled from the stored data set at
+// start, enabled by the lock, the screen's user level and the busy mark of an access.
+#include "PandevControls/UserInterface/UserInterface.h"
+
+#include "PandevTables/Server.h"
+#include "PandevTables/TableEntry.h"
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ScreenPlayer/Visualization.h"
+#include "ZEBPDAccessInformation/CXML_Information.h"
+#include "common/ValueTexts.h"
+#include "core/parameters/ParameterManager.h"
+#include "ui/ButtonControl.h"
+#include "ui/CheckBox.h"
+#include "ui/Colors.h"
+#include "ui/CommandButton.h"
+#include "ui/Screen.h"
+#include "ui/TextBox.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace PandevControls {
+
+namespace {
+
+using ScreenPlayer::ControlWrapper;
+
+constexpr const char* kStoredValuesText = "Last stored offline data set";
+constexpr int32_t kColorHighlightText = ui::systemColor(14);
+
+void SetTextBoxReadOnly(ui::TextBox& box) {
+    box.setForeColor(ui::kColorWindowText);
+    box.setBackColor(ui::kColorButtonFace);
+    box.setText("");
+}
+
+void SetTextBoxInvalid(ui::TextBox& box) {
+    box.setBackColor(ui::kColorHighlight);
+    box.setForeColor(kColorHighlightText);
+    box.setText("INVALID");
+}
+
+} // namespace
+
+void UserInterface::Visualization_PrepareSingleData(std::shared_ptr<ControlWrapper>& wrapper, const std::string& name) {
+    const auto failure = com::trap([&] {
+        const auto box = wrapper->TextBox();
+        const auto parameter =
+            m_objAccessInformation ? controls::FindParameterByName(name, *m_objAccessInformation->Parameter()) : nullptr;
+        if (!parameter) {
+            if (box) {
+                SetTextBoxInvalid(*box);
+                box->setLocked(true);
+            }
+            return;
+        }
+        const bool editable = parameter->writeAccess() && (parameter->persistent() || m_bOnlineAvailable);
+        if (wrapper->ControlType() == ScreenPlayer::aSliderControl || !box)
+            return;
+        if (!editable) {
+            SetTextBoxReadOnly(*box);
+            box->setLocked(true);
+            box->setBackColor(ui::kColorButtonFace);
+            box->setForeColor(ui::kColorWindowText);
+            return;
+        }
+        if (parameter->tableCode() != 0) {
+            const auto table = m_objTableServer->GetTable(parameter->tableCode());
+            if (table && table->Count() > 0) {
+                std::vector<std::string> texts;
+                texts.reserve(static_cast<size_t>(table->Count()));
+                for (long i = 1; i <= table->Count(); ++i)
+                    texts.push_back(table->Item(i)->Text());
+                wrapper->PrepareTextBoxWithComboBox(texts, 1);
+            }
+        }
+        if (parameter->dataType() == fdt::fdt_date)
+            wrapper->PrepareTextBoxWithMonthView();
+    });
+    if (failure)
+        ShowErrorMessage(PageText(kPrepareFailedText) + ": " + failure->description() + ": " + name, false);
+}
+
+void UserInterface::ShowStoredValues() {
+    ShowInfoMessage(kStoredValuesText, true);
+    com::trap([&] {
+        // The text boxes by the parameter they show, in the screen's order.
+        std::unordered_map<std::string, std::vector<std::shared_ptr<ui::TextBox>>> boxesByName;
+        const auto& wrappers = Visualization->Wrappers();
+        for (long i = 1; i <= wrappers->Count(); ++i) {
+            const auto& wrapper = wrappers->Item(i);
+            if (wrapper->ControlType() == ScreenPlayer::aTextBoxControl && wrapper->TextBox())
+                boxesByName[wrapper->Control()->tag()].push_back(wrapper->TextBox());
+        }
+        const auto& parameters = m_objAccessInformation->Parameter();
+        for (long i = 1; i <= parameters->Count(); ++i) {
+            const auto& parameter = *parameters->Item(i);
+            const auto boxes = boxesByName.find(parameter.name());
+            if (boxes == boxesByName.end())
+                continue;
+            for (const auto& box : boxes->second) {
+                std::string value = com::CStr(m_objParameterManager->GetParameterValue(parameter.name()));
+                if (parameter.tableCode() != 0)
+                    value = m_objTableServer->GetText(parameter.tableCode(), com::CLng(com::Variant(value)));
+                box->setText(value);
+            }
+        }
+    });
+}
+
+void UserInterface::EnableScreenControls(bool enabled) {
+    const auto& wrappers = Visualization->Wrappers();
+    for (long i = 1; i <= wrappers->Count(); ++i) {
+        const auto& wrapper = wrappers->Item(i);
+        com::trap([&] {
+            if (wrapper->ControlType() == ScreenPlayer::aButtonControl && wrapper->CommandButton())
+                wrapper->CommandButton()->setEnabled(enabled && m_bOnlineAvailable);
+            else if (wrapper->ControlType() == ScreenPlayer::aTextBoxControl && wrapper->TextBox() &&
+                     !wrapper->TextBox()->locked())
+                wrapper->TextBox()->setEnabled(enabled);
+        });
+    }
+    auto& bar = *buttonBar();
+    com::trap([&] {
+        if (enabled) {
+            bar.EnableRead();
+            bar.EnableWrite();
+            bar.EnableOK();
+            bar.EnableApply();
+        } else {
+            bar.DisableRead();
+            bar.DisableWrite();
+            bar.DisableOK();
+            bar.DisableApply();
+        }
+    });
+    com::trap([&] { checkCyclical->setEnabled(m_bOnlineAvailable && !m_bDataSetIsLocked && !viewingScreen()); });
+}
+
+void UserInterface::EnterBusy() {
+    m_bBusy = true;
+    EnableScreenControls(false);
+    buttonBar()->Busy(true);
+}
+
+void UserInterface::LeaveBusy() {
+    if (viewingScreen() || m_bDataSetIsLocked) {
+        EnableScreenControls(false);
+        buttonBar()->EnableRead();
+    } else {
+        EnableScreenControls(true);
+    }
+    buttonBar()->Busy(false);
+    m_bBusy = false;
+}
+
+float UserInterface::ScrollBarHeightTwips() const {
+    return static_cast<float>(ui::Screen::TwipsPerPixelY() * kScrollBarPixels);
+}
+
+} // namespace PandevControls

@@ -1,0 +1,628 @@
+// The designed-screen page on a simulated device: the screen file lookup, the choice of the
+// application, the builder's order and failures, the fields, the layout, the message pane, the
+// failed Init and the release.
+#include "PageSession.h"
+
+#include "PandevControls/UserInterface/UserInterface.h"
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ScreenPlayer/Visualization.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/PandevResources.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "ui/ButtonControl.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/Colors.h"
+#include "ui/Frame.h"
+#include "ui/RichTextBox.h"
+#include "ui/TabStrip.h"
+#include "ui/TextBox.h"
+#include "ui/Timer.h"
+#include "ui/UserInput.h"
+
+#include "com/Object.h"
+#include "os/Files.h"
+#include "os/ManualClock.h"
+#include "os/Paths.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace PandevControls::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ScreenPlayer::ControlWrapper;
+
+constexpr long kScreenId = 1000;
+
+// A screen description of one or more applications.
+std::string description(const std::string& applications) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+           "fdt:version=\"1.0\" text=\"Test\">\n" +
+           applications + "</Device>\n";
+}
+
+std::string application(const std::string& body, const std::string& level = "maintenance", long id = kScreenId,
+                        const std::string& title = "Screen", const std::string& extra = "") {
+    return "<Application name=\"" + title + "\" userLevel=\"" + level + "\" operatingMode=\"offAndOnline\" functionId=\"" +
+           std::to_string(id) + "\" text=\"" + title + "\"" + extra + ">" + body + "</Application>\n";
+}
+
+std::string proportions(int left, int top, int width, int height) {
+    return "<Proportions left=\"" + std::to_string(left) + "\" top=\"" + std::to_string(top) + "\" height=\"" +
+           std::to_string(height) + "\" width=\"" + std::to_string(width) + "\"/>";
+}
+
+std::string field(const std::string& name, const std::string& parameter) {
+    return "<Parameter text=\"" + parameter + "\"><Label name=\"" + name + "_L\" text=\"" + parameter +
+           "\"/><TextBox name=\"" + name + "\" text=\"" + parameter + "\"/>" + proportions(120, 120, 3000, 315) +
+           "</Parameter>";
+}
+
+std::string frameOf(const std::string& name, const std::string& inner, int left = 0, int width = 3000, int height = 1000) {
+    return "<Frame name=\"" + name + "\" text=\"" + name + "\" border=\"1\">" + proportions(left, 0, width, height) +
+           (inner.empty() ? "" : "<Control>" + inner + "</Control>") + "</Frame>";
+}
+
+class UserInterfaceTest : public PageTest {
+protected:
+    UserInterfaceTest() {
+        // The test language's texts are the numbered ones too.
+        os::copyFile(install / "bin" / "PandevResources" / "9.xml", install / "bin" / "PandevResources" / "1031.xml",
+                     true);
+    }
+
+    void SetUp() override {
+        session.connect(frame::SimulatedHartProfile{});
+        const auto type = session.dtm()->DeviceType();
+        type->setManufacturerId(17);
+        type->setDeviceTypeId(12);
+        type->VersionInformation()->setVersion("2.1");
+        const auto resources = session.kernel()->ResourceServer();
+        resources->SetLanguageId(1031);
+        resources->SetDefaultLanguageId(1033);
+    }
+
+    fs::path projectFolder() { return os::nativePath(session.dtm()->ProjectRelatedPath()); }
+
+    void writeScreen(const std::string& text, const std::string& name = "17_12_2_1031_app.xml") {
+        os::writeFile(projectFolder() / name, text);
+    }
+
+    std::shared_ptr<UserInterface> open(long functionId = kScreenId) {
+        session.invokeId = session.frame->OpenPageAs(kTag, UserInterface::kProgId, functionId);
+        return std::dynamic_pointer_cast<UserInterface>(session.frame->Page(session.invokeId));
+    }
+
+    std::vector<std::string> errorsShown() {
+        std::vector<std::string> texts;
+        for (const auto& message : session.kernel()->UserMessageService()->Messages())
+            texts.push_back(message.text);
+        return texts;
+    }
+
+    static std::vector<std::string> wrapperNames(UserInterface& page) {
+        std::vector<std::string> names;
+        const auto& wrappers = page.Visualization->Wrappers();
+        for (long i = 1; i <= wrappers->Count(); ++i)
+            names.push_back(wrappers->Item(i)->Key());
+        return names;
+    }
+
+    static std::shared_ptr<ControlWrapper> wrapper(UserInterface& page, const std::string& name) {
+        return page.Visualization->MyWrapper(name);
+    }
+
+    // The pane's lines without their stamps.
+    static std::vector<std::string> paneLines(UserInterface& page) {
+        std::vector<std::string> lines;
+        const std::string text = page.txtMessages->text();
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            const std::string line = text.substr(at, end - at);
+            lines.push_back(line.size() > 20 ? line.substr(20) : "");
+            at = end == std::string::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+
+    std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession session{testenv::folder().path() / "project", "Ann", 3, locks};
+};
+
+TEST_F(UserInterfaceTest, TheScreenFileIsLookedUpInItsOrderAndTheLastApplicationOfTheIdIsShown) {
+    const std::vector<std::string> names = {"17_12_2_1031_app.xml", "17_12_2_1033_app.xml", "17_12_1031_app.xml",
+                                            "17_12_1033_app.xml"};
+    // Each present file names itself in its title; the earliest present one is shown.
+    for (size_t first = 0; first < names.size(); ++first) {
+        SCOPED_TRACE(names[first]);
+        for (const auto& name : names)
+            fs::remove(projectFolder() / name);
+        for (size_t i = first; i < names.size(); ++i)
+            writeScreen(description(application("", "maintenance", kScreenId, "Old") +
+                                    application("", "maintenance", kScreenId, "F" + std::to_string(i))),
+                        names[i]);
+        const auto page = open();
+        ASSERT_TRUE(page) << session.out.str();
+        EXPECT_EQ(page->frmVisualization->caption(), "F" + std::to_string(first));
+        session.frame->ClosePage(session.invokeId);
+    }
+    for (const auto& name : names)
+        fs::remove(projectFolder() / name);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(errorsShown().back(), "XML File Access: ");
+}
+
+TEST_F(UserInterfaceTest, AFailedInitSaysWhyAndGivesBackTheLockAndTheConnection) {
+    writeScreen(description(application("")));
+    const int16_t locksBefore = session.parameters()->LockCount();
+    const long liveBefore = com::Object::liveCount();
+    EXPECT_FALSE(open(1001));
+    EXPECT_EQ(errorsShown().back(), "T1909");
+    EXPECT_EQ(session.parameters()->LockCount(), locksBefore);
+    EXPECT_EQ(com::Object::liveCount(), liveBefore);
+    // A page that opens afterwards is granted the lock.
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    EXPECT_FALSE(page->dataSetIsLocked());
+}
+
+TEST_F(UserInterfaceTest, ADtmWithoutItsDataSetOpensNoScreen) {
+    PageSession deleting{testenv::folder().path() / "deleting", "Ann", 3, locks};
+    ASSERT_TRUE(deleting.dtm()->PrepareToDelete());
+    ASSERT_EQ(deleting.kernel()->State(), 4);
+    deleting.invokeId = deleting.frame->OpenPageAs(kTag, UserInterface::kProgId, kScreenId);
+    EXPECT_FALSE(deleting.frame->Page(deleting.invokeId));
+    const auto& messages = deleting.kernel()->UserMessageService()->Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().text.starts_with("Init: ")) << messages.back().text;
+    EXPECT_GT(messages.back().text.size(), std::string("Init: ").size());
+}
+
+TEST_F(UserInterfaceTest, WithoutCommunicationTheBarShowsTheStandardButtonsOnly) {
+    PageSession offline{testenv::folder().path() / "offline", "Ann", 3, locks};
+    ASSERT_EQ(offline.kernel()->State(), 5);
+    const auto type = offline.dtm()->DeviceType();
+    const std::string name = std::to_string(type->manufacturerId()) + "_" + std::to_string(type->deviceTypeId()) + "_" +
+                             std::to_string(PandevDtm::MajorVersionNumber(type->VersionInformation()->version())) +
+                             "_9_app.xml";
+    os::writeFile(os::nativePath(offline.dtm()->ProjectRelatedPath()) / name, description(application("")));
+    offline.invokeId = offline.frame->OpenPageAs(kTag, UserInterface::kProgId, kScreenId);
+    const auto page = std::dynamic_pointer_cast<UserInterface>(offline.frame->Page(offline.invokeId));
+    ASSERT_TRUE(page) << offline.out.str();
+    const auto& calls = page->buttonBar()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetButtonsVisible(True, True, True, False)"), calls.end());
+    EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::Read));
+    EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::Write));
+}
+
+TEST_F(UserInterfaceTest, TheBarFollowsTheCommunicationAndTheUserLevelOfTheScreen) {
+    writeScreen(description(application("")));
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    const auto& calls = page->buttonBar()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetButtonsVisible(False, False, False, True)"), calls.end());
+    EXPECT_TRUE(page->buttonBar()->button(ui::ButtonControl::Button::Read));
+    EXPECT_TRUE(page->buttonBar()->button(ui::ButtonControl::Button::Write));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowUserInfo(\"Ann\", \"Maintenance\")"), calls.end())
+        << ::testing::PrintToString(calls);
+}
+
+TEST_F(UserInterfaceTest, TheBuilderBuildsByKindIntoContainersAndStopsOnlyTheFailingStep) {
+    const std::string body =
+        "<Control><Slider name=\"S1\" text=\"PV\" variable=\"PV\" min=\"0\" max=\"100\">" + proportions(0, 2000, 2000, 400) +
+        "</Slider>" + frameOf("F1", frameOf("F2", "")) + "<AlarmBox name=\"A1\" text=\"a\">" + proportions(0, 0, 10, 10) +
+        "</AlarmBox>" + frameOf("F1", "") + "</Control>";
+    std::string tabs;
+    for (const char* key : {"T1", "T2", "T3"})
+        tabs += "<TabStrip name=\"" + std::string(key) + "\" text=\"" + key + "\"><Control>" +
+                frameOf(std::string(key) + "X", frameOf(std::string(key) + "Y", "")) + "</Control></TabStrip>";
+    writeScreen(description(application(body + tabs)));
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    // The frame before the slider; the second F1 stops the body, the tabs are still built.
+    ASSERT_EQ(wrapperNames(*page), (std::vector<std::string>{"F1", "F2", "T1", "T1X", "T1Y", "T2X", "T2Y", "T3X", "T3Y"}))
+        << [] { std::string all; for (const auto& l : testenv::debugger().lines()) if (l.find("UserInterface") != std::string::npos) all += l + "\n"; return all; }();
+    EXPECT_EQ(wrapper(*page, "F2")->Control()->container(), wrapper(*page, "F1")->Control());
+    EXPECT_EQ(wrapper(*page, "T2Y")->Control()->container(), wrapper(*page, "T2X")->Control());
+    EXPECT_EQ(wrapper(*page, "T2X")->Control()->container(), wrapper(*page, "T1")->FrameForTab("T2"));
+    EXPECT_EQ(wrapper(*page, "T1")->tabStrip()->Tabs()->Count(), 3);
+    // A click on the page's own surface clears the selection marks.
+    wrapper(*page, "F2")->SetSelection("F2");
+    ASSERT_TRUE(wrapper(*page, "F2")->Selected());
+    EXPECT_TRUE(ui::UserInput::click(*page));
+    EXPECT_FALSE(wrapper(*page, "F2")->Selected());
+}
+
+TEST_F(UserInterfaceTest, AButtonCarriesItsCommandsInTagAndToolTip) {
+    const std::string button = "<Control><Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/><CmdParam text=\"LOWER_RANGE_VALUE\" "
+                               "value=\"0\"/></Commands><Commands number=\"48\" extension=\"0\"/>" +
+                               proportions(0, 0, 1200, 400) + "</Button></Control>";
+    writeScreen(description(application(button)));
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    const auto b = wrapper(*page, "B1")->CommandButton();
+    EXPECT_EQ(b->tag(), "\"35,0,UPPER_RANGE_VALUE,100,LOWER_RANGE_VALUE,0\"48,0");
+    EXPECT_EQ(b->toolTipText(), "F 35(0) (UPPER_RANGE_VALUE:'100') (LOWER_RANGE_VALUE:'0'), F 48(0)");
+}
+
+TEST_F(UserInterfaceTest, HelpLinesTellAMissingOrAbsentHelpFile) {
+    struct Case {
+        const char* extra;
+        const char* line;
+        int32_t color;
+    };
+    const Case cases[] = {
+        {"", "T1945", 0},
+        {" path=\"C:\\x.chm\"", "T1944: \"C:\\x.chm\"", 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeScreen(description(application("", "maintenance", kScreenId, "Screen", c.extra)));
+        const auto page = open();
+        ASSERT_TRUE(page) << session.out.str();
+        EXPECT_EQ(paneLines(*page).front(), c.line);
+        EXPECT_EQ(page->txtMessages->runs().front().color, c.color);
+        session.frame->ClosePage(session.invokeId);
+    }
+}
+
+TEST_F(UserInterfaceTest, FieldsShowTheirParameterOrTheirFault) {
+    const std::string body = "<Control>" + field("Unknown", "NO_SUCH_PARAMETER") + field("Tag", "TAG") +
+                             field("Unit", "PV_UNITS") + field("Revision", "UNIV_CMD_REV") + "</Control>";
+    writeScreen(description(application(body)));
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    const auto unknown = wrapper(*page, "Unknown")->TextBox();
+    EXPECT_EQ(unknown->text(), "INVALID");
+    EXPECT_TRUE(unknown->locked());
+    EXPECT_EQ(unknown->backColor(), ui::kColorHighlight);
+    EXPECT_EQ(wrapper(*page, "Tag")->TextBox()->text(), "SIM-7");
+    EXPECT_FALSE(wrapper(*page, "Tag")->TextBox()->locked());
+    const auto revision = wrapper(*page, "Revision")->TextBox();
+    EXPECT_TRUE(revision->locked());
+    EXPECT_EQ(revision->backColor(), ui::kColorButtonFace);
+    const auto combo = wrapper(*page, "Unit")->comboBox();
+    ASSERT_TRUE(combo);
+    EXPECT_GT(combo->listCount(), 10);
+    EXPECT_NE(wrapper(*page, "Unit")->TextBox()->text(), "");
+    EXPECT_NE(wrapper(*page, "Unit")->TextBox()->text(), "-/-");
+}
+
+TEST_F(UserInterfaceTest, AnObserverScreenKeepsFieldsAndButtonsDisabledAndReadEnabled) {
+    const std::string body = "<Control>" + field("Tag", "TAG") + "<Button name=\"B1\" text=\"Go\">" +
+                             proportions(0, 600, 1200, 400) + "</Button></Control>";
+    writeScreen(description(application(body, "observer")));
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    EXPECT_FALSE(page->dataSetIsLocked());
+    EXPECT_FALSE(wrapper(*page, "Tag")->TextBox()->enabled());
+    EXPECT_FALSE(wrapper(*page, "B1")->CommandButton()->enabled());
+    EXPECT_TRUE(page->buttonBar()->button(ui::ButtonControl::Button::Read)->enabled());
+    EXPECT_FALSE(page->buttonBar()->button(ui::ButtonControl::Button::Write)->enabled());
+    EXPECT_FALSE(page->checkCyclical->enabled());
+}
+
+TEST_F(UserInterfaceTest, ThePageSizesItselfAroundTheScreen) {
+    struct Case {
+        int contentWidth;
+        int contentHeight;
+        float pageWidth;
+        float pageHeight;
+    };
+    // absoluteWidth adds 8 pixels (120 twips) to the content's right and bottom edges.
+    const Case cases[] = {{8000, 5000, 8720, 7850}, {2000, 1000, 6000, 6000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentWidth);
+        writeScreen(description(
+            application("<Control>" + frameOf("F1", "", 0, c.contentWidth - 120, c.contentHeight - 120) + "</Control>")));
+        const auto page = open();
+        ASSERT_TRUE(page) << session.out.str();
+        EXPECT_EQ(page->width(), c.pageWidth);
+        EXPECT_EQ(page->height(), c.pageHeight);
+        if (c.contentWidth == 8000) {
+            EXPECT_EQ(page->buttonBar()->StripHeight(), 600);
+            const auto& v = *page->frmVisualization;
+            EXPECT_EQ((std::vector<float>{v.left(), v.top(), v.width(), v.height()}),
+                      (std::vector<float>{180, 180, 8360, 5510}));
+            EXPECT_EQ(page->Visualization->width(), 8300);
+            EXPECT_EQ(page->Visualization->height(), 5300);
+            EXPECT_EQ(page->checkCyclical->top(), 6470);
+            const auto& m = *page->frmMessages;
+            EXPECT_EQ((std::vector<float>{m.left(), m.top(), m.width()}), (std::vector<float>{1935, 5870, 6605}));
+        }
+        session.frame->ClosePage(session.invokeId);
+    }
+}
+
+TEST_F(UserInterfaceTest, ThePaneRefreshesARepeatedLineAndStartsAgainWhenFull) {
+    writeScreen(description(application("")));
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    const auto lines = [&] { return paneLines(*page); };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"T1945", "Last stored offline data set"}));
+
+    page->ShowInfoMessage("once", false);
+    testenv::loop().sleep(2000);
+    page->ShowInfoMessage("once", false);
+    EXPECT_EQ(lines().size(), 3u);
+    const std::string text = page->txtMessages->text();
+    const auto now = com::Date::now().parts();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d/%02d:%02d:%02d once\r\n", now.month, now.day, now.year, now.hour,
+                  now.minute, static_cast<int>(now.second));
+    EXPECT_TRUE(text.ends_with(stamp)) << text;
+
+    page->ShowInfoMessage("between", false);
+    page->ShowInfoMessage("once", false);
+    EXPECT_EQ(lines().size(), 5u);
+
+    page->ShowErrorMessage("", false);
+    EXPECT_EQ(lines().back(), "");
+    EXPECT_EQ(page->txtMessages->runs().back().color, 255);
+    EXPECT_EQ(page->txtMessages->runs().back().text.size(), 19u + 3u);
+
+    for (int i = 0; page->txtMessages->text().size() <= 10000; ++i)
+        page->ShowInfoMessage("line " + std::to_string(i), false);
+    page->ShowInfoMessage("fresh", false);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"fresh"}));
+}
+
+TEST_F(UserInterfaceTest, ReleaseGivesBackEveryGrantedLockAndLaterCallbacksChangeNothing) {
+    writeScreen(description(application("")));
+    const long liveBefore = com::Object::liveCount();
+    const int16_t locksBefore = session.parameters()->LockCount();
+    {
+        const auto page = open();
+        ASSERT_TRUE(page) << session.out.str();
+        // A lock taken away and granted again.
+        session.kernel()->LockDataSet.raise("Bob");
+        session.kernel()->UnlockDataSet.raise("Bob");
+        EXPECT_FALSE(page->dataSetIsLocked());
+        ui::UserInput::click(*page);
+        const std::string before = page->txtMessages->text();
+        EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
+        page->OnError(2, "late");
+        page->OnAbort("late");
+        EXPECT_EQ(page->txtMessages->text(), before);
+        EXPECT_EQ(session.parameters()->LockCount(), locksBefore);
+    }
+    EXPECT_EQ(com::Object::liveCount(), liveBefore);
+}
+
+} // namespace
+} // namespace PandevControls::testing
+
+namespace PandevControls::testing {
+namespace {
+
+class UserInterfaceExchangeTest : public UserInterfaceTest {
+protected:
+    std::shared_ptr<UserInterface> openWith(const std::string& body) {
+        writeScreen(description(application("<Control>" + body + "</Control>", "planningEngineer")));
+        auto page = open();
+        EXPECT_TRUE(page) << session.out.str();
+        return page;
+    }
+    void press(UserInterface& page, ui::ButtonControl::Button which) {
+        ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
+    }
+    // Lets the core and the simulated device answer.
+    void settle() { testenv::loop().sleep(3000); }
+};
+
+TEST_F(UserInterfaceExchangeTest, TypedValuesAreFilteredByTheirDataType) {
+    struct Case {
+        const char* parameter;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ANALOG_CHANNEL_FLAGS", "300", "255"}, {"ANALOG_CHANNEL_FLAGS", "12abc", "12"},
+        {"DAMP_VALUE", "1e3", "1.e+3"},         {"ADDITIONAL_DEVICE_STATUS", "a1-b2", "A1B2"},
+        {"DESCRIPTOR", "ab{c", "ABC"},          {"LONG_TAG", "ab{c", "ab{c"},
+    };
+    std::string body;
+    for (const auto& c : cases)
+        body += field(std::string(c.parameter) + "_" + std::to_string(&c - cases), c.parameter);
+    const auto page = openWith(body);
+    ASSERT_TRUE(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parameter) + " " + c.typed);
+        const auto w = wrapper(*page, std::string(c.parameter) + "_" + std::to_string(&c - cases));
+        w->TextBox()->setText(c.typed);
+        com::Variant typed(std::string(c.typed));
+        page->Visualization->ValidateSingleData.raise(w, c.parameter, typed);
+        EXPECT_EQ(w->TextBox()->text(), c.stored);
+    }
+}
+
+TEST_F(UserInterfaceExchangeTest, ReadShowsTheDeviceValuesAndEndsIdle) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    wrapper(*page, "Tag")->TextBox()->setText("");
+    press(*page, ui::ButtonControl::Button::Read);
+    EXPECT_TRUE(page->busy());
+    settle();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(wrapper(*page, "Tag")->TextBox()->text(), "SIM-7");
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+}
+
+TEST_F(UserInterfaceExchangeTest, NothingToReadOrWriteLeavesThePageIdle) {
+    const auto page = openWith(field("Unknown", "NO_SUCH_PARAMETER"));
+    ASSERT_TRUE(page);
+    press(*page, ui::ButtonControl::Button::Read);
+    EXPECT_EQ(paneLines(*page).back(), "T1914");
+    EXPECT_FALSE(page->busy());
+    press(*page, ui::ButtonControl::Button::Write);
+    EXPECT_EQ(paneLines(*page).back(), "T1913");
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, CyclicReadingWaitsASecondAfterEachRead) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->checkCyclical->enabled());
+    ui::UserInput::click(*page->checkCyclical);
+    testenv::loop().sleep(999);
+    EXPECT_FALSE(page->busy());
+    testenv::loop().sleep(1);
+    EXPECT_TRUE(page->busy());
+    settle();
+    // The read ended well: no end message, still busy, the timer armed again.
+    EXPECT_TRUE(page->busy());
+    EXPECT_TRUE(page->TimerCyclical->enabled());
+    EXPECT_NE(paneLines(*page).back(), "T1915");
+    // Unticked between two reads: the end at once.
+    ui::UserInput::click(*page->checkCyclical);
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, AFailedAccessEndsCyclicReading) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    ui::UserInput::click(*page->checkCyclical);
+    testenv::loop().sleep(1000);
+    ASSERT_TRUE(page->busy());
+    page->OnAccessFinished(session.invokeId, false);
+    EXPECT_EQ(page->checkCyclical->value(), 0);
+    EXPECT_EQ(paneLines(*page).back(), "T1916");
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1916");
+    EXPECT_FALSE(page->busy());
+    EXPECT_FALSE(page->TimerCyclical->enabled());
+    settle();
+}
+
+TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    press(*page, ui::ButtonControl::Button::Write);
+    ASSERT_TRUE(page->busy());
+    ui::UserInput::click(*page->checkCyclical);
+    EXPECT_EQ(page->checkCyclical->value(), 0);
+    EXPECT_TRUE(page->busy());
+    EXPECT_NE(paneLines(*page).back(), "T1915");
+    settle();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+}
+
+TEST_F(UserInterfaceExchangeTest, ACyclicReadThatCannotStartEndsTheCycle) {
+    const auto page = openWith(field("Unknown", "NO_SUCH_PARAMETER"));
+    ASSERT_TRUE(page);
+    ui::UserInput::click(*page->checkCyclical);
+    testenv::loop().sleep(1000);
+    EXPECT_EQ(page->checkCyclical->value(), 0);
+    EXPECT_FALSE(page->busy());
+    EXPECT_FALSE(page->TimerCyclical->enabled());
+    EXPECT_EQ(paneLines(*page).back(), "T1914");
+}
+
+TEST_F(UserInterfaceExchangeTest, ApplyStoresChangedFieldsAndTheOthersFollowTheDataSet) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG"));
+    ASSERT_TRUE(page);
+    page->buttonBar()->Apply.raise();
+    EXPECT_EQ(paneLines(*page).back(), "T1941");
+
+    const auto edited = wrapper(*page, "Tag1");
+    edited->TextBox()->setText("NEWTAG");
+    com::Variant typed(std::string("NEWTAG"));
+    page->Visualization->ValidateSingleData.raise(edited, "TAG", typed);
+    page->buttonBar()->Apply.raise();
+    settle();
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG")), "NEWTAG");
+    EXPECT_NE(std::find(paneLines(*page).begin(), paneLines(*page).end(), "T1943"), paneLines(*page).end());
+    // The other field of the parameter shows the data set's new value, without cyclic reading.
+    EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "NEWTAG");
+}
+
+TEST_F(UserInterfaceExchangeTest, AButtonWithoutCommandsOnlySaysItWasPressed) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Go\">" + proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    EXPECT_EQ(paneLines(*page).back(), "T1921 Go");
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, AButtonRunsItsDeviceFunctionsFromTheCommandsAsBuilt) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/><CmdParam text=\"LOWER_RANGE_VALUE\" "
+                               "value=\"0\"/></Commands><Commands number=\"250\" extension=\"0\"/>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    const auto lines = paneLines(*page);
+    ASSERT_GE(lines.size(), 5u);
+    const std::vector<std::string> last(lines.end() - 5, lines.end());
+    EXPECT_EQ(last[0], "T1921 Set range");
+    EXPECT_TRUE(last[1].starts_with("\tT1917 35(0)/")) << last[1];
+    EXPECT_EQ(last[2], "\t\tUPPER_RANGE_VALUE(T1918=\"100\")");
+    EXPECT_EQ(last[3], "\t\tLOWER_RANGE_VALUE(T1918=\"0\")");
+    EXPECT_EQ(last[4], "\tT2326 250(0)");
+    EXPECT_EQ(page->txtMessages->runs().back().color, 255);
+    EXPECT_TRUE(page->busy());
+    settle();
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWhole) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Name\"><Commands number=\"35\">"
+                               "<CmdParam text=\"LONG_TAG\" value=\"a,&quot;b\"/></Commands>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    EXPECT_EQ(paneLines(*page).back(), "\t\tLONG_TAG(T1918=\"a,\"b\")");
+    // The Tag keeps its text as built.
+    EXPECT_EQ(wrapper(*page, "B1")->CommandButton()->tag(), "\"35,0,LONG_TAG,a,\"b");
+    settle();
+}
+
+TEST_F(UserInterfaceExchangeTest, WriteSendsEveryWritableFilledFieldAndPutReachesEveryBoundField) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Revision", "UNIV_CMD_REV"));
+    ASSERT_TRUE(page);
+    wrapper(*page, "Tag1")->TextBox()->setText("WRITTEN");
+    wrapper(*page, "Tag2")->TextBox()->setText("");
+    press(*page, ui::ButtonControl::Button::Write);
+    EXPECT_TRUE(page->busy());
+    settle();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(session.device->profile().tag, "WRITTEN");
+    // A read brings the device's value into both fields of the parameter.
+    press(*page, ui::ButtonControl::Button::Read);
+    settle();
+    EXPECT_EQ(wrapper(*page, "Tag1")->TextBox()->text(), "WRITTEN");
+    EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "WRITTEN");
+}
+
+TEST_F(UserInterfaceExchangeTest, AfterReleaseTheCallbacksAnswerNothing) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Get("<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\" "
+                        "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:name=\"PV\" fdt:id=\"PV\"/>"
+                        "</Information>"),
+              "");
+    EXPECT_EQ(paneLines(*page).back(), "T1920 PV");
+    ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+    EXPECT_FALSE(page->Put("<Access/>", "F1"));
+    EXPECT_EQ(page->Get("<Information/>"), "");
+}
+
+} // namespace
+} // namespace PandevControls::testing
