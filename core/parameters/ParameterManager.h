@@ -604,7 +604,11 @@ private:
                             void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
                             const char* buildName);
     bool endUnpackedDownload();
+    // Bounds the wait for the answer to the request just sent, in place of the bound of the
+    // request sent before it.
     void watchAnswer(const std::string& invokeId);
+    // The answer to the watched request came: its bound goes.
+    void answerArrived(const std::string& invokeId);
     void answerOverdue(const std::string& invokeId);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
@@ -809,6 +813,10 @@ private:
 
     // The loop's time of the last answer of the communication object.
     int64_t m_lastAnswerMs = 0;
+    // The request whose answer is awaited under the answer bound, and the loop's posted call
+    // (0 when none) that ends it when the bound passes.
+    std::string m_watchedInvokeId;
+    uint64_t m_answerWatch = 0;
     // The running upload or download holds a data-set lock.
     bool m_bActionHoldsLock = false;
     // The variables (case-folded names) that the requests of the running compare read.

@@ -146,12 +146,29 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
 // A channel that never answers would hold the action, its lock and every later action for
 // ever: a request still unanswered after the bound ends as a communication failure. The abort
 // of the communication ends the actions False and gives their locks back.
+// One request is on the wire at a time, so one bound stands, and it goes with its answer. A
+// bound left standing would pile up with every transaction of a long session, and, passing
+// while a later round of a cyclic read (or a retry) under the same invoke id is on the wire,
+// would end that healthy round as unanswered.
 void ParameterManager::watchAnswer(const std::string& invokeId) {
+    auto& loop = os::MessageLoop::current();
+    if (m_answerWatch != 0)
+        loop.cancel(m_answerWatch);
+    m_watchedInvokeId = invokeId;
     std::weak_ptr<ParameterManager> weak = std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
-    os::MessageLoop::current().post(kAnswerBoundMs, [weak, invokeId] {
-        if (auto self = weak.lock())
+    m_answerWatch = loop.post(kAnswerBoundMs, [weak, invokeId] {
+        if (auto self = weak.lock()) {
+            self->m_answerWatch = 0;
             self->answerOverdue(invokeId);
+        }
     });
+}
+
+void ParameterManager::answerArrived(const std::string& invokeId) {
+    if (m_answerWatch == 0 || !com::equalsNoCase(invokeId, m_watchedInvokeId))
+        return;
+    os::MessageLoop::current().cancel(m_answerWatch);
+    m_answerWatch = 0;
 }
 
 void ParameterManager::answerOverdue(const std::string& invokeId) {

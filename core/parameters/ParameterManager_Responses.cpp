@@ -84,6 +84,7 @@ int32_t confirmationOfStep(const std::string& functionName) {
 
 void ParameterManager::OnConnectResponse(const std::string& invokeId, const std::string& response) {
     noteAnswer();
+    answerArrived(invokeId);
     TraceAlways(answerLine("OnConnectResponse", m_sSystemTag, invokeId, response));
     if (const auto failure = com::trap([&] { connectResponse(invokeId, response); }))
         TraceAlways(std::string(kConnectHead) + "Failed with Err: " + failure->description());
@@ -417,6 +418,7 @@ bool ParameterManager::EvaluateDisconnectResponse(const std::string& response) {
 
 void ParameterManager::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
     noteAnswer();
+    answerArrived(invokeId);
     registerSecretsOf(invokeId, response);
     TraceAlways(answerLine("OnTransactionResponse", m_sSystemTag, invokeId, response));
     // A cancelled action or a release in progress ends here; every other answer clears the

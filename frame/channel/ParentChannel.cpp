@@ -227,7 +227,7 @@ void ParentChannel::post(Answer answer, int64_t delayMs) {
 
 void ParentChannel::give(uint64_t key, const Answer& answer) {
     m_pending.erase(key);
-    m_record.push_back({answer.kind, true, answer.invokeId, answer.text, answer.wire, true});
+    addToRecord({answer.kind, true, answer.invokeId, answer.text, answer.wire, true});
     if (answer.kind == Request::Connect) {
         m_state = answer.opens ? State::Connected : State::Idle;
         m_reference = answer.reference;
@@ -262,7 +262,7 @@ void ParentChannel::abortConnection(uint64_t key) {
     const std::string reference = m_reference;
     dropPendingAnswers();
     close();
-    m_record.push_back({Request::Abort, true, {}, reference, {}, true});
+    addToRecord({Request::Abort, true, {}, reference, {}, true});
     if (const auto callback = m_callback.lock())
         callback->OnAbort(reference);
 }
@@ -297,8 +297,15 @@ const ParentChannel::Fault* ParentChannel::faultOf(Fault::Kind kind) const {
 
 bool ParentChannel::noteRequest(Request kind, const std::string& invokeId, const std::string& text, bool accepted,
                                 HartBytes wire) {
-    m_record.push_back({kind, false, invokeId, text, std::move(wire), accepted});
+    addToRecord({kind, false, invokeId, text, std::move(wire), accepted});
     return accepted;
+}
+
+void ParentChannel::addToRecord(Record record) {
+    ++m_recorded;
+    m_record.push_back(std::move(record));
+    if (!m_options.keepWholeRecord && m_record.size() > kRecordLimit)
+        m_record.pop_front();
 }
 
 std::optional<ChannelDocument::Part> ParentChannel::partOf(const std::string& text, Element element) const {

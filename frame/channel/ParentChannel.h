@@ -9,6 +9,7 @@
 #include "os/MessageLoop.h"
 
 #include <array>
+#include <deque>
 #include <map>
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,8 @@ class HartDevice;
 // at a time.
 //
 // Faults on demand (Fault) make the channel refuse, err, keep silent or abort, and the record
-// keeps every request and answer for tests.
+// keeps the requests and answers for tests: the last kRecordLimit of them, so a channel that
+// serves a session for weeks does not grow, or every one when the options ask for it.
 class ParentChannel : public com::Object, public fdt::IFdtCommunication {
 public:
     static constexpr const char* kHartProtocolId = "036D1498-387B-11D4-86E1-00E0987270B9";
@@ -64,9 +66,14 @@ public:
 
     enum class Request { Connect, Disconnect, Transaction, Abort };
 
+    // How many requests and answers the record keeps unless it keeps them all.
+    static constexpr std::size_t kRecordLimit = 1000;
+
     struct Options {
         WireDelay wireDelay;
         int64_t replyTimeoutMs = kDefaultReplyTimeoutMs;
+        // Keep every request and answer in the record, not only the last kRecordLimit.
+        bool keepWholeRecord = false;
     };
 
     // One fault of the channel itself, as opposed to those of its device.
@@ -133,7 +140,11 @@ public:
     void addFault(Fault fault) { m_faults.push_back(std::move(fault)); }
     void clearFaults() { m_faults.clear(); }
 
-    const std::vector<Record>& record() const { return m_record; }
+    using RecordList = std::deque<Record>;
+    // The requests and answers kept, oldest first.
+    const RecordList& record() const { return m_record; }
+    // How many requests and answers were recorded in all, those no longer kept included.
+    uint64_t recorded() const { return m_recorded; }
     // The reference of the open connection; empty while there is none.
     const std::string& communicationReference() const { return m_reference; }
     const Options& options() const { return m_options; }
@@ -192,12 +203,14 @@ private:
     void abortConnection(uint64_t key);
     void dropPendingAnswers();
     void close();
+    void addToRecord(Record record);
 
     std::shared_ptr<HartDevice> m_device;
     Options m_options;
     std::shared_ptr<xml::SchemaCache> m_schemas;
     std::vector<Fault> m_faults;
-    std::vector<Record> m_record;
+    RecordList m_record;
+    uint64_t m_recorded = 0;
 
     State m_state = State::Idle;
     std::weak_ptr<fdt::IFdtCommunicationEvents> m_callback;

@@ -69,6 +69,8 @@ public:
 
     // Counts the request and gathers the faults due for it.
     HartFaultPlan next(int command);
+    // The requests counted so far: a fault of any command at the occurrence one more hits the next.
+    int requests() const { return m_requests; }
 
 private:
     bool due(const HartFault& fault, int command, int countOfCommand) const;

@@ -69,6 +69,9 @@ public:
 
     void addFault(const HartFault& fault) { m_faults.add(fault); }
     void clearFaults() { m_faults.clear(); }
+    // The requests addressed to the device so far, those a fault kept it silent on included: a
+    // fault of any command at this count plus one hits the next request.
+    int faultRequests() const { return m_faults.requests(); }
 
     // The unique address of long frames, master and burst bits clear.
     std::array<uint8_t, 5> uniqueAddress() const;

@@ -269,7 +269,7 @@ const char* nameOf(frame::ParentChannel::Request kind) {
 }
 
 // Every request and answer of the channel, in order: what it was, the wire bytes, the document.
-void printRecord(const std::vector<frame::ParentChannel::Record>& record) {
+void printRecord(const frame::ParentChannel::RecordList& record) {
     for (const auto& entry : record) {
         std::cout << "--- " << nameOf(entry.kind) << (entry.isAnswer ? " answer" : " request");
         if (!entry.invokeId.empty())
@@ -302,7 +302,7 @@ int runDeviceJob(const DeviceJob& job) {
             job.profile.empty() ? frame::SimulatedHartProfile{} : frame::SimulatedHartProfileFile::load(job.profile);
         channel = std::make_shared<frame::ParentChannel>(
             std::make_shared<frame::SimulatedHartDevice>(profile),
-            frame::ParentChannel::Options{wireDelay, frame::ParentChannel::kDefaultReplyTimeoutMs});
+            frame::ParentChannel::Options{wireDelay, frame::ParentChannel::kDefaultReplyTimeoutMs, true});
         auto session = std::make_shared<frame::DeviceSession>(
             channel, wireDelay.of(kLongestExchangeBytes) + frame::ParentChannel::kDefaultReplyTimeoutMs + kAnswerMarginMs);
         done = session->run({profile.pollingAddress, profile.tag, profile.requestPreambles}, commands);

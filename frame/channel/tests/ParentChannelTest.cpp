@@ -575,6 +575,30 @@ TEST_F(ParentChannelTest, TheRecordKeepsEveryRequestAndAnswerWithItsWireBytes) {
     EXPECT_TRUE(record[4].wire.empty());
 }
 
+// A channel that serves a long session keeps only its last exchanges; a test that reads them all
+// asks for them all.
+TEST_F(ParentChannelTest, TheRecordKeepsTheLastThousandExchangesUnlessAskedToKeepAll) {
+    for (const bool keepAll : {false, true}) {
+        SCOPED_TRACE(keepAll);
+        ParentChannel::Options options;
+        options.keepWholeRecord = keepAll;
+        open(options);
+        const std::string reference = connect();
+        constexpr int kTransactions = 600;
+        for (int i = 0; i < kTransactions; ++i) {
+            ASSERT_TRUE(channel->TransactionRequest("t" + std::to_string(i), transactionRequest(reference, 1)));
+            loop().doEvents();
+        }
+        const std::size_t all = 2 + 2 * kTransactions;
+        EXPECT_EQ(channel->recorded(), all);
+        const auto& record = channel->record();
+        ASSERT_EQ(record.size(), keepAll ? all : ParentChannel::kRecordLimit);
+        EXPECT_EQ(record.front().invokeId, keepAll ? "c1" : "t100") << "the oldest go first";
+        EXPECT_EQ(record.back().invokeId, "t599");
+        EXPECT_TRUE(record.back().isAnswer);
+    }
+}
+
 // The channel goes with its owner: an answer still on its way then reaches no one.
 TEST_F(ParentChannelTest, AReleasedChannelLeavesNothingBehind) {
     const long before = com::Object::liveCount();

@@ -1,0 +1,212 @@
+// A long session of the DTM: the upload, then the pages' cyclic read of the primary value and the
+// observation of the process values for five million transactions (about 25 days of a page at
+// HART wire speed), hosted by the stand-in frame in front of the parent channel and the
+// simulated device with no wire delay, on a manual clock, the trace off. After each tenth it
+// prints the transactions, the answers delivered, the values changed, RSS, heap in use, the live
+// objects and the CPU per transaction of that tenth. A second phase runs the same with a fault
+// every so many transactions (busy, a device silent for one request, a communication-error
+// reply, a channel abort) in front of the built-in and the field device profile, and counts how
+// each fault ended.
+//
+// What must hold: RSS and heap at the end within 1 MB of their values after the first 50,000
+// transactions; the live objects the same at every tenth; every request answered; CPU per
+// transaction of the last tenth within 1.2 times that of the first; every fault ended (retried,
+// failed with its text, or aborted and recovered), the upload after each abort successful, no
+// lock left held. The program exits 1 when any of it fails.
+//
+//   soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "BaselineRatio.h"
+#include "GeneratedDefinitions.h"
+#include "ManualLoop.h"
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "core/dtm/Registration.h"
+#include "frame/soak/SoakRun.h"
+#include "os/Paths.h"
+#include "os/testing/TempFolder.h"
+#include "plinth/Registration.h"
+
+namespace {
+
+constexpr int64_t kBaselineTransactions = 50'000;
+constexpr int64_t kDefaultFaultTransactions = 200'000;
+constexpr int64_t kDefaultFaultEvery = 1000;
+constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr double kMostGrowthMb = 1.0;
+constexpr double kMostCpuRatio = 1.2;
+
+struct Options {
+    int64_t transactions = frame::SoakRun::kDefaultTransactions;
+    int64_t faultTransactions = kDefaultFaultTransactions;
+    int64_t faultEvery = kDefaultFaultEvery;
+};
+
+double rssMb() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMegabyte;
+}
+
+double heapMb() {
+    return static_cast<double>(mallinfo2().uordblks) / kMegabyte;
+}
+
+// What one part of a run measured.
+struct Sample {
+    int64_t requests = 0;
+    double cpu = 0;
+    double rss = 0;
+    double heap = 0;
+    long live = 0;
+};
+
+Sample sample(const frame::SoakRun::Figures& figures) {
+    return {figures.requests, bench::cpuSeconds(), rssMb(), heapMb(), figures.liveObjects};
+}
+
+// Runs one session, printing each tenth; whether what must hold held.
+bool soak(const std::string& title, frame::SoakRun::Options options) {
+    std::printf("--- %s: %lld transactions", title.c_str(), static_cast<long long>(options.transactions));
+    if (options.faultEvery > 0)
+        std::printf(", a fault every %lld", static_cast<long long>(options.faultEvery));
+    std::printf(" ---\n");
+    os::testing::TempFolder project;
+    options.projectFolder = project.path();
+    // A report every 50,000 transactions gives the baseline; every tenth of the run is printed.
+    options.reports = static_cast<int>(std::max<int64_t>(10, options.transactions / kBaselineTransactions));
+    const int perTenth = std::max(1, options.reports / 10);
+    frame::SoakRun run(options);
+    if (!run.start()) {
+        std::printf("the first upload failed\n");
+        return false;
+    }
+    std::fflush(stdout);
+    bool held = true;
+    int reports = 0;
+    Sample baseline;
+    Sample tenthStart = sample(run.figures());
+    double firstTenthCpu = 0;
+    double lastTenthCpu = 0;
+    long live = -1;
+    const bool ran = run.run([&](const frame::SoakRun::Figures& figures) {
+        const Sample now = sample(figures);
+        if (++reports == 1)
+            baseline = now;
+        if (reports % perTenth != 0)
+            return;
+        const double perTransaction =
+            (now.cpu - tenthStart.cpu) / static_cast<double>(std::max<int64_t>(1, now.requests - tenthStart.requests));
+        if (firstTenthCpu == 0)
+            firstTenthCpu = perTransaction;
+        lastTenthCpu = perTransaction;
+        std::printf("tenth %2d: transactions %9lld  answers %9lld  values changed %9lld  RSS %7.2f MB  heap %7.2f MB"
+                    "  live objects %ld  CPU per transaction %6.1f us\n",
+                    reports / perTenth, static_cast<long long>(figures.requests),
+                    static_cast<long long>(figures.answers + figures.endedByAbort),
+                    static_cast<long long>(figures.valuesChanged), now.rss, now.heap, now.live, perTransaction * 1e6);
+        std::fflush(stdout);
+        if (live >= 0 && now.live != live) {
+            std::printf("  the live objects changed: %ld, before %ld\n", now.live, live);
+            held = false;
+        }
+        live = now.live;
+        tenthStart = now;
+    });
+    const frame::SoakRun::Figures end = run.figures();
+    const Sample last = sample(end);
+    std::printf("after %lld: RSS %.2f MB, heap %.2f MB; at the end: RSS %+.2f MB, heap %+.2f MB\n",
+                static_cast<long long>(baseline.requests), baseline.rss, baseline.heap, last.rss - baseline.rss,
+                last.heap - baseline.heap);
+    std::printf("requests %lld, answered %lld, ended by an abort %lld, waiting %lld; aborts %lld; reads restarted"
+                " %lld; CPU last/first tenth %.2f\n",
+                static_cast<long long>(end.requests), static_cast<long long>(end.answers),
+                static_cast<long long>(end.endedByAbort), static_cast<long long>(end.unanswered()),
+                static_cast<long long>(end.aborts), static_cast<long long>(end.readsRestarted),
+                lastTenthCpu / firstTenthCpu);
+    const int64_t faultsPerKind = options.faultEvery > 0 ? end.faultCount() / frame::SoakRun::kFaultKinds : 0;
+    if (end.aborts > faultsPerKind) {
+        std::printf("  aborts nobody asked for: %lld\n", static_cast<long long>(end.aborts - faultsPerKind));
+        held = false;
+    }
+    if (options.faultEvery == 0 && (end.readsRestarted > 0 || end.errorsShown > 0)) {
+        std::printf("  without faults, reads stopped %lld times and %lld errors were shown\n",
+                    static_cast<long long>(end.readsRestarted), static_cast<long long>(end.errorsShown));
+        held = false;
+    }
+    held = held && ran && last.rss - baseline.rss <= kMostGrowthMb && last.heap - baseline.heap <= kMostGrowthMb &&
+           end.unanswered() >= 0 && end.unanswered() <= 1 && lastTenthCpu <= kMostCpuRatio * firstTenthCpu;
+    if (options.faultEvery > 0) {
+        for (int kind = 0; kind < frame::SoakRun::kFaultKinds; ++kind) {
+            std::printf("fault %-26s", std::string(frame::SoakRun::kFaultNames[kind]).c_str());
+            for (int ending = 0; ending < frame::SoakRun::kEndings; ++ending) {
+                const int64_t count = end.faults[static_cast<std::size_t>(kind)][static_cast<std::size_t>(ending)];
+                std::printf("  %s %lld", std::string(frame::SoakRun::kEndingNames[ending]).c_str(),
+                            static_cast<long long>(count));
+                if (ending == static_cast<int>(frame::SoakRun::Ending::NotEnded) && count > 0)
+                    held = false;
+            }
+            std::printf("\n");
+        }
+        std::printf("locks left held after a fault: %lld\n", static_cast<long long>(end.locksLeft));
+        held = held && end.locksLeft == 0;
+    }
+    held = run.close() && held;
+    std::printf("%s\n\n", held ? "held" : "FAILED");
+    std::fflush(stdout);
+    return held;
+}
+
+bool readOption(std::string_view argument, std::string_view name, int64_t& value) {
+    if (!argument.starts_with(name))
+        return false;
+    value = std::strtoll(std::string(argument.substr(name.size())).c_str(), nullptr, 10);
+    return value >= 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!readOption(argument, "--transactions=", options.transactions) &&
+            !readOption(argument, "--fault-transactions=", options.faultTransactions) &&
+            !readOption(argument, "--fault-every=", options.faultEvery)) {
+            std::fprintf(stderr, "usage: soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]\n");
+            return 2;
+        }
+    }
+    bench::manualLoop();
+    os::testing::TempFolder entries;
+    bench::switchTraceOff(entries.path());
+    auto& registry = com::ClassRegistry::instance();
+    plinth::registerClasses(registry);
+    PandevComm::registerClasses(registry);
+    StreamPort::registerClasses(registry);
+    PandevDtm::registerClasses(registry);
+
+    bool held = true;
+    if (options.transactions > 0)
+        held = soak("cyclic read and observation", {{}, options.transactions, 0, {}, 10, 0.01f, {}}) && held;
+    if (options.faultTransactions > 0 && options.faultEvery > 0) {
+        const std::string field = os::programFolder() + "/../Profiles/FieldDevice7.xml";
+        held = soak("faults, built-in device", {{}, options.faultTransactions, options.faultEvery, {}, 10, 0.01f, {}}) &&
+               held;
+        held = soak("faults, field device", {{}, options.faultTransactions, options.faultEvery, field, 10, 0.01f, {}}) &&
+               held;
+    }
+    return held ? 0 : 1;
+}
