@@ -23,6 +23,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"load", PageStep::Shape::Word, "PATH        the file bar's Load, the file dialog answering PATH"},
     {"import", PageStep::Shape::Word, "PATH        the file bar's Import, the file dialog answering PATH"},
     {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},
+    {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
 };
 
