@@ -193,6 +193,8 @@ void ListControl::Showparameter() {
                 rows.push_back(std::move(copy));
                 rowNames.push_back(name);
             }
+        // A fill starts afresh: no mark or colour of the rows before stays on a cell.
+        grid.Clear();
         grid.setRows(static_cast<int32_t>(rows.size()) + 1);
         grid.setFixedRows(1);
         grid.setFixedCols(0);
