@@ -148,6 +148,9 @@ TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder
     EXPECT_EQ(value(lower),
               com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), "###0.00"));
     EXPECT_EQ(grid().textMatrix(lower, ListControl::kCommandsCol), "15, 35");
+    for (const auto& [shown, type] : {std::pair<const char*, const char*>{"ADDITIONAL_DEVICE_STATUS", "hexString"},
+                                      {"DEV_VAR_1_CODE", "unsigned"}, {"TAG", "packedAscii"}, {"PV", "float"}})
+        EXPECT_EQ(grid().textMatrix(rowOf(shown), ListControl::kTypeCol), type) << shown;
     for (const auto button : {ui::ButtonControl::Button::Apply, ui::ButtonControl::Button::OK,
                               ui::ButtonControl::Button::Read, ui::ButtonControl::Button::Write})
         EXPECT_TRUE(enabled(button));
@@ -260,6 +263,9 @@ TEST_F(ListControlTest, AnEditedHexValueIsAppliedAsItsBytes) {
         ->DtmVariable()->Value()->setWriteAccess(true);
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const int32_t row = rowOf("ADDITIONAL_DEVICE_STATUS");
+    edit(row, "0x1f");
+    EXPECT_EQ(value(row), "01F");
+    EXPECT_FALSE(page->ValidateAllValues()) << "an odd count of digits";
     edit(row, "0aff");
     ASSERT_EQ(value(row), "0AFF");
     ASSERT_TRUE(marked(row));
@@ -673,6 +679,27 @@ TEST_F(ListControlTest, AHeaderDoubleClickOnTheBoxesTicksAllRowsAndAgainNone) {
     engineer.kernel()->LockDataSet.raise("User2");
     ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
     EXPECT_FALSE(page->isSelected(1)) << "nothing while the data set is locked";
+}
+
+// A device in its read-only (SIL) mode is read, never written from this page.
+TEST_F(ListControlTest, InTheDevicesReadOnlyModeWriteStaysDisabled) {
+    engineer.connect({});
+    engineer.parameters()->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", com::Variant(1), fdt::fdt_byte);
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    ASSERT_TRUE(engineer.parameters()->IsSILMode());
+    EXPECT_TRUE(enabled(Button::Apply));
+    EXPECT_FALSE(enabled(Button::Write));
+    clickBox(rowOf("TAG"));
+    EXPECT_TRUE(enabled(Button::Read));
+    EXPECT_FALSE(enabled(Button::Write));
+    page->OnAccessFinished(engineer.invokeId, true);
+    EXPECT_TRUE(enabled(Button::Read));
+    EXPECT_TRUE(enabled(Button::OK));
+    EXPECT_FALSE(enabled(Button::Write));
+    const auto [x, y] = header(ListControl::kSelectCol);
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    EXPECT_FALSE(enabled(Button::Write));
 }
 
 TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
