@@ -148,7 +148,7 @@ void ListFill(benchmark::State& state) {
     for (auto _ : state)
         list->fill();
     state.counters["ratio_to_baseline"] =
-        bench::ratioToBaseline([list] { list->fill(); }, [list] { list->baseline(); }, 3, 0.5);
+        bench::ratioToBaseline([list] { list->fill(); }, [list] { list->baseline(); }, 5);
 }
 BENCHMARK(ListFill)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +159,7 @@ void ListLiveUpdate(benchmark::State& state) {
     for (auto _ : state)
         list->update();
     state.counters["ratio_to_baseline"] =
-        bench::ratioToBaseline([list] { list->update(); }, [list] { list->baseline(); }, 3, 0.5);
+        bench::ratioToBaseline([list] { list->update(); }, [list] { list->baseline(); }, 5);
 }
 BENCHMARK(ListLiveUpdate)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
