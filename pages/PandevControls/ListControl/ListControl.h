@@ -172,6 +172,10 @@ private:
     std::shared_ptr<CommandArgs::CXML_Parameter> copyOf(const std::string& coreName) const;
     bool validCell(const std::string& coreName, const std::string& text);
 
+    // One row's box and flag, the buttons left as they are; false for a row or column without one.
+    bool setBox(int32_t row, int32_t col, bool ticked);
+    void followSelection(bool ticked);
+
     // --- editing ---
     void HandleCellClick();
     void ShowTextInput(bool show);

@@ -183,14 +183,17 @@ void ListControl::VariableTable_DblClick() {
                 buttonBar()->EnableWrite();
             m_bAllSelected = tick;
             for (int32_t r = 1; r < grid.rows(); ++r)
-                SetCheckCell(r, kSelectCol, tick);
+                setBox(r, kSelectCol, tick);
+            // The buttons follow the whole selection once.
+            if (grid.rows() > 1)
+                followSelection(tick);
             if (tick)
                 buttonBar()->DisableWrite();
         } else if ((col == kPersistentCol || col == kOpcCol) && admin) {
             bool& all = col == kPersistentCol ? m_bAllPersistent : m_bAllOpc;
             all = !all;
             for (int32_t r = 1; r < grid.rows(); ++r)
-                SetCheckCell(r, col, all);
+                setBox(r, col, all);
         }
     });
     grid.setVisible(true);

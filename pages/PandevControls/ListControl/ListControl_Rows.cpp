@@ -213,14 +213,15 @@ void ListControl::Showparameter() {
             grid.setText(DisplayedName(name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
             grid.setTextMatrix(r, kTypeCol, controls::DataTypeName(p->DtmVariable()));
-            SetCheckCell(r, kPersistentCol, p->persistent());
-            SetCheckCell(r, kOpcCol, p->opc());
+            setBox(r, kPersistentCol, p->persistent());
+            setBox(r, kOpcCol, p->opc());
             grid.setCol(kCommandsCol);
             grid.setText(CommandsText(name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
             grid.setCol(kSelectCol);
             grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
-            SetCheckCell(r, kSelectCol, false);
+            // The fill's own rule below sets the buttons once.
+            setBox(r, kSelectCol, false);
             grid.setCol(kValueCol);
             grid.setText(CellValueText(name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
@@ -331,29 +332,37 @@ bool ListControl::isSelected(int32_t row) {
 }
 
 void ListControl::SetCheckCell(int32_t row, int32_t col, bool ticked) {
+    if (setBox(row, col, ticked) && col == kSelectCol)
+        followSelection(ticked);
+}
+
+bool ListControl::setBox(int32_t row, int32_t col, bool ticked) {
     if (col != kPersistentCol && col != kOpcCol && col != kSelectCol)
-        return;
+        return false;
     auto* flags = record(row);
     if (!flags)
-        return;
+        return false;
     auto& grid = *VariableTable;
     grid.setRow(row);
     grid.setCol(col);
     grid.setCellPictureAlignment(ui::FlexGrid::kAlignCenterCenter);
     grid.setCellPicture(ticked ? CheckedImage->picture() : UncheckedImage->picture());
-    auto& bar = *buttonBar();
     if (col == kPersistentCol) {
         flags->persistent = ticked;
-        return;
-    }
-    if (col == kOpcCol) {
+    } else if (col == kOpcCol) {
         flags->opc = ticked;
-        return;
+    } else {
+        if (flags->selected != ticked)
+            m_iSelectedRows += ticked ? 1 : -1;
+        flags->selected = ticked;
     }
-    if (flags->selected != ticked)
-        m_iSelectedRows += ticked ? 1 : -1;
-    flags->selected = ticked;
-    const bool all = m_iSelectedRows == grid.rows() - 1;
+    return true;
+}
+
+// Read and Write follow the selection: Read while any row is ticked, Write unless all are.
+void ListControl::followSelection(bool ticked) {
+    auto& bar = *buttonBar();
+    const bool all = m_iSelectedRows == VariableTable->rows() - 1;
     const bool none = m_iSelectedRows == 0;
     if (!m_objParameterManager->IsSILMode())
         bar.EnableWrite();
