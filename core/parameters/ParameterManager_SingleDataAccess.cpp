@@ -624,7 +624,9 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::identityAns
 void ParameterManager::m_objParameterListManager_ParameterRemoved() {
     TraceAlways("ParameterManager --> m_objParameterListManager_ParameterRemoved Started");
     const auto sequencer = CommandSequencer();
-    for (const auto& invalid : *sequencer->GetInvalidRequests())
+    // Held here: the loop walks the collection, which would otherwise die with the call's result.
+    const auto invalidRequests = sequencer->GetInvalidRequests();
+    for (const auto& invalid : *invalidRequests)
         for (const auto& record : *m_colSDARequests)
             if (record->IncludesInvokeID(invalid->invokeId()))
                 record->RemoveInvokeId(invalid->invokeId());

@@ -120,6 +120,48 @@ std::shared_ptr<ui::CommandButton> designedButton(const ui::UserControl& surface
     return nullptr;
 }
 
+// The grid of the page that shows a row named so in its first column, and that row.
+std::pair<std::shared_ptr<ui::FlexGrid>, int32_t> gridRow(const ui::UserControl& page, std::string_view name) {
+    for (const auto& control : page.Controls()) {
+        if (const auto grid = std::dynamic_pointer_cast<ui::FlexGrid>(control)) {
+            for (int32_t r = grid->fixedRows(); r < grid->rows(); ++r)
+                if (grid->textMatrix(r, 0) == name)
+                    return {grid, r};
+        } else if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(control)) {
+            if (auto found = gridRow(*inner, name); found.first)
+                return found;
+        }
+    }
+    return {nullptr, 0};
+}
+
+// A left click on the row's box: the rightmost cell of the row that shows a picture, brought into
+// view first.
+bool tickRow(const ui::UserControl& page, const std::string& name, std::string& error) {
+    const auto [grid, row] = gridRow(page, name);
+    if (!grid) {
+        error = "the page shows no grid row " + name;
+        return false;
+    }
+    grid->setTopRow(row);
+    grid->setRow(row);
+    int32_t col = grid->cols() - 1;
+    for (; col >= 0; --col) {
+        grid->setCol(col);
+        if (grid->cellPicture())
+            break;
+    }
+    if (col < 0) {
+        error = "the grid row " + name + " shows no box";
+        return false;
+    }
+    const float x = static_cast<float>(grid->cellLeft()) + static_cast<float>(grid->cellWidth()) / 2;
+    const float y = static_cast<float>(grid->cellTop()) + static_cast<float>(grid->cellHeight()) / 2;
+    ui::UserInput::mouseDown(*grid, ui::UserInput::kLeftButton, 0, x, y);
+    ui::UserInput::mouseUp(*grid, ui::UserInput::kLeftButton, 0, x, y);
+    return true;
+}
+
 } // namespace
 
 bool PageDriver::inputValue(ui::Control& control, const PageStep& step, std::string& error) {
@@ -287,6 +329,8 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
         return clickTab(*m_page, step.text, error);
     if (step.kind == "cell")
         return editCell(*m_page, step.text, error);
+    if (step.kind == "tick")
+        return tickRow(*m_page, step.text, error);
     if (step.kind == "press") {
         auto button = barButton(*m_page, step.text);
         if (!button)

@@ -25,6 +25,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},
     {"tab", PageStep::Shape::Word, "N           click tab N of the page's tab dialog"},
     {"cell", PageStep::Shape::Word, "GRID:ROW:COL[=TEXT]  click a grid's cell, type TEXT into its editor and press Enter (or choose the item TEXT), then leave the cell"},
+    {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
     {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl)"},
     {"key", PageStep::Shape::Word, "CODE        a screen in edit mode: the designer's key move of the selected control (37-40 arrows, 33 and 34 page up and down)"},

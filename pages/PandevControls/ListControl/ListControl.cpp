@@ -17,6 +17,7 @@
 #include "ui/Image.h"
 #include "ui/MonthView.h"
 #include "ui/Picture.h"
+#include "ui/Screen.h"
 #include "ui/TextBox.h"
 
 #include "com/Conversions.h"
@@ -77,6 +78,7 @@ void ListControl::connectHandlers() {
     connectHandler(buttonBar()->OK, &ListControl::ButtonControl_OK);
     connectHandler(buttonBar()->Help, &ListControl::ButtonControl_Help);
     connectHandler(buttonBar()->Read, &ListControl::ButtonControl_Read);
+    connectHandler(buttonBar()->Write, &ListControl::ButtonControl_Write);
     connectHandler(VariableTable->KeyDown, &ListControl::VariableTable_KeyDown);
     connectHandler(VariableTable->KeyPress, &ListControl::VariableTable_KeyPress);
     connectHandler(VariableTable->MouseUp, &ListControl::VariableTable_MouseUp);
@@ -103,8 +105,10 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
         createSchemaCache({"ZEBParameterAccessSchema.xml", "ZEBAccessInformationSchema.xml"});
         takeManagers();
         createTableServer();
+        m_iMousePointer = ui::Screen::MousePointer();
         connectLockHandlers();
         connectHandlers();
+        connectCoreHandlers();
         lockDataSet();
         debugLine(std::string("ListControl --> IDtmActiveXControl_Init --> m_bDataSetIsLocked  2-->") +
                   (m_bDataSetIsLocked ? "True" : "False"));
@@ -248,21 +252,6 @@ void ListControl::ButtonControl_Cancel() {
 
 void ListControl::ButtonControl_Help() { showHelp(kHelpContextId); }
 
-// Only the refusal of a read without a readable selected row; the device access comes with the
-// page's data access.
-void ListControl::ButtonControl_Read() {
-    bool readable = false;
-    for (int32_t r = 1; r < VariableTable->rows() && !readable; ++r) {
-        if (!isSelected(r))
-            continue;
-        const auto copy = copyOf(CoreParameterName(VariableTable->textMatrix(r, kNameCol)));
-        readable = copy && copy->DtmVariable() && copy->DtmVariable()->Value() &&
-                   copy->DtmVariable()->Value()->readAccess();
-    }
-    if (!readable)
-        buttonBar()->StatusText(text(kNothingToReadText));
-}
-
 bool ListControl::ValidateAllValues() {
     auto& grid = *VariableTable;
     bool all = true;
@@ -362,13 +351,5 @@ void ListControl::MoveCellByKey(int16_t& key) {
         m_strLastRowName = grid.textMatrix(grid.row(), kNameCol);
     }
 }
-
-bool ListControl::Put(const std::string&, const std::string&) { return false; }
-std::string ListControl::Get(const std::string&) { return ""; }
-void ListControl::OnAccessFinished(const std::string&, bool) {}
-void ListControl::OnAbort(const std::string&) {}
-void ListControl::OnError(long, const std::string&) {}
-void ListControl::DTMStatus(long) {}
-void ListControl::OnGUIParameterChanged(const std::string&) {}
 
 } // namespace PandevControls

@@ -7,19 +7,24 @@
 // record of flags (Read/Write selection, persistent and OPC boxes as shown and as filled), so the
 // flags travel with their rows. Split by concern: life cycle, buttons, the check of all values
 // and key moves here; ListControl_Rows.cpp the copy, the fill and the Apply document;
-// ListControl_Editing.cpp the in-place editors, the change marks and the lock events.
+// ListControl_Editing.cpp the in-place editors, the change marks and the lock events;
+// ListControl_DataAccess.cpp Read, Write and the core's answers; ListControl_Live.cpp the core's
+// events, the header's sort and select-all, tool tips, the remembered cell and the layout.
 
 #include "PandevControls/common/PageBase.h"
 
 #include "dataaccess/IZEBDataAccessCallback.h"
 #include "fdt/Fdt_dataType.h"
 
+#include "com/Collection.h"
 #include "com/Date.h"
 #include "com/Variant.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace CommandArgs {
@@ -28,6 +33,18 @@ class CXML_Parameters;
 }
 namespace dataaccess {
 class IZEBDataAccess;
+}
+namespace ZEBPDAccessInformation {
+class CXML_Parameter;
+}
+namespace ZEBPDParameterAccess {
+class CXML_Parameter;
+}
+namespace PandevTables {
+class TableEntry;
+}
+namespace fdt {
+class DtmVariable;
 }
 namespace PandevDtm {
 class ParameterListManager;
@@ -66,7 +83,12 @@ public:
     static constexpr int16_t kReadStatusText = 1906;
     static constexpr int16_t kWriteCaptionText = 1907;
     static constexpr int16_t kWriteStatusText = 1908;
+    static constexpr int16_t kReadFailedText = 1911;
+    static constexpr int16_t kWriteFailedText = 1912;
+    static constexpr int16_t kNothingToWriteText = 1913;
     static constexpr int16_t kNothingToReadText = 1914;
+    static constexpr int16_t kAccessDoneText = 1915;
+    static constexpr int16_t kAccessFailedText = 1916;
     static constexpr int16_t kAppliedText = 1935;
     static constexpr int16_t kNotAppliedText = 1936;
     static constexpr int16_t kInputErrorText = 1937;
@@ -78,7 +100,6 @@ public:
     bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
     bool PrepareToRelease() override;
 
-    // The data access answers nothing yet.
     bool Put(const std::string& parameterAccess, const std::string& invokeId) override;
     std::string Get(const std::string& accessInformation) override;
     void OnAccessFinished(const std::string& invokeId, bool result) override;
@@ -102,6 +123,15 @@ public:
     // Sets one row's box in column 2, 3 or 5.
     void SetCheckCell(int32_t row, int32_t col, bool ticked);
     bool isSelected(int32_t row);
+    // The row shown for a core name; 0 when none.
+    int32_t rowOfCoreName(const std::string& coreName) const;
+    // The entries of a HART common table; tables 2, 3, 4 and 6 to 26 are fetched once.
+    std::shared_ptr<com::Collection<std::shared_ptr<PandevTables::TableEntry>>> GetCodeTable(int16_t tableId);
+    // The value answer of one requested parameter; nothing when the value cannot be given.
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter>
+    BuildAccessParameter(const std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>& requested,
+                         com::Variant value);
+    bool online() const { return m_bOnline; }
 
     std::shared_ptr<ui::Frame> Frame1;
     std::shared_ptr<ui::FlexGrid> VariableTable;
@@ -142,6 +172,10 @@ private:
     std::shared_ptr<CommandArgs::CXML_Parameter> copyOf(const std::string& coreName) const;
     bool validCell(const std::string& coreName, const std::string& text);
 
+    // One row's box and flag, the buttons left as they are; false for a row or column without one.
+    bool setBox(int32_t row, int32_t col, bool ticked);
+    void followSelection(bool ticked);
+
     // --- editing ---
     void HandleCellClick();
     void ShowTextInput(bool show);
@@ -159,6 +193,44 @@ private:
     void ButtonControl_Cancel();
     void ButtonControl_Help();
     void ButtonControl_Read();
+    void ButtonControl_Write();
+    void readSelectedRows();
+    bool writeSelectedRows();
+
+    // --- the look of a running access ---
+    void DisableEnableAllElements(bool enable);
+    void GoOnline();
+    void GoOffline();
+
+    // --- live updates and the grid's own handling ---
+    void connectCoreHandlers();
+    // Rebuilds the core name to row index; after each fill and sort.
+    void indexRows();
+    // The text a value from the core shows in its row's cell: a read answer shows the process
+    // values with two decimals, a live update as plain numbers.
+    std::string deviceValueText(const std::string& coreName, fdt::Fdt_dataType type, const com::Variant& value,
+                                bool live);
+    // Shows a value from the core in the row's cell, unmarked, and keeps it in the copy.
+    void showDeviceValue(int32_t row, const std::string& coreName, const std::shared_ptr<fdt::DtmVariable>& variable,
+                         bool live);
+    // The value a marked cell's text stands for: a code-table text's code, a hex text's bytes.
+    com::Variant CellValue(const std::string& cellText, const std::string& coreName);
+    bool IsHeaderRow(float y);
+    void RememberPosition();
+    void RestorePosition();
+    void sortByColumn(int32_t col);
+    void m_objParameterManager_ParameterChanged(std::string& parameterList);
+    void m_objParameterManager_RestoreData();
+    void m_objParameterManager_DeviceStatus(std::string& command, std::string& info);
+    void m_objParameterManager_InformationAvailable(std::string& info);
+    void m_objParameterListManager_ParameterRemoved();
+    void VariableTable_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void VariableTable_MouseMove(int16_t button, int16_t shift, float x, float y);
+    void VariableTable_DblClick();
+    void VariableTable_EnterCell();
+    void VariableTable_GotFocus();
+    void VariableTable_Scroll();
+    void UserControl_Resize();
     void VariableTable_KeyDown(int16_t& keyCode, int16_t shift);
     void VariableTable_KeyPress(int16_t& key);
     void VariableTable_MouseUp(int16_t button, int16_t shift, float x, float y);
@@ -179,6 +251,8 @@ private:
     std::string m_sConnectionId;
     std::shared_ptr<CommandArgs::CXML_Parameters> m_objParameters;
     std::vector<RowRecord> m_rows;
+    // How many rows are ticked for Read and Write.
+    int32_t m_iSelectedRows = 0;
     // The names of the parameters that are rows, in the core list's order.
     std::vector<std::string> m_shownNames;
     bool m_bPageReady = false;
@@ -186,8 +260,19 @@ private:
     bool m_bClosing = false;
     bool m_bOnline = false;
     bool m_bSuppressCellEvents = false;
+    bool m_bMouseOnHeader = false;
+    bool m_bAllSelected = false;
+    bool m_bAllPersistent = false;
+    bool m_bAllOpc = false;
     int16_t m_iLastCol = 0;
     std::string m_strLastRowName;
+    std::string m_sLastError;
+    long m_lLastErrorType = 0;
+    int16_t m_iMousePointer = 0;
+    // Core name to grid row, so an answer finds its row without a scan.
+    std::unordered_map<std::string, int32_t> m_rowOfName;
+    // Tables 2, 3, 4 and 6 to 26, fetched on first use.
+    std::array<std::shared_ptr<com::Collection<std::shared_ptr<PandevTables::TableEntry>>>, 24> m_colCodeTables;
 };
 
 } // namespace PandevControls

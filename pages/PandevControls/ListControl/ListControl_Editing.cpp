@@ -61,10 +61,13 @@ private:
 void ListControl::HandleCellClick() {
     CellEventGuard guard(m_bSuppressCellEvents);
     auto& grid = *VariableTable;
+    if (IsHeaderRow(-1)) {
+        sortByColumn(grid.mouseCol());
+        return;
+    }
     if (grid.row() < 1)
         return;
-    m_iLastCol = static_cast<int16_t>(grid.col());
-    m_strLastRowName = grid.textMatrix(grid.row(), kNameCol);
+    RememberPosition();
     if (m_bDataSetIsLocked)
         return;
     CodeTableInput->setVisible(false);
@@ -119,7 +122,7 @@ void ListControl::ShowCodeTableInput(int16_t tableId) {
     auto& grid = *VariableTable;
     placeEditor(*CodeTableInput);
     CodeTableInput->Clear();
-    if (const auto table = m_objTableServer->GetTable(tableId))
+    if (const auto table = GetCodeTable(tableId))
         for (long i = 1; i <= table->Count(); ++i)
             CodeTableInput->AddItem(table->Item(i)->Text());
     CodeTableInput->setText(grid.text());
@@ -289,6 +292,7 @@ void ListControl::RecolourValues() {
         }
     });
     grid.setRedraw(true);
+    RestorePosition();
 }
 
 void ListControl::VariableTable_KeyDown(int16_t& keyCode, int16_t) {

@@ -19,8 +19,11 @@
 #include "services/PandevTables/Server.h"
 #include "services/PandevTables/TableEntry.h"
 #include "ui/ButtonControl.h"
+#include "ui/Colors.h"
 #include "ui/FlexGrid.h"
 #include "ui/Image.h"
+#include "ui/Screen.h"
+#include "xml/HexBinary.h"
 
 #include "com/Conversions.h"
 #include "com/Strings.h"
@@ -190,12 +193,15 @@ void ListControl::Showparameter() {
                 rows.push_back(std::move(copy));
                 rowNames.push_back(name);
             }
+        // A fill starts afresh: no mark or colour of the rows before stays on a cell.
+        grid.Clear();
         grid.setRows(static_cast<int32_t>(rows.size()) + 1);
         grid.setFixedRows(1);
         grid.setFixedCols(0);
         for (int32_t c = 0; c < kColumnCount; ++c)
             grid.setTextMatrix(0, c, text(kHeaderTexts[c]));
         m_rows.assign(rows.size() + 1, RowRecord{});
+        m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             const auto& p = rows[r - 1];
             const std::string& name = rowNames[r - 1];
@@ -207,14 +213,15 @@ void ListControl::Showparameter() {
             grid.setText(DisplayedName(name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
             grid.setTextMatrix(r, kTypeCol, controls::DataTypeName(p->DtmVariable()));
-            SetCheckCell(r, kPersistentCol, p->persistent());
-            SetCheckCell(r, kOpcCol, p->opc());
+            setBox(r, kPersistentCol, p->persistent());
+            setBox(r, kOpcCol, p->opc());
             grid.setCol(kCommandsCol);
             grid.setText(CommandsText(name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
             grid.setCol(kSelectCol);
             grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
-            SetCheckCell(r, kSelectCol, false);
+            // The fill's own rule below sets the buttons once.
+            setBox(r, kSelectCol, false);
             grid.setCol(kValueCol);
             grid.setText(CellValueText(name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
@@ -223,6 +230,7 @@ void ListControl::Showparameter() {
             grid.setColWidth(c, kColumnWidths[c]);
         grid.setRow(1);
         grid.setCol(kNameCol);
+        indexRows();
         os::Debugger::output(std::string("ListControl --> Showparameter --> m_bDataSetIsLocked  -->") +
                              (m_bDataSetIsLocked ? "True" : "False"));
         os::Debugger::output("ListControl --> Showparameter --> userLevel  -->" + std::to_string(userLevel()));
@@ -296,7 +304,7 @@ com::Variant ListControl::ValueFromText(const com::Variant& textValue, const std
         const auto parameter = parameterList().GetParameterByName(coreName);
         if (!parameter || parameter->tableCode() == 0)
             return;
-        const auto table = m_objTableServer->GetTable(parameter->tableCode());
+        const auto table = GetCodeTable(parameter->tableCode());
         if (!table)
             return;
         const std::string wanted = com::CStr(textValue);
@@ -324,32 +332,38 @@ bool ListControl::isSelected(int32_t row) {
 }
 
 void ListControl::SetCheckCell(int32_t row, int32_t col, bool ticked) {
+    if (setBox(row, col, ticked) && col == kSelectCol)
+        followSelection(ticked);
+}
+
+bool ListControl::setBox(int32_t row, int32_t col, bool ticked) {
     if (col != kPersistentCol && col != kOpcCol && col != kSelectCol)
-        return;
+        return false;
     auto* flags = record(row);
     if (!flags)
-        return;
+        return false;
     auto& grid = *VariableTable;
     grid.setRow(row);
     grid.setCol(col);
     grid.setCellPictureAlignment(ui::FlexGrid::kAlignCenterCenter);
     grid.setCellPicture(ticked ? CheckedImage->picture() : UncheckedImage->picture());
-    auto& bar = *buttonBar();
     if (col == kPersistentCol) {
         flags->persistent = ticked;
-        return;
-    }
-    if (col == kOpcCol) {
+    } else if (col == kOpcCol) {
         flags->opc = ticked;
-        return;
+    } else {
+        if (flags->selected != ticked)
+            m_iSelectedRows += ticked ? 1 : -1;
+        flags->selected = ticked;
     }
-    flags->selected = ticked;
-    bool all = true;
-    bool none = true;
-    for (int32_t r = 1; r < grid.rows(); ++r) {
-        all = all && isSelected(r);
-        none = none && !isSelected(r);
-    }
+    return true;
+}
+
+// Read and Write follow the selection: Read while any row is ticked, Write unless all are.
+void ListControl::followSelection(bool ticked) {
+    auto& bar = *buttonBar();
+    const bool all = m_iSelectedRows == VariableTable->rows() - 1;
+    const bool none = m_iSelectedRows == 0;
     if (!m_objParameterManager->IsSILMode())
         bar.EnableWrite();
     if (ticked) {
@@ -360,6 +374,119 @@ void ListControl::SetCheckCell(int32_t row, int32_t col, bool ticked) {
         bar.DisableRead();
         bar.DisableWrite();
     }
+}
+
+com::Variant ListControl::CellValue(const std::string& cellText, const std::string& coreName) {
+    const auto copy = copyOf(coreName);
+    if (copy && copy->tableCode() == 0 && PandevDtm::GetVariableDataType(copy->DtmVariable()) == fdt::fdt_hexString) {
+        const auto bytes = xml::hexDecode(cellText);
+        if (!bytes)
+            com::raise(com::err::TypeMismatch, "ListControl", "\"" + cellText + "\" is no hexadecimal text");
+        return com::Variant(*bytes);
+    }
+    return ValueFromText(com::Variant(cellText), coreName);
+}
+
+void ListControl::indexRows() {
+    auto& grid = *VariableTable;
+    m_rowOfName.clear();
+    m_rowOfName.reserve(static_cast<size_t>(grid.rows()));
+    for (int32_t r = grid.rows() - 1; r >= 1; --r)
+        m_rowOfName[CoreParameterName(grid.textMatrix(r, kNameCol))] = r;
+}
+
+int32_t ListControl::rowOfCoreName(const std::string& coreName) const {
+    const auto found = m_rowOfName.find(coreName);
+    return found == m_rowOfName.end() ? 0 : found->second;
+}
+
+std::string ListControl::deviceValueText(const std::string& coreName, fdt::Fdt_dataType type,
+                                         const com::Variant& value, bool live) {
+    if (type == fdt::fdt_hexString)
+        return value.type() == com::VarType::Bytes ? hexOfBytes(value.bytes()) : std::string();
+    if (live && (coreName == "NETWORK_SEARCH_TIMER" || coreName == "JOIN_RETRY_TIMER" || coreName == "JOIN_SHED_TIME"))
+        return com::CStr(value).substr(0, 8);
+    if (showsNoValueMarker(coreName) && value.isNumber()) {
+        const double number = com::CDbl(value);
+        if (number == kNoValue)
+            return "-/-";
+        return live ? com::CStr(value) : com::Format(number, "###0.00");
+    }
+    return com::CStr(ValueText(value, coreName));
+}
+
+void ListControl::showDeviceValue(int32_t row, const std::string& coreName,
+                                  const std::shared_ptr<fdt::DtmVariable>& variable, bool live) {
+    auto& grid = *VariableTable;
+    const com::Variant value = PandevDtm::GetVariableValueTrimmed(variable);
+    grid.setTextMatrix(row, kValueCol, deviceValueText(coreName, PandevDtm::GetVariableDataType(variable), value, live));
+    const int32_t row0 = grid.row();
+    const int32_t col0 = grid.col();
+    const bool wasSuppressed = m_bSuppressCellEvents;
+    m_bSuppressCellEvents = true;
+    grid.setRow(row);
+    grid.setCol(kValueCol);
+    grid.setCellFontUnderline(false);
+    if (!live) {
+        const bool writable = variable->Value() && variable->Value()->writeAccess();
+        grid.setCellForeColor(userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer && writable
+                                  ? ui::kColorWindowText
+                                  : ui::kColorGrayText);
+    }
+    grid.setRow(row0);
+    grid.setCol(col0);
+    m_bSuppressCellEvents = wasSuppressed;
+    // The copy follows what the row shows, so an unmarked row writes this value unrounded.
+    if (const auto copy = copyOf(coreName))
+        com::trap([&] { PandevDtm::SetVariableValue(copy->DtmVariable(), value); });
+}
+
+void ListControl::DisableEnableAllElements(bool enable) {
+    os::Debugger::output("ListControl --> DisableEnableAllElements --> Start");
+    os::Debugger::output(std::string("ListControl --> DisableEnableAllElements -->") + (enable ? "True" : "False"));
+    auto& bar = *buttonBar();
+    if (enable) {
+        bar.EnableOK();
+        bar.EnableCancel();
+        bar.EnableApply();
+        bar.EnableRead();
+        if (!m_objParameterManager->IsSILMode())
+            bar.EnableWrite();
+    } else {
+        bar.DisableOK();
+        bar.DisableCancel();
+        bar.DisableApply();
+        bar.DisableRead();
+        bar.DisableWrite();
+    }
+    os::Debugger::output("ListControl --> DisableEnableAllElements --> End");
+}
+
+void ListControl::GoOnline() {
+    os::Debugger::output("ListControl --> GoOnline --> Start");
+    ui::Screen::setMousePointer(ui::Screen::kPointerHourglass);
+    DisableEnableAllElements(false);
+    buttonBar()->Busy(true);
+    m_sLastError.clear();
+    m_lLastErrorType = 0;
+    m_bOnline = true;
+    os::Debugger::output("ListControl --> GoOnline --> End");
+}
+
+void ListControl::GoOffline() {
+    os::Debugger::output("ListControl --> GoOffline --> Start");
+    com::trap([&] {
+        const long level = userLevel();
+        if (level == PandevDtm::FunctionManagerUserLevel::operator_ ||
+            level == PandevDtm::FunctionManagerUserLevel::maintenance)
+            buttonBar()->EnableRead();
+        else
+            DisableEnableAllElements(true);
+    });
+    m_bOnline = false;
+    buttonBar()->Busy(false);
+    ui::Screen::setMousePointer(m_iMousePointer);
+    os::Debugger::output("ListControl --> GoOffline --> End");
 }
 
 std::string ListControl::ChangedVariablesDocument() {
@@ -393,8 +520,8 @@ std::string ListControl::ChangedVariablesDocument() {
             const std::string name = CoreParameterName(grid.textMatrix(r, kNameCol));
             const auto type = list.GetTypeByName(name);
             // An unmarked cell shows a rounded text ("###0.00"): apply the data set's own value.
-            const com::Variant value = changed ? ValueFromText(com::Variant(grid.textMatrix(r, kValueCol)), name)
-                                               : list.GetValueByName(name);
+            const com::Variant value =
+                changed ? CellValue(grid.textMatrix(r, kValueCol), name) : list.GetValueByName(name);
             auto variable = PandevDtm::CreateVariable(name, type, value);
             if (entries->Count() > 0)
                 variable->setStatusInformation(entries);

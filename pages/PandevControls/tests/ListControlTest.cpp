@@ -1,10 +1,17 @@
 // The parameter list page through the stand-in frame: its rows, the typed values through their
 // data types' filters, the change marks, the check of all values, Apply into the data set, the
-// lock events and the release with changed cells.
+// lock events and the release with changed cells; Read and Write against the simulated device,
+// the core's answers, live updates, rebuilds, the header's sort and select-all and the layout.
 #include "PageSession.h"
 
 #include "PandevControls/ListControl/ListControl.h"
+#include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "fdt/CommunicationError.h"
+#include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
+#include "models/ZEBPDAccessInformation/CXMLLoad.h"
+#include "models/ZEBPDParameterAccess/CXMLLoad.h"
 #include "models/CommandArgs/CXML_Parameter.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "core/parameters/ParameterManager.h"
@@ -17,7 +24,9 @@
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/FlexGrid.h"
+#include "ui/Frame.h"
 #include "ui/MonthView.h"
+#include "ui/Screen.h"
 #include "ui/TextBox.h"
 #include "ui/UserInput.h"
 
@@ -89,6 +98,27 @@ protected:
         ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
     }
     bool enabled(ui::ButtonControl::Button which) { return page->buttonBar()->button(which)->enabled(); }
+    // A release of the left button on the Read/Write box of the row, beside its picture by dx.
+    void clickBox(int32_t row, float dx = 0) {
+        grid().setRow(row);
+        grid().setCol(ListControl::kSelectCol);
+        const float cx = static_cast<float>(grid().cellLeft() + grid().cellWidth() / 2);
+        const float cy = static_cast<float>(grid().cellTop() + grid().cellHeight() / 2);
+        ASSERT_TRUE(ui::UserInput::mouseUp(grid(), ui::UserInput::kLeftButton, 0, cx + dx, cy));
+    }
+    // The middle of a column's header cell.
+    std::pair<float, float> header(int32_t col) {
+        float x = 0;
+        for (int32_t c = 0; c < col; ++c)
+            x += static_cast<float>(grid().colWidth(c));
+        return {x + static_cast<float>(grid().colWidth(col)) / 2, static_cast<float>(grid().rowHeight(0)) / 2};
+    }
+    void setMarked(int32_t row, bool mark) {
+        grid().setRow(row);
+        grid().setCol(ListControl::kValueCol);
+        grid().setCellFontUnderline(mark);
+    }
+    static void settle() { testenv::loop().sleep(3000); }
     void press(ui::ButtonControl::Button which) { ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(which))); }
 
     // Before the session, whose end releases the page and may ask.
@@ -118,6 +148,9 @@ TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder
     EXPECT_EQ(value(lower),
               com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), "###0.00"));
     EXPECT_EQ(grid().textMatrix(lower, ListControl::kCommandsCol), "15, 35");
+    for (const auto& [shown, type] : {std::pair<const char*, const char*>{"ADDITIONAL_DEVICE_STATUS", "hexString"},
+                                      {"DEV_VAR_1_CODE", "unsigned"}, {"TAG", "packedAscii"}, {"PV", "float"}})
+        EXPECT_EQ(grid().textMatrix(rowOf(shown), ListControl::kTypeCol), type) << shown;
     for (const auto button : {ui::ButtonControl::Button::Apply, ui::ButtonControl::Button::OK,
                               ui::ButtonControl::Button::Read, ui::ButtonControl::Button::Write})
         EXPECT_TRUE(enabled(button));
@@ -225,6 +258,23 @@ TEST_F(ListControlTest, ApplyWritesMarkedCellsAndTheCoresOwnValueForABoxOnlyChan
         << "an unmarked cell applies the data set's value, not its two-decimal text";
 }
 
+TEST_F(ListControlTest, AnEditedHexValueIsAppliedAsItsBytes) {
+    engineer.parameters()->ParameterListManager()->GetParameterByName("ADDITIONAL_DEVICE_STATUS")
+        ->DtmVariable()->Value()->setWriteAccess(true);
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t row = rowOf("ADDITIONAL_DEVICE_STATUS");
+    edit(row, "0x1f");
+    EXPECT_EQ(value(row), "01F");
+    EXPECT_FALSE(page->ValidateAllValues()) << "an odd count of digits";
+    edit(row, "0aff");
+    ASSERT_EQ(value(row), "0AFF");
+    ASSERT_TRUE(marked(row));
+    press(ui::ButtonControl::Button::Apply);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1935");
+    EXPECT_EQ(engineer.parameters()->GetParameterValue("ADDITIONAL_DEVICE_STATUS").bytes(),
+              (std::vector<uint8_t>{0x0A, 0xFF}));
+}
+
 TEST_F(ListControlTest, TheCheckOfAllValuesColoursEachEditableCell) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const int32_t row = rowOfType("byte");
@@ -301,14 +351,6 @@ TEST_F(ListControlTest, ARefusedReleaseKeepsThePageAndItsConnection) {
 
 TEST_F(ListControlTest, TheReadWriteBoxFlipsOnlyOnItsPictureWhileOnline) {
     ASSERT_TRUE(openPage(true)) << engineer.out.str();
-    // A release of the left button on the box of the row, beside its picture by dx twips.
-    const auto clickBox = [&](int32_t row, float dx) {
-        grid().setRow(row);
-        grid().setCol(ListControl::kSelectCol);
-        const float cx = static_cast<float>(grid().cellLeft() + grid().cellWidth() / 2);
-        const float cy = static_cast<float>(grid().cellTop() + grid().cellHeight() / 2);
-        ASSERT_TRUE(ui::UserInput::mouseUp(grid(), ui::UserInput::kLeftButton, 0, cx + dx, cy));
-    };
     const int32_t tag = rowOf("TAG");
     clickBox(tag, 200);
     EXPECT_FALSE(page->isSelected(tag)) << "beside the picture";
@@ -369,6 +411,325 @@ TEST_F(ListControlTest, DateKeysCloseTheCalendarAndKeepTheCellsText) {
             EXPECT_EQ(value(row), shown) << key;
         }
     }
+}
+
+
+// --- device access ---
+
+using Button = ui::ButtonControl::Button;
+constexpr Button kAllButtons[] = {Button::OK, Button::Cancel, Button::Apply, Button::Read, Button::Write};
+
+// A read answer (or a value request's answer): one entry per variable, or a communication error
+// where the variable is missing.
+std::string accessDocument(const std::vector<std::shared_ptr<fdt::DtmVariable>>& variables) {
+    auto access = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    for (const auto& variable : variables) {
+        auto entry = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+        if (variable) {
+            entry->DtmVariable(variable);
+        } else {
+            auto error = std::make_shared<fdt::CommunicationError>();
+            error->setDescription("no answer");
+            entry->CommunicationError(error);
+        }
+        access->Parameter()->Add(entry);
+    }
+    std::string text;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    EXPECT_TRUE(loader.GenerateXML(text, access)) << loader.errorString();
+    return text;
+}
+
+std::string variablesDocument(const std::vector<std::shared_ptr<fdt::DtmVariable>>& variables) {
+    auto document = std::make_shared<fdt::VariablesDocument>();
+    for (const auto& variable : variables)
+        document->DtmVariables()->Add(variable);
+    std::string text;
+    fdt::VariablesConverter converter;
+    EXPECT_TRUE(converter.Write(document, text)) << converter.errorString();
+    return text;
+}
+
+std::shared_ptr<fdt::DtmVariable> variable(const std::string& name, fdt::Fdt_dataType type, com::Variant value) {
+    return PandevDtm::CreateVariable(name, type, std::move(value));
+}
+
+TEST_F(ListControlTest, ReadRunsOneAccessForTheTickedRowsAndShowsItsEnd) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    engineer.set("TAG", com::Variant(std::string("OLD")));
+    engineer.parameters()->RestoreData.raise();
+    ASSERT_EQ(value(rowOf("TAG")), "OLD");
+    clickBox(rowOf("TAG"));
+    clickBox(rowOf("LOWER_RANGE_VALUE"));
+    press(Button::Read);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1906");
+    EXPECT_TRUE(page->buttonBar()->busy());
+    EXPECT_EQ(ui::Screen::MousePointer(), ui::Screen::kPointerHourglass);
+    for (const auto button : kAllButtons)
+        EXPECT_FALSE(enabled(button));
+    std::string command = "48";
+    std::string info = "busy";
+    engineer.parameters()->DeviceStatus.raise(command, info);
+    EXPECT_EQ(page->buttonBar()->statusText(), "Command 48: busy") << "shown during an access";
+    command.clear();
+    engineer.parameters()->DeviceStatus.raise(command, info);
+    EXPECT_EQ(page->buttonBar()->statusText(), "busy");
+
+    settle();
+    EXPECT_EQ(value(rowOf("TAG")), "SIM-7") << "read back from the device";
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1915");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_EQ(ui::Screen::MousePointer(), ui::Screen::kPointerDefault);
+    for (const auto button : kAllButtons)
+        EXPECT_TRUE(enabled(button));
+    info = "later";
+    engineer.parameters()->DeviceStatus.raise(command, info);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1915") << "no access runs";
+}
+
+TEST_F(ListControlTest, AReadAnswerShowsEachValueAndPassesOverACommunicationError) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    const int32_t slot = rowOf("DEV_VAR_3_VALUE");
+    const int32_t pv = rowOf("PV");
+    const int32_t status = rowOf("ADDITIONAL_DEVICE_STATUS");
+    ASSERT_GT(slot, 0);
+    ASSERT_GT(pv, 0);
+    ASSERT_GT(status, 0);
+    for (const int32_t row : {slot, pv, status})
+        setMarked(row, true);
+    const std::string answer =
+        accessDocument({variable("DEV_VAR_VAL_SLOT2", fdt::fdt_float, com::Variant(12.5)), nullptr,
+                        variable("PV", fdt::fdt_float, com::Variant(-8888.11111111)),
+                        variable("ADDITIONAL_DEVICE_STATUS", fdt::fdt_hexString,
+                                 com::Variant(std::vector<uint8_t>{0x0A, 0xFF, 0x00}))});
+    EXPECT_FALSE(page->Put(answer, engineer.invokeId));
+    EXPECT_EQ(value(slot), "12.50");
+    EXPECT_EQ(value(pv), "-/-") << "the entry after the communication error is shown";
+    EXPECT_EQ(value(status), "0AFF00");
+    for (const int32_t row : {slot, pv, status})
+        EXPECT_FALSE(marked(row));
+
+    const auto unopened = ListControl::create();
+    EXPECT_FALSE(unopened->Put(answer, ""));
+    for (int32_t r = 0; r < unopened->VariableTable->rows(); ++r)
+        EXPECT_EQ(unopened->VariableTable->textMatrix(r, 0), "") << "nothing shown before Init";
+}
+
+TEST_F(ListControlTest, TheEndOfAnAccessShowsItsOutcomeAndGivesTheButtonsBackByUserLevel) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    page->OnError(1, "D");
+    page->OnAccessFinished(engineer.invokeId, false);
+    EXPECT_EQ(page->buttonBar()->statusText(), "D T1916");
+    page->OnAccessFinished(engineer.invokeId, true);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1915");
+    for (const auto button : kAllButtons)
+        EXPECT_TRUE(enabled(button));
+
+    constexpr long kOperator = 2;
+    PageSession viewer{testenv::folder().path() / "viewer", "Bob", kOperator,
+                       std::make_shared<plinth::DataSetLockTable>()};
+    viewer.connect({});
+    const auto shown = viewer.open<ListControl>(ListControl::kProgId);
+    ASSERT_TRUE(shown) << viewer.out.str();
+    shown->OnAccessFinished(viewer.invokeId, true);
+    EXPECT_TRUE(shown->buttonBar()->button(Button::Read)->enabled());
+    for (const auto button : {Button::OK, Button::Apply, Button::Write})
+        EXPECT_FALSE(shown->buttonBar()->button(button)->enabled());
+}
+
+TEST_F(ListControlTest, WriteRefusesInvalidValuesAndRowsWithoutAValue) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    const int32_t byteRow = rowOfType("byte");
+    ASSERT_GT(byteRow, 0);
+    const std::string old = value(byteRow);
+    grid().setTextMatrix(byteRow, ListControl::kValueCol, "300");
+    clickBox(rowOf("TAG"));
+    const size_t sent = engineer.channel->record().size();
+    press(Button::Write);
+    EXPECT_EQ(messages, std::vector<std::string>{"T1913"}) << "the row is not ticked, yet checked";
+    EXPECT_FALSE(page->buttonBar()->busy());
+    grid().setTextMatrix(byteRow, ListControl::kValueCol, old);
+    clickBox(rowOf("TAG"));
+
+    const int32_t noValue = rowOf("DEV_VAR_8_CODE");
+    ASSERT_EQ(value(noValue), "-/-");
+    clickBox(noValue);
+    press(Button::Write);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1913") << "a code-table row without a value is left out";
+    settle();
+    EXPECT_EQ(engineer.channel->record().size(), sent) << "nothing sent";
+
+    // The cell events are back: leaving an edited cell commits it.
+    grid().setRow(byteRow);
+    grid().setCol(ListControl::kValueCol);
+    int16_t enter = 13;
+    grid().KeyPress.raise(enter);
+    ASSERT_TRUE(page->TextInput->visible());
+    page->TextInput->setText(old == "7" ? "8" : "7");
+    grid().setRow(byteRow + 1);
+    EXPECT_EQ(value(byteRow), old == "7" ? "8" : "7");
+    EXPECT_TRUE(marked(byteRow));
+}
+
+TEST_F(ListControlTest, AnUnmarkedFloatRowWritesItsValueUnrounded) {
+    engineer.connect({});
+    engineer.set("UPPER_RANGE_VALUE", com::Variant(2.567));
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t upper = rowOf("UPPER_RANGE_VALUE");
+    ASSERT_EQ(value(upper), "2.57");
+    clickBox(upper);
+    press(Button::Write);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1908");
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1915");
+    EXPECT_NEAR(engineer.device->profile().upperRange, 2.567, 1e-4);
+}
+
+TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t units = rowOf("PV_RANGE_UNITS_CODE");
+    ASSERT_GT(units, 0);
+    grid().setTextMatrix(units, ListControl::kValueCol, "no unit of the table");
+    auto information = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
+    for (const auto& [name, type, table] : {std::tuple{"LOWER_RANGE_VALUE", fdt::fdt_float, int16_t{0}},
+                                            std::tuple{"PV_RANGE_UNITS_CODE", fdt::fdt_byte, int16_t{2}}}) {
+        auto requested = std::make_shared<ZEBPDAccessInformation::CXML_Parameter>();
+        requested->name(name);
+        requested->id(name);
+        requested->dataType(type);
+        requested->tableCode(table);
+        information->Parameter()->Add(requested);
+    }
+    std::string request;
+    ASSERT_TRUE(ZEBPDAccessInformation::CXMLLoad().GenerateXML(request, information));
+    const std::string answer = page->Get(request);
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> access;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(answer, access)) << loader.errorString() << answer;
+    ASSERT_EQ(access->Parameter()->Count(), 1);
+    const auto& given = access->Parameter()->Item(1);
+    EXPECT_EQ(given->DtmVariable()->name(), "LOWER_RANGE_VALUE");
+    EXPECT_EQ(com::CDbl(PandevDtm::GetVariableValue(given->DtmVariable())),
+              com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")));
+}
+
+TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const int32_t pv = rowOf("PV");
+    const int32_t upper = rowOf("UPPER_RANGE_VALUE");
+    const int32_t status = rowOf("ADDITIONAL_DEVICE_STATUS");
+    const int32_t byteRow = rowOfType("byte");
+    setMarked(upper, true);
+    // An editor open on a row the update changes keeps what the user typed.
+    grid().setRow(byteRow);
+    grid().setCol(ListControl::kValueCol);
+    int16_t enter = 13;
+    grid().KeyPress.raise(enter);
+    ASSERT_TRUE(page->TextInput->visible());
+    page->TextInput->setText("99");
+    const std::string before = grid().textMatrix(rowOf("TAG"), ListControl::kValueCol);
+    const std::string byteName = ListControl::CoreParameterName(grid().textMatrix(byteRow, 0));
+    std::string changed = variablesDocument({
+        variable("PV", fdt::fdt_float, com::Variant(-8888.11111111)),
+        variable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(2.567)),
+        variable("ADDITIONAL_DEVICE_STATUS", fdt::fdt_hexString, com::Variant(std::vector<uint8_t>{0x0A, 0xFF, 0x00})),
+        variable("NO_SUCH_ROW", fdt::fdt_float, com::Variant(1.0)),
+        variable(byteName, fdt::fdt_byte, com::Variant(3.0)),
+    });
+    engineer.parameters()->ParameterChanged.raise(changed);
+    EXPECT_EQ(value(pv), "-/-");
+    EXPECT_EQ(value(upper), "2.567");
+    EXPECT_FALSE(marked(upper));
+    EXPECT_EQ(value(status), "0AFF00");
+    EXPECT_EQ(grid().textMatrix(rowOf("TAG"), ListControl::kValueCol), before);
+    EXPECT_EQ(rowOf("NO_SUCH_ROW"), -1);
+    EXPECT_TRUE(page->TextInput->visible());
+    EXPECT_EQ(page->TextInput->text(), "99");
+}
+
+TEST_F(ListControlTest, AHeaderClickSortsByThatColumnAndTheRowsKeepTheirFlags) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    clickBox(rowOf("TAG"));
+    // The user was last in DAMP_VALUE's value cell.
+    grid().setRow(rowOf("DAMP_VALUE"));
+    grid().setCol(ListControl::kValueCol);
+    const auto [x, y] = header(ListControl::kValueCol);
+    ASSERT_TRUE(ui::UserInput::click(grid(), x, y));
+    for (int32_t r = 2; r < grid().rows(); ++r)
+        ASSERT_LE(value(r - 1), value(r)) << r;
+    EXPECT_TRUE(page->isSelected(rowOf("TAG")));
+    EXPECT_EQ(page->rowOfCoreName("TAG"), rowOf("TAG")) << "the index follows the sort";
+    EXPECT_EQ(grid().row(), rowOf("DAMP_VALUE")) << "the remembered row is current again";
+}
+
+TEST_F(ListControlTest, AHeaderDoubleClickOnTheBoxesTicksAllRowsAndAgainNone) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    const auto [x, y] = header(ListControl::kSelectCol);
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    for (int32_t r = 1; r < grid().rows(); ++r)
+        ASSERT_TRUE(page->isSelected(r)) << r;
+    EXPECT_TRUE(enabled(Button::Read));
+    EXPECT_FALSE(enabled(Button::Write));
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    for (int32_t r = 1; r < grid().rows(); ++r)
+        ASSERT_FALSE(page->isSelected(r)) << r;
+    EXPECT_FALSE(enabled(Button::Read));
+    EXPECT_FALSE(enabled(Button::Write));
+
+    engineer.kernel()->LockDataSet.raise("User2");
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    EXPECT_FALSE(page->isSelected(1)) << "nothing while the data set is locked";
+}
+
+// A device in its read-only (SIL) mode is read, never written from this page.
+TEST_F(ListControlTest, InTheDevicesReadOnlyModeWriteStaysDisabled) {
+    engineer.connect({});
+    engineer.parameters()->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", com::Variant(1), fdt::fdt_byte);
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    ASSERT_TRUE(engineer.parameters()->IsSILMode());
+    EXPECT_TRUE(enabled(Button::Apply));
+    EXPECT_FALSE(enabled(Button::Write));
+    clickBox(rowOf("TAG"));
+    EXPECT_TRUE(enabled(Button::Read));
+    EXPECT_FALSE(enabled(Button::Write));
+    page->OnAccessFinished(engineer.invokeId, true);
+    EXPECT_TRUE(enabled(Button::Read));
+    EXPECT_TRUE(enabled(Button::OK));
+    EXPECT_FALSE(enabled(Button::Write));
+    const auto [x, y] = header(ListControl::kSelectCol);
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    ASSERT_TRUE(ui::UserInput::doubleClick(grid(), x, y));
+    EXPECT_FALSE(enabled(Button::Write));
+}
+
+TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    for (const bool removed : {false, true}) {
+        clickBox(rowOf("TAG"));
+        setMarked(rowOf("DAMP_VALUE"), true);
+        ASSERT_TRUE(page->isSelected(rowOf("TAG")));
+        if (removed)
+            engineer.parameters()->ParameterListManager()->ParameterRemoved.raise();
+        else
+            engineer.parameters()->RestoreData.raise();
+        EXPECT_FALSE(page->isSelected(rowOf("TAG"))) << removed;
+        EXPECT_FALSE(marked(rowOf("DAMP_VALUE"))) << removed;
+        EXPECT_FALSE(page->HasChangedValues()) << removed;
+    }
+}
+
+TEST_F(ListControlTest, TheGridFillsTheResizedPageAboveTheBar) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    edit(rowOfType("byte"), "1");
+    grid().setRow(rowOfType("byte"));
+    int16_t enter = 13;
+    grid().KeyPress.raise(enter);
+    ASSERT_TRUE(page->TextInput->visible());
+    page->Move(0, 0, 9000, 6000);
+    const float bar = page->buttonBar()->height();
+    EXPECT_EQ(grid().width(), 8800);
+    EXPECT_EQ(grid().height(), 5800 - bar);
+    EXPECT_FALSE(page->TextInput->visible());
 }
 
 } // namespace

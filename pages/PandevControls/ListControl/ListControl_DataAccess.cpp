@@ -1,0 +1,288 @@
+// Device access: Read and Write of the ticked rows through the DTM's data access, and the core's
+// answers on the page's callback (values, value requests, errors and the end of each access).
+#include "PandevControls/ListControl/ListControl.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/parameters/ParameterManager.h"
+#include "dataaccess/IZEBDataAccess.h"
+#include "fdt/DtmVariable.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
+#include "models/CommandArgs/CXML_Parameter.h"
+#include "models/CommandArgs/CXML_Parameters.h"
+#include "models/ZEBPDAccessInformation/CXMLLoad.h"
+#include "models/ZEBPDParameterAccess/CXMLLoad.h"
+#include "plinth/UserMessageService.h"
+#include "services/PandevTables/TableEntry.h"
+#include "ui/ButtonControl.h"
+#include "ui/FlexGrid.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+
+namespace PandevControls {
+
+namespace {
+
+// Holds the grid's cell events off while the page walks the rows, and lets them in again on
+// every way out.
+class SuppressedCellEvents {
+public:
+    explicit SuppressedCellEvents(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~SuppressedCellEvents() { m_flag = false; }
+    SuppressedCellEvents(const SuppressedCellEvents&) = delete;
+    SuppressedCellEvents& operator=(const SuppressedCellEvents&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+void ListControl::ButtonControl_Read() {
+    hideEditors();
+    SuppressedCellEvents guard(m_bSuppressCellEvents);
+    auto& bar = *buttonBar();
+    bar.StatusText(text(kReadStatusText));
+    GoOnline();
+    const auto failure = com::trap([&] { readSelectedRows(); });
+    if (failure) {
+        GoOffline();
+        VariableTable->setVisible(true);
+        bar.StatusText(text(kReadFailedText) + ": " + failure->description());
+        RecolourValues();
+    }
+}
+
+void ListControl::readSelectedRows() {
+    auto& grid = *VariableTable;
+    auto& bar = *buttonBar();
+    auto information = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
+    grid.setVisible(false);
+    for (int32_t r = 1; r < grid.rows(); ++r) {
+        if (!isSelected(r))
+            continue;
+        const auto copy = copyOf(CoreParameterName(grid.textMatrix(r, kNameCol)));
+        if (!copy)
+            continue;
+        const auto& variable = copy->DtmVariable();
+        if (!variable || !variable->Value() || !variable->Value()->readAccess())
+            continue;
+        auto parameter = std::make_shared<ZEBPDAccessInformation::CXML_Parameter>();
+        parameter->name(variable->name());
+        parameter->id(copy->id());
+        parameter->descriptor(variable->descriptor());
+        if (const auto typed = variable->Value()->XML_Variant()) {
+            parameter->dataType(typed->dataType());
+            parameter->byteLength(typed->byteLength());
+        }
+        parameter->readAccess(variable->Value()->readAccess());
+        parameter->writeAccess(variable->Value()->writeAccess());
+        information->Parameter()->Add(std::move(parameter));
+    }
+    grid.setVisible(true);
+    if (information->Parameter()->Count() == 0) {
+        GoOffline();
+        bar.StatusText(text(kNothingToReadText));
+    } else {
+        std::string document;
+        ZEBPDAccessInformation::CXMLLoad loader;
+        if (!loader.GenerateXML(document, information)) {
+            GoOffline();
+            m_objUserMessageService->ShowMessage(loader.errorString(), "Read");
+            return;
+        }
+        if (!m_objDataAccess || !m_objDataAccess->ReadParameter(m_sConnectionId, m_sInvokeId, document)) {
+            GoOffline();
+            bar.StatusText(text(kReadFailedText));
+            return;
+        }
+    }
+    RecolourValues();
+    if (m_objParameterManager->IsSILMode() || m_bDataSetIsLocked) {
+        bar.DisableWrite();
+        bar.DisableOK();
+    }
+}
+
+// The cell events come back on every way out: a guard left on would drop the next typed value.
+void ListControl::ButtonControl_Write() {
+    hideEditors();
+    SuppressedCellEvents guard(m_bSuppressCellEvents);
+    if (!ValidateAllValues()) {
+        m_objUserMessageService->ShowMessage(text(kNothingToWriteText), "");
+        return;
+    }
+    auto& bar = *buttonBar();
+    GoOnline();
+    bar.StatusText(text(kWriteStatusText));
+    bool started = false;
+    const auto failure = com::trap([&] { started = writeSelectedRows(); });
+    if (failure) {
+        GoOffline();
+        VariableTable->setVisible(true);
+        bar.StatusText(text(kWriteFailedText) + ": " + failure->description());
+    } else if (!started) {
+        GoOffline();
+    }
+}
+
+// An unmarked cell may show a rounded text ("###0.00"): it writes the copy's own value, which
+// follows every value the page takes in; only a marked cell writes its text.
+bool ListControl::writeSelectedRows() {
+    auto& grid = *VariableTable;
+    auto& bar = *buttonBar();
+    auto access = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    grid.setVisible(false);
+    grid.setCol(kValueCol);
+    for (int32_t r = 1; r < grid.rows(); ++r) {
+        if (!isSelected(r))
+            continue;
+        const std::string name = CoreParameterName(grid.textMatrix(r, kNameCol));
+        const auto copy = copyOf(name);
+        if (!copy)
+            continue;
+        const auto& variable = copy->DtmVariable();
+        const std::string shown = grid.textMatrix(r, kValueCol);
+        if (copy->tableCode() >= 1 && shown == "-/-")
+            continue;
+        grid.setRow(r);
+        if (grid.cellFontUnderline())
+            PandevDtm::SetVariableValue(variable, CellValue(shown, name));
+        auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+        parameter->DtmVariable(variable);
+        access->Parameter()->Add(std::move(parameter));
+    }
+    grid.setVisible(true);
+    if (access->Parameter()->Count() == 0) {
+        bar.StatusText(text(kNothingToWriteText));
+        return false;
+    }
+    std::string document;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    if (!loader.GenerateXML(document, access)) {
+        m_objUserMessageService->ShowMessage(loader.errorString(), "Write");
+        return false;
+    }
+    if (!m_objDataAccess || !m_objDataAccess->WriteParameter(m_sConnectionId, m_sInvokeId, document)) {
+        bar.StatusText(text(kWriteFailedText));
+        return false;
+    }
+    return true;
+}
+
+// An entry that carries a communication error instead of a value is passed over; the entries
+// after it are still shown.
+bool ListControl::Put(const std::string& parameterAccess, const std::string&) {
+    if (!m_bPageReady)
+        return false;
+    auto& grid = *VariableTable;
+    grid.setVisible(false);
+    com::trap([&] {
+        std::shared_ptr<ZEBPDParameterAccess::CXML_Access> access;
+        ZEBPDParameterAccess::CXMLLoad loader;
+        if (!loader.LoadXML(parameterAccess, access, m_objSchemaCache))
+            return;
+        for (const auto& parameter : *access->Parameter()) {
+            const auto variable = parameter->DtmVariable();
+            if (!variable)
+                continue;
+            const int32_t row = rowOfCoreName(variable->name());
+            if (row > 0)
+                showDeviceValue(row, variable->name(), variable, false);
+        }
+    });
+    grid.setVisible(true);
+    return false;
+}
+
+std::string ListControl::Get(const std::string& accessInformation) {
+    std::string answer;
+    if (m_objDtm.expired() || !m_objParameters)
+        return answer;
+    com::trap([&] {
+        std::shared_ptr<ZEBPDAccessInformation::CXML_Information> information;
+        ZEBPDAccessInformation::CXMLLoad informationLoader;
+        if (!informationLoader.LoadXML(accessInformation, information, m_objSchemaCache))
+            return;
+        auto access = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+        for (const auto& requested : *information->Parameter()) {
+            const int32_t row = rowOfCoreName(requested->name());
+            if (row < 1)
+                continue;
+            const com::Variant value =
+                ValueFromText(com::Variant(VariableTable->textMatrix(row, kValueCol)), requested->name());
+            // A value the page cannot give is left out; the core reports it missing.
+            if (auto entry = BuildAccessParameter(requested, value))
+                access->Parameter()->Add(std::move(entry));
+        }
+        if (access->Parameter()->Count() == 0)
+            return;
+        ZEBPDParameterAccess::CXMLLoad loader;
+        if (!loader.GenerateXML(answer, access))
+            answer.clear();
+    });
+    return answer;
+}
+
+std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter>
+ListControl::BuildAccessParameter(const std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>& requested,
+                                  com::Variant value) {
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> entry;
+    com::trap([&] {
+        auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+        parameter->id(requested->id());
+        parameter->tableCode(requested->tableCode());
+        auto typed = std::make_shared<fdt::Variant>();
+        typed->setDataType(requested->dataType());
+        typed->setByteLength(requested->byteLength());
+        auto holder = std::make_shared<fdt::Value>();
+        holder->setReadAccess(requested->readAccess());
+        holder->setWriteAccess(requested->writeAccess());
+        holder->setXML_Variant(typed);
+        auto variable = std::make_shared<fdt::DtmVariable>();
+        variable->setName(requested->name());
+        variable->setDescriptor(requested->descriptor());
+        variable->setValue(holder);
+        if (requested->tableCode() != 0) {
+            if (const auto table = GetCodeTable(requested->tableCode())) {
+                const std::string wanted = com::CStr(value);
+                for (const auto& item : *table)
+                    if (item->Text() == wanted) {
+                        value = com::Variant(item->ID());
+                        break;
+                    }
+            }
+            if (!com::IsNumeric(value))
+                return;
+        }
+        PandevDtm::SetVariableValue(variable, value);
+        parameter->DtmVariable(variable);
+        entry = std::move(parameter);
+    });
+    return entry;
+}
+
+void ListControl::OnAccessFinished(const std::string&, bool result) {
+    if (releasing() || !m_objButtonControl)
+        return;
+    m_objButtonControl->StatusText(result ? text(kAccessDoneText) : m_sLastError + " " + text(kAccessFailedText));
+    GoOffline();
+}
+
+void ListControl::OnAbort(const std::string&) {
+    if (!releasing() && m_objButtonControl)
+        GoOffline();
+}
+
+void ListControl::OnError(long errorType, const std::string& description) {
+    m_sLastError = description;
+    m_lLastErrorType = errorType;
+}
+
+void ListControl::DTMStatus(long) {}
+
+void ListControl::OnGUIParameterChanged(const std::string&) {}
+
+} // namespace PandevControls
