@@ -422,7 +422,8 @@ private:
     int32_t m_iDataSetState = 0;
     int32_t m_iStorageState = 0;
     // The parameter document GetParameters handed out last, and whether it must be built anew.
-    std::string m_sParameterDocument;
+    // Immutable: a default document's text is shared by the instances of one device type.
+    std::shared_ptr<const std::string> m_sParameterDocument;
     bool m_bRebuildParameters = true;
     // The stored data set SetPersistentParameters handed in, until InitParameter loads it.
     std::string m_sPendingDataSet;

@@ -2,6 +2,7 @@
 // parameters, the device type and the comparison; the default data set and the checks that
 // guard every document handed in.
 #include "core/parameters/ParameterManager.h"
+#include "core/parameters/DefaultDocumentText.h"
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
@@ -84,8 +85,8 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     m_sLastErrorMessage.clear();
     // A failed upload keeps the document handed out before it; with none handed out yet there
     // is nothing to keep, and the frame gets the data set as it stands rather than no data set.
-    if (!m_bRebuildParameters && !m_sParameterDocument.empty())
-        return m_sParameterDocument;
+    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty())
+        return *m_sParameterDocument;
     auto& offline = *ParameterListManager();
     const auto document = documentFor(nullptr);
     // Under a safety module the read-only mode travels as 0 or 1.
@@ -100,7 +101,7 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     fdt::DtmParameterConverter converter;
     if (!converter.Write(document, text))
         m_sLastErrorMessage = converter.errorString();
-    m_sParameterDocument = text;
+    m_sParameterDocument = std::make_shared<const std::string>(text);
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
     TraceAlways("ParameterManager <-- GetParameters [" + m_sSystemTag + "] ");
@@ -510,11 +511,11 @@ bool ParameterManager::BuildDefaultParameterDocument() {
         m_objDtmParameter->setDtmParameter(std::move(part));
         offline.SetValueByName("POLL_ADDR", com::Variant(int16_t{0}), fdt::fdt_byte);
         TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step3");
-        fdt::DtmParameterConverter converter;
-        if (!converter.Write(m_objDtmParameter, m_sParameterDocument)) {
-            m_sLastErrorMessage = converter.errorString();
+        // The instances of one device type build the same document: its text is shared.
+        auto text = DefaultDocumentText::of(m_objDtmParameter, m_sLastErrorMessage);
+        if (!text)
             return;
-        }
+        m_sParameterDocument = std::move(text);
         built = true;
     });
     TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> End");

@@ -57,7 +57,7 @@ void ParameterManager::InitParameter(const std::string& systemTag, std::weak_ptr
         m_sSystemTag = systemTag;
         TraceAlways("ParameterManager --> InitParameter [" + systemTag + "] \r\n");
         ParameterListManager()->SetSystemTag(systemTag);
-        m_sParameterDocument.clear();
+        m_sParameterDocument.reset();
         m_bRebuildParameters = true;
         takeKernelServices(userMessageService, schemaCache, std::move(container));
 

@@ -1,5 +1,6 @@
 # The parameter manager and the single data access of the frame.
 list(APPEND PANDEV_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DefaultDocumentText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InvokeIdParameterHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Actions.cpp

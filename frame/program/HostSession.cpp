@@ -9,6 +9,8 @@
 #include "plinth/ResourceServer.h"
 #include "fdt/CompareResult.h"
 #include "frame/channel/ParentChannel.h"
+#include "core/hart/CommandSequencer.h"
+#include "core/hart/OnlineRequestEntry.h"
 #include "core/parameters/ParameterManager.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfileFile.h"
@@ -147,20 +149,58 @@ bool HostSession::close() {
     return closed;
 }
 
+std::shared_ptr<PandevDtm::ParameterManager> HostSession::parameters() const {
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
+    return main ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager())
+                : nullptr;
+}
+
 bool HostSession::busy() const {
     if (m_channel && m_channel->pendingAnswers() > 0)
         return true;
-    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
-    const auto parameters =
-        main ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager()) : nullptr;
+    const auto parameters = this->parameters();
     return parameters &&
            (parameters->onlineRequests().Count() > 0 || parameters->pendingDataAccessRequests()->Count() > 0);
+}
+
+bool HostSession::onlyRepeating() const {
+    const auto parameters = this->parameters();
+    if (!parameters || parameters->pendingDataAccessRequests()->Count() > 0)
+        return false;
+    bool any = false;
+    using Requests = PandevDtm::ParameterManager::RequestCollection;
+    const std::shared_ptr<Requests> queued = parameters->CommandSequencer()->Requests();
+    for (const Requests* requests : {&parameters->onlineRequests(), static_cast<const Requests*>(queued.get())}) {
+        if (!requests)
+            continue;
+        for (const auto& request : *requests) {
+            if (!request->cyclic())
+                return false;
+            any = true;
+        }
+    }
+    return any;
 }
 
 void HostSession::settle(int64_t maxMs) {
     auto& loop = os::MessageLoop::current();
     loop.doEvents();
-    loop.waitUntil([this] { return !busy(); }, maxMs);
+    // The request seen by the device when only repeating work was first left; the core sends
+    // the next one only after it dealt with the answer before it.
+    std::optional<int64_t> repeatingFrom;
+    loop.waitUntil(
+        [this, &repeatingFrom] {
+            if (!busy())
+                return true;
+            if (!m_device || !onlyRepeating()) {
+                repeatingFrom.reset();
+                return false;
+            }
+            if (!repeatingFrom)
+                repeatingFrom = m_device->requestsSeen();
+            return m_device->requestsSeen() > *repeatingFrom;
+        },
+        maxMs);
 }
 
 void HostSession::printStep(const std::string& step) {

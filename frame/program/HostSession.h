@@ -12,6 +12,10 @@
 #include <sstream>
 #include <string>
 
+namespace PandevDtm {
+class ParameterManager;
+}
+
 namespace frame {
 
 class FdtFrame;
@@ -56,13 +60,19 @@ public:
     // Whether an online request of the DTM is open: an action, a data access, or a request on
     // the wire.
     bool busy() const;
-    // Runs the message loop until no online request is open or the time is up.
+    // Whether all the DTM still has to do repeats without end (an observation, a cyclic read):
+    // every request open or queued is cyclic, at least one is, and no data access waits.
+    bool onlyRepeating() const;
+    // Runs the message loop until no online request is open or the time is up. Work that
+    // repeats without end settles once the core has taken one more of its answers, so the
+    // page shows a whole cycle.
     void settle(int64_t maxMs);
     // The line that ends a run whose upload or download failed ("Upload failed: <reason>", the
     // reason the first error the DTM reported meanwhile); empty while none failed.
     const std::string& verdict() const { return m_verdict; }
 
 private:
+    std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
     // Notes the verdict of a failed online action (the first failure only).
     void noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore);
 

@@ -1,7 +1,8 @@
 #pragma once
 // `pandev-frame page`: one page of the hosted DTM shown as text. The session is set up and the
 // device's data set uploaded quietly; the page opens, the steps run in their order, and after the
-// opening and each step the loop runs until no online request is open (at most 10 s). Then the
+// opening and each step the loop runs until no online request is open (at most 10 s), or, when
+// only work that repeats without end is left (an observation), one more of its cycles. Then the
 // page's tree and the frame's notices are printed, the page is closed and the DTM released.
 
 #include "frame/program/PageStep.h"

@@ -34,6 +34,8 @@ public:
     // Never nothing: a new variable holds an empty list, and putting nothing puts an empty one.
     std::shared_ptr<EnumeratorEntryList> StatusInformation() const;
     void setStatusInformation(std::shared_ptr<EnumeratorEntryList> statusInformation);
+    // The list when one was made, without making one (a variable that never held a status).
+    const EnumeratorEntryList* statusInformationIfMade() const { return m_statusInformation.get(); }
 
     // Loading keeps what the element does not carry and appends status entries to the list.
     void LoadElement(xml::Node node) override;

@@ -95,6 +95,28 @@ TEST_F(Startup, TheDefaultDataSetLinksTheManualAndTakesThePreambleCount) {
     EXPECT_EQ(com::CStr(list.GetValueByName("NUMBER_RQUEST_PREAM")), "5");
 }
 
+TEST_F(Startup, InstancesOfOneTypeShareTheDefaultDocumentYetEachKeepsItsOwn) {
+    // A cancel before anything was handed out: GetParameters answers the default document.
+    const auto defaultDocument = [](const std::shared_ptr<Main>& main) {
+        parameters(main)->CancelOnline("");
+        return parameters(main)->GetParameters("", "");
+    };
+    const auto first = open("HART-1");
+    const auto second = open("HART-2");
+    const std::string shared = defaultDocument(first);
+    ASSERT_NE(shared.find("MESSAGE"), std::string::npos);
+    EXPECT_EQ(defaultDocument(second), shared);
+
+    // The first builds its default anew with a value of its own.
+    offline(first)->SetValueByName("DAMP_VALUE", com::Variant(2.5), fdt::fdt_float);
+    initParameter(first, first->DtmCommunicationKernels());
+    const std::string own = defaultDocument(first);
+    ASSERT_NE(own, shared);
+    EXPECT_NE(own.find("2.5"), std::string::npos);
+    EXPECT_EQ(defaultDocument(second), shared);
+    EXPECT_EQ(defaultDocument(open("HART-3")), shared);
+}
+
 TEST_F(Startup, TheLastHartCommunicationIsKeptAndWithoutOneNoDataSetIsTouched) {
     const auto main = open();
     const auto manager = parameters(main);

@@ -143,7 +143,9 @@ void ObserveControl::connectHandlers() {
     markValue(txtPVCurrent, txtPVPercent);
     connectHandler(checkCyclical->Click, &ObserveControl::checkCyclical_Click);
     connectHandler(CmdRead->Click, &ObserveControl::CmdRead_Click);
+    connectHandler(FlexGridDevVarDet->Click, &ObserveControl::FlexGridDevVarDet_Click);
     connectHandler(FlexGridDevVarDet->LeaveCell, &ObserveControl::FlexGridDevVarDet_LeaveCell);
+    connectHandler(FlexGridDevVarDet->MouseMove, &ObserveControl::FlexGridDevVarDet_MouseMove);
     connectHandler(Resize, &ObserveControl::UserControl_Resize);
 }
 

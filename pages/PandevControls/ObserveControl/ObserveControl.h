@@ -59,6 +59,8 @@ public:
     // Whether every slot's code cell holds a code 0 to 255 as plain decimal.
     bool ValidateVariableCodes();
     std::string BuildSlotCodeDocument();
+    // The code list over the current code cell, holding its text, with the focus.
+    void ShowCodeEntry();
 
     const std::string& observeInvokeId() const { return m_sObserveInvokeId; }
 
@@ -120,7 +122,9 @@ private:
     void ButtonControl_Help();
     void checkCyclical_Click();
     void CmdRead_Click();
+    void FlexGridDevVarDet_Click();
     void FlexGridDevVarDet_LeaveCell();
+    void FlexGridDevVarDet_MouseMove(int16_t button, int16_t shift, float x, float y);
     void UserControl_Resize();
 
     std::string m_sObserveInvokeId;

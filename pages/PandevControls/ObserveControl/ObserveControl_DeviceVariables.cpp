@@ -11,6 +11,8 @@
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
 
+#include "ui/Font.h"
+
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
@@ -33,22 +35,27 @@ constexpr const char* kNoText = "-/-";
 constexpr const char* kEnterCode = "Enter Variable Code";
 constexpr const char* kInvalidCodes = "Please enter valid Variable code";
 
+constexpr int32_t kCodeCol = 1;
+
 struct Column {
     const char* top;
     const char* bottom;
     int32_t width;
     int16_t alignment;
+    const char* toolTip;
 };
 constexpr std::array<Column, 9> kColumns = {{
-    {"Variable name", "Variable name", 1200, ui::FlexGrid::kAlignCenterBottom},
-    {"Variable code", "Variable code", 2100, ui::FlexGrid::kAlignLeftBottom},
-    {"Variable classification", "Variable classification", 1700, ui::FlexGrid::kAlignLeftBottom},
-    {"Units code", "Units code", 1600, ui::FlexGrid::kAlignLeftBottom},
-    {"Value", "Value", 1200, ui::FlexGrid::kAlignRightCenter},
-    {"Status", "Process data", 1400, ui::FlexGrid::kAlignCenterCenter},
-    {"Status", "Limit", 1370, ui::FlexGrid::kAlignCenterBottom},
-    {"Status", "More dev var status avail", 1880, ui::FlexGrid::kAlignCenterBottom},
-    {"Status", "Dev family specific", 1550, ui::FlexGrid::kAlignCenterBottom},
+    {"Variable name", "Variable name", 1200, ui::FlexGrid::kAlignCenterBottom, ""},
+    {"Variable code", "Variable code", 2100, ui::FlexGrid::kAlignLeftBottom, "Device Variable Code"},
+    {"Variable classification", "Variable classification", 1700, ui::FlexGrid::kAlignLeftBottom,
+     "Device Variable Classification"},
+    {"Units code", "Units code", 1600, ui::FlexGrid::kAlignLeftBottom, "Units Code"},
+    {"Value", "Value", 1200, ui::FlexGrid::kAlignRightCenter, "Device Variable Value"},
+    {"Status", "Process data", 1400, ui::FlexGrid::kAlignCenterCenter, "Process Data Status"},
+    {"Status", "Limit", 1370, ui::FlexGrid::kAlignCenterBottom, "Device Variable Value Limit Status"},
+    {"Status", "More dev var status avail", 1880, ui::FlexGrid::kAlignCenterBottom,
+     "More Device Variable Status Available"},
+    {"Status", "Dev family specific", 1550, ui::FlexGrid::kAlignCenterBottom, "Device Family Specific Status"},
 }};
 
 std::string slotName(const char* stem, int32_t slot) { return std::string(stem) + std::to_string(slot); }
@@ -193,11 +200,39 @@ void ObserveControl::CmdRead_Click() {
     });
 }
 
+void ObserveControl::FlexGridDevVarDet_Click() {
+    if (FlexGridDevVarDet->col() == kCodeCol)
+        ShowCodeEntry();
+}
+
+void ObserveControl::ShowCodeEntry() {
+    com::trap([&] {
+        auto& grid = *FlexGridDevVarDet;
+        auto& entry = *CmbDeviceVariableCode;
+        if (!grid.text().empty())
+            entry.setText(grid.text());
+        entry.font()->setSize(grid.font()->size());
+        // A cell reaching past the grid's right edge gives the list only the rest of the grid.
+        const float left = static_cast<float>(grid.cellLeft());
+        const float width = left + grid.cellWidth() > grid.width() ? grid.width() - left
+                                                                   : static_cast<float>(grid.cellWidth());
+        entry.Move(grid.left() + left, grid.top() + grid.cellTop(), width, entry.height());
+        entry.setVisible(true);
+        entry.SetFocus();
+    });
+}
+
+void ObserveControl::FlexGridDevVarDet_MouseMove(int16_t, int16_t, float, float) {
+    const int32_t col = FlexGridDevVarDet->mouseCol();
+    FlexGridDevVarDet->setToolTipText(col >= 0 && col < static_cast<int32_t>(kColumns.size()) ? kColumns[col].toolTip
+                                                                                              : "");
+}
+
 void ObserveControl::FlexGridDevVarDet_LeaveCell() {
     com::trap([&] {
         auto& grid = *FlexGridDevVarDet;
         const std::string cell = com::Trim(grid.text());
-        if (grid.row() >= kFirstSlotRow && grid.col() == 1 && !cell.empty()) {
+        if (grid.row() >= kFirstSlotRow && grid.col() == kCodeCol && !cell.empty()) {
             const std::string chosen = com::Trim(CmbDeviceVariableCode->text());
             if (com::UCase(codeOf(cell)) != com::UCase(codeOf(chosen))) {
                 if (chosen.empty()) {

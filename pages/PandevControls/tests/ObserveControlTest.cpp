@@ -6,9 +6,11 @@
 #include "PandevControls/ObserveControl/ObserveControl.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/parameters/ParameterManager.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
 #include "ui/Colors.h"
+#include "ui/Font.h"
 #include "ui/UserInput.h"
 
 #include "com/Date.h"
@@ -108,6 +110,61 @@ TEST_F(ObserveControlTest, TheStatusLogKeepsEveryEntryAndRenewsARepeatedOne) {
     EXPECT_EQ(page->txtStatus->text(), com::Replace(entry, "13:05:09", "13:05:12"));
     page->AddStatusEntry("", "Other");
     EXPECT_EQ(page->txtStatus->text(), com::Replace(entry, "13:05:09", "13:05:12") + "03-07-2024/13:05:12 Other\r\n");
+}
+
+TEST_F(ObserveControlTest, TheLogKeepsEveryStandingConditionOfTheDevice) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    // Both limit bits in every answer to command 3: two conditions stand at once.
+    session.device->addFault(frame::HartFault::deviceStatus(0x03, 3));
+    testenv::loop().waitUntil([&] { return session.parameters()->LastStatusInformation().size() == 2; }, 5000);
+    // A new start of the observation empties the log and writes the standing conditions.
+    ASSERT_TRUE(ui::UserInput::click(*page->checkCyclical));
+    ASSERT_TRUE(ui::UserInput::click(*page->checkCyclical));
+    const auto standing = session.parameters()->LastStatusInformation();
+    ASSERT_EQ(standing.size(), 2u);
+    EXPECT_EQ(page->txtStatus->text(), standing[0] + "\r\n" + standing[1] + "\r\n");
+}
+
+TEST_F(ObserveControlTest, AClickOnACodeCellPutsTheCodeListOverItAndTheColumnNamesItsTip) {
+    const auto page = open();
+    ASSERT_TRUE(page) << session.out.str();
+    testenv::loop().sleep(250);
+    auto& grid = *page->FlexGridDevVarDet;
+    auto& entry = *page->CmbDeviceVariableCode;
+    grid.font()->setSize(10);
+    const float secondSlot = static_cast<float>(grid.rowHeight(0) + grid.rowHeight(1) + grid.rowHeight(2) + 10);
+    ASSERT_TRUE(ui::UserInput::click(grid, 1300, secondSlot));
+    EXPECT_EQ(grid.row(), 3);
+    EXPECT_TRUE(entry.visible());
+    EXPECT_EQ(entry.text(), grid.textMatrix(3, 1));
+    EXPECT_DOUBLE_EQ(entry.font()->size(), 10);
+    EXPECT_FLOAT_EQ(entry.left(), grid.left() + 1200);
+    EXPECT_FLOAT_EQ(entry.top(), grid.top() + grid.cellTop());
+    EXPECT_FLOAT_EQ(entry.width(), 2100);
+    // A cell reaching past the grid's right edge: the list takes the rest of the grid.
+    entry.setVisible(false);
+    grid.setWidth(2000);
+    ASSERT_TRUE(ui::UserInput::click(grid, 1300, secondSlot));
+    EXPECT_FLOAT_EQ(entry.width(), 800);
+    // A value cell brings no list.
+    entry.setVisible(false);
+    grid.setWidth(14110);
+    ASSERT_TRUE(ui::UserInput::click(grid, 7000, secondSlot));
+    EXPECT_EQ(grid.col(), 4);
+    EXPECT_FALSE(entry.visible());
+
+    struct Tip {
+        float x;
+        const char* text;
+    };
+    for (const Tip& tip : {Tip{100, ""}, Tip{1300, "Device Variable Code"}, Tip{7000, "Device Variable Value"},
+                           Tip{8500, "Process Data Status"}, Tip{13000, "Device Family Specific Status"},
+                           Tip{14050, ""}}) {
+        grid.setToolTipText("before");
+        ASSERT_TRUE(ui::UserInput::mouseMove(grid, 0, 0, tip.x, secondSlot));
+        EXPECT_EQ(grid.toolTipText(), tip.text) << tip.x;
+    }
 }
 
 TEST_F(ObserveControlTest, SlotCodesMustBePlainDecimalsUpTo255) {
