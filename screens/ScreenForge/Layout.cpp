@@ -5,6 +5,7 @@
 #include "ScreenPlayer/Visualization.h"
 
 #include "com/Conversions.h"
+#include "com/Error.h"
 #include "ui/Colors.h"
 
 #include <array>
@@ -80,6 +81,7 @@ void Layout::ResetVisualization() {
 }
 
 void Layout::NewVisualization(const std::shared_ptr<ScreenPlayer::Visualization>& p_objVisualization) {
+    com::required(p_objVisualization, "Layout", "No screen to show");
     if (m_objVisualization) {
         if (m_objVisualization->Key() == p_objVisualization->Key())
             return;

@@ -138,6 +138,7 @@ TEST_F(LayoutTest, OneScreenIsCurrentAtATime) {
     pane->Move(0, 0, 5000, 5000);
     EXPECT_EQ(geometry(*second), "0,0 9000x7000") << "no current screen, nothing resized";
     EXPECT_NE(errorOf([&] { pane->RemoveVisualization("AT9"); }), 0);
+    EXPECT_EQ(errorOf([&] { pane->NewVisualization(nullptr); }), 91);
 }
 
 TEST_F(LayoutTest, OnlyTheCurrentScreensEventsReachTheDesigner) {
