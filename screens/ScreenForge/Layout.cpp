@@ -4,6 +4,7 @@
 
 #include "ScreenPlayer/Visualization.h"
 
+#include "common/Localization.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "ui/Colors.h"
@@ -99,6 +100,11 @@ void Layout::RemoveVisualization(const std::string& p_strKey) {
     if (m_objVisualization && m_objVisualization->Key() == p_strKey)
         setVisualization(nullptr);
     Controls().Remove(p_strKey);
+}
+
+void Layout::LoadResStrings() {
+    if (auto target = host())
+        controls::LocalizeControls(*this, target->ResourceServer(), target->ResourceBase());
 }
 
 void Layout::fitToPane(ScreenPlayer::Visualization& visualization) { visualization.Move(0, 0, width(), height()); }

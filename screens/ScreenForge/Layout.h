@@ -45,6 +45,10 @@ public:
     // An unknown key raises (after the current screen of that key was let go).
     void RemoveVisualization(const std::string& p_strKey);
 
+    // The host's resource texts for the numeric Tags and tool tips of the pane's controls (the
+    // screens carry none); nothing without a host.
+    void LoadResStrings();
+
     // What a ControlNew text asks for, and the name passed on with it.
     static ObjectType nodeTypeOf(const std::string& controlName, std::string& name);
     // X and Y in the general format of a Single, in the user's locale, joined by one blank.

@@ -15,6 +15,7 @@
 #include "ui/CheckBox.h"
 #include "ui/Registration.h"
 #include "ui/CommandButton.h"
+#include "ui/Label.h"
 #include "ui/TabStrip.h"
 #include "ui/TextBox.h"
 
@@ -168,6 +169,21 @@ TEST_F(LayoutTest, OnlyTheCurrentScreensEventsReachTheDesigner) {
     pane->ResetVisualization();
     first->ControlClick.raise("AT1");
     EXPECT_TRUE(designer->calls.empty()) << "a screen no longer current is not heard";
+}
+
+TEST_F(LayoutTest, ResourceTextsReplaceOnlyNumericTagsAndTips) {
+    auto main = pane->AddVisualization("AT1", "Main");
+    auto hint = pane->add<ui::Label>("Hint");
+    hint->setTag("1119");
+    hint->setToolTipText("1121");
+    auto note = pane->add<ui::Label>("Note");
+    note->setCaption("Keep");
+    note->setTag("x1");
+    pane->LoadResStrings();
+    EXPECT_EQ(hint->caption(), "T1119");
+    EXPECT_EQ(hint->toolTipText(), "T1121");
+    EXPECT_EQ(note->caption(), "Keep");
+    EXPECT_EQ(main->Title(), "Main");
 }
 
 TEST_F(LayoutTest, APaneOnAnotherParentRelaysNothing) {
