@@ -24,6 +24,7 @@
 #include "frame/program/GaugeView.h"
 #include "frame/program/HostSession.h"
 #include "frame/program/Interruption.h"
+#include "frame/program/LayoutRunner.h"
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
 #include "frame/program/ProjectFolder.h"
@@ -34,6 +35,7 @@
 #include "os/Registry.h"
 #include "PandevComm/Registration.h"
 #include "PandevControls/Registration.h"
+#include "ScreenForge/Registration.h"
 #include "ScreenPlayer/Registration.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
@@ -82,6 +84,7 @@ void registerClasses() {
     DataSetPorter::registerClasses(registry);
     FrameSmith::registerClasses(registry);
     ScreenPlayer::registerClasses(registry);
+    ScreenForge::registerClasses(registry);
 }
 
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
@@ -206,6 +209,13 @@ int runScreenJob(const frame::ScreenJob& job) {
     case frame::ScreenViewer::Outcome::Failed: break;
     }
     return 1;
+}
+
+// The layout subcommand: the designer's layout pane and manager, driven by the steps and printed.
+int runLayoutJob(const std::vector<std::string>& steps) {
+    std::cout << kVersionLine << "\n";
+    registerClasses();
+    return frame::LayoutRunner(steps, std::cout).run();
 }
 
 // The upload subcommand: the data set read from the device, with the job's fault.
@@ -471,6 +481,13 @@ int main(int argc, char** argv) {
     screenCommand->add_option("--calendar", screenJob.calendars, "VARIABLE: the boxes of the variable choose a date")
         ->allow_extra_args(false);
     screenCommand->footer("Steps:\n" + frame::PageStep::usage());
+    CLI::App* layout = app.add_subcommand(
+        "layout", "The screen designer's layout pane (8000 x 6000) with its layout manager on a stand-in\n"
+                  "designer page (no explorer tree): runs the steps in their order and prints the pane's\n"
+                  "controls with their geometry, the current screen, each collection's keys, and what the pane\n"
+                  "relayed to the page. Exit code 0 when every step ran, 1 when one failed, 2 for an unknown step.");
+    std::vector<std::string> layoutSteps;
+    layout->footer("Steps:\n" + frame::LayoutRunner::usage());
     frame::GaugeJob gaugeJob;
     CLI::App* gauge = app.add_subcommand(
         "gauge", "Shows the bar gauge alone: a new gauge of the size, its properties set in their order, then\n"
@@ -503,6 +520,11 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string stepError;
         std::vector<frame::PageStep> steps;
+        if (!args.empty() && args.front() == "layout") {
+            // The layout steps are the runner's own; only help goes to the parser.
+            for (auto it = args.begin() + 1; it != args.end();)
+                it = (*it == "-h" || *it == "--help") ? it + 1 : (layoutSteps.push_back(*it), args.erase(it));
+        }
         if (!takePageSteps(args, steps, stepError))
             throw CLI::ValidationError(args.front(), stepError);
         const std::string subcommand = args.empty() ? "" : args.front();
@@ -521,6 +543,7 @@ int main(int argc, char** argv) {
         for (const auto& drag : gaugeDrags)
             gaugeJob.drags.push_back(*frame::GaugeDrag::parse(drag));
         code = *screenCommand ? runScreenJob(screenJob)
+               : *layout      ? runLayoutJob(layoutSteps)
                : *gauge       ? runGaugeJob(gaugeJob)
                : *filebar     ? runFileBarJob(hostJob, fileBarJob)
                : *page        ? runPageJob(hostJob, pageJob)

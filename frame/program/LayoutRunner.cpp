@@ -1,0 +1,255 @@
+#include "frame/program/LayoutRunner.h"
+
+#include "ScreenForge/ILayoutHost.h"
+#include "ScreenForge/Layout.h"
+#include "ScreenForge/LayoutManager.h"
+
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ScreenPlayer/Visualization.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
+#include "os/Paths.h"
+#include "plinth/ResourceServer.h"
+#include "ui/ControlTreeText.h"
+#include "ui/Frame.h"
+
+#include <charconv>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace frame {
+namespace {
+
+using ScreenForge::LayoutManager;
+using ScreenForge::ObjectType;
+using Screen = LayoutManager::Screen;
+
+// The designer page as the pane sees it: it prints what the pane relays and answers the
+// editors' resource texts.
+class StandInDesigner : public ui::UserControl, public ScreenForge::ILayoutHost {
+public:
+    explicit StandInDesigner(std::ostream& out) : m_out(out) {}
+    std::string typeName() const override { return "Designer"; }
+    void NewNode(ObjectType type, const std::string& name, const std::string& parentName, float X, float Y) override {
+        m_out << "NewNode " << static_cast<int>(type) << " \"" << name << "\" " << parentName << " "
+              << ScreenForge::Layout::positionText(X, Y) << "\n";
+    }
+    void ClickControl(const std::string& sourceName) override { m_out << "ClickControl " << sourceName << "\n"; }
+    void MoveNode(const std::string& controlName, const std::string& containerName) override {
+        m_out << "MoveNode " << controlName << " " << containerName << "\n";
+    }
+    void ResizeControl() override { m_out << "ResizeControl\n"; }
+    void DisplayText(std::string text) override { m_out << "DisplayText " << text << "\n"; }
+    std::shared_ptr<plinth::ResourceServer> ResourceServer() override { return m_server; }
+    std::string ResourceBase() override { return os::programFolder() + "\\EditorResources"; }
+
+private:
+    std::ostream& m_out;
+    std::shared_ptr<plinth::ResourceServer> m_server = std::make_shared<plinth::ResourceServer>();
+};
+
+struct Placement {
+    std::string kind;
+    std::string key;
+    float x = 0;
+    float y = 0;
+    std::string container;
+};
+
+bool parseNumber(std::string_view text, float& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// KIND:KEY[@X,Y][>CONTAINER]
+bool parsePlacement(std::string_view text, Placement& placement) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    placement.kind = std::string(text.substr(0, colon));
+    text = text.substr(colon + 1);
+    if (const auto arrow = text.find('>'); arrow != std::string_view::npos) {
+        placement.container = std::string(text.substr(arrow + 1));
+        text = text.substr(0, arrow);
+    }
+    if (const auto at = text.find('@'); at != std::string_view::npos) {
+        const auto point = text.substr(at + 1);
+        const auto comma = point.find(',');
+        if (comma == std::string_view::npos || !parseNumber(point.substr(0, comma), placement.x) ||
+            !parseNumber(point.substr(comma + 1), placement.y))
+            return false;
+        text = text.substr(0, at);
+    }
+    placement.key = std::string(text);
+    return !placement.key.empty();
+}
+
+class Session {
+public:
+    explicit Session(std::ostream& out) : m_out(out), m_designer(std::make_shared<StandInDesigner>(out)) {
+        m_designer->Move(0, 0, LayoutRunner::kPaneWidth, LayoutRunner::kPaneHeight);
+        m_pane = m_designer->add<ScreenForge::Layout>("Layout");
+        m_pane->Move(0, 0, LayoutRunner::kPaneWidth, LayoutRunner::kPaneHeight);
+        m_manager->Init(m_pane);
+    }
+
+    void app(const std::string& argument) {
+        const auto equals = argument.find('=');
+        const std::string key = argument.substr(0, equals);
+        m_manager->NewVisualization(key, equals == std::string::npos ? key : argument.substr(equals + 1));
+        m_lastApp = key;
+    }
+
+    // False for a kind the runner does not know.
+    bool add(const Placement& p) {
+        const std::string appKey = p.container.empty() ? m_lastApp : screenKeyOf(p.container);
+        const Screen screen = m_manager->Visualizations().Item(appKey);
+        const com::Variant container = containerOf(*screen, p.container);
+        if (p.kind == "Parameter")
+            m_manager->NewParameter(p.key, p.key, screen, container, p.x, p.y);
+        else if (p.kind == "Sequence")
+            m_manager->NewCommandButton(p.key, p.key, screen, container, p.x, p.y);
+        else if (p.kind == "Frame")
+            m_manager->NewFrame(p.key, p.key, screen, container, p.x, p.y);
+        else if (p.kind == "Label")
+            m_manager->NewLabel(p.key, p.key, screen, container, p.x, p.y);
+        else if (p.kind == "PictureBox")
+            m_manager->NewPictureBox(p.key, p.key, screen, container, p.x, p.y, {});
+        else if (p.kind == "CyclicOption")
+            m_manager->NewCheckBox(p.key, p.key, kCyclicText, screen, container, p.x, p.y);
+        else if (p.kind == "Slider")
+            m_manager->NewSlider(p.key, p.key, screen, container, p.x, p.y);
+        else if (p.kind == "TabStrip")
+            m_manager->NewTabStrip(p.key, p.key, screen);
+        else
+            return false;
+        return true;
+    }
+
+    void select(const std::string& argument) {
+        const auto colon = argument.find(':');
+        m_manager->SelectControl(argument.substr(0, colon),
+                                 colon == std::string::npos ? std::string() : argument.substr(colon + 1));
+    }
+
+    // A key no screen holds goes to the manager without one: a command's changes nothing.
+    void remove(const std::string& key) {
+        m_manager->RemoveControl(key, screenOf(key));
+    }
+
+    void print() {
+        m_out << ui::ControlTreeText(*m_designer, {.geometry = true});
+        m_out << "Current screen: " << (m_pane->Visualization() ? m_pane->Visualization()->Key() : "none") << "\n";
+        const std::pair<const char*, LayoutManager::Controls*> collections[] = {
+            {"Frames", &m_manager->Frames()},           {"TextBoxes", &m_manager->TextBoxes()},
+            {"Sliders", &m_manager->Sliders()},         {"PictureBoxes", &m_manager->PictureBoxes()},
+            {"CommandButtons", &m_manager->CommandButtons()}, {"CheckBoxes", &m_manager->CheckBoxes()},
+            {"TabStrips", &m_manager->TabStrips()},     {"Labels", &m_manager->Labels()},
+        };
+        m_out << "Visualizations:";
+        for (long i = 1; i <= m_manager->Visualizations().Count(); ++i)
+            m_out << " " << m_manager->Visualizations().KeyOf(i);
+        m_out << "\n";
+        for (const auto& [name, collection] : collections) {
+            m_out << name << ":";
+            for (long i = 1; i <= collection->Count(); ++i)
+                m_out << " " << collection->KeyOf(i) << "=" << collection->Item(i)->name();
+            m_out << "\n";
+        }
+    }
+
+private:
+    static constexpr const char* kCyclicText = "Cyclic";
+
+    // The application of a key: itself, or the screen whose controls answer to it.
+    Screen screenOf(const std::string& key) {
+        auto& screens = m_manager->Visualizations();
+        if (auto* screen = screens.Find(key))
+            return *screen;
+        for (const auto& screen : screens)
+            if (screen->MyWrapper(key))
+                return screen;
+        return nullptr;
+    }
+
+    std::string screenKeyOf(const std::string& key) {
+        const Screen screen = screenOf(key);
+        if (!screen)
+            com::raise(com::err::SubscriptOutOfRange, "layout", "No screen holds " + key);
+        return screen->Key();
+    }
+
+    // A designed frame, a tab's frame, or the screen itself.
+    static com::Variant containerOf(ScreenPlayer::Visualization& screen, const std::string& key) {
+        if (key.empty() || key == screen.Key())
+            return com::Variant(std::static_pointer_cast<ui::Control>(screen.shared_from_this()));
+        auto wrapper = com::required(screen.MyWrapper(key), "layout", "No control " + key);
+        if (wrapper->Control()->name() != key)
+            return com::Variant(std::static_pointer_cast<ui::Control>(wrapper->FrameForTab(key)));
+        return com::Variant(wrapper->Control());
+    }
+
+    std::ostream& m_out;
+    std::shared_ptr<StandInDesigner> m_designer;
+    std::shared_ptr<ScreenForge::Layout> m_pane;
+    std::shared_ptr<LayoutManager> m_manager = std::make_shared<LayoutManager>();
+    std::string m_lastApp;
+};
+
+} // namespace
+
+LayoutRunner::LayoutRunner(std::vector<std::string> steps, std::ostream& out) : m_steps(std::move(steps)), m_out(out) {}
+
+std::string LayoutRunner::usage() {
+    return "  --app KEY=TITLE                       a new screen for the application (NewVisualization)\n"
+           "  --add KIND:KEY[@X,Y][>CONTAINER]      a designed control: Parameter, Sequence, Frame, Label, PictureBox,\n"
+           "                                        CyclicOption, Slider or TabStrip, on the last application's screen\n"
+           "                                        or in the container (an application, a frame or a tab)\n"
+           "  --select KEY[:APP]                    the designer selects the control (Root: no screen shown)\n"
+           "  --remove KEY                          the control, or the application's whole screen, goes\n";
+}
+
+int LayoutRunner::run() {
+    Session session(m_out);
+    int code = 0;
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+        const std::string& kind = m_steps[i];
+        if (i + 1 >= m_steps.size() || !(kind == "--app" || kind == "--add" || kind == "--select" || kind == "--remove")) {
+            m_out << "unknown step: " << kind << "\n";
+            return 2;
+        }
+        const std::string& argument = m_steps[++i];
+        Placement placement;
+        if (kind == "--add" && !parsePlacement(argument, placement)) {
+            m_out << "unknown step: " << kind << " " << argument << "\n";
+            return 2;
+        }
+        m_out << kind << " " << argument << "\n";
+        bool known = true;
+        auto error = com::trap([&] {
+            if (kind == "--app")
+                session.app(argument);
+            else if (kind == "--add")
+                known = session.add(placement);
+            else if (kind == "--select")
+                session.select(argument);
+            else
+                session.remove(argument);
+        });
+        if (!known) {
+            m_out << "unknown kind: " << placement.kind << "\n";
+            return 2;
+        }
+        if (error) {
+            m_out << "failed step: " << kind << " " << argument << ": " << error->description() << " ("
+                  << error->number() << ")\n";
+            code = 1;
+        }
+    }
+    session.print();
+    return code;
+}
+
+} // namespace frame

@@ -1,0 +1,18 @@
+#pragma once
+// The window helpers the designer uses: a sizing border and text widths in the default font.
+
+#include <cstdint>
+#include <string_view>
+
+namespace ui {
+class Control;
+}
+
+namespace ScreenForge::ScreenPlayerAPIs {
+
+// The owner only has to exist.
+void SetSizingBorder(ui::Control& control, const ui::Control& owner);
+// Twips, a whole number; an empty text is 0.
+int32_t TextWidthInTwips(std::string_view text);
+
+} // namespace ScreenForge::ScreenPlayerAPIs
