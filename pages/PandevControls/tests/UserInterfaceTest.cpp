@@ -569,10 +569,13 @@ TEST_F(UserInterfaceExchangeTest, ACyclicReadThatCannotStartEndsTheCycle) {
 }
 
 TEST_F(UserInterfaceExchangeTest, ApplyStoresChangedFieldsAndTheOthersFollowTheDataSet) {
-    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG"));
+    // A code-table field shows the stored code's text: that is no change.
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Unit", "PV_UNITS"));
     ASSERT_TRUE(page);
     page->buttonBar()->Apply.raise();
     EXPECT_EQ(paneLines(*page).back(), "T1941");
+    EXPECT_EQ(paneLines(*page).end()[-2], "T1939");
+    EXPECT_EQ(page->txtMessages->runs().back().color, UserInterface::kInfoColor);
 
     const auto edited = wrapper(*page, "Tag1");
     edited->TextBox()->setText("NEWTAG");
@@ -628,12 +631,23 @@ TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWh
 }
 
 TEST_F(UserInterfaceExchangeTest, WriteSendsEveryWritableFilledFieldAndPutReachesEveryBoundField) {
-    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Revision", "UNIV_CMD_REV"));
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Revision", "UNIV_CMD_REV") +
+                               field("Descriptor", "DESCRIPTOR"));
     ASSERT_TRUE(page);
+    ASSERT_NE(wrapper(*page, "Descriptor")->TextBox()->text(), "");
     wrapper(*page, "Tag1")->TextBox()->setText("WRITTEN");
     wrapper(*page, "Tag2")->TextBox()->setText("");
     press(*page, ui::ButtonControl::Button::Write);
     EXPECT_TRUE(page->busy());
+    // The unchanged descriptor too; not the empty field, not the read-only revision.
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> sent;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(lastRequest("WriteParameter"), sent)) << loader.errorString();
+    std::vector<std::string> names;
+    for (long i = 1; i <= sent->Parameter()->Count(); ++i)
+        names.push_back(sent->Parameter()->Item(i)->DtmVariable()->name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DESCRIPTOR", "TAG"}));
     settle();
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(session.device->profile().tag, "WRITTEN");
@@ -757,6 +771,23 @@ TEST_F(UserInterfaceExchangeTest, PutShowsAValueInEveryFieldAndAFailedAccessInRe
     EXPECT_NE(std::find(lines.begin(), lines.end(), "T1904: No answer"), lines.end()) << ::testing::PrintToString(lines);
     EXPECT_FALSE(page->Put("<Access", session.invokeId));
     EXPECT_TRUE(paneLines(*page).back().starts_with("T1924: ")) << paneLines(*page).back();
+}
+
+TEST_F(UserInterfaceExchangeTest, GetAnswersFromTheFirstFieldOfAParameter) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG"));
+    ASSERT_TRUE(page);
+    wrapper(*page, "Tag1")->TextBox()->setText("FIRST");
+    wrapper(*page, "Tag2")->TextBox()->setText("SECOND");
+    const std::string answer = page->Get("<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\" "
+                                         "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:name=\"TAG\" "
+                                         "fdt:id=\"TAG\" fdt:dataType=\"packedAscii\"/></Information>");
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> document;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(answer, document)) << loader.errorString() << answer;
+    ASSERT_EQ(document->Parameter()->Count(), 1);
+    const auto variable = document->Parameter()->Item(1)->DtmVariable();
+    EXPECT_EQ(variable->name(), "TAG");
+    EXPECT_EQ(com::CStr(PandevDtm::GetVariableValue(variable)), "FIRST");
 }
 
 TEST_F(UserInterfaceExchangeTest, ApplyThatTheDataSetRefusesSaysSoInRed) {
