@@ -699,8 +699,9 @@ TEST_F(UserInterfaceExchangeTest, RequestsTheCoreRefusesSayWhichAndLeaveThePageI
 }
 
 TEST_F(UserInterfaceExchangeTest, AReadAsksForAParameterOnceForEachOfItsFields) {
-    const auto page = openWith(field("Tag", "TAG") + field("Value", "PV") + "<Slider name=\"S1\" text=\"PV\" variable=\"PV\" "
-                               "min=\"0\" max=\"100\">" + proportions(0, 2000, 2000, 400) + "</Slider>");
+    const auto page = openWith(field("Tag", "TAG") + field("Value", "PV") +
+                               "<Slider name=\"S1\" text=\"PV\" variable=\"PV\" min=\"0\" max=\"100\">" +
+                               proportions(0, 2000, 2000, 400) + "</Slider>");
     ASSERT_TRUE(page);
     press(*page, ui::ButtonControl::Button::Read);
     std::shared_ptr<ZEBPDAccessInformation::CXML_Information> request;
@@ -717,8 +718,9 @@ TEST_F(UserInterfaceExchangeTest, AReadAsksForAParameterOnceForEachOfItsFields) 
 
 TEST_F(UserInterfaceExchangeTest, AButtonSendsOneDevFunctionWithAVariablePerPair) {
     const auto page = openWith("<Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
-                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/><CmdParam text=\"LOWER_RANGE_VALUE\" "
-                               "value=\"0\"/></Commands><Commands number=\"250\" extension=\"0\"/>" +
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/>"
+                               "<CmdParam text=\"LOWER_RANGE_VALUE\" value=\"0\"/></Commands>"
+                               "<Commands number=\"250\" extension=\"0\"/>" +
                                proportions(0, 600, 1200, 400) + "</Button>");
     ASSERT_TRUE(page);
     ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
@@ -768,7 +770,8 @@ TEST_F(UserInterfaceExchangeTest, PutShowsAValueInEveryFieldAndAFailedAccessInRe
     EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "PUT-1");
     EXPECT_EQ(wrapper(*page, "Descriptor")->TextBox()->text(), kept);
     const auto lines = paneLines(*page);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "T1904: No answer"), lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "T1904: No answer"), lines.end())
+        << ::testing::PrintToString(lines);
     EXPECT_FALSE(page->Put("<Access", session.invokeId));
     EXPECT_TRUE(paneLines(*page).back().starts_with("T1924: ")) << paneLines(*page).back();
 }
@@ -794,7 +797,8 @@ TEST_F(UserInterfaceExchangeTest, ApplyThatTheDataSetRefusesSaysSoInRed) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
     // The data set holds the parameter under another data type than the page sends.
-    session.parameters()->ParameterListManager()->SetValueByName("TAG", com::Variant(std::string("OTHER")), fdt::fdt_ascii);
+    session.parameters()->ParameterListManager()->SetValueByName("TAG", com::Variant(std::string("OTHER")),
+                                                                 fdt::fdt_ascii);
     const auto edited = wrapper(*page, "Tag");
     edited->TextBox()->setText("NEWTAG");
     com::Variant typed(std::string("NEWTAG"));
