@@ -102,7 +102,7 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
         takeControlSupport(invokeId);
         m_objDataAccess = std::dynamic_pointer_cast<dataaccess::IZEBDataAccess>(dtm.lock());
         m_bSuppressCellEvents = true;
-        createSchemaCache({"ZEBParameterAccessSchema.xml", "ZEBAccessInformationSchema.xml"});
+        createSchemaCache({"\\..\\XML\\ZEBParameterAccessSchema.xml", "\\..\\XML\\ZEBAccessInformationSchema.xml"});
         takeManagers();
         createTableServer();
         m_iMousePointer = ui::Screen::MousePointer();

@@ -515,6 +515,20 @@ TEST_F(ListControlTest, AReadAnswerShowsEachValueAndPassesOverACommunicationErro
         EXPECT_EQ(unopened->VariableTable->textMatrix(r, 0), "") << "nothing shown before Init";
 }
 
+TEST_F(ListControlTest, AReadAnswerTheSchemaRefusesShowsNothing) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    const int32_t pv = rowOf("PV");
+    ASSERT_GT(pv, 0);
+    const std::string before = value(pv);
+    // An entry with an attribute its schema does not know.
+    std::string answer = accessDocument({variable("PV", fdt::fdt_float, com::Variant(12.5))});
+    const size_t entry = answer.find("<Parameter");
+    ASSERT_NE(entry, std::string::npos) << answer;
+    answer.insert(entry + std::string("<Parameter").size(), " unknown=\"1\"");
+    EXPECT_FALSE(page->Put(answer, engineer.invokeId));
+    EXPECT_EQ(value(pv), before);
+}
+
 TEST_F(ListControlTest, TheEndOfAnAccessShowsItsOutcomeAndGivesTheButtonsBackByUserLevel) {
     ASSERT_TRUE(openPage(true)) << engineer.out.str();
     page->OnError(1, "D");

@@ -6,10 +6,24 @@
 #include "PandevControls/UserInterface/UserInterface.h"
 #include "ScreenPlayer/ControlWrapper.h"
 #include "ScreenPlayer/Visualization.h"
+#include "ZEBPDAccessInformation/CXMLLoad.h"
+#include "ZEBPDAccessInformation/CXML_Information.h"
+#include "ZEBPDAccessInformation/CXML_Parameter.h"
+#include "ZEBPDFunctionAccess/CXMLLoad.h"
+#include "ZEBPDFunctionAccess/CXML_DevFunction.h"
+#include "ZEBPDFunctionAccess/CXML_Values.h"
+#include "ZEBPDParameterAccess/CXMLLoad.h"
+#include "ZEBPDParameterAccess/CXML_Access.h"
+#include "ZEBPDParameterAccess/CXML_Parameter.h"
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevResources.h"
 #include "core/parameters/ParameterManager.h"
+#include "fdt/CommunicationError.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/DtmVariable.h"
+#include "fdt/EnumeratorEntry.h"
 #include "fdt/VersionInformation.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
@@ -23,6 +37,7 @@
 #include "ui/Colors.h"
 #include "ui/Frame.h"
 #include "ui/RichTextBox.h"
+#include "ui/Slider.h"
 #include "ui/TabStrip.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
@@ -39,6 +54,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace PandevControls::testing {
 namespace {
@@ -424,6 +440,23 @@ protected:
     }
     // Lets the core and the simulated device answer.
     void settle() { testenv::loop().sleep(3000); }
+    // The document of the last request of this kind that reached the DTM, as its trace shows it.
+    static std::string lastRequest(const std::string& operation) {
+        const auto& lines = testenv::debugger().lines();
+        const std::string entry = "Main --> IZEBDataAccess_" + operation + " ";
+        auto at = std::find_if(lines.rbegin(), lines.rend(),
+                               [&](const std::string& line) { return line.find(entry) != std::string::npos; });
+        std::string text;
+        if (at == lines.rend())
+            return text;
+        for (auto line = at.base(); line != lines.end(); ++line) {
+            const std::string body = line->substr(line->find(": \t") + 3);
+            if (body.find(" --> ") != std::string::npos || body.find(" <-- ") != std::string::npos)
+                break;
+            text += body + "\n";
+        }
+        return text;
+    }
 };
 
 TEST_F(UserInterfaceExchangeTest, TypedValuesAreFilteredByTheirDataType) {
@@ -536,10 +569,13 @@ TEST_F(UserInterfaceExchangeTest, ACyclicReadThatCannotStartEndsTheCycle) {
 }
 
 TEST_F(UserInterfaceExchangeTest, ApplyStoresChangedFieldsAndTheOthersFollowTheDataSet) {
-    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG"));
+    // A code-table field shows the stored code's text: that is no change.
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Unit", "PV_UNITS"));
     ASSERT_TRUE(page);
     page->buttonBar()->Apply.raise();
     EXPECT_EQ(paneLines(*page).back(), "T1941");
+    EXPECT_EQ(paneLines(*page).end()[-2], "T1939");
+    EXPECT_EQ(page->txtMessages->runs().back().color, UserInterface::kInfoColor);
 
     const auto edited = wrapper(*page, "Tag1");
     edited->TextBox()->setText("NEWTAG");
@@ -595,12 +631,23 @@ TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWh
 }
 
 TEST_F(UserInterfaceExchangeTest, WriteSendsEveryWritableFilledFieldAndPutReachesEveryBoundField) {
-    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Revision", "UNIV_CMD_REV"));
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Revision", "UNIV_CMD_REV") +
+                               field("Descriptor", "DESCRIPTOR"));
     ASSERT_TRUE(page);
+    ASSERT_NE(wrapper(*page, "Descriptor")->TextBox()->text(), "");
     wrapper(*page, "Tag1")->TextBox()->setText("WRITTEN");
     wrapper(*page, "Tag2")->TextBox()->setText("");
     press(*page, ui::ButtonControl::Button::Write);
     EXPECT_TRUE(page->busy());
+    // The unchanged descriptor too; not the empty field, not the read-only revision.
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> sent;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(lastRequest("WriteParameter"), sent)) << loader.errorString();
+    std::vector<std::string> names;
+    for (long i = 1; i <= sent->Parameter()->Count(); ++i)
+        names.push_back(sent->Parameter()->Item(i)->DtmVariable()->name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DESCRIPTOR", "TAG"}));
     settle();
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(session.device->profile().tag, "WRITTEN");
@@ -622,6 +669,144 @@ TEST_F(UserInterfaceExchangeTest, AfterReleaseTheCallbacksAnswerNothing) {
     ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
     EXPECT_FALSE(page->Put("<Access/>", "F1"));
     EXPECT_EQ(page->Get("<Information/>"), "");
+}
+
+TEST_F(UserInterfaceExchangeTest, RequestsTheCoreRefusesSayWhichAndLeaveThePageIdle) {
+    const auto page = openWith(field("Tag", "TAG") + "<Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/></Commands>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    // Without the communication the core refuses every request.
+    ASSERT_TRUE(session.kernel()->PrepareToReleaseCommunication());
+    ASSERT_TRUE(session.kernel()->ReleaseCommunication());
+    struct Case {
+        const char* request;
+        std::function<void()> send;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Read", [&] { press(*page, ui::ButtonControl::Button::Read); }, "T1911: FunctionCall"},
+        {"Write", [&] { press(*page, ui::ButtonControl::Button::Write); }, "T1912"},
+        {"device function", [&] { ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()); }, "T1919"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        c.send();
+        EXPECT_EQ(paneLines(*page).back(), c.line);
+        EXPECT_EQ(page->txtMessages->runs().back().color, UserInterface::kErrorColor);
+        EXPECT_FALSE(page->busy());
+    }
+}
+
+TEST_F(UserInterfaceExchangeTest, AReadAsksForAParameterOnceForEachOfItsFields) {
+    const auto page = openWith(field("Tag", "TAG") + field("Value", "PV") +
+                               "<Slider name=\"S1\" text=\"PV\" variable=\"PV\" min=\"0\" max=\"100\">" +
+                               proportions(0, 2000, 2000, 400) + "</Slider>");
+    ASSERT_TRUE(page);
+    press(*page, ui::ButtonControl::Button::Read);
+    std::shared_ptr<ZEBPDAccessInformation::CXML_Information> request;
+    ZEBPDAccessInformation::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(lastRequest("ReadParameter"), request)) << loader.errorString();
+    std::vector<std::string> names;
+    for (long i = 1; i <= request->Parameter()->Count(); ++i)
+        names.push_back(request->Parameter()->Item(i)->name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PV", "PV", "TAG"}));
+    EXPECT_EQ(request->DevFunction()->Count(), 0);
+    settle();
+}
+
+TEST_F(UserInterfaceExchangeTest, AButtonSendsOneDevFunctionWithAVariablePerPair) {
+    const auto page = openWith("<Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"100\"/>"
+                               "<CmdParam text=\"LOWER_RANGE_VALUE\" value=\"0\"/></Commands>"
+                               "<Commands number=\"250\" extension=\"0\"/>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    std::shared_ptr<ZEBPDFunctionAccess::CXML_Values> sent;
+    ZEBPDFunctionAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(lastRequest("ExecuteFunction"), sent)) << loader.errorString();
+    EXPECT_EQ(sent->nodeId(), "");
+    ASSERT_EQ(sent->DevFunction()->Count(), 1);
+    const auto function = sent->DevFunction()->Item(1);
+    EXPECT_EQ(function->nodeId(), "");
+    EXPECT_EQ(function->EnumeratorEntry()->name(), "35");
+    EXPECT_EQ(function->EnumeratorEntry()->index(), 0);
+    EXPECT_TRUE(paneLines(*page).at(paneLines(*page).size() - 4).ends_with("/" + function->comment()));
+    std::vector<std::string> variables;
+    for (long i = 1; i <= function->DtmVariable()->Count(); ++i) {
+        const auto variable = function->DtmVariable()->Item(i);
+        variables.push_back(variable->name() + "=" + com::CStr(PandevDtm::GetVariableValue(variable)));
+    }
+    EXPECT_EQ(variables, (std::vector<std::string>{"UPPER_RANGE_VALUE=100", "LOWER_RANGE_VALUE=0"}));
+    EXPECT_TRUE(page->busy());
+    const auto& calls = page->buttonBar()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Busy(True)"), calls.end()) << ::testing::PrintToString(calls);
+    settle();
+}
+
+TEST_F(UserInterfaceExchangeTest, PutShowsAValueInEveryFieldAndAFailedAccessInRed) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG") + field("Descriptor", "DESCRIPTOR"));
+    ASSERT_TRUE(page);
+    const std::string kept = wrapper(*page, "Descriptor")->TextBox()->text();
+    auto document = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    auto failed = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+    auto error = std::make_shared<fdt::CommunicationError>();
+    error->setDescription("No answer");
+    failed->CommunicationError(error);
+    document->Parameter()->Add(failed);
+    auto value = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+    const auto variable = PandevDtm::CreateVariable("TAG", fdt::fdt_packedAscii);
+    PandevDtm::SetVariableValue(variable, com::Variant(std::string("PUT-1")));
+    value->DtmVariable(variable);
+    document->Parameter()->Add(value);
+    std::string text;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.GenerateXML(text, document)) << loader.errorString();
+
+    EXPECT_TRUE(page->Put(text, session.invokeId));
+    EXPECT_EQ(wrapper(*page, "Tag1")->TextBox()->text(), "PUT-1");
+    EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "PUT-1");
+    EXPECT_EQ(wrapper(*page, "Descriptor")->TextBox()->text(), kept);
+    const auto lines = paneLines(*page);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "T1904: No answer"), lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(page->Put("<Access", session.invokeId));
+    EXPECT_TRUE(paneLines(*page).back().starts_with("T1924: ")) << paneLines(*page).back();
+}
+
+TEST_F(UserInterfaceExchangeTest, GetAnswersFromTheFirstFieldOfAParameter) {
+    const auto page = openWith(field("Tag1", "TAG") + field("Tag2", "TAG"));
+    ASSERT_TRUE(page);
+    wrapper(*page, "Tag1")->TextBox()->setText("FIRST");
+    wrapper(*page, "Tag2")->TextBox()->setText("SECOND");
+    const std::string answer = page->Get("<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\" "
+                                         "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:name=\"TAG\" "
+                                         "fdt:id=\"TAG\" fdt:dataType=\"packedAscii\"/></Information>");
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Access> document;
+    ZEBPDParameterAccess::CXMLLoad loader;
+    ASSERT_TRUE(loader.LoadXML(answer, document)) << loader.errorString() << answer;
+    ASSERT_EQ(document->Parameter()->Count(), 1);
+    const auto variable = document->Parameter()->Item(1)->DtmVariable();
+    EXPECT_EQ(variable->name(), "TAG");
+    EXPECT_EQ(com::CStr(PandevDtm::GetVariableValue(variable)), "FIRST");
+}
+
+TEST_F(UserInterfaceExchangeTest, ApplyThatTheDataSetRefusesSaysSoInRed) {
+    const auto page = openWith(field("Tag", "TAG"));
+    ASSERT_TRUE(page);
+    // The data set holds the parameter under another data type than the page sends.
+    session.parameters()->ParameterListManager()->SetValueByName("TAG", com::Variant(std::string("OTHER")),
+                                                                 fdt::fdt_ascii);
+    const auto edited = wrapper(*page, "Tag");
+    edited->TextBox()->setText("NEWTAG");
+    com::Variant typed(std::string("NEWTAG"));
+    page->Visualization->ValidateSingleData.raise(edited, "TAG", typed);
+    page->buttonBar()->Apply.raise();
+    EXPECT_EQ(paneLines(*page).back(), "T1940");
+    EXPECT_EQ(page->txtMessages->runs().back().color, UserInterface::kErrorColor);
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG")), "OTHER");
 }
 
 } // namespace
