@@ -8,6 +8,8 @@
 //   heap_kb      growth of the bytes allocated and not freed
 //   create_ms    CPU time of OpenDtm (the process's: a machine busy with other work slows it less)
 //   first_*      the same figures of the first instance alone
+//   free_chunks  the allocator's free chunks with every instance open: holes that later
+//                allocations search through (the create time grows with them)
 // Goals at 1,000 instances: the device type under 300 KB and 5 ms per instance, a bare DTM under
 // 100 KB and 2 ms.
 #include <benchmark/benchmark.h>
@@ -50,6 +52,11 @@ double heapBytes()
 {
     const auto info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+double freeChunks()
+{
+    return static_cast<double>(mallinfo2().ordblks);
 }
 
 double rssBytes()
@@ -191,6 +198,7 @@ void measure(benchmark::State& state, Project& project)
             return;
         }
         const Growth more = openInstances(project, "I-", count);
+        const double holes = freeChunks();
         closeInstances(project, "I-", count);
         closeInstances(project, "FIRST-", 1);
         constexpr double kKb = 1024.0;
@@ -200,6 +208,7 @@ void measure(benchmark::State& state, Project& project)
         state.counters["first_rss_kb"] = first.rss / kKb;
         state.counters["first_heap_kb"] = first.heap / kKb;
         state.counters["first_create_ms"] = first.ms;
+        state.counters["free_chunks"] = holes;
     }
 }
 
