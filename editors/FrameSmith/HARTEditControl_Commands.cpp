@@ -313,20 +313,17 @@ void HARTEditControl::StoreCommand() {
         com::trap([&] { CommandPriorityTextBox->SetFocus(); });
         return;
     }
-    auto command = std::make_shared<PandevCommand::CXML_HARTCommand>();
     const int16_t number = com::CInt(com::Variant(com::Trim(CommandNumberComboBox->text())));
-    command->commandNumber(number);
     std::string extension = extensionKey(CommandExtensionComboBox->text());
     if (extension.empty()) {
         extension = "0";
         CommandExtensionComboBox->setText(extension);
     }
-    command->commandExtension(extension);
-    command->commandType(CommandTypeFromKeyword(com::Trim(CommandTypeComboBox->text())));
-    command->commandComment(CommandCommentTextBox->text());
+    const auto type = CommandTypeFromKeyword(com::Trim(CommandTypeComboBox->text()));
+    const std::string comment = CommandCommentTextBox->text();
     if (isBlank(CommandPriorityTextBox->text()))
         CommandPriorityTextBox->setText(std::to_string(kNewPriority));
-    command->commandPriority(com::CByte(com::Variant(com::Trim(CommandPriorityTextBox->text()))));
+    const int16_t priority = com::CByte(com::Variant(com::Trim(CommandPriorityTextBox->text())));
 
     const auto byteList = [&](const ui::FlexGrid& grid, int32_t rowCount, const auto& references) {
         for (int32_t row = 1; row <= rowCount; ++row)
@@ -338,7 +335,6 @@ void HARTEditControl::StoreCommand() {
     };
     auto request = std::make_shared<PandevCommand::CXML_Request>();
     byteList(*MSFlexGridRequest, m_lRequestRowCount, request->ParameterName());
-    command->Request(request);
     auto response = std::make_shared<PandevCommand::CXML_Response>();
     byteList(*MSFlexGridResponse, m_lResponseRowCount, response->ParameterName());
     // A row that gives no complete code is passed over; the rows after it still count.
@@ -349,7 +345,6 @@ void HARTEditControl::StoreCommand() {
         if (ReadResponseCodeRow(*code, row))
             response->CmdResponseCode()->Add(code);
     }
-    command->Response(response);
 
     com::trap([&] {
         auto& commands = *m_objFDT->HARTCommand();
@@ -365,21 +360,27 @@ void HARTEditControl::StoreCommand() {
                 break;
             }
         }
-        if (position <= commands.Count()) {
-            // What the view does not show stays as the replaced command had it.
-            const auto old = commands.Item(position);
-            if (!old->nodeId().empty())
-                command->nodeId(old->nodeId());
-            if (!old->confirmationId().empty())
-                command->confirmationId(old->confirmationId());
-            command->confirmation(old->confirmation());
-            command->generateErrorMessage(old->generateErrorMessage());
-            command->cyclic(old->cyclic());
-            if (old->entryPoint() != PandevCommand::fdt_entryPoint_Ndef)
-                command->entryPoint(old->entryPoint());
-            command->progress(old->progress());
+        // The stored command starts as the one it replaces, so what the view does not show, and
+        // what it shows unchanged, is saved as it was loaded.
+        std::shared_ptr<PandevCommand::CXML_HARTCommand> replaced;
+        if (position <= commands.Count())
+            replaced = commands.Item(position);
+        const auto command =
+            replaced ? replaced->CopyWithSharedData() : std::make_shared<PandevCommand::CXML_HARTCommand>();
+        if (!replaced || command->commandNumber() != number)
+            command->commandNumber(number);
+        if (!replaced || command->commandExtension() != extension)
+            command->commandExtension(extension);
+        if (!replaced || command->commandType() != type)
+            command->commandType(type);
+        if (!replaced || command->commandComment() != comment)
+            command->commandComment(comment);
+        if (!replaced || command->commandPriority() != priority)
+            command->commandPriority(priority);
+        if (replaced)
             commands.Remove(position);
-        }
+        command->Request(request);
+        command->Response(response);
         commands.Add(command);
         if (!present)
             AddCommandNumber(number);
