@@ -879,6 +879,15 @@ TEST_F(CommandViewTest, StoringPutsTheViewAtTheEndOfTheDocument) {
     EXPECT_EQ(panel(1), "T1237 9 T1238");
 }
 
+TEST_F(CommandViewTest, StoringReplacesACommandWhoseExtensionIsWrittenOtherwise) {
+    openWith({{130, " 0 "}, {131, "0"}});
+    EXPECT_EQ(shownCommand(), "130/0");
+    typeDescription("Edited");
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"131/0", "130/0"})) << "the command is replaced, not copied";
+    EXPECT_EQ(page->document()->HARTCommand()->Item(2)->commandComment(), "Edited");
+}
+
 TEST_F(CommandViewTest, StoringTakesCompleteRowsAndPassesOverTheRest) {
     openWith({{130, "0"}}, [](PandevCommand::CXML_FDT& root) {
         const auto command = root.HARTCommand()->Item(1);
