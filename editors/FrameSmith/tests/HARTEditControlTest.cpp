@@ -778,6 +778,18 @@ TEST_F(CommandViewTest, StandardCommandsAreLockedWithoutTheServiceFlag) {
     }
 }
 
+TEST_F(CommandViewTest, TheServiceFlagUnlocksTheStandardCommands) {
+    const fs::path entries = testenv::folder().path() / "service" / "Kestrin DTM" / "ServiceEntries";
+    os::createFolderChain(entries);
+    os::writeFile(entries / "ServiceEntries.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
+                                                  "<CommonEntries Key=\"Service\" Value=\"1\"/></ServiceEntriesList>\r\n");
+    openWith({{3, "0"}});
+    ASSERT_TRUE(page->serviceFlag());
+    EXPECT_EQ(page->MSFlexGridRequest->foreColor(), ui::kColorWindowText);
+    EXPECT_TRUE(page->CommandCommentTextBox->enabled());
+    EXPECT_TRUE(page->ClearButton->enabled());
+}
+
 TEST_F(CommandViewTest, TheNumberFieldChecksItsTextAndChoosesTheCommand) {
     openWith({{4, "0"}, {130, "0"}}, [](PandevCommand::CXML_FDT& root) {
         root.HARTCommand()->Item(1)->commandComment("Four");
