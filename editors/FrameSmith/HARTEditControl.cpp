@@ -187,6 +187,7 @@ void HARTEditControl::connectHandlers() {
     connectHandler(DeviceNameTextBox->LostFocus, &HARTEditControl::DeviceNameTextBox_LostFocus);
     connectHandler(SSTab1->Click, &HARTEditControl::SSTab1_Click);
     connectGridHandlers();
+    connectCommandHandlers();
 }
 
 std::string HARTEditControl::text(int16_t id) const { return m_objResourceServer->GetText(id, m_strResourceBase); }
@@ -574,6 +575,11 @@ void HARTEditControl::DeviceNameTextBox_LostFocus() {
     version->setName(DeviceNameTextBox->text());
 }
 
-void HARTEditControl::SSTab1_Click(int16_t) { ShowDocument(); }
+void HARTEditControl::SSTab1_Click(int16_t previousTab) {
+    // The command view's pending edit goes into the document before the tab shows it afresh.
+    if (previousTab == kCommandTab && m_bCommandModified)
+        StoreCommand();
+    ShowDocument();
+}
 
 } // namespace FrameSmith

@@ -23,6 +23,7 @@
 #include "ui/UserControl.h"
 
 #include "com/Event.h"
+#include "com/Variant.h"
 
 #include <cstdint>
 #include <map>
@@ -36,7 +37,9 @@ class LoadSaveControl;
 }
 namespace PandevCommand {
 class CXML_CmdParameter;
+class CXML_CmdResponseCode;
 class CXML_FDT;
+class CXML_ParameterName;
 } // namespace PandevCommand
 namespace plinth {
 class DtmControlSupport;
@@ -98,9 +101,25 @@ public:
     void SetUpResponseCodeGrid(int16_t commandNumber, const std::string& commandExtension);
     void SetUpParameterGrid();
     void FillFixedPickLists();
+
+    // --- choosing, showing, storing, stepping and removing commands ---
+    static constexpr int16_t kCommandNumberText = 1236;
+    static constexpr int16_t kStoredText = 1237;
+    static constexpr int16_t kStoredAfterText = 1238;
+    // The extension as the page keeps it: 0 to 255 as decimal text; empty when a number is too
+    // large to convert.
+    std::string Validatesubcmd(com::Variant& p_strsubcmd);
     void AddCommandNumber(int16_t number);
     bool ShowCommand(int16_t number, const std::string& extension, bool refill);
+    void ClearCommandView();
+    void SelectCommandNumber();
+    void SelectCommandExtension();
+    void FillExtensionList(int16_t number);
+    void ShowParameterRow(ui::FlexGrid& grid, const std::shared_ptr<PandevCommand::CXML_ParameterName>& reference,
+                          int32_t row);
     void StoreCommand();
+    bool ReadResponseCodeRow(PandevCommand::CXML_CmdResponseCode& code, int32_t row);
+    int16_t currentCommandNumber() const { return m_iCurrentCommandNumber; }
     void FillParameterNamePickList(ui::ComboBox& box);
     std::vector<std::string> SortedParameterNames();
     std::shared_ptr<PandevCommand::CXML_CmdParameter> FindParameter(const std::string& name);
@@ -189,6 +208,9 @@ public:
     std::shared_ptr<ui::ComboBox> GridParamComboBox;
     std::shared_ptr<ui::TextBox> GridParamTextBox;
 
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+
 private:
     void build();
     void connectHandlers();
@@ -234,6 +256,25 @@ private:
     void GridCodeComboBox_LostFocus();
     void RequestToResponseButton_Click();
     void ResponseToRequestButton_Click();
+    // The command fields' and buttons' handlers.
+    void connectCommandHandlers();
+    // The number field's check: false after the refusal was shown and the field emptied.
+    bool IsCommandNumberAccepted();
+    bool IsPriorityAccepted();
+    void refusePriority();
+    void enableCommandControls(bool enabled);
+    void CommandField_GotFocus();
+    void CommandNumberComboBox_KeyPress(int16_t& keyAscii);
+    void CommandNumberComboBox_Validate(bool& cancel);
+    void CommandExtensionComboBox_KeyPress(int16_t& keyAscii);
+    void CommandCommentTextBox_Change();
+    void CommandPriorityTextBox_Validate(bool& cancel);
+    void CommandTypeComboBox_Validate(bool& cancel);
+    void NextCommand_Click();
+    void PreviousCommand_Click();
+    // Steps forward or back: through the shown number's extensions, then to the neighbouring number.
+    void StepCommand(bool forward);
+    void ClearButton_Click();
 
     // Taken in Init, dropped by PrepareToRelease.
     std::weak_ptr<com::Object> m_objDtm;

@@ -1,4 +1,4 @@
-// HARTEditControl: the command view, its grids and the parameter grid. The steps not built yet
+// HARTEditControl: the pick lists and the parameter grid. The steps not built yet
 // leave the controls as the form designed them, so the page loads, shows and saves documents.
 #include "FrameSmith/HARTEditControl.h"
 
@@ -25,12 +25,6 @@ void HARTEditControl::FillFixedPickLists() {
     GridCodeComboBox->setText("error");
     GridParamComboBox->setText("byte");
 }
-
-void HARTEditControl::AddCommandNumber(int16_t) {}
-
-bool HARTEditControl::ShowCommand(int16_t, const std::string&, bool) { return false; }
-
-void HARTEditControl::StoreCommand() {}
 
 void HARTEditControl::FillParameterNamePickList(ui::ComboBox& box) {
     box.Clear();

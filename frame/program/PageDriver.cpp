@@ -358,6 +358,10 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
             box->setSelStart(0);
             box->setSelLength(static_cast<int32_t>(box->text().size()));
         }
+        // An editable combo box's text is typed over too.
+        const auto combo = std::dynamic_pointer_cast<ui::ComboBox>(control);
+        if (combo && combo->style() != ui::ComboBox::kDropdownList && ui::UserInput::focus(*combo))
+            combo->setText("");
         ui::UserInput::type(*control, step.text);
         moveFocusOn(*m_page, *control);
     }

@@ -7,6 +7,7 @@
 #include "ui/detail/Members.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 
 namespace ui {
 
@@ -63,6 +64,21 @@ bool ComboBox::chooseItem(int32_t index) {
 }
 
 void ComboBox::clickedByUser() { DropDown.raise(); }
+
+void ComboBox::keyTypedByUser(int16_t keyAscii) {
+    constexpr int16_t kBackspace = 8;
+    constexpr int16_t kFirstPrintable = 32;
+    if (isList() || m_locked || keyAscii <= 0 || keyAscii > 255)
+        return;
+    if (keyAscii == kBackspace) {
+        const long length = com::Len(m_text);
+        if (length > 0)
+            setText(com::Left(m_text, length - 1));
+        return;
+    }
+    if (keyAscii >= kFirstPrintable)
+        setText(m_text + com::ansiToUtf8(std::string(1, static_cast<char>(keyAscii))));
+}
 
 void ComboBox::writeTreeValue(std::string& out) const {
     out += ' ';

@@ -41,6 +41,9 @@ protected:
     const com::DispatchTable& dispatchTable() const override;
     void selectionChanged() override;
     void clickedByUser() override;
+    // The edit field of an editable, unlocked box takes a typed character at its end; Backspace
+    // takes the last one away. A drop-down list takes no text.
+    void keyTypedByUser(int16_t keyAscii) override;
     void writeTreeValue(std::string& out) const override;
     void writeTreeStates(std::string& out) const override;
 

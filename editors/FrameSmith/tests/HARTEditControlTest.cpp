@@ -9,6 +9,9 @@
 #include "PandevCommand/CXML_FDT.h"
 #include "PandevCommand/CXML_HARTCommand.h"
 #include "PandevCommand/CXML_ParameterName.h"
+#include "PandevCommand/CXML_CmdResponseCode.h"
+#include "PandevCommand/CXML_Request.h"
+#include "PandevCommand/CXML_Response.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/Language.h"
 #include "fdt/VersionInformation.h"
@@ -33,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <memory>
 #include <string>
@@ -116,6 +121,8 @@ std::string documentText(const DocumentSpec& spec) {
         auto command = std::make_shared<PandevCommand::CXML_HARTCommand>();
         command->commandNumber(c.number);
         command->commandExtension(c.extension);
+        command->Request(std::make_shared<PandevCommand::CXML_Request>());
+        command->Response(std::make_shared<PandevCommand::CXML_Response>());
         root->HARTCommand()->Add(command);
     }
     for (const auto& p : spec.parameters) {
@@ -461,14 +468,18 @@ protected:
         page->SetUpResponseGrid();
         page->SetUpResponseCodeGrid(page->IsCommandEditable(static_cast<int16_t>(std::stoi(number)), extension) ? 130 : 3, "0");
     }
-    // A user's click on a cell: the grid scrolled so the row is its first below the header.
+    // A user's click on a cell: the grid scrolled so the row is its first below the header, or as
+    // far as it goes near the end.
     void clickCell(ui::FlexGrid& grid, int32_t row, int32_t col) {
         if (row >= grid.fixedRows())
             grid.setTopRow(row);
         float x = 10;
         for (int32_t c = 0; c < col; ++c)
             x += static_cast<float>(grid.colWidth(c));
-        ui::UserInput::click(grid, x, static_cast<float>(grid.rowHeight(0)) + 10);
+        float y = static_cast<float>(grid.rowHeight(0)) + 10;
+        for (int32_t r = grid.topRow(); r < row; ++r)
+            y += static_cast<float>(grid.rowHeight(r));
+        ui::UserInput::click(grid, x, y);
     }
     void choose(ui::FlexGrid& grid, int32_t row, const std::string& item) {
         clickCell(grid, row, 0);
@@ -566,6 +577,33 @@ TEST_F(CommandGridsTest, AByteListNeverExceeds253Bytes) {
     EXPECT_EQ(grid.textMatrix(1, 0), "a") << "a name in other case is no change";
 }
 
+TEST_F(CommandGridsTest, AFullByteListEndsInRow499AndKeepsItsRowsOnReplacementAndRemoval) {
+    // Entries of no bytes let the list reach its last row within the 253-byte limit.
+    // Two names in turn, as a list raises nothing when its selected item is chosen again.
+    for (const char* name : {"A", "HEX2"})
+        page->document()->CmdParameter()->Item(name)->size(0);
+    auto& grid = *page->MSFlexGridRequest;
+    for (int32_t row = 1; row <= 499; ++row)
+        choose(grid, row, row % 2 ? "A" : "HEX2");
+    EXPECT_EQ(page->requestRowCount(), 499);
+    EXPECT_EQ(grid.textMatrix(499, 0), "A");
+    EXPECT_EQ(grid.rows(), 500) << "no append row beyond the last";
+
+    choose(grid, 499, "FLT");
+    choose(grid, 250, "$01");
+    EXPECT_EQ(page->requestRowCount(), 499);
+    EXPECT_EQ(grid.textMatrix(499, 0) + grid.textMatrix(250, 0), "FLT$01");
+    EXPECT_TRUE(shown().empty());
+
+    choose(grid, 1, " ");
+    EXPECT_EQ(page->requestRowCount(), 498);
+    EXPECT_EQ(grid.textMatrix(498, 0) + "/" + grid.textMatrix(498, 2), "FLT/4");
+    EXPECT_EQ(grid.textMatrix(499, 0) + grid.textMatrix(499, 1) + grid.textMatrix(499, 2), "");
+    EXPECT_EQ(grid.rows(), 500);
+    choose(grid, 499, "HEX2");
+    EXPECT_EQ(page->requestRowCount(), 499) << "the freed last row takes an entry again";
+}
+
 TEST_F(CommandGridsTest, AnOpenListSwallowsMoveKeysAndAScrollDropsIt) {
     for (const int16_t key : {33, 36, 40, 45, 46, 65}) {
         int16_t code = key;
@@ -640,6 +678,25 @@ TEST_F(CommandGridsTest, ACodeRowJoinsWhenItsThirdCellIsTakenAndLeavesWhenEmptie
     EXPECT_EQ(grid.textMatrix(2, 0), "");
 }
 
+TEST_F(CommandGridsTest, AFullCodeListEmptiesItsLastRowOnARemoval) {
+    auto& grid = *page->MSFlexGridResponseCodes;
+    for (int32_t row = 1; row <= 19; ++row) {
+        typeCode(row, 0, std::to_string(row));
+        typeCode(row, 1, "M" + std::to_string(row));
+        typeCode(row, 2, row % 2 ? "warning" : "error");
+    }
+    EXPECT_EQ(page->responseCodeRowCount(), 19);
+    EXPECT_EQ(grid.textMatrix(19, 0) + grid.textMatrix(19, 1), "19M19");
+    for (const int col : {0, 1})
+        typeCode(5, col, "");
+    typeCode(5, 2, " ");
+    EXPECT_EQ(page->responseCodeRowCount(), 18);
+    EXPECT_EQ(grid.textMatrix(5, 0) + grid.textMatrix(18, 0), "619");
+    EXPECT_EQ(grid.textMatrix(19, 0) + grid.textMatrix(19, 1) + grid.textMatrix(19, 2), "");
+    EXPECT_EQ(grid.rows(), 20);
+    EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(CommandGridsTest, AClickOnALockedCommandRemembersThePlaceAndOpensNothing) {
     show("3");
     auto& grid = *page->MSFlexGridRequest;
@@ -649,6 +706,331 @@ TEST_F(CommandGridsTest, AClickOnALockedCommandRemembersThePlaceAndOpensNothing)
     const auto remembered = page->rememberedPosition("MSFlexGridRequest");
     ASSERT_TRUE(remembered);
     EXPECT_EQ(*remembered, (std::pair<int32_t, std::string>{0, "PV"}));
+}
+
+// The Command Definition tab over a document of the given commands.
+class CommandViewTest : public HARTEditControlTest {
+protected:
+    void openWith(const std::vector<Command>& commands,
+                  const std::function<void(PandevCommand::CXML_FDT&)>& adjust = {}) {
+        writeDocument({.commands = commands, .parameters = {{"P1", "PV"}, {"P2", "SV"}}});
+        if (adjust) {
+            auto root = saved();
+            adjust(*root);
+            std::string text;
+            PandevCommand::CXMLLoad loader;
+            ASSERT_TRUE(loader.GenerateXML(text, root));
+            os::writeFile(file(), text);
+        }
+        ASSERT_TRUE(open());
+        page->SSTab1->clickTab(0);
+    }
+    // The user types a number into the field (a click would drop its list down) and leaves it.
+    void chooseNumber(const std::string& number) { typeAndLeave(*page->CommandNumberComboBox, number); }
+    void chooseExtension(const std::string& extension) { typeAndLeave(*page->CommandExtensionComboBox, extension); }
+    void typeAndLeave(ui::ComboBox& field, const std::string& text) {
+        EXPECT_TRUE(ui::UserInput::focus(field));
+        field.setText(text);
+        EXPECT_TRUE(ui::UserInput::focus(*page->DeviceCommentTextBox));
+    }
+    void typeDescription(const std::string& text) {
+        ui::UserInput::click(*page->CommandCommentTextBox);
+        page->CommandCommentTextBox->setText(text);
+    }
+    static std::vector<std::string> items(const ui::ComboBox& list) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < list.listCount(); ++i)
+            out.push_back(list.list(i));
+        return out;
+    }
+    // Number/extension of the document's commands in order.
+    std::vector<std::string> commands() {
+        std::vector<std::string> out;
+        for (const auto& c : *page->document()->HARTCommand())
+            out.push_back(std::to_string(c->commandNumber()) + "/" + c->commandExtension());
+        return out;
+    }
+    std::string shownCommand() {
+        return page->CommandNumberComboBox->text() + "/" + page->CommandExtensionComboBox->text();
+    }
+};
+
+TEST_F(CommandViewTest, StandardCommandsAreLockedWithoutTheServiceFlag) {
+    const struct {
+        int16_t number;
+        const char* extension;
+        bool editable;
+    } cases[] = {{3, "0", false}, {3, "", false}, {3, " 0 ", false}, {3, "1", true}, {4, "0", true}, {4, "7", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + "/" + c.extension);
+        openWith({{c.number, c.extension}});
+        EXPECT_EQ(page->CommandNumberComboBox->text(), std::to_string(c.number));
+        EXPECT_EQ(page->MSFlexGridRequest->foreColor(), c.editable ? ui::kColorWindowText : ui::kColorGrayText);
+        EXPECT_EQ(page->MSFlexGridResponseCodes->foreColor(), c.editable ? ui::kColorWindowText : ui::kColorGrayText);
+        for (const auto& control : std::initializer_list<std::shared_ptr<ui::Control>>{
+                 page->CommandTypeComboBox, page->CommandPriorityTextBox, page->CommandCommentTextBox,
+                 page->ClearButton, page->RequestToResponseButton, page->ResponseToRequestButton})
+            EXPECT_EQ(control->enabled(), c.editable) << control->name();
+        EXPECT_TRUE(page->NextCommand->enabled());
+        EXPECT_FALSE(page->commandModified());
+        answer = plinth::UserMessage::kNo;
+        page->PrepareToRelease();
+    }
+}
+
+TEST_F(CommandViewTest, TheServiceFlagUnlocksTheStandardCommands) {
+    const fs::path entries = testenv::folder().path() / "service" / "Kestrin DTM" / "ServiceEntries";
+    os::createFolderChain(entries);
+    os::writeFile(entries / "ServiceEntries.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
+                                                  "<CommonEntries Key=\"Service\" Value=\"1\"/></ServiceEntriesList>\r\n");
+    openWith({{3, "0"}});
+    ASSERT_TRUE(page->serviceFlag());
+    EXPECT_EQ(page->MSFlexGridRequest->foreColor(), ui::kColorWindowText);
+    EXPECT_TRUE(page->CommandCommentTextBox->enabled());
+    EXPECT_TRUE(page->ClearButton->enabled());
+}
+
+TEST_F(CommandViewTest, TheNumberFieldChecksItsTextAndChoosesTheCommand) {
+    openWith({{4, "0"}, {130, "0"}}, [](PandevCommand::CXML_FDT& root) {
+        root.HARTCommand()->Item(1)->commandComment("Four");
+        root.HARTCommand()->Item(1)->commandPriority(7);
+    });
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"1024", true}, {"", true}, {" ", true}, {"1025", false}, {"-1", false}, {"abc", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages()->ClearMessages();
+        page->CommandNumberComboBox->setText(c.text);
+        bool cancel = false;
+        page->CommandNumberComboBox->Validate.raise(cancel);
+        EXPECT_EQ(cancel, !c.accepted);
+        EXPECT_EQ(shown(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"T1236 | "});
+        EXPECT_EQ(page->CommandNumberComboBox->text(), c.accepted ? c.text : "");
+    }
+
+    chooseNumber("3.5");
+    EXPECT_EQ(page->currentCommandNumber(), 4);
+    EXPECT_EQ(page->CommandCommentTextBox->text(), "Four");
+    EXPECT_EQ(page->CommandPriorityTextBox->text(), "7");
+    page->CommandCommentTextBox->setText("Edited");
+    chooseNumber("4");
+    EXPECT_EQ(page->CommandCommentTextBox->text(), "Edited") << "the current number again does nothing";
+
+    chooseNumber("77");
+    EXPECT_EQ(page->CommandCommentTextBox->text(), "");
+    EXPECT_EQ(page->CommandTypeComboBox->text(), "read");
+    EXPECT_EQ(page->CommandPriorityTextBox->text(), "100");
+    EXPECT_TRUE(page->CommandCommentTextBox->enabled());
+    EXPECT_EQ(items(*page->CommandNumberComboBox), (std::vector<std::string>{"4", "130"}));
+}
+
+TEST_F(CommandViewTest, AnExtensionBecomesAWholeNumberFrom0To255) {
+    openWith({{130, "0"}});
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"2.5", "2"}, {"2.7", "3"}, {"2.7x", "2"}, {"300", "255"}, {"-4", "0"}, {"x", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        chooseExtension(c.typed);
+        EXPECT_EQ(page->CommandExtensionComboBox->text(), c.shown);
+    }
+    std::vector<com::Variant> args{com::Variant(1e10)};
+    EXPECT_EQ(com::CStr(page->invoke("Validatesubcmd", args)), "");
+    args = {com::Variant(std::string("2.5"))};
+    EXPECT_EQ(com::CStr(page->invoke("validatesubcmd", args)), "2");
+}
+
+TEST_F(CommandViewTest, TheListsHoldNumbersByValueAndExtensionsInDocumentOrder) {
+    openWith({{48, "0"}, {3, "1"}, {0, "0"}, {3, "0"}, {3, "2"}});
+    EXPECT_EQ(items(*page->CommandNumberComboBox), (std::vector<std::string>{"0", "3", "48"}));
+    chooseNumber("3");
+    EXPECT_EQ(items(*page->CommandExtensionComboBox), (std::vector<std::string>{"1", "0", "2"}));
+    for (const int16_t number : {13, 3, 100})
+        page->AddCommandNumber(number);
+    EXPECT_EQ(items(*page->CommandNumberComboBox), (std::vector<std::string>{"0", "3", "13", "48", "100"}));
+}
+
+TEST_F(CommandViewTest, StoringPutsTheViewAtTheEndOfTheDocument) {
+    openWith({{130, "0"}, {131, "0"}, {132, "0"}}, [](PandevCommand::CXML_FDT& root) {
+        const auto first = root.HARTCommand()->Item(1);
+        first->cyclic(true);
+        first->confirmation(false);
+        first->progress(3);
+    });
+    EXPECT_EQ(shownCommand(), "130/0");
+    typeDescription("Edited");
+    EXPECT_TRUE(page->commandModified());
+    EXPECT_FALSE(page->documentModified()) << "a description alone";
+    page->MSFlexGridRequest->setTextMatrix(1, 0, "PV");
+    page->MSFlexGridRequest->setTextMatrix(3, 0, "SV");
+    // Rows as the grid editors leave them: three rows counted, the middle one blank.
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"131/0", "132/0", "130/0"}));
+    const auto stored = page->document()->HARTCommand()->Item(3);
+    EXPECT_EQ(stored->commandComment(), "Edited");
+    EXPECT_TRUE(stored->cyclic()) << "what the view does not show stays";
+    EXPECT_FALSE(stored->confirmation());
+    EXPECT_EQ(stored->progress(), 3);
+    EXPECT_EQ(panel(1), "");
+
+    page->SSTab1->clickTab(0);
+    EXPECT_EQ(items(*page->CommandNumberComboBox), (std::vector<std::string>{"130", "131", "132"}));
+    chooseNumber("9");
+    page->CommandExtensionComboBox->setText("");
+    page->CommandPriorityTextBox->setText("");
+    typeDescription("New");
+    ui::UserInput::click(*page->CommandNumberComboBox);
+    EXPECT_EQ(page->CommandExtensionComboBox->text(), "0");
+    EXPECT_EQ(page->CommandPriorityTextBox->text(), "100") << "a blank priority stores a new command's";
+    EXPECT_EQ(items(*page->CommandNumberComboBox), (std::vector<std::string>{"9", "130", "131", "132"}));
+    EXPECT_EQ(commands().back(), "9/0");
+    EXPECT_EQ(page->document()->HARTCommand()->Item(4)->commandPriority(), 100);
+    EXPECT_EQ(panel(1), "T1237 9 T1238");
+}
+
+TEST_F(CommandViewTest, StoringReplacesACommandWhoseExtensionIsWrittenOtherwise) {
+    openWith({{130, " 0 "}, {131, "0"}});
+    EXPECT_EQ(shownCommand(), "130/0");
+    typeDescription("Edited");
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"131/0", "130/0"})) << "the command is replaced, not copied";
+    EXPECT_EQ(page->document()->HARTCommand()->Item(2)->commandComment(), "Edited");
+}
+
+TEST_F(CommandViewTest, StoringTakesCompleteRowsAndPassesOverTheRest) {
+    openWith({{130, "0"}}, [](PandevCommand::CXML_FDT& root) {
+        const auto command = root.HARTCommand()->Item(1);
+        for (const char* name : {"PV", "", "SV"}) {
+            auto reference = std::make_shared<PandevCommand::CXML_ParameterName>();
+            reference->name(name);
+            command->Request()->ParameterName()->Add(reference);
+        }
+        const struct {
+            int16_t number;
+            const char* message;
+            PandevCommand::Fdt_responseCodeType type;
+        } codes[] = {{1, "One", PandevCommand::fdt_error},
+                     {0, "Zero", PandevCommand::fdt_warning},
+                     {5, "", PandevCommand::fdt_error},
+                     {6, "Six", PandevCommand::fdt_ok}};
+        for (const auto& c : codes) {
+            auto code = std::make_shared<PandevCommand::CXML_CmdResponseCode>();
+            code->responseCodeNumber(c.number);
+            code->responseCodeMessage(c.message);
+            code->responseCodeType(c.type);
+            command->Response()->CmdResponseCode()->Add(code);
+        }
+    });
+    EXPECT_EQ(page->requestRowCount(), 3);
+    EXPECT_EQ(page->responseCodeRowCount(), 4);
+    EXPECT_EQ(page->MSFlexGridResponseCodes->textMatrix(4, 2), "ok");
+    typeDescription("Edited");
+    page->SSTab1->clickTab(1);
+    const auto stored = page->document()->HARTCommand()->Item(1);
+    std::vector<std::string> names;
+    for (const auto& reference : *stored->Request()->ParameterName())
+        names.push_back(reference->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"PV", "SV"}));
+    std::vector<int16_t> numbers;
+    for (const auto& code : *stored->Response()->CmdResponseCode())
+        numbers.push_back(code->responseCodeNumber());
+    EXPECT_EQ(numbers, (std::vector<int16_t>{1, 6})) << "rows without a complete code are passed over";
+}
+
+TEST_F(CommandViewTest, APriorityFrom0To255OrBlankPasses) {
+    openWith({{130, "0"}});
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"255", true}, {"", true}, {"100", true}, {"256", false}, {"-1", false}, {"abc", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages()->ClearMessages();
+        page->CommandPriorityTextBox->setText(c.text);
+        bool cancel = false;
+        page->CommandPriorityTextBox->Validate.raise(cancel);
+        EXPECT_EQ(cancel, !c.accepted);
+        EXPECT_EQ(shown(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"T1236 | "});
+        EXPECT_EQ(page->CommandPriorityTextBox->text(), c.accepted ? c.text : "");
+        EXPECT_EQ(page->documentModified(), c.accepted) << "an accepted value marks the document";
+        EXPECT_EQ(page->commandModified(), c.accepted);
+        answer = plinth::UserMessage::kNo;
+        page->PrepareToRelease();
+        openWith({{130, "0"}});
+    }
+}
+
+TEST_F(CommandViewTest, ABlankNumberFieldStoresNothing) {
+    openWith({{0, "0"}, {130, "0"}});
+    EXPECT_EQ(shownCommand(), "0/0");
+    page->CommandNumberComboBox->setText("");
+    typeDescription("Lost?");
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1236 | "});
+    EXPECT_EQ(commands(), (std::vector<std::string>{"0/0", "130/0"}));
+    EXPECT_EQ(page->document()->HARTCommand()->Item(1)->commandComment(), "");
+}
+
+TEST_F(CommandViewTest, NextAndPreviousStepThroughExtensionsThenNumbers) {
+    openWith({{130, "0"}, {130, "1"}, {150, "0"}});
+    EXPECT_EQ(shownCommand(), "130/0");
+    const std::pair<bool, const char*> steps[] = {
+        {true, "130/1"}, {true, "150/0"}, {true, "150/0"}, {false, "130/0"}, {true, "130/1"}, {false, "130/0"}, {false, "130/0"},
+    };
+    for (const auto& [forward, expected] : steps) {
+        ui::UserInput::click(forward ? *page->NextCommand : *page->PreviousCommand);
+        EXPECT_EQ(shownCommand(), expected);
+    }
+    typeDescription("Stored on the way");
+    ui::UserInput::click(*page->NextCommand);
+    EXPECT_EQ(shownCommand(), "130/1");
+    EXPECT_EQ(commands().back(), "130/0");
+    EXPECT_EQ(page->document()->HARTCommand()->Item(3)->commandComment(), "Stored on the way");
+
+    page->CommandNumberComboBox->setText("abc");
+    ui::UserInput::click(*page->NextCommand);
+    EXPECT_EQ(page->CommandNumberComboBox->text(), "130") << "a non-number goes to the first listed number";
+}
+
+TEST_F(CommandViewTest, RemoveDropsTheShownCommandAndShowsANeighbour) {
+    openWith({{130, "0"}, {130, "1"}});
+    chooseExtension("1");
+    ui::UserInput::click(*page->ClearButton);
+    EXPECT_EQ(commands(), std::vector<std::string>{"130/0"});
+    EXPECT_EQ(shownCommand(), "130/0");
+    EXPECT_EQ(items(*page->CommandExtensionComboBox), std::vector<std::string>{"0"});
+    EXPECT_TRUE(page->documentModified());
+
+    answer = plinth::UserMessage::kNo;
+    page->PrepareToRelease();
+    openWith({{130, "0"}, {131, "0"}, {148, "0"}, {150, "0"}, {300, "0"}});
+    chooseNumber("148");
+    ui::UserInput::click(*page->ClearButton);
+    EXPECT_EQ(shownCommand(), "131/0");
+    EXPECT_EQ(items(*page->CommandNumberComboBox), (std::vector<std::string>{"130", "131", "150", "300"}));
+    chooseNumber("130");
+    ui::UserInput::click(*page->ClearButton);
+    EXPECT_EQ(shownCommand(), "131/0");
+    chooseNumber("300");
+    ui::UserInput::click(*page->ClearButton);
+    auto left = commands();
+    std::ranges::sort(left);
+    EXPECT_EQ(left, (std::vector<std::string>{"131/0", "150/0"})) << "a number above 255";
+    EXPECT_EQ(shownCommand(), "150/0");
+
+    for (int i = 0; i < 2; ++i)
+        ui::UserInput::click(*page->ClearButton);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(page->CommandNumberComboBox->text(), "");
+    EXPECT_EQ(page->CommandNumberComboBox->listCount(), 0);
+    EXPECT_FALSE(page->commandModified()) << "nothing is shown to be stored";
+    messages()->ClearMessages();
+    bar().SaveAs();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(saved()->HARTCommand()->Count(), 0);
 }
 
 } // namespace

@@ -84,6 +84,19 @@ TEST_F(ComboBoxTest, AUsersClickOpensTheListAndAChoiceSelectsUnlessLocked) {
     EXPECT_EQ(errorOf([&] { combo->chooseItem(3); }), com::err::InvalidPropertyValue);
 }
 
+TEST_F(ComboBoxTest, TypingEditsTheTextOfAnEditableBoxOnly) {
+    combo->setText("ba");
+    EXPECT_TRUE(UserInput::type(*combo, "r\bz"));
+    EXPECT_EQ(combo->text(), "baz");
+    combo->setLocked(true);
+    UserInput::type(*combo, "x");
+    combo->setLocked(false);
+    combo->setStyle(ComboBox::kDropdownList);
+    UserInput::type(*combo, "m");
+    EXPECT_EQ(combo->text(), "");
+    EXPECT_EQ(log, (std::vector<std::string>{"Change ba", "Change bar", "Change ba", "Change baz"}));
+}
+
 TEST_F(ComboBoxTest, ItemsKeepTheirDataAndTheSelectionFollowsItsItem) {
     combo->setItemData(0, 39);
     combo->setItemData(1, 7);
