@@ -181,7 +181,7 @@ private:
     void connectEntryHandlers();
     void EnableBitEntry();
     void DisableBitEntry();
-    void bit_MouseUp(int16_t button, int16_t shift, float x, float y);
+    void bit_Click();
     void byteValue_Change();
     void byteValue_KeyPress(int16_t& keyAscii);
     void byteValue_KeyDown(int16_t& keyCode, int16_t shift);
@@ -226,6 +226,7 @@ private:
     int32_t m_lEditRow = -1;
     int32_t m_lEditCol = -1;
     bool m_bDescending = false;
+    bool m_bFollowingValue = false;
     std::string m_strLoadedFileName;
     int16_t m_iFileMfrId = 0;
     int16_t m_iFileDeviceType = 0;

@@ -39,8 +39,10 @@ void AlertSmithCtl::connectEntryHandlers() {
     connectHandler(Option1ByteInteger->Click, &AlertSmithCtl::DisableBitEntry);
     connectHandler(Option2ByteInteger->Click, &AlertSmithCtl::DisableBitEntry);
     connectHandler(Option4ByteInteger->Click, &AlertSmithCtl::DisableBitEntry);
+    // The toolkit raises a box's mouse-up before the click changes it: the click gives the
+    // state after the click.
     for (const auto& box : bit)
-        connectHandler(box->MouseUp, &AlertSmithCtl::bit_MouseUp);
+        connectHandler(box->Click, &AlertSmithCtl::bit_Click);
     connectHandler(byteValue->Change, &AlertSmithCtl::byteValue_Change);
     connectHandler(byteValue->KeyPress, &AlertSmithCtl::byteValue_KeyPress);
     connectHandler(byteValue->KeyDown, &AlertSmithCtl::byteValue_KeyDown);
@@ -73,7 +75,10 @@ void AlertSmithCtl::DisableBitEntry() {
         box->setEnabled(false);
 }
 
-void AlertSmithCtl::bit_MouseUp(int16_t, int16_t, float, float) {
+void AlertSmithCtl::bit_Click() {
+    // The boxes following the value box are no user's click.
+    if (m_bFollowingValue)
+        return;
     int value = 0;
     for (size_t i = 0; i < bit.size(); ++i)
         if (bit[i]->value() != 0)
@@ -91,9 +96,12 @@ void AlertSmithCtl::byteValue_Change() {
             return;
         }
         const long whole = com::CLng(com::Variant(number));
-        if (whole >= 0)
+        if (whole >= 0) {
+            m_bFollowingValue = true;
             for (size_t i = 0; i < bit.size(); ++i)
                 bit[i]->setValue((whole >> i) & 1 ? 1 : 0);
+            m_bFollowingValue = false;
+        }
     }
     UpdateInsertButton();
 }
