@@ -121,13 +121,17 @@ void AlertSmithCtl::cmbByte_Change() {
 }
 
 void AlertSmithCtl::KeepDigitsOnly(ui::ComboBox& box) {
-    const std::string& current = box.text();
+    const std::string current = box.text();
     std::string digits;
     for (char c : current)
         if (c >= '0' && c <= '9')
             digits += c;
-    if (digits.size() != current.size())
-        box.setText(digits);
+    if (digits.size() == current.size())
+        return;
+    // The caret moves back by every character removed, wherever it stood.
+    const int32_t caret = box.selStart() - static_cast<int32_t>(current.size() - digits.size());
+    box.setText(digits);
+    box.setSelStart(std::max(caret, 0));
 }
 
 bool AlertSmithCtl::insertCheckPasses() const {

@@ -323,8 +323,10 @@ TEST_F(AlertSmithCtlTest, TheValueBoxAndTheBitBoxesFollowEachOther) {
     page->byteValue->setText("");
     ui::UserInput::type(*page->byteValue, "1a-.2");
     EXPECT_EQ(page->byteValue->text(), "12");
-    page->cmbByte->setText("a1b");
+    page->cmbByte->setText("");
+    ui::UserInput::paste(*page->cmbByte, "a1b");
     EXPECT_EQ(page->cmbByte->text(), "1");
+    EXPECT_EQ(page->cmbByte->selStart(), 1);
 }
 
 TEST_F(AlertSmithCtlTest, TheInsertCheckNeedsARangeATextAClassAndAnInterpretation) {
