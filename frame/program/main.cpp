@@ -10,6 +10,7 @@
 #include "com/Error.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "AlertSmith/Registration.h"
 #include "DataSetPorter/Registration.h"
 #include "FrameSmith/Registration.h"
 #include "frame/channel/DeviceSession.h"
@@ -83,6 +84,7 @@ void registerClasses() {
     PandevControls::registerClasses(registry);
     DataSetPorter::registerClasses(registry);
     FrameSmith::registerClasses(registry);
+    AlertSmith::registerClasses(registry);
     ScreenPlayer::registerClasses(registry);
     ScreenForge::registerClasses(registry);
 }

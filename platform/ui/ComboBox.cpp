@@ -9,6 +9,8 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -45,6 +47,40 @@ void ComboBox::setText(std::string text) {
     if (listIndex() >= 0 && list(listIndex()) != text)
         setListIndex(-1);
     m_text = std::move(text);
+    m_selStart = 0;
+    m_selLength = 0;
+    Change.raise();
+}
+
+void ComboBox::setSelStart(int32_t start) {
+    if (start < 0)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_selStart = std::min(start, static_cast<int32_t>(com::Len(text())));
+    m_selLength = 0;
+}
+
+void ComboBox::setSelLength(int32_t length) {
+    if (length < 0)
+        com::raise(com::err::InvalidPropertyValue, kSource);
+    m_selLength = std::min(length, static_cast<int32_t>(com::Len(text())) - m_selStart);
+}
+
+void ComboBox::pastedByUser(std::string_view pasted) {
+    if (m_locked || isList())
+        return;
+    const auto line = pasted.substr(0, pasted.find_first_of("\r\n"));
+    const int32_t start = m_selStart;
+    std::string changed = com::Left(m_text, start);
+    changed += line;
+    changed += com::Mid(m_text, start + m_selLength + 1);
+    const int32_t caret = start + static_cast<int32_t>(com::Len(line));
+    if (changed == m_text)
+        return;
+    if (listIndex() >= 0 && list(listIndex()) != changed)
+        setListIndex(-1);
+    m_text = std::move(changed);
+    m_selStart = caret;
+    m_selLength = 0;
     Change.raise();
 }
 
@@ -74,10 +110,12 @@ void ComboBox::keyTypedByUser(int16_t keyAscii) {
         const long length = com::Len(m_text);
         if (length > 0)
             setText(com::Left(m_text, length - 1));
-        return;
-    }
-    if (keyAscii >= kFirstPrintable)
+    } else if (keyAscii >= kFirstPrintable) {
         setText(m_text + com::ansiToUtf8(std::string(1, static_cast<char>(keyAscii))));
+    }
+    // Typing goes on at the end, so the caret stays there.
+    m_selStart = static_cast<int32_t>(com::Len(m_text));
+    m_selLength = 0;
 }
 
 void ComboBox::writeTreeValue(std::string& out) const {
@@ -94,6 +132,8 @@ const com::DispatchTable& ComboBox::dispatchTable() const {
     return detail::classTable<ComboBox>(kTraits.members, [](auto& t) {
         detail::property<&ComboBox::text, &ComboBox::setText>(t, "Text");
         detail::property<&ComboBox::style, &ComboBox::setStyle>(t, "Style");
+        detail::property<&ComboBox::selStart, &ComboBox::setSelStart>(t, "SelStart");
+        detail::property<&ComboBox::selLength, &ComboBox::setSelLength>(t, "SelLength");
         detail::property<&ComboBox::locked, &ComboBox::setLocked>(t, "Locked");
         t.inherit(listMembers());
     });

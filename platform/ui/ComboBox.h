@@ -31,6 +31,13 @@ public:
     bool locked() const { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
 
+    // The caret in the text field (beyond the end it stops at the end) and the selection after it;
+    // a new Text puts the caret at 0. Negative values raise 380.
+    int32_t selStart() const { return m_selStart; }
+    void setSelStart(int32_t start);
+    int32_t selLength() const { return m_selLength; }
+    void setSelLength(int32_t length);
+
     // A user opening the list and choosing the item at the position (380 outside the items).
     bool chooseItem(int32_t index);
 
@@ -44,6 +51,8 @@ protected:
     // The edit field of an editable, unlocked box takes a typed character at its end; Backspace
     // takes the last one away. A drop-down list takes no text.
     void keyTypedByUser(int16_t keyAscii) override;
+    // The pasted text's first line replaces the selection of the text field; the caret follows it.
+    void pastedByUser(std::string_view text) override;
     void writeTreeValue(std::string& out) const override;
     void writeTreeStates(std::string& out) const override;
 
@@ -52,6 +61,8 @@ private:
 
     int16_t m_style = kDropdownCombo;
     std::string m_text;
+    int32_t m_selStart = 0;
+    int32_t m_selLength = 0;
     bool m_locked = false;
 };
 

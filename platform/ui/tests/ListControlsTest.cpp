@@ -71,6 +71,24 @@ TEST_F(ComboBoxTest, AnEditableComboTakesAnyTextAndAChosenItemsTextWithoutChange
     EXPECT_EQ(log, (std::vector<std::string>{"Change psi", "Click mA", "Change mA2", "Click bar"}));
 }
 
+TEST_F(ComboBoxTest, APasteReplacesTheSelectionOfTheTextFieldAndTheCaretFollowsIt) {
+    combo->setText("mA1");
+    EXPECT_EQ(combo->selStart(), 0) << "a new text puts the caret at 0";
+    combo->setSelStart(1);
+    combo->setSelLength(5);
+    EXPECT_EQ(combo->selLength(), 2) << "the selection stops at the end";
+    EXPECT_TRUE(UserInput::paste(*combo, "bar\r\nx"));
+    EXPECT_EQ(combo->text(), "mbar");
+    EXPECT_EQ(combo->selStart(), 4);
+    combo->setSelStart(99);
+    EXPECT_EQ(combo->selStart(), 4);
+    EXPECT_EQ(errorOf([&] { combo->setSelStart(-1); }), com::err::InvalidPropertyValue);
+    combo->setLocked(true);
+    UserInput::paste(*combo, "z");
+    EXPECT_EQ(combo->text(), "mbar");
+    EXPECT_EQ(log, (std::vector<std::string>{"Change mA1", "Change mbar"}));
+}
+
 TEST_F(ComboBoxTest, AUsersClickOpensTheListAndAChoiceSelectsUnlessLocked) {
     EXPECT_TRUE(UserInput::click(*combo));
     EXPECT_TRUE(combo->chooseItem(2));

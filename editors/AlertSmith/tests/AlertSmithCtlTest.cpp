@@ -1,0 +1,469 @@
+// The status text editor as its user meets it: a real kernel with its resource server and
+// user-message service behind a DTM double (device type 26/4711, version "1.3"), texts "T<n>" of
+// language 9, the real schemas and a project folder in a temporary folder.
+#include "AlertSmith/AlertSmithCtl.h"
+
+#include "AlertLexicon/CXMLLoad.h"
+#include "AlertLexicon/CXML_FDT.h"
+#include "AlertLexicon/CXML_MessageEntry.h"
+#include "DataSetPorter/LoadSaveControl.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
+#include "plinth/IGUISupport.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+#include "ui/UserInput.h"
+
+#include "com/Object.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+#include "os/SharedFiles.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AlertSmith {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DtmDouble : public com::Object, public plinth::IGUISupport {
+public:
+    std::string SystemTag() override { return "HART-1"; }
+    std::string UserName() override { return "Tester"; }
+    std::shared_ptr<plinth::PlinthDtmMain> DtmKernel() override { return kernel; }
+    std::string TextForUserLevel(long userLevel) override { return "Level " + std::to_string(userLevel); }
+    plinth::DTMUserLevel userLevel() override { return plinth::dtm_planningEngineer; }
+    std::string ProjectName() override { return "Project"; }
+    std::string ProjectRelatedPath() override { return projectPath; }
+    std::shared_ptr<fdt::DtmDeviceType> DeviceType() override { return deviceType; }
+    void ResetFunctions() override {}
+
+    std::shared_ptr<plinth::PlinthDtmMain> kernel = std::make_shared<plinth::PlinthDtmMain>();
+    std::string projectPath;
+    std::shared_ptr<fdt::DtmDeviceType> deviceType = std::make_shared<fdt::DtmDeviceType>();
+};
+
+constexpr const char* kFileName = "26_4711_1_9_dgn.xml";
+// The file bar names a save by the loaded document's major number.
+constexpr const char* kSavedName = "26_4711_2_9_dgn.xml";
+constexpr const char* kDocument =
+    "<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:version=\"2.5\">"
+    "<MessageEntry byteIndex=\"0\" byteValue=\"128\" highIsAlarm=\"1\" classification=\"error\" messageText=\"Malfunction\" byteInterpretation=\"bit\"/>"
+    "<MessageEntry byteIndex=\"3\" highIsAlarm=\"1\" classification=\"warning\" messageText=\"Two\" byteInterpretation=\"twoByteInteger\"/>"
+    "</FDT>";
+
+class AlertSmithCtlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path data = fs::path(os::programFolder()).parent_path();
+        const fs::path program = testenv::folder().path() / "program" / "bin";
+        std::string texts;
+        for (int id = 1000; id <= 1960; ++id)
+            texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
+        os::createFolderChain(program / "EditorResources");
+        os::writeFile(program / "EditorResources" / "9.xml", "<Resources languageId=\"9\">" + texts + "</Resources>");
+        fs::copy(data / "XML", program.parent_path() / "XML", fs::copy_options::recursive);
+        testenv::setProgramFolder(program);
+        os::createFolderChain(project);
+
+        trio.plugInto(*dtm->kernel);
+        container->schemaPath = (program.parent_path() / "XML").string();
+        EXPECT_TRUE(dtm->kernel->Environment("HART-1", container));
+        EXPECT_TRUE(dtm->kernel->InitNew(""));
+        dtm->kernel->ResourceServer()->SetLanguageId(9);
+        dtm->projectPath = project.string();
+        auto version = std::make_shared<fdt::VersionInformation>();
+        version->setVersion("1.3");
+        dtm->deviceType->setManufacturerId(26);
+        dtm->deviceType->setDeviceTypeId(4711);
+        dtm->deviceType->setVersionInformation(version);
+        messages()->SetResponder([this](const plinth::UserMessage& m) {
+            return m.kind == plinth::UserMessage::Kind::Question ? answer : plinth::UserMessage::kOk;
+        });
+    }
+
+    void TearDown() override {
+        if (page && !page->releasing()) {
+            answer = plinth::UserMessage::kNo;
+            page->PrepareToRelease();
+        }
+    }
+
+    std::shared_ptr<plinth::UserMessageService> messages() { return dtm->kernel->UserMessageService(); }
+    std::vector<std::string> shown() {
+        std::vector<std::string> out;
+        for (const auto& m : messages()->Messages())
+            out.push_back(m.text + " | " + m.caption);
+        messages()->ClearMessages();
+        return out;
+    }
+    DataSetPorter::LoadSaveControl& bar() { return *page->LoadSaveControl1; }
+    fs::path file(const std::string& name = kFileName) const { return project / name; }
+    bool open(bool withFile = true) {
+        if (withFile)
+            os::writeFile(file(), kDocument);
+        page = AlertSmithCtl::create();
+        return page->Init("INV-122", "", dtm);
+    }
+    std::string row(int32_t r) const {
+        std::string out = "|";
+        for (int32_t c = 0; c < AlertSmithCtl::kColumns; ++c)
+            out += " " + page->FlexGridTexts->textMatrix(r, c) + " |";
+        return out;
+    }
+    std::shared_ptr<AlertLexicon::CXML_FDT> saved(const std::string& name = kFileName) {
+        std::shared_ptr<AlertLexicon::CXML_FDT> root;
+        AlertLexicon::CXMLLoad loader;
+        EXPECT_TRUE(loader.LoadXML(os::readFile(file(name)), root, nullptr)) << loader.errorString();
+        return root;
+    }
+    // A click on the middle of a grid cell.
+    void clickCell(int32_t r, int32_t c, bool twice = false) {
+        auto& grid = *page->FlexGridTexts;
+        float x = 10;
+        for (int32_t i = 0; i < c; ++i)
+            x += static_cast<float>(grid.colWidth(i));
+        const float y = static_cast<float>(grid.rowHeight(0)) * static_cast<float>(r) + 10;
+        if (twice)
+            ui::UserInput::doubleClick(grid, x, y);
+        else
+            ui::UserInput::click(grid, x, y);
+    }
+    // The frame's fields as a user fills them.
+    void fill(const std::string& byte, const std::string& value, const std::string& caption, const std::string& message) {
+        page->cmbByte->setText(byte);
+        page->byteValue->setText(value);
+        page->cmbClass->setText(caption);
+        page->txtText->setText(message);
+    }
+    void commitEditor(ui::Control& editor, const std::string& text) {
+        if (auto* box = dynamic_cast<ui::TextBox*>(&editor))
+            box->setText(text);
+        else if (auto* list = dynamic_cast<ui::ComboBox*>(&editor))
+            list->setText(text);
+        ui::UserInput::key(editor, 13);
+    }
+
+    fs::path project = testenv::folder().path() / "project";
+    std::shared_ptr<DtmDouble> dtm = std::make_shared<DtmDouble>();
+    plinth::testing::RecordingTrio trio;
+    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    std::shared_ptr<AlertSmithCtl> page;
+    long answer = plinth::UserMessage::kYes;
+};
+
+TEST(ParseDefinitionFileName, TakesManufacturerAndDeviceTypeOfTheNamePattern) {
+    const struct {
+        const char* name;
+        int16_t manufacturer;
+        int16_t deviceType;
+    } cases[] = {
+        {"C:\\Project\\26_4711_1_1033_dgn.xml", 26, 4711},
+        {"26_4711_1_dgn.xml", 26, 4711},
+        {"texts.xml", 0, 0},
+        {"a_b_c_d_e.xml", 0, 0},
+        {"26_70000_1_9_dgn.xml", 0, 0},
+        {"1_2_3_4_5_6.xml", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto identity = ParseDefinitionFileName(c.name);
+        EXPECT_EQ(identity.manufacturerId, c.manufacturer) << c.name;
+        EXPECT_EQ(identity.deviceType, c.deviceType) << c.name;
+    }
+}
+
+TEST(ClassMaps, MapListPositionsCaptionsAndClassifications) {
+    EXPECT_EQ(ClassFromListIndex(1), 2);
+    EXPECT_EQ(ClassFromListIndex(2), 1);
+    EXPECT_EQ(ClassFromListIndex(-1), 3);
+    EXPECT_EQ(ClassListIndex(1), 2);
+    EXPECT_EQ(ClassListIndex(2), 1);
+    EXPECT_EQ(ClassListIndex(0), 0);
+    EXPECT_EQ(ClassFromCaption("Info"), 1);
+    EXPECT_EQ(ClassFromCaption("info"), 3);
+    EXPECT_EQ(ClassCaption(2), "Warning");
+    EXPECT_EQ(ClassCaption(7), "Error");
+}
+
+TEST_F(AlertSmithCtlTest, AStartWithoutAFileShowsTheHeaderAndOneEmptyRowAllDisabled) {
+    ASSERT_TRUE(open(false));
+    auto& grid = *page->FlexGridTexts;
+    EXPECT_EQ(grid.rows(), 2);
+    EXPECT_EQ(row(0), "|  | T100 | T100 | T1258 | T1259 | T101 |  |");
+    const int32_t widths[] = {240, 600, 600, 600, 600, 3705, 0};
+    for (int32_t c = 0; c < AlertSmithCtl::kColumns; ++c)
+        EXPECT_EQ(grid.colWidth(c), widths[c]) << c;
+    EXPECT_FALSE(grid.enabled());
+    EXPECT_FALSE(page->cmdInsert->enabled());
+    EXPECT_FALSE(bar().SaveButton->enabled());
+    EXPECT_TRUE(page->OptionBit->value());
+}
+
+TEST_F(AlertSmithCtlTest, TheDesignCaptionsGiveTheHeadersAndWidths) {
+    const auto fresh = AlertSmithCtl::create();
+    EXPECT_EQ(fresh->lblByte->caption(), "Byte:");
+    EXPECT_EQ(fresh->lblBit->caption(), "Value:");
+    EXPECT_EQ(fresh->lblText->caption(), "Text:");
+}
+
+TEST_F(AlertSmithCtlTest, TheDeviceTypesFileIsLoadedIntoTheGridAndTheFileBar) {
+    ASSERT_TRUE(open());
+    EXPECT_EQ(row(1), "|  | 0 | 128 | + | Error | Malfunction | 1 |");
+    EXPECT_EQ(row(2), "|  | 3 |  | + | Warning | Two | 3 |");
+    EXPECT_EQ(row(3), "|  |  |  |  |  |  |  |");
+    EXPECT_EQ(page->FlexGridTexts->rows(), 4);
+    EXPECT_EQ(bar().MfrId(), 26);
+    EXPECT_EQ(bar().deviceTypeCode(), 4711);
+    EXPECT_EQ(bar().xmlMajorversion(), 2);
+    EXPECT_EQ(bar().xMLMinorVersion(), 5);
+    EXPECT_TRUE(page->FlexGridTexts->enabled());
+    EXPECT_FALSE(page->documentModified());
+}
+
+TEST_F(AlertSmithCtlTest, SavesRaiseTheMinorVersionOnlyAfterAnEdit) {
+    ASSERT_TRUE(open());
+    for (const char* expected : {"2.5", "2.5"}) {
+        bar().SaveAs();
+        EXPECT_EQ(saved(kSavedName)->version(), expected);
+    }
+    clickCell(1, 5);
+    clickCell(1, 5, true);
+    commitEditor(*page->txtTextEdit, "Failure");
+    EXPECT_TRUE(page->documentModified());
+    bar().SaveAs();
+    const auto root = saved(kSavedName);
+    EXPECT_EQ(root->version(), "2.6");
+    EXPECT_EQ(root->MessageEntry()->Item(1)->messageText(), "Failure");
+    EXPECT_FALSE(page->documentModified());
+}
+
+TEST_F(AlertSmithCtlTest, TheReleaseOfAChangedPageSavesWithTheDocumentsNextMinorOnYes) {
+    ASSERT_TRUE(open());
+    std::string import = kDocument;
+    page->OnImportButtonClick(import, import);
+    EXPECT_EQ(page->FlexGridTexts->rows(), 4) << "the open file's own entries are all held";
+    EXPECT_TRUE(page->documentModified());
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_EQ(saved()->version(), "2.6");
+}
+
+TEST_F(AlertSmithCtlTest, AnUnwrittenSaveKeepsTheChangesAndTheReleaseRefuses) {
+    ASSERT_TRUE(open());
+    bar().SaveAs();
+    std::string import = kDocument;
+    page->OnImportButtonClick(import, import);
+    os::setReadOnlyFile(file(kSavedName), true);
+    os::setReadOnlyFile(file(), true);
+    bar().SaveAs();
+    EXPECT_TRUE(page->documentModified());
+    EXPECT_EQ(bar().xMLMinorVersion(), 5);
+    EXPECT_FALSE(page->PrepareToRelease()) << "the user wanted the changes saved";
+    EXPECT_FALSE(page->releasing());
+    os::setReadOnlyFile(file(kSavedName), false);
+    os::setReadOnlyFile(file(), false);
+    bar().SaveAs();
+    EXPECT_EQ(saved(kSavedName)->version(), "2.6");
+    EXPECT_EQ(bar().xMLMinorVersion(), 6);
+}
+
+TEST_F(AlertSmithCtlTest, AFailedLoadChangesNothing) {
+    ASSERT_TRUE(open());
+    std::string name = "other_dgn.xml";
+    std::string broken = "<FDT";
+    page->OnLoadButtonClick(name, broken);
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(page->document()->MessageEntry()->Count(), 2);
+    EXPECT_EQ(page->FlexGridTexts->rows(), 4);
+    EXPECT_EQ(page->loadedFileName().find("other"), std::string::npos);
+    EXPECT_EQ(bar().MfrId(), 26);
+}
+
+TEST_F(AlertSmithCtlTest, AnImportTakesTheFirstOfTwoEntriesEqualButForTheText) {
+    ASSERT_TRUE(open(false));
+    std::string import =
+        "<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:version=\"1.0\">"
+        "<MessageEntry byteIndex=\"1\" byteValue=\"2\" highIsAlarm=\"1\" classification=\"info\" messageText=\"A\" byteInterpretation=\"bit\"/>"
+        "<MessageEntry byteIndex=\"1\" byteValue=\"2\" highIsAlarm=\"1\" classification=\"error\" messageText=\"B\" byteInterpretation=\"bit\"/>"
+        "</FDT>";
+    page->OnImportButtonClick(import, import);
+    EXPECT_EQ(row(1), "|  | 1 | 2 | + | Info | A | 1 |");
+    EXPECT_EQ(page->FlexGridTexts->rows(), 3);
+}
+
+TEST_F(AlertSmithCtlTest, TheErrorReportJoinsTheTextsNumberAndDescription) {
+    ASSERT_TRUE(open(false));
+    page->ReportError(page->errorText(com::Error(5, "src", "x")));
+    EXPECT_EQ(shown(), std::vector<std::string>{"T10405\r\nT1941x | T1942"});
+    page->ReportError("");
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(AlertSmithCtlTest, TheValueBoxAndTheBitBoxesFollowEachOther) {
+    ASSERT_TRUE(open(false));
+    page->byteValue->setText("300");
+    EXPECT_EQ(page->byteValue->text(), "255");
+    for (const auto& box : page->bit)
+        EXPECT_EQ(box->value(), 1);
+    page->byteValue->setText("5");
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(page->bit[i]->value(), i == 0 || i == 2 ? 1 : 0) << i;
+    for (size_t i = 0; i < 8; ++i)
+        if (page->bit[i]->value() != (i == 1 || i == 7 ? 1 : 0))
+            ui::UserInput::click(*page->bit[i]);
+    EXPECT_EQ(page->byteValue->text(), "130");
+    page->byteValue->setText("");
+    ui::UserInput::type(*page->byteValue, "1a-.2");
+    EXPECT_EQ(page->byteValue->text(), "12");
+    page->cmbByte->setText("");
+    ui::UserInput::paste(*page->cmbByte, "a1b");
+    EXPECT_EQ(page->cmbByte->text(), "1");
+    EXPECT_EQ(page->cmbByte->selStart(), 1);
+}
+
+TEST_F(AlertSmithCtlTest, TheInsertCheckNeedsARangeATextAClassAndAnInterpretation) {
+    ASSERT_TRUE(open(false));
+    const struct {
+        const char* byte;
+        const char* value;
+        const char* caption;
+        const char* message;
+        bool enabled;
+    } cases[] = {
+        {"24", "0", "Info", "x", true},   {"25", "0", "Info", "x", false}, {"24", "0", "Info", "", false},
+        {"24", "0", "error", "x", false},
+    };
+    for (const auto& c : cases) {
+        fill(c.byte, c.value, c.caption, c.message);
+        EXPECT_EQ(page->cmdInsert->enabled(), c.enabled) << c.byte << " " << c.value << " " << c.caption;
+    }
+    // The value box itself turns 256 into 255.
+    fill("24", "256", "Info", "x");
+    EXPECT_EQ(page->byteValue->text(), "255");
+    // After a load no interpretation is chosen: an entry without one could not be read back.
+    std::string name = kFileName;
+    std::string document = kDocument;
+    page->OnLoadButtonClick(name, document);
+    fill("24", "0", "Info", "x");
+    EXPECT_FALSE(page->cmdInsert->enabled());
+    ui::UserInput::click(*page->Option1ByteInteger);
+    EXPECT_TRUE(page->cmdInsert->enabled());
+}
+
+TEST_F(AlertSmithCtlTest, InsertTakesTheTypedClassAndRefusesASecondEqualEntry) {
+    ASSERT_TRUE(open(false));
+    fill("4", "8", "Info", "Typed");
+    ASSERT_EQ(page->cmbClass->listIndex(), -1) << "typed, not chosen";
+    ui::UserInput::click(*page->cmdInsert);
+    EXPECT_EQ(row(1), "| -> | 4 | 8 | + | Info | Typed | 1 |");
+    EXPECT_EQ(page->document()->MessageEntry()->Item(1)->classification(), AlertLexicon::fdt_info);
+    ui::UserInput::click(*page->cmdInsert);
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1053 | "});
+    EXPECT_EQ(page->document()->MessageEntry()->Count(), 1);
+    EXPECT_TRUE(page->FlexGridTexts->enabled());
+    EXPECT_TRUE(bar().SaveButton->enabled());
+}
+
+TEST_F(AlertSmithCtlTest, AcceptStoresOnlyCheckedValues) {
+    ASSERT_TRUE(open());
+    clickCell(1, 1);
+    ASSERT_TRUE(page->cmdAccept->enabled());
+    page->cmbByte->setText("25");
+    ui::UserInput::click(*page->cmdAccept);
+    EXPECT_EQ(page->document()->MessageEntry()->Item(1)->byteIndex(), 0);
+    page->cmbByte->setText("7");
+    ui::UserInput::click(*page->cmdAccept);
+    EXPECT_EQ(page->document()->MessageEntry()->Item(1)->byteIndex(), 7);
+    EXPECT_EQ(row(1), "| -> | 7 | 128 | + | Error | Malfunction | 1 |");
+}
+
+TEST_F(AlertSmithCtlTest, SortingOnByteFlipsTheOrderAndLeavesNoRowCurrent) {
+    ASSERT_TRUE(open(false));
+    for (const auto& [byte, value] : {std::pair{"3", "7"}, {"1", "0"}, {"3", "2"}}) {
+        fill(byte, value, "Error", std::string("e") + byte + value);
+        ui::UserInput::click(*page->cmdInsert);
+    }
+    clickCell(0, 1);
+    EXPECT_EQ(page->FlexGridTexts->textMatrix(0, 0), ">");
+    EXPECT_EQ(row(1), "|  | 3 | 7 | + | Error | e37 | 1 |");
+    EXPECT_EQ(row(2), "|  | 3 | 2 | + | Error | e32 | 1 |");
+    EXPECT_EQ(row(3), "|  | 1 | 0 | + | Error | e10 | 1 |");
+    EXPECT_EQ(row(4), "|  |  |  |  |  |  |  |");
+    EXPECT_EQ(page->document()->MessageEntry()->Item(1)->messageText(), "e37");
+    EXPECT_FALSE(page->cmdAccept->enabled()) << "the current row shows another entry now";
+    EXPECT_FALSE(page->cmdDeleteRow->enabled());
+    clickCell(0, 2);
+    EXPECT_EQ(page->FlexGridTexts->textMatrix(0, 0), "<");
+    EXPECT_EQ(row(1), "|  | 1 | 0 | + | Error | e10 | 1 |");
+    EXPECT_EQ(row(3), "|  | 3 | 7 | + | Error | e37 | 1 |");
+}
+
+TEST_F(AlertSmithCtlTest, DeleteRowLeavesNoRowCurrent) {
+    ASSERT_TRUE(open());
+    clickCell(1, 1);
+    ui::UserInput::click(*page->cmdDeleteRow);
+    EXPECT_EQ(page->document()->MessageEntry()->Count(), 1);
+    EXPECT_EQ(row(1), "|  | 3 |  | + | Warning | Two | 3 |");
+    EXPECT_FALSE(page->cmdAccept->enabled());
+    EXPECT_FALSE(page->cmdDeleteRow->enabled());
+    EXPECT_EQ(page->txtText->text(), "Malfunction");
+    EXPECT_TRUE(page->documentModified());
+}
+
+TEST_F(AlertSmithCtlTest, TheCellEditorsRefuseValuesOutsideTheirRange) {
+    ASSERT_TRUE(open());
+    clickCell(1, 1);
+    clickCell(1, 1, true);
+    ASSERT_TRUE(page->cmbByteEdit->visible());
+    EXPECT_EQ(page->cmbByteEdit->text(), "0");
+    const std::string refusal = "T10431 (T100)\r\nT10440-24\r\n | T1942";
+    commitEditor(*page->cmbByteEdit, "25");
+    EXPECT_EQ(shown(), std::vector<std::string>{refusal});
+    EXPECT_TRUE(page->cmbByteEdit->visible());
+    EXPECT_EQ(page->cmbByteEdit->text(), "25");
+    commitEditor(*page->cmbByteEdit, "abc");
+    EXPECT_EQ(shown(), std::vector<std::string>{refusal});
+    EXPECT_EQ(page->cmbByteEdit->text(), "0");
+    ui::UserInput::key(*page->cmbByteEdit, 27);
+    EXPECT_FALSE(page->AnyCellEditorVisible());
+    EXPECT_FALSE(page->documentModified());
+
+    // The value of a two-byte entry has no editor that changes anything.
+    clickCell(2, 2);
+    clickCell(2, 2, true);
+    ASSERT_TRUE(page->txtBitEdit->visible());
+    page->txtBitEdit->setText("9");
+    ui::UserInput::focus(*page->FlexGridTexts);
+    EXPECT_FALSE(page->AnyCellEditorVisible());
+    EXPECT_EQ(row(2), "| -> | 3 |  | + | Warning | Two | 3 |");
+    EXPECT_FALSE(page->documentModified());
+}
+
+TEST_F(AlertSmithCtlTest, AnOverlayEditChangesTheEntryOfItsRowAndTheFrameOnlyWhenItIsCurrent) {
+    ASSERT_TRUE(open());
+    clickCell(2, 5);
+    clickCell(2, 5, true);
+    ASSERT_TRUE(page->txtTextEdit->visible());
+    ui::UserInput::key(*page->txtTextEdit, 40);
+    EXPECT_EQ(page->FlexGridTexts->row(), 3) << "Down on the last entry goes to the empty row";
+    // The editor opened on row 1 and committed after the cursor moved on keeps to its entry.
+    clickCell(1, 5);
+    clickCell(1, 5, true);
+    page->txtTextEdit->setText("First");
+    page->FlexGridTexts->setRow(2);
+    EXPECT_EQ(page->document()->MessageEntry()->Item(1)->messageText(), "First");
+    EXPECT_EQ(page->document()->MessageEntry()->Item(2)->messageText(), "Two");
+    EXPECT_EQ(row(1), "| -> | 0 | 128 | + | Error | First | 1 |");
+    EXPECT_EQ(page->txtText->text(), "First");
+}
+
+} // namespace
+} // namespace AlertSmith
