@@ -171,6 +171,7 @@ private:
     com::Variant ValueFromText(const com::Variant& text, const std::string& coreName);
     RowRecord* record(int32_t row);
     std::shared_ptr<CommandArgs::CXML_Parameter> rowCopy(int32_t row);
+    void dropRowCopies();
     PandevDtm::ParameterListManager& parameterList() const;
     std::shared_ptr<CommandArgs::CXML_Parameter> copyOf(const std::string& coreName) const;
     bool validCell(const std::string& coreName, const std::string& text);

@@ -185,8 +185,7 @@ void ListControl::Showparameter() {
         std::vector<std::string> names = m_shownNames;
         if (names.empty()) {
             // Rows left standing find their copy by name.
-            for (auto& row : m_rows)
-                row.copy.reset();
+            dropRowCopies();
             return;
         }
         // Character-code order, as the original's sort of the names.
@@ -338,6 +337,12 @@ std::shared_ptr<CommandArgs::CXML_Parameter> ListControl::rowCopy(int32_t row) {
     if (flags && flags->copy && m_objParameters)
         return flags->copy;
     return copyOf(CoreParameterName(VariableTable->textMatrix(row, kNameCol)));
+}
+
+// The old copy goes at once with the page's copy, not later in the fill.
+void ListControl::dropRowCopies() {
+    for (auto& row : m_rows)
+        row.copy.reset();
 }
 
 bool ListControl::isSelected(int32_t row) {
