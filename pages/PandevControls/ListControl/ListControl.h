@@ -154,6 +154,8 @@ private:
         bool persistentInitial = false;
         bool opc = false;
         bool opcInitial = false;
+        // The row's parameter in the page's copy, so per-row work needs no look-up by name.
+        std::shared_ptr<CommandArgs::CXML_Parameter> copy;
     };
 
     void build();
@@ -163,11 +165,13 @@ private:
     // --- rows ---
     void CopyParameterList();
     void Showparameter();
-    std::string CommandsText(const std::string& coreName);
-    std::string CellValueText(const std::string& coreName);
+    std::string CommandsText(CommandArgs::CXML_Parameter& copy);
+    std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);
     com::Variant ValueFromText(const com::Variant& text, const std::string& coreName);
     RowRecord* record(int32_t row);
+    std::shared_ptr<CommandArgs::CXML_Parameter> rowCopy(int32_t row);
+    void dropRowCopies();
     PandevDtm::ParameterListManager& parameterList() const;
     std::shared_ptr<CommandArgs::CXML_Parameter> copyOf(const std::string& coreName) const;
     bool validCell(const std::string& coreName, const std::string& text);

@@ -285,7 +285,7 @@ void ListControl::RecolourValues() {
         grid.setCol(kValueCol);
         for (int32_t r = 1; r < grid.rows(); ++r) {
             grid.setRow(r);
-            const auto copy = copyOf(CoreParameterName(grid.textMatrix(r, kNameCol)));
+            const auto copy = rowCopy(r);
             const bool writable = copy && copy->DtmVariable() && copy->DtmVariable()->Value() &&
                                   copy->DtmVariable()->Value()->writeAccess();
             grid.setCellForeColor(editor && writable ? ui::kColorWindowText : ui::kColorGrayText);

@@ -92,6 +92,7 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
 
 void ListControl::m_objParameterManager_RestoreData() {
     m_objParameters.reset();
+    dropRowCopies();
     m_bSuppressCellEvents = true;
     com::trap([&] {
         CopyParameterList();
@@ -104,6 +105,7 @@ void ListControl::m_objParameterManager_RestoreData() {
 
 void ListControl::m_objParameterListManager_ParameterRemoved() {
     m_objParameters.reset();
+    dropRowCopies();
     m_bPageReady = false;
     com::trap([&] {
         CopyParameterList();

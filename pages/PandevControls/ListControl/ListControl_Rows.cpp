@@ -127,6 +127,7 @@ void ListControl::CopyParameterList() {
     m_shownNames.clear();
     auto& list = parameterList();
     const auto& core = *com::required(list.variables(), "ListControl", "No parameter list")->Parameter();
+    const auto version = list.GetInstanceofHARTVersion()->GetVersion();
     for (long i = 1; i <= core.Count(); ++i) {
         const auto& p = core.Item(i);
         const auto variable = com::required(p->DtmVariable(), "ListControl", "A parameter without a variable");
@@ -157,10 +158,10 @@ void ListControl::CopyParameterList() {
         m_objParameters->Parameter()->Add(copy, name);
         if (p->internal())
             continue;
-        const auto& commands = *list.CommandsForVariableName(name);
+        // The core's parameter at hand holds the commands its name look-up would give.
+        const auto& commands = *p->Commands();
         for (long k = 1; k <= commands.Count(); ++k) {
             const int32_t number = commands.Item(k)->commandNumber();
-            const auto version = list.GetInstanceofHARTVersion()->GetVersion();
             bool qualifies = false;
             if (version == PandevDtm::HART5 || version == PandevDtm::HART6)
                 qualifies = name != "DEVICE_PROFILE" && name != "PVT_LBL_DIST_CODE" && !IsHart7Command(number);
@@ -182,8 +183,11 @@ void ListControl::Showparameter() {
     const auto failure = com::trap([&] {
         grid.setCols(kColumnCount);
         std::vector<std::string> names = m_shownNames;
-        if (names.empty())
+        if (names.empty()) {
+            // Rows left standing find their copy by name.
+            dropRowCopies();
             return;
+        }
         // Character-code order, as the original's sort of the names.
         std::sort(names.begin(), names.end());
         std::vector<std::shared_ptr<CommandArgs::CXML_Parameter>> rows;
@@ -208,6 +212,7 @@ void ListControl::Showparameter() {
             grid.setRowData(r, r);
             m_rows[r].persistent = m_rows[r].persistentInitial = p->persistent();
             m_rows[r].opc = m_rows[r].opcInitial = p->opc();
+            m_rows[r].copy = p;
             grid.setRow(r);
             grid.setCol(kNameCol);
             grid.setText(DisplayedName(name));
@@ -216,14 +221,14 @@ void ListControl::Showparameter() {
             setBox(r, kPersistentCol, p->persistent());
             setBox(r, kOpcCol, p->opc());
             grid.setCol(kCommandsCol);
-            grid.setText(CommandsText(name));
+            grid.setText(CommandsText(*p));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
             grid.setCol(kSelectCol);
             grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
             // The fill's own rule below sets the buttons once.
             setBox(r, kSelectCol, false);
             grid.setCol(kValueCol);
-            grid.setText(CellValueText(name));
+            grid.setText(CellValueText(*p, name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
         }
         for (int32_t c = 0; c < kColumnCount; ++c)
@@ -251,9 +256,10 @@ void ListControl::Showparameter() {
         os::Debugger::output("ListControl --> Showparameter --> Error " + failure->description());
 }
 
-std::string ListControl::CommandsText(const std::string& coreName) {
+std::string ListControl::CommandsText(CommandArgs::CXML_Parameter& copy) {
     std::string shown;
-    const auto& commands = *parameterList().CommandsForVariableName(coreName);
+    // The copy shares the core's collection of commands.
+    const auto& commands = *copy.Commands();
     for (long i = 1; i <= commands.Count(); ++i) {
         auto& command = *commands.Item(i);
         // The core's own command object: the filled-in extension stays.
@@ -268,14 +274,14 @@ std::string ListControl::CommandsText(const std::string& coreName) {
     return shown;
 }
 
-std::string ListControl::CellValueText(const std::string& coreName) {
-    const auto copy = copyOf(coreName);
-    const com::Variant value = PandevDtm::GetVariableValue(copy->DtmVariable());
-    if (copy->tableCode() != 0)
+std::string ListControl::CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName) {
+    const com::Variant value = PandevDtm::GetVariableValue(copy.DtmVariable());
+    if (copy.tableCode() != 0)
         return com::CStr(ValueText(value, coreName));
     if (value.type() == com::VarType::Bytes)
         return hexOfBytes(value.bytes());
-    const auto type = parameterList().GetTypeByName(coreName);
+    // The copy was made with the core's data type.
+    const auto type = PandevDtm::GetVariableDataType(copy.DtmVariable());
     if (type == fdt::fdt_float && value.isNumber()) {
         const double number = com::CDbl(value);
         if (showsNoValueMarker(coreName) && number == kNoValue)
@@ -324,6 +330,19 @@ ListControl::RowRecord* ListControl::record(int32_t row) {
     if (index < 1 || index >= static_cast<int32_t>(m_rows.size()))
         return nullptr;
     return &m_rows[index];
+}
+
+std::shared_ptr<CommandArgs::CXML_Parameter> ListControl::rowCopy(int32_t row) {
+    const auto* flags = record(row);
+    if (flags && flags->copy && m_objParameters)
+        return flags->copy;
+    return copyOf(CoreParameterName(VariableTable->textMatrix(row, kNameCol)));
+}
+
+// The old copy goes at once with the page's copy, not later in the fill.
+void ListControl::dropRowCopies() {
+    for (auto& row : m_rows)
+        row.copy.reset();
 }
 
 bool ListControl::isSelected(int32_t row) {
@@ -437,7 +456,7 @@ void ListControl::showDeviceValue(int32_t row, const std::string& coreName,
     grid.setCol(col0);
     m_bSuppressCellEvents = wasSuppressed;
     // The copy follows what the row shows, so an unmarked row writes this value unrounded.
-    if (const auto copy = copyOf(coreName))
+    if (const auto copy = rowCopy(row))
         com::trap([&] { PandevDtm::SetVariableValue(copy->DtmVariable(), value); });
 }
 
