@@ -1,5 +1,8 @@
 #include "ScreenForge/ExplorerDefs.h"
 
+#include "ui/Node.h"
+
+#include <algorithm>
 #include <array>
 
 namespace ScreenForge::ExplorerDefs {
@@ -57,6 +60,11 @@ ObjectType KeyOrigin(std::string_view key) {
 bool IsRootOrCommand(std::string_view key) {
     const ObjectType type = NodeTypeOfKey(key);
     return type == ObjectType::aCommand || type == ObjectType::aRoot;
+}
+
+bool HasChildWithText(const ui::Node& node, std::string_view text) {
+    const auto& children = node.childNodes();
+    return std::any_of(children.begin(), children.end(), [text](const auto& child) { return child->text() == text; });
 }
 
 } // namespace ScreenForge::ExplorerDefs

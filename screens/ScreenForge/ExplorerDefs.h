@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+class Node;
+}
+
 namespace ScreenForge {
 
 enum class ObjectType : int32_t {
@@ -37,6 +41,8 @@ std::string NodeTypeName(ObjectType type);
 // By the key's second character ("L" list, "T" tree); the first one of a one-character key.
 ObjectType KeyOrigin(std::string_view key);
 bool IsRootOrCommand(std::string_view key);
+// True when one of the node's direct children has exactly that text.
+bool HasChildWithText(const ui::Node& node, std::string_view text);
 
 } // namespace ExplorerDefs
 } // namespace ScreenForge

@@ -10,7 +10,9 @@
 
 #include "com/Error.h"
 #include "plinth/ResourceServer.h"
+#include "ui/CommandButton.h"
 #include "ui/Control.h"
+#include "ui/Node.h"
 
 namespace ScreenForge {
 namespace {
@@ -99,6 +101,17 @@ void LayoutManager::NewCommandButton(const std::string& p_strKey, const std::str
     com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
         ->SetButtonDefaults(p_strName, X, Y);
     CommandButtons().Add(control, p_strKey);
+}
+
+void LayoutManager::BuildCommandButtonSequence(const std::shared_ptr<ui::Node>& p_objSequenceNode,
+                                               const Screen& p_objVisualization) {
+    const auto& sequence = com::required(p_objSequenceNode, kSource, {});
+    std::string commands;
+    for (const auto& command : sequence->childNodes())
+        commands += command->text();
+    const auto wrapper = com::required(com::required(p_objVisualization, kSource, {})->MyWrapper(sequence->key()),
+                                       kSource, {});
+    com::required(wrapper->CommandButton(), kSource, {})->setTag(std::move(commands));
 }
 
 void LayoutManager::NewPictureBox(const std::string& p_strKey, const std::string& p_strName,

@@ -14,6 +14,7 @@
 
 namespace ui {
 class Control;
+class Node;
 }
 
 namespace ScreenPlayer {
@@ -72,6 +73,10 @@ public:
     // Label, value box and comment; the value box is what TextBoxes keeps.
     void NewParameter(const std::string& p_strKey, const std::string& p_strName, const Screen& p_objVisualization,
                       const com::Variant& p_objContainer, float X, float Y);
+
+    // The sequence's button takes the texts of the sequence node's children, in tree order, as its Tag.
+    void BuildCommandButtonSequence(const std::shared_ptr<ui::Node>& p_objSequenceNode,
+                                    const Screen& p_objVisualization);
 
     // Shows the application's screen and selects the control; the root key shows no screen.
     void SelectControl(const std::string& p_strControlName, const std::string& p_strAppName);

@@ -5,6 +5,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "ui/Colors.h"
+#include "ui/Node.h"
 #include "ui/TextBox.h"
 
 #include <array>
@@ -56,6 +57,10 @@ void SetTextBoxEditable(ui::TextBox& textBox) {
     setLook(textBox, ui::kColorWindowText, ui::kColorWindowBackground, {});
 }
 void SetTextBoxInvalid(ui::TextBox& textBox) { setLook(textBox, kColorHighlightText, ui::kColorHighlight, kInvalid); }
+
+void SetNodeGrayed(ui::Node& node) { node.setForeColor(ui::kColorGrayText); }
+
+void SetNodeNormal(ui::Node& node) { node.setForeColor(ui::kColorWindowText); }
 
 std::string FirstWord(std::string_view text) {
     if (text.empty())

@@ -7,6 +7,7 @@
 #include <string_view>
 
 namespace ui {
+class Node;
 class TextBox;
 }
 
@@ -25,6 +26,9 @@ float ParameterWidth(std::string_view label, std::string_view comment, float val
 void SetTextBoxReadOnly(ui::TextBox& textBox);
 void SetTextBoxEditable(ui::TextBox& textBox);
 void SetTextBoxInvalid(ui::TextBox& textBox);
+// A tree node of what the device lacks is drawn in grey text, others in window text.
+void SetNodeGrayed(ui::Node& node);
+void SetNodeNormal(ui::Node& node);
 
 // The text up to the first blank; an empty text raises 9.
 std::string FirstWord(std::string_view text);

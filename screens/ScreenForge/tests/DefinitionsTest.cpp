@@ -8,6 +8,7 @@
 #include "testenv/TestEnvironment.h"
 #include "ui/Colors.h"
 #include "ui/TextBox.h"
+#include "ui/TreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,25 @@ TEST(DefinitionsTest, ValueBoxLooksSetColoursAndText) {
     EXPECT_EQ(box.text(), "");
     EXPECT_EQ(box.foreColor(), ui::kColorWindowText);
     EXPECT_EQ(box.backColor(), ui::kColorWindowBackground);
+}
+
+// Sibling texts compare exactly and only one level down; the grey look is the fore colour alone.
+TEST(DefinitionsTest, TreeNodesKnowTheirChildrensTextsAndTakeTheGreyLook) {
+    ui::TreeView tree;
+    auto& nodes = *tree.Nodes();
+    const auto sequence = nodes.Add(nullptr, 0, "ST1", "Sequence");
+    const auto command = nodes.Add("ST1", ui::NodeCollection::kChild, "CT2", "48 (0)");
+    nodes.Add("CT2", ui::NodeCollection::kChild, "CT3", "3 (0)");
+    EXPECT_TRUE(ExplorerDefs::HasChildWithText(*sequence, "48 (0)"));
+    EXPECT_FALSE(ExplorerDefs::HasChildWithText(*sequence, "48 (0) "));
+    EXPECT_FALSE(ExplorerDefs::HasChildWithText(*sequence, "3 (0)"));
+    EXPECT_FALSE(ExplorerDefs::HasChildWithText(*sequence, "Sequence"));
+
+    defs::SetNodeGrayed(*command);
+    EXPECT_EQ(command->foreColor(), ui::kColorGrayText);
+    EXPECT_EQ(command->text(), "48 (0)");
+    defs::SetNodeNormal(*command);
+    EXPECT_EQ(command->foreColor(), ui::kColorWindowText);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/Label.h"
 #include "ui/TabStrip.h"
 #include "ui/TextBox.h"
+#include "ui/TreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,23 @@ TEST_F(LayoutTest, EachKindGoesIntoItsOwnCollection) {
     for (const char* key : {"Root", "AT1", "CT9"})
         EXPECT_EQ(manager->MyControl(key), nullptr) << key;
     EXPECT_EQ(manager->Sliders().Count() + manager->CheckBoxes().Count() + manager->PictureBoxes().Count(), 3);
+}
+
+// The button's Tag is rebuilt from the command nodes each time, in tree order, with no separator.
+TEST_F(LayoutTest, ASequenceButtonCarriesItsCommandTexts) {
+    manager->NewVisualization("AT1", "Main");
+    const auto s = screen("AT1");
+    manager->NewCommandButton("ST2", "T1117 ST2", s, com::Variant(s), 300, 400);
+    ui::TreeView tree;
+    auto& nodes = *tree.Nodes();
+    const auto sequence = nodes.Add(nullptr, 0, "ST2", "T1117 ST2");
+    manager->BuildCommandButtonSequence(sequence, s);
+    EXPECT_EQ(manager->CommandButtons().Item("ST2")->tag(), "");
+    nodes.Add("ST2", ui::NodeCollection::kChild, "CT4", "3 (0)");
+    nodes.Add("CT4", ui::NodeCollection::kPrevious, "CT3", "48 (0)");
+    manager->BuildCommandButtonSequence(sequence, s);
+    EXPECT_EQ(manager->CommandButtons().Item("ST2")->tag(), "48 (0)3 (0)");
+    EXPECT_NE(errorOf([&] { manager->BuildCommandButtonSequence(nodes.Item("CT3"), s); }), 0);
 }
 
 TEST_F(LayoutTest, TabsOfOneScreenShareItsStrip) {

@@ -1,0 +1,37 @@
+#pragma once
+// A tree of nodes: Nodes, the selected node and the image list its nodes take their images from.
+// The tree text shows one line a node, indented by its depth: key, text, and " grey" for a node
+// drawn in grey text.
+
+#include "ui/Control.h"
+#include "ui/ImageList.h"
+#include "ui/NodeCollection.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class TreeView : public Control {
+public:
+    TreeView();
+    std::string typeName() const override;
+
+    const std::shared_ptr<NodeCollection>& Nodes() const { return m_nodes; }
+    // Nothing when no node is selected.
+    std::shared_ptr<Node> selectedItem() const { return m_nodes->selected(); }
+    void setSelectedItem(const std::shared_ptr<Node>& node) { m_nodes->setSelected(node); }
+    const std::shared_ptr<ImageList>& imageList() const { return m_nodes->imageList(); }
+    void setImageList(std::shared_ptr<ImageList> images) { m_nodes->setImageList(std::move(images)); }
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+    // The count of nodes and the selected node's key.
+    void writeTreeValue(std::string& out) const override;
+    void writeTreeRows(std::string& out, std::string_view indent) const override;
+
+private:
+    std::shared_ptr<NodeCollection> m_nodes;
+};
+
+} // namespace ui
