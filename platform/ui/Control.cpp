@@ -31,11 +31,23 @@ std::weak_ptr<Control>& dragSource() {
 
 Control::Control(const Traits& traits)
     : m_traits(traits), m_backColor(traits.backColor), m_foreColor(traits.foreColor), m_font(std::make_shared<Font>()) {
-    if (hasMembers(HasWindow))
+    if (hasMembers(HasWindow)) {
         m_hWnd = detail::newWindowHandle();
+        detail::registerWindow(m_hWnd, *this);
+    }
 }
 
-Control::~Control() = default;
+Control::~Control() {
+    if (m_hWnd != 0)
+        detail::unregisterWindow(m_hWnd);
+}
+
+std::shared_ptr<Control> Control::fromHandle(int32_t hWnd) {
+    Control* control = detail::windowOf(hWnd);
+    return control ? std::static_pointer_cast<Control>(control->weak_from_this().lock()) : nullptr;
+}
+
+void Control::scrollLine(LineScroll /*direction*/) {}
 
 void Control::setEnabled(bool enabled) {
     if (enabled == m_enabled)

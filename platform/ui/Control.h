@@ -131,6 +131,12 @@ public:
     bool hasMembers(unsigned members) const { return (m_traits.members & members) == members; }
     // 438 for a class without a window.
     int32_t hWnd() const;
+    // The living control with that window handle; nothing for any other handle.
+    static std::shared_ptr<Control> fromHandle(int32_t hWnd);
+    // One line of the control's own scroll bar, as a window scrolls on a line message; a control
+    // that scrolls no content does nothing.
+    enum class LineScroll { Up, Down, Left, Right };
+    virtual void scrollLine(LineScroll direction);
 
     // Input reaches the control: it and every container up to its page are enabled and visible,
     // and each container shows what lies in it.

@@ -1,7 +1,8 @@
 #pragma once
 // A tree of nodes: Nodes, the selected node and the image list its nodes take their images from.
 // The tree text shows one line a node, indented by its depth: key, text, and " grey" for a node
-// drawn in grey text.
+// drawn in grey text. A line scroll up or down moves the first shown node to the shown node before
+// or after it (children show under an expanded node); it stops at the first and the last node.
 
 #include "ui/Control.h"
 #include "ui/ImageList.h"
@@ -24,6 +25,10 @@ public:
     const std::shared_ptr<ImageList>& imageList() const { return m_nodes->imageList(); }
     void setImageList(std::shared_ptr<ImageList> images) { m_nodes->setImageList(std::move(images)); }
 
+    // The first shown node: the first top-level node until the tree scrolls.
+    std::shared_ptr<Node> topNode() const;
+    void scrollLine(LineScroll direction) override;
+
 protected:
     const com::DispatchTable& dispatchTable() const override;
     // The count of nodes and the selected node's key.
@@ -32,6 +37,7 @@ protected:
 
 private:
     std::shared_ptr<NodeCollection> m_nodes;
+    std::weak_ptr<Node> m_top;
 };
 
 } // namespace ui

@@ -103,6 +103,31 @@ TEST_F(TreeViewTest, EnsureVisibleExpandsTheAncestors) {
     EXPECT_FALSE(command->expanded());
 }
 
+// Root, ST1 with its command, AT2: the command shows only while ST1 is expanded.
+TEST_F(TreeViewTest, LineScrollsMoveTheFirstShownNodeByOneShownNode) {
+    nodes.Add("ST1", NodeCollection::kChild, "CT7", "48 (0)");
+    nodes.Item("Root")->setExpanded(true);
+    auto scroll = [&](Control::LineScroll direction) {
+        Control::fromHandle(tree->hWnd())->scrollLine(direction);
+        return tree->topNode()->key();
+    };
+    EXPECT_EQ(tree->topNode()->key(), "Root");
+    EXPECT_EQ(scroll(Control::LineScroll::Up), "Root");
+    EXPECT_EQ(scroll(Control::LineScroll::Down), "ST1");
+    EXPECT_EQ(scroll(Control::LineScroll::Down), "AT2");
+    EXPECT_EQ(scroll(Control::LineScroll::Down), "AT2");
+    nodes.Item("ST1")->setExpanded(true);
+    EXPECT_EQ(scroll(Control::LineScroll::Up), "CT7");
+    EXPECT_EQ(scroll(Control::LineScroll::Right), "CT7");
+    nodes.Remove("ST1");
+    EXPECT_EQ(tree->topNode()->key(), "Root");
+
+    const int32_t handle = tree->hWnd();
+    page->Controls().Remove("Explorer");
+    tree.reset();
+    EXPECT_EQ(Control::fromHandle(handle), nullptr);
+}
+
 TEST_F(TreeViewTest, TheTreeTextShowsOneIndentedLineANode) {
     nodes.Add("ST1", NodeCollection::kChild, "CT7", "48 (0)")->setForeColor(kColorGrayText);
     tree->setSelectedItem(nodes.Item("AT2"));

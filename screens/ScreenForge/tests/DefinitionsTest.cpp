@@ -128,5 +128,19 @@ TEST(DefinitionsTest, TreeNodesKnowTheirChildrensTextsAndTakeTheGreyLook) {
     EXPECT_EQ(command->foreColor(), ui::kColorWindowText);
 }
 
+// The explorer scrolls by its window handle while something is dragged near its edges.
+TEST(DefinitionsTest, LineScrollsReachTheTreeByItsHandleAndNothingElse) {
+    const auto tree = std::make_shared<ui::TreeView>();
+    tree->Nodes()->Add(nullptr, 0, "Root", "Device");
+    tree->Nodes()->Add(nullptr, 1, "AT1", "Main");
+    ScreenPlayerAPIs::ScrollLineDown(tree->hWnd() + 1);
+    ScreenPlayerAPIs::ScrollLineDown(0);
+    EXPECT_EQ(tree->topNode()->key(), "Root");
+    ScreenPlayerAPIs::ScrollLineDown(tree->hWnd());
+    EXPECT_EQ(tree->topNode()->key(), "AT1");
+    ScreenPlayerAPIs::ScrollLineUp(tree->hWnd());
+    EXPECT_EQ(tree->topNode()->key(), "Root");
+}
+
 } // namespace
 } // namespace ScreenForge
