@@ -160,6 +160,7 @@ void UserControl::forgetFocus(const std::function<bool(const std::shared_ptr<Con
 const com::DispatchTable& UserControl::memberTable() {
     return detail::classTable<UserControl>(kTraits.members, [](auto& t) {
         t.property("ActiveControl", [](UserControl& u) { return com::Variant(u.ActiveControl()); });
+        t.property("Parent", [](UserControl& u) { return com::Variant(u.Parent()); });
         detail::readOnly<&UserControl::scaleWidth>(t, "ScaleWidth");
         detail::readOnly<&UserControl::scaleHeight>(t, "ScaleHeight");
         t.method("TextWidth", [](UserControl& u, std::vector<com::Variant>& args) {

@@ -25,6 +25,10 @@ public:
 
     std::string typeName() const override;
 
+    // The object the control is placed on: the page whose Controls hold it; nothing while it
+    // stands alone.
+    std::shared_ptr<UserControl> Parent() const { return page(); }
+
     ControlCollection& Controls() { return m_controls; }
     const ControlCollection& Controls() const { return m_controls; }
 

@@ -29,8 +29,7 @@ public:
     static std::shared_ptr<Layout> create();
     std::string typeName() const override { return "Layout"; }
 
-    // The object the pane is placed on; the host when it offers the designer's operations.
-    std::shared_ptr<ui::UserControl> Parent() const { return page(); }
+    // The host: the object the pane is placed on, when it offers the designer's operations.
     std::shared_ptr<ILayoutHost> host() const;
 
     // A hidden edit-mode screen named and keyed p_strKey; a key in use raises and adds nothing.

@@ -105,7 +105,7 @@ void LayoutManager::NewCommandButton(const std::string& p_strKey, const std::str
 
 void LayoutManager::BuildCommandButtonSequence(const std::shared_ptr<ui::Node>& p_objSequenceNode,
                                                const Screen& p_objVisualization) {
-    const auto& sequence = com::required(p_objSequenceNode, kSource, {});
+    const auto sequence = com::required(p_objSequenceNode, kSource, {});
     std::string commands;
     for (const auto& command : sequence->childNodes())
         commands += command->text();

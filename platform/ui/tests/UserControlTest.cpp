@@ -145,6 +145,17 @@ TEST(UserControlTest, RemovingAContainerRemovesWhatLiesInItAndDetachesIt) {
     page->add<TextBox>("txtDeep"); // the name is free again
 }
 
+// A pane placed on a page reaches the page as its Parent, also inside a frame and by name.
+TEST(UserControlTest, ThePageAnEmbeddedPageLiesOnIsItsParent) {
+    auto host = std::make_shared<UserControl>();
+    auto pane = host->add<UserControl>("ctlPane", host->add<Frame>("fraPanes"));
+    EXPECT_EQ(host->Parent(), nullptr);
+    EXPECT_EQ(pane->Parent(), host);
+    EXPECT_EQ(pane->invoke("Parent").objectAs<UserControl>(), host);
+    host->Controls().Remove("ctlPane");
+    EXPECT_EQ(pane->Parent(), nullptr);
+}
+
 TEST(UserControlTest, ASizeChangeRaisesResizeAtOnceAndTheSameSizeNone) {
     auto page = std::make_shared<UserControl>();
     std::vector<float> widths; // the width each Resize finds
