@@ -7,7 +7,6 @@
 #include "ui/Node.h"
 
 #include "com/Object.h"
-#include "com/Variant.h"
 
 #include <cstddef>
 #include <cstdint>
