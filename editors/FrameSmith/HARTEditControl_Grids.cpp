@@ -23,6 +23,23 @@ namespace {
 constexpr std::array<int16_t, 28> kStandardCommands = {0,  1,  2,  3,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                                                        22, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 47, 48, 49};
 constexpr int16_t kLeftCentre = 1;
+
+// The three command grids start empty alike: header texts, widths, left-aligned columns, grey
+// text for a command the user may not change.
+void resetThreeColumnGrid(ui::FlexGrid& grid, int32_t rows, bool editable, const std::array<std::string, 3>& headers,
+                          const std::array<int32_t, 3>& widths) {
+    grid.Clear();
+    grid.setRows(rows);
+    grid.setCols(3);
+    grid.setFixedCols(0);
+    grid.setForeColor(editable ? ui::kColorWindowText : ui::kColorGrayText);
+    grid.setBackColorBkg(ui::kColorWindowBackground);
+    for (int32_t col = 0; col < 3; ++col) {
+        grid.setColAlignment(col, kLeftCentre);
+        grid.setTextMatrix(0, col, headers[col]);
+        grid.setColWidth(col, widths[col]);
+    }
+}
 constexpr int32_t kNameColumnWidth = 2360;
 constexpr int32_t kByteListFitWidth = 4760;
 constexpr int32_t kDescriptionColumnWidth = 8650;
@@ -79,20 +96,8 @@ void HARTEditControl::SetUpResponseGrid() {
 void HARTEditControl::SetUpByteListGrid(ui::FlexGrid& grid, int16_t commandNumber, const std::string& extension) {
     const auto failure = com::trap([&] {
         rowCountOf(grid) = 0;
-        grid.Clear();
-        grid.setRows(kByteListRows);
-        grid.setCols(3);
-        grid.setFixedCols(0);
-        grid.setForeColor(IsCommandEditable(commandNumber, extension) ? ui::kColorWindowText : ui::kColorGrayText);
-        grid.setBackColorBkg(ui::kColorWindowBackground);
-        for (int32_t col = 0; col < 3; ++col)
-            grid.setColAlignment(col, kLeftCentre);
-        grid.setTextMatrix(0, 0, text(1212));
-        grid.setTextMatrix(0, 1, text(1213));
-        grid.setTextMatrix(0, 2, text(1214));
-        grid.setColWidth(0, kNameColumnWidth);
-        grid.setColWidth(1, 1660);
-        grid.setColWidth(2, 400);
+        resetThreeColumnGrid(grid, kByteListRows, IsCommandEditable(commandNumber, extension),
+                             {text(1212), text(1213), text(1214)}, {kNameColumnWidth, 1660, 400});
         grid.setScrollTrack(true);
         grid.setRow(1);
         grid.setCol(1);
@@ -109,20 +114,8 @@ void HARTEditControl::FitNameColumn(ui::FlexGrid& grid) {
 void HARTEditControl::SetUpResponseCodeGrid(int16_t commandNumber, const std::string& extension) {
     auto& grid = *MSFlexGridResponseCodes;
     m_lResponseCodeRowCount = 0;
-    grid.Clear();
-    grid.setRows(kResponseCodeRows);
-    grid.setCols(3);
-    grid.setFixedCols(0);
-    grid.setForeColor(IsCommandEditable(commandNumber, extension) ? ui::kColorWindowText : ui::kColorGrayText);
-    grid.setBackColorBkg(ui::kColorWindowBackground);
-    for (int32_t col = 0; col < 3; ++col)
-        grid.setColAlignment(col, kLeftCentre);
-    grid.setTextMatrix(0, 0, text(1216));
-    grid.setTextMatrix(0, 1, text(1217));
-    grid.setTextMatrix(0, 2, text(1218));
-    grid.setColWidth(0, 600);
-    grid.setColWidth(1, kDescriptionColumnWidth);
-    grid.setColWidth(2, 1200);
+    resetThreeColumnGrid(grid, kResponseCodeRows, IsCommandEditable(commandNumber, extension),
+                         {text(1216), text(1217), text(1218)}, {600, kDescriptionColumnWidth, 1200});
     FitDescriptionColumn();
 }
 
