@@ -9,6 +9,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -142,10 +143,28 @@ bool UserControl::focusOn(const std::shared_ptr<Control>& control) {
             return m_focused.lock() == control;
     }
     m_focused = control;
+    // An embedded user control has the focus while one of its controls has it: it gets
+    // LostFocus after the control that loses it, GotFocus before the control that gains it.
+    const auto before = embeddedHolders(current);
+    const auto after = embeddedHolders(control);
+    const auto holds = [](const auto& holders, const auto& page) { return std::ranges::find(holders, page) != holders.end(); };
     if (current)
         current->LostFocus.raise();
+    for (const auto& page : before)
+        if (!holds(after, page))
+            page->LostFocus.raise();
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        if (!holds(before, *it))
+            (*it)->GotFocus.raise();
     control->GotFocus.raise();
     return true;
+}
+
+std::vector<std::shared_ptr<UserControl>> UserControl::embeddedHolders(const std::shared_ptr<Control>& control) const {
+    std::vector<std::shared_ptr<UserControl>> holders;
+    for (auto page = control ? control->page() : nullptr; page && page.get() != this; page = page->page())
+        holders.push_back(page);
+    return holders;
 }
 
 void UserControl::forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed) {

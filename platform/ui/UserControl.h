@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -102,6 +103,8 @@ public:
     void setAmbientUserMode(bool userMode) { m_ambientUserMode = userMode; }
 
     com::Event<> Resize;
+    // GotFocus and LostFocus (of Control) come also when the focus enters or leaves one of the
+    // user control's own controls.
     // Raised when a hidden user control is made visible.
     com::Event<> Show;
     // The surface needs drawing.
@@ -124,6 +127,8 @@ private:
     int64_t nextZOrder(bool front) { return front ? ++m_frontZOrder : --m_backZOrder; }
     // Gives the control the place just behind the z position; what lay behind it moves one back.
     void insertBehind(Control& control, int64_t frontZOrder);
+    // The user controls of this window that hold the control, innermost first.
+    std::vector<std::shared_ptr<UserControl>> embeddedHolders(const std::shared_ptr<Control>& control) const;
     // Drops the focus when it lies in a control about to be removed (or inside one).
     void forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed);
 

@@ -198,6 +198,28 @@ TEST(UserControlTest, TheActiveControlOfAHostIsTheEmbeddedPageThatHoldsTheFocus)
     EXPECT_EQ(errorOf([&] { innerBox->SetFocus(); }), com::err::InvalidProcedureCall);
 }
 
+TEST(UserControlTest, AnEmbeddedPageGetsTheFocusWhenOneOfItsControlsGetsIt) {
+    auto host = std::make_shared<UserControl>();
+    auto hostBox = host->add<TextBox>("txtHost");
+    auto inner = host->add<UserControl>("ToolBox");
+    auto first = inner->add<TextBox>("txtFirst");
+    auto second = inner->add<TextBox>("txtSecond");
+    std::vector<std::string> log;
+    std::vector<com::Connection> connections;
+    for (const std::shared_ptr<Control>& c : std::vector<std::shared_ptr<Control>>{hostBox, inner, first, second}) {
+        connections.push_back(c->GotFocus.connect([&log, c] { log.push_back(c->name() + ".GotFocus"); }));
+        connections.push_back(c->LostFocus.connect([&log, c] { log.push_back(c->name() + ".LostFocus"); }));
+    }
+
+    hostBox->SetFocus();
+    first->SetFocus();
+    second->SetFocus(); // within the page: the page keeps the focus
+    hostBox->SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"txtHost.GotFocus", "txtHost.LostFocus", "ToolBox.GotFocus",
+                                             "txtFirst.GotFocus", "txtFirst.LostFocus", "txtSecond.GotFocus",
+                                             "txtSecond.LostFocus", "ToolBox.LostFocus", "txtHost.GotFocus"}));
+}
+
 TEST(UserControlTest, ZOrderBringsToTheFrontOrSendsToTheBack) {
     auto page = std::make_shared<UserControl>();
     auto a = page->add<Label>("lblA");
