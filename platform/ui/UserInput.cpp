@@ -246,14 +246,29 @@ bool UserInput::paste(Control& control, std::string_view text) {
 }
 
 bool UserInput::key(Control& control, int16_t keyCode, int16_t shift) {
+    auto keep = control.self();
+    if (!keyDown(control, keyCode, shift))
+        return false;
+    keyUp(control, keyCode, shift);
+    return true;
+}
+
+bool UserInput::keyDown(Control& control, int16_t keyCode, int16_t shift) {
     if (!focus(control))
         return false;
     if (auto target = focusedTarget(control)) {
         int16_t code = keyCode;
         target->KeyDown.raise(code, shift);
-        code = keyCode;
-        target->KeyUp.raise(code, shift);
     }
+    return true;
+}
+
+bool UserInput::keyUp(Control& control, int16_t keyCode, int16_t shift) {
+    auto target = focusedTarget(control);
+    if (!target)
+        return false;
+    int16_t code = keyCode;
+    target->KeyUp.raise(code, shift);
     return true;
 }
 

@@ -42,6 +42,11 @@ public:
     static bool paste(Control& control, std::string_view text);
     // A key that types nothing (an arrow, F1): the focus, KeyDown and KeyUp with its key code.
     static bool key(Control& control, int16_t keyCode, int16_t shift = 0);
+    // The same key pressed and released apart, so it can be held while the loop runs: keyDown
+    // takes the focus and raises KeyDown; keyUp raises KeyUp on the control that has the focus in
+    // the control's window by then (the focus may have moved meanwhile), none when no control has it.
+    static bool keyDown(Control& control, int16_t keyCode, int16_t shift = 0);
+    static bool keyUp(Control& control, int16_t keyCode, int16_t shift = 0);
     // Tabbing or clicking into a control that takes the focus.
     static bool focus(Control& control);
 
