@@ -1,6 +1,7 @@
 #include "ui/ListView.h"
 
 #include "ui/Colors.h"
+#include "ui/Metrics.h"
 #include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
@@ -58,12 +59,31 @@ bool ListView::clickColumn(long index) {
     return true;
 }
 
+float ListView::itemTop(const ListItem& item) const {
+    if (!m_items->contains(item))
+        com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
+    return static_cast<float>(item.index()) * kItemHeight;
+}
+
+bool ListView::scrollHorizontally(int32_t pixels) {
+    if (!reachable())
+        return false;
+    float columns = 0;
+    for (const auto& column : *m_columns)
+        columns += column->width();
+    const auto widest = static_cast<int32_t>(std::max(0.0f, (columns - width()) / Metrics::kTwipsPerPixel));
+    m_horizontalScroll = std::clamp(pixels, 0, widest);
+    return true;
+}
+
 void ListView::writeTreeValue(std::string& out) const {
     out += " rows=" + std::to_string(m_items->Count());
     if (const auto item = selectedItem()) {
         out += " selected=";
         appendQuoted(out, item->text());
     }
+    if (m_horizontalScroll != 0)
+        out += " hscroll=" + std::to_string(m_horizontalScroll);
 }
 
 void ListView::writeTreeRows(std::string& out, std::string_view indent) const {

@@ -47,6 +47,18 @@ public:
     com::Event<std::shared_ptr<ListItem>> ItemClick;
     com::Event<std::shared_ptr<ColumnHeader>> ColumnClick;
 
+    // Report view's rows in the client area, in twips: the heading is one row high, each row lies
+    // below the one before it (the rows above the first shown one lie above the client area).
+    static constexpr float kItemHeight = 255;
+    // The top of a row of this list (380 for another) relative to the client area.
+    float itemTop(const ListItem& item) const;
+    float itemHeight() const { return kItemHeight; }
+    // The horizontal scroll position in pixels (the window's SB_HORZ position): 0 until a user
+    // scrolls; at most the pixels by which the columns are wider than the list.
+    int32_t horizontalScrollPosition() const { return m_horizontalScroll; }
+    // A user's drag of the horizontal scroll box to a position in pixels, kept within the range.
+    bool scrollHorizontally(int32_t pixels);
+
 protected:
     const com::DispatchTable& dispatchTable() const override;
     // The count of rows and the selected row's text.
@@ -59,6 +71,7 @@ private:
     std::shared_ptr<ListItemCollection> m_items;
     int16_t m_view = 0;
     std::weak_ptr<ListItem> m_selected;
+    int32_t m_horizontalScroll = 0;
 };
 
 } // namespace ui
