@@ -3,6 +3,7 @@
 // A graphical button (Style 1) shows its Picture beside or instead of its caption.
 
 #include "ui/CaptionedControl.h"
+#include "ui/OleDragSource.h"
 #include "ui/OleDropTarget.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace ui {
 
 class Picture;
 
-class CommandButton : public CaptionedControl, public OleDropTarget {
+class CommandButton : public CaptionedControl, public OleDropTarget, public OleDragSource {
 public:
     static constexpr int16_t kStyleStandard = 0;
     static constexpr int16_t kStyleGraphical = 1;

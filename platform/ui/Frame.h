@@ -3,13 +3,14 @@
 // everything inside.
 
 #include "ui/CaptionedControl.h"
+#include "ui/OleDragSource.h"
 #include "ui/OleDropTarget.h"
 
 #include <cstdint>
 
 namespace ui {
 
-class Frame : public CaptionedControl, public OleDropTarget {
+class Frame : public CaptionedControl, public OleDropTarget, public OleDragSource {
 public:
     Frame();
     std::string typeName() const override;

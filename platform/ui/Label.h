@@ -2,12 +2,13 @@
 // A caption on the page; it takes no focus and has no window.
 
 #include "ui/CaptionedControl.h"
+#include "ui/OleDragSource.h"
 
 #include <cstdint>
 
 namespace ui {
 
-class Label : public CaptionedControl {
+class Label : public CaptionedControl, public OleDragSource {
 public:
     Label();
     std::string typeName() const override;

@@ -1,11 +1,13 @@
 #include "ui/ListView.h"
 
 #include "ui/Colors.h"
+#include "ui/Font.h"
 #include "ui/Metrics.h"
 #include "ui/UserInput.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
 
+#include "com/Conversions.h"
 #include "com/Error.h"
 
 #include <algorithm>
@@ -42,6 +44,50 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
     m_selected = item;
 }
 
+float ListView::rowHeight() const {
+    return Metrics::textHeight("", font()->size()) + 2 * Metrics::kTwipsPerPixel;
+}
+
+long ListView::shownRows() const {
+    const float heading = m_view == kReportView ? rowHeight() : 0;
+    return std::max(1L, static_cast<long>((height() - heading) / rowHeight()));
+}
+
+long ListView::topIndex() const { return std::clamp(m_topIndex, 1L, std::max(1L, m_items->Count())); }
+
+std::shared_ptr<ListItem> ListView::HitTest(float x, float y) const {
+    const float heading = m_view == kReportView ? rowHeight() : 0;
+    if (x < 0 || x > width() || y < heading || y > height())
+        return nullptr;
+    const long index = topIndex() + static_cast<long>((y - heading) / rowHeight());
+    return index <= m_items->Count() ? m_items->Item(index) : nullptr;
+}
+
+void ListView::EnsureVisible(const ListItem& item) {
+    if (!m_items->contains(item))
+        com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
+    const long top = topIndex();
+    if (item.index() < top)
+        m_topIndex = item.index();
+    else if (item.index() >= top + shownRows())
+        m_topIndex = item.index() - shownRows() + 1;
+}
+
+bool ListView::editLabel(long index, std::string text) {
+    const auto item = m_items->Item(index);
+    if (!UserInput::reachWithFocus(*this))
+        return false;
+    int16_t cancel = 0;
+    BeforeLabelEdit.raise(cancel);
+    if (cancel != 0)
+        return false;
+    AfterLabelEdit.raise(cancel, text);
+    if (cancel != 0)
+        return false;
+    item->setText(std::move(text));
+    return true;
+}
+
 bool ListView::clickItem(long index) {
     const auto item = m_items->Item(index);
     if (!UserInput::reachWithFocus(*this))
@@ -62,7 +108,8 @@ bool ListView::clickColumn(long index) {
 float ListView::itemTop(const ListItem& item) const {
     if (!m_items->contains(item))
         com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
-    return static_cast<float>(item.index()) * kItemHeight;
+    const float heading = m_view == kReportView ? rowHeight() : 0;
+    return heading + static_cast<float>(item.index() - topIndex()) * rowHeight();
 }
 
 bool ListView::scrollHorizontally(int32_t pixels) {
@@ -78,6 +125,8 @@ bool ListView::scrollHorizontally(int32_t pixels) {
 
 void ListView::writeTreeValue(std::string& out) const {
     out += " rows=" + std::to_string(m_items->Count());
+    if (topIndex() > 1)
+        out += " top=" + std::to_string(topIndex());
     if (const auto item = selectedItem()) {
         out += " selected=";
         appendQuoted(out, item->text());
@@ -111,6 +160,10 @@ const com::DispatchTable& ListView::dispatchTable() const {
         detail::property<&ListView::sorted, &ListView::setSorted>(t, "Sorted");
         detail::property<&ListView::sortKey, &ListView::setSortKey>(t, "SortKey");
         detail::property<&ListView::sortOrder, &ListView::setSortOrder>(t, "SortOrder");
+        t.method("HitTest", [](ListView& v, std::vector<com::Variant>& args) {
+            com::DispatchTable::checkArgs(args, 2, 2);
+            return com::Variant(v.HitTest(com::CSng(args[0]), com::CSng(args[1])));
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 // A box that shows a picture and holds controls (not menus). With AutoSize it takes the size of
 // its picture plus its border.
 
+#include "ui/OleDragSource.h"
 #include "ui/PictureControl.h"
 #include "ui/OleDropTarget.h"
 
@@ -9,7 +10,7 @@
 
 namespace ui {
 
-class PictureBox : public PictureControl, public OleDropTarget {
+class PictureBox : public PictureControl, public OleDropTarget, public OleDragSource {
 public:
     PictureBox();
     std::string typeName() const override;

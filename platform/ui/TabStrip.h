@@ -4,6 +4,7 @@
 // or once the chosen one is removed, the first tab is the selected one.
 
 #include "ui/Control.h"
+#include "ui/OleDragSource.h"
 #include "ui/OleDropTarget.h"
 #include "ui/Tab.h"
 
@@ -13,7 +14,7 @@
 
 namespace ui {
 
-class TabStrip : public Control, public OleDropTarget {
+class TabStrip : public Control, public OleDropTarget, public OleDragSource {
 public:
     TabStrip();
     std::string typeName() const override;

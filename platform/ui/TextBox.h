@@ -4,6 +4,7 @@
 // replacing the selection, unless the box is locked, and never beyond MaxLength.
 
 #include "ui/Control.h"
+#include "ui/OleDragSource.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace ui {
 
-class TextBox : public Control {
+class TextBox : public Control, public OleDragSource {
 public:
     TextBox();
     std::string typeName() const override;

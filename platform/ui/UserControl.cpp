@@ -2,14 +2,18 @@
 
 #include "ui/Colors.h"
 #include "ui/Font.h"
+#include "ui/Menu.h"
 #include "ui/Metrics.h"
+#include "ui/PopupMenuSink.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -38,6 +42,32 @@ UserControl::~UserControl() = default;
 std::string UserControl::typeName() const { return "UserControl"; }
 
 bool UserControl::canContain(const Control&) const { return true; }
+
+void UserControl::PopupMenu(const std::shared_ptr<Menu>& menu) {
+    if (!menu || menu->page().get() != this)
+        com::raise(com::err::InvalidProcedureCall, "PopupMenu");
+    std::vector<std::shared_ptr<Menu>> items;
+    bool hasItems = false;
+    for (const auto& control : m_controls) {
+        auto item = std::dynamic_pointer_cast<Menu>(control);
+        if (!item || item->container() != menu)
+            continue;
+        hasItems = true;
+        if (item->visible())
+            items.push_back(std::move(item));
+    }
+    if (!hasItems)
+        com::raise(com::err::InvalidProcedureCall, "PopupMenu");
+    auto sink = PopupMenuSink::sink();
+    if (!sink || items.empty())
+        return;
+    auto picked = sink->OnPopupMenu(*menu, items);
+    // Only what the menu showed can be clicked, and a line or a greyed item takes no click.
+    if (!picked || std::find(items.begin(), items.end(), picked) == items.end())
+        return;
+    if (picked->enabled() && !picked->isSeparator())
+        picked->Click.raise();
+}
 
 void UserControl::sizeChanged() { Resize.raise(); }
 
@@ -142,10 +172,28 @@ bool UserControl::focusOn(const std::shared_ptr<Control>& control) {
             return m_focused.lock() == control;
     }
     m_focused = control;
+    // An embedded user control has the focus while one of its controls has it: it gets
+    // LostFocus after the control that loses it, GotFocus before the control that gains it.
+    const auto before = embeddedHolders(current);
+    const auto after = embeddedHolders(control);
+    const auto holds = [](const auto& holders, const auto& page) { return std::ranges::find(holders, page) != holders.end(); };
     if (current)
         current->LostFocus.raise();
+    for (const auto& page : before)
+        if (!holds(after, page))
+            page->LostFocus.raise();
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        if (!holds(before, *it))
+            (*it)->GotFocus.raise();
     control->GotFocus.raise();
     return true;
+}
+
+std::vector<std::shared_ptr<UserControl>> UserControl::embeddedHolders(const std::shared_ptr<Control>& control) const {
+    std::vector<std::shared_ptr<UserControl>> holders;
+    for (auto page = control ? control->page() : nullptr; page && page.get() != this; page = page->page())
+        holders.push_back(page);
+    return holders;
 }
 
 void UserControl::forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed) {

@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
+class Menu;
 class PropertyBag;
 
 class UserControl : public Control, public OleDropTarget {
@@ -94,6 +96,12 @@ public:
 
     bool canContain(const Control& child) const override;
 
+    // Pops up a menu of this page at the pointer (modal): its visible items go to the process's
+    // popup-menu sink (ui/PopupMenuSink.h), and the item picked gets Click before the call
+    // returns, unless it is disabled or a separator. A menu of another page, or one without
+    // items, raises 5.
+    void PopupMenu(const std::shared_ptr<Menu>& menu);
+
     // The inner drawing area in twips; a user control draws no border, so it is its size.
     float scaleWidth() const { return width(); }
     float scaleHeight() const { return height(); }
@@ -102,6 +110,8 @@ public:
     void setAmbientUserMode(bool userMode) { m_ambientUserMode = userMode; }
 
     com::Event<> Resize;
+    // GotFocus and LostFocus (of Control) come also when the focus enters or leaves one of the
+    // user control's own controls.
     // Raised when a hidden user control is made visible.
     com::Event<> Show;
     // The surface needs drawing.
@@ -124,6 +134,8 @@ private:
     int64_t nextZOrder(bool front) { return front ? ++m_frontZOrder : --m_backZOrder; }
     // Gives the control the place just behind the z position; what lay behind it moves one back.
     void insertBehind(Control& control, int64_t frontZOrder);
+    // The user controls of this window that hold the control, innermost first.
+    std::vector<std::shared_ptr<UserControl>> embeddedHolders(const std::shared_ptr<Control>& control) const;
     // Drops the focus when it lies in a control about to be removed (or inside one).
     void forgetFocus(const std::function<bool(const std::shared_ptr<Control>&)>& removed);
 

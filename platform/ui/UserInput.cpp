@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -54,6 +56,29 @@ public:
     ~GestureScope() { pendingDrop().reset(); }
     GestureScope(const GestureScope&) = delete;
     GestureScope& operator=(const GestureScope&) = delete;
+};
+
+// The points of the OLE drag gesture under way and the effect its drag ended with; the
+// user-interface thread is the only user.
+struct PendingOleDrag {
+    std::vector<UserInput::DropPoint> points;
+    int16_t shift = 0;
+    bool taken = false;
+    int32_t effect = OleDropTarget::kDropEffectNone;
+};
+
+std::optional<PendingOleDrag>& pendingOleDrag() {
+    static std::optional<PendingOleDrag> drag;
+    return drag;
+}
+
+// Ends the gesture also when a handler raises.
+class OleGestureScope {
+public:
+    explicit OleGestureScope(PendingOleDrag drag) { pendingOleDrag() = std::move(drag); }
+    ~OleGestureScope() { pendingOleDrag().reset(); }
+    OleGestureScope(const OleGestureScope&) = delete;
+    OleGestureScope& operator=(const OleGestureScope&) = delete;
 };
 
 // The control that a press captured the mouse for; the user-interface thread is the only user.
@@ -224,14 +249,29 @@ bool UserInput::paste(Control& control, std::string_view text) {
 }
 
 bool UserInput::key(Control& control, int16_t keyCode, int16_t shift) {
+    auto keep = control.self();
+    if (!keyDown(control, keyCode, shift))
+        return false;
+    keyUp(control, keyCode, shift);
+    return true;
+}
+
+bool UserInput::keyDown(Control& control, int16_t keyCode, int16_t shift) {
     if (!focus(control))
         return false;
     if (auto target = focusedTarget(control)) {
         int16_t code = keyCode;
         target->KeyDown.raise(code, shift);
-        code = keyCode;
-        target->KeyUp.raise(code, shift);
     }
+    return true;
+}
+
+bool UserInput::keyUp(Control& control, int16_t keyCode, int16_t shift) {
+    auto target = focusedTarget(control);
+    if (!target)
+        return false;
+    int16_t code = keyCode;
+    target->KeyUp.raise(code, shift);
     return true;
 }
 
@@ -360,6 +400,66 @@ bool UserInput::oleDrop(Control& target, std::string_view text, float x, float y
         return false;
     drops->OLEDragDrop.raise(textData(text), effect, kLeftButton, 0, x, y);
     return true;
+}
+
+int32_t UserInput::oleDrag(Control& source, float x, float y, std::vector<DropPoint> points, int16_t shift) {
+    auto keep = source.self();
+    const OleGestureScope gesture(PendingOleDrag{std::move(points), shift});
+    if (!mouseDown(source, kLeftButton, shift, x, y))
+        return OleDropTarget::kDropEffectNone;
+    if (!pendingOleDrag()->taken)
+        mouseMove(source, kLeftButton, shift, x, y);
+    // A modal drag ends with the button up and no MouseUp for the source.
+    if (!pendingOleDrag()->taken)
+        mouseUp(source, kLeftButton, shift, x, y);
+    capturedControl().reset();
+    return pendingOleDrag()->effect;
+}
+
+int32_t UserInput::carryOleDrag(const std::shared_ptr<DataObject>& data, int32_t allowed) {
+    auto& gesture = pendingOleDrag();
+    if (!gesture || gesture->taken)
+        return OleDropTarget::kDropEffectNone;
+    gesture->taken = true;
+    if (allowed == OleDropTarget::kDropEffectNone)
+        return OleDropTarget::kDropEffectNone;
+    // Handlers may end the gesture (a nested drag); the walk keeps its own copy.
+    const auto points = gesture->points;
+    const int16_t shift = gesture->shift;
+    std::shared_ptr<Control> over;
+    DropPoint last{};
+    int32_t effect = OleDropTarget::kDropEffectNone;
+    const auto leave = [&] {
+        if (auto* drops = over ? oleTarget(*over) : nullptr) {
+            int32_t none = allowed;
+            drops->OLEDragOver.raise(data, none, kLeftButton, shift, last.x, last.y, 1);
+        }
+        over.reset();
+    };
+    for (const auto& point : points) {
+        auto* drops = point.target ? oleTarget(*point.target) : nullptr;
+        if (over && over != point.target)
+            leave();
+        effect = OleDropTarget::kDropEffectNone;
+        if (!drops)
+            continue;
+        const int16_t state = over ? 2 : 0;
+        over = point.target;
+        last = point;
+        effect = allowed;
+        drops->OLEDragOver.raise(data, effect, kLeftButton, shift, point.x, point.y, state);
+        effect &= allowed;
+    }
+    auto* drops = over ? oleTarget(*over) : nullptr;
+    if (!drops || effect == OleDropTarget::kDropEffectNone) {
+        leave();
+        effect = OleDropTarget::kDropEffectNone;
+    } else {
+        drops->OLEDragDrop.raise(data, effect, kLeftButton, shift, last.x, last.y);
+    }
+    if (auto& still = pendingOleDrag())
+        still->effect = effect;
+    return effect;
 }
 
 bool UserInput::resize(Control& control, float width, float height) {

@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
 class Control;
+class DataObject;
+class OleDragSource;
 class TreeView;
 class UserControl;
 
@@ -40,6 +43,11 @@ public:
     static bool paste(Control& control, std::string_view text);
     // A key that types nothing (an arrow, F1): the focus, KeyDown and KeyUp with its key code.
     static bool key(Control& control, int16_t keyCode, int16_t shift = 0);
+    // The same key pressed and released apart, so it can be held while the loop runs: keyDown
+    // takes the focus and raises KeyDown; keyUp raises KeyUp on the control that has the focus in
+    // the control's window by then (the focus may have moved meanwhile), none when no control has it.
+    static bool keyDown(Control& control, int16_t keyCode, int16_t shift = 0);
+    static bool keyUp(Control& control, int16_t keyCode, int16_t shift = 0);
     // Tabbing or clicking into a control that takes the focus.
     static bool focus(Control& control);
 
@@ -88,12 +96,28 @@ public:
     // nothing outside a drag gesture or when the target no longer takes input.
     static std::optional<DropPoint> takeDropPoint();
 
+    // An OLE drag gesture: the left button goes down on the source at (x, y), in its scale, with
+    // the shift keys held. A source that starts an OLE drag (OleDragSource::OLEDrag) in its
+    // MouseDown or MouseMove handler carries it along the points in order, each a control and a
+    // point in its scale: every control passed that takes drops gets OLEDragOver (State 0 when the
+    // pointer enters it, 2 over it again, 1 when the pointer moves on or the button comes up with
+    // no effect), and the last one OLEDragDrop when the effect it answered last is one the source
+    // allows. When no drag starts the button comes up over the source. The effect the drag ended
+    // with: none when none started or nothing took it.
+    static int32_t oleDrag(Control& source, float x, float y, std::vector<DropPoint> points, int16_t shift = 0);
+
     // Input reaches the control, and the focus moved to it where its class takes the focus (a
     // Validate that cancels stops the input): where a click on a part of a control (a tab, a
     // row, a toolbar button) goes first.
     static bool reachWithFocus(Control& control);
 
 private:
+    friend class OleDragSource;
+
+    // The modal part of OLEDrag: the points of the gesture under way, once (the gesture is then
+    // taken); none outside a gesture or without an allowed effect.
+    static int32_t carryOleDrag(const std::shared_ptr<DataObject>& data, int32_t allowed);
+
     // The control learns the point first, then the event is raised.
     static void raiseMouseDown(Control& control, int16_t button, int16_t shift, float x, float y);
     static void raiseMouseMove(Control& control, int16_t button, int16_t shift, float x, float y);

@@ -130,5 +130,85 @@ TEST(ListViewTest, TheTreeTextShowsEveryRowWithItsColumns) {
                                       "    | FDT |  |\n");
 }
 
+TEST(ListViewTest, HitTestFindsTheShownRowUnderAPointAndEnsureVisibleScrollsToARow) {
+    const auto page = std::make_shared<UserControl>();
+    auto view = page->add<ListView>("Commands");
+    view->setView(ListView::kReportView);
+    const float row = view->rowHeight();
+    // A heading and four rows fit.
+    view->Move(0, 0, 2000, row * 5 + 10);
+    view->ColumnHeaders()->Add(0, "", "No");
+    for (int i = 1; i <= 10; ++i)
+        view->ListItems()->Add(0, "CL " + std::to_string(i), std::to_string(i));
+
+    struct Case {
+        float y;
+        const char* text; // nothing: ""
+    };
+    const auto textAt = [&](float x, float y) {
+        const auto item = view->HitTest(x, y);
+        return item ? item->text() : std::string();
+    };
+    for (const auto& c : {Case{row / 2, ""}, Case{row + 1, "1"}, Case{row * 4 + 1, "4"}, Case{row * 5 + 20, ""}}) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(textAt(100, c.y), c.text);
+    }
+    EXPECT_EQ(textAt(2100, row + 1), "");
+
+    // Down to row 9: it becomes the last shown; back up to row 2: the first shown.
+    view->EnsureVisible(*view->ListItems()->Item(9));
+    EXPECT_EQ(view->topIndex(), 6);
+    EXPECT_EQ(textAt(100, row + 1), "6");
+    EXPECT_NE(ControlTreeText(*page).find("rows=10 top=6\n"), std::string::npos);
+    view->EnsureVisible(*view->ListItems()->Item(7));
+    EXPECT_EQ(view->topIndex(), 6);
+    view->EnsureVisible(*view->ListItems()->Item(2));
+    EXPECT_EQ(view->topIndex(), 2);
+    std::vector<com::Variant> point = {100.0f, row * 2 + 1};
+    EXPECT_EQ(view->invoke("HitTest", point).object(), view->ListItems()->Item(3));
+    const auto other = std::make_shared<ListItem>("x");
+    EXPECT_EQ(errorOf([&] { view->EnsureVisible(*other); }), com::err::InvalidPropertyValue);
+}
+
+TEST(ListViewTest, ALabelEditRefusedBeforeItBeginsLeavesTheRowAsItWas) {
+    const auto page = std::make_shared<UserControl>();
+    auto view = page->add<ListView>("Properties");
+    view->ListItems()->Add(0, "", "Name");
+    int16_t refuse = 1;
+    std::string after;
+    auto before = view->BeforeLabelEdit.connect([&](int16_t& cancel) { cancel = refuse; });
+    auto edited = view->AfterLabelEdit.connect([&](int16_t&, std::string& text) { after = text; });
+
+    EXPECT_FALSE(view->editLabel(1, "Other"));
+    EXPECT_EQ(view->ListItems()->Item(1)->text(), "Name");
+    EXPECT_EQ(after, "");
+    refuse = 0;
+    EXPECT_TRUE(view->editLabel(1, "Other"));
+    EXPECT_EQ(after, "Other");
+    EXPECT_EQ(view->ListItems()->Item(1)->text(), "Other");
+}
+
+TEST(ListViewTest, AHeaderAddedForASortAndRemovedAgainLeavesTheColumnsAsBefore) {
+    // A hidden fourth column carries padded numbers to sort by, then goes.
+    const auto page = std::make_shared<UserControl>();
+    auto view = page->add<ListView>("Commands");
+    auto& columns = *view->ColumnHeaders();
+    for (const char* text : {"No", "", ""})
+        columns.Add(0, "", text);
+    for (const char* number : {"100", "2", "10"})
+        view->ListItems()->Add(0, "", number)->setSubItem(1, "(0)");
+    columns.Add(0, "", "Dummy", 0);
+    for (const auto& item : *view->ListItems())
+        item->setSubItem(3, std::string(20 - item->text().size(), ' ') + item->text());
+    view->setSortKey(3);
+    view->setSorted(true);
+    columns.Remove(4);
+    view->setSorted(false);
+
+    EXPECT_EQ(columns.Count(), 3);
+    EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  ListView Commands rows=3\n    | 2 | (0) |  |\n"
+                                      "    | 10 | (0) |  |\n    | 100 | (0) |  |\n");
+}
+
 } // namespace
 } // namespace ui
