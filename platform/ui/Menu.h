@@ -13,6 +13,8 @@ public:
 
     bool checked() const { return m_checked; }
     void setChecked(bool checked) { m_checked = checked; }
+    // The "-" caption: a line between items, never clicked.
+    bool isSeparator() const { return caption() == "-"; }
 
     bool canContain(const Control& child) const override;
 

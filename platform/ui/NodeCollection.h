@@ -55,6 +55,8 @@ public:
     void setSelected(const std::shared_ptr<Node>& node);
     const std::shared_ptr<ImageList>& imageList() const { return m_imageList; }
     void setImageList(std::shared_ptr<ImageList> images) { m_imageList = std::move(images); }
+    // Whether the node stands in this tree now.
+    bool holds(const Node& node) const { return owns(node); }
 
 private:
     friend class Node;

@@ -1,9 +1,15 @@
 #include "ui/TreeView.h"
 
 #include "ui/Colors.h"
+#include "ui/Font.h"
+#include "ui/Metrics.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
 
+#include "com/Error.h"
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -12,6 +18,12 @@ namespace ui {
 namespace {
 
 constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+
+// Pixels: the space a line takes beyond its text's height; the indentation of a level; a node's
+// image with the gap after it.
+constexpr int kLinePaddingPixels = 3;
+constexpr int kIndentPixels = 19;
+constexpr int kImagePixels = 19;
 
 // The shown node after this one: its first child when expanded, else the next sibling of it or of
 // the nearest ancestor that has one.
@@ -49,17 +61,71 @@ std::shared_ptr<Node> TreeView::topNode() const {
 }
 
 void TreeView::scrollLine(LineScroll direction) {
+    if (direction == LineScroll::Left || direction == LineScroll::Right) {
+        const float step = Metrics::textWidth("0", font()->size());
+        const float most = std::max(0.0f, contentWidth() - width());
+        m_scrollX = std::clamp(m_scrollX + (direction == LineScroll::Left ? -step : step), 0.0f, most);
+        return;
+    }
     const auto top = topNode();
-    if (!top || (direction != LineScroll::Up && direction != LineScroll::Down))
+    if (!top)
         return;
     if (auto moved = direction == LineScroll::Up ? shownBefore(top) : shownAfter(top))
         m_top = moved;
+}
+
+std::shared_ptr<Node> TreeView::HitTest(float x, float y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return nullptr;
+    auto node = topNode();
+    for (auto line = static_cast<long>(std::floor(y / lineHeight())); node && line > 0; --line)
+        node = shownAfter(node);
+    return node;
+}
+
+float TreeView::lineHeight() const {
+    return Metrics::textHeight({}, font()->size()) + kLinePaddingPixels * Metrics::kTwipsPerPixel;
+}
+
+std::shared_ptr<Node> TreeView::dropHighlight() const {
+    auto node = m_dropHighlight.lock();
+    return node && m_nodes->holds(*node) ? node : nullptr;
+}
+
+void TreeView::setDropHighlight(const std::shared_ptr<Node>& node) {
+    if (node && !m_nodes->holds(*node))
+        com::raise(com::err::InvalidPropertyValue, "TreeView", "The node is no node of this tree");
+    m_dropHighlight = node;
+}
+
+float TreeView::contentWidth() const {
+    const float indent = kIndentPixels * Metrics::kTwipsPerPixel;
+    const float image = m_nodes->imageList() ? kImagePixels * Metrics::kTwipsPerPixel : 0;
+    float widest = 0;
+    // Only shown nodes count: the children of expanded nodes.
+    std::vector<std::pair<const Node*, int>> pending;
+    for (const auto& root : m_nodes->roots())
+        pending.emplace_back(root.get(), 0);
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        widest = std::max(widest, depth * indent + image + Metrics::textWidth(node->text(), font()->size()));
+        if (node->expanded()) {
+            for (const auto& child : node->childNodes())
+                pending.emplace_back(child.get(), depth + 1);
+        }
+    }
+    return widest;
 }
 
 void TreeView::writeTreeValue(std::string& out) const {
     out += " nodes=" + std::to_string(m_nodes->Count());
     if (const auto node = selectedItem()) {
         out += " selected=";
+        appendQuoted(out, node->key());
+    }
+    if (const auto node = dropHighlight()) {
+        out += " drop=";
         appendQuoted(out, node->key());
     }
 }
@@ -89,6 +155,7 @@ void TreeView::writeTreeRows(std::string& out, std::string_view indent) const {
 const com::DispatchTable& TreeView::dispatchTable() const {
     return detail::classTable<TreeView>(kTraits.members, [](auto& t) {
         detail::property<&TreeView::selectedItem, &TreeView::setSelectedItem>(t, "SelectedItem");
+        detail::property<&TreeView::dropHighlight, &TreeView::setDropHighlight>(t, "DropHighlight");
     });
 }
 

@@ -2,7 +2,9 @@
 
 #include "ui/Colors.h"
 #include "ui/Font.h"
+#include "ui/Menu.h"
 #include "ui/Metrics.h"
+#include "ui/PopupMenuSink.h"
 #include "ui/detail/ClassTable.h"
 #include "ui/detail/Members.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -39,6 +42,32 @@ UserControl::~UserControl() = default;
 std::string UserControl::typeName() const { return "UserControl"; }
 
 bool UserControl::canContain(const Control&) const { return true; }
+
+void UserControl::PopupMenu(const std::shared_ptr<Menu>& menu) {
+    if (!menu || menu->page().get() != this)
+        com::raise(com::err::InvalidProcedureCall, "PopupMenu");
+    std::vector<std::shared_ptr<Menu>> items;
+    bool hasItems = false;
+    for (const auto& control : m_controls) {
+        auto item = std::dynamic_pointer_cast<Menu>(control);
+        if (!item || item->container() != menu)
+            continue;
+        hasItems = true;
+        if (item->visible())
+            items.push_back(std::move(item));
+    }
+    if (!hasItems)
+        com::raise(com::err::InvalidProcedureCall, "PopupMenu");
+    auto sink = PopupMenuSink::sink();
+    if (!sink || items.empty())
+        return;
+    auto picked = sink->OnPopupMenu(*menu, items);
+    // Only what the menu showed can be clicked, and a line or a greyed item takes no click.
+    if (!picked || std::find(items.begin(), items.end(), picked) == items.end())
+        return;
+    if (picked->enabled() && !picked->isSeparator())
+        picked->Click.raise();
+}
 
 void UserControl::sizeChanged() { Resize.raise(); }
 

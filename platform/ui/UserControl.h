@@ -17,6 +17,7 @@
 
 namespace ui {
 
+class Menu;
 class PropertyBag;
 
 class UserControl : public Control, public OleDropTarget {
@@ -94,6 +95,12 @@ public:
     std::shared_ptr<Control> focusedControl() const { return m_focused.lock(); }
 
     bool canContain(const Control& child) const override;
+
+    // Pops up a menu of this page at the pointer (modal): its visible items go to the process's
+    // popup-menu sink (ui/PopupMenuSink.h), and the item picked gets Click before the call
+    // returns, unless it is disabled or a separator. A menu of another page, or one without
+    // items, raises 5.
+    void PopupMenu(const std::shared_ptr<Menu>& menu);
 
     // The inner drawing area in twips; a user control draws no border, so it is its size.
     float scaleWidth() const { return width(); }

@@ -17,6 +17,7 @@ namespace ui {
 class Control;
 class DataObject;
 class OleDragSource;
+class TreeView;
 class UserControl;
 
 class UserInput {
@@ -42,6 +43,11 @@ public:
     static bool paste(Control& control, std::string_view text);
     // A key that types nothing (an arrow, F1): the focus, KeyDown and KeyUp with its key code.
     static bool key(Control& control, int16_t keyCode, int16_t shift = 0);
+    // The same key pressed and released apart, so it can be held while the loop runs: keyDown
+    // takes the focus and raises KeyDown; keyUp raises KeyUp on the control that has the focus in
+    // the control's window by then (the focus may have moved meanwhile), none when no control has it.
+    static bool keyDown(Control& control, int16_t keyCode, int16_t shift = 0);
+    static bool keyUp(Control& control, int16_t keyCode, int16_t shift = 0);
     // Tabbing or clicking into a control that takes the focus.
     static bool focus(Control& control);
 
@@ -74,6 +80,12 @@ public:
     // The user drags the control's sizing border to a new size (its left and top stay); only a
     // control showing the border (sizingBorder) that input reaches takes it.
     static bool resize(Control& control, float width, float height);
+    // The user drags the left edge of the control's sizing border to a new left; the right edge
+    // stays (a left beyond it leaves no width). Only a control showing the border takes it.
+    static bool dragLeftEdge(Control& control, float left);
+    // The user edits the text of the tree's selected node (the focus first): BeforeLabelEdit, then
+    // AfterLabelEdit with the text; the node takes the text unless either refuses. Whether it did.
+    static bool editLabel(TreeView& tree, std::string_view text);
 
     struct DropPoint {
         std::shared_ptr<Control> target;

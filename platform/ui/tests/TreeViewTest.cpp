@@ -5,6 +5,7 @@
 #include "ui/ControlTreeText.h"
 #include "ui/Errors.h"
 #include "ui/UserControl.h"
+#include "ui/UserInput.h"
 
 #include "ErrorOf.h"
 #include "com/Error.h"
@@ -13,6 +14,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -134,6 +137,82 @@ TEST_F(TreeViewTest, TheTreeTextShowsOneIndentedLineANode) {
     EXPECT_EQ(ControlTreeText(*page), "UserControl 0x0\n  TreeView Explorer nodes=4 selected=\"AT2\"\n"
                                       "    Root \"Device\"\n      ST1 \"Sequence\"\n        CT7 \"48 (0)\" grey\n"
                                       "      AT2 \"Main\"\n");
+}
+
+// Lines of 240 twips from the first shown node down, whatever the x inside the tree; nothing
+// below the last shown node or outside the tree.
+TEST_F(TreeViewTest, HitTestFindsTheNodeOnTheShownLineUnderThePoint) {
+    tree->Move(0, 0, 2000, 3000);
+    nodes.Add("ST1", NodeCollection::kChild, "CT7", "48 (0)");
+    nodes.Item("Root")->setExpanded(true);
+    auto keyAt = [&](float x, float y) {
+        const auto node = tree->HitTest(x, y);
+        return node ? node->key() : std::string("-");
+    };
+    EXPECT_EQ(tree->lineHeight(), 240);
+    const std::vector<std::tuple<float, float, std::string>> cases = {
+        {10, 0, "Root"}, {1999, 239, "Root"}, {0, 240, "ST1"}, {500, 719, "AT2"},
+        {0, 720, "-"},   {-1, 0, "-"},        {2000, 0, "-"},  {0, 3000, "-"}};
+    for (const auto& [x, y, key] : cases)
+        EXPECT_EQ(keyAt(x, y), key) << x << "," << y;
+
+    nodes.Item("ST1")->setExpanded(true);
+    EXPECT_EQ(keyAt(0, 480), "CT7");
+    tree->scrollLine(Control::LineScroll::Down);
+    EXPECT_EQ(keyAt(0, 0), "ST1");
+    EXPECT_EQ(keyAt(0, 720), "-");
+}
+
+// A drag from another window over the tree: the handlers find the node under the point and
+// mark it; the mark goes with its node.
+TEST_F(TreeViewTest, TheTreeTakesOleDropsAndHighlightsTheNodeUnderThem) {
+    tree->Move(0, 0, 2000, 3000);
+    nodes.Item("Root")->setExpanded(true);
+    std::vector<std::string> seen;
+    auto over = tree->OLEDragOver.connect([&](const std::shared_ptr<DataObject>& data, int32_t& effect, int16_t,
+                                              int16_t, float x, float y, int16_t) {
+        tree->setDropHighlight(tree->HitTest(x, y));
+        seen.push_back("over " + data->GetData().toString());
+        effect = tree->dropHighlight() ? OleDropTarget::kDropEffectCopy : OleDropTarget::kDropEffectNone;
+    });
+    auto drop = tree->OLEDragDrop.connect(
+        [&](const std::shared_ptr<DataObject>&, int32_t&, int16_t, int16_t, float x, float y) {
+            seen.push_back("drop on " + tree->HitTest(x, y)->key());
+        });
+    EXPECT_FALSE(UserInput::oleDrop(*tree, "CL 1", 10, 250)); // drops are off
+    tree->setOleDropMode(OleDropTarget::kOleDropManual);
+    EXPECT_FALSE(UserInput::oleDrop(*tree, "CL 1", 10, 900));
+    EXPECT_TRUE(UserInput::oleDrop(*tree, "CL 1", 10, 250));
+    EXPECT_EQ(seen, (std::vector<std::string>{"over CL 1", "over CL 1", "drop on ST1"}));
+    EXPECT_NE(ControlTreeText(*page).find("TreeView Explorer nodes=3 drop=\"ST1\"\n"), std::string::npos);
+
+    nodes.Remove("ST1");
+    EXPECT_EQ(tree->dropHighlight(), nullptr);
+    auto other = std::make_shared<TreeView>();
+    auto stranger = other->Nodes()->Add(nullptr, 0, "Root", "Other");
+    EXPECT_EQ(errorOf([&] { tree->setDropHighlight(stranger); }), com::err::InvalidPropertyValue);
+    tree->invokePut("DropHighlight", com::Variant(nodes.Item("AT2")));
+    EXPECT_EQ(tree->dropHighlight(), nodes.Item("AT2"));
+}
+
+// Sideways by one character (105 twips) while the widest shown line is wider than the tree.
+TEST_F(TreeViewTest, SidewaysScrollsStayWithinTheWidestShownLine) {
+    tree->Move(0, 0, 2000, 3000);
+    auto scroll = [&](Control::LineScroll direction) {
+        tree->scrollLine(direction);
+        return tree->horizontalScroll();
+    };
+    EXPECT_EQ(scroll(Control::LineScroll::Right), 0); // Root alone fits
+    // Two indentations and the image of 285 each, 12 characters of 105: 2115 twips.
+    nodes.Add("AT2", NodeCollection::kChild, "PT3", "A long field");
+    EXPECT_EQ(scroll(Control::LineScroll::Right), 0); // not shown until expanded
+    nodes.Item("AT2")->EnsureVisible();
+    nodes.Item("AT2")->setExpanded(true);
+    EXPECT_EQ(scroll(Control::LineScroll::Right), 105);
+    EXPECT_EQ(scroll(Control::LineScroll::Right), 115);
+    EXPECT_EQ(scroll(Control::LineScroll::Right), 115);
+    EXPECT_EQ(scroll(Control::LineScroll::Left), 10);
+    EXPECT_EQ(scroll(Control::LineScroll::Left), 0);
 }
 
 } // namespace

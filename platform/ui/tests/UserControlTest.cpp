@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 #include "ui/Menu.h"
 #include "ui/PictureBox.h"
+#include "ui/PopupMenuSink.h"
 #include "ui/Registration.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
@@ -310,6 +311,67 @@ TEST(DrawingSurfaceTest, APropertyBagAnswersItsDefaultForAMissingNameAndKeepsThe
     ASSERT_EQ(bag.entries().size(), 2u);
     EXPECT_EQ(bag.entries()[1].name, "Border");
     EXPECT_EQ(bag.entries()[1].defaultValue.toDouble(), 10);
+}
+
+// Answers a popup menu with the item of a name, recording what it showed.
+struct PickingSink : PopupMenuSink {
+    std::string pick;
+    std::vector<std::string> shown;
+    std::shared_ptr<Menu> OnPopupMenu(const Menu& menu, const std::vector<std::shared_ptr<Menu>>& items) override {
+        std::string line = menu.name() + ":";
+        std::shared_ptr<Menu> picked;
+        for (const auto& item : items) {
+            line += " " + item->name();
+            if (item->name() == pick)
+                picked = item;
+        }
+        shown.push_back(line);
+        return picked;
+    }
+};
+
+TEST(PopupMenuTest, TheSinkPicksAVisibleItemWhoseClickComesBeforeTheCallReturns) {
+    auto page = std::make_shared<UserControl>();
+    auto popup = page->add<Menu>("mnuPopup");
+    popup->setVisible(false);
+    auto add = [&](const char* name, const char* caption) {
+        auto item = page->add<Menu>(name, popup);
+        item->setCaption(caption);
+        return item;
+    };
+    add("mnuAdd", "Add");
+    add("mnuHidden", "Hidden")->setVisible(false);
+    add("mnuSep", "-");
+    add("mnuOff", "Off")->setEnabled(false);
+    add("mnuDelete", "Delete");
+    std::vector<std::string> log;
+    std::vector<com::Connection> clicks;
+    for (const auto& control : page->Controls())
+        clicks.push_back(control->Click.connect([&log, name = control->name()] { log.push_back(name); }));
+    auto sink = std::make_shared<PickingSink>();
+    PopupMenuSink::setSink(sink);
+
+    // Only what shows can be picked, and a line or a greyed item takes no click.
+    for (const char* pick : {"mnuDelete", "", "mnuSep", "mnuOff", "mnuHidden", "mnuAdd"}) {
+        sink->pick = pick;
+        page->PopupMenu(popup);
+        log.push_back("returned");
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"mnuDelete", "returned", "returned", "returned", "returned", "returned",
+                                             "mnuAdd", "returned"}));
+    EXPECT_EQ(sink->shown.front(), "mnuPopup: mnuAdd mnuSep mnuOff mnuDelete");
+    EXPECT_EQ(sink->shown.size(), 6u);
+
+    // Without a sink the menu is dismissed.
+    sink.reset();
+    log.clear();
+    page->PopupMenu(popup);
+    EXPECT_TRUE(log.empty());
+
+    auto other = std::make_shared<UserControl>();
+    auto empty = page->add<Menu>("mnuEmpty");
+    EXPECT_EQ(errorOf([&] { other->PopupMenu(popup); }), com::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { page->PopupMenu(empty); }), com::err::InvalidProcedureCall);
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include "ui/Label.h"
 #include "ui/Menu.h"
 #include "ui/TextBox.h"
+#include "ui/Timer.h"
 #include "ui/UserControl.h"
 
 #include "ErrorOf.h"
 #include "com/Error.h"
 #include "com/Event.h"
+#include "os/MessageLoop.h"
+#include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,42 @@ TEST_F(UserInputTest, KeysAndMouseReachTheirEvents) {
     EXPECT_TRUE(UserInput::mouseMove(*box, 0, 0, 150, 30));
     EXPECT_EQ(seen, (std::vector<std::string>{"down 40/2", "up 40", "move 0 150,30"}));
     EXPECT_EQ(box->text(), "");
+}
+
+// A key held while the loop runs: a timer the KeyDown handler starts ticks until KeyUp stops it;
+// KeyUp goes to the control that holds the focus when the key comes up.
+TEST_F(UserInputTest, AKeyHeldApartTicksUntilItsKeyUpReachesTheFocusedControl) {
+    auto catcher = page->add<TextBox>("lstCatcher");
+    auto other = page->add<TextBox>("txtOther");
+    auto repeat = page->add<Timer>("tmrRepeat");
+    repeat->setInterval(100);
+    repeat->setEnabled(false);
+    std::vector<std::string> seen;
+    auto down = catcher->KeyDown.connect([&](int16_t& code, int16_t) {
+        seen.push_back("down " + std::to_string(code));
+        repeat->setEnabled(true);
+    });
+    auto up = catcher->KeyUp.connect([&](int16_t& code, int16_t) {
+        seen.push_back("up " + std::to_string(code));
+        repeat->setEnabled(false);
+    });
+    auto otherUp = other->KeyUp.connect([&](int16_t& code, int16_t) { seen.push_back("other up " + std::to_string(code)); });
+    int ticks = 0;
+    auto counting = repeat->Tick.connect([&] { ++ticks; });
+
+    EXPECT_TRUE(UserInput::keyDown(*catcher, 40));
+    testenv::loop().sleep(350);
+    EXPECT_TRUE(UserInput::keyUp(*catcher, 40));
+    testenv::loop().sleep(500);
+    EXPECT_EQ(ticks, 3);
+
+    UserInput::keyDown(*catcher, 38);
+    UserInput::focus(*other);
+    EXPECT_TRUE(UserInput::keyUp(*catcher, 38));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 40", "up 40", "down 38", "other up 38"}));
+
+    auto lone = std::make_shared<TextBox>();
+    EXPECT_FALSE(UserInput::keyUp(*lone, 38));
 }
 
 TEST_F(UserInputTest, AMenuItemIsClickedOnlyWhileItAndItsMenuAreEnabledAndVisible) {
