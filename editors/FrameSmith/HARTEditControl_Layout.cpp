@@ -5,6 +5,7 @@
 #include "DataSetPorter/LoadSaveControl.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "os/MessageLoop.h"
 
 #include <algorithm>
@@ -183,7 +184,8 @@ void HARTEditControl::SSTab1_Click(int16_t previousTab) {
     if (previousTab == kParameterTab)
         CommitParameterCell();
     HideCellEditors();
-    if (m_bCommandModified)
+    // Parameter edits mark the command too; with no command shown there is nothing to store.
+    if (m_bCommandModified && !com::Trim(CommandNumberComboBox->text()).empty())
         StoreCommand();
     // The new tab is drawn before it is filled.
     os::MessageLoop::current().doEvents();

@@ -177,10 +177,9 @@ public:
     int32_t rowData(int32_t row) const;
     void setRowData(int32_t row, int32_t data);
     // Sorts rows, moving each whole, and keeps the current cell where it is; rows that compare
-    // equal keep their order. kSortStringAscending orders the rows below the fixed ones by the
-    // current column. The generic, numeric and custom orders take the selected rows only (Row to
-    // RowSel, fixed rows left out) and compare the selected columns (Col to ColSel) in turn. 0
-    // does nothing; other orders raise 380.
+    // equal keep their order. The rows sorted are the selected ones (Row to RowSel, fixed rows
+    // left out), all below the fixed ones when a single row is selected; the keys are the
+    // selected columns (Col to ColSel), compared in turn. 0 does nothing; other orders raise 380.
     void setSort(int16_t sort);
 
     int16_t mousePointer() const { return m_mousePointer; }

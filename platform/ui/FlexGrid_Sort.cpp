@@ -29,6 +29,8 @@ struct SortKey {
 };
 
 SortKey keyOf(int16_t sort, const std::string& text) {
+    if (sort == FlexGrid::kSortStringAscending)
+        return {true, 0, text};
     if (sort == FlexGrid::kSortNumericAscending)
         return {false, com::Val(text), {}};
     if (!text.empty() && com::IsNumeric(com::Variant(text)))
@@ -44,14 +46,12 @@ void FlexGrid::setSort(int16_t sort) {
     if (sort != kSortGenericAscending && sort != kSortNumericAscending && sort != kSortStringAscending &&
         sort != kSortCustom)
         com::raise(com::err::InvalidPropertyValue, kSource);
-    if (sort == kSortStringAscending) {
-        const auto key = static_cast<size_t>(m_col);
-        std::stable_sort(m_rows.begin() + m_fixedRows, m_rows.end(),
-                         [key](const Row& a, const Row& b) { return a.cells[key].text < b.cells[key].text; });
-        return;
+    int32_t first = std::max(std::min(m_row, m_rowSel), m_fixedRows);
+    int32_t last = std::max(m_row, m_rowSel);
+    if (m_row == m_rowSel) {
+        first = m_fixedRows;
+        last = rows() - 1;
     }
-    const int32_t first = std::max(std::min(m_row, m_rowSel), m_fixedRows);
-    const int32_t last = std::max(m_row, m_rowSel);
     if (first >= last)
         return;
     if (sort == kSortCustom)

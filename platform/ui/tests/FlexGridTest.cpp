@@ -181,11 +181,15 @@ TEST_F(FlexGridTest, GenericNumericAndCustomSortsOrderTheSelectedRowsOnly) {
     EXPECT_EQ(column(1), (std::vector<std::string>{"d", "b", "e", "f", "g", "a", "c", "h"}));
     EXPECT_FALSE(asked.empty());
 
-    // A selection of one row, or of the headings only, sorts nothing.
+    // A single selected row stands for all of them.
     fill();
     grid->setRowSel(1);
     grid->setSort(FlexGrid::kSortGenericAscending);
-    EXPECT_EQ(column(1), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"e", "g", "a", "d", "c", "f", "b", "h"}));
+    grid->setRow(2);
+    grid->setRowSel(5);
+    grid->setSort(FlexGrid::kSortStringAscending);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"e", "d", "a", "g", "c", "f", "b", "h"}));
 }
 
 TEST_F(FlexGridTest, SortMovesWholeRowsByTheCurrentColumnInCharacterOrder) {
