@@ -301,7 +301,7 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
 }
 
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
-    : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page) {}
+    : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page), m_designer(m_page) {}
 
 std::shared_ptr<ui::Control> PageDriver::find(const ui::UserControl& page, const ControlName& name) {
     const auto dot = name.name.find('.');
@@ -325,6 +325,8 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     }
     if (m_fileBar.handles(step))
         return m_fileBar.run(step, error);
+    if (m_designer.handles(step))
+        return m_designer.run(step, error);
     if (step.kind == "tab")
         return clickTab(*m_page, step.text, error);
     if (step.kind == "cell")

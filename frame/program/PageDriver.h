@@ -2,6 +2,7 @@
 // Runs the steps of `pandev-frame page` on an open page as a user would act: it finds each
 // step's control by name and hands the action to the platform's user input.
 
+#include "frame/program/DesignerSteps.h"
 #include "frame/program/FileBarSteps.h"
 #include "frame/program/PageStep.h"
 
@@ -39,6 +40,7 @@ private:
     FdtFrame& m_frame;
     std::shared_ptr<ui::UserControl> m_page;
     FileBarSteps m_fileBar;
+    DesignerSteps m_designer;
 };
 
 } // namespace frame

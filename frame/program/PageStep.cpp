@@ -27,10 +27,13 @@ const std::vector<PageStep::Kind> kKinds = {
     {"cell", PageStep::Shape::Word, "GRID:ROW:COL[=TEXT]  click a grid's cell, type TEXT into its editor and press Enter (or choose the item TEXT), then leave the cell"},
     {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
-    {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl)"},
+    {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl); the screen designer: the node of that key selected"},
     {"key", PageStep::Shape::Word, "CODE        a screen in edit mode: the designer's key move of the selected control (37-40 arrows, 33 and 34 page up and down)"},
     {"ole-drop", PageStep::Shape::Word, "TEXT@X,Y    a screen in edit mode: a tool box item dragged from another window and dropped at X,Y of the screen"},
     {"resize", PageStep::Shape::Assignment, "NAME=WxH    a screen in edit mode: the user drags the control's sizing border to the size (twips)"},
+    {"app", PageStep::Shape::Word, "KEY=TITLE   the screen designer: a new application under the root"},
+    {"add", PageStep::Shape::Word, "KIND:KEY[@X,Y][>CONTAINER]  the screen designer: a designed control's node (Parameter, Sequence, Frame, Label, PictureBox, CyclicOption, Slider, TabStrip) in the container or the last application"},
+    {"remove", PageStep::Shape::Word, "KEY         the screen designer: the node, its subtree and their controls deleted"},
 };
 
 bool validName(std::string_view name) {

@@ -174,8 +174,8 @@ TEST_F(PageBaseTest, TheFrameClosesAPagesDtmOnlyAfterThePageAndDropsPagesItCanno
     Session ann(project, "Ann", 3, locks);
     const auto page = ann.open();
     ASSERT_TRUE(page);
-    EXPECT_EQ(ann.frame->OpenPage(kTag, 121), "");
-    EXPECT_NE(ann.out.str().find("no page class ScreenForge.Designer"), std::string::npos) << ann.out.str();
+    EXPECT_EQ(ann.frame->OpenPage(kTag, 114), "");
+    EXPECT_NE(ann.out.str().find("no page class PandevTest.TestControl"), std::string::npos) << ann.out.str();
     EXPECT_FALSE(ann.open(FixturePage::kFailingProgId));
     EXPECT_NE(ann.out.str().find("did not open"), std::string::npos) << ann.out.str();
     EXPECT_EQ(ann.kernel()->OpenControls().size(), 1u) << "only the page that opened";

@@ -1,0 +1,278 @@
+#pragma once
+// The screen designer (DTM function 121): designs the screens (applications) of one manufacturer
+// id and device type. Five panes above the file bar: the palette, the layout of the current
+// screen, the explorer tree, the device's functions and the property rows of the selected node.
+// The page connects to the DTM's data access only to read the access information (parameters and
+// device functions); it takes no data-set lock and sends no command.
+//
+// The frame owns the page and the DTM; the page refers to the DTM weakly and holds the kernel's
+// services from Init until PrepareToRelease drops them. It owns its explorer and layout managers;
+// they, the layout pane and the palette reach the page back only through the object they are
+// placed on. Its handlers hold the page weakly and return at once once the release began.
+
+#include "ScreenForge/ILayoutHost.h"
+
+#include "dataaccess/IZEBDataAccessCallback.h"
+#include "fdt/IDtmActiveXControl.h"
+#include "ui/UserControl.h"
+
+#include "com/Event.h"
+#include "com/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DataSetPorter {
+class LoadSaveControl;
+}
+namespace PandevTables {
+class Server;
+}
+namespace ZEBPDAccessInformation {
+class CXML_Information;
+}
+namespace dataaccess {
+class IZEBDataAccess;
+class IZEBDataAccessExtentA;
+} // namespace dataaccess
+namespace plinth {
+class DtmControlSupport;
+class IGUISupport;
+class PlinthDtmMain;
+class ResourceServer;
+class UserMessageService;
+} // namespace plinth
+namespace ui {
+class ComboBox;
+class CommandButton;
+class CommonDialog;
+class Frame;
+class ImageList;
+class ListBox;
+class ListView;
+class Menu;
+class MonthView;
+class Node;
+class PictureBox;
+class TextBox;
+class Timer;
+class TreeView;
+} // namespace ui
+namespace xml {
+class SchemaCache;
+}
+
+namespace ScreenForge {
+
+class ExplorerManager;
+class Layout;
+class LayoutManager;
+class ToolBox;
+
+class Designer : public ui::UserControl,
+                 public fdt::IDtmActiveXControl,
+                 public dataaccess::IZEBDataAccessCallback,
+                 public ILayoutHost {
+public:
+    static constexpr const char* kProgId = "ScreenForge.Designer";
+    static constexpr const char* kClassId = "{5F2C9B14-7A3E-4D81-B6F0-2E8A4C17D93B}";
+    static constexpr float kDesignWidth = 15090;
+    static constexpr float kDesignHeight = 10005;
+    static constexpr float kFileBarHeight = 1215;
+    // Raised when the access information does not load.
+    static constexpr long kNoAccessInformation = static_cast<int32_t>(0x80040605);
+    static constexpr long kLoadedText = 1300;
+    static constexpr long kSaveQuestionText = 1148;
+
+    static std::shared_ptr<Designer> create();
+    ~Designer() override;
+    std::string typeName() const override { return "Designer"; }
+
+    // --- IDtmActiveXControl ---
+    bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
+    bool PrepareToRelease() override;
+
+    // --- _Designer (the layout pane's calls are those of ILayoutHost) ---
+    int32_t hwnd() const { return hWnd(); }
+    std::string ResourceBase() override { return m_sResourceBase; }
+    std::shared_ptr<plinth::ResourceServer> ResourceServer() override { return m_objResourceServer; }
+    void NewNode(ObjectType p_eNodeType, const std::string& p_strName, const std::string& p_strParentKey, float X,
+                 float Y) override;
+    void MoveNode(const std::string& p_strNodeType, const std::string& p_strParentKey) override;
+    void ClickControl(const std::string& SourceName) override;
+    void DisplayText(std::string p_strText) override;
+    // Measures the text and keeps nothing; nothing in the system calls it.
+    com::Variant TextWidth(const std::string& p_strText);
+    void ResizeControl() override;
+
+    // --- IZEBDataAccessCallback: the page reads no data, so it takes every answer and ignores it ---
+    bool Put(const std::string& parameterAccess, const std::string& invokeId) override;
+    std::string Get(const std::string& accessInformation) override;
+    void OnAccessFinished(const std::string& invokeId, bool result) override;
+    void OnAbort(const std::string& reference) override;
+    void OnError(long errorType, const std::string& description) override;
+    void DTMStatus(long status) override;
+    void OnGUIParameterChanged(const std::string& parameterAccess) override;
+
+    // --- the page (Designer.cpp) ---
+    void InitFileBar();
+    // The file bar's manufacturer and device type, "<mfr>_<type>": the root's text.
+    std::string IdentityText() const;
+    void LocalizeControls();
+    // Marks designed fields whose parameter the device lacks and command nodes of functions it
+    // lacks; sets the modified flag.
+    void MarkUnavailableItems();
+    // The width of the text in twips in the desktop's font, not rounded.
+    static double MeasureText(const std::string& text);
+    // The manufacturer and device type parts of a definition file's name into m_sFileManufacturer
+    // and m_sFileDeviceType ("0" and "0" for a name of another shape).
+    void IdentityFromFileName(const std::string& fileName);
+    void HideEditors();
+    void ShowNodeProperties(const std::shared_ptr<ui::Node>& node);
+    void SelectNode(const std::shared_ptr<ui::Node>& node);
+
+    // --- panes and Functions list (Designer_Panes.cpp) ---
+    void InitPanes();
+    void ArrangePanes(float left, float top);
+    void UserControl_Resize();
+    void FitPropertyList();
+    void FillFunctionList();
+    void ToolBox_GotFocus();
+
+    // --- file handling (Designer_Files.cpp) ---
+    void LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile);
+    void LoadSaveControl_ImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile);
+    void LoadSaveControl_SaveButtonClick(std::string& p_str_XMLFilename);
+    void LoadSaveControl_SaveAsButtonClick(std::string& p_str_XMLFilename);
+    void LoadSaveControl_MfrIdChanged(int16_t& p_i_NewMfr);
+    void LoadSaveControl_DeviceTypeChanged(int16_t& p_i_NewDevType);
+    void LoadSaveControl_MFRAndDeviceTypeChanged(int16_t& iMfr, int16_t& iDTC);
+    // True: go on; False: the user cancelled.
+    bool AskToSave();
+    void SaveDesignToCurrentFile();
+
+    // --- state, for hosts and tests ---
+    bool modified() const { return m_bModified; }
+    void setModified(bool modified) { m_bModified = modified; }
+    bool releasing() const { return m_bReleasing; }
+    const std::shared_ptr<ExplorerManager>& explorerManager() const { return m_objExplorerManager; }
+    const std::shared_ptr<LayoutManager>& layoutManager() const { return m_objLayoutManager; }
+    const std::shared_ptr<ZEBPDAccessInformation::CXML_Information>& accessInformation() const {
+        return m_objAccessInformation;
+    }
+    float toolboxShare() const { return m_sngToolboxShare; }
+    float layoutShare() const { return m_sngLayoutShare; }
+    float explorerShare() const { return m_sngExplorerShare; }
+    const std::string& fileManufacturer() const { return m_sFileManufacturer; }
+    const std::string& fileDeviceType() const { return m_sFileDeviceType; }
+
+    // --- the form ---
+    std::shared_ptr<ui::Frame> MainFrame;
+    std::shared_ptr<ui::Frame> ToolboxFrame;
+    std::shared_ptr<ToolBox> ToolBox;
+    std::shared_ptr<ui::Frame> CommandFrame;
+    std::shared_ptr<ui::ListView> Commands;
+    std::shared_ptr<ui::PictureBox> ZoomPicture;
+    std::shared_ptr<ui::Frame> LayoutFrame;
+    std::shared_ptr<ScreenForge::Layout> Layout;
+    std::shared_ptr<ui::Frame> ExplorerFrame;
+    std::shared_ptr<ui::ImageList> ImageList;
+    std::shared_ptr<ui::TreeView> Explorer;
+    std::shared_ptr<ui::Frame> PropertiesFrame;
+    std::shared_ptr<ui::ListView> Properties;
+    std::shared_ptr<ui::TextBox> TextBox;
+    std::shared_ptr<ui::ComboBox> UserLevelComboBox;
+    std::shared_ptr<ui::ComboBox> OperatingModeComboBox;
+    std::shared_ptr<ui::ComboBox> FrameBorderComboBox;
+    std::shared_ptr<ui::ComboBox> ParameterComboBox;
+    std::shared_ptr<ui::ComboBox> CodeTableComboBox;
+    std::shared_ptr<ui::MonthView> MonthView;
+    std::shared_ptr<ui::CommandButton> PathCmd;
+    std::shared_ptr<ui::CommonDialog> CommonDialog;
+    std::shared_ptr<ui::PictureBox> TempPictureBox;
+    std::shared_ptr<ui::ListBox> KeyCatcher;
+    std::shared_ptr<ui::Timer> KeyCatcherTimer;
+    std::shared_ptr<ui::Timer> TimerAutoExpand;
+    std::shared_ptr<ui::Timer> TimerAutoScroll;
+    std::shared_ptr<DataSetPorter::LoadSaveControl> LoadSaveControl;
+    std::shared_ptr<ui::Menu> mnuPopup;
+    std::shared_ptr<ui::Menu> mnuPopupAddApplication;
+    std::shared_ptr<ui::Menu> mnuPopupAddTab;
+    std::shared_ptr<ui::Menu> mnuPopupAddFrame;
+    std::shared_ptr<ui::Menu> mnuPopupAddSequence;
+    std::shared_ptr<ui::Menu> mnuPopupAddPictureBox;
+    std::shared_ptr<ui::Menu> mnuPopupAddParameter;
+    std::shared_ptr<ui::Menu> mnuPopupAddLabel;
+    std::shared_ptr<ui::Menu> mnuPopupDeleteSep;
+    std::shared_ptr<ui::Menu> mnuPopupDeleteObject;
+
+protected:
+    const com::DispatchTable& dispatchTable() const override;
+
+private:
+    Designer();
+    void build();
+    void connectHandlers();
+    template <class... Args, class... Params>
+    void connectHandler(com::Event<Args...>& event, void (Designer::*handler)(Params...));
+
+    std::string text(long id) const;
+    std::shared_ptr<plinth::IGUISupport> guiSupport() const;
+    // Init's steps 2 to 15; raises on the first failure.
+    void initialize(const std::string& invokeId);
+    // What a failed Init took from the DTM goes back: the connection and the opened control.
+    void undoFailedInit();
+
+    // Taken in Init, dropped by PrepareToRelease.
+    std::weak_ptr<plinth::IGUISupport> m_objGUISupport;
+    std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
+    std::shared_ptr<plinth::DtmControlSupport> m_objDtmControlSupport;
+    std::shared_ptr<plinth::ResourceServer> m_objResourceServer;
+    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
+    std::string m_sInvokeId;
+    std::string m_sResourceBase;
+    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
+    std::weak_ptr<dataaccess::IZEBDataAccess> m_objDataAccess;
+    std::weak_ptr<dataaccess::IZEBDataAccessExtentA> m_objDataAccessExtentA;
+    std::string m_sDataAccessReference;
+    std::shared_ptr<ZEBPDAccessInformation::CXML_Information> m_objAccessInformation;
+    std::shared_ptr<PandevTables::Server> m_objTablesServer;
+    int32_t m_lManufacturerId = 0;
+    int32_t m_lDeviceTypeId = 0;
+    std::shared_ptr<ExplorerManager> m_objExplorerManager;
+    std::shared_ptr<LayoutManager> m_objLayoutManager;
+
+    // The design.
+    bool m_bModified = false;
+    std::string m_sSourceFile;
+    std::string m_sFileName;
+    std::string m_sFileManufacturer;
+    std::string m_sFileDeviceType;
+    std::weak_ptr<ui::Node> m_objAutoExpandNode;
+    int16_t m_iMoveKeyCode = 0;
+
+    // The panes.
+    bool m_bArrangingPanes = false;
+    float m_sngExplorerShare = 0;
+    float m_sngLayoutShare = 0;
+    float m_sngToolboxShare = 0;
+
+    bool m_bReleasing = false;
+    std::vector<com::Connection> m_connections;
+};
+
+// The connection holds the page weakly; once the release began a handler returns at once.
+template <class... Args, class... Params>
+void Designer::connectHandler(com::Event<Args...>& event, void (Designer::*handler)(Params...)) {
+    std::weak_ptr<Designer> weak = std::static_pointer_cast<Designer>(shared_from_this());
+    m_connections.push_back(event.connect([weak, handler](Args... args) {
+        const auto page = weak.lock();
+        if (!page || page->releasing())
+            return;
+        ((*page).*handler)(args...);
+    }));
+}
+
+} // namespace ScreenForge
