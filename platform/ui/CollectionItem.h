@@ -31,6 +31,8 @@ public:
 
 protected:
     explicit CollectionItem(std::string text) : m_text(std::move(text)) {}
+    // The key of an item no collection holds (a collection keeps the keys of its own).
+    void setKeyOutsideCollection(std::string key) { m_key = std::move(key); }
 
     // Index, Key and Tag by name, and the text under the name its kind gives it.
     template <class C>

@@ -22,12 +22,21 @@ float ColumnHeader::left() const {
     return left;
 }
 
+void ColumnHeader::setKey(std::string key) {
+    const auto headers = m_headers.lock();
+    if (headers && headers->contains(*this))
+        headers->setKey(*this, std::move(key));
+    else
+        setKeyOutsideCollection(std::move(key));
+}
+
 const com::DispatchTable& ColumnHeader::dispatchTable() const {
     static const auto table = [] {
         com::DispatchTableFor<ColumnHeader> t;
         addCommonMembers(t, "Text");
         detail::property<&ColumnHeader::width, &ColumnHeader::setWidth>(t, "Width");
         detail::readOnly<&ColumnHeader::left>(t, "Left");
+        detail::property<&ColumnHeader::key, &ColumnHeader::setKey>(t, "Key");
         return t;
     }();
     return table;

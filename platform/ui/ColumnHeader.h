@@ -22,6 +22,8 @@ public:
     void setWidth(float width);
     // The sum of the widths of the columns before this one; 0 once removed.
     float left() const;
+    // A key another header of the list has raises 35602.
+    void setKey(std::string key);
 
 protected:
     const com::DispatchTable& dispatchTable() const override;
@@ -30,7 +32,7 @@ private:
     friend class ColumnHeaderCollection;
 
     float m_width = kDefaultWidth;
-    std::weak_ptr<const ColumnHeaderCollection> m_headers;
+    std::weak_ptr<ColumnHeaderCollection> m_headers;
 };
 
 } // namespace ui

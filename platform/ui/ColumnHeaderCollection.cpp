@@ -15,7 +15,7 @@ std::shared_ptr<ColumnHeader> ColumnHeaderCollection::Add(long index, std::strin
 
 void ColumnHeaderCollection::placed(ColumnHeader& header) {
     if (const auto self = weak_from_this().lock())
-        header.m_headers = std::static_pointer_cast<const ColumnHeaderCollection>(self);
+        header.m_headers = std::static_pointer_cast<ColumnHeaderCollection>(self);
 }
 
 std::shared_ptr<ColumnHeader> ColumnHeaderCollection::addFrom(std::vector<com::Variant>& args) {

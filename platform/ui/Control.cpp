@@ -9,6 +9,9 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ui {
 
 namespace {
@@ -169,6 +172,31 @@ void Control::attach(const std::shared_ptr<UserControl>& page, const std::shared
     m_name = std::move(name);
     m_index = index;
     m_zOrder = page->nextZOrder(true);
+    m_tabIndex = 0;
+    for (const auto& other : page->Controls())
+        if (other.get() != this && other->hasMembers(HasLayout))
+            m_tabIndex = std::max<int16_t>(m_tabIndex, static_cast<int16_t>(other->m_tabIndex + 1));
+}
+
+void Control::setTabIndex(int16_t index) {
+    if (index < 0)
+        com::raise(com::err::InvalidPropertyValue, "Control");
+    const auto page = m_page.lock();
+    if (!page) {
+        m_tabIndex = index;
+        return;
+    }
+    std::vector<Control*> order;
+    for (const auto& other : page->Controls())
+        if (other.get() != this && other->hasMembers(HasLayout))
+            order.push_back(other.get());
+    std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+        return a->m_tabIndex < b->m_tabIndex;
+    });
+    const auto place = std::min(static_cast<size_t>(index), order.size());
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(place), this);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->m_tabIndex = static_cast<int16_t>(i);
 }
 
 void Control::detach() {
@@ -258,6 +286,7 @@ com::DispatchTable Control::memberTable(unsigned members) {
         detail::property<&Control::width, &Control::setWidth>(t, "Width");
         detail::property<&Control::height, &Control::setHeight>(t, "Height");
         detail::property<&Control::toolTipText, &Control::setToolTipText>(t, "ToolTipText");
+        detail::property<&Control::tabIndex, &Control::setTabIndex>(t, "TabIndex");
         detail::property<&Control::container, &Control::setContainer>(t, "Container");
         t.method("Move", [](Control& c, std::vector<com::Variant>& args) {
             com::DispatchTable::checkArgs(args, 1, 4);

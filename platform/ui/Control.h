@@ -87,6 +87,11 @@ public:
     // Whether the control that loses the focus to this one is validated first.
     bool causesValidation() const { return m_causesValidation; }
     void setCausesValidation(bool causes) { m_causesValidation = causes; }
+    // The place in the page's tab order (0 first): a control added to a page comes last; setting
+    // a place moves the controls from there on one place back, so the places stay 0, 1, 2 ... A
+    // place beyond the last becomes the last; a negative one raises 380.
+    int16_t tabIndex() const { return m_tabIndex; }
+    void setTabIndex(int16_t index);
 
     // The frame, picture box, menu or user control the control lies in; nothing once removed.
     std::shared_ptr<Control> container() const { return m_container.lock(); }
@@ -232,6 +237,7 @@ private:
     std::shared_ptr<Font> m_font;
     bool m_tabStop = true;
     bool m_causesValidation = true;
+    int16_t m_tabIndex = 0;
     bool m_sizingBorder = false;
     bool m_dragging = false;
     int16_t m_mousePointer = 0;

@@ -54,6 +54,19 @@ public:
         const long index = item.index();
         return index >= 1 && index <= Count() && m_items[static_cast<size_t>(index - 1)].get() == &item;
     }
+    // A new key for an item of the collection: 35602 when another item has it; the empty key
+    // leaves the item without one.
+    void setKey(T& item, std::string key) {
+        auto folded = com::foldCase(key);
+        const auto it = m_byKey.find(folded);
+        if (it != m_byKey.end() && it->second != &item)
+            raiseError(err::KeyNotUnique, kSource);
+        if (!item.m_key.empty())
+            m_byKey.erase(com::foldCase(item.m_key));
+        item.m_key = std::move(key);
+        if (!item.m_key.empty())
+            m_byKey.emplace(std::move(folded), &item);
+    }
 
     // A new item with the text at the position (0: after the last), under the key (none when empty).
     std::shared_ptr<T> Add(long index = 0, std::string key = {}, std::string text = {}) {

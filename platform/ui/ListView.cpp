@@ -116,6 +116,24 @@ bool ListView::clickColumn(long index) {
     return true;
 }
 
+float ListView::itemTop(const ListItem& item) const {
+    if (!m_items->contains(item))
+        com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
+    const float heading = m_view == kReportView ? rowHeight() : 0;
+    return heading + static_cast<float>(item.index() - topIndex()) * rowHeight();
+}
+
+bool ListView::scrollHorizontally(int32_t pixels) {
+    if (!reachable())
+        return false;
+    float columns = 0;
+    for (const auto& column : *m_columns)
+        columns += column->width();
+    const auto widest = static_cast<int32_t>(std::max(0.0f, (columns - width()) / Metrics::kTwipsPerPixel));
+    m_horizontalScroll = std::clamp(pixels, 0, widest);
+    return true;
+}
+
 void ListView::writeTreeValue(std::string& out) const {
     out += " rows=" + std::to_string(m_items->Count());
     if (topIndex() > 1)
@@ -124,6 +142,8 @@ void ListView::writeTreeValue(std::string& out) const {
         out += " selected=";
         appendQuoted(out, item->text());
     }
+    if (m_horizontalScroll != 0)
+        out += " hscroll=" + std::to_string(m_horizontalScroll);
 }
 
 void ListView::writeTreeRows(std::string& out, std::string_view indent) const {

@@ -69,6 +69,16 @@ public:
     com::Event<std::shared_ptr<ListItem>> ItemClick;
     com::Event<std::shared_ptr<ColumnHeader>> ColumnClick;
 
+    // The top of a row of this list (380 for another) relative to the client area, in twips: below
+    // the heading in report view, counted from the first shown row (rows scrolled away lie above).
+    float itemTop(const ListItem& item) const;
+    float itemHeight() const { return rowHeight(); }
+    // The horizontal scroll position in pixels (the window's SB_HORZ position): 0 until a user
+    // scrolls; at most the pixels by which the columns are wider than the list.
+    int32_t horizontalScrollPosition() const { return m_horizontalScroll; }
+    // A user's drag of the horizontal scroll box to a position in pixels, kept within the range.
+    bool scrollHorizontally(int32_t pixels);
+
 protected:
     const com::DispatchTable& dispatchTable() const override;
     // The count of rows and the selected row's text.
@@ -88,6 +98,7 @@ private:
     int16_t m_view = 0;
     std::weak_ptr<ListItem> m_selected;
     long m_topIndex = 1;
+    int32_t m_horizontalScroll = 0;
 };
 
 } // namespace ui

@@ -48,6 +48,11 @@ public:
     std::shared_ptr<Node> dropHighlight() const;
     void setDropHighlight(const std::shared_ptr<Node>& node);
 
+    // A user's edit of the selected node's text (UserInput::editLabel): BeforeLabelEdit may refuse
+    // it before it starts, AfterLabelEdit may refuse the new text; a refused edit keeps the old text.
+    com::Event<int16_t&> BeforeLabelEdit;              // Cancel
+    com::Event<int16_t&, std::string&> AfterLabelEdit; // Cancel, NewString
+
 protected:
     const com::DispatchTable& dispatchTable() const override;
     // The count of nodes, the selected node's key and the drop highlight's.

@@ -2,11 +2,14 @@
 
 #include "ui/Control.h"
 #include "ui/DataObject.h"
+#include "ui/Node.h"
 #include "ui/OleDropTarget.h"
+#include "ui/TreeView.h"
 #include "ui/UserControl.h"
 
 #include "com/Strings.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -464,6 +467,32 @@ bool UserInput::resize(Control& control, float width, float height) {
         return false;
     auto keep = control.self();
     control.setBounds(control.left(), control.top(), width, height);
+    return true;
+}
+
+bool UserInput::dragLeftEdge(Control& control, float left) {
+    if (!control.sizingBorder() || !takesMouse(control))
+        return false;
+    auto keep = control.self();
+    const float right = control.left() + control.width();
+    control.setBounds(left, control.top(), std::max(0.0f, right - left), control.height());
+    return true;
+}
+
+bool UserInput::editLabel(TreeView& tree, std::string_view text) {
+    auto keep = static_cast<Control&>(tree).self();
+    const auto node = tree.selectedItem();
+    if (!node || !reachWithFocus(tree))
+        return false;
+    int16_t cancel = 0;
+    tree.BeforeLabelEdit.raise(cancel);
+    if (cancel != 0)
+        return false;
+    std::string newText(text);
+    tree.AfterLabelEdit.raise(cancel, newText);
+    if (cancel != 0)
+        return false;
+    node->setText(std::move(newText));
     return true;
 }
 

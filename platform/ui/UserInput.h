@@ -17,6 +17,7 @@ namespace ui {
 class Control;
 class DataObject;
 class OleDragSource;
+class TreeView;
 class UserControl;
 
 class UserInput {
@@ -79,6 +80,12 @@ public:
     // The user drags the control's sizing border to a new size (its left and top stay); only a
     // control showing the border (sizingBorder) that input reaches takes it.
     static bool resize(Control& control, float width, float height);
+    // The user drags the left edge of the control's sizing border to a new left; the right edge
+    // stays (a left beyond it leaves no width). Only a control showing the border takes it.
+    static bool dragLeftEdge(Control& control, float left);
+    // The user edits the text of the tree's selected node (the focus first): BeforeLabelEdit, then
+    // AfterLabelEdit with the text; the node takes the text unless either refuses. Whether it did.
+    static bool editLabel(TreeView& tree, std::string_view text);
 
     struct DropPoint {
         std::shared_ptr<Control> target;

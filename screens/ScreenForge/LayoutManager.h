@@ -18,6 +18,7 @@ class Node;
 }
 
 namespace ScreenPlayer {
+class ControlWrapper;
 class Visualization;
 }
 
@@ -35,6 +36,8 @@ public:
     // Resource texts of the designer: the label and comment captions of a new parameter.
     static constexpr long kLabelText = 1119;
     static constexpr long kCommentText = 1123;
+    // The caption of a new cyclic-read check box.
+    static constexpr const char* kCyclicText = "Cyclic";
 
     LayoutManager();
     ~LayoutManager() override;
@@ -87,12 +90,28 @@ public:
     // An application key takes its whole screen; a command key changes nothing.
     void RemoveControl(const std::string& p_strKey, const Screen& p_objVisualization);
 
+    // The property rows of a node: the two column headers, then name and value of each row
+    // (unkeyed, from 1; a slider's limits as numbers). Never raises; a missing control leaves
+    // rows out.
+    std::shared_ptr<com::Collection<com::Variant>> ControlProperties(const std::shared_ptr<ui::Node>& TreeNode);
+    // Makes the copy look like its source and keeps it inside its container. Never raises.
+    void CopyControlProperties(const std::string& p_strKey, const std::string& p_strCopyKey,
+                               const std::string& p_strAppKey, const std::string& p_strCopyAppKey);
+
 private:
     std::shared_ptr<ui::Control> newControl(const Screen& visualization, const std::string& key,
                                             const com::Variant& container, ScreenPlayer::ControlType kind);
     // The collection of a key's kind; none for root, application and command keys.
     Controls* collectionOf(const std::string& key);
     std::string resourceText(long id) const;
+    // True when the control's container is other or lies in one of other's containers (by name).
+    bool ContainerEncloses(const std::shared_ptr<ui::Control>& control, std::shared_ptr<ui::Control> other) const;
+    // Out of the container's frame chain into screen coordinates, or back into a chain.
+    void MoveOutOfContainers(const std::shared_ptr<ui::Control>& control, std::shared_ptr<ui::Control> container);
+    void MoveIntoContainers(const std::shared_ptr<ui::Control>& control, std::shared_ptr<ui::Control> container);
+    void moveThroughContainers(const std::shared_ptr<ui::Control>& control, std::shared_ptr<ui::Control> container,
+                               bool outward);
+    std::shared_ptr<ScreenPlayer::ControlWrapper> wrapperOf(const std::string& name);
 
     std::weak_ptr<ScreenForge::Layout> m_objLayout;
     std::weak_ptr<ILayoutHost> m_objDesigner;
