@@ -12,6 +12,8 @@
 #include "DataSetPorter/LoadSaveControl.h"
 #include "DataSetPorter/Registration.h"
 #include "ScreenPlayer/Registration.h"
+#include "ui/PictureBox.h"
+#include "ScreenPlayer/Visualization.h"
 #include "ZEBPDAccessInformation/CXMLLoad.h"
 #include "ZEBPDAccessInformation/CXML_DevFunction.h"
 #include "ZEBPDAccessInformation/CXML_Parameter.h"
@@ -81,6 +83,7 @@ std::string accessInformationText() {
         parameter->id(name);
         parameter->name(name);
         parameter->writeAccess(writable);
+        parameter->dataType(writable ? fdt::fdt_float : fdt::fdt_byte);
         root->Parameter()->Add(parameter);
     }
     std::string text;
@@ -347,7 +350,10 @@ TEST_F(DesignerTest, ASelectedNodeShowsItsPropertyRowsAndTheRootNone) {
     EXPECT_TRUE(page->Layout->visible());
 
     page->SelectNode(root);
-    EXPECT_EQ(page->Properties->ListItems()->Count(), 0);
+    ASSERT_EQ(page->Properties->ListItems()->Count(), 1);
+    EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->text(), "T1147");
+    EXPECT_EQ(page->Properties->ListItems()->Item(1)->text(), "T1140");
+    EXPECT_EQ(page->Properties->ListItems()->Item(1)->subItem(1), "");
     EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->key(), "Root");
 }
 
@@ -363,6 +369,191 @@ TEST_F(DesignerTest, ReleaseAlwaysSucceedsAndLeavesNoObjectOfThePage) {
     EXPECT_FALSE(page->ToolBox->enabled());
     page.reset();
     EXPECT_EQ(com::Object::liveCount(), liveBefore);
+}
+
+// The rows of each row number, as the list shows them: "caption = value".
+std::vector<std::string> propertyRows(const ui::ListView& list) {
+    std::vector<std::string> rows;
+    for (const auto& item : *list.ListItems())
+        rows.push_back(item->text() + " = " + item->subItem(1));
+    return rows;
+}
+
+TEST_F(DesignerTest, ACommandShowsItsFunctionsCommentAndOneRowPairPerArgument) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto offered = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    offered->setTag(",PV,1.5,SV,abc");
+    const auto unknown = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT4", "49 (2)", 0, 0);
+
+    page->SelectNode(offered);
+    EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->text(), "(T1145)");
+    EXPECT_EQ(propertyRows(*page->Properties),
+              (std::vector<std::string>{"T1144 = 5", "Index = 3", "T1123 = Command 5", "T1121 = PV", "T1146 = 1.5",
+                                        "T1121 = SV", "T1146 = abc", "T1121 = "}));
+
+    // Rebuilding the shown node keeps its selected row; another node selects none.
+    page->Properties->clickItem(5);
+    page->ShowNodeProperties(offered);
+    ASSERT_TRUE(page->Properties->selectedItem());
+    EXPECT_EQ(page->Properties->selectedItem()->index(), 5);
+    page->SelectNode(unknown);
+    EXPECT_EQ(propertyRows(*page->Properties),
+              (std::vector<std::string>{"T1144 = 49", "Index = 2", "T1123 = ", "T1121 = "}));
+    EXPECT_FALSE(page->Properties->selectedItem());
+}
+
+TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    command->setTag(",PV,1.5,SV,abc");
+    auto& list = *page->Properties;
+    const auto place = [&] {
+        list.Move(100, 200, 3000, 2000);
+        list.ColumnHeaders()->Item(1)->setWidth(1200);
+    };
+
+    page->SelectNode(app);
+    place();
+    ASSERT_TRUE(list.clickItem(2));
+    const auto& level = *page->UserLevelComboBox;
+    EXPECT_TRUE(level.visible());
+    EXPECT_EQ(level.text(), "Planning Engineer");
+    EXPECT_EQ(level.left(), 1300);
+    EXPECT_EQ(level.top(), 200 + list.itemTop(*list.ListItems()->Item(2)));
+    EXPECT_EQ(level.width(), 1800);
+    EXPECT_EQ(level.tabIndex(), 0);
+
+    page->SelectNode(command);
+    place();
+    ASSERT_TRUE(list.clickItem(5));
+    const auto& box = *page->TextBox;
+    EXPECT_TRUE(box.visible());
+    EXPECT_EQ(box.text(), "1.5");
+    EXPECT_EQ(box.left(), 1300);
+    EXPECT_EQ(box.top(), 200 + list.itemTop(*list.ListItems()->Item(5)));
+    EXPECT_EQ(box.width(), 1800);
+    EXPECT_EQ(box.height(), list.itemHeight());
+
+    // A read-only row only hides the open editor.
+    ASSERT_TRUE(list.clickItem(2));
+    EXPECT_FALSE(box.visible());
+    EXPECT_FALSE(page->ParameterComboBox->visible());
+
+    // Scrolled past the first column, the editor covers the list.
+    list.ColumnHeaders()->Item(2)->setWidth(4000);
+    ASSERT_TRUE(list.scrollHorizontally(100));
+    ASSERT_TRUE(list.clickItem(4));
+    EXPECT_EQ(page->ParameterComboBox->left(), 100);
+    EXPECT_EQ(page->ParameterComboBox->width(), 3000);
+}
+
+TEST_F(DesignerTest, TypedValuesAreAdjustedToTheirParameterAndListsKeepTheirCommas) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    struct Case {
+        long row;
+        const char* typed;
+        const char* tag;
+    };
+    for (const Case c : {Case{7, "12.7abc", ",PV,1.5,SV,12"}, Case{5, "x", ",PV,0,SV,abc"},
+                         Case{7, "99999999999", ",PV,1.5,SV,255"}, Case{5, "1.5", ",PV,1.5,SV,abc"}}) {
+        SCOPED_TRACE(c.typed);
+        command->setTag(",PV,1.5,SV,abc");
+        page->SelectNode(command);
+        page->setModified(false);
+        ASSERT_TRUE(page->Properties->clickItem(c.row));
+        int16_t enter = 13;
+        page->TextBox->setText(c.typed);
+        page->TextBox_KeyPress(enter);
+        EXPECT_EQ(command->tag(), c.tag);
+        EXPECT_EQ(page->modified(), std::string(c.typed) != "1.5");
+    }
+
+    std::string value;
+    EXPECT_FALSE(page->AdjustValueText(value, "XX"));
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back().rfind("91: ", 0), 0u);
+    EXPECT_EQ(value, "");
+
+    // Choosing a parameter in the last row appends it with its adjusted empty value.
+    command->setTag(",MF,\"Acme, LLC\"");
+    page->SelectNode(command);
+    EXPECT_EQ(page->Properties->ListItems()->Item(5)->subItem(1), "Acme, LLC");
+    ASSERT_TRUE(page->Properties->clickItem(6));
+    page->ParameterComboBox->setText("PV");
+    bool cancel = false;
+    page->ParameterComboBox_Validate(cancel);
+    EXPECT_EQ(command->tag(), ",MF,\"Acme, LLC\",PV,0");
+}
+
+TEST_F(DesignerTest, ChoiceEditorsChangeOnlyForANameOfTheirList) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    page->SelectNode(app);
+    const auto screen = page->Layout->Visualization();
+    ASSERT_TRUE(screen);
+    const auto before = screen->UserLevel();
+    struct Case {
+        const char* typed;
+        bool changes;
+    };
+    for (const Case c : {Case{"Planning Engineer", false}, Case{"planning engineer", false}, Case{"Maintenance", true}}) {
+        SCOPED_TRACE(c.typed);
+        page->setModified(false);
+        ASSERT_TRUE(page->Properties->clickItem(2));
+        page->UserLevelComboBox->setText(c.typed);
+        bool cancel = false;
+        page->UserLevelComboBox_Validate(cancel);
+        EXPECT_EQ(page->modified(), c.changes);
+        EXPECT_EQ(screen->UserLevel(), c.changes ? ScreenPlan::Fdt_userLevel(3) : before);
+    }
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "Maintenance");
+}
+
+TEST_F(DesignerTest, TheTreeRefusesTakenTitlesEmptyNamesAndRootOrCommandEdits) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto main = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT2", "Service", 0, 0);
+    page->SelectNode(main);
+    for (const char* refused : {"Service", "Main", ""}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(ui::UserInput::editLabel(*page->Explorer, refused));
+        EXPECT_EQ(main->text(), "Main");
+    }
+    EXPECT_TRUE(ui::UserInput::editLabel(*page->Explorer, "MAIN"));
+    EXPECT_EQ(main->text(), "MAIN");
+    EXPECT_EQ(page->Layout->Visualization()->Title(), "MAIN");
+    page->SelectNode(root);
+    EXPECT_FALSE(ui::UserInput::editLabel(*page->Explorer, "Other"));
+    EXPECT_EQ(root->text(), "26_1");
+}
+
+TEST_F(DesignerTest, TheBandKeepsItsMarginAndFollowsNoArrangedPane) {
+    ASSERT_TRUE(open());
+    auto& band = *page->ZoomPicture;
+    const float right = band.left() + band.width();
+    ASSERT_TRUE(ui::UserInput::dragLeftEdge(band, 200));
+    EXPECT_EQ(band.left(), 360);
+    EXPECT_EQ(band.left() + band.width(), right);
+    EXPECT_EQ(page->ToolboxFrame->width(), 270);
+    EXPECT_EQ(page->LayoutFrame->left(), 450);
+    EXPECT_FLOAT_EQ(page->toolboxShare(), 270 / (page->MainFrame->width() - 360));
 }
 
 } // namespace
