@@ -12,6 +12,8 @@
 #include "DataSetPorter/LoadSaveControl.h"
 #include "DataSetPorter/Registration.h"
 #include "ScreenPlayer/Registration.h"
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ui/CommonDialog.h"
 #include "ui/PictureBox.h"
 #include "ScreenPlayer/Visualization.h"
 #include "ZEBPDAccessInformation/CXMLLoad.h"
@@ -53,6 +55,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -554,6 +557,96 @@ TEST_F(DesignerTest, TheBandKeepsItsMarginAndFollowsNoArrangedPane) {
     EXPECT_EQ(page->ToolboxFrame->width(), 270);
     EXPECT_EQ(page->LayoutFrame->left(), 450);
     EXPECT_FLOAT_EQ(page->toolboxShare(), 270 / (page->MainFrame->width() - 360));
+}
+
+const bool kChooserReset = testenv::resetAfterEachTest([] { ui::CommonDialog::setChooser({}); });
+
+TEST_F(DesignerTest, PathsTakeTheChosenHelpFileAndThePictureFilesBytes) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    std::vector<std::string> filters;
+    std::string chosen = "C:\\Help\\dev.chm";
+    ui::CommonDialog::setChooser([&](const ui::CommonDialog::Request&) -> std::optional<std::string> {
+        filters.push_back(page->CommonDialog->filter());
+        if (chosen.empty())
+            return std::nullopt;
+        return chosen;
+    });
+    page->SelectNode(app);
+    ASSERT_TRUE(page->Properties->clickItem(3));
+    EXPECT_TRUE(page->PathCmd->visible());
+    EXPECT_EQ(page->PathCmd->width(), page->Properties->itemHeight());
+    ASSERT_TRUE(ui::UserInput::click(*page->PathCmd));
+    EXPECT_EQ(page->Layout->Visualization()->HelpPath(), "C:\\Help\\dev.chm");
+    EXPECT_EQ(page->Properties->ListItems()->Item(3)->subItem(1), "C:\\Help\\dev.chm");
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0], "Compiled HTML Help Files (*.chm)|*.chm|All Files (*.*)|*.*");
+    // A cancelled dialog applies nothing, not even the file chosen before.
+    page->Layout->Visualization()->setHelpPath("");
+    page->SelectNode(app);
+    chosen.clear();
+    ASSERT_TRUE(page->Properties->clickItem(3));
+    ASSERT_TRUE(ui::UserInput::click(*page->PathCmd));
+    EXPECT_EQ(page->Layout->Visualization()->HelpPath(), "");
+
+    const std::string key = explorer.NewKey(ObjectType::aPictureBox);
+    const auto node = explorer.NewNode(ObjectType::aPictureBox, app, ExplorerManager::kChild, key, key, 0, 0);
+    const auto wrapper = page->Layout->Visualization()->MyWrapper(key);
+    ASSERT_TRUE(wrapper);
+    const auto be32 = [](int v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(3) + be32(3) + "\x08\x02";
+    const auto file = testenv::folder().path() / "logo.png";
+    os::writeFile(file, png);
+    page->SelectNode(node);
+    page->ApplyPictureFile(wrapper, file.string());
+    EXPECT_EQ(wrapper->ImageBuffer(), std::vector<uint8_t>(png.begin(), png.end()));
+    EXPECT_EQ(node->text(), "logo.png");
+    EXPECT_EQ(wrapper->PictureBox()->toolTipText(), "logo.png");
+
+    // A folder is no picture file; nor is a missing path.
+    for (const std::string path : {testenv::folder().path().string(), std::string("C:\\none\\x.bmp")}) {
+        SCOPED_TRACE(path);
+        const size_t before = shown().size();
+        page->ApplyPictureFile(wrapper, path);
+        ASSERT_EQ(shown().size(), before + 1);
+        EXPECT_EQ(shown().back(), "Invalid path: \"" + path + "\" | ");
+        EXPECT_EQ(wrapper->ImageBuffer(), std::vector<uint8_t>{0});
+        EXPECT_FALSE(wrapper->PictureBox()->picture());
+        EXPECT_EQ(wrapper->PictureBox()->tag(), path);
+        EXPECT_EQ(node->text(), "logo.png");
+    }
+}
+
+TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto field = explorer.NewNode(ObjectType::aParameter, app, ExplorerManager::kChild, "PT3", "PT3", 0, 0);
+    const auto bind = [&](const char* name) {
+        page->SelectNode(field);
+        ASSERT_TRUE(page->Properties->clickItem(2));
+        page->ParameterComboBox->setText(name);
+        bool cancel = false;
+        page->ParameterComboBox_Validate(cancel);
+    };
+    bind("PV");
+    const auto box = std::dynamic_pointer_cast<ui::TextBox>(page->layoutManager()->TextBoxes().Item("PT3"));
+    const auto wrapper = page->Layout->Visualization()->MyWrapper("PT3");
+    EXPECT_EQ(box->tag(), "PV");
+    EXPECT_EQ(field->text(), "PV");
+    EXPECT_EQ(wrapper->Label()->text(), "PV:");
+    EXPECT_NE(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
+    bind("SV");
+    EXPECT_EQ(box->tag(), "SV");
+    EXPECT_EQ(field->text(), "PV") << "named by hand now";
+    EXPECT_EQ(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
+    bind("");
+    EXPECT_EQ(box->tag(), "");
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "");
+    EXPECT_EQ(field->text(), "PV");
 }
 
 } // namespace
