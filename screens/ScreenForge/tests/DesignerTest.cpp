@@ -684,6 +684,8 @@ TEST_F(DesignerEditingTest, ACodeTablePickRewritesTheCommandsParametersAndMarksT
     EXPECT_EQ(command->tag(), ",P1,5,P2,Off");
     EXPECT_TRUE(page->modified());
 // The rows of each row number, as the list shows them: "caption = value".
+}
+
 std::vector<std::string> propertyRows(const ui::ListView& list) {
     std::vector<std::string> rows;
     for (const auto& item : *list.ListItems())
