@@ -182,18 +182,24 @@ void ListControl::Showparameter() {
     grid.setVisible(false);
     const auto failure = com::trap([&] {
         grid.setCols(kColumnCount);
-        std::vector<std::string> names = m_shownNames;
-        if (names.empty()) {
+        if (m_shownNames.empty()) {
             // Rows left standing find their copy by name.
             dropRowCopies();
             return;
         }
-        // Character-code order, as the original's sort of the names.
-        std::sort(names.begin(), names.end());
+        // Character-code order, as the original's sort of the names; the names stay where they
+        // are and only pointers to them move.
+        std::vector<const std::string*> names;
+        names.reserve(m_shownNames.size());
+        for (const auto& name : m_shownNames)
+            names.push_back(&name);
+        std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
         std::vector<std::shared_ptr<CommandArgs::CXML_Parameter>> rows;
-        std::vector<std::string> rowNames;
-        for (const auto& name : names)
-            if (auto copy = copyOf(name)) {
+        std::vector<const std::string*> rowNames;
+        rows.reserve(names.size());
+        rowNames.reserve(names.size());
+        for (const auto* name : names)
+            if (auto copy = copyOf(*name)) {
                 rows.push_back(std::move(copy));
                 rowNames.push_back(name);
             }
@@ -208,7 +214,7 @@ void ListControl::Showparameter() {
         m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             const auto& p = rows[r - 1];
-            const std::string& name = rowNames[r - 1];
+            const std::string& name = *rowNames[r - 1];
             grid.setRowData(r, r);
             m_rows[r].persistent = m_rows[r].persistentInitial = p->persistent();
             m_rows[r].opc = m_rows[r].opcInitial = p->opc();
