@@ -91,6 +91,7 @@ private:
     com::Variant NodeContainer(const NodePtr& node) const;
     NodePtr MoveTreeNode(const NodePtr& node, const NodePtr& relative, int16_t relationship);
     NodePtr CopyTreeNode(const NodePtr& node, const NodePtr& relative, int16_t relationship);
+    NodePtr copySubtree(const NodePtr& node, const NodePtr& relative, int16_t relationship);
     bool AcceptsAsChild(const std::string& draggedKey, const NodePtr& target) const;
     bool HasChildWithKey(const std::string& key, const NodePtr& node) const;
     long TabStripCount(const NodePtr& node) const;
@@ -104,6 +105,8 @@ private:
     std::weak_ptr<LayoutManager> m_objLayoutManager;
     std::weak_ptr<ILayoutHost> m_objDesigner;
     int16_t m_iKeyCounter = 0;
+    // Above 0 while a subtree is copied: its screen is laid out once, when the copy is done.
+    int m_iCopyDepth = 0;
 };
 
 } // namespace ScreenForge
