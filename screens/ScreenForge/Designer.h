@@ -220,6 +220,9 @@ private:
 
     std::string text(long id) const;
     std::shared_ptr<plinth::IGUISupport> guiSupport() const;
+    // The managers Init made; 91 before Init and after the release.
+    ExplorerManager& explorer() const;
+    LayoutManager& layouts() const;
     // Init's steps 2 to 15; raises on the first failure.
     void initialize(const std::string& invokeId);
     // What a failed Init took from the DTM goes back: the connection and the opened control.

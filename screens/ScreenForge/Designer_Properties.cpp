@@ -33,7 +33,7 @@ void Designer::ShowNodeProperties(const std::shared_ptr<ui::Node>& node) {
         Properties->ListItems()->Clear();
         // The root and command nodes have rows of the designer's own, which the list does not show.
         if (!ExplorerDefs::IsRootOrCommand(node->key())) {
-            const auto rows = m_objLayoutManager->ControlProperties(node);
+            const auto rows = layouts().ControlProperties(node);
             if (rows->Count() >= 2) {
                 columns.Item(1)->setText(com::CStr(rows->Item(1)));
                 columns.Item(2)->setText(com::CStr(rows->Item(2)));
