@@ -1,5 +1,6 @@
 // The function catalogue's page map, the frame's user and the DTM's folders.
 #include "core/dtm/FunctionManager.h"
+#include "core/dtm/FunctionPages.h"
 
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevTools.h"
@@ -22,7 +23,6 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kDesignedScreenPage = "PandevControls.UserInterface";
 constexpr const char* kBelowBase = "DTM\\HART";
 constexpr const char* kNotRead = "---";
 
@@ -54,26 +54,7 @@ bool endsWithBackslash(std::string_view path) { return !path.empty() && path.bac
 
 } // namespace
 
-std::string FunctionManager::ActiveXProgIdForId(long functionId) {
-    switch (functionId) {
-    case 101: return "PandevControls.IdentControl";
-    case 102: return "PandevControls.ConfiControl";
-    case 103: return "PandevControls.ObserveControl";
-    case 104: return "PandevControls.DiagControl";
-    case 105: return "PandevControls.ParaControl";
-    case 106: return "PandevControls.SimulationControl";
-    case 107: return "PandevControls.CompControl";
-    case 110: return "PandevControls.AboutControl";
-    case 112: return "PandevControls.ListControl";
-    case 114: return "PandevTest.TestControl"; // a page of a component outside the DTM; no list offers it
-    case 120: return "FrameSmith.HARTEditControl";
-    case 121: return "ScreenForge.Designer";
-    case 122: return "AlertSmith.AlertSmithCtl";
-    case 307: return "PandevControls.DevCommStatistics";
-    case 1001: return "PandevControls.WirelessCnfgControl";
-    default: return kDesignedScreenPage;
-    }
-}
+std::string FunctionManager::ActiveXProgIdForId(long functionId) { return FunctionPages::ProgIdForId(functionId); }
 
 // --- the user ---
 

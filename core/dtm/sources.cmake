@@ -20,6 +20,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager_Lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionManager_UserAndPaths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FunctionPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HARTChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Main_Interfaces.cpp

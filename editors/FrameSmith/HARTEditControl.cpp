@@ -2,6 +2,7 @@
 #include "FrameSmith/HARTEditControl.h"
 
 #include "DataSetPorter/LoadSaveControl.h"
+#include "FrameSmith/ParameterVocabulary.h"
 #include "PandevCommand/CXMLLoad.h"
 #include "PandevCommand/CXML_CmdParameter.h"
 #include "PandevCommand/CXML_FDT.h"
@@ -31,6 +32,7 @@
 #include "com/Strings.h"
 #include "os/Paths.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -42,8 +44,6 @@ namespace {
 constexpr const char* kSource = "HARTEditControl";
 constexpr const char* kCommandSchema = "\\..\\XML\\PandevCommandSchema.xml";
 constexpr const char* kFileKind = "cmd";
-constexpr int16_t kCommandTab = 0;
-constexpr int16_t kParameterTab = 1;
 constexpr int16_t kCommandTabText = 1203;
 constexpr int16_t kParameterTabText = 1204;
 // Command numbers the number field can show.
@@ -188,6 +188,8 @@ void HARTEditControl::connectHandlers() {
     connectHandler(SSTab1->Click, &HARTEditControl::SSTab1_Click);
     connectGridHandlers();
     connectCommandHandlers();
+    connectParameterHandlers();
+    connectLayoutHandlers();
 }
 
 std::string HARTEditControl::text(int16_t id) const { return m_objResourceServer->GetText(id, m_strResourceBase); }
@@ -511,14 +513,18 @@ void HARTEditControl::ShowDocument() {
 
     if (SSTab1->tab() == kParameterTab) {
         SetUpParameterGrid();
-        const long count = m_objFDT->CmdParameter()->Count();
-        if (count > 0) {
-            const auto names = SortedParameterNames();
-            MSFlexGridParameter->setVisible(false);
+        if (m_objFDT->CmdParameter()->Count() > 0) {
+            const RaisedFlag filling(m_bGridBusy);
+            const ParameterVocabulary vocabulary(m_objFDT);
+            const auto names = vocabulary.SortedParameterNames();
+            auto& grid = *MSFlexGridParameter;
+            grid.setVisible(false);
+            // Room for every row filled; those beyond the grid's limit stay in the document only.
+            grid.setRows(static_cast<int32_t>(std::min<size_t>(names.size(), kParameterRows)) + 2);
             for (const auto& name : names)
-                FillParameterRow(FindParameter(name));
-            MSFlexGridParameter->setRows(static_cast<int32_t>(count + 2));
-            MSFlexGridParameter->setVisible(true);
+                fillParameterRow(vocabulary.FindParameter(name), vocabulary);
+            grid.setRows(m_lParameterRowCount + 2);
+            grid.setVisible(true);
         }
     }
     if (SSTab1->tab() == kCommandTab) {
@@ -573,13 +579,6 @@ void HARTEditControl::DeviceNameTextBox_LostFocus() {
         return;
     m_bDocumentModified = true;
     version->setName(DeviceNameTextBox->text());
-}
-
-void HARTEditControl::SSTab1_Click(int16_t previousTab) {
-    // The command view's pending edit goes into the document before the tab shows it afresh.
-    if (previousTab == kCommandTab && m_bCommandModified)
-        StoreCommand();
-    ShowDocument();
 }
 
 } // namespace FrameSmith

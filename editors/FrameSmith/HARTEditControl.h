@@ -25,6 +25,7 @@
 #include "com/Event.h"
 #include "com/Variant.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -55,6 +56,8 @@ class SchemaCache;
 
 namespace FrameSmith {
 
+class ParameterVocabulary;
+
 class HARTEditControl : public ui::UserControl, public fdt::IDtmActiveXControl {
 public:
     static constexpr const char* kProgId = "FrameSmith.HARTEditControl";
@@ -68,6 +71,8 @@ public:
     // A language id with this bit set names the language's primary id in a saved document.
     static constexpr int16_t kLanguageBit = 1024;
 
+    static constexpr int16_t kCommandTab = 0;
+    static constexpr int16_t kParameterTab = 1;
     static constexpr int16_t kSaveQuestionText = 1148;
     static constexpr int16_t kLoadedText = 1300;
     static constexpr int16_t kDeviceNameRequiredText = 1400;
@@ -99,7 +104,6 @@ public:
     void SetUpRequestGrid();
     void SetUpResponseGrid();
     void SetUpResponseCodeGrid(int16_t commandNumber, const std::string& commandExtension);
-    void SetUpParameterGrid();
     void FillFixedPickLists();
 
     // --- choosing, showing, storing, stepping and removing commands ---
@@ -123,7 +127,29 @@ public:
     void FillParameterNamePickList(ui::ComboBox& box);
     std::vector<std::string> SortedParameterNames();
     std::shared_ptr<PandevCommand::CXML_CmdParameter> FindParameter(const std::string& name);
+
+    // --- the parameter grid and the document's parameter definitions ---
+    // Data rows the parameter grid holds; also the grid's rows after set-up.
+    static constexpr int32_t kParameterRows = 500;
+    static constexpr int16_t kParameterRemovedText = 1235;
+    static constexpr int16_t kParameterUsedText = 1240;
+    static constexpr int16_t kParameterAddedText = 1243;
+    static constexpr int16_t kParameterUpdatedText = 1244;
+    void SetUpParameterGrid();
+    void FitParameterNameColumn();
     void FillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>& parameter);
+    void AddParameterFromRow(int32_t row);
+    void UpdateParameterFromRow(const std::string& oldName, const std::string& newName, int32_t row);
+    void RemoveParameter(const std::string& name);
+    void SetParameterCheckCell(int32_t row, int32_t col, bool state);
+    void ToggleParameterCheckCell(float x, float y);
+    void CommitParameterCell();
+    void ApplyDefaultSize(ui::FlexGrid& grid);
+    bool IsSizeValid(const ui::FlexGrid& grid, const std::string& sizeText) const;
+    bool IsParameterNameUnique(const ui::FlexGrid& grid, const std::string& name) const;
+    int32_t parameterRowCount() const { return m_lParameterRowCount; }
+    // The OPC (column 3) or persistent (column 4) mark of a grid row.
+    bool parameterMark(int32_t row, int32_t col) const;
 
     // --- the command grids and their in-place editors ---
     static constexpr int32_t kByteListRows = 500;
@@ -150,9 +176,13 @@ public:
     void CopyByteList(ui::FlexGrid& source, ui::FlexGrid& target);
     bool IsResponseCodeUnique(const std::string& codeText) const;
     void CommitResponseCode(ui::FlexGrid& grid, ui::TextBox& textBox, ui::ComboBox& comboBox, int32_t& rowCount);
-    // A click on a grid: the header branch sorts (not built yet); a cell opens its editor.
+    // A click on a grid: on the header row it sorts the data rows; on a cell it opens its editor.
     void HandleGridClick(ui::FlexGrid& grid, ui::TextBox* textBox, ui::ComboBox& list, int32_t rowCount);
     void RememberGridPosition(const ui::FlexGrid& grid);
+    void RestoreGridPosition(ui::FlexGrid& grid);
+
+    // --- the page's layout ---
+    void LayOutPage();
 
     int32_t requestRowCount() const { return m_lRequestRowCount; }
     int32_t responseRowCount() const { return m_lResponseRowCount; }
@@ -275,6 +305,41 @@ private:
     // Steps forward or back: through the shown number's extensions, then to the neighbouring number.
     void StepCommand(bool forward);
     void ClearButton_Click();
+    // The parameter grid's handlers.
+    void connectParameterHandlers();
+    void fillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>& parameter,
+                          const ParameterVocabulary& vocabulary);
+    // The refusal of a change to a parameter that commands use.
+    void refuseParameterChange();
+    void MSFlexGridParameter_Click();
+    void MSFlexGridParameter_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void MSFlexGridParameter_MouseUp(int16_t button, int16_t shift, float x, float y);
+    void MSFlexGridParameter_Scroll();
+    void GridParamTextBox_KeyPress(int16_t& keyAscii);
+    void GridParamComboBox_Click();
+    // The header click's sort: the pending edit is taken first, the editors leave the cells.
+    void SortGridByHeader(ui::FlexGrid& grid, int32_t rowCount);
+    void takePendingEdit(const ui::FlexGrid& grid);
+    void moveCellEditorsOffTheCells();
+    // Left of every grid: no cell lies under the editor, so it commits nothing until placed again.
+    static void moveOffTheCells(ui::Control& editor);
+    void connectLayoutHandlers();
+    void UserControl_GotFocus();
+
+    // Sets a flag for its lifetime and gives it back its earlier value.
+    class RaisedFlag {
+    public:
+        explicit RaisedFlag(bool& flag) : m_flag(flag), m_previous(flag) { flag = true; }
+        ~RaisedFlag() { m_flag = m_previous; }
+        RaisedFlag(const RaisedFlag&) = delete;
+        RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_previous;
+    };
+    // The mark table of a check column (3 OPC, 4 persistent) at a grid row; nothing elsewhere.
+    bool* markAt(int32_t row, int32_t col);
 
     // Taken in Init, dropped by PrepareToRelease.
     std::weak_ptr<com::Object> m_objDtm;
@@ -303,6 +368,13 @@ private:
     int32_t m_lResponseCodeRowCount = 0;
     // By grid name: the current column and the column-0 text of the row last clicked.
     std::map<std::string, std::pair<int32_t, std::string>, std::less<>> m_gridPositions;
+    int32_t m_lParameterRowCount = 0;
+    // Set while the page itself fills the parameter grid or moves its current cell: the cell
+    // leaves this causes commit nothing.
+    bool m_bGridBusy = false;
+    // The marks of grid rows 0 to 500, by row.
+    std::array<bool, kParameterRows + 1> m_bOPCFlags{};
+    std::array<bool, kParameterRows + 1> m_bPersistentFlags{};
 
     std::vector<com::Connection> m_connections;
 };

@@ -80,6 +80,8 @@ int32_t& HARTEditControl::rowCountOf(const ui::FlexGrid& grid) {
         return m_lRequestRowCount;
     if (&grid == MSFlexGridResponse.get())
         return m_lResponseRowCount;
+    if (&grid == MSFlexGridParameter.get())
+        return m_lParameterRowCount;
     return m_lResponseCodeRowCount;
 }
 
@@ -258,6 +260,22 @@ void HARTEditControl::CommitByteListEntry(ui::FlexGrid& grid, ui::ComboBox& comb
 }
 
 void HARTEditControl::DeleteGridRow(ui::FlexGrid& grid, int32_t row, int32_t rowCount) {
+    if (&grid == MSFlexGridParameter.get()) {
+        for (int32_t i = row; i < rowCount; ++i) {
+            for (const int32_t col : {0, 1, 2, 6, 7, 5})
+                grid.setTextMatrix(i, col, grid.textMatrix(i + 1, col));
+            SetParameterCheckCell(i, 3, parameterMark(i + 1, 3));
+            SetParameterCheckCell(i, 4, parameterMark(i + 1, 4));
+        }
+        for (const int32_t r : {rowCount, rowCount + 1})
+            if (r >= 1 && r < grid.rows())
+                for (int32_t col = 0; col < grid.cols(); ++col)
+                    grid.setTextMatrix(r, col, "");
+        if (rowCount + 1 < grid.rows())
+            for (int32_t col = 0; col < grid.cols(); ++col)
+                SetParameterCheckCell(rowCount + 1, col, false);
+        return;
+    }
     if (&grid != MSFlexGridRequest.get() && &grid != MSFlexGridResponse.get() && &grid != MSFlexGridResponseCodes.get())
         return;
     for (int32_t i = row; i < rowCount; ++i)
@@ -333,8 +351,11 @@ void HARTEditControl::CommitResponseCode(ui::FlexGrid& grid, ui::TextBox& textBo
 }
 
 void HARTEditControl::HandleGridClick(ui::FlexGrid& grid, ui::TextBox* textBox, ui::ComboBox& list, int32_t rowCount) {
-    if (grid.mouseRow() == 0)
+    if (grid.mouseRow() == 0) {
+        if (rowCount > 0)
+            SortGridByHeader(grid, rowCount);
         return;
+    }
     RememberGridPosition(grid);
     const bool editable = &grid == MSFlexGridParameter.get() || shownCommandEditable();
     if (!editable || grid.row() < 1 || grid.row() > rowCount + 1)

@@ -1,5 +1,4 @@
-// HARTEditControl: the pick lists and the parameter grid. The steps not built yet
-// leave the controls as the form designed them, so the page loads, shows and saves documents.
+// HARTEditControl: the pick lists and the document's parameter names.
 #include "FrameSmith/HARTEditControl.h"
 
 #include "FrameSmith/ParameterVocabulary.h"
@@ -7,8 +6,6 @@
 #include "PandevCommand/CXML_FDT.h"
 
 namespace FrameSmith {
-
-void HARTEditControl::SetUpParameterGrid() {}
 
 void HARTEditControl::FillFixedPickLists() {
     const std::pair<ui::ComboBox*, const std::vector<std::string>*> lists[] = {
@@ -40,7 +37,5 @@ std::vector<std::string> HARTEditControl::SortedParameterNames() {
 std::shared_ptr<PandevCommand::CXML_CmdParameter> HARTEditControl::FindParameter(const std::string& name) {
     return ParameterVocabulary(m_objFDT).FindParameter(name);
 }
-
-void HARTEditControl::FillParameterRow(const std::shared_ptr<PandevCommand::CXML_CmdParameter>&) {}
 
 } // namespace FrameSmith

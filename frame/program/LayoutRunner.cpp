@@ -1,5 +1,6 @@
 #include "frame/program/LayoutRunner.h"
 
+#include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"
 #include "ScreenForge/LayoutManager.h"
@@ -11,9 +12,15 @@
 #include "com/Error.h"
 #include "os/Paths.h"
 #include "plinth/ResourceServer.h"
+#include "ui/Colors.h"
 #include "ui/ControlTreeText.h"
 #include "ui/Frame.h"
+#include "ui/ImageList.h"
+#include "ui/Node.h"
+#include "ui/NodeCollection.h"
+#include "ui/TreeView.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -22,6 +29,7 @@
 namespace frame {
 namespace {
 
+using ScreenForge::ExplorerManager;
 using ScreenForge::LayoutManager;
 using ScreenForge::ObjectType;
 using Screen = LayoutManager::Screen;
@@ -86,6 +94,37 @@ bool parsePlacement(std::string_view text, Placement& placement) {
     return !placement.key.empty();
 }
 
+// FROM>TO[+ctrl]
+struct TreeDrag {
+    std::string from;
+    std::string to;
+    bool ctrl = false;
+};
+
+bool parseTreeDrag(std::string_view text, TreeDrag& drag) {
+    constexpr std::string_view kCtrl = "+ctrl";
+    if (text.size() > kCtrl.size() && text.substr(text.size() - kCtrl.size()) == kCtrl) {
+        drag.ctrl = true;
+        text.remove_suffix(kCtrl.size());
+    }
+    const auto arrow = text.find('>');
+    if (arrow == std::string_view::npos || arrow == 0 || arrow + 1 == text.size())
+        return false;
+    drag.from = std::string(text.substr(0, arrow));
+    drag.to = std::string(text.substr(arrow + 1));
+    return true;
+}
+
+// A node kind by its type name; None for any other text.
+ObjectType nodeTypeNamed(std::string_view name) {
+    for (int value = static_cast<int>(ObjectType::anApplication); value <= static_cast<int>(ObjectType::aLabel); ++value) {
+        const auto type = static_cast<ObjectType>(value);
+        if (ScreenForge::ExplorerDefs::NodeTypeName(type) == name)
+            return type;
+    }
+    return ObjectType::None;
+}
+
 class Session {
 public:
     explicit Session(std::ostream& out) : m_out(out), m_designer(std::make_shared<StandInDesigner>(out)) {
@@ -93,6 +132,67 @@ public:
         m_pane = m_designer->add<ScreenForge::Layout>("Layout");
         m_pane->Move(0, 0, LayoutRunner::kPaneWidth, LayoutRunner::kPaneHeight);
         m_manager->Init(m_pane);
+        auto images = std::make_shared<ui::ImageList>();
+        for (const char* image : {"Root", "Sequence", "Slider", "Application", "Label", "CyclicOption", "Frame",
+                                  "PictureBox", "Command", "TabStrip", "Parameter", "lt"})
+            images->Add(image);
+        m_tree->setImageList(images);
+        m_explorer->Init(m_tree, m_manager);
+    }
+
+    // False for a kind the explorer does not know. The first node makes the root.
+    bool node(const std::string& argument) {
+        const auto arrow = argument.find('>');
+        const ObjectType type = nodeTypeNamed(argument.substr(0, arrow));
+        if (arrow == std::string::npos || type == ObjectType::None)
+            return false;
+        if (m_tree->Nodes()->Count() == 0)
+            m_explorer->NewRoot(ScreenForge::ExplorerDefs::kRootKey);
+        // As the designer's popup menu adds it: under the selected node.
+        m_tree->setSelectedItem(m_tree->Nodes()->Item(argument.substr(arrow + 1)));
+        const auto made = m_explorer->MnuPopupAddNode(type);
+        m_out << "node " << made->key() << "\n";
+        return true;
+    }
+
+    // A list key ("CL 1") is a command of the device's function list; Ctrl counts for tree keys only.
+    int32_t effect(const TreeDrag& drag) {
+        const auto target = m_tree->Nodes()->find(drag.to);
+        if (ScreenForge::ExplorerDefs::KeyOrigin(drag.from) == ObjectType::aList)
+            return m_explorer->ListItemDragOverEffect(drag.from, target);
+        return m_explorer->TreeNodeDragOverEffect(drag.from, target, drag.ctrl ? ExplorerManager::kShiftCtrl : 0);
+    }
+
+    // As the designer does: only where the drag-over effect allows it.
+    void drop(const TreeDrag& drag) {
+        const int32_t allowed = effect(drag);
+        m_out << "effect " << allowed << "\n";
+        if (allowed != ExplorerManager::kDropNone)
+            m_explorer->DragDropWithinTree(drag.from, m_tree->Nodes()->Item(drag.to),
+                                           drag.ctrl ? ExplorerManager::kShiftCtrl : 0);
+    }
+
+    void follow(const TreeDrag& drag) {
+        const auto moved = m_explorer->NodeMoveWithoutControl(drag.from, drag.to);
+        m_out << "now " << (moved ? moved->key() + " under " + moved->parent()->key() : std::string("nothing")) << "\n";
+    }
+
+    void remove(const std::string& key, bool fromTree) {
+        if (fromTree)
+            m_explorer->DeleteNode(m_tree->Nodes()->Item(key));
+        else
+            m_manager->RemoveControl(key, screenOf(key));
+    }
+
+    // As a click in the explorer shows them: the node's screen first.
+    void rows(const std::string& key) {
+        const auto node = m_tree->Nodes()->Item(key);
+        const auto application = m_explorer->myApplication(node);
+        m_manager->SelectControl(key, application ? application->key() : std::string());
+        const auto items = m_manager->ControlProperties(node);
+        for (long i = 1; i <= items->Count(); i += 2)
+            m_out << "  " << items->Item(i).toString() << " | "
+                  << (i + 1 <= items->Count() ? items->Item(i + 1).toString() : std::string()) << "\n";
     }
 
     void app(const std::string& argument) {
@@ -134,12 +234,12 @@ public:
                                  colon == std::string::npos ? std::string() : argument.substr(colon + 1));
     }
 
-    // A key no screen holds goes to the manager without one: a command's changes nothing.
-    void remove(const std::string& key) {
-        m_manager->RemoveControl(key, screenOf(key));
-    }
-
     void print() {
+        if (m_tree->Nodes()->Count() > 0) {
+            m_out << "Tree:\n";
+            for (const auto& root : m_tree->Nodes()->roots())
+                printNode(*root, "  ");
+        }
         m_out << ui::ControlTreeText(*m_designer, {.geometry = true});
         m_out << "Current screen: " << (m_pane->Visualization() ? m_pane->Visualization()->Key() : "none") << "\n";
         const std::pair<const char*, LayoutManager::Controls*> collections[] = {
@@ -161,7 +261,14 @@ public:
     }
 
 private:
-    static constexpr const char* kCyclicText = "Cyclic";
+    static constexpr const char* kCyclicText = LayoutManager::kCyclicText;
+
+    void printNode(const ui::Node& node, const std::string& indent) {
+        m_out << indent << node.key() << " \"" << node.text() << "\" " << node.image()
+              << (node.foreColor() == ui::kColorGrayText ? " grey" : "") << "\n";
+        for (const auto& child : node.childNodes())
+            printNode(*child, indent + "  ");
+    }
 
     // The application of a key: itself, or the screen whose controls answer to it.
     Screen screenOf(const std::string& key) {
@@ -195,6 +302,9 @@ private:
     std::shared_ptr<StandInDesigner> m_designer;
     std::shared_ptr<ScreenForge::Layout> m_pane;
     std::shared_ptr<LayoutManager> m_manager = std::make_shared<LayoutManager>();
+    std::shared_ptr<ui::TreeView> m_tree = std::make_shared<ui::TreeView>();
+    // Last, so it goes first and empties the tree while tree and manager are still there.
+    std::shared_ptr<ExplorerManager> m_explorer = std::make_shared<ExplorerManager>();
     std::string m_lastApp;
 };
 
@@ -208,21 +318,35 @@ std::string LayoutRunner::usage() {
            "                                        CyclicOption, Slider or TabStrip, on the last application's screen\n"
            "                                        or in the container (an application, a frame or a tab)\n"
            "  --select KEY[:APP]                    the designer selects the control (Root: no screen shown)\n"
-           "  --remove KEY                          the control, or the application's whole screen, goes\n";
+           "  --remove KEY                          the control, or the application's whole screen, goes\n"
+           "  --node TYPE>KEY                       a new tree node of the type name (Application, Frame, Parameter,\n"
+           "                                        Sequence, Command, CyclicOption, Slider, PictureBox, TabStrip,\n"
+           "                                        Label) under the node KEY, as the popup menu adds it; the first\n"
+           "                                        one makes the root Root\n"
+           "  --effect KEY>KEY[+ctrl]               the drag-over effect of the node (or list key \"CL n\") over a node\n"
+           "  --drop KEY>KEY[+ctrl]                 the node dropped on the other, when the effect allows it\n"
+           "  --follow KEY>KEY                      the tree follows a control moved on the screen into the other\n"
+           "  --delete KEY                          the node with its subtree and their controls\n"
+           "  --rows KEY                            the node's property rows, its screen shown first\n";
 }
 
 int LayoutRunner::run() {
     Session session(m_out);
     int code = 0;
+    static const std::vector<std::string> kSteps = {"--app",    "--add",    "--select", "--remove", "--node",
+                                                    "--effect", "--drop",   "--follow", "--delete", "--rows"};
     for (size_t i = 0; i < m_steps.size(); ++i) {
         const std::string& kind = m_steps[i];
-        if (i + 1 >= m_steps.size() || !(kind == "--app" || kind == "--add" || kind == "--select" || kind == "--remove")) {
+        if (i + 1 >= m_steps.size() || std::find(kSteps.begin(), kSteps.end(), kind) == kSteps.end()) {
             m_out << "unknown step: " << kind << "\n";
             return 2;
         }
         const std::string& argument = m_steps[++i];
         Placement placement;
-        if (kind == "--add" && !parsePlacement(argument, placement)) {
+        TreeDrag drag;
+        const bool dragStep = kind == "--effect" || kind == "--drop" || kind == "--follow";
+        if ((kind == "--add" && !parsePlacement(argument, placement)) ||
+            (dragStep && (!parseTreeDrag(argument, drag) || (kind == "--follow" && drag.ctrl)))) {
             m_out << "unknown step: " << kind << " " << argument << "\n";
             return 2;
         }
@@ -235,11 +359,21 @@ int LayoutRunner::run() {
                 known = session.add(placement);
             else if (kind == "--select")
                 session.select(argument);
+            else if (kind == "--remove" || kind == "--delete")
+                session.remove(argument, kind == "--delete");
+            else if (kind == "--node")
+                known = session.node(argument);
+            else if (kind == "--effect")
+                m_out << "effect " << session.effect(drag) << "\n";
+            else if (kind == "--drop")
+                session.drop(drag);
+            else if (kind == "--follow")
+                session.follow(drag);
             else
-                session.remove(argument);
+                session.rows(argument);
         });
         if (!known) {
-            m_out << "unknown kind: " << placement.kind << "\n";
+            m_out << "unknown kind: " << (kind == "--node" ? argument : placement.kind) << "\n";
             return 2;
         }
         if (error) {

@@ -262,9 +262,16 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
     float x = 10;
     for (int32_t c = 0; c < *col; ++c)
         x += static_cast<float>(grid->colWidth(c));
-    const float y = (*row >= grid->fixedRows() ? static_cast<float>(grid->rowHeight(0) * grid->fixedRows())
-                                               : static_cast<float>(grid->cellTop())) +
-                    10;
+    // A grid too short to scroll keeps the row below its top one.
+    float y = 10;
+    if (*row >= grid->fixedRows()) {
+        for (int32_t r = 0; r < grid->fixedRows(); ++r)
+            y += static_cast<float>(grid->rowHeight(r));
+        for (int32_t r = grid->topRow(); r < *row; ++r)
+            y += static_cast<float>(grid->rowHeight(r));
+    } else {
+        y += static_cast<float>(grid->cellTop());
+    }
     ui::UserInput::click(*grid, x, y);
     auto editor = editorOnCell(page, *grid);
     if (!editor) {

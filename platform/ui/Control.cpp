@@ -210,6 +210,9 @@ void Control::pastedByUser(std::string_view) {}
 void Control::doubleClickedByUser() {}
 void Control::mousePressedByUser(int16_t, int16_t, float, float) {}
 void Control::mouseMovedByUser(int16_t, int16_t, float, float) {}
+void Control::mouseReleasedByUser(int16_t button, int16_t shift, float x, float y) {
+    mouseMovedByUser(button, shift, x, y);
+}
 void Control::scrolledByUser(int32_t) {}
 void Control::dateChosenByUser(com::Date) {}
 

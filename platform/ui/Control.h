@@ -194,6 +194,9 @@ protected:
     // UserInput raises the event, so that its handlers find what the point selects.
     virtual void mousePressedByUser(int16_t button, int16_t shift, float x, float y);
     virtual void mouseMovedByUser(int16_t button, int16_t shift, float x, float y);
+    // Where the button came up: what a move to that point does, unless the class tells a release
+    // from a move (a drag that only a move starts).
+    virtual void mouseReleasedByUser(int16_t button, int16_t shift, float x, float y);
     // The user dragged the control's scroll box to a position; a date chosen in its calendar.
     virtual void scrolledByUser(int32_t position);
     virtual void dateChosenByUser(com::Date date);

@@ -225,16 +225,6 @@ void FlexGrid::RemoveItem(int32_t index) {
 int32_t FlexGrid::rowData(int32_t row) const { return rowRecord(row).data; }
 void FlexGrid::setRowData(int32_t row, int32_t data) { rowRecord(row).data = data; }
 
-void FlexGrid::setSort(int16_t sort) {
-    if (sort == kSortNone)
-        return;
-    // The one order the pages sort by; the toolkit's other orders are not built.
-    checkValue(sort == kSortStringAscending);
-    const auto key = static_cast<size_t>(m_col);
-    std::stable_sort(m_rows.begin() + m_fixedRows, m_rows.end(),
-                     [key](const Row& a, const Row& b) { return a.cells[key].text < b.cells[key].text; });
-}
-
 const com::DispatchTable& FlexGrid::dispatchTable() const {
     return detail::classTable<FlexGrid>(kTraits.members, [](auto& t) {
         detail::property<&FlexGrid::rows, &FlexGrid::setRows>(t, "Rows");

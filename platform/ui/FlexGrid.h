@@ -49,8 +49,14 @@ public:
     static constexpr int16_t kFocusRectLight = 1;
 
     static constexpr int16_t kSortNone = 0;
+    // Numbers by value before other texts, which go by character code.
+    static constexpr int16_t kSortGenericAscending = 1;
+    // By the leading number of the text, an empty or non-numeric one as 0.
+    static constexpr int16_t kSortNumericAscending = 3;
     // Case-sensitive, by character code.
     static constexpr int16_t kSortStringAscending = 7;
+    // By the page's answer to Compare.
+    static constexpr int16_t kSortCustom = 9;
 
     static constexpr int16_t kPointerDefault = 0;
     static constexpr int16_t kPointerArrow = 1;
@@ -170,9 +176,10 @@ public:
     void RemoveItem(int32_t index);
     int32_t rowData(int32_t row) const;
     void setRowData(int32_t row, int32_t data);
-    // Sorts the rows below the fixed ones by the current column (kSortStringAscending; 0 does
-    // nothing, others raise 380). Rows of equal text keep their order; the current cell stays
-    // where it is.
+    // Sorts rows, moving each whole, and keeps the current cell where it is; rows that compare
+    // equal keep their order. The rows sorted are the selected ones (Row to RowSel, fixed rows
+    // left out), all below the fixed ones when a single row is selected; the keys are the
+    // selected columns (Col to ColSel), compared in turn. 0 does nothing; other orders raise 380.
     void setSort(int16_t sort);
 
     int16_t mousePointer() const { return m_mousePointer; }
@@ -190,6 +197,8 @@ public:
     com::Event<const std::shared_ptr<DataObject>&, int32_t&, int16_t, int16_t, float, float>
         OLEDragDrop;                      // Data, Effect, Button, Shift, X, Y
     com::Event<int32_t&> OLECompleteDrag; // Effect
+    // The custom sort asks how two rows compare: Cmp < 0 puts Row1 first, > 0 Row2, 0 keeps them.
+    com::Event<int32_t, int32_t, int16_t&> Compare; // Row1, Row2, Cmp
 
     // "| a | b |" for each row, fixed rows first: a cell's text, its picture as picture=<name>,
     // and (u) when underlined.
@@ -251,6 +260,9 @@ private:
     int32_t rowAt(float y) const;
     int32_t colAt(float x) const;
     bool isScrollableCell(int32_t row, int32_t col) const;
+    // The rows first..last (inclusive) in the order of the keys, compared column by column.
+    void sortSelectedRows(int16_t sort, int32_t first, int32_t last);
+    void sortRowsByCompare(int32_t first, int32_t last);
 
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;

@@ -88,6 +88,17 @@ bool ListView::editLabel(long index, std::string text) {
     return true;
 }
 
+void ListView::mousePressedByUser(int16_t button, int16_t, float x, float y) {
+    const auto item = HitTest(x, y);
+    if (item && button == UserInput::kLeftButton)
+        m_selected = item;
+    pressedForAutomaticDrag(button, item != nullptr);
+}
+
+void ListView::mouseMovedByUser(int16_t button, int16_t, float, float) { movedForAutomaticDrag(button); }
+
+void ListView::mouseReleasedByUser(int16_t, int16_t, float, float) { releasedForAutomaticDrag(); }
+
 bool ListView::clickItem(long index) {
     const auto item = m_items->Item(index);
     if (!UserInput::reachWithFocus(*this))

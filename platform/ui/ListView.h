@@ -5,7 +5,8 @@
 // Sorted, SortKey and SortOrder are those of the ListItems. In report view the rows lie one line
 // of the list's font (and two pixels) high below a heading of the same height, from the first
 // shown row on; EnsureVisible scrolls a row into the rows the height shows. Label edits by the user
-// are asked first through BeforeLabelEdit.
+// are asked first through BeforeLabelEdit. A press of the left button on a row selects it; in
+// automatic drag mode a move with the button held then starts an OLE drag.
 
 #include "ui/ColumnHeaderCollection.h"
 #include "ui/Control.h"
@@ -84,6 +85,9 @@ protected:
     void writeTreeValue(std::string& out) const override;
     // One line a row: "| text | sub-item | ... |", as many columns as the headers.
     void writeTreeRows(std::string& out, std::string_view indent) const override;
+    void mousePressedByUser(int16_t button, int16_t shift, float x, float y) override;
+    void mouseMovedByUser(int16_t button, int16_t shift, float x, float y) override;
+    void mouseReleasedByUser(int16_t button, int16_t shift, float x, float y) override;
 
 private:
     std::shared_ptr<ColumnHeaderCollection> m_columns;

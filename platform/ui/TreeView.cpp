@@ -98,6 +98,14 @@ void TreeView::setDropHighlight(const std::shared_ptr<Node>& node) {
     m_dropHighlight = node;
 }
 
+void TreeView::mousePressedByUser(int16_t button, int16_t, float x, float y) {
+    pressedForAutomaticDrag(button, HitTest(x, y) != nullptr);
+}
+
+void TreeView::mouseMovedByUser(int16_t button, int16_t, float, float) { movedForAutomaticDrag(button); }
+
+void TreeView::mouseReleasedByUser(int16_t, int16_t, float, float) { releasedForAutomaticDrag(); }
+
 float TreeView::contentWidth() const {
     const float indent = kIndentPixels * Metrics::kTwipsPerPixel;
     const float image = m_nodes->imageList() ? kImagePixels * Metrics::kTwipsPerPixel : 0;

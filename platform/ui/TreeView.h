@@ -5,11 +5,13 @@
 // or after it (children show under an expanded node); it stops at the first and the last node.
 // Shown nodes stand one a line from the top, the first shown node on the first; a line scroll left
 // or right moves the content sideways by one character while it is wider than the tree. The tree
-// takes OLE drops (OleDropTarget) and marks the node under a drag with its drop highlight.
+// takes OLE drops (OleDropTarget) and marks the node under a drag with its drop highlight; in
+// automatic drag mode a press on a node and a move with the button held start an OLE drag.
 
 #include "ui/Control.h"
 #include "ui/ImageList.h"
 #include "ui/NodeCollection.h"
+#include "ui/OleDragSource.h"
 #include "ui/OleDropTarget.h"
 
 #include <memory>
@@ -17,7 +19,7 @@
 
 namespace ui {
 
-class TreeView : public Control, public OleDropTarget {
+class TreeView : public Control, public OleDropTarget, public OleDragSource {
 public:
     TreeView();
     std::string typeName() const override;
@@ -56,6 +58,9 @@ protected:
     // The count of nodes, the selected node's key and the drop highlight's.
     void writeTreeValue(std::string& out) const override;
     void writeTreeRows(std::string& out, std::string_view indent) const override;
+    void mousePressedByUser(int16_t button, int16_t shift, float x, float y) override;
+    void mouseMovedByUser(int16_t button, int16_t shift, float x, float y) override;
+    void mouseReleasedByUser(int16_t button, int16_t shift, float x, float y) override;
 
 private:
     // Twips: the widest shown line with its indentation.

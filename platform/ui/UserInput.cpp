@@ -331,7 +331,7 @@ void UserInput::raiseMouseMove(Control& control, int16_t button, int16_t shift, 
 }
 
 void UserInput::raiseMouseUp(Control& control, int16_t button, int16_t shift, float x, float y) {
-    control.mouseMovedByUser(button, shift, x, y);
+    control.mouseReleasedByUser(button, shift, x, y);
     control.MouseUp.raise(button, shift, x, y);
 }
 

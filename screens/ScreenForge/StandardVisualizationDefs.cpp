@@ -1,5 +1,7 @@
 #include "ScreenForge/StandardVisualizationDefs.h"
 
+#include "ScreenForge/ScreenPlayerAPIs.h"
+
 #include "ScreenPlayer/StandardVisualizationDefs.h"
 
 #include "com/Conversions.h"
@@ -50,6 +52,13 @@ int32_t StandardLabelWidth() { return static_cast<int32_t>(ScreenPlayer::Standar
 
 float ParameterWidth(std::string_view label, std::string_view comment, float valueWidth) {
     return ScreenPlayer::StandardVisualizationDefs::ParameterWidth(label, comment, valueWidth);
+}
+
+std::string FitLabelText(std::string_view text) {
+    const auto width = StandardLabelWidth();
+    while (!text.empty() && ScreenPlayerAPIs::TextWidthInTwips(text) > width)
+        text.remove_suffix(1);
+    return std::string(text);
 }
 
 void SetTextBoxReadOnly(ui::TextBox& textBox) { setLook(textBox, ui::kColorWindowText, ui::kColorButtonFace, {}); }

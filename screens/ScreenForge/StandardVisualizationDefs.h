@@ -22,6 +22,8 @@ int32_t OperatingModeFromName(std::string_view name);
 // Twips: the label column of every parameter, and a whole parameter row.
 int32_t StandardLabelWidth();
 float ParameterWidth(std::string_view label, std::string_view comment, float valueWidth);
+// The longest beginning of the text that fits the label column; the empty text always fits.
+std::string FitLabelText(std::string_view text);
 
 void SetTextBoxReadOnly(ui::TextBox& textBox);
 void SetTextBoxEditable(ui::TextBox& textBox);

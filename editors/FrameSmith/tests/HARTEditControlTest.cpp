@@ -1033,5 +1033,427 @@ TEST_F(CommandViewTest, RemoveDropsTheShownCommandAndShowsANeighbour) {
     EXPECT_EQ(saved()->HARTCommand()->Count(), 0);
 }
 
+
+// The Parameter Definition tab over a document of the given parameters (name, type, size).
+// Commands 130 and 131 name PV in their request, so PV is used.
+struct ParameterSpec {
+    ParameterSpec(std::string n, fdt::Fdt_dataType t = fdt::fdt_byte, int16_t s = 1, bool o = false, std::string c = {})
+        : name(std::move(n)), type(t), size(s), opc(o), comment(std::move(c)) {}
+    std::string name;
+    fdt::Fdt_dataType type;
+    int16_t size;
+    bool opc;
+    std::string comment;
+};
+
+class ParameterGridTest : public HARTEditControlTest {
+protected:
+    void openWith(const std::vector<ParameterSpec>& parameters, bool pvUsed = false) {
+        DocumentSpec spec{.commands = {{130, "0"}, {131, "0"}}};
+        for (size_t i = 0; i < parameters.size(); ++i)
+            spec.parameters.push_back({"ID" + std::to_string(i), parameters[i].name});
+        writeDocument(spec);
+        auto root = saved();
+        for (const auto& p : parameters) {
+            const auto parameter = root->CmdParameter()->Item(p.name);
+            parameter->dataType(p.type);
+            parameter->size(p.size);
+            parameter->opc(p.opc);
+            parameter->persistent(false);
+            parameter->parameterComment(p.comment);
+        }
+        if (pvUsed)
+            for (const auto& command : *root->HARTCommand()) {
+                auto name = std::make_shared<PandevCommand::CXML_ParameterName>();
+                name->name("PV");
+                command->Request()->ParameterName()->Add(name);
+            }
+        std::string text;
+        PandevCommand::CXMLLoad loader;
+        ASSERT_TRUE(loader.GenerateXML(text, root));
+        os::writeFile(file(), text);
+        ASSERT_TRUE(open());
+        ASSERT_EQ(page->SSTab1->tab(), 1);
+        messages()->ClearMessages();
+    }
+    ui::FlexGrid& grid() { return *page->MSFlexGridParameter; }
+    // A point of a cell of the grid scrolled so the row is its first below the header: at its
+    // left edge, or its middle (a check picture lies there).
+    std::pair<float, float> pointOf(int32_t row, int32_t col, bool middle = false, bool scrollTo = true) {
+        auto& g = grid();
+        if (row >= 1 && scrollTo)
+            g.setTopRow(row);
+        float x = middle ? static_cast<float>(g.colWidth(col)) / 2 : 10;
+        for (int32_t c = 0; c < col; ++c)
+            x += static_cast<float>(g.colWidth(c));
+        float y = middle ? static_cast<float>(g.rowHeight(row)) / 2 : 10;
+        if (row >= 1) {
+            y += static_cast<float>(g.rowHeight(0));
+            for (int32_t r = g.topRow(); r < row; ++r)
+                y += static_cast<float>(g.rowHeight(r));
+        }
+        return {x, y};
+    }
+    void clickCell(int32_t row, int32_t col, bool middle = false, bool scrollTo = true) {
+        const auto [x, y] = pointOf(row, col, middle, scrollTo);
+        ui::UserInput::click(grid(), x, y);
+    }
+    void clickHeader(int32_t col) { clickCell(0, col); }
+    // Opens the cell's box and types into it; the edit stays pending.
+    void openAndType(int32_t row, int32_t col, const std::string& text) {
+        clickCell(row, col);
+        ASSERT_TRUE(page->GridParamTextBox->visible());
+        page->GridParamTextBox->setText(text);
+    }
+    // The user leaves the edited cell for the usage column of the same row.
+    void leave(int32_t row) { clickCell(row, 6); }
+    void typeCell(int32_t row, int32_t col, const std::string& text) {
+        openAndType(row, col, text);
+        leave(row);
+    }
+    void chooseType(int32_t row, const std::string& type) {
+        clickCell(row, 1);
+        auto& list = *page->GridParamComboBox;
+        ASSERT_TRUE(list.visible());
+        bool chosen = false;
+        for (int32_t i = 0; i < list.listCount() && !chosen; ++i)
+            if (list.list(i) == type)
+                chosen = list.chooseItem(i);
+        ASSERT_TRUE(chosen) << type;
+        leave(row);
+    }
+    std::string rowText(int32_t row) {
+        std::string out;
+        for (int32_t col = 0; col < 8; ++col) {
+            if (col == 3 || col == 4) {
+                grid().setRow(row);
+                grid().setCol(col);
+                const auto& picture = grid().cellPicture();
+                out += picture ? (picture == page->CheckedImage->picture() ? "[x]" : "[ ]") : "";
+            } else {
+                out += grid().textMatrix(row, col);
+            }
+            out += "|";
+        }
+        return out;
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (int32_t row = 1; row <= page->parameterRowCount(); ++row)
+            out.push_back(grid().textMatrix(row, 0));
+        return out;
+    }
+    std::vector<std::string> firstNames(size_t count) {
+        auto all = names();
+        all.resize(std::min(count, all.size()));
+        return all;
+    }
+    std::shared_ptr<PandevCommand::CXML_CmdParameter> parameter(const std::string& name) {
+        const auto* found = page->document()->CmdParameter()->Find(name);
+        return found ? *found : nullptr;
+    }
+};
+
+TEST_F(ParameterGridTest, TheGridIsSetUpWithItsColumnsAndOneRowPerParameterInNameOrder) {
+    ASSERT_TRUE(open());
+    const auto g = [this]() -> ui::FlexGrid& { return grid(); };
+    std::string headers;
+    for (int32_t col = 0; col < 8; ++col)
+        headers += g().textMatrix(0, col) + ",";
+    EXPECT_EQ(headers, "T1219,T1213,T1214,T1220,T1221,T1250,R/W/A,T1222,");
+    std::vector<int32_t> widths;
+    for (int32_t col = 1; col < 8; ++col)
+        widths.push_back(g().colWidth(col));
+    EXPECT_EQ(widths, (std::vector<int32_t>{2420, 500, 400, 400, 2000, 700, 1100}));
+    EXPECT_EQ(g().colWidth(0), static_cast<int32_t>(g().width()) - 7860);
+    EXPECT_EQ(g().rows(), 500);
+    EXPECT_EQ(page->parameterRowCount(), 0);
+    page->PrepareToRelease();
+
+    openWith({{"SV", fdt::fdt_float, 4, true, "second"}, {"PV", fdt::fdt_hexString, 24}, {"TV"}}, true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"PV", "SV", "TV"}));
+    EXPECT_EQ(g().rows(), 5);
+    EXPECT_EQ(rowText(1), "PV|hexString|24|[ ]|[ ]||-/-|130,131|");
+    EXPECT_EQ(rowText(2), "SV|float|4|[x]|[ ]|second|-/-||");
+    EXPECT_EQ(rowText(4), "||||||||") << "the new-parameter row shows no marks";
+    EXPECT_TRUE(page->parameterMark(2, 3));
+    page->PrepareToRelease();
+
+    std::vector<ParameterSpec> many;
+    for (int i = 0; i < 520; ++i)
+        many.push_back({"P" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i)});
+    openWith(many);
+    EXPECT_EQ(page->parameterRowCount(), 500);
+    EXPECT_EQ(g().rows(), 502);
+    EXPECT_EQ(g().textMatrix(500, 0), "P499");
+    EXPECT_EQ(g().textMatrix(501, 0), "");
+    // A name of the document beyond the last row is no new name.
+    typeCell(501, 0, "p510");
+    EXPECT_EQ(g().textMatrix(501, 0), "");
+    EXPECT_EQ(page->document()->CmdParameter()->Count(), 520);
+}
+
+TEST_F(ParameterGridTest, ACompletedNewRowBecomesAnUncheckedParameter) {
+    openWith({{"PV"}});
+    auto& g = grid();
+    typeCell(2, 5, "  a note  ");
+    typeCell(2, 0, " temp_1 ");
+    EXPECT_EQ(g.textMatrix(2, 0), "TEMP_1");
+    EXPECT_EQ(page->parameterRowCount(), 1) << "a name alone is no parameter yet";
+    chooseType(2, "float");
+    EXPECT_EQ(g.textMatrix(2, 2), "4");
+    EXPECT_EQ(page->parameterRowCount(), 2);
+    EXPECT_EQ(g.rows(), 4);
+    EXPECT_EQ(rowText(2), "TEMP_1|float|4|[ ]|[ ]|a note|||") << "usage shows when the grid is shown again";
+    EXPECT_EQ(panel(1), "T1243 TEMP_1");
+    const auto added = parameter("TEMP_1");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->dataType(), fdt::fdt_float);
+    EXPECT_EQ(added->size(), 4);
+    EXPECT_FALSE(added->opc());
+    EXPECT_FALSE(added->persistent());
+    EXPECT_EQ(added->parameterComment(), "a note");
+    EXPECT_FALSE(added->id().empty());
+    EXPECT_TRUE(page->documentModified());
+    EXPECT_TRUE(bar().SaveButton->enabled());
+
+    typeCell(3, 0, "units");
+    chooseType(3, "Engineering Unit Codes");
+    EXPECT_EQ(g.textMatrix(3, 2), "1");
+    const auto units = parameter("UNITS");
+    ASSERT_TRUE(units);
+    EXPECT_EQ(units->dataType(), fdt::fdt_byte);
+    EXPECT_EQ(units->tableCode(), 2);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ParameterGridTest, TypesBringTheirSizesAndSizesMustFitTheType) {
+    openWith({{"A", fdt::fdt_unsigned, 2}, {"F", fdt::fdt_float, 4}, {"H", fdt::fdt_hexString, 24}});
+    auto& g = grid();
+    chooseType(1, "float");
+    EXPECT_EQ(g.textMatrix(1, 2), "4");
+    EXPECT_EQ(parameter("A")->size(), 4);
+    chooseType(1, "unsigned");
+    EXPECT_EQ(g.textMatrix(1, 2), "1");
+    EXPECT_EQ(parameter("A")->size(), 1);
+    EXPECT_EQ(parameter("A")->dataType(), fdt::fdt_unsigned);
+
+    const struct {
+        int32_t row;
+        const char* size;
+        const char* shows;
+    } cases[] = {{2, "3", "4"}, {3, "0", "24"}, {3, "254", "24"}, {3, "abc", "24"}, {3, "", "24"}, {1, "5", "1"},
+                 {1, "4", "4"}, {3, "253", "253"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        typeCell(c.row, 2, c.size);
+        EXPECT_EQ(g.textMatrix(c.row, 2), c.shows);
+        EXPECT_EQ(std::to_string(parameter(g.textMatrix(c.row, 0))->size()), c.shows);
+    }
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ParameterGridTest, RenamingRemovingAndCommentsGoIntoTheDocument) {
+    openWith({{"A", fdt::fdt_byte, 1, true, " kept as typed "}, {"B", fdt::fdt_byte, 1, true}, {"C"}, {"TEMP_1"}});
+    auto& g = grid();
+    const std::string idOfA = parameter("A")->id();
+    typeCell(1, 0, "temp_1");
+    EXPECT_EQ(g.textMatrix(1, 0), "A") << "another row's name in other case";
+    typeCell(1, 0, "aa");
+    EXPECT_EQ(g.textMatrix(1, 0), "AA");
+    ASSERT_TRUE(parameter("AA"));
+    EXPECT_EQ(parameter("AA")->id(), idOfA);
+    EXPECT_FALSE(parameter("A"));
+    EXPECT_EQ(panel(1), "T1244 AA");
+    EXPECT_EQ(parameter("AA")->parameterComment(), " kept as typed ") << "an update writes the cell as it is";
+
+    // The name of B cleared: C and TEMP_1 move up with their marks.
+    clickCell(3, 3, true);
+    EXPECT_TRUE(parameter("C")->opc());
+    typeCell(2, 0, "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"AA", "C", "TEMP_1"}));
+    EXPECT_EQ(rowText(2), "C|byte|1|[x]|[ ]||-/-||");
+    EXPECT_EQ(rowText(3), "TEMP_1|byte|1|[ ]|[ ]||-/-||");
+    EXPECT_EQ(rowText(4), "||||||||");
+    EXPECT_FALSE(page->parameterMark(4, 3));
+    EXPECT_EQ(g.rows(), 5);
+    EXPECT_FALSE(parameter("B"));
+    EXPECT_EQ(panel(1), "T1235B");
+    EXPECT_EQ(page->document()->CmdParameter()->Count(), 3);
+}
+
+TEST_F(ParameterGridTest, AParameterThatCommandsUseKeepsNameTypeAndSize) {
+    openWith({{"PV", fdt::fdt_float, 4}}, true);
+    typeCell(1, 0, "PV2");
+    chooseType(1, "unsigned");
+    typeCell(1, 2, "4.4");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T1240 | ", "T1240 | ", "T1240 | "}));
+    EXPECT_EQ(rowText(1), "PV|float|4|[ ]|[ ]||-/-|130,131|");
+    EXPECT_FALSE(page->GridParamTextBox->visible());
+    EXPECT_EQ(parameter("PV")->dataType(), fdt::fdt_float);
+    EXPECT_FALSE(page->documentModified());
+
+    typeCell(1, 5, "primary");
+    clickCell(1, 4, true);
+    EXPECT_EQ(parameter("PV")->parameterComment(), "primary");
+    EXPECT_TRUE(parameter("PV")->persistent());
+    EXPECT_EQ(shown().size(), 3U);
+}
+
+TEST_F(ParameterGridTest, APendingEditIsTakenOnEnterOrLeavingAndDroppedByAScroll) {
+    std::vector<ParameterSpec> parameters = {{"A"}, {"B"}};
+    for (int i = 10; i < 50; ++i)
+        parameters.push_back({"Y" + std::to_string(i)});
+    openWith(parameters);
+    auto& g = grid();
+    openAndType(1, 5, "by enter");
+    ui::UserInput::type(*page->GridParamTextBox, "\r");
+    EXPECT_EQ(g.textMatrix(1, 5), "by enter");
+    EXPECT_EQ(parameter("A")->parameterComment(), "by enter");
+
+    openAndType(2, 5, "scrolled away");
+    ui::UserInput::scroll(g, 1);
+    EXPECT_FALSE(page->GridParamTextBox->visible());
+    clickCell(2, 6, false, false);
+    EXPECT_EQ(g.textMatrix(2, 5), "");
+
+    // The file bar takes the focus: the box goes, its edit stays for the cell.
+    openAndType(2, 5, "after the bar");
+    page->LoadSaveControl1->GotFocus.raise();
+    EXPECT_FALSE(page->GridParamTextBox->visible());
+    leave(2);
+    EXPECT_EQ(g.textMatrix(2, 5), "after the bar");
+    EXPECT_EQ(parameter("B")->parameterComment(), "after the bar");
+}
+
+TEST_F(ParameterGridTest, AHeaderClickSortsTheRowsWithTheirMarksAndComesBackToTheLastCell) {
+    std::vector<ParameterSpec> parameters = {
+        {"A", fdt::fdt_hexString, 24, true}, {"B", fdt::fdt_float, 4}, {"C", fdt::fdt_unsigned, 2, true}};
+    for (int i = 10; i < 50; ++i)
+        parameters.push_back({"Y" + std::to_string(i), fdt::fdt_hexString, 100});
+    openWith(parameters);
+    auto& g = grid();
+    clickCell(2, 5);
+    clickHeader(2);
+    // B, the row clicked last, is current again and at the top, in its column.
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.col(), 5);
+    EXPECT_EQ(g.topRow(), 2);
+    EXPECT_EQ(firstNames(4), (std::vector<std::string>{"C", "B", "A", "Y10"}));
+    EXPECT_EQ(rowText(1), "C|unsigned|2|[x]|[ ]||-/-||");
+    EXPECT_EQ(rowText(3), "A|hexString|24|[x]|[ ]||-/-||");
+    EXPECT_TRUE(page->parameterMark(1, 3));
+    EXPECT_FALSE(page->parameterMark(2, 3));
+    EXPECT_TRUE(page->parameterMark(3, 3));
+    EXPECT_FALSE(page->documentModified());
+    EXPECT_FALSE(page->commandModified());
+
+    // The empty new-parameter row remembered: row 1 after the sort.
+    clickCell(44, 0);
+    clickHeader(0);
+    EXPECT_EQ(firstNames(4), (std::vector<std::string>{"A", "B", "C", "Y10"}));
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(g.col(), 0);
+    EXPECT_FALSE(page->documentModified());
+}
+
+TEST_F(ParameterGridTest, AnEditOpenAcrossASortGoesIntoItsOwnRow) {
+    openWith({{"A", fdt::fdt_hexString, 24}, {"B", fdt::fdt_float, 4}});
+    auto& g = grid();
+    openAndType(1, 5, "for A");
+    clickHeader(2);
+    EXPECT_FALSE(page->GridParamTextBox->visible());
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(g.row(), 2) << "A's row, where the edit began";
+    // The box no longer lies over any cell: leaving the current cell takes nothing.
+    page->GridParamTextBox->setText("stale");
+    leave(2);
+    EXPECT_EQ(parameter("A")->parameterComment(), "for A");
+    EXPECT_EQ(parameter("B")->parameterComment(), "");
+    EXPECT_EQ(rowText(2), "A|hexString|24|[ ]|[ ]|for A|-/-||");
+    EXPECT_EQ(rowText(1), "B|float|4|[ ]|[ ]||-/-||");
+}
+
+TEST_F(ParameterGridTest, AnEmptyGridsHeaderDoesNothing) {
+    ASSERT_TRUE(open());
+    clickCell(1, 5);
+    clickHeader(0);
+    EXPECT_EQ(grid().row(), 1);
+    EXPECT_EQ(grid().rows(), 500);
+    EXPECT_FALSE(page->rememberedPosition("MSFlexGridParameter") == std::nullopt);
+    EXPECT_EQ(grid().col(), 5) << "no sort, so no place was restored";
+}
+
+TEST_F(ParameterGridTest, TheTabSwitchTakesThePendingNameAndRefillsInNameOrder) {
+    openWith({{"B", fdt::fdt_byte, 1, true}, {"A"}, {"PV"}}, true);
+    openAndType(1, 0, "z");
+    ASSERT_EQ(grid().textMatrix(1, 0), "A");
+    page->SSTab1->clickTab(0);
+    EXPECT_TRUE(parameter("Z"));
+    EXPECT_FALSE(page->GridParamTextBox->visible());
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "PV", "Z"}));
+
+    openAndType(2, 0, "QV");
+    page->SSTab1->clickTab(0);
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1240 | "});
+    EXPECT_TRUE(parameter("PV"));
+
+    page->SSTab1->clickTab(1);
+    clickHeader(7);
+    EXPECT_EQ(names()[0], "B");
+    clickHeader(3);
+    page->SSTab1->clickTab(0);
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "PV", "Z"}));
+    EXPECT_EQ(rowText(1), "B|byte|1|[x]|[ ]||-/-||");
+    EXPECT_EQ(rowText(3), "Z|byte|1|[ ]|[ ]||-/-||");
+}
+
+TEST_F(ParameterGridTest, TheLayoutFitsThePageToItsSize) {
+    openWith({{"A"}});
+    page->SSTab1->clickTab(0);
+    page->Move(0, 0, 11580, 9210);
+    page->LayOutPage();
+    const auto bounds = [](const ui::Control& c) {
+        return std::vector<float>{c.left(), c.top(), c.width(), c.height()};
+    };
+    EXPECT_EQ(bounds(*page->RequestFrame), (std::vector<float>{127.5F, 840, 5092.5F, 4175}));
+    EXPECT_EQ(bounds(*page->MSFlexGridRequest), (std::vector<float>{212.5F, 1010, 4922.5F, 3920}));
+    EXPECT_EQ(page->MSFlexGridRequest->colWidth(0), 2522);
+    EXPECT_EQ(page->ResponseFrame->left(), 6190);
+    EXPECT_EQ(page->MSFlexGridResponseCodes->width(), 10985);
+    EXPECT_EQ(page->MSFlexGridResponseCodes->height(), 1080);
+    EXPECT_EQ(page->MSFlexGridResponseCodes->colWidth(1), 8845);
+    EXPECT_EQ(bounds(*page->LoadSaveControl1), (std::vector<float>{85, 8030, 11410, 1095}));
+    EXPECT_EQ(page->ClearButton->left(), 5317.5F);
+    EXPECT_EQ(page->NextCommand->left(), 5747.5F);
+
+    page->SSTab1->clickTab(1);
+    EXPECT_EQ(grid().left(), 170);
+    EXPECT_EQ(grid().width(), 11155);
+    EXPECT_EQ(grid().height(), 5510);
+    EXPECT_EQ(grid().colWidth(0), 3295);
+
+    page->SSTab1->clickTab(0);
+    page->Move(0, 0, 9000, 7000);
+    EXPECT_EQ(page->RequestFrame->height(), 2800);
+    EXPECT_EQ(page->ResponseFrame->height(), 2800);
+    EXPECT_EQ(page->ResponseCodeFrame->top(), 3725);
+    EXPECT_EQ(page->SSTab1->height(), 4500);
+
+    // Too small for the tab area: the refused height leaves it; the file bar still moves.
+    page->Move(0, 0, 9000, 2000);
+    EXPECT_EQ(page->SSTab1->height(), 4500);
+    EXPECT_EQ(page->LoadSaveControl1->top(), 2000 - 1095 - 85);
+}
+
+TEST_F(ParameterGridTest, GotFocusLaysThePageOut) {
+    openWith({{"A"}});
+    grid().setWidth(5000);
+    page->GotFocus.raise();
+    EXPECT_EQ(grid().width(), page->SSTab1->width() - 255);
+}
+
 } // namespace
 } // namespace FrameSmith

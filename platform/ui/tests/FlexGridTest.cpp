@@ -91,7 +91,7 @@ TEST_F(FlexGridTest, RowsAndColumnsOutsideTheGridRaiseTheGridsErrors) {
         {"ColWidth = -2", [&] { grid->setColWidth(0, -2); }, com::err::InvalidPropertyValue},
         {"CellAlignment = 10", [&] { grid->setCellAlignment(10); }, com::err::InvalidPropertyValue},
         {"MergeCells = 5", [&] { grid->setMergeCells(5); }, com::err::InvalidPropertyValue},
-        {"Sort = 1", [&] { grid->setSort(1); }, com::err::InvalidPropertyValue},
+        {"Sort = 2", [&] { grid->setSort(2); }, com::err::InvalidPropertyValue},
         {"OLEDropMode = 2", [&] { grid->setOleDropMode(2); }, com::err::InvalidPropertyValue},
         {"RemoveItem fixed", [&] { grid->RemoveItem(0); }, FlexGrid::kInvalidRowValue},
         {"AddItem beyond", [&] { grid->AddItem("x", 4); }, FlexGrid::kInvalidRowValue},
@@ -122,6 +122,74 @@ TEST_F(FlexGridTest, FewerRowsOrMoreFixedRowsMoveTheCurrentCellWithItsEvents) {
     EXPECT_EQ(grid->row(), 0);
     grid->setTextMatrix(0, 1, "Name");
     EXPECT_EQ(grid->text(), "Name");
+}
+
+TEST_F(FlexGridTest, GenericNumericAndCustomSortsOrderTheSelectedRowsOnly) {
+    grid->setCols(2);
+    grid->setFixedCols(0);
+    const auto checked = Picture::embedded("CheckedImage", 11, 11);
+    const auto fill = [&] {
+        grid->setRows(1);
+        for (const char* item : {"24\ta", "b\tb", "4x\tc", "\td", "2\te", "B\tf", "4\tg", "last\th"})
+            grid->AddItem(item);
+        for (int32_t row = 1; row < grid->rows(); ++row)
+            grid->setRowData(row, row);
+        grid->setRow(3);
+        grid->setCol(1);
+        grid->setCellPicture(checked);
+        // Rows 1 to 7 by column 0; the last row stays out, as an editor's empty row does.
+        grid->setCol(0);
+        grid->setRow(1);
+        grid->setRowSel(7);
+    };
+    const struct {
+        int16_t sort;
+        std::vector<std::string> order;
+    } cases[] = {
+        // Numbers by value first, then texts by character code.
+        {FlexGrid::kSortGenericAscending, {"e", "g", "a", "d", "c", "f", "b", "h"}},
+        // The leading number; an empty or textual cell is 0 and keeps its place among the 0s.
+        {FlexGrid::kSortNumericAscending, {"b", "d", "f", "e", "c", "g", "a", "h"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sort);
+        fill();
+        log.clear();
+        grid->setSort(c.sort);
+        EXPECT_EQ(column(1), c.order);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(at(), "1,0");
+        for (int32_t row = 1; row < grid->rows(); ++row) {
+            grid->setRow(row);
+            grid->setCol(1);
+            EXPECT_EQ(grid->cellPicture() != nullptr, grid->text() == "c") << "the picture moves with its row";
+            EXPECT_EQ(grid->rowData(row), std::string("abcdefgh").find(grid->text()) + 1) << "so does RowData";
+            grid->setCol(0);
+        }
+    }
+
+    // The page's own order, here by the length of column 0, the rows standing where it looks.
+    fill();
+    std::vector<std::string> asked;
+    const auto connection = grid->Compare.connect([&](int32_t row1, int32_t row2, int16_t& cmp) {
+        asked.push_back(grid->textMatrix(row1, 1) + grid->textMatrix(row2, 1));
+        const auto a = grid->textMatrix(row1, 0).size();
+        const auto b = grid->textMatrix(row2, 0).size();
+        cmp = static_cast<int16_t>(a < b ? -1 : a > b ? 1 : 0);
+    });
+    grid->setSort(FlexGrid::kSortCustom);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"d", "b", "e", "f", "g", "a", "c", "h"}));
+    EXPECT_FALSE(asked.empty());
+
+    // A single selected row stands for all of them.
+    fill();
+    grid->setRowSel(1);
+    grid->setSort(FlexGrid::kSortGenericAscending);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"e", "g", "a", "d", "c", "f", "b", "h"}));
+    grid->setRow(2);
+    grid->setRowSel(5);
+    grid->setSort(FlexGrid::kSortStringAscending);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"e", "d", "a", "g", "c", "f", "b", "h"}));
 }
 
 TEST_F(FlexGridTest, SortMovesWholeRowsByTheCurrentColumnInCharacterOrder) {

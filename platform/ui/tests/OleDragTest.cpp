@@ -6,7 +6,10 @@
 #include "ui/DataObject.h"
 #include "ui/Frame.h"
 #include "ui/Label.h"
+#include "ui/ListItem.h"
+#include "ui/ListView.h"
 #include "ui/PictureBox.h"
+#include "ui/TreeView.h"
 #include "ui/UserControl.h"
 
 #include "com/Event.h"
@@ -137,6 +140,67 @@ TEST_F(OleDragTest, WithoutAStartedDragOrAllowedEffectNoTargetIsAsked) {
     allowedEffects = OleDragSource::kDropEffectCopy;
     source->OLEDrag();
     EXPECT_EQ(log, (std::vector<std::string>{"start", "complete 0"}));
+}
+
+// A tree and a list in automatic drag mode start the drag themselves: a press on a node or a row
+// and a move with the button held. The list selects the pressed row; the tree leaves the
+// selection to its MouseDown handler, as the designer's explorer does.
+TEST(AutomaticOleDragTest, APressOnAnItemAndAMoveStartTheDragAClickOrAPressBesideNone) {
+    auto page = std::make_shared<UserControl>();
+    auto tree = page->add<TreeView>("Explorer");
+    auto list = page->add<ListView>("Commands");
+    tree->Move(0, 0, 2000, 3000);
+    list->Move(3000, 0, 2000, 3000);
+    list->setView(ListView::kReportView);
+    tree->Nodes()->Add(nullptr, 0, "Root", "Device")->setExpanded(true);
+    tree->Nodes()->Add("Root", NodeCollection::kChild, "ST1", "Sequence");
+    tree->Nodes()->Add("Root", NodeCollection::kChild, "ST2", "Other");
+    list->ListItems()->Add(1, "CL 1", "100");
+    list->ListItems()->Add(2, "CL 2", "10");
+    tree->setOleDragMode(OleDragSource::kOleDragAutomatic);
+    list->setOleDragMode(OleDragSource::kOleDragAutomatic);
+    tree->setOleDropMode(OleDropTarget::kOleDropManual);
+    std::vector<std::string> log;
+    std::vector<com::Connection> connections;
+    connections.push_back(tree->MouseDown.connect(
+        [&](int16_t, int16_t, float x, float y) { tree->setSelectedItem(tree->HitTest(x, y)); }));
+    connections.push_back(tree->OLEStartDrag.connect([&](const std::shared_ptr<DataObject>& data, int32_t& allowed) {
+        data->SetData(tree->selectedItem()->key());
+        log.push_back("tree start");
+        allowed = OleDragSource::kDropEffectMove;
+    }));
+    connections.push_back(list->OLEStartDrag.connect([&](const std::shared_ptr<DataObject>& data, int32_t& allowed) {
+        data->SetData(list->selectedItem()->key());
+        log.push_back("list start");
+        allowed = OleDragSource::kDropEffectCopy;
+    }));
+    connections.push_back(tree->OLEDragOver.connect([&](const std::shared_ptr<DataObject>& data, int32_t&, int16_t,
+                                                        int16_t shift, float x, float y, int16_t state) {
+        if (state != 1)
+            log.push_back("over " + tree->HitTest(x, y)->key() + " with " + data->GetData().toString() + " shift " +
+                          std::to_string(shift));
+    }));
+    connections.push_back(tree->OLEDragDrop.connect(
+        [&](const std::shared_ptr<DataObject>& data, int32_t& effect, int16_t, int16_t, float x, float y) {
+            log.push_back("drop " + data->GetData().toString() + " on " + tree->HitTest(x, y)->key() + " effect " +
+                          std::to_string(effect));
+        }));
+
+    // Lines of 240 twips: Root, ST1, ST2.
+    EXPECT_EQ(UserInput::oleDrag(*tree, 10, 300, {{tree, 10, 550}}, 2), OleDragSource::kDropEffectMove);
+    EXPECT_EQ(UserInput::oleDrag(*list, 10, 500, {{tree, 10, 300}}), OleDragSource::kDropEffectCopy);
+    EXPECT_EQ(list->selectedItem()->key(), "CL 2");
+    EXPECT_EQ(log, (std::vector<std::string>{"tree start", "over ST2 with ST1 shift 2", "drop ST1 on ST2 effect 2",
+                                             "list start", "over ST1 with CL 2 shift 0", "drop CL 2 on ST1 effect 1"}));
+
+    // Beside the nodes, by a click, or in manual mode: no drag.
+    log.clear();
+    EXPECT_EQ(UserInput::oleDrag(*tree, 10, 2000, {{tree, 10, 300}}), OleDragSource::kDropEffectNone);
+    EXPECT_TRUE(UserInput::click(*tree, 10, 300));
+    EXPECT_TRUE(UserInput::click(*list, 10, 300));
+    list->setOleDragMode(OleDragSource::kOleDragManual);
+    EXPECT_EQ(UserInput::oleDrag(*list, 10, 500, {{tree, 10, 300}}), OleDragSource::kDropEffectNone);
+    EXPECT_TRUE(log.empty());
 }
 
 } // namespace

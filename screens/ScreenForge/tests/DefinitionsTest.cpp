@@ -77,6 +77,9 @@ TEST(DefinitionsTest, WidthsFollowTheLabelColumnAndTheComment) {
     EXPECT_EQ(defs::ParameterWidth("", "", 1095), 1095);
     EXPECT_EQ(defs::ParameterWidth("Label", "", 1095), 1095 + 1575 + 180);
     EXPECT_EQ(defs::ParameterWidth("Label", "T1123", 1095), 1095 + 1575 + 180 + 525 + 180);
+    EXPECT_EQ(defs::FitLabelText("Pressure transmitter"), "Pressure transm");
+    EXPECT_EQ(defs::FitLabelText("Pressure transm"), "Pressure transm");
+    EXPECT_EQ(defs::FitLabelText(""), "");
 }
 
 TEST(DefinitionsTest, CommandTextsAreBuiltAndTakenApart) {

@@ -1,0 +1,196 @@
+#include "ScreenForge/LayoutDocument.h"
+
+#include "ScreenForge/ExplorerDefs.h"
+#include "ScreenForge/ExplorerManager.h"
+#include "ScreenForge/LayoutManager.h"
+#include "ScreenForge/ScreenPlayerAPIs.h"
+#include "ScreenForge/StandardVisualizationDefs.h"
+
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ScreenPlayer/Visualization.h"
+
+#include "ScreenPlan/CXMLLoad.h"
+
+#include "com/Error.h"
+#include "ui/Node.h"
+#include "ui/TextBox.h"
+
+#include <vector>
+
+namespace ScreenForge {
+namespace {
+
+constexpr const char* kSource = "LayoutDocument";
+
+} // namespace
+
+LayoutDocument::LayoutDocument(std::shared_ptr<ExplorerManager> explorer, std::shared_ptr<LayoutManager> layout)
+    : m_objExplorer(com::required(std::move(explorer), kSource, "No explorer")),
+      m_objLayout(com::required(std::move(layout), kSource, "No layout manager")) {}
+
+std::string LayoutDocument::LoadLayoutDocument(std::string_view xmlText,
+                                               const std::shared_ptr<xml::SchemaCache>& schemaCache,
+                                               const std::shared_ptr<ExplorerManager>& explorer,
+                                               const std::shared_ptr<LayoutManager>& layout, bool importMode,
+                                               const std::string& rootName) {
+    std::string error;
+    auto failure = com::trap([&] {
+        LayoutDocument document(explorer, layout);
+        ScreenPlan::CXMLLoad loader;
+        std::shared_ptr<ScreenPlan::CXML_Device> device;
+        if (!loader.LoadXML(xmlText, device, schemaCache)) {
+            error = loader.errorString();
+            return;
+        }
+        if (!importMode)
+            explorer->ResetTree();
+        const auto root = com::required(explorer->NewRoot(rootName), kSource, "The tree has no root");
+        document.ImportElement(device, root);
+        if (document.m_bSyntaxError)
+            error = kSyntaxErrorText;
+    });
+    if (failure)
+        error = failure->description();
+    return error;
+}
+
+void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Device>& source, const NodePtr& parent) {
+    const auto applications = source->Application();
+    for (const auto& application : *applications) {
+        com::resumeNext([&] {
+            const std::string key = m_objExplorer->NewKey(ObjectType::anApplication);
+            std::string text = application->text();
+            // Two applications of one title stay apart in the tree.
+            if (ExplorerDefs::HasChildWithText(*parent, text))
+                text += "/Import " + key;
+            const auto node = m_objExplorer->NewNode(ObjectType::anApplication, parent, ExplorerManager::kChild, key,
+                                                     text, 0, 0);
+            com::resumeNext([&] {
+                const auto& screen = m_objLayout->Visualizations().Item(key);
+                screen->setUserLevel(application->userLevel());
+                screen->setOperatingMode(application->operatingMode());
+                screen->setHelpPath(application->path());
+            });
+            const auto control = application->Control();
+            if (control && application->TabStrip()->Count() > 0)
+                m_bSyntaxError = true;
+            if (control)
+                com::resumeNext([&] { ImportElement(control, node); });
+            com::resumeNext([&] { ImportElement(application, node); });
+        });
+    }
+}
+
+void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Application>& source, const NodePtr& parent) {
+    const auto tabs = source->TabStrip();
+    for (const auto& tab : *tabs) {
+        com::resumeNext([&] {
+            const std::string key = m_objExplorer->NewKey(ObjectType::aTabStrip);
+            const auto node =
+                m_objExplorer->NewNode(ObjectType::aTabStrip, parent, ExplorerManager::kChild, key, tab->text(), 0, 0);
+            if (const auto control = tab->Control())
+                ImportElement(control, node);
+        });
+    }
+}
+
+void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Control>& source, const NodePtr& parent) {
+    // Each element: its node under the parent, then its control set up through its wrapper.
+    const auto each = [&](const auto& elements, ObjectType type, auto&& setUp) {
+        for (const auto& element : *elements) {
+            com::resumeNext([&] {
+                const std::string key = m_objExplorer->NewKey(type);
+                const auto node = m_objExplorer->NewNode(type, parent, ExplorerManager::kChild, key, element->text(), 0, 0);
+                const auto application = com::required(m_objExplorer->myApplication(node), kSource, {});
+                const auto wrapper = com::required(m_objLayout->Visualizations().Item(application->key())->MyWrapper(key),
+                                                   kSource, "No control " + key);
+                const auto proportions = com::required(element->Proportions(), kSource, "No proportions");
+                setUp(element, *wrapper, *proportions, node);
+            });
+        }
+    };
+    const auto size = [](const std::shared_ptr<ui::Control>& control, const ScreenPlan::CXML_Proportions& p) {
+        control->setWidth(static_cast<float>(p.width()));
+        control->setHeight(static_cast<float>(p.height()));
+    };
+    const auto left = [](const ScreenPlan::CXML_Proportions& p) { return static_cast<float>(p.left()); };
+    const auto top = [](const ScreenPlan::CXML_Proportions& p) { return static_cast<float>(p.top()); };
+
+    each(source->Frame(), ObjectType::aFrame, [&](const auto& frame, auto& wrapper, auto& p, const NodePtr& node) {
+        wrapper.SetFrameDefaults(frame->text(), frame->border(), left(p), top(p));
+        size(wrapper.Control(), p);
+        if (const auto content = frame->Control())
+            ImportElement(content, node);
+    });
+    each(source->SingleLabel(), ObjectType::aLabel, [&](const auto& label, auto& wrapper, auto& p, const NodePtr&) {
+        wrapper.SetLabelDefaults(label->text(), left(p), top(p));
+        size(wrapper.Label(), p);
+    });
+    each(source->Button(), ObjectType::aSequence, [&](const auto& button, auto& wrapper, auto& p, const NodePtr& node) {
+        wrapper.SetButtonDefaults(button->text(), left(p), top(p));
+        size(wrapper.Control(), p);
+        ImportElement(button, node);
+    });
+    each(source->PictureBox(), ObjectType::aPictureBox, [&](const auto& picture, auto& wrapper, auto& p, const NodePtr&) {
+        com::Variant image(std::vector<uint8_t>{0});
+        if (const auto file = picture->File())
+            image = file->data();
+        wrapper.SetPictureBoxDefaults(picture->path(), picture->text(), left(p), top(p), image);
+        size(wrapper.Control(), p);
+    });
+    each(source->Parameter(), ObjectType::aParameter, [&](const auto& parameter, auto& wrapper, auto& p, const NodePtr&) {
+        const auto label = parameter->Label();
+        const auto comment = parameter->Comment();
+        const auto variable = parameter->TextBox();
+        wrapper.SetTextBoxDefaults(parameter->text(), label ? label->text() : std::string(),
+                                   comment ? comment->text() : std::string(),
+                                   variable ? variable->text() : std::string(), left(p), top(p),
+                                   static_cast<float>(p.height()), static_cast<float>(p.width()));
+    });
+    // Check boxes and sliders too, so a load and save keeps them.
+    each(source->CheckBox(), ObjectType::aCyclicOption, [&](const auto& check, auto& wrapper, auto& p, const NodePtr&) {
+        wrapper.SetCheckBoxDefaults(LayoutManager::kCyclicText, check->text(), com::Variant(left(p)),
+                                    com::Variant(top(p)));
+        size(wrapper.Control(), p);
+    });
+    each(source->Slider(), ObjectType::aSlider, [&](const auto& slider, auto& wrapper, auto& p, const NodePtr&) {
+        wrapper.SetSliderDefaults(slider->variable(), slider->text(), slider->max(), slider->min(), left(p), top(p));
+        size(wrapper.Control(), p);
+    });
+}
+
+void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Button>& source, const NodePtr& parent) {
+    const auto commands = source->Commands();
+    for (const auto& command : *commands) {
+        com::resumeNext([&] {
+            const std::string key = m_objExplorer->NewKey(ObjectType::aCommand);
+            const std::string text =
+                StandardVisualizationDefs::TextWithNumber(std::to_string(command->number()), command->extension());
+            const auto node = m_objExplorer->NewNode(ObjectType::aCommand, parent, ExplorerManager::kChild, key, text, 0, 0);
+            std::string tag;
+            const auto parameters = command->CmdParam();
+            for (const auto& parameter : *parameters)
+                tag += "," + parameter->text() + "," + parameter->value();
+            node->setTag(std::move(tag));
+        });
+    }
+}
+
+std::string LayoutDocument::FitLabelText(std::string& text) {
+    const int32_t column = StandardVisualizationDefs::StandardLabelWidth();
+    while (!text.empty() && ScreenPlayerAPIs::TextWidthInTwips(text) > column)
+        text.pop_back();
+    return text;
+}
+
+std::string LayoutDocument::RemoveBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != ' ')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace ScreenForge
