@@ -4,6 +4,8 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 
+#include "com/Error.h"
+
 namespace ScreenForge {
 
 namespace {
@@ -29,7 +31,8 @@ void Designer::SaveDesignToCurrentFile() {}
 bool Designer::AskToSave() {
     if (!m_bModified)
         return true;
-    const long answer = m_objUserMessageService->Question(text(kSaveQuestionText), "", kQuestionButtons);
+    const auto messages = com::required(m_objUserMessageService, "Designer", "The page has no user-message service");
+    const long answer = messages->Question(text(kSaveQuestionText), "", kQuestionButtons);
     if (answer == kYes) {
         SaveDesignToCurrentFile();
         m_bModified = false;
