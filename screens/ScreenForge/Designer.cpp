@@ -179,6 +179,10 @@ void Designer::build() {
     TimerAutoScroll->setEnabled(false);
     TimerAutoScroll->setInterval(200);
     mnuPopup->setVisible(false);
+    Explorer->setOleDragMode(ui::OleDragSource::kOleDragAutomatic);
+    Explorer->setOleDropMode(ui::OleDropTarget::kOleDropManual);
+    Commands->setOleDragMode(ui::OleDragSource::kOleDragAutomatic);
+    Commands->setOleDropMode(ui::OleDropTarget::kOleDropManual);
 }
 
 void Designer::connectHandlers() {
@@ -208,6 +212,30 @@ void Designer::connectHandlers() {
     connectHandler(LoadSaveControl->MfrIdChanged, &Designer::LoadSaveControl_MfrIdChanged);
     connectHandler(LoadSaveControl->DeviceTypeChanged, &Designer::LoadSaveControl_DeviceTypeChanged);
     connectHandler(LoadSaveControl->MFRAndDeviceTypeChanged, &Designer::LoadSaveControl_MFRAndDeviceTypeChanged);
+    connectHandler(mnuPopupAddApplication->Click, &Designer::mnuPopupAddApplication_Click);
+    connectHandler(mnuPopupAddTab->Click, &Designer::mnuPopupAddTab_Click);
+    connectHandler(mnuPopupAddFrame->Click, &Designer::mnuPopupAddFrame_Click);
+    connectHandler(mnuPopupAddSequence->Click, &Designer::mnuPopupAddSequence_Click);
+    connectHandler(mnuPopupAddPictureBox->Click, &Designer::mnuPopupAddPictureBox_Click);
+    connectHandler(mnuPopupAddParameter->Click, &Designer::mnuPopupAddParameter_Click);
+    connectHandler(mnuPopupAddLabel->Click, &Designer::mnuPopupAddLabel_Click);
+    connectHandler(mnuPopupDeleteObject->Click, &Designer::mnuPopupDeleteObject_Click);
+    connectHandler(Explorer->OLEStartDrag, &Designer::Explorer_OLEStartDrag);
+    connectHandler(Explorer->OLEDragOver, &Designer::Explorer_OLEDragOver);
+    connectHandler(Explorer->OLEDragDrop, &Designer::Explorer_OLEDragDrop);
+    connectHandler(Commands->OLEStartDrag, &Designer::Commands_OLEStartDrag);
+    connectHandler(Commands->OLEDragOver, &Designer::Commands_OLEDragOver);
+    connectHandler(KeyCatcher->KeyDown, &Designer::KeyCatcher_KeyDown);
+    connectHandler(KeyCatcher->KeyUp, &Designer::KeyCatcher_KeyUp);
+    connectHandler(KeyCatcher->LostFocus, &Designer::KeyCatcher_LostFocus);
+    connectHandler(KeyCatcher->Validate, &Designer::KeyCatcher_Validate);
+    connectHandler(KeyCatcherTimer->Tick, &Designer::KeyCatcherTimer_Timer);
+    connectHandler(TimerAutoExpand->Tick, &Designer::TimerAutoExpand_Timer);
+    connectHandler(MonthView->DateClick, &Designer::MonthView_DateClick);
+    connectHandler(CodeTableComboBox->Validate, &Designer::CodeTableComboBox_Validate);
+    connectHandler(Explorer->MouseDown, &Designer::Explorer_MouseDown);
+    connectHandler(Properties->MouseDown, &Designer::Properties_MouseDown);
+    connectHandler(Commands->MouseMove, &Designer::Commands_MouseMove);
 }
 
 std::string Designer::text(long id) const { return m_objResourceServer->GetText(id, m_sResourceBase); }

@@ -16,6 +16,7 @@
 #include "fdt/IDtmActiveXControl.h"
 #include "ui/UserControl.h"
 
+#include "com/Date.h"
 #include "com/Collection.h"
 #include "com/Event.h"
 #include "com/Variant.h"
@@ -53,6 +54,7 @@ class CXML_Parameter;
 }
 namespace ui {
 class ComboBox;
+class DataObject;
 class ListItem;
 class CommandButton;
 class CommonDialog;
@@ -140,6 +142,39 @@ public:
     void HideEditors();
     void ShowNodeProperties(const std::shared_ptr<ui::Node>& node);
     void SelectNode(const std::shared_ptr<ui::Node>& node);
+
+    // --- drag and drop and the tree's popup menu (Designer_DragDrop.cpp) ---
+    // The items that fit the selected node's kind, then the menu pops up.
+    void ShowPopupMenu();
+    void mnuPopupAddApplication_Click();
+    void mnuPopupAddTab_Click();
+    void mnuPopupAddFrame_Click();
+    void mnuPopupAddSequence_Click();
+    void mnuPopupAddPictureBox_Click();
+    void mnuPopupAddParameter_Click();
+    void mnuPopupAddLabel_Click();
+    void mnuPopupDeleteObject_Click();
+    void Explorer_OLEStartDrag(const std::shared_ptr<ui::DataObject>& Data, int32_t& AllowedEffects);
+    void Explorer_OLEDragOver(const std::shared_ptr<ui::DataObject>& Data, int32_t& Effect, int16_t Button,
+                              int16_t Shift, float X, float Y, int16_t State);
+    void Explorer_OLEDragDrop(const std::shared_ptr<ui::DataObject>& Data, int32_t& Effect, int16_t Button,
+                              int16_t Shift, float X, float Y);
+    void Commands_OLEStartDrag(const std::shared_ptr<ui::DataObject>& Data, int32_t& AllowedEffects);
+    void Commands_OLEDragOver(const std::shared_ptr<ui::DataObject>& Data, int32_t& Effect, int16_t Button,
+                              int16_t Shift, float X, float Y, int16_t State);
+
+    // --- keys, timers and small handlers (Designer_Keys.cpp) ---
+    void KeyCatcher_KeyDown(int16_t& KeyCode, int16_t Shift);
+    void KeyCatcher_KeyUp(int16_t& KeyCode, int16_t Shift);
+    void KeyCatcher_LostFocus();
+    void KeyCatcher_Validate(bool& Cancel);
+    void KeyCatcherTimer_Timer();
+    void TimerAutoExpand_Timer();
+    void MonthView_DateClick(com::Date DateClicked);
+    void CodeTableComboBox_Validate(bool& Cancel);
+    void Explorer_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void Properties_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void Commands_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 
     // --- panes and Functions list (Designer_Panes.cpp) ---
     void InitPanes();
@@ -254,6 +289,11 @@ private:
 
     std::string text(long id) const;
     std::shared_ptr<plinth::IGUISupport> guiSupport() const;
+    // A menu add: a child of the selected node of that kind, selected.
+    void addNodeByMenu(ObjectType type);
+    // A command node's parameters from its property rows: the value row below the selected row
+    // takes the value given; a name row without a name ends the walk, or is passed over.
+    std::string parameterText(const std::string& selectedValue, bool stopAtEmptyName) const;
     // Init's steps 2 to 15; raises on the first failure.
     void initialize(const std::string& invokeId);
     // What a failed Init took from the DTM goes back: the connection and the opened control.

@@ -78,6 +78,8 @@ public:
     NodePtr myApplication(const NodePtr& TreeNode) const;
     // The first tab walking up from the node itself; none when the root comes first.
     NodePtr FindMyTabStrip(const NodePtr& TreeNode) const;
+    // The nesting rule: whether the node may hold a node of the key's kind.
+    bool AcceptsAsChild(const std::string& draggedKey, const NodePtr& target) const;
 
 private:
     std::shared_ptr<ui::TreeView> tree() const;
@@ -91,7 +93,6 @@ private:
     com::Variant NodeContainer(const NodePtr& node) const;
     NodePtr MoveTreeNode(const NodePtr& node, const NodePtr& relative, int16_t relationship);
     NodePtr CopyTreeNode(const NodePtr& node, const NodePtr& relative, int16_t relationship);
-    bool AcceptsAsChild(const std::string& draggedKey, const NodePtr& target) const;
     bool HasChildWithKey(const std::string& key, const NodePtr& node) const;
     long TabStripCount(const NodePtr& node) const;
     void RemoveControlsOfSubtree(const NodePtr& node, const std::shared_ptr<ScreenPlayer::Visualization>& screen);

@@ -39,6 +39,13 @@
 #include "ui/ListView.h"
 #include "ui/Node.h"
 #include "ui/NodeCollection.h"
+#include "ui/PopupMenuSink.h"
+#include "ui/Menu.h"
+#include "ui/ListBox.h"
+#include "ui/Timer.h"
+#include "ui/DataObject.h"
+#include "ScreenPlayer/Visualization.h"
+#include "os/MessageLoop.h"
 #include "ui/Registration.h"
 #include "ui/Slider.h"
 #include "ui/TextBox.h"
@@ -375,7 +382,311 @@ TEST_F(DesignerTest, ReleaseAlwaysSucceedsAndLeavesNoObjectOfThePage) {
     EXPECT_EQ(com::Object::liveCount(), liveBefore);
 }
 
+// Answers the tree's popup menu with the item of a name and records the visible items.
+struct MenuPick : ui::PopupMenuSink {
+    std::string pick;
+    std::vector<std::string> shown;
+    std::shared_ptr<ui::Menu> OnPopupMenu(const ui::Menu&, const std::vector<std::shared_ptr<ui::Menu>>& items) override {
+        std::string line;
+        std::shared_ptr<ui::Menu> picked;
+        for (const auto& item : items) {
+            line += (line.empty() ? "" : " ") + item->name().substr(8);
+            if (item->name() == pick)
+                picked = item;
+        }
+        shown.push_back(line);
+        return picked;
+    }
+};
+
+// The designer worked by hand: the tree 2000 x 3000 (lines of 240 twips), the popup menu
+// answered by name.
+class DesignerEditingTest : public DesignerTest {
+protected:
+    void openForEditing() {
+        ASSERT_TRUE(open());
+        page->Explorer->Move(page->Explorer->left(), page->Explorer->top(), 2000, 3000);
+        ui::PopupMenuSink::setSink(menu);
+    }
+    std::shared_ptr<ui::Node> node(const std::string& key) { return page->Explorer->Nodes()->find(key); }
+    // The y of the node's line in the tree (the node made visible first).
+    float lineOf(const std::string& key) {
+        const auto wanted = node(key);
+        wanted->EnsureVisible();
+        const float line = page->Explorer->lineHeight();
+        for (float y = line / 2; y < page->Explorer->height(); y += line)
+            if (page->Explorer->HitTest(10, y) == wanted)
+                return y;
+        ADD_FAILURE() << key << " shows on no line";
+        return 0;
+    }
+    // A right click on the node's line, the menu answering the item.
+    void rightClick(const std::string& key, const std::string& item = {}) {
+        menu->pick = item.empty() ? std::string() : "mnuPopup" + item;
+        const float y = lineOf(key);
+        ui::UserInput::mouseDown(*page->Explorer, 2, 0, 10, y);
+        ui::UserInput::mouseUp(*page->Explorer, 2, 0, 10, y);
+    }
+    std::shared_ptr<ScreenPlayer::Visualization> screen() { return page->Layout->Visualization(); }
+    // A palette item dropped at a point of the current screen.
+    int32_t dropPalette(const std::shared_ptr<ui::Control>& item, float x, float y) {
+        return ui::UserInput::oleDrag(*item, 10, 10, {{screen()->containerFrame(), x, y}});
+    }
+    // The y of a row of the Functions list.
+    float rowOf(const std::string& key) {
+        const auto& rows = *page->Commands->ListItems();
+        for (long i = 1; i <= rows.Count(); ++i)
+            if (rows.Item(i)->key() == key)
+                return page->Commands->rowHeight() * static_cast<float>(i) + 10;
+        ADD_FAILURE() << "no row " << key;
+        return 0;
+    }
+    std::string childKeys(const std::string& key) {
+        std::string keys;
+        for (const auto& child : node(key)->childNodes())
+            keys += (keys.empty() ? "" : " ") + child->key();
+        return keys;
+    }
+
+    std::shared_ptr<MenuPick> menu = std::make_shared<MenuPick>();
+};
+
+TEST_F(DesignerEditingTest, ThePopupMenuOffersWhatTheSelectedNodesKindMayHold) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto root = node("Root");
+    const auto plain = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Plain", 0, 0);
+    const auto tabbed = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT2", "Tabbed", 0, 0);
+    explorer.NewNode(ObjectType::aTabStrip, tabbed, ExplorerManager::kChild, "ET3", "ET3", 0, 0);
+    explorer.NewNode(ObjectType::aFrame, plain, ExplorerManager::kChild, "FT4", "FT4", 0, 0);
+    explorer.NewNode(ObjectType::aParameter, plain, ExplorerManager::kChild, "PT5", "PT5", 0, 0);
+    const std::string five = "AddFrame AddSequence AddPictureBox AddParameter AddLabel DeleteSep DeleteObject";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Root", "AddApplication"},
+        {"AT2", "AddTab DeleteSep DeleteObject"},
+        {"AT1", "AddTab " + five},
+        {"FT4", five},
+        {"ET3", five},
+        {"PT5", "DeleteObject"},
+    };
+    for (const auto& [key, items] : cases) {
+        rightClick(key);
+        EXPECT_EQ(menu->shown.back(), items) << key;
+        EXPECT_EQ(page->Explorer->selectedItem()->key(), key);
+    }
+    EXPECT_FALSE(page->modified());
+}
+
+TEST_F(DesignerEditingTest, ANewDesignByHandTakesMenuPaletteFunctionsKeysAndScreenEvents) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    ASSERT_TRUE(node("AT1"));
+    EXPECT_EQ(node("AT1")->text(), "T1141 AT1");
+    EXPECT_EQ(page->Explorer->selectedItem(), node("AT1"));
+    ASSERT_TRUE(screen());
+    EXPECT_EQ(screen()->Key(), "AT1");
+    EXPECT_EQ(screen()->Title(), "T1141 AT1");
+    EXPECT_TRUE(page->modified());
+
+    page->setModified(false);
+    EXPECT_EQ(dropPalette(page->ToolBox->CommandButton, 300, 400), ui::OleDragSource::kDropEffectCopy);
+    ASSERT_TRUE(node("ST2"));
+    EXPECT_EQ(node("ST2")->text(), "T1117 ST2");
+    EXPECT_EQ(page->Explorer->selectedItem(), node("ST2"));
+    const auto button = page->layoutManager()->CommandButtons().Item("ST2");
+    EXPECT_EQ(std::vector<float>({button->left(), button->top(), button->width(), button->height()}),
+              std::vector<float>({300, 400, 1095, 350}));
+    EXPECT_EQ(page->focusedControl(), page->KeyCatcher);
+    EXPECT_TRUE(page->modified());
+
+    // Functions row 100 (CL 1): copy over the sequence, nothing over the application.
+    std::vector<std::string> effects;
+    auto watch = page->Explorer->OLEDragOver.connect([&](const std::shared_ptr<ui::DataObject>&, int32_t& effect,
+                                                         int16_t, int16_t, float x, float y, int16_t state) {
+        if (state != 1)
+            effects.push_back(page->Explorer->HitTest(x, y)->key() + " " + std::to_string(effect));
+    });
+    const float sequence = lineOf("ST2");
+    const float application = lineOf("AT1");
+    EXPECT_EQ(ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"),
+                                     {{page->Explorer, 10, sequence}, {page->Explorer, 10, application}}),
+              ui::OleDragSource::kDropEffectNone);
+    EXPECT_EQ(effects, (std::vector<std::string>{"ST2 1", "AT1 0"}));
+    EXPECT_EQ(ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, sequence}}),
+              ui::OleDragSource::kDropEffectCopy);
+    EXPECT_EQ(childKeys("ST2"), "CT3");
+    EXPECT_EQ(node("CT3")->text(), "100 (0)");
+    EXPECT_EQ(page->Explorer->selectedItem(), node("CT3"));
+    EXPECT_EQ(page->Explorer->dropHighlight(), nullptr);
+
+    // Row 10 on the command: before it.
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 3"), {{page->Explorer, 10, lineOf("CT3")}});
+    EXPECT_EQ(childKeys("ST2"), "CT4 CT3");
+    EXPECT_EQ(node("CT4")->text(), "10 (0)");
+
+    // Arrow down held 350 ms: three moves of a pixel each.
+    auto& loop = testenv::loop();
+    page->setModified(false);
+    ui::UserInput::keyDown(*page->KeyCatcher, 40);
+    loop.sleep(350);
+    ui::UserInput::keyUp(*page->KeyCatcher, 40);
+    loop.sleep(500);
+    EXPECT_EQ(button->top(), 445);
+    EXPECT_TRUE(page->modified());
+    page->setModified(false);
+    ui::UserInput::keyDown(*page->KeyCatcher, 40);
+    loop.sleep(50);
+    ui::UserInput::keyUp(*page->KeyCatcher, 40);
+    loop.sleep(500);
+    EXPECT_EQ(button->top(), 445);
+    EXPECT_TRUE(page->modified());
+
+    // The screen's events: a resize marks the design, a click selects without marking it.
+    page->setModified(false);
+    loop.sleep(1000);
+    ASSERT_TRUE(ui::UserInput::resize(*button, 1500, 500));
+    loop.sleep(2000);
+    EXPECT_TRUE(page->modified());
+    page->setModified(false);
+    page->ClickControl("ST2");
+    EXPECT_EQ(page->Explorer->selectedItem(), node("ST2"));
+    EXPECT_GT(page->Properties->ListItems()->Count(), 0);
+    EXPECT_FALSE(page->modified());
+}
+
+TEST_F(DesignerEditingTest, DeleteTakesTheSelectedNodeWithItsCommandsAndMarksTheDesign) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    dropPalette(page->ToolBox->CommandButton, 300, 400);
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, lineOf("ST2")}});
+    ASSERT_TRUE(node("CT3"));
+    page->SelectNode(node("ST2"));
+
+    page->setModified(false);
+    ui::UserInput::key(*page->KeyCatcher, 46);
+    EXPECT_FALSE(node("ST2"));
+    EXPECT_FALSE(node("CT3"));
+    EXPECT_EQ(page->layoutManager()->CommandButtons().Count(), 0);
+    EXPECT_EQ(page->Explorer->selectedItem(), node("AT1"));
+    EXPECT_GT(page->Properties->ListItems()->Count(), 0);
+    EXPECT_TRUE(page->modified());
+
+    page->SelectNode(node("Root"));
+    page->setModified(false);
+    ui::UserInput::key(*page->KeyCatcher, 46);
+    EXPECT_TRUE(node("AT1"));
+    EXPECT_FALSE(page->modified());
+}
+
+// A drop on a picture box lands beside it; beside the tabs of a tabbed application nothing is
+// made, since the saved file would fail its next load.
+TEST_F(DesignerEditingTest, PaletteDropsKeepTheNestingRule) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    rightClick("AT1", "AddPictureBox");
+    ASSERT_TRUE(node("BT2"));
+    page->setModified(false);
+    page->NewNode(ObjectType::aFrame, "", "BT2", 100, 100);
+    ASSERT_TRUE(node("FT3"));
+    EXPECT_EQ(node("FT3")->parent(), node("AT1"));
+    EXPECT_TRUE(page->modified());
+
+    rightClick("Root", "AddApplication");
+    rightClick("AT4", "AddTab");
+    ASSERT_TRUE(node("ET5"));
+    const long count = page->Explorer->Nodes()->Count();
+    page->setModified(false);
+    page->NewNode(ObjectType::aFrame, "", "AT4", 100, 100);
+    EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
+    EXPECT_EQ(page->layoutManager()->Frames().Count(), 1);
+    EXPECT_FALSE(page->modified());
+}
+
+// Per drag-over at most one line, the top and bottom bands before the sides.
+TEST_F(DesignerEditingTest, ADragNearTheTreesEdgesScrollsItOneLineAnEvent) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    auto parent = node("Root");
+    for (int i = 1; i <= 20; ++i)
+        parent = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild,
+                                  "AT" + std::to_string(i), "Application with a long name " + std::to_string(i), 0, 0);
+    node("Root")->setExpanded(true);
+    const auto& tree = *page->Explorer;
+    struct Case {
+        float x, y;
+        const char* top;
+        float sideways;
+    };
+    const std::vector<Case> cases = {
+        {500, 2850, "AT1", 0}, {500, 2850, "AT2", 0}, {500, 50, "AT1", 0}, {1650, 1500, "AT1", 105},
+        {50, 1500, "AT1", 0},  {1650, 50, "Root", 0}, {50, 50, "Root", 0},
+    };
+    for (const auto& c : cases) {
+        ui::UserInput::oleDragOver(*page->Explorer, "AT1", c.x, c.y);
+        EXPECT_EQ(tree.topNode()->key(), c.top) << c.x << "," << c.y;
+        EXPECT_EQ(tree.horizontalScroll(), c.sideways) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(DesignerEditingTest, TwoDragOversOnNodesExpandTheLatestNodeASecondLater) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto app = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild, "AT1", "A", 0, 0);
+    explorer.NewNode(ObjectType::aFrame, app, ExplorerManager::kChild, "FT2", "FT2", 0, 0);
+    node("Root")->setExpanded(true);
+    auto& loop = testenv::loop();
+    ui::UserInput::oleDragOver(*page->Explorer, "PT9", 500, 300); // AT1
+    loop.sleep(100);
+    ui::UserInput::oleDragOver(*page->Explorer, "PT9", 500, 10); // Root
+    EXPECT_TRUE(page->TimerAutoExpand->enabled());
+    loop.sleep(500);
+    ui::UserInput::oleDragOver(*page->Explorer, "PT9", 500, 300); // AT1 again: the count goes on
+    loop.sleep(400);
+    EXPECT_FALSE(app->expanded());
+    loop.sleep(100);
+    EXPECT_TRUE(app->expanded());
+    EXPECT_FALSE(page->TimerAutoExpand->enabled());
+    EXPECT_EQ(page->Explorer->dropHighlight(), app);
+
+    // The drop stops a running count and clears the highlight.
+    explorer.NewNode(ObjectType::aParameter, app, ExplorerManager::kChild, "PT3", "PT3", 0, 0);
+    ui::UserInput::oleDragOver(*page->Explorer, "PT3", 500, 300); // AT1, after AT1: the count starts
+    EXPECT_TRUE(page->TimerAutoExpand->enabled());
+    EXPECT_TRUE(ui::UserInput::oleDrop(*page->Explorer, "PT3", 500, 600)); // FT2
+    EXPECT_FALSE(page->TimerAutoExpand->enabled());
+    EXPECT_EQ(page->Explorer->dropHighlight(), nullptr);
+    EXPECT_EQ(node("FT2")->children(), 1);
+    EXPECT_TRUE(page->modified());
+}
+
+// A command node's parameters live in its Tag; the code table's pick rewrites the picked one.
+TEST_F(DesignerEditingTest, ACodeTablePickRewritesTheCommandsParametersAndMarksTheDesign) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto app = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild, "AT1", "A", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "ST2", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "100 (0)", 0, 0);
+    command->setTag(",P1,5,P2,On");
+    page->SelectNode(command);
+    // The command's rows as the property list shows them: three about the command, then name and
+    // value rows, and an empty name row to add a parameter.
+    auto& rows = *page->Properties->ListItems();
+    rows.Clear();
+    const std::vector<std::pair<const char*, const char*>> shownRows = {
+        {"Command", "100"}, {"Extension", "0"}, {"Comment", ""}, {"Name", "P1"}, {"Value", "5"},
+        {"Name", "P2"},     {"Value", "On"},    {"Name", ""}};
+    for (const auto& [text, value] : shownRows)
+        rows.Add(rows.Count() + 1, {}, text)->setSubItem(1, value);
+    page->Properties->setSelectedItem(rows.Item(7));
+    page->CodeTableComboBox->setText("Off");
+    page->setModified(false);
+    bool cancel = false;
+    page->CodeTableComboBox->Validate.raise(cancel);
+    EXPECT_EQ(command->tag(), ",P1,5,P2,Off");
+    EXPECT_TRUE(page->modified());
 // The rows of each row number, as the list shows them: "caption = value".
+}
+
 std::vector<std::string> propertyRows(const ui::ListView& list) {
     std::vector<std::string> rows;
     for (const auto& item : *list.ListItems())
