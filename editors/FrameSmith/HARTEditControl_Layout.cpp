@@ -184,8 +184,9 @@ void HARTEditControl::SSTab1_Click(int16_t previousTab) {
     if (previousTab == kParameterTab)
         CommitParameterCell();
     HideCellEditors();
-    // Parameter edits mark the command too; with no command shown there is nothing to store.
-    if (m_bCommandModified && !com::Trim(CommandNumberComboBox->text()).empty())
+    // Parameter edits mark the command too; with no command shown they leave nothing to store.
+    const bool noCommandShown = com::Trim(CommandNumberComboBox->text()).empty();
+    if (m_bCommandModified && !(previousTab == kParameterTab && noCommandShown))
         StoreCommand();
     // The new tab is drawn before it is filled.
     os::MessageLoop::current().doEvents();

@@ -191,6 +191,20 @@ void Designer::connectHandlers() {
     connectHandler(ToolBox->GotFocus, &Designer::ToolBox_GotFocus);
     // The property rows' texts are no user's to edit.
     m_connections.push_back(Properties->BeforeLabelEdit.connect([](int16_t& cancel) { cancel = 1; }));
+    connectHandler(Properties->ItemClick, &Designer::Properties_ItemClick);
+    connectHandler(Explorer->BeforeLabelEdit, &Designer::Explorer_BeforeLabelEdit);
+    connectHandler(Explorer->AfterLabelEdit, &Designer::Explorer_AfterLabelEdit);
+    connectHandler(Commands->Click, &Designer::Commands_Click);
+    connectHandler(Click, &Designer::UserControl_Click);
+    connectHandler(UserLevelComboBox->Validate, &Designer::UserLevelComboBox_Validate);
+    connectHandler(OperatingModeComboBox->Validate, &Designer::OperatingModeComboBox_Validate);
+    connectHandler(FrameBorderComboBox->Validate, &Designer::FrameBorderComboBox_Validate);
+    connectHandler(PathCmd->Click, &Designer::PathCmd_Click);
+    connectHandler(TextBox->KeyPress, &Designer::TextBox_KeyPress);
+    connectHandler(TextBox->Validate, &Designer::TextBox_Validate);
+    connectHandler(ParameterComboBox->Validate, &Designer::ParameterComboBox_Validate);
+    connectHandler(ZoomPicture->Resize, &Designer::ZoomPicture_Resize);
+    connectHandler(ZoomPicture->Paint, &Designer::ZoomPicture_Paint);
     connectHandler(LoadSaveControl->LoadButtonClick, &Designer::LoadSaveControl_LoadButtonClick);
     connectHandler(LoadSaveControl->ImportButtonClick, &Designer::LoadSaveControl_ImportButtonClick);
     connectHandler(LoadSaveControl->SaveButtonClick, &Designer::LoadSaveControl_SaveButtonClick);

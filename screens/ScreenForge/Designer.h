@@ -17,6 +17,7 @@
 #include "ui/UserControl.h"
 
 #include "com/Date.h"
+#include "com/Collection.h"
 #include "com/Event.h"
 #include "com/Variant.h"
 
@@ -45,9 +46,16 @@ class PlinthDtmMain;
 class ResourceServer;
 class UserMessageService;
 } // namespace plinth
+namespace ScreenPlayer {
+class ControlWrapper;
+}
+namespace ZEBPDAccessInformation {
+class CXML_Parameter;
+}
 namespace ui {
 class ComboBox;
 class DataObject;
+class ListItem;
 class CommandButton;
 class CommonDialog;
 class Frame;
@@ -188,6 +196,32 @@ public:
     bool AskToSave();
     void SaveDesignToCurrentFile();
 
+    // --- the property list (Designer_Properties.cpp) ---
+    std::shared_ptr<com::Collection<com::Variant>> BuildNodeProperties(const std::shared_ptr<ui::Node>& node);
+    void PlaceComboEditor(const std::shared_ptr<ui::ComboBox>& combo, long row);
+    void Properties_ItemClick(std::shared_ptr<ui::ListItem> item);
+    void Explorer_BeforeLabelEdit(int16_t& cancel);
+    void Explorer_AfterLabelEdit(int16_t& cancel, std::string& newString);
+    void Commands_Click();
+    void UserControl_Click();
+
+    // --- the choice editors (Designer_Editors.cpp) ---
+    void UserLevelComboBox_Validate(bool& cancel);
+    void OperatingModeComboBox_Validate(bool& cancel);
+    void FrameBorderComboBox_Validate(bool& cancel);
+    void PathCmd_Click();
+    void ApplyPictureFile(const std::shared_ptr<ScreenPlayer::ControlWrapper>& wrapper, const std::string& path);
+
+    // --- typed values (Designer_Values.cpp) ---
+    // True when the value text was adjusted to what the parameter holds; False after a message.
+    bool AdjustValueText(std::string& valueText, const std::string& parameterName);
+    void TextBox_KeyPress(int16_t& keyAscii);
+    void TextBox_Validate(bool& cancel);
+    void ParameterComboBox_Validate(bool& cancel);
+
+    // --- the band between the columns (Designer_Panes.cpp) ---
+    void ZoomPicture_Paint();
+
     // --- state, for hosts and tests ---
     bool modified() const { return m_bModified; }
     void setModified(bool modified) { m_bModified = modified; }
@@ -264,6 +298,38 @@ private:
     void initialize(const std::string& invokeId);
     // What a failed Init took from the DTM goes back: the connection and the opened control.
     void undoFailedInit();
+    void ZoomPicture_Resize();
+
+    // The property list's editor of a row, and what the rows and commits share.
+    enum class RowEditor { None, Text, Path, UserLevel, OperatingMode, FrameBorder, Parameter, CodeTable };
+    ObjectType shownNodeType() const;
+    std::string rowValue(long row) const;
+    std::string selectedRowValue() const;
+    void setSelectedRowValue(const std::string& value);
+    std::string FunctionComment(const std::string& number, const std::string& subCommand) const;
+    RowEditor EditorOfRow(ObjectType kind, long row);
+    RowEditor ArgumentValueEditor(long row);
+    std::shared_ptr<ui::ComboBox> ComboOf(RowEditor editor) const;
+    // False when the name is refused.
+    bool RenameElement(const std::shared_ptr<ui::Node>& node,
+                       const std::shared_ptr<ScreenPlayer::ControlWrapper>& wrapper, const std::string& name);
+    std::shared_ptr<ScreenPlayer::ControlWrapper> wrapperOfShownNode(const std::shared_ptr<ui::Node>& node) const;
+    void CommitTextBox();
+    // False when the text is refused; the text becomes what was stored.
+    bool StoreText(const std::shared_ptr<ui::Node>& node, const std::shared_ptr<ScreenPlayer::ControlWrapper>& wrapper,
+                   long row, std::string& text);
+    bool StoreParameterText(ScreenPlayer::ControlWrapper& wrapper, long row, std::string& text);
+    bool StoreSliderText(ScreenPlayer::ControlWrapper& wrapper, long row, std::string& text);
+    std::string StoreArgumentValue(const std::shared_ptr<ui::Node>& node, long row, const std::string& text);
+    // False when the element was unbound (nothing more to show).
+    bool BindValueBox(const std::shared_ptr<ui::Node>& node, ScreenPlayer::ControlWrapper& wrapper,
+                      const std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>& parameter, const std::string& chosen);
+    bool BindSlider(const std::shared_ptr<ui::Node>& node, ScreenPlayer::ControlWrapper& wrapper,
+                    const std::string& chosen);
+    void BindArgument(const std::shared_ptr<ui::Node>& node, const std::string& chosen);
+
+    bool m_bCommitting = false;
+    bool m_bResizingBand = false;
 
     // Taken in Init, dropped by PrepareToRelease.
     std::weak_ptr<plinth::IGUISupport> m_objGUISupport;

@@ -41,6 +41,9 @@ constexpr float kGap = 90;
 constexpr float kFrameTop = 180;
 constexpr size_t kSortWidth = 20;
 constexpr const char* kListKeyPrefix = "CL ";
+// The band keeps this much of the main frame free at either side, and the layout frame this far inside it.
+constexpr float kBandMargin = 360;
+constexpr float kBandGap = 90;
 
 } // namespace
 
@@ -252,6 +255,44 @@ void Designer::ToolBox_GotFocus() {
             screen->ResetAllSelections();
     });
     com::resumeNext([&] { HideEditors(); });
+}
+
+void Designer::ZoomPicture_Paint() { com::resumeNext([&] { ZoomPicture->ZOrder(1); }); }
+
+void Designer::ZoomPicture_Resize() {
+    // Moving the band from here raises its resize again; so does laying out the whole page.
+    if (m_bResizingBand || m_bArrangingPanes)
+        return;
+    m_bResizingBand = true;
+    auto& band = *ZoomPicture;
+    const auto bandRight = [&] { return band.left() + band.width(); };
+    com::resumeNext([&] {
+        if (band.left() < kBandMargin)
+            band.Move(kBandMargin, {}, bandRight() - kBandMargin);
+    });
+    com::resumeNext([&] {
+        if (MainFrame->width() - bandRight() < kBandMargin)
+            band.setWidth(MainFrame->width() - kBandMargin - band.left());
+    });
+    const float available = MainFrame->width() - kBandMargin;
+    com::resumeNext([&] {
+        ToolboxFrame->setWidth(band.left() - kBandGap);
+        m_sngToolboxShare = ToolboxFrame->width() / available;
+        CommandFrame->setWidth(ToolboxFrame->width());
+    });
+    com::resumeNext([&] {
+        LayoutFrame->Move(band.left() + kBandGap, {}, band.width() - 2 * kBandGap);
+        m_sngLayoutShare = LayoutFrame->width() / available;
+    });
+    com::resumeNext([&] {
+        ExplorerFrame->Move(bandRight(), {}, MainFrame->width() - bandRight() - kBandGap);
+        PropertiesFrame->Move(ExplorerFrame->left(), {}, ExplorerFrame->width());
+        m_sngExplorerShare = ExplorerFrame->width() / available;
+    });
+    com::resumeNext([&] { band.ZOrder(1); });
+    com::resumeNext([&] { ArrangePanes(MainFrame->left(), MainFrame->top()); });
+    com::resumeNext([&] { FitPropertyList(); });
+    m_bResizingBand = false;
 }
 
 } // namespace ScreenForge

@@ -211,7 +211,8 @@ ExplorerManager::NodePtr ExplorerManager::NewNode(ObjectType p_eNodeType, const 
     default:
         break;
     }
-    com::required(screen, kSource, {})->Show();
+    if (m_iCopyDepth == 0)
+        com::required(screen, kSource, {})->Show();
     return node;
 }
 

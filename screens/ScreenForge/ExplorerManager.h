@@ -93,6 +93,7 @@ private:
     com::Variant NodeContainer(const NodePtr& node) const;
     NodePtr MoveTreeNode(const NodePtr& node, const NodePtr& relative, int16_t relationship);
     NodePtr CopyTreeNode(const NodePtr& node, const NodePtr& relative, int16_t relationship);
+    NodePtr copySubtree(const NodePtr& node, const NodePtr& relative, int16_t relationship);
     bool HasChildWithKey(const std::string& key, const NodePtr& node) const;
     long TabStripCount(const NodePtr& node) const;
     void RemoveControlsOfSubtree(const NodePtr& node, const std::shared_ptr<ScreenPlayer::Visualization>& screen);
@@ -105,6 +106,8 @@ private:
     std::weak_ptr<LayoutManager> m_objLayoutManager;
     std::weak_ptr<ILayoutHost> m_objDesigner;
     int16_t m_iKeyCounter = 0;
+    // Above 0 while a subtree is copied: its screen is laid out once, when the copy is done.
+    int m_iCopyDepth = 0;
 };
 
 } // namespace ScreenForge

@@ -18,6 +18,26 @@ ObjectType typeOf(const ui::Node& node) { return ExplorerDefs::NodeTypeOfKey(nod
 
 ExplorerManager::NodePtr ExplorerManager::CopyTreeNode(const NodePtr& node, const NodePtr& relative,
                                                        int16_t relationship) {
+    // The screen is laid out once for the whole subtree, not once per node.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    NodePtr copy;
+    {
+        Depth depth(m_iCopyDepth);
+        copy = copySubtree(node, relative, relationship);
+    }
+    if (m_iCopyDepth == 0) {
+        if (const auto screen = screenOf(copy))
+            screen->Show();
+    }
+    return copy;
+}
+
+ExplorerManager::NodePtr ExplorerManager::copySubtree(const NodePtr& node, const NodePtr& relative,
+                                                      int16_t relationship) {
     const ObjectType type = typeOf(*node);
     const std::string key = NewKey(type);
     auto copy = NewNode(type, relative, relationship, key, node->text(), 0, 0);
@@ -29,7 +49,7 @@ ExplorerManager::NodePtr ExplorerManager::CopyTreeNode(const NodePtr& node, cons
                                            to ? to->key() : std::string());
     const std::vector<NodePtr> children = node->childNodes();
     for (const auto& child : children)
-        CopyTreeNode(child, copy, kChild);
+        copySubtree(child, copy, kChild);
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "ScreenForge/LayoutDocument.h"
 
+#include "ScreenForge/CommandArguments.h"
 #include "ScreenForge/ExplorerDefs.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/LayoutManager.h"
@@ -167,11 +168,11 @@ void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Button
             const std::string text =
                 StandardVisualizationDefs::TextWithNumber(std::to_string(command->number()), command->extension());
             const auto node = m_objExplorer->NewNode(ObjectType::aCommand, parent, ExplorerManager::kChild, key, text, 0, 0);
-            std::string tag;
+            CommandArguments arguments;
             const auto parameters = command->CmdParam();
             for (const auto& parameter : *parameters)
-                tag += "," + parameter->text() + "," + parameter->value();
-            node->setTag(std::move(tag));
+                arguments.append(parameter->text(), parameter->value());
+            node->setTag(arguments.tag());
         });
     }
 }

@@ -1,5 +1,6 @@
 #include "ScreenForge/LayoutDocument.h"
 
+#include "ScreenForge/CommandArguments.h"
 #include "ScreenForge/ExplorerDefs.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/LayoutManager.h"
@@ -215,15 +216,13 @@ std::shared_ptr<models::Element> LayoutDocument::ExportNode(const NodePtr& node,
             com::raise(com::err::Overflow, kSource, {});
         command->number(static_cast<int16_t>(number));
         command->extension(StandardVisualizationDefs::NumberInParentheses(node->text()));
-        // The tag holds ",text,value" per parameter.
-        const auto items = com::Split(node->tag(), ",");
-        for (size_t i = 1; i < items.size() && !node->tag().empty(); i += 2) {
-            if (i + 1 >= items.size())
-                com::raise(com::err::SubscriptOutOfRange, kSource, {});
+        // The file keeps each argument's plain name and value; only the tag quotes them.
+        const auto arguments = CommandArguments::fromTag(node->tag());
+        for (const auto& argument : arguments.arguments()) {
             auto parameter = std::make_shared<CXML_CmdParam>();
             parameter->name(name);
-            parameter->text(items[i]);
-            parameter->value(items[i + 1]);
+            parameter->text(argument.name);
+            parameter->value(argument.value);
             command->CmdParam()->Add(parameter);
         }
         parentAs<CXML_Button>(parent)->Commands()->Add(command);

@@ -168,6 +168,8 @@ private:
     std::string CommandsText(CommandArgs::CXML_Parameter& copy);
     std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);
+    // The text of a code in a table; the value itself for table 0 or when it has no text.
+    com::Variant CodeTableText(int32_t tableCode, const com::Variant& value);
     com::Variant ValueFromText(const com::Variant& text, const std::string& coreName);
     RowRecord* record(int32_t row);
     std::shared_ptr<CommandArgs::CXML_Parameter> rowCopy(int32_t row);
@@ -212,9 +214,11 @@ private:
     void indexRows();
     // The text a value from the core shows in its row's cell: a read answer shows the process
     // values with two decimals, a live update as plain numbers.
-    std::string deviceValueText(const std::string& coreName, fdt::Fdt_dataType type, const com::Variant& value,
-                                bool live);
-    // Shows a value from the core in the row's cell, unmarked, and keeps it in the copy.
+    std::string deviceValueText(const std::string& coreName, int32_t row, fdt::Fdt_dataType type,
+                                const com::Variant& value, bool live);
+    // Shows a value from the core in the row's cell, unmarked, and keeps it in the copy. The
+    // row's value cell is left current: the caller suppresses cell events and puts its own cell
+    // back once after all values, instead of twice per value.
     void showDeviceValue(int32_t row, const std::string& coreName, const std::shared_ptr<fdt::DtmVariable>& variable,
                          bool live);
     // The value a marked cell's text stands for: a code-table text's code, a hex text's bytes.

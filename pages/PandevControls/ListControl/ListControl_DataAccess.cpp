@@ -179,6 +179,10 @@ bool ListControl::Put(const std::string& parameterAccess, const std::string&) {
         return false;
     auto& grid = *VariableTable;
     grid.setVisible(false);
+    const int32_t row0 = grid.row();
+    const int32_t col0 = grid.col();
+    const bool wasSuppressed = m_bSuppressCellEvents;
+    m_bSuppressCellEvents = true;
     com::trap([&] {
         std::shared_ptr<ZEBPDParameterAccess::CXML_Access> access;
         ZEBPDParameterAccess::CXMLLoad loader;
@@ -193,6 +197,10 @@ bool ListControl::Put(const std::string& parameterAccess, const std::string&) {
                 showDeviceValue(row, variable->name(), variable, false);
         }
     });
+    // The rows stand as they were, so the cell the page had is still there.
+    grid.setRow(row0);
+    grid.setCol(col0);
+    m_bSuppressCellEvents = wasSuppressed;
     grid.setVisible(true);
     return false;
 }

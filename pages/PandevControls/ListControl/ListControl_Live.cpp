@@ -76,6 +76,7 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
         if (converter.Read(parameterList, document, m_objSchemaCache))
             for (const auto& variable : *document->DtmVariables()) {
                 const int32_t row = variable ? rowOfCoreName(variable->name()) : 0;
+                // The recolouring below moves the current cell anyway.
                 if (row > 0)
                     showDeviceValue(row, variable->name(), variable, true);
             }

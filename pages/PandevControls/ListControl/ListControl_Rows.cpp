@@ -182,18 +182,24 @@ void ListControl::Showparameter() {
     grid.setVisible(false);
     const auto failure = com::trap([&] {
         grid.setCols(kColumnCount);
-        std::vector<std::string> names = m_shownNames;
-        if (names.empty()) {
+        if (m_shownNames.empty()) {
             // Rows left standing find their copy by name.
             dropRowCopies();
             return;
         }
-        // Character-code order, as the original's sort of the names.
-        std::sort(names.begin(), names.end());
+        // Character-code order, as the original's sort of the names; the names stay where they
+        // are and only pointers to them move.
+        std::vector<const std::string*> names;
+        names.reserve(m_shownNames.size());
+        for (const auto& name : m_shownNames)
+            names.push_back(&name);
+        std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
         std::vector<std::shared_ptr<CommandArgs::CXML_Parameter>> rows;
-        std::vector<std::string> rowNames;
-        for (const auto& name : names)
-            if (auto copy = copyOf(name)) {
+        std::vector<const std::string*> rowNames;
+        rows.reserve(names.size());
+        rowNames.reserve(names.size());
+        for (const auto* name : names)
+            if (auto copy = copyOf(*name)) {
                 rows.push_back(std::move(copy));
                 rowNames.push_back(name);
             }
@@ -208,7 +214,7 @@ void ListControl::Showparameter() {
         m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             const auto& p = rows[r - 1];
-            const std::string& name = rowNames[r - 1];
+            const std::string& name = *rowNames[r - 1];
             grid.setRowData(r, r);
             m_rows[r].persistent = m_rows[r].persistentInitial = p->persistent();
             m_rows[r].opc = m_rows[r].opcInitial = p->opc();
@@ -276,8 +282,9 @@ std::string ListControl::CommandsText(CommandArgs::CXML_Parameter& copy) {
 
 std::string ListControl::CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName) {
     const com::Variant value = PandevDtm::GetVariableValue(copy.DtmVariable());
+    // The copy was made from the core's parameter in this fill: it carries the same table.
     if (copy.tableCode() != 0)
-        return com::CStr(ValueText(value, coreName));
+        return com::CStr(CodeTableText(copy.tableCode(), value));
     if (value.type() == com::VarType::Bytes)
         return hexOfBytes(value.bytes());
     // The copy was made with the core's data type.
@@ -301,6 +308,13 @@ com::Variant ListControl::ValueText(const com::Variant& value, const std::string
         if (parameter && parameter->tableCode() != 0)
             result = com::Variant(m_objTableServer->GetText(parameter->tableCode(), com::CLng(value)));
     });
+    return result;
+}
+
+com::Variant ListControl::CodeTableText(int32_t tableCode, const com::Variant& value) {
+    com::Variant result = value;
+    if (tableCode != 0)
+        com::trap([&] { result = com::Variant(m_objTableServer->GetText(tableCode, com::CLng(value))); });
     return result;
 }
 
@@ -419,7 +433,7 @@ int32_t ListControl::rowOfCoreName(const std::string& coreName) const {
     return found == m_rowOfName.end() ? 0 : found->second;
 }
 
-std::string ListControl::deviceValueText(const std::string& coreName, fdt::Fdt_dataType type,
+std::string ListControl::deviceValueText(const std::string& coreName, int32_t row, fdt::Fdt_dataType type,
                                          const com::Variant& value, bool live) {
     if (type == fdt::fdt_hexString)
         return value.type() == com::VarType::Bytes ? hexOfBytes(value.bytes()) : std::string();
@@ -431,6 +445,9 @@ std::string ListControl::deviceValueText(const std::string& coreName, fdt::Fdt_d
             return "-/-";
         return live ? com::CStr(value) : com::Format(number, "###0.00");
     }
+    // The row's copy carries its parameter's table, so no look-up by name per value.
+    if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
+        return com::CStr(CodeTableText(flags->copy->tableCode(), value));
     return com::CStr(ValueText(value, coreName));
 }
 
@@ -438,11 +455,8 @@ void ListControl::showDeviceValue(int32_t row, const std::string& coreName,
                                   const std::shared_ptr<fdt::DtmVariable>& variable, bool live) {
     auto& grid = *VariableTable;
     const com::Variant value = PandevDtm::GetVariableValueTrimmed(variable);
-    grid.setTextMatrix(row, kValueCol, deviceValueText(coreName, PandevDtm::GetVariableDataType(variable), value, live));
-    const int32_t row0 = grid.row();
-    const int32_t col0 = grid.col();
-    const bool wasSuppressed = m_bSuppressCellEvents;
-    m_bSuppressCellEvents = true;
+    grid.setTextMatrix(row, kValueCol,
+                       deviceValueText(coreName, row, PandevDtm::GetVariableDataType(variable), value, live));
     grid.setRow(row);
     grid.setCol(kValueCol);
     grid.setCellFontUnderline(false);
@@ -452,9 +466,6 @@ void ListControl::showDeviceValue(int32_t row, const std::string& coreName,
                                   ? ui::kColorWindowText
                                   : ui::kColorGrayText);
     }
-    grid.setRow(row0);
-    grid.setCol(col0);
-    m_bSuppressCellEvents = wasSuppressed;
     // The copy follows what the row shows, so an unmarked row writes this value unrounded.
     if (const auto copy = rowCopy(row))
         com::trap([&] { PandevDtm::SetVariableValue(copy->DtmVariable(), value); });

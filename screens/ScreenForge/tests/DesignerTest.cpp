@@ -12,6 +12,10 @@
 #include "DataSetPorter/LoadSaveControl.h"
 #include "DataSetPorter/Registration.h"
 #include "ScreenPlayer/Registration.h"
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ui/CommonDialog.h"
+#include "ui/PictureBox.h"
+#include "ScreenPlayer/Visualization.h"
 #include "ZEBPDAccessInformation/CXMLLoad.h"
 #include "ZEBPDAccessInformation/CXML_DevFunction.h"
 #include "ZEBPDAccessInformation/CXML_Parameter.h"
@@ -58,6 +62,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,7 @@ std::string accessInformationText() {
         parameter->id(name);
         parameter->name(name);
         parameter->writeAccess(writable);
+        parameter->dataType(writable ? fdt::fdt_float : fdt::fdt_byte);
         root->Parameter()->Add(parameter);
     }
     std::string text;
@@ -354,7 +360,10 @@ TEST_F(DesignerTest, ASelectedNodeShowsItsPropertyRowsAndTheRootNone) {
     EXPECT_TRUE(page->Layout->visible());
 
     page->SelectNode(root);
-    EXPECT_EQ(page->Properties->ListItems()->Count(), 0);
+    ASSERT_EQ(page->Properties->ListItems()->Count(), 1);
+    EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->text(), "T1147");
+    EXPECT_EQ(page->Properties->ListItems()->Item(1)->text(), "T1140");
+    EXPECT_EQ(page->Properties->ListItems()->Item(1)->subItem(1), "");
     EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->key(), "Root");
 }
 
@@ -674,6 +683,281 @@ TEST_F(DesignerEditingTest, ACodeTablePickRewritesTheCommandsParametersAndMarksT
     page->CodeTableComboBox->Validate.raise(cancel);
     EXPECT_EQ(command->tag(), ",P1,5,P2,Off");
     EXPECT_TRUE(page->modified());
+// The rows of each row number, as the list shows them: "caption = value".
+}
+
+std::vector<std::string> propertyRows(const ui::ListView& list) {
+    std::vector<std::string> rows;
+    for (const auto& item : *list.ListItems())
+        rows.push_back(item->text() + " = " + item->subItem(1));
+    return rows;
+}
+
+TEST_F(DesignerTest, ACommandShowsItsFunctionsCommentAndOneRowPairPerArgument) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto offered = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    offered->setTag(",PV,1.5,SV,abc");
+    const auto unknown = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT4", "49 (2)", 0, 0);
+
+    page->SelectNode(offered);
+    EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->text(), "(T1145)");
+    EXPECT_EQ(propertyRows(*page->Properties),
+              (std::vector<std::string>{"T1144 = 5", "Index = 3", "T1123 = Command 5", "T1121 = PV", "T1146 = 1.5",
+                                        "T1121 = SV", "T1146 = abc", "T1121 = "}));
+
+    // Rebuilding the shown node keeps its selected row; another node selects none.
+    page->Properties->clickItem(5);
+    page->ShowNodeProperties(offered);
+    ASSERT_TRUE(page->Properties->selectedItem());
+    EXPECT_EQ(page->Properties->selectedItem()->index(), 5);
+    page->SelectNode(unknown);
+    EXPECT_EQ(propertyRows(*page->Properties),
+              (std::vector<std::string>{"T1144 = 49", "Index = 2", "T1123 = ", "T1121 = "}));
+    EXPECT_FALSE(page->Properties->selectedItem());
+}
+
+TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    command->setTag(",PV,1.5,SV,abc");
+    auto& list = *page->Properties;
+    const auto place = [&] {
+        list.Move(100, 200, 3000, 2000);
+        list.ColumnHeaders()->Item(1)->setWidth(1200);
+    };
+
+    page->SelectNode(app);
+    place();
+    ASSERT_TRUE(list.clickItem(2));
+    const auto& level = *page->UserLevelComboBox;
+    EXPECT_TRUE(level.visible());
+    EXPECT_EQ(level.text(), "Planning Engineer");
+    EXPECT_EQ(level.left(), 1300);
+    EXPECT_EQ(level.top(), 200 + list.itemTop(*list.ListItems()->Item(2)));
+    EXPECT_EQ(level.width(), 1800);
+    EXPECT_EQ(level.tabIndex(), 0);
+
+    page->SelectNode(command);
+    place();
+    ASSERT_TRUE(list.clickItem(5));
+    const auto& box = *page->TextBox;
+    EXPECT_TRUE(box.visible());
+    EXPECT_EQ(box.text(), "1.5");
+    EXPECT_EQ(box.left(), 1300);
+    EXPECT_EQ(box.top(), 200 + list.itemTop(*list.ListItems()->Item(5)));
+    EXPECT_EQ(box.width(), 1800);
+    EXPECT_EQ(box.height(), list.itemHeight());
+
+    // A read-only row only hides the open editor.
+    ASSERT_TRUE(list.clickItem(2));
+    EXPECT_FALSE(box.visible());
+    EXPECT_FALSE(page->ParameterComboBox->visible());
+
+    // Scrolled past the first column, the editor covers the list.
+    list.ColumnHeaders()->Item(2)->setWidth(4000);
+    ASSERT_TRUE(list.scrollHorizontally(100));
+    ASSERT_TRUE(list.clickItem(4));
+    EXPECT_EQ(page->ParameterComboBox->left(), 100);
+    EXPECT_EQ(page->ParameterComboBox->width(), 3000);
+}
+
+TEST_F(DesignerTest, TypedValuesAreAdjustedToTheirParameterAndListsKeepTheirCommas) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    struct Case {
+        long row;
+        const char* typed;
+        const char* tag;
+    };
+    for (const Case c : {Case{7, "12.7abc", ",PV,1.5,SV,12"}, Case{5, "x", ",PV,0,SV,abc"},
+                         Case{7, "99999999999", ",PV,1.5,SV,255"}, Case{5, "1.5", ",PV,1.5,SV,abc"}}) {
+        SCOPED_TRACE(c.typed);
+        command->setTag(",PV,1.5,SV,abc");
+        page->SelectNode(command);
+        page->setModified(false);
+        ASSERT_TRUE(page->Properties->clickItem(c.row));
+        int16_t enter = 13;
+        page->TextBox->setText(c.typed);
+        page->TextBox_KeyPress(enter);
+        EXPECT_EQ(command->tag(), c.tag);
+        EXPECT_EQ(page->modified(), std::string(c.typed) != "1.5");
+    }
+
+    std::string value;
+    EXPECT_FALSE(page->AdjustValueText(value, "XX"));
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back().rfind("91: ", 0), 0u);
+    EXPECT_EQ(value, "");
+
+    // Choosing a parameter in the last row appends it with its adjusted empty value.
+    command->setTag(",MF,\"Acme, LLC\"");
+    page->SelectNode(command);
+    EXPECT_EQ(page->Properties->ListItems()->Item(5)->subItem(1), "Acme, LLC");
+    ASSERT_TRUE(page->Properties->clickItem(6));
+    page->ParameterComboBox->setText("PV");
+    bool cancel = false;
+    page->ParameterComboBox_Validate(cancel);
+    EXPECT_EQ(command->tag(), ",MF,\"Acme, LLC\",PV,0");
+}
+
+TEST_F(DesignerTest, ChoiceEditorsChangeOnlyForANameOfTheirList) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    page->SelectNode(app);
+    const auto screen = page->Layout->Visualization();
+    ASSERT_TRUE(screen);
+    const auto before = screen->UserLevel();
+    struct Case {
+        const char* typed;
+        bool changes;
+    };
+    for (const Case c : {Case{"Planning Engineer", false}, Case{"planning engineer", false}, Case{"Maintenance", true}}) {
+        SCOPED_TRACE(c.typed);
+        page->setModified(false);
+        ASSERT_TRUE(page->Properties->clickItem(2));
+        page->UserLevelComboBox->setText(c.typed);
+        bool cancel = false;
+        page->UserLevelComboBox_Validate(cancel);
+        EXPECT_EQ(page->modified(), c.changes);
+        EXPECT_EQ(screen->UserLevel(), c.changes ? ScreenPlan::Fdt_userLevel(3) : before);
+    }
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "Maintenance");
+}
+
+TEST_F(DesignerTest, TheTreeRefusesTakenTitlesEmptyNamesAndRootOrCommandEdits) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto main = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT2", "Service", 0, 0);
+    page->SelectNode(main);
+    for (const char* refused : {"Service", "Main", ""}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(ui::UserInput::editLabel(*page->Explorer, refused));
+        EXPECT_EQ(main->text(), "Main");
+    }
+    EXPECT_TRUE(ui::UserInput::editLabel(*page->Explorer, "MAIN"));
+    EXPECT_EQ(main->text(), "MAIN");
+    EXPECT_EQ(page->Layout->Visualization()->Title(), "MAIN");
+    page->SelectNode(root);
+    EXPECT_FALSE(ui::UserInput::editLabel(*page->Explorer, "Other"));
+    EXPECT_EQ(root->text(), "26_1");
+}
+
+TEST_F(DesignerTest, TheBandKeepsItsMarginAndFollowsNoArrangedPane) {
+    ASSERT_TRUE(open());
+    auto& band = *page->ZoomPicture;
+    const float right = band.left() + band.width();
+    ASSERT_TRUE(ui::UserInput::dragLeftEdge(band, 200));
+    EXPECT_EQ(band.left(), 360);
+    EXPECT_EQ(band.left() + band.width(), right);
+    EXPECT_EQ(page->ToolboxFrame->width(), 270);
+    EXPECT_EQ(page->LayoutFrame->left(), 450);
+    EXPECT_FLOAT_EQ(page->toolboxShare(), 270 / (page->MainFrame->width() - 360));
+}
+
+const bool kChooserReset = testenv::resetAfterEachTest([] { ui::CommonDialog::setChooser({}); });
+
+TEST_F(DesignerTest, PathsTakeTheChosenHelpFileAndThePictureFilesBytes) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    std::vector<std::string> filters;
+    std::string chosen = "C:\\Help\\dev.chm";
+    ui::CommonDialog::setChooser([&](const ui::CommonDialog::Request&) -> std::optional<std::string> {
+        filters.push_back(page->CommonDialog->filter());
+        if (chosen.empty())
+            return std::nullopt;
+        return chosen;
+    });
+    page->SelectNode(app);
+    ASSERT_TRUE(page->Properties->clickItem(3));
+    EXPECT_TRUE(page->PathCmd->visible());
+    EXPECT_EQ(page->PathCmd->width(), page->Properties->itemHeight());
+    ASSERT_TRUE(ui::UserInput::click(*page->PathCmd));
+    EXPECT_EQ(page->Layout->Visualization()->HelpPath(), "C:\\Help\\dev.chm");
+    EXPECT_EQ(page->Properties->ListItems()->Item(3)->subItem(1), "C:\\Help\\dev.chm");
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0], "Compiled HTML Help Files (*.chm)|*.chm|All Files (*.*)|*.*");
+    // A cancelled dialog applies nothing, not even the file chosen before.
+    page->Layout->Visualization()->setHelpPath("");
+    page->SelectNode(app);
+    chosen.clear();
+    ASSERT_TRUE(page->Properties->clickItem(3));
+    ASSERT_TRUE(ui::UserInput::click(*page->PathCmd));
+    EXPECT_EQ(page->Layout->Visualization()->HelpPath(), "");
+
+    const std::string key = explorer.NewKey(ObjectType::aPictureBox);
+    const auto node = explorer.NewNode(ObjectType::aPictureBox, app, ExplorerManager::kChild, key, key, 0, 0);
+    const auto wrapper = page->Layout->Visualization()->MyWrapper(key);
+    ASSERT_TRUE(wrapper);
+    const auto be32 = [](int v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(3) + be32(3) + "\x08\x02";
+    const auto file = testenv::folder().path() / "logo.png";
+    os::writeFile(file, png);
+    page->SelectNode(node);
+    page->ApplyPictureFile(wrapper, file.string());
+    EXPECT_EQ(wrapper->ImageBuffer(), std::vector<uint8_t>(png.begin(), png.end()));
+    EXPECT_EQ(node->text(), "logo.png");
+    EXPECT_EQ(wrapper->PictureBox()->toolTipText(), "logo.png");
+
+    // A folder is no picture file; nor is a missing path.
+    for (const std::string path : {testenv::folder().path().string(), std::string("C:\\none\\x.bmp")}) {
+        SCOPED_TRACE(path);
+        const size_t before = shown().size();
+        page->ApplyPictureFile(wrapper, path);
+        ASSERT_EQ(shown().size(), before + 1);
+        EXPECT_EQ(shown().back(), "Invalid path: \"" + path + "\" | ");
+        EXPECT_EQ(wrapper->ImageBuffer(), std::vector<uint8_t>{0});
+        EXPECT_FALSE(wrapper->PictureBox()->picture());
+        EXPECT_EQ(wrapper->PictureBox()->tag(), path);
+        EXPECT_EQ(node->text(), "logo.png");
+    }
+}
+
+TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto field = explorer.NewNode(ObjectType::aParameter, app, ExplorerManager::kChild, "PT3", "PT3", 0, 0);
+    const auto bind = [&](const char* name) {
+        page->SelectNode(field);
+        ASSERT_TRUE(page->Properties->clickItem(2));
+        page->ParameterComboBox->setText(name);
+        bool cancel = false;
+        page->ParameterComboBox_Validate(cancel);
+    };
+    bind("PV");
+    const auto box = std::dynamic_pointer_cast<ui::TextBox>(page->layoutManager()->TextBoxes().Item("PT3"));
+    const auto wrapper = page->Layout->Visualization()->MyWrapper("PT3");
+    EXPECT_EQ(box->tag(), "PV");
+    EXPECT_EQ(field->text(), "PV");
+    EXPECT_EQ(wrapper->Label()->text(), "PV:");
+    EXPECT_NE(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
+    bind("SV");
+    EXPECT_EQ(box->tag(), "SV");
+    EXPECT_EQ(field->text(), "PV") << "named by hand now";
+    EXPECT_EQ(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
+    bind("");
+    EXPECT_EQ(box->tag(), "");
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "");
+    EXPECT_EQ(field->text(), "PV");
 }
 
 } // namespace

@@ -21,7 +21,10 @@
 #include "ui/Node.h"
 #include "ui/NodeCollection.h"
 #include "ui/Registration.h"
+#include "ui/ScrollBar.h"
 #include "ui/Slider.h"
+#include "ui/VScrollBar.h"
+#include "ui/Frame.h"
 #include "ui/TextBox.h"
 #include "ui/TreeView.h"
 #include "xml/SchemaCache.h"
@@ -69,12 +72,6 @@ const std::string kSampleFile =
     "\r\n\t\t\t</Commands>"
     "\r\n\t\t\t<Proportions left=\"300\" top=\"2400\" height=\"350\" width=\"1095\"/>"
     "\r\n\t\t</Button>"
-    "\r\n\t\t<CheckBox name=\"Cyc\" text=\"Often\">"
-    "\r\n\t\t\t<Proportions left=\"300\" top=\"3000\" height=\"350\" width=\"1200\"/>"
-    "\r\n\t\t</CheckBox>"
-    "\r\n\t\t<Slider name=\"Damp\" text=\"Damping\" variable=\"DAMPING\" min=\"2\" max=\"20\">"
-    "\r\n\t\t\t<Proportions left=\"300\" top=\"3600\" height=\"600\" width=\"4000\"/>"
-    "\r\n\t\t</Slider>"
     "\r\n\t\t<Frame name=\"Values\" text=\"Values\" border=\"1\">"
     "\r\n\t\t\t<Proportions left=\"100\" top=\"200\" height=\"1500\" width=\"6000\"/>"
     "\r\n\t\t\t<Control>"
@@ -92,6 +89,19 @@ const std::string kSampleFile =
     "\r\n\t<TabStrip name=\"Tab\" text=\"T1\"/>"
     "\r\n</Application>"
     "\r\n</Device>\r\n";
+
+// The sample with a check box and a slider beside the button.
+std::string withCheckBoxAndSlider() {
+    std::string text = kSampleFile;
+    text.insert(text.find("\r\n\t\t<Frame name=\"Values\""),
+    "\r\n\t\t<CheckBox name=\"Cyc\" text=\"Often\">"
+    "\r\n\t\t\t<Proportions left=\"300\" top=\"3000\" height=\"350\" width=\"1200\"/>"
+    "\r\n\t\t</CheckBox>"
+    "\r\n\t\t<Slider name=\"Damp\" text=\"Damping\" variable=\"DAMPING\" min=\"2\" max=\"20\">"
+    "\r\n\t\t\t<Proportions left=\"300\" top=\"3600\" height=\"600\" width=\"4000\"/>"
+    "\r\n\t\t</Slider>");
+    return text;
+}
 
 std::string childKeys(const NodePtr& node) {
     std::string keys;
@@ -180,33 +190,27 @@ TEST_F(DocumentTest, TheSampleLoadsIntoTreeAndScreensAndSavesAgainByteForByte) {
     ASSERT_EQ(design.load(kSampleFile), "");
     const auto root = design.node("Root");
     EXPECT_EQ(root->text(), "26_1");
-    EXPECT_EQ(childKeys(root), "AT1 AT8");
+    EXPECT_EQ(childKeys(root), "AT1 AT6");
     EXPECT_EQ(design.node("AT1")->text(), "Main");
-    EXPECT_EQ(childKeys(design.node("AT1")), "FT2 ST4 OT6 IT7");
+    EXPECT_EQ(childKeys(design.node("AT1")), "FT2 ST4");
     EXPECT_EQ(childKeys(design.node("FT2")), "PT3");
     EXPECT_EQ(childKeys(design.node("ST4")), "CT5");
     EXPECT_EQ(design.node("CT5")->text(), "48 (0)");
     EXPECT_EQ(design.node("CT5")->tag(), ",P1,5,P2,On");
-    EXPECT_EQ(design.node("AT8")->text(), "Main/Import AT8");
-    EXPECT_EQ(childKeys(design.node("AT8")), "ET9");
-    EXPECT_EQ(design.node("ET9")->text(), "T1");
-    EXPECT_EQ(design.layout->Visualizations().Item("AT8")->UserLevel(), 1);
+    EXPECT_EQ(design.node("AT6")->text(), "Main/Import AT6");
+    EXPECT_EQ(childKeys(design.node("AT6")), "ET7");
+    EXPECT_EQ(design.node("ET7")->text(), "T1");
+    EXPECT_EQ(design.layout->Visualizations().Item("AT6")->UserLevel(), 1);
     EXPECT_EQ(std::lround(design.layout->Frames().Item("FT2")->height()), 1500);
-    const auto slider = std::dynamic_pointer_cast<ui::Slider>(design.layout->Sliders().Item("IT7"));
-    EXPECT_EQ(slider->tag(), "DAMPING");
-    EXPECT_EQ(slider->max(), 20);
-    EXPECT_EQ(design.layout->CheckBoxes().Item("OT6")->toolTipText(), "Often");
 
     std::string error;
     const std::string saved = design.save(error, "2.7");
     ASSERT_EQ(error, "");
     EXPECT_TRUE(contains(saved, "fdt:version=\"2.7\"")) << saved;
     EXPECT_TRUE(contains(saved, "functionId=\"1000\" text=\"Main\"")) << saved;
-    EXPECT_TRUE(contains(saved, "functionId=\"1002\" text=\"Main/Import AT8\"")) << saved;
+    EXPECT_TRUE(contains(saved, "functionId=\"1002\" text=\"Main/Import AT6\"")) << saved;
     EXPECT_TRUE(contains(saved, "<CmdParam name=\"CT5\" text=\"P1\" value=\"5\"/>\r\n\t\t\t\t<CmdParam name=\"CT5\" text=\"P2\" value=\"On\"/>")) << saved;
     EXPECT_TRUE(contains(saved, "<Frame name=\"FT2\" text=\"Values\" border=\"1\">\r\n\t\t\t<Proportions left=\"100\" top=\"200\" height=\"1500\" width=\"6000\"/>")) << saved;
-    EXPECT_TRUE(contains(saved, "<CheckBox name=\"OT6\" text=\"Often\">\r\n\t\t\t<Proportions left=\"300\" top=\"3000\"")) << saved;
-    EXPECT_TRUE(contains(saved, "<Slider name=\"IT7\" text=\"Damping\" variable=\"DAMPING\" min=\"2\" max=\"20\">")) << saved;
     EXPECT_TRUE(contains(saved, "<TextBox name=\"PT3\" text=\"PV\"/>\r\n\t\t\t\t\t<Label name=\"LPT3\" text=\"PV:\"/>")) << saved;
 
     // A fresh page that loads the saved text writes it again, byte for byte.
@@ -216,15 +220,49 @@ TEST_F(DocumentTest, TheSampleLoadsIntoTreeAndScreensAndSavesAgainByteForByte) {
     EXPECT_EQ(error, "");
 }
 
+TEST_F(DocumentTest, CheckBoxesAndSlidersSurviveLoadAndSave) {
+    Design design(base());
+    ASSERT_EQ(design.load(withCheckBoxAndSlider()), "");
+    EXPECT_EQ(childKeys(design.node("AT1")), "FT2 ST4 OT6 IT7");
+    const auto slider = std::dynamic_pointer_cast<ui::Slider>(design.layout->Sliders().Item("IT7"));
+    EXPECT_EQ(slider->tag(), "DAMPING");
+    EXPECT_EQ(slider->max(), 20);
+    EXPECT_EQ(slider->min(), 2);
+    EXPECT_EQ(design.layout->CheckBoxes().Item("OT6")->toolTipText(), "Often");
+    std::string error;
+    const std::string saved = design.save(error, "2.7");
+    EXPECT_TRUE(contains(saved, "<CheckBox name=\"OT6\" text=\"Often\">\r\n\t\t\t<Proportions left=\"300\" top=\"3000\" height=\"350\" width=\"1200\"/>")) << saved;
+    EXPECT_TRUE(contains(saved, "<Slider name=\"IT7\" text=\"Damping\" variable=\"DAMPING\" min=\"2\" max=\"20\">\r\n\t\t\t<Proportions left=\"300\" top=\"3600\" height=\"600\" width=\"4000\"/>")) << saved;
+    Design fresh(base());
+    ASSERT_EQ(fresh.load(saved), "");
+    EXPECT_EQ(fresh.save(error, "2.7"), saved);
+}
+
+TEST_F(DocumentTest, AScrolledScreenSavesItsUnscrolledPositions) {
+    Design design(base());
+    ASSERT_EQ(design.load(kSampleFile), "");
+    const auto screen = design.layout->Visualizations().Item("AT1");
+    design.layout->ShowVisualization("AT1");
+    design.layout->Frames().Item("FT2")->setTop(9000);
+    screen->Show();
+    std::string error;
+    const std::string unscrolled = design.save(error, "2.7");
+    ASSERT_GT(screen->vScroll()->max(), 0);
+    screen->vScroll()->setValue(screen->vScroll()->max());
+    ASSERT_NE(std::lround(screen->containerFrame()->top()), 0) << "the screen did scroll";
+    EXPECT_EQ(design.save(error, "2.7"), unscrolled);
+    EXPECT_EQ(screen->vScroll()->value(), 0);
+}
+
 TEST_F(DocumentTest, AnImportAddsBesideThePresentApplications) {
     Design design(base());
     ASSERT_EQ(design.load(kSampleFile), "");
     const auto keys = design.tree->Nodes()->Count();
     ASSERT_EQ(design.load(kSampleFile, true), "");
-    EXPECT_EQ(childKeys(design.node("Root")), "AT1 AT8 AT10 AT17");
-    EXPECT_EQ(design.node("AT10")->text(), "Main/Import AT10");
-    EXPECT_EQ(design.node("AT17")->text(), "Main/Import AT17");
-    EXPECT_EQ(design.layout->Visualizations().Item("AT10")->Title(), "Main/Import AT10");
+    EXPECT_EQ(childKeys(design.node("Root")), "AT1 AT6 AT8 AT13");
+    EXPECT_EQ(design.node("AT8")->text(), "Main/Import AT8");
+    EXPECT_EQ(design.node("AT13")->text(), "Main/Import AT13");
+    EXPECT_EQ(design.layout->Visualizations().Item("AT8")->Title(), "Main/Import AT8");
     EXPECT_EQ(design.tree->Nodes()->Count(), 2 * keys - 1);
 
     // A document that does not parse changes nothing.
@@ -234,7 +272,7 @@ TEST_F(DocumentTest, AnImportAddsBesideThePresentApplications) {
 
 TEST_F(DocumentTest, AnIncompleteDesignIsNotSaved) {
     Design design(base());
-    ASSERT_EQ(design.load(kSampleFile), "");
+    ASSERT_EQ(design.load(withCheckBoxAndSlider()), "");
     design.layout->TextBoxes().Item("PT3")->setTag("");
     std::string error;
     EXPECT_EQ(design.save(error, "2.7"), "");
@@ -256,7 +294,7 @@ TEST_F(DocumentTest, AnIncompleteDesignIsNotSaved) {
     Design other(base());
     EXPECT_EQ(other.load(mixed), "XML-Syntax error");
     ASSERT_EQ(other.node("AT1")->children(), 1) << "the tab took in the controls";
-    EXPECT_EQ(other.node("AT1")->child()->children(), 4);
+    EXPECT_EQ(other.node("AT1")->child()->children(), 2);
 }
 
 } // namespace
