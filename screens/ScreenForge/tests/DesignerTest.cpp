@@ -917,7 +917,7 @@ TEST_F(DesignerTest, PathsTakeTheChosenHelpFileAndThePictureFilesBytes) {
     EXPECT_EQ(wrapper->PictureBox()->toolTipText(), "logo.png");
 
     // A folder is no picture file; nor is a missing path.
-    for (const std::string path : {testenv::folder().path().string(), std::string("C:\\none\\x.bmp")}) {
+    for (const std::string& path : {testenv::folder().path().string(), std::string("C:\\none\\x.bmp")}) {
         SCOPED_TRACE(path);
         const size_t before = shown().size();
         page->ApplyPictureFile(wrapper, path);
