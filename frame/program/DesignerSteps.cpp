@@ -157,7 +157,11 @@ bool DesignerSteps::add(const std::string& argument, std::string& error) {
         return false;
     }
     auto& designer = *m_designer;
-    const auto parent = designer.Explorer->Nodes()->find(placement.container.empty() ? m_lastApp : placement.container);
+    auto parent = designer.Explorer->Nodes()->find(placement.container.empty() ? m_lastApp : placement.container);
+    // An application made another way (the popup menu, a load) counts as the last one too.
+    if (!parent && placement.container.empty())
+        if (const auto root = designer.Explorer->Nodes()->find("Root"); root && root->children() > 0)
+            parent = root->childNodes().back();
     if (!parent) {
         error = "the explorer has no node to hold " + placement.key;
         return false;
