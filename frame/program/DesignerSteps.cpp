@@ -1,5 +1,7 @@
 #include "frame/program/DesignerSteps.h"
 
+#include "frame/program/DesignPlacement.h"
+
 #include "ScreenForge/Designer.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ui/ListBox.h"
@@ -14,7 +16,6 @@
 #include "com/Error.h"
 #include "os/MessageLoop.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace frame {
@@ -23,41 +24,6 @@ namespace {
 
 using ScreenForge::ObjectType;
 
-struct Placement {
-    std::string kind;
-    std::string key;
-    float x = 0;
-    float y = 0;
-    std::string container;
-};
-
-bool parseNumber(std::string_view text, float& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// KIND:KEY[@X,Y][>CONTAINER], as the layout subcommand takes it.
-bool parsePlacement(std::string_view text, Placement& placement) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-        return false;
-    placement.kind = std::string(text.substr(0, colon));
-    text = text.substr(colon + 1);
-    if (const auto arrow = text.find('>'); arrow != std::string_view::npos) {
-        placement.container = std::string(text.substr(arrow + 1));
-        text = text.substr(0, arrow);
-    }
-    if (const auto at = text.find('@'); at != std::string_view::npos) {
-        const auto point = text.substr(at + 1);
-        const auto comma = point.find(',');
-        if (comma == std::string_view::npos || !parseNumber(point.substr(0, comma), placement.x) ||
-            !parseNumber(point.substr(comma + 1), placement.y))
-            return false;
-        text = text.substr(0, at);
-    }
-    placement.key = std::string(text);
-    return !placement.key.empty();
-}
 
 // Picks the popup item of a name and keeps what the menu offered.
 struct MenuPick : ui::PopupMenuSink {
@@ -150,8 +116,8 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
 }
 
 bool DesignerSteps::add(const std::string& argument, std::string& error) {
-    Placement placement;
-    const ObjectType type = parsePlacement(argument, placement) ? kindOf(placement.kind) : ObjectType::None;
+    DesignPlacement placement;
+    const ObjectType type = DesignPlacement::parse(argument, placement) ? kindOf(placement.kind) : ObjectType::None;
     if (type == ObjectType::None) {
         error = "--add takes KIND:KEY[@X,Y][>CONTAINER] of a designed kind: " + argument;
         return false;
@@ -212,8 +178,8 @@ bool DesignerSteps::hold(const std::string& argument, std::string& error) {
     const auto equals = argument.find('=');
     float code = 0;
     float ms = 0;
-    if (equals == std::string::npos || !parseNumber(argument.substr(0, equals), code) ||
-        !parseNumber(argument.substr(equals + 1), ms) || code < 1 || code > 255 || ms < 0 || ms > 60000) {
+    if (equals == std::string::npos || !parseStepNumber(argument.substr(0, equals), code) ||
+        !parseStepNumber(argument.substr(equals + 1), ms) || code < 1 || code > 255 || ms < 0 || ms > 60000) {
         error = "--hold takes CODE=MS: " + argument;
         return false;
     }
