@@ -4,7 +4,8 @@
 // under the root, --add KIND:KEY[@X,Y][>CONTAINER] a designed control's node (Parameter, Sequence,
 // Frame, Label, PictureBox, CyclicOption, Slider or TabStrip) under the container's node or the
 // last application, --select KEY selects a node (its screen, control and property rows), and
-// --remove KEY deletes a node with its subtree and controls.
+// --remove KEY deletes a node with its subtree and controls. As a user: --menu KEY=ITEM right-clicks
+// the node and picks the popup menu's item, --hold CODE=MS holds a key in the key catcher.
 
 #include "frame/program/PageStep.h"
 
@@ -30,6 +31,8 @@ public:
 
 private:
     bool add(const std::string& argument, std::string& error);
+    bool menu(const std::string& argument, std::string& error);
+    bool hold(const std::string& argument, std::string& error);
 
     std::shared_ptr<ScreenForge::Designer> m_designer;
     std::string m_lastApp;

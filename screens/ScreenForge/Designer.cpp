@@ -238,7 +238,17 @@ void Designer::connectHandlers() {
     connectHandler(Commands->MouseMove, &Designer::Commands_MouseMove);
 }
 
-std::string Designer::text(long id) const { return m_objResourceServer->GetText(id, m_sResourceBase); }
+std::string Designer::text(long id) const {
+    return com::required(m_objResourceServer, kSource, "The page has no resource server")->GetText(id, m_sResourceBase);
+}
+
+ExplorerManager& Designer::explorer() const {
+    return *com::required(m_objExplorerManager, kSource, "The page has no explorer manager");
+}
+
+LayoutManager& Designer::layouts() const {
+    return *com::required(m_objLayoutManager, kSource, "The page has no layout manager");
+}
 
 std::shared_ptr<plinth::IGUISupport> Designer::guiSupport() const {
     return com::required(m_objGUISupport.lock(), kSource, "The page has no DTM");
@@ -391,7 +401,7 @@ void Designer::MarkUnavailableItems() {
             SelectNode(root);
         }
         auto& info = *com::required(m_objAccessInformation, kSource, "No access information");
-        for (const auto& control : m_objLayoutManager->TextBoxes()) {
+        for (const auto& control : layouts().TextBoxes()) {
             auto box = std::dynamic_pointer_cast<ui::TextBox>(control);
             if (!box)
                 continue;
@@ -404,7 +414,7 @@ void Designer::MarkUnavailableItems() {
             if (const auto node = Explorer->Nodes()->find(box->name()))
                 StandardVisualizationDefs::SetNodeGrayed(*node);
         }
-        for (const auto& button : m_objLayoutManager->CommandButtons()) {
+        for (const auto& button : layouts().CommandButtons()) {
             const auto node = Explorer->Nodes()->find(button->name());
             if (!node)
                 continue;

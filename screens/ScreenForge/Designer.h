@@ -301,6 +301,9 @@ private:
     // A command node's parameters from its property rows: the value row below the selected row
     // takes the value given; a name row without a name ends the walk, or is passed over.
     std::string parameterText(const std::string& selectedValue, bool stopAtEmptyName) const;
+    // The managers Init made; 91 before Init and after the release.
+    ExplorerManager& explorer() const;
+    LayoutManager& layouts() const;
     // Init's steps 2 to 15; raises on the first failure.
     void initialize(const std::string& invokeId);
     // What a failed Init took from the DTM goes back: the connection and the opened control.

@@ -27,8 +27,8 @@ namespace ScreenForge {
 
 void Designer::SelectNode(const std::shared_ptr<ui::Node>& node) {
     Explorer->setSelectedItem(node);
-    const auto application = m_objExplorerManager->myApplication(node);
-    m_objLayoutManager->SelectControl(node->key(), application ? application->key() : std::string());
+    const auto application = explorer().myApplication(node);
+    layouts().SelectControl(node->key(), application ? application->key() : std::string());
     ShowNodeProperties(node);
 }
 
@@ -44,7 +44,7 @@ void Designer::ClickControl(const std::string& SourceName) {
 void Designer::NewNode(ObjectType p_eNodeType, const std::string& p_strName, const std::string& p_strParentKey,
                        float X, float Y) {
     std::string key;
-    com::resumeNext([&] { key = m_objExplorerManager->NewKey(p_eNodeType); });
+    com::resumeNext([&] { key = explorer().NewKey(p_eNodeType); });
     std::string text = p_strName;
     if (p_eNodeType == ObjectType::aCommand)
         com::resumeNext([&] {
@@ -67,7 +67,7 @@ void Designer::NewNode(ObjectType p_eNodeType, const std::string& p_strName, con
         return;
     com::resumeNext([&] {
         const auto node =
-            m_objExplorerManager->NewNode(p_eNodeType, parent, ExplorerManager::kChild, key, text, X, Y);
+            explorer().NewNode(p_eNodeType, parent, ExplorerManager::kChild, key, text, X, Y);
         SelectNode(node);
     });
     com::resumeNext([&] { KeyCatcher->SetFocus(); });
@@ -75,7 +75,7 @@ void Designer::NewNode(ObjectType p_eNodeType, const std::string& p_strName, con
 }
 
 void Designer::MoveNode(const std::string& p_strNodeType, const std::string& p_strParentKey) {
-    com::resumeNext([&] { m_objExplorerManager->NodeMoveWithoutControl(p_strNodeType, p_strParentKey); });
+    com::resumeNext([&] { explorer().NodeMoveWithoutControl(p_strNodeType, p_strParentKey); });
     m_bModified = true;
 }
 

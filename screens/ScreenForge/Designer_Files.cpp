@@ -24,6 +24,8 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 
+#include "com/Error.h"
+
 namespace ScreenForge {
 
 namespace {
@@ -45,6 +47,11 @@ public:
 private:
     int16_t m_iKept;
 };
+
+// An information message of the file handling; 91 once the page lost its message service.
+void inform(const std::shared_ptr<plinth::UserMessageService>& messages, const std::string& text) {
+    com::required(messages, kSource, "The page has no user-message service")->ShowInformation(text, "");
+}
 
 } // namespace
 
@@ -85,7 +92,7 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
         ZEBPDAccessInformation::CXMLLoad informationLoader;
         std::shared_ptr<ZEBPDAccessInformation::CXML_Information> loaded;
         if (!informationLoader.LoadXML(information, loaded, m_objSchemaCache))
-            m_objUserMessageService->ShowInformation(informationLoader.errorString(), "");
+            inform(m_objUserMessageService, informationLoader.errorString());
         m_objAccessInformation = loaded;
     });
     com::resumeNext([&] { FillFunctionList(); });
@@ -142,7 +149,7 @@ void Designer::ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId
         std::shared_ptr<ZEBPDAccessInformation::CXML_Information> loaded;
         // A text that does not parse leaves the access information in use.
         if (!loader.LoadXML(information, loaded, m_objSchemaCache)) {
-            m_objUserMessageService->ShowInformation(loader.errorString(), "");
+            inform(m_objUserMessageService, loader.errorString());
             return;
         }
         m_objAccessInformation = loaded;
@@ -156,13 +163,16 @@ void Designer::LoadDesignDocument(const std::string& fileName, const std::string
                                   const std::string& rootName) {
     const BusyPointer busy;
     com::resumeNext([&] {
+        // 91 before Init and after the release, as every operation of the page.
+        explorer();
+        layouts();
         const std::string error = LayoutDocument::LoadLayoutDocument(xmlText, m_objSchemaCache, m_objExplorerManager,
                                                                      m_objLayoutManager, importMode, rootName);
         if (error.empty())
             return;
-        m_objUserMessageService->ShowInformation(error, "");
+        inform(m_objUserMessageService, error);
         if (Explorer->Nodes()->Count() == 0)
-            m_objExplorerManager->NewRoot(IdentityText());
+            explorer().NewRoot(IdentityText());
     });
     com::resumeNext([&] { Properties->ListItems()->Clear(); });
     m_sSourceFile = fileName;
@@ -174,11 +184,14 @@ bool Designer::SaveDesign(const std::string& fileName) {
     // The minor version rises with a written save of a changed design, not with a refused one.
     const int16_t minor = m_bModified ? com::CInt(com::Variant(bar.xMLMinorVersion() + 1)) : bar.xMLMinorVersion();
     const std::string version = std::to_string(bar.xmlMajorversion()) + "." + std::to_string(minor);
+    // 91 before Init and after the release, as every operation of the page.
+    explorer();
+    layouts();
     std::string error;
     std::string document = LayoutDocument::SaveLayoutDocument(Explorer->Nodes()->find(ExplorerDefs::kRootKey),
                                                                m_objExplorerManager, m_objLayoutManager, error, version);
     if (!error.empty()) {
-        m_objUserMessageService->ShowInformation(error, "");
+        inform(m_objUserMessageService, error);
         return false;
     }
     bar.SetSaveXmlFileName(fileName);
@@ -200,7 +213,8 @@ bool Designer::SaveDesignToCurrentFile() {
 bool Designer::AskToSave() {
     if (!m_bModified)
         return true;
-    const long answer = m_objUserMessageService->Question(text(kSaveQuestionText), "", kQuestionButtons);
+    const auto messages = com::required(m_objUserMessageService, kSource, "The page has no user-message service");
+    const long answer = messages->Question(text(kSaveQuestionText), "", kQuestionButtons);
     if (answer == kYes) {
         // A design that was not written is still unsaved: whatever asked must not replace it.
         bool saved = false;

@@ -45,6 +45,7 @@
 #include "ScreenPlayer/Visualization.h"
 #include "os/MessageLoop.h"
 #include "ui/Registration.h"
+#include "ui/Slider.h"
 #include "ui/TextBox.h"
 #include "ui/TreeView.h"
 #include "ui/UserInput.h"
@@ -775,7 +776,7 @@ TEST_F(DesignerTest, PathsTakeTheChosenHelpFileAndThePictureFilesBytes) {
     EXPECT_EQ(wrapper->PictureBox()->toolTipText(), "logo.png");
 
     // A folder is no picture file; nor is a missing path.
-    for (const std::string path : {testenv::folder().path().string(), std::string("C:\\none\\x.bmp")}) {
+    for (const std::string& path : {testenv::folder().path().string(), std::string("C:\\none\\x.bmp")}) {
         SCOPED_TRACE(path);
         const size_t before = shown().size();
         page->ApplyPictureFile(wrapper, path);
@@ -816,6 +817,54 @@ TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
     EXPECT_EQ(box->tag(), "");
     EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "");
     EXPECT_EQ(field->text(), "PV");
+}
+
+TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto commit = [&](const std::shared_ptr<ui::Node>& node, long row, const std::string& text) {
+        page->SelectNode(node);
+        ASSERT_TRUE(page->Properties->clickItem(row));
+        page->TextBox->setText(text);
+        int16_t enter = 13;
+        page->TextBox_KeyPress(enter);
+    };
+
+    const std::string sliderKey = explorer.NewKey(ObjectType::aSlider);
+    const auto sliderNode = explorer.NewNode(ObjectType::aSlider, app, ExplorerManager::kChild, sliderKey, sliderKey, 0, 0);
+    page->SelectNode(sliderNode);
+    auto& slider = *page->Layout->Visualization()->MyWrapper(sliderKey)->Slider();
+    slider.setMax(10);
+    slider.setMin(1);
+    const size_t messages = shown().size();
+    commit(sliderNode, 3, "abc");
+    ASSERT_EQ(shown().size(), messages + 1);
+    EXPECT_EQ(shown().back().rfind("13: ", 0), 0u) << shown().back();
+    EXPECT_EQ(slider.max(), 10);
+    commit(sliderNode, 3, "1");
+    EXPECT_EQ(slider.max(), 10);
+    EXPECT_EQ(shown().size(), messages + 1);
+    commit(sliderNode, 3, "2.5");
+    EXPECT_EQ(slider.max(), 2);
+    EXPECT_EQ(page->Properties->ListItems()->Item(3)->subItem(1), "2");
+
+    const auto field = explorer.NewNode(ObjectType::aParameter, app, ExplorerManager::kChild, "PT3", "PT3", 0, 0);
+    commit(field, 3, "Pressure transmitter");
+    EXPECT_EQ(page->Layout->Visualization()->MyWrapper("PT3")->Label()->text(), "Pressure transm:");
+    EXPECT_EQ(page->Properties->ListItems()->Item(3)->subItem(1), "Pressure transm");
+
+    // Enter with the row's own text changes nothing.
+    page->setModified(false);
+    commit(app, 1, "Main");
+    EXPECT_FALSE(page->modified());
+    explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT2", "Service", 0, 0);
+    commit(app, 1, "Service");
+    EXPECT_EQ(app->text(), "Main");
+    EXPECT_EQ(page->Layout->Visualization()->Title(), "Main");
+    commit(app, 1, "MAIN");
+    EXPECT_EQ(app->text(), "MAIN");
 }
 
 } // namespace

@@ -220,6 +220,19 @@ TEST_F(DocumentTest, TheSampleLoadsIntoTreeAndScreensAndSavesAgainByteForByte) {
     EXPECT_EQ(error, "");
 }
 
+TEST_F(DocumentTest, ArgumentValuesHoldingCommasTravelThroughTreeAndFileWhole) {
+    std::string file = kSampleFile;
+    const std::string plain = "value=\"On\"";
+    file.replace(file.find(plain), plain.size(), "value=\"Acme, LLC\"");
+    Design design(base());
+    ASSERT_EQ(design.load(file), "");
+    EXPECT_EQ(design.node("CT5")->tag(), ",P1,5,P2,\"Acme, LLC\"");
+    std::string error;
+    const std::string saved = design.save(error, "2.7");
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(contains(saved, "<CmdParam name=\"CT5\" text=\"P2\" value=\"Acme, LLC\"/>\r\n\t\t\t</Commands>")) << saved;
+}
+
 TEST_F(DocumentTest, CheckBoxesAndSlidersSurviveLoadAndSave) {
     Design design(base());
     ASSERT_EQ(design.load(withCheckBoxAndSlider()), "");
