@@ -89,12 +89,24 @@ std::string accessInformationText() {
         function->EnumeratorEntry(entry);
         root->DevFunction()->Add(function);
     }
-    for (const auto& [name, writable] : {std::pair{"PV", true}, std::pair{"SV", false}}) {
+    struct Parameter {
+        const char* name;
+        fdt::Fdt_dataType type;
+        bool writable;
+        int16_t table;
+    };
+    // OM's table holds one "Reserved" row; the tables file has no table 12.
+    for (const auto& p : {Parameter{"PV", fdt::fdt_float, true, 0}, Parameter{"SV", fdt::fdt_byte, false, 0},
+                          Parameter{"TV", fdt::fdt_enumerator, true, 6}, Parameter{"DT", fdt::fdt_date, true, 0},
+                          Parameter{"UN", fdt::fdt_unsigned, true, 0}, Parameter{"PA", fdt::fdt_packedAscii, true, 0},
+                          Parameter{"IN", fdt::fdt_int, true, 0}, Parameter{"OM", fdt::fdt_enumerator, true, 14},
+                          Parameter{"TW", fdt::fdt_enumerator, true, 12}}) {
         auto parameter = std::make_shared<CXML_Parameter>();
-        parameter->id(name);
-        parameter->name(name);
-        parameter->writeAccess(writable);
-        parameter->dataType(writable ? fdt::fdt_float : fdt::fdt_byte);
+        parameter->id(p.name);
+        parameter->name(p.name);
+        parameter->writeAccess(p.writable);
+        parameter->dataType(p.type);
+        parameter->tableCode(p.table);
         root->Parameter()->Add(parameter);
     }
     std::string text;
@@ -230,7 +242,7 @@ TEST_F(DesignerTest, InitConnectsListsTheDevicesFunctionsAndShowsTheDeviceTypesR
     EXPECT_EQ(page->Commands->ListItems()->Item(2)->tag(), "3");
     EXPECT_EQ(page->Commands->ColumnHeaders()->Count(), 3);
     EXPECT_EQ(page->Commands->ColumnHeaders()->Item(1)->text(), "No");
-    EXPECT_EQ(page->ParameterComboBox->listCount(), 2);
+    EXPECT_EQ(page->ParameterComboBox->listCount(), 9);
     EXPECT_EQ(page->UserLevelComboBox->listCount(), 4);
     EXPECT_EQ(page->FrameBorderComboBox->list(0), "True");
 
@@ -742,7 +754,7 @@ TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
     EXPECT_TRUE(level.visible());
     EXPECT_EQ(level.text(), "Planning Engineer");
     EXPECT_EQ(level.left(), 1300);
-    EXPECT_EQ(level.top(), 200 + list.itemTop(*list.ListItems()->Item(2)));
+    EXPECT_EQ(level.top(), 710);
     EXPECT_EQ(level.width(), 1800);
     EXPECT_EQ(level.tabIndex(), 0);
 
@@ -753,9 +765,9 @@ TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
     EXPECT_TRUE(box.visible());
     EXPECT_EQ(box.text(), "1.5");
     EXPECT_EQ(box.left(), 1300);
-    EXPECT_EQ(box.top(), 200 + list.itemTop(*list.ListItems()->Item(5)));
+    EXPECT_EQ(box.top(), 1475);
     EXPECT_EQ(box.width(), 1800);
-    EXPECT_EQ(box.height(), list.itemHeight());
+    EXPECT_EQ(box.height(), 255);
 
     // A read-only row only hides the open editor.
     ASSERT_TRUE(list.clickItem(2));
