@@ -972,6 +972,11 @@ TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
     EXPECT_EQ(box->tag(), "");
     EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "");
     EXPECT_EQ(field->text(), "PV");
+    // A name the device lacks is bound all the same, shown read-only.
+    bind("XX");
+    EXPECT_EQ(box->tag(), "XX");
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "XX");
+    EXPECT_EQ(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
 }
 
 TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
