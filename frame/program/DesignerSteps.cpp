@@ -1,16 +1,21 @@
 #include "frame/program/DesignerSteps.h"
 
+#include "frame/program/DesignPlacement.h"
+
 #include "ScreenForge/Designer.h"
 #include "ScreenForge/ExplorerDefs.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/CommonDialog.h"
+#include "ui/ListBox.h"
 #include "ui/ListView.h"
+#include "ui/Menu.h"
 #include "ui/MonthView.h"
 #include "ui/Node.h"
 #include "ui/NodeCollection.h"
 #include "ui/PictureBox.h"
+#include "ui/PopupMenuSink.h"
 #include "ui/TextBox.h"
 #include "ui/TreeView.h"
 #include "ui/UserControl.h"
@@ -18,6 +23,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "os/MessageLoop.h"
 
 #include <charconv>
 #include <filesystem>
@@ -31,41 +37,23 @@ namespace {
 
 using ScreenForge::ObjectType;
 
-struct Placement {
-    std::string kind;
-    std::string key;
-    float x = 0;
-    float y = 0;
-    std::string container;
+
+// Picks the popup item of a name and keeps what the menu offered.
+struct MenuPick : ui::PopupMenuSink {
+    std::string pick;
+    std::string offered;
+    bool picked = false;
+    std::shared_ptr<ui::Menu> OnPopupMenu(const ui::Menu&, const std::vector<std::shared_ptr<ui::Menu>>& items) override {
+        std::shared_ptr<ui::Menu> chosen;
+        for (const auto& item : items) {
+            offered += (offered.empty() ? "" : " ") + item->name();
+            if (item->name() == pick)
+                chosen = item;
+        }
+        picked = chosen != nullptr;
+        return chosen;
+    }
 };
-
-bool parseNumber(std::string_view text, float& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// KIND:KEY[@X,Y][>CONTAINER], as the layout subcommand takes it.
-bool parsePlacement(std::string_view text, Placement& placement) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-        return false;
-    placement.kind = std::string(text.substr(0, colon));
-    text = text.substr(colon + 1);
-    if (const auto arrow = text.find('>'); arrow != std::string_view::npos) {
-        placement.container = std::string(text.substr(arrow + 1));
-        text = text.substr(0, arrow);
-    }
-    if (const auto at = text.find('@'); at != std::string_view::npos) {
-        const auto point = text.substr(at + 1);
-        const auto comma = point.find(',');
-        if (comma == std::string_view::npos || !parseNumber(point.substr(0, comma), placement.x) ||
-            !parseNumber(point.substr(comma + 1), placement.y))
-            return false;
-        text = text.substr(0, at);
-    }
-    placement.key = std::string(text);
-    return !placement.key.empty();
-}
 
 ObjectType kindOf(std::string_view kind) {
     static const std::pair<std::string_view, ObjectType> kKinds[] = {
@@ -109,7 +97,7 @@ bool DesignerSteps::handles(const PageStep& step) const {
     if (step.kind == "type")
         return editorNamed(step.control.name) != nullptr;
     return step.kind == "app" || step.kind == "add" || step.kind == "select" || step.kind == "remove" ||
-           isListStep(step.kind);
+           step.kind == "menu" || step.kind == "hold" || isListStep(step.kind);
 }
 
 std::string DesignerSteps::takeReport() { return std::exchange(m_report, {}); }
@@ -128,6 +116,10 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
         return runListStep(step, error);
     if (step.kind == "add")
         return add(step.text, error);
+    if (step.kind == "menu")
+        return menu(step.text, error);
+    if (step.kind == "hold")
+        return hold(step.text, error);
     if (step.kind == "app") {
         const auto equals = step.text.find('=');
         const std::string key = step.text.substr(0, equals);
@@ -167,14 +159,18 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
 }
 
 bool DesignerSteps::add(const std::string& argument, std::string& error) {
-    Placement placement;
-    const ObjectType type = parsePlacement(argument, placement) ? kindOf(placement.kind) : ObjectType::None;
+    DesignPlacement placement;
+    const ObjectType type = DesignPlacement::parse(argument, placement) ? kindOf(placement.kind) : ObjectType::None;
     if (type == ObjectType::None) {
         error = "--add takes KIND:KEY[@X,Y][>CONTAINER] of a designed kind: " + argument;
         return false;
     }
     auto& designer = *m_designer;
-    const auto parent = designer.Explorer->Nodes()->find(placement.container.empty() ? m_lastApp : placement.container);
+    auto parent = designer.Explorer->Nodes()->find(placement.container.empty() ? m_lastApp : placement.container);
+    // An application made another way (the popup menu, a load) counts as the last one too.
+    if (!parent && placement.container.empty())
+        if (const auto root = designer.Explorer->Nodes()->find("Root"); root && root->children() > 0)
+            parent = root->childNodes().back();
     if (!parent) {
         error = "the explorer has no node to hold " + placement.key;
         return false;
@@ -277,8 +273,8 @@ bool DesignerSteps::moveBand(const std::string& argument, std::string& error) {
     const auto comma = argument.find(',');
     float left = 0;
     float width = 0;
-    if (comma == std::string::npos || !parseNumber(std::string_view(argument).substr(0, comma), left) ||
-        !parseNumber(std::string_view(argument).substr(comma + 1), width) || width < 0) {
+    if (comma == std::string::npos || !parseStepNumber(std::string_view(argument).substr(0, comma), left) ||
+        !parseStepNumber(std::string_view(argument).substr(comma + 1), width) || width < 0) {
         error = "--band takes LEFT,WIDTH in twips: " + argument;
         return false;
     }
@@ -356,6 +352,53 @@ std::shared_ptr<ui::Control> DesignerSteps::editorNamed(const std::string& name)
         if (editor && editor->name() == name)
             return editor;
     return nullptr;
+}
+
+bool DesignerSteps::menu(const std::string& argument, std::string& error) {
+    const auto equals = argument.find('=');
+    const auto node = m_designer->Explorer->Nodes()->find(argument.substr(0, equals));
+    if (equals == std::string::npos || !node) {
+        error = "--menu takes KEY=ITEM of a node of the explorer: " + argument;
+        return false;
+    }
+    // The node's line, as the user sees it.
+    auto& tree = *m_designer->Explorer;
+    node->EnsureVisible();
+    float y = -1;
+    for (float at = tree.lineHeight() / 2; at < tree.height() && y < 0; at += tree.lineHeight())
+        if (tree.HitTest(0, at) == node)
+            y = at;
+    if (y < 0) {
+        error = "--menu: the node " + node->key() + " shows on no line of the explorer";
+        return false;
+    }
+    auto sink = std::make_shared<MenuPick>();
+    sink->pick = "mnuPopup" + argument.substr(equals + 1);
+    ui::PopupMenuSink::setSink(sink);
+    ui::UserInput::mouseDown(tree, 2, 0, 0, y);
+    ui::UserInput::mouseUp(tree, 2, 0, 0, y);
+    if (!sink->picked) {
+        error = "--menu: the popup menu of " + node->key() + " offers " + sink->offered;
+        return false;
+    }
+    return true;
+}
+
+bool DesignerSteps::hold(const std::string& argument, std::string& error) {
+    const auto equals = argument.find('=');
+    float code = 0;
+    float ms = 0;
+    if (equals == std::string::npos || !parseStepNumber(argument.substr(0, equals), code) ||
+        !parseStepNumber(argument.substr(equals + 1), ms) || code < 1 || code > 255 || ms < 0 || ms > 60000) {
+        error = "--hold takes CODE=MS: " + argument;
+        return false;
+    }
+    const auto key = static_cast<int16_t>(code);
+    auto& catcher = *m_designer->KeyCatcher;
+    ui::UserInput::keyDown(catcher, key);
+    os::MessageLoop::current().sleep(static_cast<int64_t>(ms));
+    ui::UserInput::keyUp(catcher, key);
+    return true;
 }
 
 } // namespace frame

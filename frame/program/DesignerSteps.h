@@ -4,12 +4,13 @@
 // under the root, --add KIND:KEY[@X,Y][>CONTAINER] a designed control's node (Parameter, Sequence,
 // Frame, Label, PictureBox, CyclicOption, Slider or TabStrip) under the container's node or the
 // last application, --select KEY selects a node (its screen, control and property rows), and
-// --remove KEY deletes a node with its subtree and controls. The property list's steps: --row N
-// clicks a row, --type EDITOR=TEXT types into the shown editor and leaves it for the list,
-// --browse PATH|cancel answers the path button's file dialog, --rename KEY=TEXT edits a node's
-// label in the tree, --hscroll PX scrolls the list, --band LEFT,WIDTH drags the band between the
-// columns, --adjust NAME=TEXT adjusts a value text to its parameter. What a step shows (the
-// selected node's rows, the editor over a row, a result) is kept for the report.
+// --remove KEY deletes a node with its subtree and controls. As a user: --menu KEY=ITEM right-clicks
+// the node and picks the popup menu's item, --hold CODE=MS holds a key in the key catcher. The
+// property list's steps: --row N clicks a row, --type EDITOR=TEXT types into the shown editor and
+// leaves it for the list, --browse PATH|cancel answers the path button's file dialog, --rename
+// KEY=TEXT edits a node's label in the tree, --hscroll PX scrolls the list, --band LEFT,WIDTH drags
+// the band between the columns, --adjust NAME=TEXT adjusts a value text to its parameter. What a
+// step shows (the selected node's rows, the editor over a row, a result) is kept for the report.
 
 #include "frame/program/PageStep.h"
 
@@ -38,6 +39,8 @@ public:
 
 private:
     bool add(const std::string& argument, std::string& error);
+    bool menu(const std::string& argument, std::string& error);
+    bool hold(const std::string& argument, std::string& error);
     bool runListStep(const PageStep& step, std::string& error);
     bool typeInto(const PageStep& step, std::string& error);
     bool browse(const std::string& answer, std::string& error);

@@ -33,6 +33,8 @@ const std::vector<PageStep::Kind> kKinds = {
     {"resize", PageStep::Shape::Assignment, "NAME=WxH    a screen in edit mode: the user drags the control's sizing border to the size (twips)"},
     {"app", PageStep::Shape::Word, "KEY=TITLE   the screen designer: a new application under the root"},
     {"add", PageStep::Shape::Word, "KIND:KEY[@X,Y][>CONTAINER]  the screen designer: a designed control's node (Parameter, Sequence, Frame, Label, PictureBox, CyclicOption, Slider, TabStrip) in the container or the last application"},
+    {"menu", PageStep::Shape::Word, "KEY=ITEM    the screen designer: a right click on the node, the popup menu's item picked (AddApplication, AddTab, AddFrame, AddSequence, AddPictureBox, AddParameter, AddLabel, DeleteObject)"},
+    {"hold", PageStep::Shape::Word, "CODE=MS     the screen designer: the key held down MS milliseconds in the key catcher (40 arrow down; 46 Delete)"},
     {"remove", PageStep::Shape::Word, "KEY         the screen designer: the node, its subtree and their controls deleted"},
     {"row", PageStep::Shape::Word, "N           the screen designer: click property row N; prints the editor shown over it"},
     {"browse", PageStep::Shape::Word, "PATH|cancel the screen designer: the path row's button, the file dialog answering PATH or cancelled"},
