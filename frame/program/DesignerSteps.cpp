@@ -3,20 +3,33 @@
 #include "frame/program/DesignPlacement.h"
 
 #include "ScreenForge/Designer.h"
+#include "ScreenForge/ExplorerDefs.h"
 #include "ScreenForge/ExplorerManager.h"
+#include "ui/ComboBox.h"
+#include "ui/CommandButton.h"
+#include "ui/CommonDialog.h"
 #include "ui/ListBox.h"
+#include "ui/ListView.h"
 #include "ui/Menu.h"
+#include "ui/MonthView.h"
 #include "ui/Node.h"
 #include "ui/NodeCollection.h"
+#include "ui/PictureBox.h"
 #include "ui/PopupMenuSink.h"
+#include "ui/TextBox.h"
 #include "ui/TreeView.h"
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include "com/Conversions.h"
 #include "com/Error.h"
 #include "os/MessageLoop.h"
 
+#include <charconv>
+#include <filesystem>
+#include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace frame {
 
@@ -55,15 +68,39 @@ ObjectType kindOf(std::string_view kind) {
     return ObjectType::None;
 }
 
+template <class Number>
+bool parseWhole(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string twips(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// The property list's steps; "type" only into one of the list's editors.
+bool isListStep(std::string_view kind) {
+    return kind == "row" || kind == "browse" || kind == "rename" || kind == "hscroll" || kind == "band" ||
+           kind == "adjust";
+}
+
 } // namespace
 
 DesignerSteps::DesignerSteps(const std::shared_ptr<ui::UserControl>& page)
     : m_designer(std::dynamic_pointer_cast<ScreenForge::Designer>(page)) {}
 
 bool DesignerSteps::handles(const PageStep& step) const {
-    return m_designer && (step.kind == "app" || step.kind == "add" || step.kind == "select" || step.kind == "remove" ||
-                          step.kind == "menu" || step.kind == "hold");
+    if (!m_designer)
+        return false;
+    if (step.kind == "type")
+        return editorNamed(step.control.name) != nullptr;
+    return step.kind == "app" || step.kind == "add" || step.kind == "select" || step.kind == "remove" ||
+           step.kind == "menu" || step.kind == "hold" || isListStep(step.kind);
 }
+
+std::string DesignerSteps::takeReport() { return std::exchange(m_report, {}); }
 
 bool DesignerSteps::run(const PageStep& step, std::string& error) {
     auto& designer = *m_designer;
@@ -73,6 +110,10 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
         return false;
     }
     const auto nodes = designer.Explorer->Nodes();
+    if (step.kind == "type")
+        return typeInto(step, error);
+    if (isListStep(step.kind))
+        return runListStep(step, error);
     if (step.kind == "add")
         return add(step.text, error);
     if (step.kind == "menu")
@@ -112,6 +153,8 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
     }
     if (step.kind == "remove")
         designer.setModified(true);
+    else
+        reportRows();
     return true;
 }
 
@@ -142,6 +185,173 @@ bool DesignerSteps::add(const std::string& argument, std::string& error) {
     }
     designer.setModified(true);
     return true;
+}
+
+bool DesignerSteps::runListStep(const PageStep& step, std::string& error) {
+    auto& designer = *m_designer;
+    if (step.kind == "browse")
+        return browse(step.text, error);
+    if (step.kind == "rename")
+        return rename(step.text, error);
+    if (step.kind == "band")
+        return moveBand(step.text, error);
+    if (step.kind == "adjust")
+        return adjust(step.text);
+    int32_t number = 0;
+    if (!parseWhole(step.text, number)) {
+        error = "--" + step.kind + " takes a whole number: " + step.text;
+        return false;
+    }
+    if (step.kind == "hscroll") {
+        if (!designer.Properties->scrollHorizontally(number)) {
+            error = "the property list does not scroll to " + step.text;
+            return false;
+        }
+        m_report += "hscroll = " + std::to_string(designer.Properties->horizontalScrollPosition()) + "\n";
+        return true;
+    }
+    if (!designer.Properties->clickItem(number)) {
+        error = "the property list has no row " + step.text;
+        return false;
+    }
+    reportEditors();
+    return true;
+}
+
+bool DesignerSteps::typeInto(const PageStep& step, std::string& error) {
+    const auto editor = editorNamed(step.control.name);
+    if (!editor->visible() || !ui::UserInput::focus(*editor)) {
+        error = step.control.name + " is not shown";
+        return false;
+    }
+    // A user types over what the editor shows, then clicks back into the list (its checks run).
+    if (const auto box = std::dynamic_pointer_cast<ui::TextBox>(editor)) {
+        box->setSelStart(0);
+        box->setSelLength(static_cast<int32_t>(box->text().size()));
+    } else if (const auto combo = std::dynamic_pointer_cast<ui::ComboBox>(editor);
+               combo && combo->style() != ui::ComboBox::kDropdownList) {
+        combo->setText("");
+    }
+    ui::UserInput::type(*editor, step.text);
+    ui::UserInput::focus(*m_designer->Properties);
+    reportRows();
+    return true;
+}
+
+bool DesignerSteps::browse(const std::string& answer, std::string& error) {
+    auto& designer = *m_designer;
+    if (!designer.PathCmd->visible()) {
+        error = "no row shows the path button";
+        return false;
+    }
+    std::optional<std::string> chosen;
+    if (answer != "cancel")
+        chosen = std::filesystem::absolute(answer).string();
+    ui::CommonDialog::setChooser([chosen](const ui::CommonDialog::Request&) { return chosen; });
+    ui::UserInput::click(*designer.PathCmd);
+    ui::CommonDialog::setChooser({});
+    reportRows();
+    return true;
+}
+
+bool DesignerSteps::rename(const std::string& argument, std::string& error) {
+    auto& designer = *m_designer;
+    const auto equals = argument.find('=');
+    const auto node = equals == std::string::npos ? nullptr : designer.Explorer->Nodes()->find(argument.substr(0, equals));
+    if (!node) {
+        error = "--rename takes KEY=TEXT of a node in the explorer: " + argument;
+        return false;
+    }
+    designer.SelectNode(node);
+    const bool renamed = ui::UserInput::editLabel(*designer.Explorer, argument.substr(equals + 1));
+    m_report += std::string(renamed ? "renamed: " : "refused: ") + node->text() + "\n";
+    return true;
+}
+
+bool DesignerSteps::moveBand(const std::string& argument, std::string& error) {
+    auto& band = *m_designer->ZoomPicture;
+    const auto comma = argument.find(',');
+    float left = 0;
+    float width = 0;
+    if (comma == std::string::npos || !parseStepNumber(std::string_view(argument).substr(0, comma), left) ||
+        !parseStepNumber(std::string_view(argument).substr(comma + 1), width) || width < 0) {
+        error = "--band takes LEFT,WIDTH in twips: " + argument;
+        return false;
+    }
+    // The user drags the right edge first, then the left edge to its place.
+    if (!ui::UserInput::resize(band, left + width - band.left(), band.height()) ||
+        !ui::UserInput::dragLeftEdge(band, left)) {
+        error = "the band does not take the mouse";
+        return false;
+    }
+    m_report += "band at " + twips(band.left()) + ", " + twips(band.width()) + " wide\n";
+    return true;
+}
+
+bool DesignerSteps::adjust(const std::string& argument) {
+    const auto equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    std::string text = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
+    const bool adjusted = m_designer->AdjustValueText(text, name);
+    m_report += "adjusted " + name + ": " + (adjusted ? "True" : "False") + " \"" + text + "\"\n";
+    return true;
+}
+
+void DesignerSteps::reportRows() {
+    auto& list = *m_designer->Properties;
+    const auto& headers = *list.ColumnHeaders();
+    m_report += "--- properties ---\n";
+    if (headers.Count() >= 2)
+        m_report += "header: " + headers.Item(1)->text() + " | " + headers.Item(2)->text() + "\n";
+    for (const auto& item : *list.ListItems())
+        m_report += std::to_string(item->index()) + " " + item->text() + " = " + item->subItem(1) + "\n";
+    const auto node = m_designer->Explorer->selectedItem();
+    if (node && ScreenForge::ExplorerDefs::NodeTypeOfKey(node->key()) == ScreenForge::ObjectType::aCommand)
+        m_report += "Tag = " + node->tag() + "\n";
+}
+
+void DesignerSteps::reportEditors() {
+    auto& designer = *m_designer;
+    const std::pair<const char*, std::shared_ptr<ui::Control>> editors[] = {
+        {"TextBox", designer.TextBox},
+        {"UserLevelComboBox", designer.UserLevelComboBox},
+        {"OperatingModeComboBox", designer.OperatingModeComboBox},
+        {"FrameBorderComboBox", designer.FrameBorderComboBox},
+        {"ParameterComboBox", designer.ParameterComboBox},
+        {"CodeTableComboBox", designer.CodeTableComboBox},
+        {"MonthView", designer.MonthView},
+        {"PathCmd", designer.PathCmd},
+    };
+    bool shown = false;
+    for (const auto& [name, editor] : editors) {
+        if (!editor->visible())
+            continue;
+        shown = true;
+        std::string text;
+        if (const auto box = std::dynamic_pointer_cast<ui::TextBox>(editor))
+            text = box->text();
+        else if (const auto combo = std::dynamic_pointer_cast<ui::ComboBox>(editor))
+            text = combo->text();
+        else if (const auto month = std::dynamic_pointer_cast<ui::MonthView>(editor))
+            text = com::CStr(com::Variant(month->value()));
+        m_report += std::string(name) + " at " + twips(editor->left()) + ", " + twips(editor->top()) + ", " +
+                    twips(editor->width()) + " x " + twips(editor->height()) + ": \"" + text + "\"\n";
+    }
+    if (!shown)
+        m_report += "no editor\n";
+}
+
+std::shared_ptr<ui::Control> DesignerSteps::editorNamed(const std::string& name) const {
+    auto& designer = *m_designer;
+    for (const std::shared_ptr<ui::Control>& editor :
+         {std::shared_ptr<ui::Control>(designer.TextBox), std::shared_ptr<ui::Control>(designer.UserLevelComboBox),
+          std::shared_ptr<ui::Control>(designer.OperatingModeComboBox),
+          std::shared_ptr<ui::Control>(designer.FrameBorderComboBox),
+          std::shared_ptr<ui::Control>(designer.ParameterComboBox),
+          std::shared_ptr<ui::Control>(designer.CodeTableComboBox)})
+        if (editor && editor->name() == name)
+            return editor;
+    return nullptr;
 }
 
 bool DesignerSteps::menu(const std::string& argument, std::string& error) {

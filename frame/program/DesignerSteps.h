@@ -5,7 +5,12 @@
 // Frame, Label, PictureBox, CyclicOption, Slider or TabStrip) under the container's node or the
 // last application, --select KEY selects a node (its screen, control and property rows), and
 // --remove KEY deletes a node with its subtree and controls. As a user: --menu KEY=ITEM right-clicks
-// the node and picks the popup menu's item, --hold CODE=MS holds a key in the key catcher.
+// the node and picks the popup menu's item, --hold CODE=MS holds a key in the key catcher. The
+// property list's steps: --row N clicks a row, --type EDITOR=TEXT types into the shown editor and
+// leaves it for the list, --browse PATH|cancel answers the path button's file dialog, --rename
+// KEY=TEXT edits a node's label in the tree, --hscroll PX scrolls the list, --band LEFT,WIDTH drags
+// the band between the columns, --adjust NAME=TEXT adjusts a value text to its parameter. What a
+// step shows (the selected node's rows, the editor over a row, a result) is kept for the report.
 
 #include "frame/program/PageStep.h"
 
@@ -16,8 +21,9 @@ namespace ScreenForge {
 class Designer;
 }
 namespace ui {
+class Control;
 class UserControl;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -28,14 +34,28 @@ public:
     // A designer step on a designer page.
     bool handles(const PageStep& step) const;
     bool run(const PageStep& step, std::string& error);
+    // What the steps showed since the last call.
+    std::string takeReport();
 
 private:
     bool add(const std::string& argument, std::string& error);
     bool menu(const std::string& argument, std::string& error);
     bool hold(const std::string& argument, std::string& error);
+    bool runListStep(const PageStep& step, std::string& error);
+    bool typeInto(const PageStep& step, std::string& error);
+    bool browse(const std::string& answer, std::string& error);
+    bool rename(const std::string& argument, std::string& error);
+    bool moveBand(const std::string& argument, std::string& error);
+    bool adjust(const std::string& argument);
+    // The header, the rows "n caption = value" and a command's Tag of the shown node.
+    void reportRows();
+    // Each editor shown over the list: name, place, size and text.
+    void reportEditors();
+    std::shared_ptr<ui::Control> editorNamed(const std::string& name) const;
 
     std::shared_ptr<ScreenForge::Designer> m_designer;
     std::string m_lastApp;
+    std::string m_report;
 };
 
 } // namespace frame

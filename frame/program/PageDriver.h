@@ -34,7 +34,7 @@ public:
     static bool inputValue(ui::Control& control, const PageStep& step, std::string& error);
 
     // What the steps left to show besides the page: each file the page's file bar wrote.
-    std::string takeReport() { return m_fileBar.takeReport(); }
+    std::string takeReport() { return m_fileBar.takeReport() + m_designer.takeReport(); }
 
 private:
     FdtFrame& m_frame;

@@ -40,6 +40,7 @@
 #include "ui/PopupMenuSink.h"
 #include "ui/Menu.h"
 #include "ui/ListBox.h"
+#include "ui/MonthView.h"
 #include "ui/Timer.h"
 #include "ui/DataObject.h"
 #include "ScreenPlayer/Visualization.h"
@@ -88,7 +89,7 @@ TEST_F(DesignerTest, InitConnectsListsTheDevicesFunctionsAndShowsTheDeviceTypesR
     EXPECT_EQ(page->Commands->ListItems()->Item(2)->tag(), "3");
     EXPECT_EQ(page->Commands->ColumnHeaders()->Count(), 3);
     EXPECT_EQ(page->Commands->ColumnHeaders()->Item(1)->text(), "No");
-    EXPECT_EQ(page->ParameterComboBox->listCount(), 2);
+    EXPECT_EQ(page->ParameterComboBox->listCount(), 9);
     EXPECT_EQ(page->UserLevelComboBox->listCount(), 4);
     EXPECT_EQ(page->FrameBorderComboBox->list(0), "True");
 
@@ -600,7 +601,7 @@ TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
     EXPECT_TRUE(level.visible());
     EXPECT_EQ(level.text(), "Planning Engineer");
     EXPECT_EQ(level.left(), 1300);
-    EXPECT_EQ(level.top(), 200 + list.itemTop(*list.ListItems()->Item(2)));
+    EXPECT_EQ(level.top(), 710);
     EXPECT_EQ(level.width(), 1800);
     EXPECT_EQ(level.tabIndex(), 0);
 
@@ -611,9 +612,9 @@ TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
     EXPECT_TRUE(box.visible());
     EXPECT_EQ(box.text(), "1.5");
     EXPECT_EQ(box.left(), 1300);
-    EXPECT_EQ(box.top(), 200 + list.itemTop(*list.ListItems()->Item(5)));
+    EXPECT_EQ(box.top(), 1475);
     EXPECT_EQ(box.width(), 1800);
-    EXPECT_EQ(box.height(), list.itemHeight());
+    EXPECT_EQ(box.height(), 255);
 
     // A read-only row only hides the open editor.
     ASSERT_TRUE(list.clickItem(2));
@@ -817,6 +818,11 @@ TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
     EXPECT_EQ(box->tag(), "");
     EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "");
     EXPECT_EQ(field->text(), "PV");
+    // A name the device lacks is bound all the same, shown read-only.
+    bind("XX");
+    EXPECT_EQ(box->tag(), "XX");
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "XX");
+    EXPECT_EQ(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
 }
 
 TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
@@ -865,6 +871,139 @@ TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
     EXPECT_EQ(page->Layout->Visualization()->Title(), "Main");
     commit(app, 1, "MAIN");
     EXPECT_EQ(app->text(), "MAIN");
+}
+
+TEST_F(DesignerTest, ValueRowsTakeTheEditorOfTheirArgumentsParameter) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    command->setTag(",DT,,OM,,TW,,XX,1");
+    page->SelectNode(command);
+    struct Case {
+        long row;
+        const char* editor;
+        std::vector<std::string> items;
+    };
+    // The month view stays until a date is picked, so it comes last.
+    for (const auto& c : {Case{7, "CodeTableComboBox", {"Reserved"}}, Case{9, "CodeTableComboBox", {}},
+                          Case{11, "TextBox", {}}, Case{5, "MonthView", {}}}) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(page->Properties->clickItem(c.row));
+        std::vector<std::string> shownEditors;
+        for (const auto& editor : {std::static_pointer_cast<ui::Control>(page->MonthView),
+                                   std::static_pointer_cast<ui::Control>(page->CodeTableComboBox),
+                                   std::static_pointer_cast<ui::Control>(page->TextBox),
+                                   std::static_pointer_cast<ui::Control>(page->ParameterComboBox)})
+            if (editor->visible())
+                shownEditors.push_back(editor->name());
+        EXPECT_EQ(shownEditors, std::vector<std::string>{c.editor});
+        if (std::string(c.editor) == "CodeTableComboBox") {
+            std::vector<std::string> items;
+            for (int i = 0; i < page->CodeTableComboBox->listCount(); ++i)
+                items.push_back(page->CodeTableComboBox->list(i));
+            EXPECT_EQ(items, c.items);
+        }
+    }
+}
+
+TEST_F(DesignerTest, AnEmptyValueTakesItsParametersFirstCodeOrZero) {
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* parameter;
+        const char* typed;
+        const char* adjusted;
+    };
+    for (const Case c : {Case{"TV", "", "High"}, Case{"PV", "", "0"}, Case{"SV", "", "0"}, Case{"UN", "", "0"},
+                         Case{"PA", "", ""}, Case{"TV", "Low", "Low"}, Case{"IN", "x", "x"}}) {
+        SCOPED_TRACE(std::string(c.parameter) + " " + c.typed);
+        page->setModified(false);
+        std::string text = c.typed;
+        EXPECT_TRUE(page->AdjustValueText(text, c.parameter));
+        EXPECT_EQ(text, c.adjusted);
+        EXPECT_TRUE(page->modified());
+    }
+}
+
+TEST_F(DesignerTest, ModeAndBorderChangeOnlyForANameOfTheirList) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto frameNode = explorer.NewNode(ObjectType::aFrame, app, ExplorerManager::kChild, "FT2", "Group", 0, 0);
+    page->SelectNode(app);
+    const auto screen = page->Layout->Visualization();
+    ASSERT_TRUE(screen);
+    const auto pick = [&](const std::shared_ptr<ui::Node>& node, long row, ui::ComboBox& combo, const char* text,
+                          void (Designer::*validate)(bool&)) {
+        page->SelectNode(node);
+        page->setModified(false);
+        ASSERT_TRUE(page->Properties->clickItem(row));
+        combo.setText(text);
+        bool cancel = false;
+        ((*page).*validate)(cancel);
+    };
+
+    pick(app, 4, *page->OperatingModeComboBox, "off-/online", &Designer::OperatingModeComboBox_Validate);
+    EXPECT_EQ(screen->OperatingMode(), ScreenPlan::Fdt_operatingMode(3));
+    EXPECT_TRUE(page->modified());
+    pick(app, 4, *page->OperatingModeComboBox, "offline and online", &Designer::OperatingModeComboBox_Validate);
+    EXPECT_EQ(screen->OperatingMode(), ScreenPlan::Fdt_operatingMode(3));
+    EXPECT_FALSE(page->modified());
+
+    const auto frame = std::dynamic_pointer_cast<ui::Frame>(page->layoutManager()->Frames().Item("FT2"));
+    ASSERT_TRUE(frame);
+    pick(frameNode, 2, *page->FrameBorderComboBox, "False", &Designer::FrameBorderComboBox_Validate);
+    EXPECT_EQ(frame->borderStyle(), 0);
+    EXPECT_TRUE(page->modified());
+    pick(frameNode, 2, *page->FrameBorderComboBox, "yes", &Designer::FrameBorderComboBox_Validate);
+    EXPECT_EQ(frame->borderStyle(), 0);
+    EXPECT_FALSE(page->modified());
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "False");
+    pick(frameNode, 2, *page->FrameBorderComboBox, "True", &Designer::FrameBorderComboBox_Validate);
+    EXPECT_EQ(frame->borderStyle(), 1);
+    EXPECT_TRUE(page->modified());
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "True");
+
+    // Row 1 of a frame names its caption and its node.
+    page->SelectNode(frameNode);
+    ASSERT_TRUE(page->Properties->clickItem(1));
+    page->TextBox->setText("Outputs");
+    int16_t enter = 13;
+    page->TextBox_KeyPress(enter);
+    EXPECT_EQ(frame->caption(), "Outputs");
+    EXPECT_EQ(frameNode->text(), "Outputs");
+}
+
+TEST_F(DesignerTest, CommandBindingsReplaceAppendAndDropArguments) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    const auto bind = [&](long row, const char* name) {
+        page->SelectNode(command);
+        ASSERT_TRUE(page->Properties->clickItem(row));
+        ASSERT_TRUE(page->ParameterComboBox->visible());
+        page->ParameterComboBox->setText(name);
+        bool cancel = false;
+        page->ParameterComboBox_Validate(cancel);
+    };
+    struct Case {
+        std::vector<std::pair<long, const char*>> picks;
+        const char* tag;
+    };
+    for (const auto& c : {Case{{{6, "TV"}}, ",PV,1.5,TV,High"}, Case{{{8, "PV"}}, ",PV,1.5,SV,abc,PV,0"},
+                          Case{{{4, ""}}, ",SV,abc"}, Case{{{4, ""}, {4, ""}}, ""}}) {
+        SCOPED_TRACE(c.tag);
+        command->setTag(",PV,1.5,SV,abc");
+        for (const auto& [row, name] : c.picks)
+            bind(row, name);
+        EXPECT_EQ(command->tag(), c.tag);
+    }
 }
 
 } // namespace
