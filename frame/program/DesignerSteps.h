@@ -5,19 +5,26 @@
 // Frame, Label, PictureBox, CyclicOption, Slider or TabStrip) under the container's node or the
 // last application, --select KEY selects a node (its screen, control and property rows), and
 // --remove KEY deletes a node with its subtree and controls. As a user: --menu KEY=ITEM right-clicks
-// the node and picks the popup menu's item, --hold CODE=MS holds a key in the key catcher.
+// the node and picks the popup menu's item, --hold CODE=MS holds a key in the key catcher,
+// --palette ITEM@X,Y[>KEY] drops a palette item on the screen (or on the control of a key),
+// --function N>KEY drags the Functions row N onto a node, --drag KEY>KEY[+ctrl] drags a node onto
+// another in the tree, and --click KEY, --resize KEY=WxH and --key CODE act on the screen's
+// control and the key catcher. Each step reports what it changed: nodes, controls, the flag.
 
 #include "frame/program/PageStep.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace ScreenForge {
 class Designer;
 }
 namespace ui {
+class Control;
 class UserControl;
-}
+} // namespace ui
 
 namespace frame {
 
@@ -29,13 +36,35 @@ public:
     bool handles(const PageStep& step) const;
     bool run(const PageStep& step, std::string& error);
 
+    // What the steps changed, a few lines per step, since the last call.
+    std::string takeReport() { return std::exchange(m_report, {}); }
+
 private:
+    // What a step may change, to report it.
+    struct Snapshot {
+        std::map<std::string, std::string> nodes;    // key: "TEXT" in PARENT at POSITION
+        std::map<std::string, std::string> controls; // key: kind, place, size, container
+        std::string selected;
+        bool modified = false;
+    };
+    Snapshot snapshot() const;
+    void report(const Snapshot& before, const Snapshot& after);
+    bool runStep(const PageStep& step, std::string& error);
+    // The y of the node's line in the tree, the node shown first; below 0 when it shows on none.
+    float lineOf(const std::string& key) const;
+    std::shared_ptr<ui::Control> screenControl(const std::string& key) const;
+    bool palette(const std::string& argument, std::string& error);
+    bool function(const std::string& argument, std::string& error);
+    bool dragNode(const PageStep& step, std::string& error);
+    bool screenStep(const PageStep& step, std::string& error);
+
     bool add(const std::string& argument, std::string& error);
     bool menu(const std::string& argument, std::string& error);
     bool hold(const std::string& argument, std::string& error);
 
     std::shared_ptr<ScreenForge::Designer> m_designer;
     std::string m_lastApp;
+    std::string m_report;
 };
 
 } // namespace frame

@@ -36,6 +36,8 @@ const std::vector<PageStep::Kind> kKinds = {
     {"menu", PageStep::Shape::Word, "KEY=ITEM    the screen designer: a right click on the node, the popup menu's item picked (AddApplication, AddTab, AddFrame, AddSequence, AddPictureBox, AddParameter, AddLabel, DeleteObject)"},
     {"hold", PageStep::Shape::Word, "CODE=MS     the screen designer: the key held down MS milliseconds in the key catcher (40 arrow down; 46 Delete)"},
     {"remove", PageStep::Shape::Word, "KEY         the screen designer: the node, its subtree and their controls deleted"},
+    {"palette", PageStep::Shape::Word, "ITEM@X,Y[>KEY]  the screen designer: the palette item dropped at X,Y of the screen, or of the control of KEY"},
+    {"function", PageStep::Shape::Word, "N>KEY       the screen designer: the Functions row of command N dragged onto the node KEY"},
 };
 
 bool validName(std::string_view name) {
