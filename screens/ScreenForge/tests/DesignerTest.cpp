@@ -749,6 +749,38 @@ TEST_F(DesignerEditingTest, AButtonDraggedIntoAFrameTakesItsNodeAndCommandsAlong
     EXPECT_TRUE(page->modified());
 }
 
+// Dragged out of a frame onto the container frame of the second tab (the tab shown), the button's
+// node goes under that tab's node.
+TEST_F(DesignerEditingTest, AButtonDraggedOntoTheSecondTabsFrameGoesUnderThatTab) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    rightClick("AT1", "AddTab");
+    rightClick("AT1", "AddTab");
+    ASSERT_EQ(childKeys("AT1"), "ET2 ET3");
+    const auto tabFrame = screen()->Controls().find("FET3");
+    ASSERT_TRUE(tabFrame);
+    ASSERT_TRUE(tabFrame->visible());
+    ui::UserInput::oleDrag(*page->ToolBox->Frame, 10, 10, {{tabFrame, 300, 300}});
+    ASSERT_TRUE(node("FT4"));
+    const auto frame = page->layoutManager()->Frames().Item("FT4");
+    ui::UserInput::oleDrag(*page->ToolBox->CommandButton, 10, 10, {{frame, 100, 100}});
+    ASSERT_TRUE(node("ST5"));
+    ASSERT_EQ(node("ST5")->parent(), node("FT4"));
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, lineOf("ST5")}});
+    ASSERT_EQ(childKeys("ST5"), "CT6");
+    const auto button = page->layoutManager()->CommandButtons().Item("ST5");
+
+    page->setModified(false);
+    ui::UserInput::mouseDown(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ui::UserInput::mouseUp(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ASSERT_TRUE(ui::UserInput::dragDrop(*button, 100, 50, *tabFrame, 2000, 1500));
+    EXPECT_EQ(button->container(), tabFrame);
+    EXPECT_EQ(node("ST5")->parent(), node("ET3"));
+    EXPECT_EQ(childKeys("ET3"), "FT4 ST5");
+    EXPECT_EQ(childKeys("ST5"), "CT6");
+    EXPECT_TRUE(page->modified());
+}
+
 std::vector<std::string> propertyRows(const ui::ListView& list) {
     std::vector<std::string> rows;
     for (const auto& item : *list.ListItems())
