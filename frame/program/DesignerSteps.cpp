@@ -1,5 +1,7 @@
 #include "frame/program/DesignerSteps.h"
 
+#include "frame/program/DesignPlacement.h"
+
 #include "ScreenForge/Designer.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/Layout.h"
@@ -22,7 +24,6 @@
 #include "com/Error.h"
 #include "os/MessageLoop.h"
 
-#include <charconv>
 #include <functional>
 #include <string_view>
 
@@ -35,42 +36,6 @@ using ScreenForge::ObjectType;
 constexpr int16_t kCtrlMask = 2;
 // Long enough for the screen's once-a-second look at the selected control's size.
 constexpr int64_t kResizeWatchMs = 2100;
-
-struct Placement {
-    std::string kind;
-    std::string key;
-    float x = 0;
-    float y = 0;
-    std::string container;
-};
-
-bool parseNumber(std::string_view text, float& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// KIND:KEY[@X,Y][>CONTAINER], as the layout subcommand takes it.
-bool parsePlacement(std::string_view text, Placement& placement) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-        return false;
-    placement.kind = std::string(text.substr(0, colon));
-    text = text.substr(colon + 1);
-    if (const auto arrow = text.find('>'); arrow != std::string_view::npos) {
-        placement.container = std::string(text.substr(arrow + 1));
-        text = text.substr(0, arrow);
-    }
-    if (const auto at = text.find('@'); at != std::string_view::npos) {
-        const auto point = text.substr(at + 1);
-        const auto comma = point.find(',');
-        if (comma == std::string_view::npos || !parseNumber(point.substr(0, comma), placement.x) ||
-            !parseNumber(point.substr(comma + 1), placement.y))
-            return false;
-        text = text.substr(0, at);
-    }
-    placement.key = std::string(text);
-    return !placement.key.empty();
-}
 
 // Picks the popup item of a name and keeps what the menu offered.
 struct MenuPick : ui::PopupMenuSink {
@@ -121,10 +86,6 @@ bool DesignerSteps::handles(const PageStep& step) const {
 }
 
 bool DesignerSteps::run(const PageStep& step, std::string& error) {
-    if (!m_designer->explorerManager()) {
-        error = "the designer has no explorer";
-        return false;
-    }
     const Snapshot before = snapshot();
     if (!runStep(step, error))
         return false;
@@ -191,14 +152,18 @@ bool DesignerSteps::runStep(const PageStep& step, std::string& error) {
 }
 
 bool DesignerSteps::add(const std::string& argument, std::string& error) {
-    Placement placement;
-    const ObjectType type = parsePlacement(argument, placement) ? kindOf(placement.kind) : ObjectType::None;
+    DesignPlacement placement;
+    const ObjectType type = DesignPlacement::parse(argument, placement) ? kindOf(placement.kind) : ObjectType::None;
     if (type == ObjectType::None) {
         error = "--add takes KIND:KEY[@X,Y][>CONTAINER] of a designed kind: " + argument;
         return false;
     }
     auto& designer = *m_designer;
-    const auto parent = designer.Explorer->Nodes()->find(placement.container.empty() ? m_lastApp : placement.container);
+    auto parent = designer.Explorer->Nodes()->find(placement.container.empty() ? m_lastApp : placement.container);
+    // An application made another way (the popup menu, a load) counts as the last one too.
+    if (!parent && placement.container.empty())
+        if (const auto root = designer.Explorer->Nodes()->find("Root"); root && root->children() > 0)
+            parent = root->childNodes().back();
     if (!parent) {
         error = "the explorer has no node to hold " + placement.key;
         return false;
@@ -249,8 +214,8 @@ bool DesignerSteps::hold(const std::string& argument, std::string& error) {
     const auto equals = argument.find('=');
     float code = 0;
     float ms = 0;
-    if (equals == std::string::npos || !parseNumber(argument.substr(0, equals), code) ||
-        !parseNumber(argument.substr(equals + 1), ms) || code < 1 || code > 255 || ms < 0 || ms > 60000) {
+    if (equals == std::string::npos || !parseStepNumber(argument.substr(0, equals), code) ||
+        !parseStepNumber(argument.substr(equals + 1), ms) || code < 1 || code > 255 || ms < 0 || ms > 60000) {
         error = "--hold takes CODE=MS: " + argument;
         return false;
     }
@@ -344,8 +309,8 @@ bool DesignerSteps::palette(const std::string& argument, std::string& error) {
     float y = 0;
     const auto& toolBox = m_designer->ToolBox;
     const auto item = at == std::string::npos ? nullptr : toolBox->Controls().find(argument.substr(0, at));
-    if (!item || comma == std::string::npos || !parseNumber(point.substr(0, comma), x) ||
-        !parseNumber(point.substr(comma + 1), y)) {
+    if (!item || comma == std::string::npos || !parseStepNumber(point.substr(0, comma), x) ||
+        !parseStepNumber(point.substr(comma + 1), y)) {
         error = "--palette takes ITEM@X,Y[>KEY] of an item of the palette: " + argument;
         return false;
     }
@@ -410,7 +375,7 @@ bool DesignerSteps::dragNode(const PageStep& step, std::string& error) {
 bool DesignerSteps::screenStep(const PageStep& step, std::string& error) {
     if (step.kind == "key") {
         float code = 0;
-        if (!parseNumber(step.text, code) || code < 1 || code > 255) {
+        if (!parseStepNumber(step.text, code) || code < 1 || code > 255) {
             error = "--key takes a key code: " + step.text;
             return false;
         }
