@@ -1,14 +1,21 @@
 #include "frame/program/DesignerSteps.h"
 
 #include "frame/program/DesignPlacement.h"
+#include "frame/program/PageDriver.h"
 
 #include "ScreenForge/Designer.h"
 #include "ScreenForge/ExplorerDefs.h"
 #include "ScreenForge/ExplorerManager.h"
+#include "ScreenForge/Layout.h"
+#include "ScreenForge/ToolBox.h"
+#include "ScreenPlayer/Visualization.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/CommonDialog.h"
+#include "ui/Frame.h"
 #include "ui/ListBox.h"
+#include "ui/ListItem.h"
+#include "ui/ListItemCollection.h"
 #include "ui/ListView.h"
 #include "ui/Menu.h"
 #include "ui/MonthView.h"
@@ -27,6 +34,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -37,6 +45,9 @@ namespace {
 
 using ScreenForge::ObjectType;
 
+constexpr int16_t kCtrlMask = 2;
+// Long enough for the screen's once-a-second look at the selected control's size.
+constexpr int64_t kResizeWatchMs = 2100;
 
 // Picks the popup item of a name and keeps what the menu offered.
 struct MenuPick : ui::PopupMenuSink {
@@ -96,13 +107,27 @@ bool DesignerSteps::handles(const PageStep& step) const {
         return false;
     if (step.kind == "type")
         return editorNamed(step.control.name) != nullptr;
-    return step.kind == "app" || step.kind == "add" || step.kind == "select" || step.kind == "remove" ||
-           step.kind == "menu" || step.kind == "hold" || isListStep(step.kind);
+    if (step.kind == "app" || step.kind == "add" || step.kind == "select" || step.kind == "remove" ||
+        step.kind == "menu" || step.kind == "hold" || step.kind == "palette" || step.kind == "function" ||
+        step.kind == "key" || isListStep(step.kind))
+        return true;
+    // A tree drag, a click or a resize names a node's key; the page's own controls keep theirs.
+    const bool named = step.kind == "click" || step.kind == "resize" ||
+                       (step.kind == "drag" && step.shape == PageStep::Shape::Onto);
+    return named && m_designer->Explorer->Nodes()->find(step.control.name) != nullptr;
 }
 
 std::string DesignerSteps::takeReport() { return std::exchange(m_report, {}); }
 
 bool DesignerSteps::run(const PageStep& step, std::string& error) {
+    const Snapshot before = snapshot();
+    if (!runStep(step, error))
+        return false;
+    report(before, snapshot());
+    return true;
+}
+
+bool DesignerSteps::runStep(const PageStep& step, std::string& error) {
     auto& designer = *m_designer;
     const auto explorer = designer.explorerManager();
     if (!explorer) {
@@ -120,6 +145,14 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
         return menu(step.text, error);
     if (step.kind == "hold")
         return hold(step.text, error);
+    if (step.kind == "palette")
+        return palette(step.text, error);
+    if (step.kind == "function")
+        return function(step.text, error);
+    if (step.kind == "drag")
+        return dragNode(step, error);
+    if (step.kind == "click" || step.kind == "resize" || step.kind == "key")
+        return screenStep(step, error);
     if (step.kind == "app") {
         const auto equals = step.text.find('=');
         const std::string key = step.text.substr(0, equals);
@@ -398,6 +431,184 @@ bool DesignerSteps::hold(const std::string& argument, std::string& error) {
     ui::UserInput::keyDown(catcher, key);
     os::MessageLoop::current().sleep(static_cast<int64_t>(ms));
     ui::UserInput::keyUp(catcher, key);
+    return true;
+}
+
+DesignerSteps::Snapshot DesignerSteps::snapshot() const {
+    Snapshot shot;
+    const auto& designer = *m_designer;
+    const std::function<void(const std::vector<std::shared_ptr<ui::Node>>&, const std::string&)> walk =
+        [&](const std::vector<std::shared_ptr<ui::Node>>& nodes, const std::string& parent) {
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                const auto& node = nodes[i];
+                shot.nodes[node->key()] = "\"" + node->text() + "\"" +
+                                          (parent.empty() ? "" : " in " + parent + " at " + std::to_string(i + 1));
+                walk(node->childNodes(), node->key());
+            }
+        };
+    walk(designer.Explorer->Nodes()->roots(), {});
+    if (const auto selected = designer.Explorer->selectedItem())
+        shot.selected = selected->key();
+    shot.modified = designer.modified();
+    if (const auto screen = designer.Layout ? designer.Layout->Visualization() : nullptr)
+        for (const auto& control : screen->Controls()) {
+            if (!shot.nodes.contains(control->name()))
+                continue;
+            const auto container = control->container();
+            shot.controls[control->name()] =
+                control->typeName() + " " + std::to_string(static_cast<int>(control->left())) + "," +
+                std::to_string(static_cast<int>(control->top())) + " " +
+                std::to_string(static_cast<int>(control->width())) + "x" +
+                std::to_string(static_cast<int>(control->height())) +
+                (container && container != screen->containerFrame() ? " in " + container->name() : "");
+        }
+    return shot;
+}
+
+// One line per changed node and control ("+" made, "-" gone, "~" changed), then the selection
+// when it moved and the modified flag.
+void DesignerSteps::report(const Snapshot& before, const Snapshot& after) {
+    const auto differences = [&](const char* what, const std::map<std::string, std::string>& was,
+                                 const std::map<std::string, std::string>& now) {
+        for (const auto& [key, text] : now) {
+            const auto it = was.find(key);
+            if (it == was.end())
+                m_report += std::string(what) + " +" + key + " " + text + "\n";
+            else if (it->second != text)
+                m_report += std::string(what) + " ~" + key + " " + text + "\n";
+        }
+        for (const auto& [key, text] : was)
+            if (!now.contains(key))
+                m_report += std::string(what) + " -" + key + "\n";
+    };
+    differences("node", before.nodes, after.nodes);
+    differences("control", before.controls, after.controls);
+    if (before.selected != after.selected)
+        m_report += "selected " + (after.selected.empty() ? std::string("none") : after.selected) + "\n";
+    m_report += std::string("modified ") + (after.modified ? "True" : "False") + "\n";
+}
+
+float DesignerSteps::lineOf(const std::string& key) const {
+    auto& tree = *m_designer->Explorer;
+    const auto node = tree.Nodes()->find(key);
+    if (!node)
+        return -1;
+    node->EnsureVisible();
+    for (float at = tree.lineHeight() / 2; at < tree.height(); at += tree.lineHeight())
+        if (tree.HitTest(0, at) == node)
+            return at;
+    return -1;
+}
+
+std::shared_ptr<ui::Control> DesignerSteps::screenControl(const std::string& key) const {
+    const auto& screen = m_designer->Layout->Visualization();
+    return screen ? PageDriver::find(*screen, ControlName{key}) : nullptr;
+}
+
+// ITEM@X,Y[>KEY]: the palette item pressed and dropped at the point of the current screen, or of
+// the screen's control of the key.
+bool DesignerSteps::palette(const std::string& argument, std::string& error) {
+    const auto at = argument.find('@');
+    const auto arrow = argument.find('>', at == std::string::npos ? 0 : at);
+    const auto point = at == std::string::npos ? std::string() : argument.substr(at + 1, arrow - at - 1);
+    const auto comma = point.find(',');
+    float x = 0;
+    float y = 0;
+    const auto& toolBox = m_designer->ToolBox;
+    const auto item = at == std::string::npos ? nullptr : toolBox->Controls().find(argument.substr(0, at));
+    if (!item || comma == std::string::npos || !parseStepNumber(point.substr(0, comma), x) ||
+        !parseStepNumber(point.substr(comma + 1), y)) {
+        error = "--palette takes ITEM@X,Y[>KEY] of an item of the palette: " + argument;
+        return false;
+    }
+    const auto& screen = m_designer->Layout->Visualization();
+    if (!screen) {
+        error = "--palette: the designer shows no screen";
+        return false;
+    }
+    std::shared_ptr<ui::Control> target = screen->containerFrame();
+    if (arrow != std::string::npos) {
+        target = screenControl(argument.substr(arrow + 1));
+        if (!target) {
+            error = "--palette: the screen has no control " + argument.substr(arrow + 1);
+            return false;
+        }
+    }
+    const int32_t effect = ui::UserInput::oleDrag(*item, 10, 10, {{target, x, y}});
+    m_report += "effect " + std::to_string(effect) + "\n";
+    return true;
+}
+
+// N>KEY: the Functions row of the command number N dragged onto the node's line.
+bool DesignerSteps::function(const std::string& argument, std::string& error) {
+    const auto arrow = argument.find('>');
+    auto& list = *m_designer->Commands;
+    const auto& rows = *list.ListItems();
+    long index = 0;
+    if (arrow != std::string::npos)
+        for (long i = 1; i <= rows.Count() && index == 0; ++i)
+            if (rows.Item(i)->text() == argument.substr(0, arrow))
+                index = i;
+    const float line = arrow == std::string::npos ? -1 : lineOf(argument.substr(arrow + 1));
+    if (index == 0 || line < 0) {
+        error = "--function takes N>KEY of a Functions row and a node shown in the explorer: " + argument;
+        return false;
+    }
+    list.EnsureVisible(*rows.Item(index));
+    const float y = list.rowHeight() * static_cast<float>(index - list.topIndex() + 1) + 10;
+    const int32_t effect = ui::UserInput::oleDrag(list, 10, y, {{m_designer->Explorer, 10, line}});
+    m_report += "effect " + std::to_string(effect) + "\n";
+    return true;
+}
+
+// KEY>KEY[+ctrl]: a user's drag of a node onto another in the tree, Ctrl held to copy.
+bool DesignerSteps::dragNode(const PageStep& step, std::string& error) {
+    // Both nodes shown, the target last so that its line stays.
+    const float from = lineOf(step.control.name);
+    const float onto = lineOf(step.target.name);
+    if (from < 0 || onto < 0 || lineOf(step.control.name) != from) {
+        error = "--drag: " + step.control.name + " and " + step.target.name + " do not both show in the explorer";
+        return false;
+    }
+    const auto& tree = m_designer->Explorer;
+    const int16_t shift = step.ctrl ? kCtrlMask : 0;
+    const int32_t effect = ui::UserInput::oleDrag(*tree, 10, from, {{tree, 10, onto}}, shift);
+    m_report += "effect " + std::to_string(effect) + "\n";
+    return true;
+}
+
+// As on a screen in edit mode: a click on the key's control, its sizing border dragged, or a key
+// pressed (to the key catcher, which has the focus while a control is selected).
+bool DesignerSteps::screenStep(const PageStep& step, std::string& error) {
+    if (step.kind == "key") {
+        float code = 0;
+        if (!parseStepNumber(step.text, code) || code < 1 || code > 255) {
+            error = "--key takes a key code: " + step.text;
+            return false;
+        }
+        ui::UserInput::key(*m_designer->KeyCatcher, static_cast<int16_t>(code));
+        return true;
+    }
+    const auto control = screenControl(step.control.name);
+    if (!control) {
+        error = "the screen has no control " + step.control.name;
+        return false;
+    }
+    if (step.kind == "click") {
+        ui::UserInput::click(*control);
+        return true;
+    }
+    const auto size = PageStep::parseSize(step.text);
+    if (!size) {
+        error = "--resize takes KEY=WxH: " + step.argument;
+        return false;
+    }
+    if (!ui::UserInput::resize(*control, size->first, size->second)) {
+        error = "--resize: " + step.control.name + " has no sizing border";
+        return false;
+    }
+    // The screen looks at the selected control's size once a second.
+    os::MessageLoop::current().sleep(kResizeWatchMs);
     return true;
 }
 

@@ -33,7 +33,8 @@ public:
     // the reason, for a value the control cannot take.
     static bool inputValue(ui::Control& control, const PageStep& step, std::string& error);
 
-    // What the steps left to show besides the page: each file the page's file bar wrote.
+    // What the steps left to show besides the page: each file the page's file bar wrote, what a
+    // designer step changed.
     std::string takeReport() { return m_fileBar.takeReport() + m_designer.takeReport(); }
 
 private:

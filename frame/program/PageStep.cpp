@@ -42,6 +42,8 @@ const std::vector<PageStep::Kind> kKinds = {
     {"hscroll", PageStep::Shape::Word, "PX          the screen designer: the user scrolls the property list to PX pixels"},
     {"band", PageStep::Shape::Word, "LEFT,WIDTH  the screen designer: the user drags the band between the columns to LEFT and WIDTH (twips)"},
     {"adjust", PageStep::Shape::Word, "NAME=TEXT   the screen designer: the text adjusted to the parameter's type (printed with the result)"},
+    {"palette", PageStep::Shape::Word, "ITEM@X,Y[>KEY]  the screen designer: the palette item dropped at X,Y of the screen, or of the control of KEY"},
+    {"function", PageStep::Shape::Word, "N>KEY       the screen designer: the Functions row of command N dragged onto the node KEY"},
 };
 
 bool validName(std::string_view name) {

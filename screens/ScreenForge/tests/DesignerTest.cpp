@@ -41,6 +41,8 @@
 #include "ui/Menu.h"
 #include "ui/ListBox.h"
 #include "ui/MonthView.h"
+#include "com/Conversions.h"
+#include "com/Date.h"
 #include "ui/Timer.h"
 #include "ui/DataObject.h"
 #include "ScreenPlayer/Visualization.h"
@@ -544,6 +546,97 @@ TEST_F(DesignerEditingTest, ACodeTablePickRewritesTheCommandsParametersAndMarksT
     EXPECT_EQ(command->tag(), ",P1,5,P2,Off");
     EXPECT_TRUE(page->modified());
 // The rows of each row number, as the list shows them: "caption = value".
+}
+
+// A date parameter takes the calendar's click; the same date again changes nothing.
+TEST_F(DesignerEditingTest, ACalendarDateRewritesTheCommandsParameterAndMarksTheDesign) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto app = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild, "AT1", "A", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "ST2", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "100 (0)", 0, 0);
+    const std::string before = com::CStr(com::Variant(com::Date::fromParts(2026, 3, 1)));
+    const auto picked = com::Date::fromParts(2026, 12, 24);
+    command->setTag(",P1," + before + ",P2,On");
+    page->SelectNode(command);
+    auto& rows = *page->Properties->ListItems();
+    rows.Clear();
+    const std::vector<std::pair<std::string, std::string>> shownRows = {
+        {"Command", "100"}, {"Extension", "0"}, {"Comment", ""}, {"Name", "P1"}, {"Value", before},
+        {"Name", "P2"},     {"Value", "On"},    {"Name", ""}};
+    for (const auto& [text, value] : shownRows)
+        rows.Add(rows.Count() + 1, {}, text)->setSubItem(1, value);
+    page->Properties->setSelectedItem(rows.Item(5));
+    page->MonthView->setVisible(true);
+    page->setModified(false);
+    ASSERT_TRUE(ui::UserInput::pickDate(*page->MonthView, com::Date::fromParts(2026, 3, 1)));
+    EXPECT_EQ(command->tag(), ",P1," + before + ",P2,On");
+    EXPECT_TRUE(page->MonthView->visible());
+    EXPECT_FALSE(page->modified());
+
+    ASSERT_TRUE(ui::UserInput::pickDate(*page->MonthView, picked));
+    EXPECT_EQ(command->tag(), ",P1," + com::CStr(com::Variant(picked)) + ",P2,On");
+    EXPECT_FALSE(page->MonthView->visible());
+    EXPECT_TRUE(page->modified());
+}
+
+// A control dragged on the screen into a frame: its node follows under the frame's node and keeps
+// its key, and its commands stay under it with theirs.
+TEST_F(DesignerEditingTest, AButtonDraggedIntoAFrameTakesItsNodeAndCommandsAlong) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    dropPalette(page->ToolBox->Frame, 3000, 400);
+    dropPalette(page->ToolBox->CommandButton, 300, 400);
+    ASSERT_TRUE(node("FT2"));
+    ASSERT_TRUE(node("ST3"));
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, lineOf("ST3")}});
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 3"), {{page->Explorer, 10, lineOf("ST3")}});
+    ASSERT_EQ(childKeys("ST3"), "CT4 CT5");
+    const auto button = page->layoutManager()->CommandButtons().Item("ST3");
+    const auto frame = page->layoutManager()->Frames().Item("FT2");
+
+    page->setModified(false);
+    ui::UserInput::mouseDown(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ui::UserInput::mouseUp(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ASSERT_TRUE(ui::UserInput::dragDrop(*button, 100, 50, *frame, 300, 300));
+    EXPECT_EQ(button->container(), frame);
+    EXPECT_EQ(node("ST3")->parent(), node("FT2"));
+    EXPECT_EQ(childKeys("AT1"), "FT2");
+    EXPECT_EQ(childKeys("ST3"), "CT4 CT5");
+    EXPECT_EQ(node("CT4")->text(), "100 (0)");
+    EXPECT_TRUE(page->modified());
+}
+
+// Dragged out of a frame onto the container frame of the second tab (the tab shown), the button's
+// node goes under that tab's node.
+TEST_F(DesignerEditingTest, AButtonDraggedOntoTheSecondTabsFrameGoesUnderThatTab) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    rightClick("AT1", "AddTab");
+    rightClick("AT1", "AddTab");
+    ASSERT_EQ(childKeys("AT1"), "ET2 ET3");
+    const auto tabFrame = screen()->Controls().find("FET3");
+    ASSERT_TRUE(tabFrame);
+    ASSERT_TRUE(tabFrame->visible());
+    ui::UserInput::oleDrag(*page->ToolBox->Frame, 10, 10, {{tabFrame, 300, 300}});
+    ASSERT_TRUE(node("FT4"));
+    const auto frame = page->layoutManager()->Frames().Item("FT4");
+    ui::UserInput::oleDrag(*page->ToolBox->CommandButton, 10, 10, {{frame, 100, 100}});
+    ASSERT_TRUE(node("ST5"));
+    ASSERT_EQ(node("ST5")->parent(), node("FT4"));
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, lineOf("ST5")}});
+    ASSERT_EQ(childKeys("ST5"), "CT6");
+    const auto button = page->layoutManager()->CommandButtons().Item("ST5");
+
+    page->setModified(false);
+    ui::UserInput::mouseDown(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ui::UserInput::mouseUp(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ASSERT_TRUE(ui::UserInput::dragDrop(*button, 100, 50, *tabFrame, 2000, 1500));
+    EXPECT_EQ(button->container(), tabFrame);
+    EXPECT_EQ(node("ST5")->parent(), node("ET3"));
+    EXPECT_EQ(childKeys("ET3"), "FT4 ST5");
+    EXPECT_EQ(childKeys("ST5"), "CT6");
+    EXPECT_TRUE(page->modified());
 }
 
 std::vector<std::string> propertyRows(const ui::ListView& list) {
