@@ -192,9 +192,15 @@ public:
     void LoadSaveControl_MfrIdChanged(int16_t& p_i_NewMfr);
     void LoadSaveControl_DeviceTypeChanged(int16_t& p_i_NewDevType);
     void LoadSaveControl_MFRAndDeviceTypeChanged(int16_t& iMfr, int16_t& iDTC);
-    // True: go on; False: the user cancelled.
+    // True: go on; False: the user cancelled, or the design asked to be saved was not written.
     bool AskToSave();
-    void SaveDesignToCurrentFile();
+    // True when the file was written; only then the design counts as saved.
+    bool SaveDesign(const std::string& fileName);
+    bool SaveDesignToCurrentFile();
+    void LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
+                            const std::string& rootName);
+    // The Functions list and the marks follow another manufacturer or device type; the design stays.
+    void ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId);
 
     // --- the property list (Designer_Properties.cpp) ---
     std::shared_ptr<com::Collection<com::Variant>> BuildNodeProperties(const std::shared_ptr<ui::Node>& node);
@@ -236,6 +242,7 @@ public:
     float explorerShare() const { return m_sngExplorerShare; }
     const std::string& fileManufacturer() const { return m_sFileManufacturer; }
     const std::string& fileDeviceType() const { return m_sFileDeviceType; }
+    const std::string& fileName() const { return m_sFileName; }
 
     // --- the form ---
     std::shared_ptr<ui::Frame> MainFrame;

@@ -1,8 +1,28 @@
-// Designer: the file bar's events and the save question.
+// Designer: the file bar's events, the save question and the exchange of the design with the
+// device type's screen description file.
 #include "ScreenForge/Designer.h"
 
+#include "ScreenForge/ExplorerDefs.h"
+#include "ScreenForge/ExplorerManager.h"
+#include "ScreenForge/LayoutDocument.h"
+
+#include "DataSetPorter/LoadSaveControl.h"
+#include "ScreenPlan/CXMLLoad.h"
+#include "ZEBPDAccessInformation/CXMLLoad.h"
+#include "common/VersionNumbers.h"
+#include "dataaccess/IZEBDataAccessExtentA.h"
+#include "plinth/IGUISupport.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
+#include "ui/ListItemCollection.h"
+#include "ui/ListView.h"
+#include "ui/Node.h"
+#include "ui/NodeCollection.h"
+#include "ui/Screen.h"
+#include "ui/TreeView.h"
+
+#include "com/Conversions.h"
+#include "com/Error.h"
 
 #include "com/Error.h"
 
@@ -10,33 +30,196 @@ namespace ScreenForge {
 
 namespace {
 
+constexpr const char* kSource = "Designer";
 // The question's button set and its answers: yes saves, cancel keeps the design unsaved.
 constexpr long kQuestionButtons = 4;
 constexpr long kYes = 6;
 constexpr long kCancel = 5;
 
+// The hourglass while a document goes into the tree; the pointer from before however it ends.
+class BusyPointer {
+public:
+    BusyPointer() : m_iKept(ui::Screen::MousePointer()) { ui::Screen::setMousePointer(ui::Screen::kPointerHourglass); }
+    ~BusyPointer() { ui::Screen::setMousePointer(m_iKept); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    int16_t m_iKept;
+};
+
+// An information message of the file handling; 91 once the page lost its message service.
+void inform(const std::shared_ptr<plinth::UserMessageService>& messages, const std::string& text) {
+    com::required(messages, kSource, "The page has no user-message service")->ShowInformation(text, "");
+}
+
 } // namespace
 
-// Loading, importing and saving a design are not built here: the file bar's events leave the
-// design as it is.
-void Designer::LoadSaveControl_LoadButtonClick(std::string&, std::string&) {}
-void Designer::LoadSaveControl_ImportButtonClick(std::string&, std::string&) {}
-void Designer::LoadSaveControl_SaveButtonClick(std::string&) {}
-void Designer::LoadSaveControl_SaveAsButtonClick(std::string&) {}
-void Designer::LoadSaveControl_MfrIdChanged(int16_t&) {}
-void Designer::LoadSaveControl_DeviceTypeChanged(int16_t&) {}
-void Designer::LoadSaveControl_MFRAndDeviceTypeChanged(int16_t&, int16_t&) {}
-void Designer::SaveDesignToCurrentFile() {}
+void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
+    // The question comes first: refused, the page keeps its file, versions and identity, so a
+    // later save cannot write the old design over the file the user did not take.
+    if (!AskToSave())
+        return;
+    auto& bar = *LoadSaveControl;
+    ScreenPlan::CXMLLoad loader;
+    std::shared_ptr<ScreenPlan::CXML_Device> device;
+    bool parsed = false;
+    com::resumeNext([&] { parsed = loader.LoadXML(XmlFile, device, m_objSchemaCache); });
+    if (parsed && device) {
+        com::resumeNext([&] {
+            bar.setXmlMajorversion(controls::MajorVersionNumber(device->version()));
+            bar.setXMLMinorVersion(controls::MinorVersionNumber(device->version()));
+        });
+        IdentityFromFileName(p_str_XMLFilename);
+        com::resumeNext([&] { bar.setMfrId(com::CInt(com::Variant(m_sFileManufacturer))); });
+        com::resumeNext([&] { bar.setDeviceTypeCode(com::CInt(com::Variant(m_sFileDeviceType))); });
+        // The identity put into the bar is the page's from now on: picking the DTM's own
+        // manufacturer again is a change.
+        m_lManufacturerId = bar.MfrId();
+        m_lDeviceTypeId = bar.deviceTypeCode();
+    }
+    com::resumeNext([&] { LoadDesignDocument(p_str_XMLFilename, XmlFile, false, IdentityText()); });
+    m_bModified = false;
+    m_sFileName = p_str_XMLFilename;
+    com::resumeNext([&] {
+        bar.StatusBarMessage(bar.FitStringToMessageStatusBar(p_str_XMLFilename, text(kLoadedText) + " "));
+    });
+    const bool modified = m_bModified;
+    com::resumeNext([&] {
+        const auto access = com::required(m_objDataAccessExtentA.lock(), kSource, "The DTM offers no extended access");
+        const std::string information =
+            access->AccessExtendedInformation(m_sDataAccessReference, bar.MfrId(), bar.deviceTypeCode());
+        ZEBPDAccessInformation::CXMLLoad informationLoader;
+        std::shared_ptr<ZEBPDAccessInformation::CXML_Information> loaded;
+        if (!informationLoader.LoadXML(information, loaded, m_objSchemaCache))
+            inform(m_objUserMessageService, informationLoader.errorString());
+        m_objAccessInformation = loaded;
+    });
+    com::resumeNext([&] { FillFunctionList(); });
+    com::resumeNext([&] { Explorer->Nodes()->find(ExplorerDefs::kRootKey)->setText(IdentityText()); });
+    com::resumeNext([&] { MarkUnavailableItems(); });
+    m_bModified = modified;
+}
+
+void Designer::LoadSaveControl_ImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
+    if (!AskToSave())
+        return;
+    com::resumeNext([&] { LoadDesignDocument(p_str_XMLFilename, XmlFile, true, ""); });
+    m_bModified = true;
+}
+
+void Designer::LoadSaveControl_SaveButtonClick(std::string& p_str_XMLFilename) { SaveDesign(p_str_XMLFilename); }
+
+void Designer::LoadSaveControl_SaveAsButtonClick(std::string& p_str_XMLFilename) { SaveDesign(p_str_XMLFilename); }
+
+void Designer::LoadSaveControl_MfrIdChanged(int16_t& p_i_NewMfr) {
+    if (p_i_NewMfr != m_lManufacturerId)
+        com::resumeNext([&] { ChangeDeviceIdentity(p_i_NewMfr, LoadSaveControl->deviceTypeCode()); });
+    m_lManufacturerId = p_i_NewMfr;
+}
+
+void Designer::LoadSaveControl_DeviceTypeChanged(int16_t& p_i_NewDevType) {
+    if (p_i_NewDevType != m_lDeviceTypeId)
+        com::resumeNext([&] { ChangeDeviceIdentity(LoadSaveControl->MfrId(), p_i_NewDevType); });
+    m_lDeviceTypeId = p_i_NewDevType;
+}
+
+void Designer::LoadSaveControl_MFRAndDeviceTypeChanged(int16_t& iMfr, int16_t& iDTC) {
+    const bool modified = m_bModified;
+    bool changed = false;
+    if (iMfr != m_lManufacturerId) {
+        m_lManufacturerId = iMfr;
+        changed = true;
+    }
+    if (iDTC != m_lDeviceTypeId) {
+        m_lDeviceTypeId = iDTC;
+        changed = true;
+    }
+    if (changed)
+        com::resumeNext([&] { ChangeDeviceIdentity(iMfr, iDTC); });
+    m_bModified = modified;
+}
+
+void Designer::ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId) {
+    com::resumeNext([&] {
+        const auto access = com::required(m_objDataAccessExtentA.lock(), kSource, "The DTM offers no extended access");
+        const std::string information = access->AccessExtendedInformation(
+            m_sDataAccessReference, com::CInt(com::Variant(manufacturerId)), com::CInt(com::Variant(deviceTypeId)));
+        ZEBPDAccessInformation::CXMLLoad loader;
+        std::shared_ptr<ZEBPDAccessInformation::CXML_Information> loaded;
+        // A text that does not parse leaves the access information in use.
+        if (!loader.LoadXML(information, loaded, m_objSchemaCache)) {
+            inform(m_objUserMessageService, loader.errorString());
+            return;
+        }
+        m_objAccessInformation = loaded;
+    });
+    com::resumeNext([&] { FillFunctionList(); });
+    com::resumeNext([&] { Explorer->Nodes()->find(ExplorerDefs::kRootKey)->setText(IdentityText()); });
+    com::resumeNext([&] { MarkUnavailableItems(); });
+}
+
+void Designer::LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
+                                  const std::string& rootName) {
+    const BusyPointer busy;
+    com::resumeNext([&] {
+        // 91 before Init and after the release, as every operation of the page.
+        explorer();
+        layouts();
+        const std::string error = LayoutDocument::LoadLayoutDocument(xmlText, m_objSchemaCache, m_objExplorerManager,
+                                                                     m_objLayoutManager, importMode, rootName);
+        if (error.empty())
+            return;
+        inform(m_objUserMessageService, error);
+        if (Explorer->Nodes()->Count() == 0)
+            explorer().NewRoot(IdentityText());
+    });
+    com::resumeNext([&] { Properties->ListItems()->Clear(); });
+    m_sSourceFile = fileName;
+    com::resumeNext([&] { MarkUnavailableItems(); });
+}
+
+bool Designer::SaveDesign(const std::string& fileName) {
+    auto& bar = *LoadSaveControl;
+    // The minor version rises with a written save of a changed design, not with a refused one.
+    const int16_t minor = m_bModified ? com::CInt(com::Variant(bar.xMLMinorVersion() + 1)) : bar.xMLMinorVersion();
+    const std::string version = std::to_string(bar.xmlMajorversion()) + "." + std::to_string(minor);
+    // 91 before Init and after the release, as every operation of the page.
+    explorer();
+    layouts();
+    std::string error;
+    std::string document = LayoutDocument::SaveLayoutDocument(Explorer->Nodes()->find(ExplorerDefs::kRootKey),
+                                                               m_objExplorerManager, m_objLayoutManager, error, version);
+    if (!error.empty()) {
+        inform(m_objUserMessageService, error);
+        return false;
+    }
+    bar.SetSaveXmlFileName(fileName);
+    // The bar reported the failed write; the design stays unsaved and the DTM keeps its functions.
+    if (!bar.SaveXmlFile(document))
+        return false;
+    bar.setXMLMinorVersion(minor);
+    m_bModified = false;
+    com::resumeNext([&] { guiSupport()->ResetFunctions(); });
+    return true;
+}
+
+bool Designer::SaveDesignToCurrentFile() {
+    if (m_sFileName.empty())
+        m_sFileName = LoadSaveControl->actXmlFileName();
+    return SaveDesign(m_sFileName);
+}
 
 bool Designer::AskToSave() {
     if (!m_bModified)
         return true;
-    const auto messages = com::required(m_objUserMessageService, "Designer", "The page has no user-message service");
+    const auto messages = com::required(m_objUserMessageService, kSource, "The page has no user-message service");
     const long answer = messages->Question(text(kSaveQuestionText), "", kQuestionButtons);
     if (answer == kYes) {
-        SaveDesignToCurrentFile();
-        m_bModified = false;
-        return true;
+        // A design that was not written is still unsaved: whatever asked must not replace it.
+        bool saved = false;
+        com::resumeNext([&] { saved = SaveDesignToCurrentFile(); });
+        return saved;
     }
     return answer != kCancel;
 }

@@ -1,0 +1,264 @@
+// The designer page's file bar: load, import and save of screen description files, the save
+// question in front of a load, and the page's identity following the file it loaded.
+#include "DesignerFixture.h"
+
+#include "ScreenForge/LayoutManager.h"
+
+#include "DataSetPorter/LoadSaveControl.h"
+#include "ui/ListItemCollection.h"
+#include "ui/ListView.h"
+#include "ui/Node.h"
+#include "ui/NodeCollection.h"
+#include "ui/TextBox.h"
+#include "ui/TreeView.h"
+
+#include "os/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ScreenForge {
+namespace {
+
+using namespace testing_support;
+
+// Two applications "Main": the first with a frame holding parameter PV and a button running
+// command 48 with two parameters, the second with one tab.
+const std::string kSampleFile =
+    "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+    "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+    "fdt:version=\"2.7\" text=\"26_1\">"
+    "\r\n<Application name=\"Main\" userLevel=\"maintenance\" operatingMode=\"online\" functionId=\"1000\" text=\"Main\" path=\"\">"
+    "\r\n\t<Control>"
+    "\r\n\t\t<Button name=\"Go\" text=\"Read\">"
+    "\r\n\t\t\t<Commands number=\"48\" extension=\"\">"
+    "\r\n\t\t\t\t<CmdParam name=\"C\" text=\"P1\" value=\"5\"/>"
+    "\r\n\t\t\t\t<CmdParam name=\"C\" text=\"P2\" value=\"On\"/>"
+    "\r\n\t\t\t</Commands>"
+    "\r\n\t\t\t<Proportions left=\"300\" top=\"2400\" height=\"350\" width=\"1095\"/>"
+    "\r\n\t\t</Button>"
+    "\r\n\t\t<Frame name=\"Values\" text=\"Values\" border=\"1\">"
+    "\r\n\t\t\t<Proportions left=\"100\" top=\"200\" height=\"1500\" width=\"6000\"/>"
+    "\r\n\t\t\t<Control>"
+    "\r\n\t\t\t\t<Parameter name=\"PVrow\" text=\"PV\">"
+    "\r\n\t\t\t\t\t<TextBox name=\"PVbox\" text=\"PV\"/>"
+    "\r\n\t\t\t\t\t<Label name=\"PVlabel\" text=\"PV:\"/>"
+    "\r\n\t\t\t\t\t<Comment name=\"PVcomment\" text=\"bar\"/>"
+    "\r\n\t\t\t\t\t<Proportions left=\"120\" top=\"300\" height=\"350\" width=\"3000\"/>"
+    "\r\n\t\t\t\t</Parameter>"
+    "\r\n\t\t\t</Control>"
+    "\r\n\t\t</Frame>"
+    "\r\n\t</Control>"
+    "\r\n</Application>"
+    "\r\n<Application name=\"Second\" userLevel=\"observer\" operatingMode=\"offline\" functionId=\"1234\" text=\"Main\" path=\"\">"
+    "\r\n\t<TabStrip name=\"Tab\" text=\"T1\"/>"
+    "\r\n</Application>"
+    "\r\n</Device>\r\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class DesignerFilesTest : public DesignerTest {
+protected:
+    // The bar names its files in its own form: folder, a backslash, the name.
+    std::string inProject(const std::string& name) const { return project.string() + "\\" + name; }
+    std::string onDisk(const std::string& name) const { return os::readFile(project / name); }
+    bool exists(const std::string& name) const { return fs::exists(project / name); }
+    void load(const std::string& name, std::string text = kSampleFile) {
+        std::string path = inProject(name);
+        page->LoadSaveControl_LoadButtonClick(path, text);
+    }
+    void save(const std::string& name) {
+        std::string path = inProject(name);
+        page->LoadSaveControl_SaveButtonClick(path);
+    }
+    std::shared_ptr<ui::Node> node(const std::string& key) const { return page->Explorer->Nodes()->find(key); }
+    std::string bar() const {
+        const auto& b = *page->LoadSaveControl;
+        return std::to_string(b.MfrId()) + " / " + std::to_string(b.deviceTypeCode()) + " / " +
+               std::to_string(b.xmlMajorversion()) + " / " + std::to_string(b.xMLMinorVersion());
+    }
+};
+
+TEST_F(DesignerFilesTest, AHandMadeDesignIsSavedRaisesTheMinorAndIsOfferedAsFunctions) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    explorer.NewNode(ObjectType::anApplication, node("Root"), 4, explorer.NewKey(ObjectType::anApplication), "AT1", 0, 0);
+    explorer.NewNode(ObjectType::aSequence, node("AT1"), 4, explorer.NewKey(ObjectType::aSequence), "ST2", 300, 400);
+    explorer.NewNode(ObjectType::aCommand, node("ST2"), 4, explorer.NewKey(ObjectType::aCommand), "100 (0)", 0, 0);
+    page->setModified(true);
+
+    save("26_1_1_1033_app.xml");
+    EXPECT_EQ(bar(), "26 / 1 / 1 / 1");
+    EXPECT_EQ(dtm->resets, 1);
+    EXPECT_FALSE(page->modified());
+    const std::string text = onDisk("26_1_1_1033_app.xml");
+    EXPECT_TRUE(contains(text, "fdt:version=\"1.1\" text=\"26_1\">")) << text;
+    EXPECT_TRUE(contains(text, "<Application name=\"AT1\" userLevel=\"planningEngineer\" operatingMode=\"online\" "
+                               "functionId=\"1000\" text=\"T1141 AT1\" path=\"\">"))
+        << text;
+    EXPECT_TRUE(contains(text, "<Button name=\"ST2\" text=\"T1117 ST2\">\r\n\t\t\t<Commands number=\"100\" extension=\"0\"/>"
+                               "\r\n\t\t\t<Proportions left=\"300\" top=\"400\" height=\"350\" width=\"1095\"/>"))
+        << text;
+    EXPECT_FALSE(contains(text, "CmdParam"));
+
+    // Unchanged, the next save writes the same version.
+    save("26_1_1_1033_app.xml");
+    EXPECT_EQ(bar(), "26 / 1 / 1 / 1");
+    EXPECT_EQ(dtm->resets, 2);
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_TRUE(shown().empty()) << testing::PrintToString(shown());
+}
+
+TEST_F(DesignerFilesTest, ALoadedFileSetsTheBarAndTheTreeAndSavesAgainByteForByte) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+    EXPECT_EQ(node("Root")->text(), "26_1");
+    EXPECT_FALSE(page->modified());
+    EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+    EXPECT_EQ(node("AT1")->text(), "Main");
+    EXPECT_EQ(node("PT3")->parent(), node("FT2"));
+    EXPECT_EQ(node("FT2")->parent(), node("AT1"));
+    EXPECT_EQ(node("CT5")->parent(), node("ST4"));
+    EXPECT_EQ(node("CT5")->text(), "48 (0)");
+    EXPECT_EQ(node("CT5")->tag(), ",P1,5,P2,On");
+    EXPECT_EQ(node("AT6")->text(), "Main/Import AT6");
+    EXPECT_EQ(node("ET7")->parent(), node("AT6"));
+    EXPECT_EQ(node("ET7")->text(), "T1");
+    EXPECT_EQ(dtm->calls.back(), "AccessExtendedInformation REF-1 26 1");
+
+    save("26_1_3_1033_app.xml");
+    const std::string s2 = onDisk("26_1_3_1033_app.xml");
+    EXPECT_TRUE(contains(s2, "fdt:version=\"2.7\"")) << s2;
+    EXPECT_TRUE(contains(s2, "functionId=\"1000\"")) << s2;
+    EXPECT_TRUE(contains(s2, "functionId=\"1002\"")) << s2;
+    EXPECT_TRUE(contains(s2, "border=\"1\"") || contains(s2, "border=\"true\"")) << s2;
+    std::size_t params = 0;
+    for (auto at = s2.find("<CmdParam name=\"CT5\""); at != std::string::npos; at = s2.find("<CmdParam name=\"CT5\"", at + 1))
+        ++params;
+    EXPECT_EQ(params, 2u) << s2;
+
+    // A fresh page that loads S2 and saves it writes S2 again.
+    answer = plinth::UserMessage::kNo;
+    page->PrepareToRelease();
+    ASSERT_TRUE(open());
+    load("26_1_3_1033_app.xml", s2);
+    save("26_1_4_1033_app.xml");
+    EXPECT_EQ(onDisk("26_1_4_1033_app.xml"), s2);
+}
+
+TEST_F(DesignerFilesTest, AnIncompleteDesignIsNotSavedAndStaysUnsaved) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    page->layoutManager()->TextBoxes().Item("PT3")->setTag("");
+    page->setModified(true);
+    const int resets = dtm->resets;
+
+    save("out.xml");
+    EXPECT_EQ(shown().back(), node("PT3")->text() + " not complete | ");
+    EXPECT_FALSE(exists("out.xml"));
+    EXPECT_EQ(dtm->resets, resets);
+    EXPECT_TRUE(page->modified());
+    EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+
+    // Yes to the question saves nothing, so the load that asked does not replace the design.
+    answer = plinth::UserMessage::kYes;
+    load("27_3_1_1033_app.xml");
+    EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+    EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+    EXPECT_TRUE(page->modified());
+    EXPECT_TRUE(node("PT3"));
+    EXPECT_FALSE(page->AskToSave());
+}
+
+TEST_F(DesignerFilesTest, TheQuestionBeforeALoadEitherChangesNothingOrSavesTheOldDesignFirst) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    page->setModified(true);
+    const auto functions = functionRows();
+    const auto calls = dtm->calls.size();
+    std::string other = kSampleFile;
+    other.replace(other.find("2.7"), 3, "3.4");
+
+    answer = plinth::UserMessage::kCancel;
+    load("27_3_1_1033_app.xml", other);
+    EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+    EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+    EXPECT_EQ(node("Root")->text(), "26_1");
+    EXPECT_EQ(functionRows(), functions);
+    EXPECT_EQ(dtm->calls.size(), calls);
+    EXPECT_TRUE(page->modified());
+
+    answer = plinth::UserMessage::kYes;
+    load("27_3_1_1033_app.xml", other);
+    EXPECT_TRUE(contains(onDisk("26_1_2_1033_app.xml"), "fdt:version=\"2.8\""));
+    EXPECT_EQ(bar(), "27 / 3 / 3 / 4");
+    EXPECT_EQ(node("Root")->text(), "27_3");
+    EXPECT_EQ(page->fileName(), inProject("27_3_1_1033_app.xml"));
+    EXPECT_EQ(dtm->calls.back(), "AccessExtendedInformation REF-1 27 3");
+    EXPECT_FALSE(page->modified());
+}
+
+TEST_F(DesignerFilesTest, TheIdentityFollowsTheLoadedFile) {
+    ASSERT_TRUE(open());
+    // Names of three or six parts carry no identity.
+    for (const char* name : {"a_b_app.xml", "1_2_3_4_5_app.xml"}) {
+        load(name);
+        EXPECT_EQ(node("Root")->text(), "0_0") << name;
+        EXPECT_EQ(bar(), "0 / 0 / 2 / 7") << name;
+    }
+    load("30_5_1_1033_app.xml");
+    EXPECT_EQ(node("Root")->text(), "30_5");
+
+    // Back to the DTM's own manufacturer is a change after such a load.
+    int16_t manufacturer = 26;
+    page->LoadSaveControl->setMfrId(manufacturer);
+    page->LoadSaveControl_MfrIdChanged(manufacturer);
+    EXPECT_EQ(dtm->calls.back(), "AccessExtendedInformation REF-1 26 5");
+    EXPECT_EQ(node("Root")->text(), "26_5");
+    EXPECT_TRUE(page->modified());
+
+    // Both at once keep the flag; the same values again change nothing.
+    page->setModified(false);
+    int16_t mfr = 31;
+    int16_t type = 6;
+    page->LoadSaveControl->setMfrId(mfr);
+    page->LoadSaveControl->setDeviceTypeCode(type);
+    page->LoadSaveControl_MFRAndDeviceTypeChanged(mfr, type);
+    EXPECT_EQ(dtm->calls.back(), "AccessExtendedInformation REF-1 31 6");
+    EXPECT_EQ(node("Root")->text(), "31_6");
+    EXPECT_FALSE(page->modified());
+    const auto calls = dtm->calls.size();
+    page->LoadSaveControl_DeviceTypeChanged(type);
+    page->LoadSaveControl_MFRAndDeviceTypeChanged(mfr, type);
+    EXPECT_EQ(dtm->calls.size(), calls);
+}
+
+TEST_F(DesignerFilesTest, AnImportAddsApplicationsAndLeavesFileVersionsAndIdentity) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    std::string other = kSampleFile;
+    other.replace(other.find("2.7"), 3, "3.4");
+    std::string path = inProject("27_3_1_1033_app.xml");
+    page->LoadSaveControl_ImportButtonClick(path, other);
+    EXPECT_EQ(node("AT8")->text(), "Main/Import AT8");
+    EXPECT_EQ(node("AT8")->parent(), node("Root"));
+    EXPECT_TRUE(node("AT1"));
+    EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+    EXPECT_EQ(node("Root")->text(), "26_1");
+    EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+    EXPECT_TRUE(page->modified());
+
+    // A text that does not parse is reported and leaves the tree.
+    const auto count = page->Explorer->Nodes()->Count();
+    answer = plinth::UserMessage::kNo;
+    std::string broken = "<Device";
+    page->LoadSaveControl_ImportButtonClick(path, broken);
+    EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
+    EXPECT_FALSE(shown().empty());
+}
+
+} // namespace
+} // namespace ScreenForge
