@@ -1,5 +1,7 @@
 #include "frame/program/LayoutRunner.h"
 
+#include "frame/program/DesignPlacement.h"
+
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"
@@ -21,7 +23,6 @@
 #include "ui/TreeView.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -58,41 +59,6 @@ private:
     std::shared_ptr<plinth::ResourceServer> m_server = std::make_shared<plinth::ResourceServer>();
 };
 
-struct Placement {
-    std::string kind;
-    std::string key;
-    float x = 0;
-    float y = 0;
-    std::string container;
-};
-
-bool parseNumber(std::string_view text, float& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// KIND:KEY[@X,Y][>CONTAINER]
-bool parsePlacement(std::string_view text, Placement& placement) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-        return false;
-    placement.kind = std::string(text.substr(0, colon));
-    text = text.substr(colon + 1);
-    if (const auto arrow = text.find('>'); arrow != std::string_view::npos) {
-        placement.container = std::string(text.substr(arrow + 1));
-        text = text.substr(0, arrow);
-    }
-    if (const auto at = text.find('@'); at != std::string_view::npos) {
-        const auto point = text.substr(at + 1);
-        const auto comma = point.find(',');
-        if (comma == std::string_view::npos || !parseNumber(point.substr(0, comma), placement.x) ||
-            !parseNumber(point.substr(comma + 1), placement.y))
-            return false;
-        text = text.substr(0, at);
-    }
-    placement.key = std::string(text);
-    return !placement.key.empty();
-}
 
 // FROM>TO[+ctrl]
 struct TreeDrag {
@@ -203,7 +169,7 @@ public:
     }
 
     // False for a kind the runner does not know.
-    bool add(const Placement& p) {
+    bool add(const DesignPlacement& p) {
         const std::string appKey = p.container.empty() ? m_lastApp : screenKeyOf(p.container);
         const Screen screen = m_manager->Visualizations().Item(appKey);
         const com::Variant container = containerOf(*screen, p.container);
@@ -342,10 +308,10 @@ int LayoutRunner::run() {
             return 2;
         }
         const std::string& argument = m_steps[++i];
-        Placement placement;
+        DesignPlacement placement;
         TreeDrag drag;
         const bool dragStep = kind == "--effect" || kind == "--drop" || kind == "--follow";
-        if ((kind == "--add" && !parsePlacement(argument, placement)) ||
+        if ((kind == "--add" && !DesignPlacement::parse(argument, placement)) ||
             (dragStep && (!parseTreeDrag(argument, drag) || (kind == "--follow" && drag.ctrl)))) {
             m_out << "unknown step: " << kind << " " << argument << "\n";
             return 2;

@@ -33,8 +33,9 @@ public:
     // the reason, for a value the control cannot take.
     static bool inputValue(ui::Control& control, const PageStep& step, std::string& error);
 
-    // What the steps left to show besides the page: each file the page's file bar wrote.
-    std::string takeReport() { return m_fileBar.takeReport(); }
+    // What the steps left to show besides the page: each file the page's file bar wrote, what a
+    // designer step changed.
+    std::string takeReport() { return m_fileBar.takeReport() + m_designer.takeReport(); }
 
 private:
     FdtFrame& m_frame;

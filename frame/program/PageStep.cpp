@@ -36,6 +36,14 @@ const std::vector<PageStep::Kind> kKinds = {
     {"menu", PageStep::Shape::Word, "KEY=ITEM    the screen designer: a right click on the node, the popup menu's item picked (AddApplication, AddTab, AddFrame, AddSequence, AddPictureBox, AddParameter, AddLabel, DeleteObject)"},
     {"hold", PageStep::Shape::Word, "CODE=MS     the screen designer: the key held down MS milliseconds in the key catcher (40 arrow down; 46 Delete)"},
     {"remove", PageStep::Shape::Word, "KEY         the screen designer: the node, its subtree and their controls deleted"},
+    {"row", PageStep::Shape::Word, "N           the screen designer: click property row N; prints the editor shown over it"},
+    {"browse", PageStep::Shape::Word, "PATH|cancel the screen designer: the path row's button, the file dialog answering PATH or cancelled"},
+    {"rename", PageStep::Shape::Word, "KEY=TEXT    the screen designer: the user edits the node's label in the tree to TEXT"},
+    {"hscroll", PageStep::Shape::Word, "PX          the screen designer: the user scrolls the property list to PX pixels"},
+    {"band", PageStep::Shape::Word, "LEFT,WIDTH  the screen designer: the user drags the band between the columns to LEFT and WIDTH (twips)"},
+    {"adjust", PageStep::Shape::Word, "NAME=TEXT   the screen designer: the text adjusted to the parameter's type (printed with the result)"},
+    {"palette", PageStep::Shape::Word, "ITEM@X,Y[>KEY]  the screen designer: the palette item dropped at X,Y of the screen, or of the control of KEY"},
+    {"function", PageStep::Shape::Word, "N>KEY       the screen designer: the Functions row of command N dragged onto the node KEY"},
 };
 
 bool validName(std::string_view name) {

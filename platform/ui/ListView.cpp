@@ -45,7 +45,8 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
 }
 
 float ListView::rowHeight() const {
-    return Metrics::textHeight("", font()->size()) + 2 * Metrics::kTwipsPerPixel;
+    // A line of the list's font with two pixels above and below it (255 twips at 8.25 pt).
+    return Metrics::textHeight("", font()->size()) + 4 * Metrics::kTwipsPerPixel;
 }
 
 long ListView::shownRows() const {

@@ -188,7 +188,8 @@ TEST(AutomaticOleDragTest, APressOnAnItemAndAMoveStartTheDragAClickOrAPressBesid
 
     // Lines of 240 twips: Root, ST1, ST2.
     EXPECT_EQ(UserInput::oleDrag(*tree, 10, 300, {{tree, 10, 550}}, 2), OleDragSource::kDropEffectMove);
-    EXPECT_EQ(UserInput::oleDrag(*list, 10, 500, {{tree, 10, 300}}), OleDragSource::kDropEffectCopy);
+    // The list's second row, below the heading and the first row.
+    EXPECT_EQ(UserInput::oleDrag(*list, 10, 600, {{tree, 10, 300}}), OleDragSource::kDropEffectCopy);
     EXPECT_EQ(list->selectedItem()->key(), "CL 2");
     EXPECT_EQ(log, (std::vector<std::string>{"tree start", "over ST2 with ST1 shift 2", "drop ST1 on ST2 effect 2",
                                              "list start", "over ST1 with CL 2 shift 0", "drop CL 2 on ST1 effect 1"}));

@@ -37,13 +37,13 @@ TEST(PropertyListTest, RowsLieBelowTheHeadingAndTheListScrollsWithinItsColumns) 
     for (const char* caption : {"Name", "Variable", "Label"})
         list->ListItems()->Add(0, "", caption);
 
-    // A line of the list's font and two pixels: 225 twips below a heading as high.
-    EXPECT_EQ(list->itemHeight(), 225);
-    EXPECT_EQ(list->itemTop(*list->ListItems()->Item(1)), 225);
-    EXPECT_EQ(list->itemTop(*list->ListItems()->Item(3)), 675);
-    list->setHeight(700);
+    // 255 twips a row at the default font, below a heading as high.
+    EXPECT_EQ(list->itemHeight(), 255);
+    EXPECT_EQ(list->itemTop(*list->ListItems()->Item(1)), 255);
+    EXPECT_EQ(list->itemTop(*list->ListItems()->Item(3)), 765);
+    list->setHeight(780);
     list->EnsureVisible(*list->ListItems()->Item(3));
-    EXPECT_EQ(list->itemTop(*list->ListItems()->Item(3)), 450);
+    EXPECT_EQ(list->itemTop(*list->ListItems()->Item(3)), 510);
     EXPECT_EQ(list->itemTop(*list->ListItems()->Item(1)), 0);
     const auto stranger = std::make_shared<ListView>()->ListItems()->Add(0, "", "x");
     EXPECT_EQ(errorOf([&] { list->itemTop(*stranger); }), com::err::InvalidPropertyValue);

@@ -2,7 +2,8 @@
 // The screen designer page as its user meets it: a real kernel with its resource server and
 // user-message service behind a DTM double (device type 26/1, version "1.0") whose data access
 // answers access information with the functions 100, 2, 10 and 5 (extension 3) and the
-// parameters "PV" (writable) and "SV" (read only); texts "T<n>" of language 9; the real schemas.
+// parameters "PV" (float, writable), "SV" (byte, read only) and one of each other kind the
+// property list treats apart; texts "T<n>" of language 9; the real schemas.
 #include "ScreenForge/Designer.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/Layout.h"
@@ -88,12 +89,24 @@ inline std::string accessInformationText() {
         function->EnumeratorEntry(entry);
         root->DevFunction()->Add(function);
     }
-    for (const auto& [name, writable] : {std::pair{"PV", true}, std::pair{"SV", false}}) {
+    struct Parameter {
+        const char* name;
+        fdt::Fdt_dataType type;
+        bool writable;
+        int16_t table;
+    };
+    // OM's table holds one "Reserved" row; the tables file has no table 12.
+    for (const auto& p : {Parameter{"PV", fdt::fdt_float, true, 0}, Parameter{"SV", fdt::fdt_byte, false, 0},
+                          Parameter{"TV", fdt::fdt_enumerator, true, 6}, Parameter{"DT", fdt::fdt_date, true, 0},
+                          Parameter{"UN", fdt::fdt_unsigned, true, 0}, Parameter{"PA", fdt::fdt_packedAscii, true, 0},
+                          Parameter{"IN", fdt::fdt_int, true, 0}, Parameter{"OM", fdt::fdt_enumerator, true, 14},
+                          Parameter{"TW", fdt::fdt_enumerator, true, 12}}) {
         auto parameter = std::make_shared<CXML_Parameter>();
-        parameter->id(name);
-        parameter->name(name);
-        parameter->writeAccess(writable);
-        parameter->dataType(writable ? fdt::fdt_float : fdt::fdt_byte);
+        parameter->id(p.name);
+        parameter->name(p.name);
+        parameter->writeAccess(p.writable);
+        parameter->dataType(p.type);
+        parameter->tableCode(p.table);
         root->Parameter()->Add(parameter);
     }
     std::string text;

@@ -40,6 +40,9 @@
 #include "ui/PopupMenuSink.h"
 #include "ui/Menu.h"
 #include "ui/ListBox.h"
+#include "ui/MonthView.h"
+#include "com/Conversions.h"
+#include "com/Date.h"
 #include "ui/Timer.h"
 #include "ui/DataObject.h"
 #include "ScreenPlayer/Visualization.h"
@@ -88,7 +91,7 @@ TEST_F(DesignerTest, InitConnectsListsTheDevicesFunctionsAndShowsTheDeviceTypesR
     EXPECT_EQ(page->Commands->ListItems()->Item(2)->tag(), "3");
     EXPECT_EQ(page->Commands->ColumnHeaders()->Count(), 3);
     EXPECT_EQ(page->Commands->ColumnHeaders()->Item(1)->text(), "No");
-    EXPECT_EQ(page->ParameterComboBox->listCount(), 2);
+    EXPECT_EQ(page->ParameterComboBox->listCount(), 9);
     EXPECT_EQ(page->UserLevelComboBox->listCount(), 4);
     EXPECT_EQ(page->FrameBorderComboBox->list(0), "True");
 
@@ -545,6 +548,97 @@ TEST_F(DesignerEditingTest, ACodeTablePickRewritesTheCommandsParametersAndMarksT
 // The rows of each row number, as the list shows them: "caption = value".
 }
 
+// A date parameter takes the calendar's click; the same date again changes nothing.
+TEST_F(DesignerEditingTest, ACalendarDateRewritesTheCommandsParameterAndMarksTheDesign) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto app = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild, "AT1", "A", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "ST2", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "100 (0)", 0, 0);
+    const std::string before = com::CStr(com::Variant(com::Date::fromParts(2026, 3, 1)));
+    const auto picked = com::Date::fromParts(2026, 12, 24);
+    command->setTag(",P1," + before + ",P2,On");
+    page->SelectNode(command);
+    auto& rows = *page->Properties->ListItems();
+    rows.Clear();
+    const std::vector<std::pair<std::string, std::string>> shownRows = {
+        {"Command", "100"}, {"Extension", "0"}, {"Comment", ""}, {"Name", "P1"}, {"Value", before},
+        {"Name", "P2"},     {"Value", "On"},    {"Name", ""}};
+    for (const auto& [text, value] : shownRows)
+        rows.Add(rows.Count() + 1, {}, text)->setSubItem(1, value);
+    page->Properties->setSelectedItem(rows.Item(5));
+    page->MonthView->setVisible(true);
+    page->setModified(false);
+    ASSERT_TRUE(ui::UserInput::pickDate(*page->MonthView, com::Date::fromParts(2026, 3, 1)));
+    EXPECT_EQ(command->tag(), ",P1," + before + ",P2,On");
+    EXPECT_TRUE(page->MonthView->visible());
+    EXPECT_FALSE(page->modified());
+
+    ASSERT_TRUE(ui::UserInput::pickDate(*page->MonthView, picked));
+    EXPECT_EQ(command->tag(), ",P1," + com::CStr(com::Variant(picked)) + ",P2,On");
+    EXPECT_FALSE(page->MonthView->visible());
+    EXPECT_TRUE(page->modified());
+}
+
+// A control dragged on the screen into a frame: its node follows under the frame's node and keeps
+// its key, and its commands stay under it with theirs.
+TEST_F(DesignerEditingTest, AButtonDraggedIntoAFrameTakesItsNodeAndCommandsAlong) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    dropPalette(page->ToolBox->Frame, 3000, 400);
+    dropPalette(page->ToolBox->CommandButton, 300, 400);
+    ASSERT_TRUE(node("FT2"));
+    ASSERT_TRUE(node("ST3"));
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, lineOf("ST3")}});
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 3"), {{page->Explorer, 10, lineOf("ST3")}});
+    ASSERT_EQ(childKeys("ST3"), "CT4 CT5");
+    const auto button = page->layoutManager()->CommandButtons().Item("ST3");
+    const auto frame = page->layoutManager()->Frames().Item("FT2");
+
+    page->setModified(false);
+    ui::UserInput::mouseDown(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ui::UserInput::mouseUp(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ASSERT_TRUE(ui::UserInput::dragDrop(*button, 100, 50, *frame, 300, 300));
+    EXPECT_EQ(button->container(), frame);
+    EXPECT_EQ(node("ST3")->parent(), node("FT2"));
+    EXPECT_EQ(childKeys("AT1"), "FT2");
+    EXPECT_EQ(childKeys("ST3"), "CT4 CT5");
+    EXPECT_EQ(node("CT4")->text(), "100 (0)");
+    EXPECT_TRUE(page->modified());
+}
+
+// Dragged out of a frame onto the container frame of the second tab (the tab shown), the button's
+// node goes under that tab's node.
+TEST_F(DesignerEditingTest, AButtonDraggedOntoTheSecondTabsFrameGoesUnderThatTab) {
+    openForEditing();
+    rightClick("Root", "AddApplication");
+    rightClick("AT1", "AddTab");
+    rightClick("AT1", "AddTab");
+    ASSERT_EQ(childKeys("AT1"), "ET2 ET3");
+    const auto tabFrame = screen()->Controls().find("FET3");
+    ASSERT_TRUE(tabFrame);
+    ASSERT_TRUE(tabFrame->visible());
+    ui::UserInput::oleDrag(*page->ToolBox->Frame, 10, 10, {{tabFrame, 300, 300}});
+    ASSERT_TRUE(node("FT4"));
+    const auto frame = page->layoutManager()->Frames().Item("FT4");
+    ui::UserInput::oleDrag(*page->ToolBox->CommandButton, 10, 10, {{frame, 100, 100}});
+    ASSERT_TRUE(node("ST5"));
+    ASSERT_EQ(node("ST5")->parent(), node("FT4"));
+    ui::UserInput::oleDrag(*page->Commands, 10, rowOf("CL 1"), {{page->Explorer, 10, lineOf("ST5")}});
+    ASSERT_EQ(childKeys("ST5"), "CT6");
+    const auto button = page->layoutManager()->CommandButtons().Item("ST5");
+
+    page->setModified(false);
+    ui::UserInput::mouseDown(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ui::UserInput::mouseUp(*button, ui::UserInput::kLeftButton, 0, 100, 50);
+    ASSERT_TRUE(ui::UserInput::dragDrop(*button, 100, 50, *tabFrame, 2000, 1500));
+    EXPECT_EQ(button->container(), tabFrame);
+    EXPECT_EQ(node("ST5")->parent(), node("ET3"));
+    EXPECT_EQ(childKeys("ET3"), "FT4 ST5");
+    EXPECT_EQ(childKeys("ST5"), "CT6");
+    EXPECT_TRUE(page->modified());
+}
+
 std::vector<std::string> propertyRows(const ui::ListView& list) {
     std::vector<std::string> rows;
     for (const auto& item : *list.ListItems())
@@ -600,7 +694,7 @@ TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
     EXPECT_TRUE(level.visible());
     EXPECT_EQ(level.text(), "Planning Engineer");
     EXPECT_EQ(level.left(), 1300);
-    EXPECT_EQ(level.top(), 200 + list.itemTop(*list.ListItems()->Item(2)));
+    EXPECT_EQ(level.top(), 710);
     EXPECT_EQ(level.width(), 1800);
     EXPECT_EQ(level.tabIndex(), 0);
 
@@ -611,9 +705,9 @@ TEST_F(DesignerTest, ARowClickLaysItsEditorOverTheValueCell) {
     EXPECT_TRUE(box.visible());
     EXPECT_EQ(box.text(), "1.5");
     EXPECT_EQ(box.left(), 1300);
-    EXPECT_EQ(box.top(), 200 + list.itemTop(*list.ListItems()->Item(5)));
+    EXPECT_EQ(box.top(), 1475);
     EXPECT_EQ(box.width(), 1800);
-    EXPECT_EQ(box.height(), list.itemHeight());
+    EXPECT_EQ(box.height(), 255);
 
     // A read-only row only hides the open editor.
     ASSERT_TRUE(list.clickItem(2));
@@ -817,6 +911,11 @@ TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
     EXPECT_EQ(box->tag(), "");
     EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "");
     EXPECT_EQ(field->text(), "PV");
+    // A name the device lacks is bound all the same, shown read-only.
+    bind("XX");
+    EXPECT_EQ(box->tag(), "XX");
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "XX");
+    EXPECT_EQ(wrapper->TextBox()->backColor(), ui::kColorButtonFace);
 }
 
 TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
@@ -865,6 +964,139 @@ TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
     EXPECT_EQ(page->Layout->Visualization()->Title(), "Main");
     commit(app, 1, "MAIN");
     EXPECT_EQ(app->text(), "MAIN");
+}
+
+TEST_F(DesignerTest, ValueRowsTakeTheEditorOfTheirArgumentsParameter) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    command->setTag(",DT,,OM,,TW,,XX,1");
+    page->SelectNode(command);
+    struct Case {
+        long row;
+        const char* editor;
+        std::vector<std::string> items;
+    };
+    // The month view stays until a date is picked, so it comes last.
+    for (const auto& c : {Case{7, "CodeTableComboBox", {"Reserved"}}, Case{9, "CodeTableComboBox", {}},
+                          Case{11, "TextBox", {}}, Case{5, "MonthView", {}}}) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(page->Properties->clickItem(c.row));
+        std::vector<std::string> shownEditors;
+        for (const auto& editor : {std::static_pointer_cast<ui::Control>(page->MonthView),
+                                   std::static_pointer_cast<ui::Control>(page->CodeTableComboBox),
+                                   std::static_pointer_cast<ui::Control>(page->TextBox),
+                                   std::static_pointer_cast<ui::Control>(page->ParameterComboBox)})
+            if (editor->visible())
+                shownEditors.push_back(editor->name());
+        EXPECT_EQ(shownEditors, std::vector<std::string>{c.editor});
+        if (std::string(c.editor) == "CodeTableComboBox") {
+            std::vector<std::string> items;
+            for (int i = 0; i < page->CodeTableComboBox->listCount(); ++i)
+                items.push_back(page->CodeTableComboBox->list(i));
+            EXPECT_EQ(items, c.items);
+        }
+    }
+}
+
+TEST_F(DesignerTest, AnEmptyValueTakesItsParametersFirstCodeOrZero) {
+    ASSERT_TRUE(open());
+    struct Case {
+        const char* parameter;
+        const char* typed;
+        const char* adjusted;
+    };
+    for (const Case c : {Case{"TV", "", "High"}, Case{"PV", "", "0"}, Case{"SV", "", "0"}, Case{"UN", "", "0"},
+                         Case{"PA", "", ""}, Case{"TV", "Low", "Low"}, Case{"IN", "x", "x"}}) {
+        SCOPED_TRACE(std::string(c.parameter) + " " + c.typed);
+        page->setModified(false);
+        std::string text = c.typed;
+        EXPECT_TRUE(page->AdjustValueText(text, c.parameter));
+        EXPECT_EQ(text, c.adjusted);
+        EXPECT_TRUE(page->modified());
+    }
+}
+
+TEST_F(DesignerTest, ModeAndBorderChangeOnlyForANameOfTheirList) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto frameNode = explorer.NewNode(ObjectType::aFrame, app, ExplorerManager::kChild, "FT2", "Group", 0, 0);
+    page->SelectNode(app);
+    const auto screen = page->Layout->Visualization();
+    ASSERT_TRUE(screen);
+    const auto pick = [&](const std::shared_ptr<ui::Node>& node, long row, ui::ComboBox& combo, const char* text,
+                          void (Designer::*validate)(bool&)) {
+        page->SelectNode(node);
+        page->setModified(false);
+        ASSERT_TRUE(page->Properties->clickItem(row));
+        combo.setText(text);
+        bool cancel = false;
+        ((*page).*validate)(cancel);
+    };
+
+    pick(app, 4, *page->OperatingModeComboBox, "off-/online", &Designer::OperatingModeComboBox_Validate);
+    EXPECT_EQ(screen->OperatingMode(), ScreenPlan::Fdt_operatingMode(3));
+    EXPECT_TRUE(page->modified());
+    pick(app, 4, *page->OperatingModeComboBox, "offline and online", &Designer::OperatingModeComboBox_Validate);
+    EXPECT_EQ(screen->OperatingMode(), ScreenPlan::Fdt_operatingMode(3));
+    EXPECT_FALSE(page->modified());
+
+    const auto frame = std::dynamic_pointer_cast<ui::Frame>(page->layoutManager()->Frames().Item("FT2"));
+    ASSERT_TRUE(frame);
+    pick(frameNode, 2, *page->FrameBorderComboBox, "False", &Designer::FrameBorderComboBox_Validate);
+    EXPECT_EQ(frame->borderStyle(), 0);
+    EXPECT_TRUE(page->modified());
+    pick(frameNode, 2, *page->FrameBorderComboBox, "yes", &Designer::FrameBorderComboBox_Validate);
+    EXPECT_EQ(frame->borderStyle(), 0);
+    EXPECT_FALSE(page->modified());
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "False");
+    pick(frameNode, 2, *page->FrameBorderComboBox, "True", &Designer::FrameBorderComboBox_Validate);
+    EXPECT_EQ(frame->borderStyle(), 1);
+    EXPECT_TRUE(page->modified());
+    EXPECT_EQ(page->Properties->ListItems()->Item(2)->subItem(1), "True");
+
+    // Row 1 of a frame names its caption and its node.
+    page->SelectNode(frameNode);
+    ASSERT_TRUE(page->Properties->clickItem(1));
+    page->TextBox->setText("Outputs");
+    int16_t enter = 13;
+    page->TextBox_KeyPress(enter);
+    EXPECT_EQ(frame->caption(), "Outputs");
+    EXPECT_EQ(frameNode->text(), "Outputs");
+}
+
+TEST_F(DesignerTest, CommandBindingsReplaceAppendAndDropArguments) {
+    ASSERT_TRUE(open());
+    auto& explorer = *page->explorerManager();
+    const auto root = page->Explorer->Nodes()->find("Root");
+    const auto app = explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT1", "Main", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "Run", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "5 (3)", 0, 0);
+    const auto bind = [&](long row, const char* name) {
+        page->SelectNode(command);
+        ASSERT_TRUE(page->Properties->clickItem(row));
+        ASSERT_TRUE(page->ParameterComboBox->visible());
+        page->ParameterComboBox->setText(name);
+        bool cancel = false;
+        page->ParameterComboBox_Validate(cancel);
+    };
+    struct Case {
+        std::vector<std::pair<long, const char*>> picks;
+        const char* tag;
+    };
+    for (const auto& c : {Case{{{6, "TV"}}, ",PV,1.5,TV,High"}, Case{{{8, "PV"}}, ",PV,1.5,SV,abc,PV,0"},
+                          Case{{{4, ""}}, ",SV,abc"}, Case{{{4, ""}, {4, ""}}, ""}}) {
+        SCOPED_TRACE(c.tag);
+        command->setTag(",PV,1.5,SV,abc");
+        for (const auto& [row, name] : c.picks)
+            bind(row, name);
+        EXPECT_EQ(command->tag(), c.tag);
+    }
 }
 
 } // namespace
