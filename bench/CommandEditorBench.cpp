@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The two sizes run in turns. By default the allocator hands the top of its heap and every
+// large block back to the system once they are freed, so each run of the larger document
+// faults its memory in afresh while the smaller one reuses what the larger left behind; on a
+// virtual machine those faults outweigh the work and made twice the document look four times
+// as slow although both do the same work per command. Keeping the heap measures the code.
+[[maybe_unused]] const bool kHeapKept = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+}();
 
 // The DTM as the editor sees it: device type 26/4711 of version 1.0, a project folder.
 class BenchDtm : public com::Object, public plinth::IGUISupport {
