@@ -53,6 +53,11 @@ void inform(const std::shared_ptr<plinth::UserMessageService>& messages, const s
     com::required(messages, kSource, "The page has no user-message service")->ShowInformation(text, "");
 }
 
+// The tree's root; 91 when the tree holds none.
+ui::Node& rootNodeOf(const ui::TreeView& tree) {
+    return *com::required(tree.Nodes()->find(ExplorerDefs::kRootKey), kSource, "The tree has no root");
+}
+
 } // namespace
 
 void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
@@ -96,7 +101,7 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
         m_objAccessInformation = loaded;
     });
     com::resumeNext([&] { FillFunctionList(); });
-    com::resumeNext([&] { Explorer->Nodes()->find(ExplorerDefs::kRootKey)->setText(IdentityText()); });
+    com::resumeNext([&] { rootNodeOf(*Explorer).setText(IdentityText()); });
     com::resumeNext([&] { MarkUnavailableItems(); });
     m_bModified = modified;
 }
@@ -155,7 +160,7 @@ void Designer::ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId
         m_objAccessInformation = loaded;
     });
     com::resumeNext([&] { FillFunctionList(); });
-    com::resumeNext([&] { Explorer->Nodes()->find(ExplorerDefs::kRootKey)->setText(IdentityText()); });
+    com::resumeNext([&] { rootNodeOf(*Explorer).setText(IdentityText()); });
     com::resumeNext([&] { MarkUnavailableItems(); });
 }
 
