@@ -1,13 +1,13 @@
 #include "frame/program/PageDriver.h"
 
 #include "frame/host/FdtFrame.h"
+#include "plinth/UserMessage.h"
 #include "ui/ButtonControl.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/FlexGrid.h"
 #include "ui/TabDialog.h"
-#include "ui/MessageBox.h"
 #include "ui/TextBox.h"
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
@@ -67,12 +67,14 @@ void moveFocusOn(const ui::UserControl& page, const ui::Control& control) {
     }
 }
 
+// The frame answers the DTM's questions, so the answers are the user-message service's codes
+// (its cancel is 5, not the message box's 2).
 std::optional<long> answerOf(const std::string& word) {
     static const std::map<std::string, long, std::less<>> kAnswers = {
-        {"yes", ui::MessageBox::kYes},
-        {"no", ui::MessageBox::kNo},
-        {"ok", ui::MessageBox::kOk},
-        {"cancel", ui::MessageBox::kCancel},
+        {"yes", plinth::UserMessage::kYes},
+        {"no", plinth::UserMessage::kNo},
+        {"ok", plinth::UserMessage::kOk},
+        {"cancel", plinth::UserMessage::kCancel},
     };
     const auto it = kAnswers.find(word);
     return it == kAnswers.end() ? std::nullopt : std::optional<long>(it->second);
