@@ -119,7 +119,7 @@ void Control::ZOrder(int16_t position) {
     if (position != 0 && position != 1)
         com::raise(com::err::InvalidProcedureCall, kSource);
     if (auto owner = page())
-        m_zOrder = owner->nextZOrder(position == 0);
+        owner->restack(*this, owner->nextZOrder(position == 0));
 }
 
 void Control::placeBehind(const Control& front) {
@@ -171,11 +171,9 @@ void Control::attach(const std::shared_ptr<UserControl>& page, const std::shared
     m_container = container;
     m_name = std::move(name);
     m_index = index;
-    m_zOrder = page->nextZOrder(true);
-    m_tabIndex = 0;
-    for (const auto& other : page->Controls())
-        if (other.get() != this && other->hasMembers(HasLayout))
-            m_tabIndex = std::max<int16_t>(m_tabIndex, static_cast<int16_t>(other->m_tabIndex + 1));
+    page->restack(*this, page->nextZOrder(true));
+    m_tabIndex = page->nextTabIndex();
+    page->countTabIndex(*this, 1);
 }
 
 void Control::setTabIndex(int16_t index) {
@@ -197,9 +195,12 @@ void Control::setTabIndex(int16_t index) {
     order.insert(order.begin() + static_cast<std::ptrdiff_t>(place), this);
     for (size_t i = 0; i < order.size(); ++i)
         order[i]->m_tabIndex = static_cast<int16_t>(i);
+    page->recountTabIndexes();
 }
 
 void Control::detach() {
+    if (const auto page = m_page.lock())
+        page->forgetOrder(*this);
     m_page.reset();
     m_container.reset();
 }

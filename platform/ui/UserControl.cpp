@@ -12,6 +12,7 @@
 #include "com/Error.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -77,11 +78,57 @@ void UserControl::visibleChanged() {
 }
 
 void UserControl::insertBehind(Control& control, int64_t frontZOrder) {
-    for (const auto& other : m_controls)
-        if (other.get() != &control && other->m_zOrder < frontZOrder)
-            --other->m_zOrder;
-    --m_backZOrder;
-    control.m_zOrder = frontZOrder - 1;
+    const auto own = m_zOrdered.find(control.m_zOrder);
+    if (own != m_zOrdered.end() && own->second == &control)
+        m_zOrdered.erase(own);
+    const auto first = m_zOrdered.lower_bound(frontZOrder);
+    std::vector<Control*> inFront;
+    for (auto it = first; it != m_zOrdered.end(); ++it)
+        inFront.push_back(it->second);
+    m_zOrdered.erase(first, m_zOrdered.end());
+    for (Control* other : inFront)
+        m_zOrdered.emplace_hint(m_zOrdered.end(), ++other->m_zOrder, other);
+    ++m_frontZOrder;
+    control.m_zOrder = frontZOrder;
+    m_zOrdered.emplace(frontZOrder, &control);
+}
+
+void UserControl::restack(Control& control, int64_t zOrder) {
+    const auto own = m_zOrdered.find(control.m_zOrder);
+    if (own != m_zOrdered.end() && own->second == &control)
+        m_zOrdered.erase(own);
+    control.m_zOrder = zOrder;
+    m_zOrdered.emplace(zOrder, &control);
+}
+
+int16_t UserControl::nextTabIndex() const {
+    // Past 32767 the next index wraps below 0, so the highest index under it decides.
+    for (auto it = m_tabIndexUse.rbegin(); it != m_tabIndexUse.rend(); ++it)
+        if (it->first < std::numeric_limits<int16_t>::max())
+            return std::max<int16_t>(0, static_cast<int16_t>(it->first + 1));
+    return 0;
+}
+
+void UserControl::countTabIndex(const Control& control, int delta) {
+    if (!control.hasMembers(HasLayout))
+        return;
+    auto& use = m_tabIndexUse[control.m_tabIndex];
+    use += delta;
+    if (use <= 0)
+        m_tabIndexUse.erase(control.m_tabIndex);
+}
+
+void UserControl::recountTabIndexes() {
+    m_tabIndexUse.clear();
+    for (const auto& control : m_controls)
+        countTabIndex(*control, 1);
+}
+
+void UserControl::forgetOrder(const Control& control) {
+    const auto own = m_zOrdered.find(control.m_zOrder);
+    if (own != m_zOrdered.end() && own->second == &control)
+        m_zOrdered.erase(own);
+    countTabIndex(control, -1);
 }
 
 const UserControl& UserControl::root() const {

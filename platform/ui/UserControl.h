@@ -10,6 +10,7 @@
 
 #include <concepts>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,8 +133,18 @@ private:
     friend class ControlCollection;
 
     int64_t nextZOrder(bool front) { return front ? ++m_frontZOrder : --m_backZOrder; }
-    // Gives the control the place just behind the z position; what lay behind it moves one back.
+    // Gives the control the place just behind the z position. What lies at or in front of it
+    // moves one forward, which keeps every distance between the others as if the controls
+    // behind had moved back, and touches only the few in front.
     void insertBehind(Control& control, int64_t frontZOrder);
+    // Moves the control to a z position no other control of this page holds.
+    void restack(Control& control, int64_t zOrder);
+    // One past the highest tab index a layout control of this page holds (0 for none).
+    int16_t nextTabIndex() const;
+    void countTabIndex(const Control& control, int delta);
+    void recountTabIndexes();
+    // The control leaves this page: it no longer holds a z position or a tab index here.
+    void forgetOrder(const Control& control);
     // The user controls of this window that hold the control, innermost first.
     std::vector<std::shared_ptr<UserControl>> embeddedHolders(const std::shared_ptr<Control>& control) const;
     // Drops the focus when it lies in a control about to be removed (or inside one).
@@ -147,6 +158,10 @@ private:
     bool m_ambientUserMode = true;
     int64_t m_frontZOrder = 0;
     int64_t m_backZOrder = 0;
+    // The controls by z position and the tab indexes in use (with how many controls hold each),
+    // so a control placed or added finds its place without a walk over every control.
+    std::map<int64_t, Control*> m_zOrdered;
+    std::map<int16_t, long> m_tabIndexUse;
 };
 
 } // namespace ui

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,48 @@ TEST(ZOrderTest, PlaceBehindPutsAControlDirectlyBehindAnother) {
     EXPECT_EQ(label->zOrder(), value->zOrder() - 1);
     EXPECT_EQ(comment->zOrder(), value->zOrder() - 2);
     EXPECT_LT(back->zOrder(), comment->zOrder());
+}
+
+// Front to back, as the z positions order them; every position is held once.
+std::vector<std::string> stackOf(const UserControl& page) {
+    std::vector<std::shared_ptr<Control>> controls(page.Controls().begin(), page.Controls().end());
+    std::sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a->zOrder() > b->zOrder(); });
+    std::vector<std::string> names;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (i > 0 && controls[i]->zOrder() == controls[i - 1]->zOrder())
+            names.push_back("(same)");
+        names.push_back(controls[i]->name());
+    }
+    return names;
+}
+
+TEST(ZOrderTest, TheStackStaysInOrderThroughPlacesMovesAndRemovals) {
+    auto page = std::make_shared<UserControl>();
+    auto a = page->add<Frame>("A");
+    auto b = page->add<Frame>("B");
+    auto c = page->add<Frame>("C");
+    page->add<Frame>("Inner", c);
+    auto d = page->add<Frame>("D");
+    a->placeBehind(*d);
+    EXPECT_EQ(stackOf(*page), (std::vector<std::string>{"D", "A", "Inner", "C", "B"}));
+    b->ZOrder(0);
+    d->ZOrder(1);
+    EXPECT_EQ(stackOf(*page), (std::vector<std::string>{"B", "A", "Inner", "C", "D"}));
+    // Removed controls leave the stack: a place behind the backmost neither sees nor moves them.
+    page->Controls().Remove("C");
+    c.reset();
+    a->placeBehind(*d);
+    EXPECT_EQ(stackOf(*page), (std::vector<std::string>{"B", "D", "A"}));
+    auto e = page->add<Frame>("E");
+    e->placeBehind(*a);
+    b->placeBehind(*e);
+    EXPECT_EQ(stackOf(*page), (std::vector<std::string>{"D", "A", "E", "B"}));
+    EXPECT_EQ(a->zOrder() - e->zOrder(), 1);
+    EXPECT_EQ(e->zOrder() - b->zOrder(), 1);
+    e->ZOrder(1);
+    EXPECT_EQ(stackOf(*page), (std::vector<std::string>{"D", "A", "B", "E"}));
+    b->ZOrder(1);
+    EXPECT_EQ(stackOf(*page), (std::vector<std::string>{"D", "A", "E", "B"}));
 }
 
 TEST(UserControlShowTest, ShowIsRaisedWhenAHiddenUserControlIsMadeVisible) {

@@ -221,6 +221,26 @@ TEST(UserControlTest, AnEmbeddedPageGetsTheFocusWhenOneOfItsControlsGetsIt) {
                                              "txtSecond.LostFocus", "ToolBox.LostFocus", "txtHost.GotFocus"}));
 }
 
+TEST(UserControlTest, AnAddedControlTakesTheTabIndexAfterTheHighestInUse) {
+    auto page = std::make_shared<UserControl>();
+    auto a = page->add<TextBox>("txtA");
+    page->add<TextBox>("txtB");
+    page->add<TextBox>("txtC");
+    page->add<Timer>("tmrTick"); // no tab index of its own
+    page->Controls().Remove("txtC");
+    EXPECT_EQ(page->add<TextBox>("txtD")->tabIndex(), 2);
+    page->Controls().Remove("txtD");
+    page->Controls().Remove("txtB");
+    EXPECT_EQ(page->add<TextBox>("txtE")->tabIndex(), 1);
+    a->setTabIndex(5); // renumbers: txtE 0, txtA 1
+    EXPECT_EQ(a->tabIndex(), 1);
+    EXPECT_EQ(page->add<TextBox>("txtF")->tabIndex(), 2);
+    page->Controls().Remove("txtA");
+    page->Controls().Remove("txtF");
+    page->Controls().Remove("txtE");
+    EXPECT_EQ(page->add<TextBox>("txtG")->tabIndex(), 0);
+}
+
 TEST(UserControlTest, ZOrderBringsToTheFrontOrSendsToTheBack) {
     auto page = std::make_shared<UserControl>();
     auto a = page->add<Label>("lblA");
