@@ -881,6 +881,13 @@ TEST_F(DesignerTest, PathsTakeTheChosenHelpFileAndThePictureFilesBytes) {
         EXPECT_EQ(wrapper->PictureBox()->tag(), path);
         EXPECT_EQ(node->text(), "logo.png");
     }
+
+    // A node named otherwise than its standard text keeps its name.
+    const auto other = testenv::folder().path() / "mark.png";
+    os::writeFile(other, png);
+    page->ApplyPictureFile(wrapper, other.string());
+    EXPECT_EQ(wrapper->ImageBuffer(), std::vector<uint8_t>(png.begin(), png.end()));
+    EXPECT_EQ(node->text(), "logo.png");
 }
 
 TEST_F(DesignerTest, BindingANewValueBoxNamesItAfterItsParameter) {
