@@ -149,6 +149,20 @@ TEST_F(DesignerFilesTest, ALoadedFileSetsTheBarAndTheTreeAndSavesAgainByteForByt
     EXPECT_EQ(onDisk("26_1_4_1033_app.xml"), s2);
 }
 
+TEST_F(DesignerFilesTest, TheRootsFileRowNamesTheLoadedFile) {
+    ASSERT_TRUE(open());
+    const auto fileRow = [this] {
+        page->SelectNode(node("Root"));
+        const auto& rows = *page->Properties->ListItems();
+        return rows.Item(1)->text() + " = " + rows.Item(1)->subItem(1);
+    };
+    EXPECT_EQ(fileRow(), "T1140 = ");
+    load("26_1_2_1033_app.xml");
+    EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->text(), "T1147");
+    EXPECT_EQ(page->Properties->ListItems()->Item(1)->subItem(1), inProject("26_1_2_1033_app.xml"));
+    EXPECT_EQ(fileRow(), "T1140 = " + inProject("26_1_2_1033_app.xml"));
+}
+
 TEST_F(DesignerFilesTest, AnIncompleteDesignIsNotSavedAndStaysUnsaved) {
     ASSERT_TRUE(open());
     load("26_1_2_1033_app.xml");
