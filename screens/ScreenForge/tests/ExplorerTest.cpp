@@ -1,6 +1,7 @@
 // The explorer tree on a real layout pane and layout manager: keys, texts, the nesting rule as
 // drag effects, drops, copies, moves and deletes of subtrees, always in step with the controls
 // on the screens; and the layout manager's property rows and copies of a control's look.
+#include "StandInDesigner.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"
@@ -37,33 +38,9 @@
 namespace ScreenForge {
 namespace {
 
+using namespace testing_support;
+
 using NodePtr = std::shared_ptr<ui::Node>;
-
-// The designer page as explorer and layout see it: resource text n is "T<n>".
-class StandInDesigner : public ui::UserControl, public ILayoutHost {
-public:
-    std::vector<std::string> clicks;
-    std::shared_ptr<plinth::ResourceServer> server = std::make_shared<plinth::ResourceServer>();
-    std::string base;
-
-    std::string typeName() const override { return "Designer"; }
-    void NewNode(ObjectType, const std::string&, const std::string&, float, float) override {}
-    void ClickControl(const std::string& sourceName) override { clicks.push_back(sourceName); }
-    void MoveNode(const std::string&, const std::string&) override {}
-    void ResizeControl() override {}
-    void DisplayText(std::string) override {}
-    std::shared_ptr<plinth::ResourceServer> ResourceServer() override { return server; }
-    std::string ResourceBase() override { return base; }
-};
-
-long errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const com::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 std::string childKeys(const NodePtr& node) {
     std::string keys;
@@ -312,7 +289,7 @@ TEST_F(ExplorerTest, CommandsMoveWithinTheirSequenceAndCopiesKeepTheirParameters
     explorer->DragDropFromListToTree(item, node("ST3"));
     EXPECT_EQ(childKeys(node("ST3")), "CT4 CT7 CT12 CT6 CT13");
     EXPECT_EQ(node("CT12")->text(), "Write tag");
-    EXPECT_EQ(designer->clicks, (std::vector<std::string>{"CT12", "CT13"}));
+    EXPECT_EQ(designer->calls, (std::vector<std::string>{"ClickControl CT12", "ClickControl CT13"}));
     EXPECT_EQ(layout->CommandButtons().Item("ST3")->tag().substr(0, 25), "48 (0)3 (0)Write tag1 (0)") << "rebuilt in tree order";
 
     // A move carries the parameters as well.

@@ -1,6 +1,8 @@
 // Screen description files in and out of the designer's tree and screens: a design made by
 // hand saved as text, the sample file loaded with its commands' parameters, the checks that stop
 // a save, imports beside the present applications, and a loaded file saved again unchanged.
+#include "SampleScreenFile.h"
+#include "StandInDesigner.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"
@@ -38,57 +40,9 @@
 namespace ScreenForge {
 namespace {
 
+using namespace testing_support;
+
 using NodePtr = std::shared_ptr<ui::Node>;
-
-// The designer page as explorer and layout see it: resource text n is "T<n>".
-class StandInDesigner : public ui::UserControl, public ILayoutHost {
-public:
-    std::vector<std::string> clicks;
-    std::shared_ptr<plinth::ResourceServer> server = std::make_shared<plinth::ResourceServer>();
-    std::string base;
-
-    std::string typeName() const override { return "Designer"; }
-    void NewNode(ObjectType, const std::string&, const std::string&, float, float) override {}
-    void ClickControl(const std::string& sourceName) override { clicks.push_back(sourceName); }
-    void MoveNode(const std::string&, const std::string&) override {}
-    void ResizeControl() override {}
-    void DisplayText(std::string) override {}
-    std::shared_ptr<plinth::ResourceServer> ResourceServer() override { return server; }
-    std::string ResourceBase() override { return base; }
-};
-
-// 26_1_2_1033_app.xml: two applications "Main", the first with a frame holding parameter PV and a
-// button running command 48 with two parameters, the second with one tab.
-const std::string kSampleFile =
-    "<?xml version='1.0' encoding='UTF-8'?>\r\n"
-    "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
-    "fdt:version=\"2.7\" text=\"26_1\">"
-    "\r\n<Application name=\"Main\" userLevel=\"maintenance\" operatingMode=\"online\" functionId=\"1000\" text=\"Main\" path=\"\">"
-    "\r\n\t<Control>"
-    "\r\n\t\t<Button name=\"Go\" text=\"Read\">"
-    "\r\n\t\t\t<Commands number=\"48\" extension=\"\">"
-    "\r\n\t\t\t\t<CmdParam name=\"C\" text=\"P1\" value=\"5\"/>"
-    "\r\n\t\t\t\t<CmdParam name=\"C\" text=\"P2\" value=\"On\"/>"
-    "\r\n\t\t\t</Commands>"
-    "\r\n\t\t\t<Proportions left=\"300\" top=\"2400\" height=\"350\" width=\"1095\"/>"
-    "\r\n\t\t</Button>"
-    "\r\n\t\t<Frame name=\"Values\" text=\"Values\" border=\"1\">"
-    "\r\n\t\t\t<Proportions left=\"100\" top=\"200\" height=\"1500\" width=\"6000\"/>"
-    "\r\n\t\t\t<Control>"
-    "\r\n\t\t\t\t<Parameter name=\"PVrow\" text=\"PV\">"
-    "\r\n\t\t\t\t\t<TextBox name=\"PVbox\" text=\"PV\"/>"
-    "\r\n\t\t\t\t\t<Label name=\"PVlabel\" text=\"PV:\"/>"
-    "\r\n\t\t\t\t\t<Comment name=\"PVcomment\" text=\"bar\"/>"
-    "\r\n\t\t\t\t\t<Proportions left=\"120\" top=\"300\" height=\"350\" width=\"3000\"/>"
-    "\r\n\t\t\t\t</Parameter>"
-    "\r\n\t\t\t</Control>"
-    "\r\n\t\t</Frame>"
-    "\r\n\t</Control>"
-    "\r\n</Application>"
-    "\r\n<Application name=\"Second\" userLevel=\"observer\" operatingMode=\"offline\" functionId=\"1234\" text=\"Main\" path=\"\">"
-    "\r\n\t<TabStrip name=\"Tab\" text=\"T1\"/>"
-    "\r\n</Application>"
-    "\r\n</Device>\r\n";
 
 // The sample with a check box and a slider beside the button.
 std::string withCheckBoxAndSlider() {

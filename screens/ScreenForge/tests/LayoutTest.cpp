@@ -1,5 +1,6 @@
 // The layout pane and the layout manager on a stand-in designer page: screens per application,
 // the current one's events relayed, designed controls made, kept, selected and removed by key.
+#include "StandInDesigner.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"
 #include "ScreenForge/LayoutManager.h"
@@ -30,40 +31,9 @@
 namespace ScreenForge {
 namespace {
 
+using namespace testing_support;
+
 using Screen = std::shared_ptr<ScreenPlayer::Visualization>;
-
-// The designer page as the pane and the manager see it: it writes down what is relayed and
-// answers resource text n with "T<n>".
-class StandInDesigner : public ui::UserControl, public ILayoutHost {
-public:
-    std::vector<std::string> calls;
-    std::shared_ptr<plinth::ResourceServer> server = std::make_shared<plinth::ResourceServer>();
-    std::string base;
-
-    std::string typeName() const override { return "Designer"; }
-    void NewNode(ObjectType type, const std::string& name, const std::string& parentName, float X,
-                 float Y) override {
-        calls.push_back("NewNode " + std::to_string(static_cast<int>(type)) + " '" + name + "' " + parentName + " " +
-                        Layout::positionText(X, Y));
-    }
-    void ClickControl(const std::string& sourceName) override { calls.push_back("ClickControl " + sourceName); }
-    void MoveNode(const std::string& controlName, const std::string& containerName) override {
-        calls.push_back("MoveNode " + controlName + " " + containerName);
-    }
-    void ResizeControl() override { calls.push_back("ResizeControl"); }
-    void DisplayText(std::string text) override { calls.push_back("DisplayText " + text); }
-    std::shared_ptr<plinth::ResourceServer> ResourceServer() override { return server; }
-    std::string ResourceBase() override { return base; }
-};
-
-long errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const com::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 std::string geometry(const ui::Control& control) {
     return std::to_string(std::lround(control.left())) + "," + std::to_string(std::lround(control.top())) + " " +
