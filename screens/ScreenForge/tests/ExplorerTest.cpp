@@ -2,6 +2,7 @@
 // drag effects, drops, copies, moves and deletes of subtrees, always in step with the controls
 // on the screens; and the layout manager's property rows and copies of a control's look.
 #include "StandInDesigner.h"
+
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"

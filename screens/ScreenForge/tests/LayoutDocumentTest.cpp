@@ -3,6 +3,7 @@
 // a save, imports beside the present applications, and a loaded file saved again unchanged.
 #include "SampleScreenFile.h"
 #include "StandInDesigner.h"
+
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"

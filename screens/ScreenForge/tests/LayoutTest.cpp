@@ -1,6 +1,7 @@
 // The layout pane and the layout manager on a stand-in designer page: screens per application,
 // the current one's events relayed, designed controls made, kept, selected and removed by key.
 #include "StandInDesigner.h"
+
 #include "ScreenForge/ILayoutHost.h"
 #include "ScreenForge/Layout.h"
 #include "ScreenForge/LayoutManager.h"
