@@ -960,6 +960,13 @@ TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
     commit(field, 3, "Pressure transmitter");
     EXPECT_EQ(page->Layout->Visualization()->MyWrapper("PT3")->Label()->text(), "Pressure transm:");
     EXPECT_EQ(page->Properties->ListItems()->Item(3)->subItem(1), "Pressure transm");
+    // Without a label the value box takes the label's place: the group ends a label column earlier.
+    const auto& wrapper = *page->Layout->Visualization()->MyWrapper("PT3");
+    const auto groupEnd = [&] { return wrapper.Comment()->left() + wrapper.Comment()->width(); };
+    const float labelled = groupEnd();
+    commit(field, 3, "");
+    EXPECT_EQ(wrapper.TextBox()->left(), wrapper.Label()->left());
+    EXPECT_FLOAT_EQ(labelled - groupEnd(), 1755.0f);
 
     // Enter with the row's own text changes nothing.
     page->setModified(false);
