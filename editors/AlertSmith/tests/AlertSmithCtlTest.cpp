@@ -8,13 +8,11 @@
 #include "AlertLexicon/CXML_MessageEntry.h"
 #include "DataSetPorter/LoadSaveControl.h"
 #include "fdt/DtmDeviceType.h"
-#include "fdt/VersionInformation.h"
 #include "plinth/IGUISupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
-#include "support/RecordingCustomization.h"
-#include "support/TestContainer.h"
+#include "support/EditorSurroundings.h"
 #include "ui/UserInput.h"
 
 #include "com/Object.h"
@@ -64,31 +62,10 @@ constexpr const char* kDocument =
 class AlertSmithCtlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path data = fs::path(os::programFolder()).parent_path();
-        const fs::path program = testenv::folder().path() / "program" / "bin";
-        std::string texts;
-        for (int id = 1000; id <= 1960; ++id)
-            texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
-        os::createFolderChain(program / "EditorResources");
-        os::writeFile(program / "EditorResources" / "9.xml", "<Resources languageId=\"9\">" + texts + "</Resources>");
-        fs::copy(data / "XML", program.parent_path() / "XML", fs::copy_options::recursive);
-        testenv::setProgramFolder(program);
-        os::createFolderChain(project);
-
-        trio.plugInto(*dtm->kernel);
-        container->schemaPath = (program.parent_path() / "XML").string();
-        EXPECT_TRUE(dtm->kernel->Environment("HART-1", container));
-        EXPECT_TRUE(dtm->kernel->InitNew(""));
-        dtm->kernel->ResourceServer()->SetLanguageId(9);
+        surroundings.prepareFolders(project, 1000, 1960);
+        surroundings.start(*dtm->kernel, answer);
         dtm->projectPath = project.string();
-        auto version = std::make_shared<fdt::VersionInformation>();
-        version->setVersion("1.3");
-        dtm->deviceType->setManufacturerId(26);
-        dtm->deviceType->setDeviceTypeId(4711);
-        dtm->deviceType->setVersionInformation(version);
-        messages()->SetResponder([this](const plinth::UserMessage& m) {
-            return m.kind == plinth::UserMessage::Kind::Question ? answer : plinth::UserMessage::kOk;
-        });
+        plinth::testing::EditorSurroundings::describe(*dtm->deviceType, 26, 4711, "1.3");
     }
 
     void TearDown() override {
@@ -155,8 +132,7 @@ protected:
 
     fs::path project = testenv::folder().path() / "project";
     std::shared_ptr<DtmDouble> dtm = std::make_shared<DtmDouble>();
-    plinth::testing::RecordingTrio trio;
-    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    plinth::testing::EditorSurroundings surroundings;
     std::shared_ptr<AlertSmithCtl> page;
     long answer = plinth::UserMessage::kYes;
 };

@@ -19,8 +19,7 @@
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
-#include "support/RecordingCustomization.h"
-#include "support/TestContainer.h"
+#include "support/EditorSurroundings.h"
 #include "ui/Colors.h"
 #include "ui/CommonDialog.h"
 #include "ui/StatusBar.h"
@@ -144,34 +143,11 @@ protected:
     static constexpr const char* kFileName = "26_4711_1_9_cmd.xml";
 
     void SetUp() override {
-        const fs::path data = fs::path(os::programFolder()).parent_path();
-        const fs::path program = testenv::folder().path() / "program" / "bin";
-        std::string texts;
-        for (int id = 1100; id <= 1410; ++id)
-            texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
-        os::createFolderChain(program / "EditorResources");
-        for (const char* language : {"9", "1031"})
-            os::writeFile(program / "EditorResources" / (std::string(language) + ".xml"),
-                          "<Resources languageId=\"" + std::string(language) + "\">" + texts + "</Resources>");
-        fs::copy(data / "XML", program.parent_path() / "XML", fs::copy_options::recursive);
-        testenv::setProgramFolder(program);
+        surroundings.prepareFolders(project, 1100, 1410, {"9", "1031"});
         os::setEnv("ServiceEntriesPath", (testenv::folder().path() / "service").string());
-        os::createFolderChain(project);
-
-        trio.plugInto(*dtm->kernel);
-        container->schemaPath = (program.parent_path() / "XML").string();
-        EXPECT_TRUE(dtm->kernel->Environment("HART-1", container));
-        EXPECT_TRUE(dtm->kernel->InitNew(""));
-        dtm->kernel->ResourceServer()->SetLanguageId(9);
+        surroundings.start(*dtm->kernel, answer);
         dtm->projectPath = project.string();
-        auto version = std::make_shared<fdt::VersionInformation>();
-        version->setVersion("1.3");
-        dtm->deviceType->setManufacturerId(26);
-        dtm->deviceType->setDeviceTypeId(4711);
-        dtm->deviceType->setVersionInformation(version);
-        messages()->SetResponder([this](const plinth::UserMessage& m) {
-            return m.kind == plinth::UserMessage::Kind::Question ? answer : plinth::UserMessage::kOk;
-        });
+        plinth::testing::EditorSurroundings::describe(*dtm->deviceType, 26, 4711, "1.3");
     }
 
     void TearDown() override {
@@ -225,8 +201,7 @@ protected:
         d->deviceType = std::make_shared<fdt::DtmDeviceType>();
         return d;
     }();
-    plinth::testing::RecordingTrio trio;
-    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    plinth::testing::EditorSurroundings surroundings;
     std::shared_ptr<HARTEditControl> page;
     long answer = plinth::UserMessage::kYes;
 };

@@ -25,13 +25,11 @@
 #include "dataaccess/IZEBDataAccessExtentA.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/EnumeratorEntry.h"
-#include "fdt/VersionInformation.h"
 #include "plinth/IGUISupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
-#include "support/RecordingCustomization.h"
-#include "support/TestContainer.h"
+#include "support/EditorSurroundings.h"
 #include "ui/ColumnHeader.h"
 #include "ui/Colors.h"
 #include "ui/ComboBox.h"
@@ -168,32 +166,11 @@ protected:
         DataSetPorter::registerClasses(registry);
         ScreenPlayer::registerClasses(registry);
         ScreenForge::registerClasses(registry);
-        const fs::path data = fs::path(os::programFolder()).parent_path();
-        const fs::path program = testenv::folder().path() / "program" / "bin";
-        std::string texts;
-        for (int id = 1100; id <= 1410; ++id)
-            texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
-        os::createFolderChain(program / "EditorResources");
-        os::writeFile(program / "EditorResources" / "9.xml", "<Resources languageId=\"9\">" + texts + "</Resources>");
-        fs::copy(data / "XML", program.parent_path() / "XML", fs::copy_options::recursive);
-        testenv::setProgramFolder(program);
+        surroundings.prepareFolders(project, 1100, 1410);
         os::setEnv("ServiceEntriesPath", (testenv::folder().path() / "service").string());
-        os::createFolderChain(project);
-
-        trio.plugInto(*dtm->kernel);
-        container->schemaPath = (program.parent_path() / "XML").string();
-        EXPECT_TRUE(dtm->kernel->Environment("HART-1", container));
-        EXPECT_TRUE(dtm->kernel->InitNew(""));
-        dtm->kernel->ResourceServer()->SetLanguageId(9);
+        surroundings.start(*dtm->kernel, answer);
         dtm->projectPath = project.string();
-        auto version = std::make_shared<fdt::VersionInformation>();
-        version->setVersion("1.0");
-        dtm->deviceType->setManufacturerId(26);
-        dtm->deviceType->setDeviceTypeId(1);
-        dtm->deviceType->setVersionInformation(version);
-        messages()->SetResponder([this](const plinth::UserMessage& m) {
-            return m.kind == plinth::UserMessage::Kind::Question ? answer : plinth::UserMessage::kOk;
-        });
+        plinth::testing::EditorSurroundings::describe(*dtm->deviceType, 26, 1, "1.0");
     }
 
     void TearDown() override {
@@ -223,8 +200,7 @@ protected:
 
     fs::path project = testenv::folder().path() / "project";
     std::shared_ptr<DtmDouble> dtm = std::make_shared<DtmDouble>();
-    plinth::testing::RecordingTrio trio;
-    std::shared_ptr<plinth::testing::TestContainer> container = std::make_shared<plinth::testing::TestContainer>();
+    plinth::testing::EditorSurroundings surroundings;
     std::shared_ptr<Designer> page;
     long answer = plinth::UserMessage::kYes;
 };

@@ -1,0 +1,43 @@
+#pragma once
+// What an editor page meets in a test, as a DTM hosts it: a program folder whose EditorResources
+// answer text n with "T<n>", the real schemas beside it, a project folder, and the kernel started
+// in a test container with its questions answered by the test.
+#include "support/RecordingCustomization.h"
+#include "support/TestContainer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+namespace fdt {
+class DtmDeviceType;
+}
+
+namespace plinth {
+class PlinthDtmMain;
+}
+
+namespace plinth::testing {
+
+class EditorSurroundings {
+public:
+    // Texts firstText..lastText in one resource file per language (9 unless given); the program
+    // folder becomes the process's; the project folder is made.
+    void prepareFolders(const std::filesystem::path& project, int firstText, int lastText,
+                        std::initializer_list<std::string_view> languages = {"9"});
+    // Environment and InitNew in language 9; a question is answered with what `answer` holds when
+    // it is asked, any other message with OK.
+    void start(PlinthDtmMain& kernel, const long& answer);
+    // The device type the editor's DTM stands for.
+    static void describe(fdt::DtmDeviceType& deviceType, std::int32_t manufacturer, std::int32_t type, const char* version);
+
+    RecordingTrio trio;
+    std::shared_ptr<TestContainer> container = std::make_shared<TestContainer>();
+
+private:
+    std::filesystem::path m_program;
+};
+
+} // namespace plinth::testing
