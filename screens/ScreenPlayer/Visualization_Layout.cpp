@@ -49,17 +49,18 @@ float Visualization::contentExtent(bool horizontal, bool everyControl) const {
     const ui::Control* lastContainer = nullptr;
     bool lastIsFrame = false;
     for (const auto& control : Controls()) {
+        // A hidden control counts for nothing when only what shows is measured, tab strips included.
+        if (!everyControl && !control->visible())
+            continue;
         const ui::Control& item = *control;
         const auto& type = typeid(item);
         if (type == typeid(ui::Timer))
             continue;
         if (type == typeid(ui::TabStrip)) {
-            if (everyControl ? isFrame(control->container()) : control->visible())
+            if (!everyControl || isFrame(control->container()))
                 strip = std::static_pointer_cast<ui::TabStrip>(control);
             continue;
         }
-        if (!everyControl && !control->visible())
-            continue;
         const auto container = control->container();
         if (container.get() != lastContainer) {
             lastContainer = container.get();
