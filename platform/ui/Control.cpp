@@ -93,6 +93,9 @@ void Control::setContainer(const std::shared_ptr<Control>& container) {
     const bool samePage = container && owner && (container == owner || container->page() == owner);
     if (!samePage || !container->canContain(*this) || container.get() == this || container->isInside(*this))
         com::raise(com::err::InvalidPropertyValue, kSource, "The control cannot lie in that container");
+    if (const auto previous = m_container.lock())
+        --previous->m_holding;
+    ++container->m_holding;
     m_container = container;
 }
 
@@ -169,6 +172,7 @@ void Control::attach(const std::shared_ptr<UserControl>& page, const std::shared
                      std::string name, int16_t index) {
     m_page = page;
     m_container = container;
+    ++container->m_holding;
     m_name = std::move(name);
     m_index = index;
     page->restack(*this, page->nextZOrder(true));
@@ -201,6 +205,8 @@ void Control::setTabIndex(int16_t index) {
 void Control::detach() {
     if (const auto page = m_page.lock())
         page->forgetOrder(*this);
+    if (const auto container = m_container.lock())
+        --container->m_holding;
     m_page.reset();
     m_container.reset();
 }

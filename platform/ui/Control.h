@@ -246,6 +246,9 @@ private:
     int32_t m_hWnd = 0;
     std::weak_ptr<UserControl> m_page;
     std::weak_ptr<Control> m_container;
+    // Controls of the page whose container this is, so removing a control that holds none needs
+    // no search for what lies inside it.
+    int32_t m_holding = 0;
 };
 
 } // namespace ui

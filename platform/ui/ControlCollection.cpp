@@ -8,6 +8,7 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ui {
 
@@ -94,13 +95,19 @@ std::shared_ptr<Control> ControlCollection::Item(std::string_view name, int16_t 
 void ControlCollection::Remove(std::string_view name, int16_t index) {
     const auto target = Item(name, index);
     std::vector<std::shared_ptr<Control>> removed;
-    for (const auto& control : m_ordered)
-        if (control == target || control->isInside(*target))
-            removed.push_back(control);
-    const auto isRemoved = [&](const std::shared_ptr<Control>& c) {
-        return std::find(removed.begin(), removed.end(), c) != removed.end();
-    };
-    std::erase_if(m_ordered, isRemoved);
+    if (target->m_holding == 0) {
+        // The common case: nothing lies inside, so only the control itself leaves. A page is
+        // mostly emptied newest first, so the search starts at the back.
+        const auto it = std::find(m_ordered.rbegin(), m_ordered.rend(), target);
+        removed.push_back(target);
+        m_ordered.erase(std::next(it).base());
+    } else {
+        std::vector<std::shared_ptr<Control>> kept;
+        kept.reserve(m_ordered.size());
+        for (auto& control : m_ordered)
+            (control == target || control->isInside(*target) ? removed : kept).push_back(std::move(control));
+        m_ordered = std::move(kept);
+    }
     for (const auto& control : removed) {
         const auto key = com::foldCase(control->name());
         auto& elements = m_byName[key];
@@ -108,7 +115,9 @@ void ControlCollection::Remove(std::string_view name, int16_t index) {
         if (elements.empty())
             m_byName.erase(key);
     }
-    m_owner.root().forgetFocus(isRemoved);
+    m_owner.root().forgetFocus([&](const std::shared_ptr<Control>& c) {
+        return std::find(removed.begin(), removed.end(), c) != removed.end();
+    });
     for (const auto& control : removed)
         control->detach();
 }

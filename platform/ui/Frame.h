@@ -10,7 +10,7 @@
 
 namespace ui {
 
-class Frame : public CaptionedControl, public OleDropTarget, public OleDragSource {
+class Frame final : public CaptionedControl, public OleDropTarget, public OleDragSource {
 public:
     Frame();
     std::string typeName() const override;

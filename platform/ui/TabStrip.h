@@ -14,7 +14,7 @@
 
 namespace ui {
 
-class TabStrip : public Control, public OleDropTarget, public OleDragSource {
+class TabStrip final : public Control, public OleDropTarget, public OleDragSource {
 public:
     TabStrip();
     std::string typeName() const override;

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-class Timer : public Control {
+class Timer final : public Control {
 public:
     static constexpr int32_t kMaxInterval = 65535;
 

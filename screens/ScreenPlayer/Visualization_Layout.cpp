@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ScreenPlayer {
 
@@ -43,16 +44,29 @@ float Visualization::contentExtent(bool horizontal, bool everyControl) const {
     const float edge = kEdgePixels * ui::Metrics::kTwipsPerPixel;
     float extent = 0;
     std::shared_ptr<ui::TabStrip> strip;
+    // The classes are final, so comparing the exact type is enough and far cheaper than a cast;
+    // nearly every control shares one container, so its answer is kept.
+    const ui::Control* lastContainer = nullptr;
+    bool lastIsFrame = false;
     for (const auto& control : Controls()) {
-        if (dynamic_cast<const ui::Timer*>(control.get()))
+        // A hidden control counts for nothing when only what shows is measured, tab strips included.
+        if (!everyControl && !control->visible())
             continue;
-        if (auto tabStrip = std::dynamic_pointer_cast<ui::TabStrip>(control)) {
-            if (everyControl ? isFrame(tabStrip->container()) : tabStrip->visible())
-                strip = tabStrip;
+        const ui::Control& item = *control;
+        const auto& type = typeid(item);
+        if (type == typeid(ui::Timer))
+            continue;
+        if (type == typeid(ui::TabStrip)) {
+            if (!everyControl || isFrame(control->container()))
+                strip = std::static_pointer_cast<ui::TabStrip>(control);
             continue;
         }
-        if (!isFrame(control->container()) || (!everyControl && !control->visible()) ||
-            control->tag() == ControlWrapper::kTabStripFrameTag)
+        const auto container = control->container();
+        if (container.get() != lastContainer) {
+            lastContainer = container.get();
+            lastIsFrame = lastContainer && typeid(*lastContainer) == typeid(ui::Frame);
+        }
+        if (!lastIsFrame || control->tag() == ControlWrapper::kTabStripFrameTag)
             continue;
         const float far = horizontal ? control->left() + control->width() : control->top() + control->height();
         extent = std::max(extent, whole(far + edge));

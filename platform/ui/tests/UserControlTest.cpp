@@ -146,6 +146,28 @@ TEST(UserControlTest, RemovingAContainerRemovesWhatLiesInItAndDetachesIt) {
     page->add<TextBox>("txtDeep"); // the name is free again
 }
 
+// What a container takes along follows moves between containers and earlier removals.
+TEST(UserControlTest, RemovingAContainerTakesWhatLiesInItAfterMoves) {
+    auto page = std::make_shared<UserControl>();
+    auto left = page->add<Frame>("fraLeft");
+    auto right = page->add<Frame>("fraRight");
+    auto moved = page->add<TextBox>("txtMoved", left);
+    auto stays = page->add<Label>("lblStays", left);
+    auto inner = page->add<Frame>("fraInner", left);
+    moved->setContainer(right);
+    stays->setContainer(page);
+    inner->setContainer(right);
+    page->add<Label>("lblInner", inner);
+
+    page->Controls().Remove("fraLeft");
+    EXPECT_EQ(namesOf(*page), (std::vector<std::string>{"fraRight", "txtMoved", "lblStays", "fraInner", "lblInner"}));
+    page->Controls().Remove("lblInner");
+    page->Controls().Remove("fraInner");
+    page->Controls().Remove("fraRight");
+    EXPECT_EQ(namesOf(*page), std::vector<std::string>{"lblStays"});
+    EXPECT_EQ(moved->page(), nullptr);
+}
+
 // A pane placed on a page reaches the page as its Parent, also inside a frame and by name.
 TEST(UserControlTest, ThePageAnEmbeddedPageLiesOnIsItsParent) {
     auto host = std::make_shared<UserControl>();
