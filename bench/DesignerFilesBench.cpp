@@ -23,13 +23,13 @@
 #include "dataaccess/IZEBDataAccess.h"
 #include "dataaccess/IZEBDataAccessExtentA.h"
 #include "fdt/DtmDeviceType.h"
-#include "fdt/VersionInformation.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/IGUISupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
+#include "support/EditorSurroundings.h"
 #include "support/RecordingCustomization.h"
 #include "support/TestContainer.h"
 #include "ui/NodeCollection.h"
@@ -120,11 +120,7 @@ public:
         m_dtm->kernel->InitNew("");
         m_dtm->kernel->ResourceServer()->SetLanguageId(9);
         m_dtm->projectPath = m_project.string();
-        auto version = std::make_shared<fdt::VersionInformation>();
-        version->setVersion("1.0");
-        m_dtm->deviceType->setManufacturerId(26);
-        m_dtm->deviceType->setDeviceTypeId(1);
-        m_dtm->deviceType->setVersionInformation(version);
+        plinth::testing::EditorSurroundings::describe(*m_dtm->deviceType, 26, 1, "1.0");
         m_cache->SetSchemaPath(m_container->schemaPath);
         open();
     }
