@@ -1,7 +1,5 @@
 #include "support/EditorSurroundings.h"
 
-#include "fdt/DtmDeviceType.h"
-#include "fdt/VersionInformation.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
@@ -43,15 +41,6 @@ void EditorSurroundings::start(PlinthDtmMain& kernel, const long& answer) {
     kernel.UserMessageService()->SetResponder([&answer](const UserMessage& m) {
         return m.kind == UserMessage::Kind::Question ? answer : UserMessage::kOk;
     });
-}
-
-void EditorSurroundings::describe(fdt::DtmDeviceType& deviceType, std::int32_t manufacturer, std::int32_t type,
-                                  const char* version) {
-    auto information = std::make_shared<fdt::VersionInformation>();
-    information->setVersion(version);
-    deviceType.setManufacturerId(manufacturer);
-    deviceType.setDeviceTypeId(type);
-    deviceType.setVersionInformation(information);
 }
 
 } // namespace plinth::testing

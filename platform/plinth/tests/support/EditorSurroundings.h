@@ -5,15 +5,14 @@
 #include "support/RecordingCustomization.h"
 #include "support/TestContainer.h"
 
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
-
-namespace fdt {
-class DtmDeviceType;
-}
 
 namespace plinth {
 class PlinthDtmMain;
@@ -30,8 +29,15 @@ public:
     // Environment and InitNew in language 9; a question is answered with what `answer` holds when
     // it is asked, any other message with OK.
     void start(PlinthDtmMain& kernel, const long& answer);
-    // The device type the editor's DTM stands for.
-    static void describe(fdt::DtmDeviceType& deviceType, std::int32_t manufacturer, std::int32_t type, const char* version);
+    // The device type the editor's DTM stands for (inline: benchmarks use it without the test runner).
+    static void describe(fdt::DtmDeviceType& deviceType, std::int32_t manufacturer, std::int32_t type,
+                         const char* version) {
+        auto information = std::make_shared<fdt::VersionInformation>();
+        information->setVersion(version);
+        deviceType.setManufacturerId(manufacturer);
+        deviceType.setDeviceTypeId(type);
+        deviceType.setVersionInformation(information);
+    }
 
     RecordingTrio trio;
     std::shared_ptr<TestContainer> container = std::make_shared<TestContainer>();
