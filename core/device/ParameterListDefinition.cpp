@@ -65,6 +65,11 @@ const ParameterListDefinition::Variable* ParameterListDefinition::find(std::stri
     return position ? &m_variables[*position] : nullptr;
 }
 
+size_t ParameterListDefinition::position(std::string_view name) const {
+    const size_t* position = m_positions.Find(name);
+    return position ? *position : npos;
+}
+
 void ParameterListDefinition::add(Variable variable) {
     m_positions.Add(m_variables.size(), variable.name);
     m_variables.push_back(std::move(variable));

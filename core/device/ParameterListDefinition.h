@@ -67,6 +67,9 @@ public:
     size_t inherited() const { return m_inherited; }
     // The variable of that name (compared without regard to case), or nullptr.
     const Variable* find(std::string_view name) const;
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    // The position of the variable of that name (compared without regard to case), or npos.
+    size_t position(std::string_view name) const;
 
     ParameterListDefinition() = default;
     ParameterListDefinition(const ParameterListDefinition&) = delete;

@@ -1,4 +1,5 @@
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/MemoryCount.h"
@@ -35,16 +36,17 @@ std::string FunctionListName(int32_t id) {
     }
 }
 
-bool usedByFunction(CommandArgs::CXML_Parameter& parameter, int32_t id) {
-    for (const auto& function : *parameter.Functions()) {
+bool usedByFunction(const CommandArgs::CXML_Parameter::FunctionsCollection& functions, int32_t id) {
+    for (const auto& function : *functions) {
         if (function && function->functionId() == id)
             return true;
     }
     return false;
 }
 
-bool transferredBy(CommandArgs::CXML_Parameter& parameter, int16_t command, std::string_view extension) {
-    for (const auto& entry : *parameter.Commands()) {
+bool transferredBy(const CommandArgs::CXML_Parameter::CommandsCollection& commands, int16_t command,
+                   std::string_view extension) {
+    for (const auto& entry : *commands) {
         if (entry && entry->commandNumber() == command && entry->commandExtension() == extension)
             return true;
     }
@@ -73,9 +75,43 @@ void ParameterListManager::traceStep(std::string_view prefix, std::string_view o
 }
 
 const std::shared_ptr<CommandArgs::CXML_Parameters>& ParameterListManager::variables() {
-    if (!m_variables)
-        m_variables = std::make_shared<CommandArgs::CXML_Parameters>();
+    hold();
     return m_variables;
+}
+
+const ParameterListManager::Parameter& ParameterListManager::made(size_t position) {
+    auto& slot = m_made[position];
+    if (!slot)
+        slot = instanceOf(m_definition->variables()[position]);
+    return slot;
+}
+
+void ParameterListManager::hold() {
+    if (m_variables)
+        return;
+    auto set = std::make_shared<CommandArgs::CXML_Parameters>();
+    if (m_definition) {
+        auto& parameters = *set->Parameter();
+        const auto& defined = m_definition->variables();
+        for (size_t position = 0; position < defined.size(); ++position)
+            parameters.Add(made(position), defined[position].name);
+    }
+    m_made = {};
+    m_variables = std::move(set);
+}
+
+void ParameterListManager::walk(const std::function<void(Entry&)>& visit) {
+    if (m_variables) {
+        for (const auto& parameter : *m_variables->Parameter()) {
+            Entry entry(parameter);
+            visit(entry);
+        }
+        return;
+    }
+    for (size_t position = 0; position < m_made.size(); ++position) {
+        Entry entry(*this, position);
+        visit(entry);
+    }
 }
 
 const std::shared_ptr<ParameterListManager::AuditTrailEntryCollection>& ParameterListManager::AuditTrailEntries() {
@@ -90,9 +126,33 @@ std::shared_ptr<HARTVersion> ParameterListManager::GetInstanceofHARTVersion() {
     return m_hartVersion;
 }
 
+void ParameterListManager::ReadEachParameter(const std::function<void(CommandArgs::CXML_Parameter&)>& read) {
+    walk([&](Entry& entry) {
+        if (!entry.isMade())
+            read(*instanceOf(m_definition->variables()[entry.position()]));
+        else if (const auto& parameter = entry.parameter())
+            read(*parameter);
+    });
+}
+
 ParameterListManager::Parameter ParameterListManager::find(std::string_view name) {
-    const Parameter* parameter = variables()->Parameter()->Find(name);
+    if (!m_variables) {
+        const size_t position = m_definition ? m_definition->position(name) : ParameterListDefinition::npos;
+        return position == ParameterListDefinition::npos ? nullptr : made(position);
+    }
+    const Parameter* parameter = m_variables->Parameter()->Find(name);
     return parameter ? *parameter : nullptr;
+}
+
+ParameterListManager::Parameter ParameterListManager::peek(std::string_view name) {
+    if (m_variables)
+        return find(name);
+    const size_t position = m_definition ? m_definition->position(name) : ParameterListDefinition::npos;
+    if (position == ParameterListDefinition::npos)
+        return nullptr;
+    // A variable read but never handed out stays unmade: what is read is its definition's.
+    const auto& slot = m_made[position];
+    return slot ? slot : instanceOf(m_definition->variables()[position]);
 }
 
 void ParameterListManager::addParameter(const Parameter& parameter) {
@@ -103,7 +163,7 @@ void ParameterListManager::addParameter(const Parameter& parameter) {
 
 ParameterListManager::CommandsCollection ParameterListManager::CommandsForVariableName(std::string_view name) {
     started(kListPrefix, "CommandsForVariableName");
-    const auto parameter = find(name);
+    const auto parameter = peek(name);
     auto commands = parameter ? parameter->Commands() : std::make_shared<CommandsCollection::element_type>();
     ended(kListPrefix, "CommandsForVariableName");
     return commands;
@@ -111,7 +171,7 @@ ParameterListManager::CommandsCollection ParameterListManager::CommandsForVariab
 
 int32_t ParameterListManager::GetCommandByVariableName(std::string_view name) {
     started(kListPrefix, "GetCommandByVariableName");
-    const auto parameter = find(name);
+    const auto parameter = peek(name);
     if (!parameter) {
         ended(kListPrefix, "GetCommandByVariableName");
         return -1;
@@ -126,7 +186,7 @@ int32_t ParameterListManager::GetCommandByVariableName(std::string_view name) {
 
 std::string ParameterListManager::GetIdByName(std::string_view name) {
     started(kListPrefix, "GetIdByName");
-    const auto parameter = find(name);
+    const auto parameter = peek(name);
     std::string id = parameter ? parameter->id() : std::string();
     ended(kListPrefix, "GetIdByName");
     return id;
@@ -140,12 +200,12 @@ ParameterListManager::Parameter ParameterListManager::GetParameterByName(std::st
 }
 
 fdt::Fdt_dataType ParameterListManager::GetTypeByName(std::string_view name) {
-    const auto parameter = find(name);
+    const auto parameter = peek(name);
     return parameter ? GetVariableDataType(parameter->DtmVariable()) : fdt::fdt_dataType_Ndef;
 }
 
 com::Variant ParameterListManager::GetValueByName(std::string_view name) {
-    const auto parameter = find(name);
+    const auto parameter = peek(name);
     return parameter ? GetVariableValueTrimmed(parameter->DtmVariable()) : com::Variant(int16_t{0});
 }
 
@@ -158,43 +218,66 @@ ParameterListManager::Variable ParameterListManager::GetVariableByName(std::stri
 
 // The join key is written to the device only: the lists that are saved, exported, handed to the
 // frame or documented leave it out, whatever its definition says.
-bool ParameterListManager::isJoinKey(CommandArgs::CXML_Parameter& parameter) {
-    const auto variable = parameter.DtmVariable();
-    return variable && variable->name() == "KEY_VAL";
-}
+bool ParameterListManager::isJoinKey(const Entry& entry) { return entry.name() == "KEY_VAL"; }
 
-std::shared_ptr<fdt::VariableList> ParameterListManager::collect(
-    std::string name, const std::function<bool(CommandArgs::CXML_Parameter&)>& keep, bool keyed) {
+bool ParameterListManager::isNonInternal(const Entry& entry) { return !entry.internal() && !isJoinKey(entry); }
+
+std::shared_ptr<fdt::VariableList> ParameterListManager::collect(std::string name,
+                                                                 const std::function<bool(const Entry&)>& keep,
+                                                                 bool keyed) {
     auto list = std::make_shared<fdt::VariableList>();
     list->setName(std::move(name));
     auto& held = *list->DtmVariables();
-    for (const auto& parameter : *variables()->Parameter()) {
-        if (!keep(required(parameter)))
-            continue;
-        auto variable = parameter->DtmVariable();
+    walk([&](Entry& entry) {
+        if (!keep(entry))
+            return;
+        auto variable = entry.parameter()->DtmVariable();
         const std::string key = keyed ? required(variable).name() : std::string();
         held.Add(std::move(variable), key);
-    }
+    });
     return list;
 }
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::AllVariables() {
-    return collect("Parameter", [](CommandArgs::CXML_Parameter&) { return true; });
+    return collect("Parameter", [](const Entry&) { return true; });
 }
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetNonInternalParameter() {
     started(kListPrefix, "GetNonInternalParameter");
-    auto list = collect(
-        "External", [](CommandArgs::CXML_Parameter& p) { return !p.internal() && !isJoinKey(p); }, true);
+    std::shared_ptr<fdt::VariableList> list;
+    if (const auto self = std::dynamic_pointer_cast<ParameterListManager>(weak_from_this().lock()); self && !m_variables) {
+        // Most data sets are written or read only after many variables were made anyway; until
+        // then the list costs nothing. Made later, it holds the set as it stands then.
+        list = std::make_shared<fdt::VariableList>();
+        list->setName("External");
+        list->deferDtmVariables([weak = std::weak_ptr<ParameterListManager>(self)] {
+            const auto owner = weak.lock();
+            return owner ? owner->collect("External", isNonInternal, true)->DtmVariables() : nullptr;
+        });
+    } else {
+        list = collect("External", isNonInternal, true);
+    }
     ended(kListPrefix, "GetNonInternalParameter");
     return list;
 }
 
+ParameterListManager::Shapes ParameterListManager::NonInternalShapes() {
+    Shapes shapes;
+    shapes.definition = m_variables ? nullptr : m_definition;
+    walk([&](Entry& entry) {
+        if (!isNonInternal(entry))
+            return;
+        if (entry.isMade())
+            shapes.variables.emplace_back(entry.parameter()->DtmVariable().get(), entry.position());
+        else
+            shapes.variables.emplace_back(nullptr, entry.position());
+    });
+    return shapes;
+}
+
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() {
     started(kListPrefix, "GetExternalParameter");
-    auto list = collect("External", [](CommandArgs::CXML_Parameter& p) {
-        return p.persistent() && !p.internal() && !isJoinKey(p);
-    });
+    auto list = collect("External", [](const Entry& e) { return e.persistent() && isNonInternal(e); });
     ended(kListPrefix, "GetExternalParameter");
     return list;
 }
@@ -202,23 +285,24 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() 
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter() {
     started(kManagerPrefix, "GetPersistentParameter");
     // The read-only mode always belongs to the data set, with both access rights.
-    for (const auto& parameter : *variables()->Parameter()) {
+    walk([&](Entry& entry) {
+        if (entry.name() != "HART_READ_ONLY_MODE")
+            return;
+        const auto& parameter = entry.parameter();
         auto& variable = variableOf(parameter);
-        if (variable.name() != "HART_READ_ONLY_MODE")
-            continue;
         parameter->persistent(true);
         auto& value = required(variable.Value());
         value.setReadAccess(true);
         value.setWriteAccess(true);
-    }
-    auto list = collect("Persistent", [](CommandArgs::CXML_Parameter& p) { return p.persistent() && !isJoinKey(p); });
+    });
+    auto list = collect("Persistent", [](const Entry& e) { return e.persistent() && !isJoinKey(e); });
     ended(kManagerPrefix, "GetPersistentParameter");
     return list;
 }
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::VariablesForFunction(int32_t id) {
     started(kListPrefix, "VariablesForFunction");
-    auto list = collect(FunctionListName(id), [id](CommandArgs::CXML_Parameter& p) { return usedByFunction(p, id); });
+    auto list = collect(FunctionListName(id), [id](const Entry& e) { return usedByFunction(e.functions(), id); });
     ended(kListPrefix, "VariablesForFunction");
     return list;
 }
@@ -226,7 +310,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::VariablesForFunction(in
 std::shared_ptr<fdt::VariableList> ParameterListManager::VariablesForCommand(int16_t command,
                                                                             std::string_view extension) {
     started(kManagerPrefix, "VariablesForCommand");
-    auto list = collect({}, [&](CommandArgs::CXML_Parameter& p) { return transferredBy(p, command, extension); });
+    auto list = collect({}, [&](const Entry& e) { return transferredBy(e.commands(), command, extension); });
     ended(kManagerPrefix, "VariablesForCommand");
     return list;
 }
@@ -235,32 +319,35 @@ std::shared_ptr<ParameterListManager::NameCollection> ParameterListManager::Vari
     int16_t command, std::string_view extension) {
     started(kManagerPrefix, "VariableNamesForCommand");
     auto names = std::make_shared<NameCollection>();
-    for (const auto& parameter : *variables()->Parameter()) {
-        if (transferredBy(required(parameter), command, extension))
-            names->Add(variableOf(parameter).name());
-    }
+    walk([&](Entry& entry) {
+        if (transferredBy(entry.commands(), command, extension))
+            names->Add(entry.name());
+    });
     ended(kManagerPrefix, "VariableNamesForCommand");
     return names;
 }
 
 ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand() {
     CommandVariables index;
-    for (const auto& parameter : *variables()->Parameter()) {
-        auto& held = required(parameter);
+    walk([&](Entry& entry) {
+        const auto& commands = entry.commands();
+        if (!commands || commands->Count() == 0)
+            return;
+        const auto variable = entry.parameter()->DtmVariable();
         // A command named twice by one parameter carries its variable once.
         std::vector<const fdt::VariableList*> joined;
-        for (const auto& entry : *held.Commands()) {
-            if (!entry)
+        for (const auto& command : *commands) {
+            if (!command)
                 continue;
-            auto& list = index[detail::commandKey(entry->commandNumber(), entry->commandExtension())];
+            auto& list = index[detail::commandKey(command->commandNumber(), command->commandExtension())];
             if (!list)
                 list = std::make_shared<fdt::VariableList>();
             if (std::find(joined.begin(), joined.end(), list.get()) != joined.end())
                 continue;
             joined.push_back(list.get());
-            list->DtmVariables()->Add(held.DtmVariable());
+            list->DtmVariables()->Add(variable);
         }
-    }
+    });
     return index;
 }
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace PandevCommand {
@@ -76,13 +77,17 @@ public:
     ~ParameterListManager() override;
 
     // --- _ParameterListManager ---
-    // The variable set, created empty on first access; its Parameter collection is keyed by
-    // variable name.
+    // The variable set, created on first access with every variable made; its Parameter
+    // collection is keyed by variable name.
     const std::shared_ptr<CommandArgs::CXML_Parameters>& variables();
     void variables(std::shared_ptr<CommandArgs::CXML_Parameters> value) {
         m_variables = std::move(value);
+        m_made.clear();
         m_ownStructure = true;
     }
+    // Every parameter in set order, for reading: one not made yet is read from a passing copy
+    // of its definition and stays unmade.
+    void ReadEachParameter(const std::function<void(CommandArgs::CXML_Parameter&)>& read);
     // One object for the life of the list, so every user sees the same revision.
     std::shared_ptr<HARTVersion> GetInstanceofHARTVersion();
     std::shared_ptr<fdt::VariableList> AllVariables();
@@ -92,7 +97,16 @@ public:
     int32_t GetCommandByVariableName(std::string_view name);
     std::string GetIdByName(std::string_view name);
     Parameter GetParameterByName(std::string_view name);
+    // Its variables are made when first asked for, as the set then stands.
     std::shared_ptr<fdt::VariableList> GetNonInternalParameter();
+    // The variables GetNonInternalParameter gives, in order, without making them: each is the
+    // variable when made, else nothing and its position in definition, where it is still as
+    // that shared definition describes it.
+    struct Shapes {
+        std::shared_ptr<const ParameterListDefinition> definition;
+        std::vector<std::pair<const fdt::DtmVariable*, size_t>> variables;
+    };
+    Shapes NonInternalShapes();
     std::shared_ptr<fdt::VariableList> GetExternalParameter();
     std::shared_ptr<fdt::VariableList> GetPersistentParameter();
     fdt::Fdt_dataType GetTypeByName(std::string_view name);
@@ -177,12 +191,24 @@ private:
     }
     static fdt::DtmVariable& variableOf(const Parameter& parameter) { return required(required(parameter).DtmVariable()); }
 
+    // One variable of the set as a walk sees it, made or still only defined.
+    class Entry;
+    using Keep = bool (*)(const Entry&);
+    // Every variable of the set in order; making none that visit does not ask for.
+    void walk(const std::function<void(Entry&)>& visit);
+    // The variable's objects at that position of the definition, made on first call.
+    const Parameter& made(size_t position);
+    // Makes every variable and holds them in m_variables from then on.
+    void hold();
+
     Parameter find(std::string_view name);
+    // For reading only: a variable not made yet is read from a passing copy, left unmade.
+    Parameter peek(std::string_view name);
     void addParameter(const Parameter& parameter);
-    static bool isJoinKey(CommandArgs::CXML_Parameter& parameter);
-    // A new FDT variable list of the variables whose parameter passes keep, in set order.
-    std::shared_ptr<fdt::VariableList> collect(std::string name,
-                                               const std::function<bool(CommandArgs::CXML_Parameter&)>& keep,
+    static bool isJoinKey(const Entry& entry);
+    static bool isNonInternal(const Entry& entry);
+    // A new FDT variable list of the variables that pass keep, in set order.
+    std::shared_ptr<fdt::VariableList> collect(std::string name, const std::function<bool(const Entry&)>& keep,
                                                bool keyed = false);
 
     void startChangedList();
@@ -225,7 +251,12 @@ private:
 
     std::string m_listName;
     std::string m_systemTag;
+    // While the set follows its definition, a variable's objects are made when someone first
+    // asks for that variable: m_made runs parallel to the definition's variables, nothing where
+    // none was asked for. Once the whole collection is taken, or the set leaves its definition,
+    // every variable is made and m_variables holds them instead.
     std::shared_ptr<CommandArgs::CXML_Parameters> m_variables;
+    std::vector<Parameter> m_made;
     // The shared definition the set was built from; m_ownStructure once the set holds more or
     // other variables than that (a value under a new name, a set put from outside).
     std::shared_ptr<const ParameterListDefinition> m_definition;

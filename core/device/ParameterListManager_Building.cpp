@@ -54,6 +54,9 @@ void ParameterListManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCa
     // Only a list that holds nothing yet follows the shared definition; a second call raises 457.
     if (followsDefinition() && !m_definition) {
         adopt(std::move(internal));
+        // The DTM's own few variables serve every instance from its start.
+        for (size_t position = 0; position < m_made.size(); ++position)
+            made(position);
     } else {
         m_ownStructure = true;
         for (const auto& variable : internal->variables())
@@ -63,15 +66,18 @@ void ParameterListManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCa
 }
 
 bool ParameterListManager::followsDefinition() {
+    if (!m_variables)
+        return true;
     const size_t defined = m_definition ? m_definition->variables().size() : 0;
-    return !m_ownStructure && static_cast<size_t>(variables()->Parameter()->Count()) == defined;
+    return !m_ownStructure && static_cast<size_t>(m_variables->Parameter()->Count()) == defined;
 }
 
 void ParameterListManager::adopt(std::shared_ptr<const ParameterListDefinition> definition) {
     const auto& defined = definition->variables();
     for (const size_t position : definition->merged()) {
         const auto& source = defined[position];
-        const auto parameter = find(source.name);
+        // A variable not made yet is made from the new definition when asked for.
+        const auto parameter = m_variables ? find(source.name) : m_made[position];
         if (!parameter)
             continue;
         parameter->tableCode(source.tableCode);
@@ -89,8 +95,12 @@ void ParameterListManager::adopt(std::shared_ptr<const ParameterListDefinition> 
         if (source.writeAccess)
             value.setWriteAccess(true);
     }
-    for (size_t position = definition->inherited(); position < defined.size(); ++position)
-        addParameter(instanceOf(defined[position]));
+    if (m_variables) {
+        for (size_t position = definition->inherited(); position < defined.size(); ++position)
+            addParameter(instanceOf(defined[position]));
+    } else {
+        m_made.resize(defined.size());
+    }
     m_definition = std::move(definition);
 }
 

@@ -1,5 +1,6 @@
 // Storing values: change detection, dirty flags and the ParameterChanged event.
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/Trace.h"
@@ -12,7 +13,8 @@ namespace PandevDtm {
 void ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
                                           const std::shared_ptr<fdt::EnumeratorEntryList>& /*statusInformation*/) {
     started(kListPrefix, "SetValueByName");
-    const auto existing = GetVariableByName(name);
+    const auto held = peek(name);
+    const auto existing = held ? held->DtmVariable() : nullptr;
     const std::string descriptor = existing ? existing->descriptor() : std::string();
     startChangedList();
     SetValueByNameWithDirtyFlag(name, descriptor, dataType, val, true);
@@ -41,7 +43,8 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
                                                        fdt::Fdt_dataType dataType, const com::Variant& value,
                                                        bool withDirtyFlag) {
     started(kListPrefix, "SetValueByNameWithDirtyFlag");
-    const auto parameter = find(name);
+    // Read first: a value the list holds already leaves a variable not made as it is.
+    auto parameter = peek(name);
     if (!parameter) {
         // A value under a new name makes a variable of the data set, holding its type's default
         // until the value is stored like any other.
@@ -60,6 +63,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
+    parameter = find(name);
     const bool audited = withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)
@@ -118,20 +122,17 @@ void ParameterListManager::InformClients() {
 bool ParameterListManager::ParametersAreDirty() {
     bool dirty = false;
     com::resumeNext([&] {
-        for (const auto& parameter : *variables()->Parameter()) {
-            if (required(parameter).dirty() && parameter->persistent()) {
-                dirty = true;
-                return;
-            }
-        }
+        walk([&](Entry& entry) { dirty = dirty || (entry.dirty() && entry.persistent()); });
     });
     return dirty;
 }
 
 void ParameterListManager::ResetDirtyFlags() {
     TraceAlways("ParameterListManager --> ResetDirtyFlags --> Start");
-    for (const auto& parameter : *variables()->Parameter())
-        required(parameter).dirty(false);
+    walk([](Entry& entry) {
+        if (entry.isMade())
+            required(entry.parameter()).dirty(false);
+    });
     TraceAlways("ParameterListManager --> ResetDirtyFlags --> End");
 }
 

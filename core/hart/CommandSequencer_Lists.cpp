@@ -152,12 +152,12 @@ CommandList CommandSequencer::withoutLeftOut(const CommandList& fixed) const {
 
 CommandList CommandSequencer::persistentVariableCommands(bool write) const {
     std::vector<std::string> names;
-    for (const auto& parameter : *required(m_parameterList).variables()->Parameter()) {
-        if (!parameter || !parameter->persistent() || parameter->internal())
-            continue;
-        if (const auto variable = parameter->DtmVariable())
+    required(m_parameterList).ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        if (!parameter.persistent() || parameter.internal())
+            return;
+        if (const auto variable = parameter.DtmVariable())
             names.push_back(variable->name());
-    }
+    });
     return required(m_commandManager).HighestCommonCommands(names, write);
 }
 

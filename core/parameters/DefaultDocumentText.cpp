@@ -1,5 +1,7 @@
 #include "core/parameters/DefaultDocumentText.h"
 
+#include "core/device/ParameterListManager.h"
+
 #include "fdt/DtmParameter.h"
 #include "fdt/DtmParameterDocument.h"
 #include "fdt/DtmVariable.h"
@@ -10,6 +12,7 @@
 #include "com/Date.h"
 
 #include <bit>
+#include <optional>
 #include <cstdint>
 #include <tuple>
 #include <unordered_map>
@@ -22,6 +25,9 @@ namespace {
 // What the text holds of one variable: every field its element is written from.
 struct VariableImage {
     bool present = false;
+    // A variable not made, still as its shared definition describes the one at position.
+    bool pristine = false;
+    size_t position = 0;
     std::string name;
     std::string descriptor;
     int32_t index = 0;
@@ -87,6 +93,8 @@ VariableImage imageOf(const fdt::DtmVariable* variable) {
 
 // Compares without copying: this runs for every variable of every instance created.
 bool alike(const VariableImage& image, const fdt::DtmVariable* variable) {
+    if (image.pristine)
+        return false;
     if (!variable)
         return !image.present;
     if (!image.present || image.name != variable->name() || image.descriptor != variable->descriptor() ||
@@ -133,7 +141,33 @@ bool alike(const VariableImage& image, const fdt::DtmVariable* variable) {
 struct Kept {
     std::weak_ptr<const std::string> text;
     std::vector<VariableImage> variables;
+    // The definition the pristine images stand for.
+    std::weak_ptr<const ParameterListDefinition> definition;
 };
+
+VariableImage pristineAt(size_t position) {
+    VariableImage image;
+    image.present = true;
+    image.pristine = true;
+    image.position = position;
+    return image;
+}
+
+// Whether the variables, shaped as they are without being made, are those of the kept images.
+bool alike(const Kept& kept, const ParameterListManager::Shapes& shapes) {
+    const auto& images = kept.variables;
+    if (images.size() != shapes.variables.size())
+        return false;
+    const auto definition = kept.definition.lock();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const auto& [made, position] = shapes.variables[i];
+        const auto& image = images[i];
+        if (image.pristine ? made || position != image.position || !definition || definition != shapes.definition
+                           : !made || !alike(image, made))
+            return false;
+    }
+    return true;
+}
 
 // Keyed by the text of the document without its variables: the device type, the states, the
 // device part's tag, access, list name and bus address.
@@ -156,48 +190,67 @@ std::shared_ptr<const std::string> write(const std::shared_ptr<fdt::DtmParameter
 } // namespace
 
 std::shared_ptr<const std::string> DefaultDocumentText::of(const std::shared_ptr<fdt::DtmParameterDocument>& document,
-                                                           std::string& error) {
+                                                           std::string& error, ParameterListManager* variables) {
     const auto part = document ? document->DtmParameter() : nullptr;
-    const auto variables = part ? part->Variables() : nullptr;
-    if (!variables)
+    const auto list = part ? part->Variables() : nullptr;
+    if (!list)
         return write(document, error);
 
     // The rest of the document, written with an empty list of the same name in place.
     auto empty = std::make_shared<fdt::VariableList>();
-    empty->setName(variables->name());
+    empty->setName(list->name());
     part->setVariables(empty);
     std::string rest;
     const bool restWritten = fdt::DtmParameterConverter().Write(document, rest);
-    part->setVariables(variables);
+    part->setVariables(list);
     if (!restWritten)
         return write(document, error);
 
-    const auto& held = *variables->DtmVariables();
+    // Shapes only while the list is not made: writing the text makes it.
+    std::optional<ParameterListManager::Shapes> shapes;
+    if (variables && list->deferred())
+        shapes = variables->NonInternalShapes();
     auto& kept = keeper();
     if (const auto found = kept.find(rest); found != kept.end()) {
         if (auto text = found->second.text.lock()) {
-            const auto& images = found->second.variables;
-            bool same = images.size() == static_cast<size_t>(held.Count());
-            size_t position = 0;
-            for (const auto& variable : held) {
-                if (!same)
-                    break;
-                same = alike(images[position++], variable.get());
+            bool same = false;
+            if (shapes) {
+                same = alike(found->second, *shapes);
+            } else {
+                const auto& held = *list->DtmVariables();
+                const auto& images = found->second.variables;
+                same = images.size() == static_cast<size_t>(held.Count());
+                size_t position = 0;
+                for (const auto& variable : held) {
+                    if (!same)
+                        break;
+                    same = alike(images[position++], variable.get());
+                }
             }
             if (same)
                 return text;
         }
     }
 
+    Kept entry;
+    if (shapes) {
+        entry.definition = shapes->definition;
+        entry.variables.reserve(shapes->variables.size());
+        for (const auto& [made, position] : shapes->variables)
+            entry.variables.push_back(made ? imageOf(made) : pristineAt(position));
+    }
     auto text = write(document, error);
     if (!text)
         return nullptr;
+    entry.text = text;
+    if (!shapes) {
+        const auto& held = *list->DtmVariables();
+        entry.variables.reserve(static_cast<size_t>(held.Count()));
+        for (const auto& variable : held)
+            entry.variables.push_back(imageOf(variable.get()));
+    }
     // Texts no instance holds any more go with their images.
-    std::erase_if(kept, [](const auto& entry) { return entry.second.text.expired(); });
-    Kept entry{text, {}};
-    entry.variables.reserve(static_cast<size_t>(held.Count()));
-    for (const auto& variable : held)
-        entry.variables.push_back(imageOf(variable.get()));
+    std::erase_if(kept, [](const auto& held) { return held.second.text.expired(); });
     kept.insert_or_assign(std::move(rest), std::move(entry));
     return text;
 }

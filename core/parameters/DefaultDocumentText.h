@@ -18,12 +18,16 @@ class DtmParameterDocument;
 
 namespace PandevDtm {
 
+class ParameterListManager;
+
 class DefaultDocumentText {
 public:
     // The text of the document: a kept one when alike, else generated. Nothing, with the
     // writer's error text in error, when the document cannot be written.
+    // A variable list not made yet is compared through the shapes of its variables that
+    // variables (the list it came from) gives, so that a kept text costs no variable made.
     static std::shared_ptr<const std::string> of(const std::shared_ptr<fdt::DtmParameterDocument>& document,
-                                                 std::string& error);
+                                                 std::string& error, ParameterListManager* variables = nullptr);
 };
 
 } // namespace PandevDtm

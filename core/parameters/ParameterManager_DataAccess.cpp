@@ -166,9 +166,10 @@ std::string ParameterManager::AccessInformation(const std::string&) {
     started("IZEBDataAccess_AccessInformation");
     auto information = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
     const auto& parameters = information->Parameter();
-    for (const auto& definition : *ParameterListManager()->variables()->Parameter())
-        if (!definition->internal() || definition->opc())
-            parameters->Add(accessInformationOf(*definition));
+    ParameterListManager()->ReadEachParameter([&](CommandArgs::CXML_Parameter& definition) {
+        if (!definition.internal() || definition.opc())
+            parameters->Add(accessInformationOf(definition));
+    });
     for (const auto& command : *GenericCommandManager()->Commands()->HARTCommand())
         addDevFunction(*information, *command);
     std::string text = renderAccessInformation(information);

@@ -512,7 +512,7 @@ bool ParameterManager::BuildDefaultParameterDocument() {
         offline.SetValueByName("POLL_ADDR", com::Variant(int16_t{0}), fdt::fdt_byte);
         TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step3");
         // The instances of one device type build the same document: its text is shared.
-        auto text = DefaultDocumentText::of(m_objDtmParameter, m_sLastErrorMessage);
+        auto text = DefaultDocumentText::of(m_objDtmParameter, m_sLastErrorMessage, &offline);
         if (!text)
             return;
         m_sParameterDocument = std::move(text);
