@@ -7,6 +7,7 @@
 #include "core/dtm/Trace.h"
 
 #include "PandevCommand/CXML_FDT.h"
+#include "com/Conversions.h"
 #include "fdt/AuditTrailDocument.h"
 #include "os/Debugger.h"
 #include "plinth/ResourceServer.h"
@@ -370,6 +371,48 @@ TEST_F(ParameterListBuildingTest, ListsOfOneDeviceTypeShareTheDefinitionsAndKeep
     define(test::command(36, "0", "write", "URV", "") + test::parameter("URV", "float"));
     EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-0", "36-0"}));
     EXPECT_EQ(commandKeys(*other, "URV"), (Names{"15-0", "35-0"}));
+}
+
+// A thousand instances of a type must not each hold a thousand variables nobody asked for:
+// reading leaves a variable unmade, handing it out makes it once, and every list handed out
+// holds the made objects themselves.
+TEST_F(ParameterListBuildingTest, AVariableIsMadeWhenFirstHandedOutAndReadingLeavesItUnmade) {
+    define(test::command(15, "0", "read", "", "PV_UNIT,URV") + test::command(35, "0", "write", "PV_UNIT,URV", "") +
+           test::parameter("URV", "float", "persistent=\"true\"") +
+           test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\""));
+
+    const long objects = com::Object::liveCount();
+    EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("URV"), com::Variant(0.0)));
+    EXPECT_EQ(list->GetTypeByName("PV_UNIT"), fdt::fdt_byte);
+    EXPECT_EQ(list->GetIdByName("URV"), "id-URV");
+    EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-0"}));
+    EXPECT_EQ(list->VariableNamesForCommand(15, "0")->Count(), 2);
+    EXPECT_FALSE(list->ParametersAreDirty());
+    list->SetValueByName("URV", 0.0, fdt::fdt_float);
+    Names read;
+    list->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        read.push_back(parameter.DtmVariable()->name());
+    });
+    EXPECT_EQ(read.size(), 11u);
+    EXPECT_EQ(read.back(), "URV");
+    // The data set's list is handed out before its variables are made.
+    const auto external = list->GetNonInternalParameter();
+    EXPECT_EQ(com::Object::liveCount(), objects + 2) << "the list and its variables list; reads and an unchanged value make nothing";
+
+    const auto urv = list->GetVariableByName("URV");
+    EXPECT_EQ(list->GetVariableByName("urv"), urv);
+    list->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    EXPECT_TRUE(list->ParametersAreDirty());
+    EXPECT_EQ(namesOf(*external->DtmVariables()), (Names{"PV_UNIT", "URV"})) << "the set as it stands when read";
+    EXPECT_EQ(external->DtmVariables()->Item("URV"), urv);
+    EXPECT_EQ(com::CLng(GetVariableValue(external->DtmVariables()->Item("PV_UNIT"))), 32);
+    // The whole collection, once taken, holds the objects made before.
+    const auto& held = *list->variables()->Parameter();
+    EXPECT_EQ(held.Count(), 11);
+    EXPECT_EQ(held.Item("URV")->DtmVariable(), urv);
+    EXPECT_EQ(held.Item("PV_UNIT")->DtmVariable(), list->GetVariableByName("PV_UNIT"));
+    list->ResetDirtyFlags();
+    EXPECT_FALSE(list->ParametersAreDirty());
 }
 
 } // namespace
