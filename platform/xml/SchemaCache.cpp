@@ -10,6 +10,7 @@
 
 #include <array>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -39,6 +40,28 @@ std::optional<std::string> readAll(const std::filesystem::path& file) {
     while (stream.read(block.data(), block.size()) || stream.gcount() > 0)
         bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
     return bytes;
+}
+
+// The file's state now, or nothing when it is no regular file.
+std::optional<std::string> fileState(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+    const auto size = std::filesystem::file_size(file, ec);
+    return std::to_string(time) + '\t' + std::to_string(size);
+}
+
+// Target namespaces of the schema files read so far, by path, with the state they were read in.
+// Every instance of a DTM registers the same schemas; each file is read once while it stays.
+struct TargetNamespaces {
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::pair<std::string, std::string>> byFile;
+};
+
+TargetNamespaces& targetNamespaces() {
+    static TargetNamespaces known;
+    return known;
 }
 
 std::shared_ptr<DocState> failedDocument(std::string error) {
@@ -126,15 +149,15 @@ SchemaCache::~SchemaCache() = default;
 
 void SchemaCache::SetSchemaPath(std::string_view folder) { schemaPath_ = std::string(folder); }
 
-bool SchemaCache::AddSchema(std::string_view fileOrPath) {
-    lastError_.clear();
-    const std::string name(fileNameOf(fileOrPath));
-    std::filesystem::path file;
-    if (fileOrPath.find_first_of("/\\") != std::string_view::npos || os::hasDrive(fileOrPath)) {
-        file = os::nativePath(fileOrPath);
-    } else {
-        const std::string folder = schemaPath_.empty() ? os::programFolder() + "\\..\\XML" : schemaPath_;
-        file = os::nativePath(folder + "\\" + name);
+bool SchemaCache::targetNamespaceOf(const std::filesystem::path& file, std::string& targetNamespace) {
+    const auto state = fileState(file);
+    auto& known = targetNamespaces();
+    if (state) {
+        std::lock_guard lock(known.mutex);
+        if (const auto found = known.byFile.find(file); found != known.byFile.end() && found->second.first == *state) {
+            targetNamespace = found->second.second;
+            return true;
+        }
     }
     const std::optional<std::string> bytes = readAll(file);
     if (!bytes) {
@@ -148,9 +171,29 @@ bool SchemaCache::AddSchema(std::string_view fileOrPath) {
     }
     xmlNodePtr root = xmlDocGetRootElement(parsed.doc);
     xmlChar* target = root ? xmlGetProp(root, reinterpret_cast<const xmlChar*>("targetNamespace")) : nullptr;
-    const std::string targetNamespace(view(target));
+    targetNamespace = std::string(view(target));
     xmlFree(target);
     xmlFreeDoc(parsed.doc);
+    if (state) {
+        std::lock_guard lock(known.mutex);
+        known.byFile.insert_or_assign(file, std::make_pair(*state, targetNamespace));
+    }
+    return true;
+}
+
+bool SchemaCache::AddSchema(std::string_view fileOrPath) {
+    lastError_.clear();
+    const std::string name(fileNameOf(fileOrPath));
+    std::filesystem::path file;
+    if (fileOrPath.find_first_of("/\\") != std::string_view::npos || os::hasDrive(fileOrPath)) {
+        file = os::nativePath(fileOrPath);
+    } else {
+        const std::string folder = schemaPath_.empty() ? os::programFolder() + "\\..\\XML" : schemaPath_;
+        file = os::nativePath(folder + "\\" + name);
+    }
+    std::string targetNamespace;
+    if (!targetNamespaceOf(file, targetNamespace))
+        return false;
     const std::string expected = std::string(kSchemaPrefix) + name;
     if (!com::equalsNoCase(targetNamespace, expected)) {
         lastError_ = "The schema file '" + file.string() + "' does not have the target namespace '" + expected + "'.";
@@ -188,7 +231,12 @@ bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
     return parse(*bytes, true, file.string(), out);
 }
 
-void SchemaCache::forgetCompiledSchemas() { CompiledSchema::forgetAll(); }
+void SchemaCache::forgetCompiledSchemas() {
+    CompiledSchema::forgetAll();
+    auto& known = targetNamespaces();
+    std::lock_guard lock(known.mutex);
+    known.byFile.clear();
+}
 
 std::string SchemaCache::ParseErrorText(const Document& document) const {
     return document ? document.m_state->parseError : std::string();

@@ -57,6 +57,8 @@ public:
 
 private:
     bool parse(std::string_view bytes, bool fromFile, const std::string& url, Document& out);
+    // The schema file's target namespace; false with lastError_ set when it cannot be read.
+    bool targetNamespaceOf(const std::filesystem::path& file, std::string& targetNamespace);
     std::shared_ptr<detail::CompiledSchema> schemaFor(const std::string& key);
 
     std::string schemaPath_;
