@@ -192,7 +192,8 @@ std::shared_ptr<GenericCommandManager::CmdParameterCollection> GenericCommandMan
     const std::shared_ptr<PandevCommand::CXML_FDT>& root) const {
     // The device type's file overrides and extends the default parameters.
     auto parameters = std::make_shared<CmdParameterCollection>();
-    if (m_defaultDefinitions) {
+    // The default definitions over themselves are just themselves, in their order.
+    if (m_defaultDefinitions && m_defaultDefinitions != root) {
         for (const auto& parameter : *m_defaultDefinitions->CmdParameter())
             parameters->Add(parameter, parameterNameOf(required(parameter)));
     }

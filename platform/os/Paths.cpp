@@ -60,8 +60,26 @@ fs::path nativePath(std::string_view text) {
         start = end + 1;
     }
 
-    fs::path result = absolute ? fs::path("/") : fs::path();
     std::error_code ec;
+    // The path as written, when it exists so, is the answer: every folder on its way exists then
+    // too, and one look costs less than a look per folder.
+    fs::path written = absolute ? fs::path("/") : fs::path();
+    for (const std::string& component : components) {
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            if (written.has_relative_path() && written.filename() != "..")
+                written = written.parent_path();
+            else if (!absolute)
+                written /= "..";
+            continue;
+        }
+        written /= component;
+    }
+    if (written.has_relative_path() && fs::exists(fs::symlink_status(written, ec)))
+        return written;
+
+    fs::path result = absolute ? fs::path("/") : fs::path();
     for (const std::string& component : components) {
         if (component == ".")
             continue;
