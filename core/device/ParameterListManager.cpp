@@ -135,6 +135,18 @@ void ParameterListManager::ReadEachParameter(const std::function<void(CommandArg
     });
 }
 
+std::vector<std::string> ParameterListManager::PersistentExternalNames() {
+    std::vector<std::string> names;
+    walk([&](Entry& entry) {
+        // A parameter without its variable has no name to give.
+        if (entry.isMade() && (!entry.parameter() || !entry.parameter()->DtmVariable()))
+            return;
+        if (entry.persistent() && !entry.internal())
+            names.push_back(entry.name());
+    });
+    return names;
+}
+
 ParameterListManager::Parameter ParameterListManager::find(std::string_view name) {
     if (!m_variables) {
         const size_t position = m_definition ? m_definition->position(name) : ParameterListDefinition::npos;

@@ -88,6 +88,8 @@ public:
     // Every parameter in set order, for reading: one not made yet is read from a passing copy
     // of its definition and stays unmade.
     void ReadEachParameter(const std::function<void(CommandArgs::CXML_Parameter&)>& read);
+    // The names of the persistent variables that are not internal, in set order; makes none.
+    std::vector<std::string> PersistentExternalNames();
     // One object for the life of the list, so every user sees the same revision.
     std::shared_ptr<HARTVersion> GetInstanceofHARTVersion();
     std::shared_ptr<fdt::VariableList> AllVariables();

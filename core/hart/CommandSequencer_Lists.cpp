@@ -151,14 +151,7 @@ CommandList CommandSequencer::withoutLeftOut(const CommandList& fixed) const {
 }
 
 CommandList CommandSequencer::persistentVariableCommands(bool write) const {
-    std::vector<std::string> names;
-    required(m_parameterList).ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
-        if (!parameter.persistent() || parameter.internal())
-            return;
-        if (const auto variable = parameter.DtmVariable())
-            names.push_back(variable->name());
-    });
-    return required(m_commandManager).HighestCommonCommands(names, write);
+    return required(m_commandManager).HighestCommonCommands(required(m_parameterList).PersistentExternalNames(), write);
 }
 
 void CommandSequencer::queueActionList(const std::string& communicationReference, const CommandList& commands,

@@ -8,11 +8,51 @@
 
 namespace com::detail {
 
+namespace {
+
+bool isAscii(std::string_view key) {
+    return std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Hash and equality of keys as folded, whether a key is folded already (held) or not (looked
+// up): a lookup of a plain key, the common case, folds as it goes instead of building a string.
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept {
+        if (!isAscii(key))
+            return hashBytes(foldCase(key), [](char c) { return c; });
+        return hashBytes(key, foldAscii);
+    }
+    template <class Fold>
+    static size_t hashBytes(std::string_view bytes, Fold fold) noexcept {
+        size_t hash = 14695981039346656037ull;
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(fold(c));
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (!isAscii(a) || !isAscii(b))
+            return foldCase(a) == foldCase(b);
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+    }
+};
+
+} // namespace
+
 // Folded key -> slot. Slots are owned by the ordered list; the index only points at them.
 class CollectionCore::KeyIndex {
 public:
     CollectionSlot* find(std::string_view key) const {
-        const auto it = map_.find(foldCase(key));
+        const auto it = map_.find(key);
         return it == map_.end() ? nullptr : it->second;
     }
     bool add(const std::string& key, CollectionSlot* slot) { return map_.emplace(foldCase(key), slot).second; }
@@ -21,7 +61,7 @@ public:
     void reserve(size_t n) { map_.reserve(n); }
 
 private:
-    std::unordered_map<std::string, CollectionSlot*> map_;
+    std::unordered_map<std::string, CollectionSlot*, FoldedHash, FoldedEqual> map_;
 };
 
 // The key index comes with the first key: many collections (status lists, lists of one variable

@@ -39,6 +39,23 @@ TEST(Collection, KeysIgnoreCaseAndOrderIsKept) {
     EXPECT_EQ(*c.Find("KEYA"), "a");
 }
 
+// Plain keys are looked up folding as they go; keys beyond ASCII fold as the string functions do.
+TEST(Collection, KeysBeyondAsciiIgnoreCaseToo) {
+    Collection<std::string> c;
+    c.Add("ae", "\xC3\x84nderung");   // "Änderung"
+    c.Add("oe", "Gr\xC3\x96SSE");     // "GrÖSSE"
+    c.Add("bytes", "Raw\xFF");          // no UTF-8: the byte stays as it is
+    EXPECT_EQ(c.Item("\xC3\xA4NDERUNG"), "ae");
+    EXPECT_EQ(c.Item("gr\xC3\xB6sse"), "oe");
+    EXPECT_EQ(c.Item("RAW\xFF"), "bytes");
+    EXPECT_FALSE(c.Exists("Anderung"));
+    EXPECT_FALSE(c.Exists("Raw\xFE"));
+    EXPECT_COM_ERROR(c.Add("again", "\xC3\xA4nderung"), err::DuplicateKey);
+    c.Remove("GR\xC3\x96SSE");
+    EXPECT_FALSE(c.Exists("gr\xC3\xb6sse"));
+    EXPECT_EQ(c.Count(), 2);
+}
+
 TEST(Collection, AddBeforeAndAfter) {
     const struct {
         const char* name;
