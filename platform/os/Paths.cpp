@@ -4,6 +4,10 @@
 #include "os/Environment.h"
 
 #include <cctype>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -18,19 +22,67 @@ bool hasDriveLetter(std::string_view text) {
     return text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
 }
 
-// The name of an entry of folder that matches name without regard to case; the lowest in
-// byte order when several do, so the choice never depends on directory order.
-std::optional<std::string> findNoCase(const fs::path& folder, const std::string& name) {
+// The entries of a folder by folded name, each the lowest in byte order of the names that fold
+// alike, so the choice never depends on directory order.
+using FoldedEntries = std::unordered_map<std::string, std::string>;
+
+FoldedEntries listFolder(const fs::path& folder) {
+    FoldedEntries entries;
     std::error_code ec;
-    std::optional<std::string> found;
     // A folder that cannot be read (or stops being readable) holds nothing more to match.
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string candidate = it->path().filename().string();
-        if (com::equalsNoCase(candidate, name) && (!found || candidate < *found))
-            found = std::move(candidate);
+        auto [held, added] = entries.try_emplace(com::foldCase(candidate), candidate);
+        if (!added && candidate < held->second)
+            held->second = std::move(candidate);
     }
-    return found;
+    return entries;
+}
+
+// Listings of folders that have not changed for a while, by folder. Every DTM instance looks up
+// the same files of the same few folders; a folder's time changes with every entry added,
+// removed or renamed. A folder changed within the last seconds is listed afresh each time: its
+// time may not show a change made in the same clock tick.
+struct FolderListings {
+    static constexpr size_t kMaxFolders = 256;
+    static constexpr auto kSettled = std::chrono::seconds(2);
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<fs::file_time_type, std::shared_ptr<const FoldedEntries>>> byFolder;
+};
+
+FolderListings& folderListings() {
+    static FolderListings listings;
+    return listings;
+}
+
+std::shared_ptr<const FoldedEntries> entriesOf(const fs::path& folder) {
+    std::error_code ec;
+    const auto changed = fs::last_write_time(folder, ec);
+    if (ec)
+        return std::make_shared<const FoldedEntries>();
+    const bool settled = fs::file_time_type::clock::now() - changed > FolderListings::kSettled;
+    auto& listings = folderListings();
+    const std::string key = folder.string();
+    if (settled) {
+        std::lock_guard lock(listings.mutex);
+        if (const auto found = listings.byFolder.find(key); found != listings.byFolder.end() && found->second.first == changed)
+            return found->second.second;
+    }
+    auto entries = std::make_shared<const FoldedEntries>(listFolder(folder));
+    if (settled) {
+        std::lock_guard lock(listings.mutex);
+        if (listings.byFolder.size() >= FolderListings::kMaxFolders)
+            listings.byFolder.clear();
+        listings.byFolder.insert_or_assign(key, std::make_pair(changed, entries));
+    }
+    return entries;
+}
+
+// The name of an entry of folder that matches name without regard to case.
+std::optional<std::string> findNoCase(const fs::path& folder, const std::string& name) {
+    const auto entries = entriesOf(folder.empty() ? fs::path(".") : folder);
+    const auto found = entries->find(com::foldCase(name));
+    return found == entries->end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 } // namespace

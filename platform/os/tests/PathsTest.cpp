@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,28 @@ TEST(Paths, NativePathPrefersTheExactNameAndIsDeterministicAmongCaseTwins) {
     const std::string root = windowsText(tmp.path());
     EXPECT_EQ(os::nativePath(root + "\\data\\A.TXT"), tmp.path() / "data/a.txt");
     EXPECT_EQ(os::nativePath(root + "\\DATA\\a.txt"), tmp.path() / "Data/a.txt"); // lowest in byte order
+}
+
+// Folders that stay as they are are listed once; any entry added, renamed or removed shows at once.
+TEST(Paths, NativePathSeesEveryChangeOfAFolderItLooksIntoAgain) {
+    os::test::TempFolder tmp;
+    tmp.write("Tables/Common1.xml", "");
+    const std::string root = windowsText(tmp.path());
+    const fs::path folder = tmp.path() / "Tables";
+    const auto settle = [&] { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(5)); };
+    settle();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(os::nativePath(root + "\\TABLES\\common1.XML"), folder / "Common1.xml");
+        EXPECT_EQ(os::nativePath(root + "\\tables\\common2.xml"), tmp.path() / "Tables/common2.xml");
+    }
+    tmp.write("Tables/COMMON2.xml", "");
+    EXPECT_EQ(os::nativePath(root + "\\tables\\common2.xml"), folder / "COMMON2.xml");
+    settle();
+    EXPECT_EQ(os::nativePath(root + "\\tables\\common2.xml"), folder / "COMMON2.xml");
+    fs::rename(folder / "COMMON2.xml", folder / "Common2.xml");
+    EXPECT_EQ(os::nativePath(root + "\\tables\\COMMON2.xml"), folder / "Common2.xml");
+    fs::remove(folder / "Common2.xml");
+    EXPECT_EQ(os::nativePath(root + "\\tables\\COMMON2.xml"), tmp.path() / "Tables/COMMON2.xml");
 }
 
 TEST(Paths, NativePathOfRootsDrivesAndRelativeTexts) {
