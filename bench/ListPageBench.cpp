@@ -7,10 +7,17 @@
 //                      grid with its boxes and value texts, the colours
 //   ListLiveUpdate/N   one ParameterChanged that names every parameter, each found through the
 //                      page's name index
+// and, for the live update, what reading its text costs at the least, beside the same baseline:
+//   XmlParse/N         libxml2 parsing the changed-variables text alone, with the loader's options
+//   XmlParseValidate/N the same parse and the validation against the loader's schema
+//   VariablesRead/N    the platform's validated read of the text into variable objects
 // Counter ratio_to_baseline: CPU of the page's step over CPU of the baseline, taken in turns.
 // Goals: at 5,000 parameters each step at most 5 times its baseline; at 50,000 each step at most
 // 15 times its own time at 5,000.
 #include <benchmark/benchmark.h>
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
 #include <array>
 #include <map>
@@ -39,6 +46,7 @@
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
 #include "ui/FlexGrid.h"
+#include "xml/SchemaCache.h"
 #include "ui/UserControl.h"
 
 namespace {
@@ -47,7 +55,7 @@ constexpr const char* kTag = "BENCH-1";
 constexpr int kColumns = PandevControls::ListControl::kColumnCount;
 
 struct FramedList {
-    explicit FramedList(int parameters) {
+    explicit FramedList(int count) : parameters(count) {
         bench::manualLoop();
         bench::switchTraceOff(folder.path());
         auto& registry = com::ClassRegistry::instance();
@@ -80,9 +88,12 @@ struct FramedList {
                 p % 3 ? PandevDtm::CreateVariable(bench::numbered("P", p), fdt::fdt_float, com::Variant(p * 0.5))
                       : PandevDtm::CreateVariable(bench::numbered("P", p), fdt::fdt_enumerator, com::Variant(1)));
         fdt::VariablesConverter().Write(document, changed);
+        cache->SetSchemaPath(host->GetXmlSchemaPath());
         opened = rows > parameters / 2;
     }
     ~FramedList() {
+        if (schema)
+            xmlSchemaFree(schema);
         page->PrepareToRelease();
         host->CloseDtm(kTag, false);
     }
@@ -96,6 +107,41 @@ struct FramedList {
         std::string text = changed;
         manager->ParameterChanged.raise(text);
     }
+    // The options the platform's loader parses a text held in memory with.
+    static constexpr int kLoaderOptions =
+        XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING | XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
+    xmlDocPtr parsed() const {
+        return xmlReadMemory(changed.data(), static_cast<int>(changed.size()), nullptr, nullptr, kLoaderOptions);
+    }
+    bool parse() const {
+        xmlDocPtr doc = parsed();
+        xmlFreeDoc(doc);
+        return doc != nullptr;
+    }
+    bool parseAndValidate() {
+        if (!schema) {
+            const auto file = host->GetXmlSchemaPath() + "/" + fdt::VariablesConverter::kSchema;
+            xmlSchemaParserCtxtPtr context = xmlSchemaNewParserCtxt(file.c_str());
+            schema = xmlSchemaParse(context);
+            xmlSchemaFreeParserCtxt(context);
+            if (!schema)
+                return false;
+        }
+        xmlDocPtr doc = parsed();
+        if (!doc)
+            return false;
+        xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidOptions(context, XML_SCHEMA_VAL_VC_I_CREATE);
+        const bool valid = xmlSchemaValidateDoc(context, doc) == 0;
+        xmlSchemaFreeValidCtxt(context);
+        xmlFreeDoc(doc);
+        return valid;
+    }
+    bool read() {
+        std::shared_ptr<fdt::VariablesDocument> document;
+        return fdt::VariablesConverter().Read(changed, document, cache) &&
+               document->DtmVariables()->Count() == parameters;
+    }
 
     os::testing::TempFolder folder;
     std::ostringstream notices;
@@ -106,7 +152,10 @@ struct FramedList {
     std::shared_ptr<ui::FlexGrid> baselineGrid;
     std::vector<std::array<std::string, kColumns>> texts;
     std::string changed;
+    xmlSchemaPtr schema = nullptr;
+    std::shared_ptr<xml::SchemaCache> cache = std::make_shared<xml::SchemaCache>();
     int32_t rows = 0;
+    int parameters = 0;
     bool opened = false;
 };
 
@@ -162,6 +211,38 @@ void ListLiveUpdate(benchmark::State& state) {
         bench::ratioToBaseline([list] { list->update(); }, [list] { list->baseline(); }, 5);
 }
 BENCHMARK(ListLiveUpdate)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A reference step: skipped with the reason when it fails, else timed beside the baseline.
+template <class Step>
+void reference(benchmark::State& state, Step step, const char* failure) {
+    auto* list = framed(state);
+    if (!list)
+        return;
+    if (!step(*list)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(step(*list));
+    state.counters["ratio_to_baseline"] =
+        bench::ratioToBaseline([&] { step(*list); }, [list] { list->baseline(); }, 5);
+    state.counters["text_bytes"] = static_cast<double>(list->changed.size());
+}
+
+void XmlParse(benchmark::State& state) {
+    reference(state, [](FramedList& list) { return list.parse(); }, "the text did not parse");
+}
+BENCHMARK(XmlParse)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void XmlParseValidate(benchmark::State& state) {
+    reference(state, [](FramedList& list) { return list.parseAndValidate(); }, "the text did not validate");
+}
+BENCHMARK(XmlParseValidate)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void VariablesRead(benchmark::State& state) {
+    reference(state, [](FramedList& list) { return list.read(); }, "the platform did not read the text");
+}
+BENCHMARK(VariablesRead)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

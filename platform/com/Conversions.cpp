@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace com {
 
@@ -317,8 +319,7 @@ NumberPattern readPattern(std::string_view p) {
     return r;
 }
 
-std::string formatSection(double value, std::string_view section, bool withSign) {
-    const NumberPattern p = readPattern(section);
+std::string formatSection(double value, const NumberPattern& p, bool withSign) {
     double v = std::fabs(value);
     if (p.percent)
         v *= 100;
@@ -411,6 +412,32 @@ std::vector<std::string_view> formatSections(std::string_view pattern) {
     }
     sections.push_back(pattern.substr(start));
     return sections;
+}
+
+// A numeric format read into its sections; the negative and zero ones only when given.
+struct ReadFormat {
+    NumberPattern positive;
+    std::optional<NumberPattern> negative;
+    std::optional<NumberPattern> zero;
+};
+
+// The formats read so far on this thread, by pattern text: a grid fill formats thousands of
+// values with one pattern. Programs use a handful of patterns; the bound keeps patterns made
+// from data from piling up.
+const ReadFormat& readFormat(std::string_view pattern) {
+    constexpr size_t kMostPatterns = 64;
+    thread_local std::map<std::string, ReadFormat, std::less<>> formats;
+    if (const auto found = formats.find(pattern); found != formats.end())
+        return found->second;
+    if (formats.size() >= kMostPatterns)
+        formats.clear();
+    const auto sections = formatSections(pattern);
+    ReadFormat format{readPattern(sections[0]), std::nullopt, std::nullopt};
+    if (sections.size() >= 2 && !sections[1].empty())
+        format.negative = readPattern(sections[1]);
+    if (sections.size() >= 3 && !sections[2].empty())
+        format.zero = readPattern(sections[2]);
+    return formats.emplace(std::string(pattern), std::move(format)).first->second;
 }
 
 // Up to `digits` significant digits; the exponent form once the exponent reaches `digits` or
@@ -573,12 +600,12 @@ double Round(double value, int digits) {
 std::string Format(double value, std::string_view pattern) {
     if (pattern.empty() || !std::isfinite(value))
         return doubleToString(value);
-    const auto sections = formatSections(pattern);
-    if (value < 0 && sections.size() >= 2 && !sections[1].empty())
-        return formatSection(value, sections[1], false);
-    if (value == 0 && sections.size() >= 3 && !sections[2].empty())
-        return formatSection(value, sections[2], false);
-    return formatSection(value, sections[0], true);
+    const ReadFormat& format = readFormat(pattern);
+    if (value < 0 && format.negative)
+        return formatSection(value, *format.negative, false);
+    if (value == 0 && format.zero)
+        return formatSection(value, *format.zero, false);
+    return formatSection(value, format.positive, true);
 }
 
 std::string doubleToString(double value) { return numberToString(value, 15); }

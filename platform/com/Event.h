@@ -64,30 +64,35 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     ~Event() {
-        for (auto& slot : slots_)
-            slot->disconnect();
+        if (slots_)
+            for (auto& slot : *slots_)
+                slot->disconnect();
     }
 
     [[nodiscard]] Connection connect(std::function<void(Args...)> handler) {
-        prune();
+        auto& slots = ownSlots();
+        std::erase_if(slots, [](const auto& slot) { return !slot->connected; });
         auto slot = std::make_shared<Slot>(std::move(handler));
-        slots_.push_back(slot);
+        slots.push_back(slot);
         return Connection(slot);
     }
 
     void raise(Args... args) const {
-        if (slots_.empty())
+        if (!slots_ || slots_->empty())
             return;
+        // The list as it is now, shared rather than copied: a connect while it runs changes a
+        // copy of its own, so a raise costs no allocation.
         const auto snapshot = slots_;
-        for (const auto& slot : snapshot)
+        for (const auto& slot : *snapshot)
             if (slot->connected)
                 slot->call(args...);
     }
 
     bool hasHandlers() const {
-        for (const auto& slot : slots_)
-            if (slot->connected)
-                return true;
+        if (slots_)
+            for (const auto& slot : *slots_)
+                if (slot->connected)
+                    return true;
         return false;
     }
 
@@ -109,10 +114,18 @@ private:
         void dropHandler() override { handler = nullptr; }
         std::function<void(Args...)> handler;
     };
-    void prune() {
-        std::erase_if(slots_, [](const auto& slot) { return !slot->connected; });
+    using Slots = std::vector<std::shared_ptr<Slot>>;
+
+    // The list to change: a raise running over the present one keeps it as it is.
+    Slots& ownSlots() {
+        if (!slots_)
+            slots_ = std::make_shared<Slots>();
+        else if (slots_.use_count() > 1)
+            slots_ = std::make_shared<Slots>(*slots_);
+        return *slots_;
     }
-    std::vector<std::shared_ptr<Slot>> slots_;
+
+    std::shared_ptr<Slots> slots_;
 };
 
 } // namespace com

@@ -28,7 +28,10 @@ void DtmVariable::LoadElement(xml::Node node)
         value->LoadElement(child);
         m_value = std::move(value);
     }
-    io::loadStatusInformation(node, *StatusInformation());
+    // The list is made only for an element that carries a status: a changed-variables document
+    // holds thousands of variables, nearly all without one.
+    if (io::firstChild(node, "fdt:StatusInformation"))
+        io::loadStatusInformation(node, *StatusInformation());
 }
 
 void DtmVariable::StoreElement(xml::Node node)

@@ -22,9 +22,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace CommandArgs {
@@ -170,6 +172,25 @@ private:
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);
     // The text of a code in a table; the value itself for table 0 or when it has no text.
     com::Variant CodeTableText(int32_t tableCode, const com::Variant& value);
+    std::string tableText(int32_t tableCode, int32_t code);
+    // Keeps the code-table texts met while it lives; forgets them when the outermost one ends.
+    class TableTextScope {
+    public:
+        explicit TableTextScope(ListControl& page) : m_page(page), m_kept(page.m_keepTableTexts) {
+            m_page.m_keepTableTexts = true;
+        }
+        ~TableTextScope() {
+            m_page.m_keepTableTexts = m_kept;
+            if (!m_kept)
+                m_page.m_tableTexts.clear();
+        }
+        TableTextScope(const TableTextScope&) = delete;
+        TableTextScope& operator=(const TableTextScope&) = delete;
+
+    private:
+        ListControl& m_page;
+        bool m_kept;
+    };
     com::Variant ValueFromText(const com::Variant& text, const std::string& coreName);
     RowRecord* record(int32_t row);
     std::shared_ptr<CommandArgs::CXML_Parameter> rowCopy(int32_t row);
@@ -279,6 +300,11 @@ private:
     int16_t m_iMousePointer = 0;
     // Core name to grid row, so an answer finds its row without a scan.
     std::unordered_map<std::string, int32_t> m_rowOfName;
+    // The code-table texts met while a fill or a live update runs (kept only then, as the
+    // tables may change between): thousands of rows show a few codes, and the table server
+    // walks its table for each.
+    std::map<std::pair<int32_t, int32_t>, std::string> m_tableTexts;
+    bool m_keepTableTexts = false;
     // Tables 2, 3, 4 and 6 to 26, fetched on first use.
     std::array<std::shared_ptr<com::Collection<std::shared_ptr<PandevTables::TableEntry>>>, 24> m_colCodeTables;
 };

@@ -65,6 +65,7 @@ void ListControl::connectCoreHandlers() {
 void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterList) {
     if (!m_bPageReady)
         return;
+    const TableTextScope tableTexts(*this);
     auto& grid = *VariableTable;
     grid.setVisible(false);
     m_bSuppressCellEvents = true;

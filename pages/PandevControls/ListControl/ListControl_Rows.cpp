@@ -177,6 +177,7 @@ void ListControl::CopyParameterList() {
 }
 
 void ListControl::Showparameter() {
+    const TableTextScope tableTexts(*this);
     auto& grid = *VariableTable;
     auto& bar = *buttonBar();
     grid.setVisible(false);
@@ -314,8 +315,19 @@ com::Variant ListControl::ValueText(const com::Variant& value, const std::string
 com::Variant ListControl::CodeTableText(int32_t tableCode, const com::Variant& value) {
     com::Variant result = value;
     if (tableCode != 0)
-        com::trap([&] { result = com::Variant(m_objTableServer->GetText(tableCode, com::CLng(value))); });
+        com::trap([&] { result = com::Variant(tableText(tableCode, com::CLng(value))); });
     return result;
+}
+
+// The server's text, kept while a fill or live update runs; a failure is not kept.
+std::string ListControl::tableText(int32_t tableCode, int32_t code) {
+    if (!m_keepTableTexts)
+        return m_objTableServer->GetText(tableCode, code);
+    const auto key = std::make_pair(tableCode, code);
+    if (const auto found = m_tableTexts.find(key); found != m_tableTexts.end())
+        return found->second;
+    std::string text = m_objTableServer->GetText(tableCode, code);
+    return m_tableTexts.emplace(key, std::move(text)).first->second;
 }
 
 com::Variant ListControl::ValueFromText(const com::Variant& textValue, const std::string& coreName) {

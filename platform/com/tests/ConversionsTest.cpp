@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace com;
 
@@ -283,6 +284,37 @@ TEST(Conversions, FormatNumericPatterns) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Format(c.in, c.pattern), c.expected) << c.in << " with " << c.pattern;
+}
+
+// A pattern is read once and kept: a pattern met again, after many others or after the
+// separator changed, formats as it did the first time.
+TEST(Conversions, FormatAnswersAlikeForAPatternMetAgain) {
+    const struct {
+        double in;
+        const char* pattern;
+        const char* expected;
+        const char* withComma;
+    } cases[] = {
+        {2.567, "###0.00", "2.57", "2,57"},
+        {-2.567, "###0.00", "-2.57", "-2,57"},
+        {1234.5, "#,##0.0", "1,234.5", "1.234,5"},
+        {-5, "0.0;(0.0);\"zero\"", "(5.0)", "(5,0)"},
+        {0, "0.0;(0.0);\"zero\"", "zero", "zero"},
+        {0, "0.0;;", "0.0", "0,0"},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases)
+            EXPECT_EQ(Format(c.in, c.pattern), c.expected) << c.in << " with " << c.pattern << ", round " << round;
+        {
+            SeparatorScope comma(',');
+            for (const auto& c : cases)
+                EXPECT_EQ(Format(c.in, c.pattern), c.withComma) << c.in << " with " << c.pattern << ", round " << round;
+        }
+        // Many other patterns between two uses of the same one.
+        for (int places = 0; places < 100; ++places)
+            EXPECT_EQ(Format(1, "0." + std::string(static_cast<size_t>(places), '0')),
+                      "1." + std::string(static_cast<size_t>(places), '0'));
+    }
 }
 
 TEST(Conversions, DecimalSeparatorFollowsTheSetting) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace com;
 
@@ -61,6 +62,34 @@ TEST(Event, ConnectingAndDisconnectingDuringRaiseIsSafe) {
     EXPECT_EQ(log, "sd");
     e.raise();
     EXPECT_EQ(log, "sddn");
+}
+
+// A raise walks the handlers it began with, however many a handler connects or ends meanwhile;
+// a raise from inside a handler walks the handlers connected by then.
+TEST(Event, ARaiseKeepsToTheHandlersItBeganWithWhileHandlersChangeTheList) {
+    Event<int> e;
+    std::string log;
+    std::vector<Connection> added;
+    Connection first, last;
+    first = e.connect([&](int depth) {
+        log += "f" + std::to_string(depth);
+        if (depth > 0)
+            return;
+        for (int i = 0; i < 20; ++i) // more than the list had room for
+            added.push_back(e.connect([&log, i](int d) { log += "a" + std::to_string(i) + "/" + std::to_string(d); }));
+        first.disconnect();
+        e.raise(1);
+        added.resize(1);
+    });
+    last = e.connect([&](int depth) { log += "l" + std::to_string(depth); });
+    e.raise(0);
+    std::string nested = "l1";
+    for (int i = 0; i < 20; ++i)
+        nested += "a" + std::to_string(i) + "/1";
+    EXPECT_EQ(log, "f0" + nested + "l0");
+    log.clear();
+    e.raise(2);
+    EXPECT_EQ(log, "l2a0/2");
 }
 
 TEST(Event, AHandlerMayDestroyTheEvent) {

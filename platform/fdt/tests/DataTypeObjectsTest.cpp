@@ -216,6 +216,45 @@ TEST(FdtDataTypeObjects, LoadingRaisesOnAValueOfTheWrongType)
     }
 }
 
+// Loading makes the status list only for an element that carries a status, and appends to a
+// list the variable holds already.
+TEST(FdtDataTypeObjects, LoadingMakesTheStatusListOnlyForAnElementWithAStatus)
+{
+    const std::string plain = std::string("<fdt:DtmVariable xmlns:fdt='") + kFdtNamespace + "' fdt:name='A'/>";
+    const std::string withStatus = std::string("<fdt:DtmVariable xmlns:fdt='") + kFdtNamespace +
+                                   "' fdt:name='B'><fdt:StatusInformation>"
+                                   "<fdt:EnumeratorEntry fdt:index='1' fdt:name='good'/>"
+                                   "<fdt:EnumeratorEntry fdt:index='2' fdt:name='bad'/>"
+                                   "</fdt:StatusInformation></fdt:DtmVariable>";
+    const auto load = [](fdt::DtmVariable& variable, const std::string& text) {
+        xml::SchemaCache cache;
+        xml::Document parsed;
+        ASSERT_TRUE(cache.ParseText(text, parsed)) << cache.ParseErrorText(parsed);
+        variable.LoadElement(parsed.documentElement());
+    };
+
+    fdt::DtmVariable none;
+    load(none, plain);
+    EXPECT_EQ("A", none.name());
+    EXPECT_EQ(nullptr, none.statusInformationIfMade());
+    EXPECT_EQ(0, none.StatusInformation()->Count());
+
+    fdt::DtmVariable two;
+    load(two, withStatus);
+    ASSERT_NE(nullptr, two.statusInformationIfMade());
+    ASSERT_EQ(2, two.statusInformationIfMade()->Count());
+    EXPECT_EQ("bad", two.statusInformationIfMade()->Item(2)->name());
+
+    fdt::DtmVariable held;
+    held.StatusInformation()->Add(makeEntry(7, "kept"));
+    load(held, plain);
+    ASSERT_EQ(1, held.StatusInformation()->Count());
+    load(held, withStatus);
+    ASSERT_EQ(3, held.StatusInformation()->Count());
+    EXPECT_EQ("kept", held.StatusInformation()->Item(1)->name());
+    EXPECT_EQ("good", held.StatusInformation()->Item(2)->name());
+}
+
 TEST(FdtDataTypeObjects, ClassesRegisterAndStartWithEmptyLists)
 {
     com::ClassRegistry registry;
