@@ -171,7 +171,10 @@ GenericCommandManager::CommandList GenericCommandManager::candidatesFor(const st
     const auto wanted = mode ? CommandArgs::fdt_write : CommandArgs::fdt_read;
     CommandList candidates;
     for (const auto& entry : *entries) {
-        const int16_t number = required(entry).commandNumber();
+        // The cheap test first: most entries are of the other direction.
+        if (required(entry).commandType() != wanted)
+            continue;
+        const int16_t number = entry->commandNumber();
         if (!responseVariable) {
             // Below revision 6 the commands of HART 6 are never chosen.
             if (!hart6OrLater)
@@ -182,8 +185,7 @@ GenericCommandManager::CommandList GenericCommandManager::candidatesFor(const st
         const auto command = GetCommand(number, entry->commandExtension());
         if (!command || (!responseVariable && !responseCarries(*command, name)))
             continue;
-        if (entry->commandType() == wanted)
-            candidates.push_back({number, entry->commandExtension()});
+        candidates.push_back({number, entry->commandExtension()});
     }
     return candidates;
 }
