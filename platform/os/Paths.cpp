@@ -112,36 +112,33 @@ fs::path nativePath(std::string_view text) {
         start = end + 1;
     }
 
+    // Folds a component into path; false for a name that still has to be looked up.
+    const auto step = [absolute](fs::path& path, const std::string& component) {
+        if (component == "..") {
+            if (path.has_relative_path() && path.filename() != "..")
+                path = path.parent_path();
+            else if (!absolute)
+                path /= ".."; // a relative path may climb above its start
+            return true;
+        }
+        return component == ".";
+    };
+
     std::error_code ec;
     // The path as written, when it exists so, is the answer: every folder on its way exists then
     // too, and one look costs less than a look per folder.
     fs::path written = absolute ? fs::path("/") : fs::path();
     for (const std::string& component : components) {
-        if (component == ".")
-            continue;
-        if (component == "..") {
-            if (written.has_relative_path() && written.filename() != "..")
-                written = written.parent_path();
-            else if (!absolute)
-                written /= "..";
-            continue;
-        }
-        written /= component;
+        if (!step(written, component))
+            written /= component;
     }
     if (written.has_relative_path() && fs::exists(fs::symlink_status(written, ec)))
         return written;
 
     fs::path result = absolute ? fs::path("/") : fs::path();
     for (const std::string& component : components) {
-        if (component == ".")
+        if (step(result, component))
             continue;
-        if (component == "..") {
-            if (result.has_relative_path() && result.filename() != "..")
-                result = result.parent_path();
-            else if (!absolute)
-                result /= ".."; // a relative path may climb above its start
-            continue;
-        }
         fs::path candidate = result / component;
         if (!fs::exists(fs::symlink_status(candidate, ec))) {
             if (auto match = findNoCase(result, component))
