@@ -12,8 +12,8 @@
 #include "com/Date.h"
 
 #include <bit>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -170,9 +170,13 @@ bool alike(const Kept& kept, const ParameterListManager::Shapes& shapes) {
 }
 
 // Keyed by the text of the document without its variables: the device type, the states, the
-// device part's tag, access, list name and bus address.
-std::unordered_map<std::string, Kept>& keeper() {
-    thread_local std::unordered_map<std::string, Kept> kept;
+// device part's tag, access, list name and bus address. A few texts a key: an instance that
+// builds its default again with values of its own must not cost the instances still to come
+// the text they share.
+constexpr size_t kTextsPerKey = 4;
+
+std::unordered_map<std::string, std::vector<Kept>>& keeper() {
+    thread_local std::unordered_map<std::string, std::vector<Kept>> kept;
     return kept;
 }
 
@@ -212,13 +216,16 @@ std::shared_ptr<const std::string> DefaultDocumentText::of(const std::shared_ptr
         shapes = variables->NonInternalShapes();
     auto& kept = keeper();
     if (const auto found = kept.find(rest); found != kept.end()) {
-        if (auto text = found->second.text.lock()) {
+        for (const auto& candidate : found->second) {
+            auto text = candidate.text.lock();
+            if (!text)
+                continue;
             bool same = false;
             if (shapes) {
-                same = alike(found->second, *shapes);
+                same = alike(candidate, *shapes);
             } else {
                 const auto& held = *list->DtmVariables();
-                const auto& images = found->second.variables;
+                const auto& images = candidate.variables;
                 same = images.size() == static_cast<size_t>(held.Count());
                 size_t position = 0;
                 for (const auto& variable : held) {
@@ -250,8 +257,13 @@ std::shared_ptr<const std::string> DefaultDocumentText::of(const std::shared_ptr
             entry.variables.push_back(imageOf(variable.get()));
     }
     // Texts no instance holds any more go with their images.
-    std::erase_if(kept, [](const auto& held) { return held.second.text.expired(); });
-    kept.insert_or_assign(std::move(rest), std::move(entry));
+    for (auto& [key, texts] : kept)
+        std::erase_if(texts, [](const Kept& held) { return held.text.expired(); });
+    std::erase_if(kept, [](const auto& held) { return held.second.empty(); });
+    auto& texts = kept[std::move(rest)];
+    if (texts.size() >= kTextsPerKey)
+        texts.erase(texts.begin());
+    texts.push_back(std::move(entry));
     return text;
 }
 

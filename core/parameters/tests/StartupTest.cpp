@@ -117,6 +117,21 @@ TEST_F(Startup, InstancesOfOneTypeShareTheDefaultDocumentYetEachKeepsItsOwn) {
     EXPECT_EQ(defaultDocument(open("HART-3")), shared);
 }
 
+// An instance that shares the default text makes none of its variables; one that builds its own
+// with a value of its own leaves the shared text to the instances still to come.
+TEST_F(Startup, ANewInstanceSharesTheDefaultTextWithoutMakingItsVariables) {
+    const auto first = open("HART-1");
+    long before = com::Object::liveCount();
+    const auto second = open("HART-2");
+    const long sharing = com::Object::liveCount() - before;
+    offline(first)->SetValueByName("DAMP_VALUE", com::Variant(2.5), fdt::fdt_float);
+    initParameter(first, first->DtmCommunicationKernels());
+    before = com::Object::liveCount();
+    const auto third = open("HART-3");
+    EXPECT_EQ(com::Object::liveCount() - before, sharing);
+    EXPECT_LT(sharing, 3 * offline(first)->variables()->Parameter()->Count()) << "fewer than three objects a variable";
+}
+
 TEST_F(Startup, TheLastHartCommunicationIsKeptAndWithoutOneNoDataSetIsTouched) {
     const auto main = open();
     const auto manager = parameters(main);
