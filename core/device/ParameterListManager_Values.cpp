@@ -13,8 +13,7 @@ namespace PandevDtm {
 void ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
                                           const std::shared_ptr<fdt::EnumeratorEntryList>& /*statusInformation*/) {
     started(kListPrefix, "SetValueByName");
-    const auto held = peek(name);
-    const auto existing = held ? held->DtmVariable() : nullptr;
+    const auto existing = GetVariableByName(name);
     const std::string descriptor = existing ? existing->descriptor() : std::string();
     startChangedList();
     SetValueByNameWithDirtyFlag(name, descriptor, dataType, val, true);
@@ -43,8 +42,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
                                                        fdt::Fdt_dataType dataType, const com::Variant& value,
                                                        bool withDirtyFlag) {
     started(kListPrefix, "SetValueByNameWithDirtyFlag");
-    // Read first: a value the list holds already leaves a variable not made as it is.
-    auto parameter = peek(name);
+    const auto parameter = find(name);
     if (!parameter) {
         // A value under a new name makes a variable of the data set, holding its type's default
         // until the value is stored like any other.
@@ -63,7 +61,6 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
-    parameter = find(name);
     const bool audited = withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)

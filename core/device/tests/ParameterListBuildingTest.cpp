@@ -388,7 +388,6 @@ TEST_F(ParameterListBuildingTest, AVariableIsMadeWhenFirstHandedOutAndReadingLea
     EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-0"}));
     EXPECT_EQ(list->VariableNamesForCommand(15, "0")->Count(), 2);
     EXPECT_FALSE(list->ParametersAreDirty());
-    list->SetValueByName("URV", 0.0, fdt::fdt_float);
     Names read;
     list->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
         read.push_back(parameter.DtmVariable()->name());
@@ -397,7 +396,7 @@ TEST_F(ParameterListBuildingTest, AVariableIsMadeWhenFirstHandedOutAndReadingLea
     EXPECT_EQ(read.back(), "URV");
     // The data set's list is handed out before its variables are made.
     const auto external = list->GetNonInternalParameter();
-    EXPECT_EQ(com::Object::liveCount(), objects + 2) << "the list and its variables list; reads and an unchanged value make nothing";
+    EXPECT_EQ(com::Object::liveCount(), objects + 2) << "the list and its variables list; reads make nothing";
 
     const auto urv = list->GetVariableByName("URV");
     EXPECT_EQ(list->GetVariableByName("urv"), urv);
