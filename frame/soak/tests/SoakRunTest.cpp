@@ -15,6 +15,7 @@
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "plinth/Registration.h"
+#include "plinth/UserMessageService.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,8 @@ protected:
         PandevComm::registerClasses(registry);
         StreamPort::registerClasses(registry);
         PandevDtm::registerClasses(registry);
+        // Lives to the end of the process: made before a test counts the objects it leaves.
+        plinth::UserMessageService::processWide();
         const auto entries = testenv::folder().path() / "entries";
         std::filesystem::create_directories(entries / "Kestrin DTM" / "ServiceEntries");
         std::ofstream(entries / "Kestrin DTM" / "ServiceEntries" / "ServiceEntries.xml")
