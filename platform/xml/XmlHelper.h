@@ -5,7 +5,9 @@
 #include "xml/Node.h"
 #include "xml/StorableElement.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,6 +59,16 @@ public:
     // line break and the indent less one TAB. White-space text left by an earlier formatting
     // is removed first, so formatting twice gives the same text.
     void PrettyFormatXMLDoc(Node node, std::string indent);
+
+    // Reading, for the model element classes, without a handle on every attribute and list.
+    // The value of the element's attribute whose qualified name as written is qname, as
+    // Node::text() gives it; nothing when there is none. The view points into the document, or
+    // into scratch when the value has to be put together.
+    static std::optional<std::string_view> AttributeText(const Node& element, std::string_view qname,
+                                                         std::string& scratch);
+    // Hands each child element named qname to read, in document order, as selectNodes lists them.
+    static void ForEachChild(const Node& element, std::string_view qname,
+                             const std::function<void(const Node&)>& read);
 
 private:
     template <class RenderText>
