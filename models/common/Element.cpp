@@ -42,6 +42,8 @@ void Element::StoreElement(xml::Node p_xmlNode)
     }
 }
 
+bool Element::storedAsLaidOut() const { return layout().storedAsLaidOut(typeid(*this)); }
+
 void Element::WriteElement(xml::ElementWriter& writer)
 {
     const ElementLayout& laidOut = layout();

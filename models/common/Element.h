@@ -46,6 +46,8 @@ public:
     // StoreElement raises. Declines the writer for a class that stores itself otherwise (its
     // own StoreElement, or a class below the one its layout was built for).
     void WriteElement(xml::ElementWriter& writer);
+    // Whether WriteElement writes this object (else it is stored into a node).
+    bool storedAsLaidOut() const;
 
 protected:
     virtual const ElementLayout& layout() const = 0;

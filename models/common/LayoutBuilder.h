@@ -138,26 +138,41 @@ private:
     }
 
     // As CreateElements on a new element: null items left out, an item that raises left out
-    // whole and the next one written.
+    // whole and the next one written. An item that stores itself otherwise is stored into a
+    // node of a small tree and that node written.
     template<auto M>
     static void writeChildren(Element& e, xml::ElementWriter& writer, const ElementField& f)
     {
         using Item = typename detail::MemberOf<decltype(M)>::type::Item;
         for (const auto& item : *(static_cast<D&>(e).*M).get()) {
-            if (!item) {
+            xml::StorableElement* stored = nullptr;
+            if constexpr (std::is_base_of_v<xml::StorableElement, Item>) {
+                stored = item.get();
+            } else {
+                stored = dynamic_cast<xml::StorableElement*>(item.get());
+            }
+            if (stored == nullptr) {
                 continue;
             }
-            if constexpr (std::is_base_of_v<Element, Item>) {
-                const auto mark = writer.mark();
-                if (!writer.openChild(f.name, f.prefix)) {
-                    return;
+            const auto mark = writer.mark();
+            bool allowed = true;
+            const auto failure = com::trap([&] {
+                if constexpr (std::is_base_of_v<Element, Item>) {
+                    if (item->storedAsLaidOut()) {
+                        allowed = writer.openChild(f.name, f.prefix);
+                        if (allowed) {
+                            item->WriteElement(writer);
+                        }
+                        return;
+                    }
                 }
-                if (com::trap([&] { item->WriteElement(writer); })) {
-                    writer.rollback(mark);
-                }
-            } else {
-                writer.decline();  // it writes itself into a node only
+                allowed = writer.storedChild(f.name, f.prefix, *stored);
+            });
+            if (!allowed) {
                 return;
+            }
+            if (failure) {
+                writer.rollback(mark);
             }
         }
     }

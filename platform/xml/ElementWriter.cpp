@@ -69,30 +69,55 @@ const ElementWriter::Binding* ElementWriter::inScope(std::string_view prefix) co
     return nullptr;
 }
 
-bool ElementWriter::openChild(std::string_view qname, std::string_view prefix) {
+std::string_view ElementWriter::childUri(std::string_view prefix) const {
+    return com::equalsNoCase(prefix, "fdt") ? std::string_view(XmlHelper::kFdtNamespace) : elements_.back().uri;
+}
+
+bool ElementWriter::childAllowed(std::string_view qname, std::string_view prefix) {
     if (declined_ || elements_.empty() || !validName(qname)) {
         decline();
         return false;
     }
+    const std::size_t colon = qname.find(':');
+    if (colon != std::string_view::npos && qname.substr(0, colon) == "xml" && !childUri(prefix).empty()) {
+        decline(); // the tree binds that prefix to its own namespace only
+        return false;
+    }
+    return true;
+}
+
+bool ElementWriter::openChild(std::string_view qname, std::string_view prefix) {
+    if (!childAllowed(qname, prefix))
+        return false;
     pendingName_ = qname;
     pendingScopeStart_ = scope_.size();
     attributes_.clear();
     ownedTexts_.clear();
-    if (com::equalsNoCase(prefix, "fdt"))
-        pendingUri_ = XmlHelper::kFdtNamespace;
-    else
-        pendingUri_ = elements_.back().uri;
+    pendingUri_ = childUri(prefix);
     if (pendingUri_.empty())
         return true; // no namespace: the name is written as it is
     const std::size_t colon = qname.find(':');
     const std::string_view own = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
-    if (own == "xml") {
-        decline(); // the tree binds that prefix to its own namespace only
-        return false;
-    }
     const Binding* found = inScope(own);
     if (found == nullptr || found->uri != pendingUri_)
         scope_.push_back({own, pendingUri_});
+    return true;
+}
+
+bool ElementWriter::storedChild(std::string_view qname, std::string_view prefix, StorableElement& item) {
+    if (!childAllowed(qname, prefix))
+        return false;
+    // Each prefix as the scope binds it now: the innermost declaration.
+    std::vector<std::pair<std::string_view, std::string_view>> bindings;
+    for (auto b = scope_.rbegin(); b != scope_.rend(); ++b) {
+        const bool seen = std::any_of(bindings.begin(), bindings.end(), [&](const auto& p) { return p.first == b->prefix; });
+        if (!seen)
+            bindings.emplace_back(b->prefix, b->uri);
+    }
+    const std::size_t depth = elements_.size();
+    const std::string text = XmlHelper::StoredElementText(qname, childUri(prefix), bindings, depth, item);
+    lineBreak(depth - 1);
+    out_ += text;
     return true;
 }
 

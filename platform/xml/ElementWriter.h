@@ -11,6 +11,8 @@
 
 namespace xml {
 
+class StorableElement;
+
 // Writes a new document as text straight from the objects that would otherwise write
 // themselves into a new tree with XmlHelper: the same text as that tree gives once
 // PrettyFormatXMLDoc(root, "") has formatted it and Document::xml() written it, without the
@@ -33,6 +35,10 @@ public:
     // "x-schema:FDTDataTypesSchema.xml" when prefix is "fdt" (any case), else in the namespace of
     // the started element; declares its prefix itself when the scope binds it otherwise.
     bool openChild(std::string_view qname, std::string_view prefix);
+    // A child element of the started element that the item stores into a node: made, stored,
+    // formatted and written as in the tree, in a small tree of its own whose scope is the
+    // writer's. Raises what the item raises, writing nothing then; declines as openChild does.
+    bool storedChild(std::string_view qname, std::string_view prefix, StorableElement& item);
 
     // The open element's attributes. The texts must live until begin().
     void attribute(std::string_view name, std::string_view text, std::string_view xdrType);
@@ -78,6 +84,8 @@ private:
     };
 
     bool validName(std::string_view qname);
+    bool childAllowed(std::string_view qname, std::string_view prefix);
+    std::string_view childUri(std::string_view prefix) const;
     const Binding* inScope(std::string_view prefix) const;
     void setAttribute(std::string_view name, std::string_view text, bool own);
     void lineBreak(std::size_t tabs);

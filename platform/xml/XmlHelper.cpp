@@ -5,8 +5,10 @@
 #include "xml/Document.h"
 #include "xml/TypedValue.h"
 #include "xml/detail/DocState.h"
+#include "xml/detail/Serializer.h"
 #include "xml/detail/Tree.h"
 
+#include <algorithm>
 #include <array>
 
 namespace xml {
@@ -257,6 +259,29 @@ bool named(xmlNodePtr node, std::string_view qname) {
 }
 
 } // namespace
+
+std::string XmlHelper::StoredElementText(std::string_view qname, std::string_view namespaceUri,
+                                         const std::vector<std::pair<std::string_view, std::string_view>>& bindings,
+                                         std::size_t depth, StorableElement& item) {
+    Document document = Document::create();
+    Node parent = document.createElement("scope");
+    document.setDocumentElement(parent);
+    xmlNodePtr scope = parent.m_handle.node();
+    for (const auto& [prefix, uri] : bindings) {
+        const std::string p(prefix), u(uri);
+        xmlNewNs(scope, chars(u), p.empty() ? nullptr : chars(p));
+    }
+    const ElementMaker maker(scope, qname, std::string(namespaceUri));
+    xmlNodePtr element = maker.make();
+    linkChild(scope, element, nullptr);
+    const Node node(element, parent.state());
+    item.StoreElement(node);
+    dropRedundantDeclarations(element);
+    Formatter(*node.state(), std::string(depth, '\t')).format(element, depth);
+    std::string text;
+    Serializer(text).write(element);
+    return text;
+}
 
 std::optional<std::string_view> XmlHelper::AttributeText(const Node& element, std::string_view qname,
                                                          std::string& scratch) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace xml {
@@ -59,6 +60,14 @@ public:
     // line break and the indent less one TAB. White-space text left by an earlier formatting
     // is removed first, so formatting twice gives the same text.
     void PrettyFormatXMLDoc(Node node, std::string indent);
+
+    // The text of one element that item stores into a node, made as CreateElements makes it in
+    // the namespace namespaceUri below an element of that depth (the root's is 0) in whose
+    // scope the bindings (prefix, URI) are declared, then formatted as PrettyFormatXMLDoc
+    // formats it there. Raises what the item raises.
+    static std::string StoredElementText(std::string_view qname, std::string_view namespaceUri,
+                                         const std::vector<std::pair<std::string_view, std::string_view>>& bindings,
+                                         std::size_t depth, StorableElement& item);
 
     // Reading, for the model element classes, without a handle on every attribute and list.
     // The value of the element's attribute whose qualified name as written is qname, as

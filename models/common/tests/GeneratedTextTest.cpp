@@ -186,13 +186,16 @@ const std::vector<Case>& cases()
              crate->m_Item.get()->Add(std::make_shared<CXML_Item>());
              return crate;
          }},
-        {"an item that stores itself, deep down",
+        {"an item that stores itself, deep down, with children",
          [] {
              auto crate = std::make_shared<CXML_Crate>();
              auto holder = item("holder");
              auto stamped = std::make_shared<crate::CXML_StampedItem>();
              stamped->m_name.put("stamped");
+             stamped->m_Item.get()->Add(item("inside"));
+             stamped->m_Part.get()->Add(item("part inside"));
              holder->m_Item.get()->Add(stamped);
+             holder->m_Item.get()->Add(item("after"));
              crate->m_Item.get()->Add(holder);
              return crate;
          }},
