@@ -2,9 +2,9 @@
 
 namespace models {
 
-void readAttributeValue(std::string& member, const xml::Node& attribute, std::string_view)
+void readAttributeValue(std::string& member, std::string_view text, std::string_view)
 {
-    member = attribute.text();
+    member.assign(text);
 }
 
 }  // namespace models

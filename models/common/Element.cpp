@@ -1,20 +1,21 @@
 #include "common/Element.h"
 
+#include <typeinfo>
+
 #include "xml/XmlHelper.h"
 
 namespace models {
 
 void Element::LoadElement(xml::Node p_xmlNode)
 {
+    std::string scratch;
     for (const ElementField& f : layout().fields()) {
         if (f.kind == ElementField::Kind::Attribute) {
-            if (xml::Node attribute = p_xmlNode.getNamedItem(f.name)) {
-                f.read(*this, attribute, f);
+            if (const auto text = xml::XmlHelper::AttributeText(p_xmlNode, f.name, scratch)) {
+                f.read(*this, *text, f);
             }
         } else {
-            for (xml::Node child : p_xmlNode.selectNodes(f.name)) {
-                f.loadChild(*this, child);
-            }
+            xml::XmlHelper::ForEachChild(p_xmlNode, f.name, [&](const xml::Node& child) { f.loadChild(*this, child); });
         }
     }
 }
@@ -39,6 +40,40 @@ void Element::StoreElement(xml::Node p_xmlNode)
             f.storeChildren(*this, helper, p_xmlNode, f);
         }
     }
+}
+
+bool Element::storedAsLaidOut() const { return layout().storedAsLaidOut(typeid(*this)); }
+
+void Element::WriteElement(xml::ElementWriter& writer)
+{
+    const ElementLayout& laidOut = layout();
+    if (!laidOut.storedAsLaidOut(typeid(*this))) {
+        writer.decline();
+        return;
+    }
+    const auto& fields = laidOut.fields();
+    for (const ElementField& f : fields) {
+        if (f.kind != ElementField::Kind::Attribute) {
+            continue;
+        }
+        if (f.defaultText) {
+            writer.attribute(f.name, std::string_view(*f.defaultText), f.xdrType);
+        }
+        if (f.defined(*this)) {
+            if (f.text) {
+                writer.attribute(f.name, std::string_view(f.text(*this)), f.xdrType);
+            } else {
+                writer.attribute(f.name, f.value(*this), f.xdrType);
+            }
+        }
+    }
+    writer.begin();
+    for (const ElementField& f : fields) {
+        if (f.kind == ElementField::Kind::Children) {
+            f.writeChildren(*this, writer, f);
+        }
+    }
+    writer.close();
 }
 
 }  // namespace models

@@ -3,6 +3,7 @@
 #include "com/Object.h"
 #include "common/ElementLayout.h"
 #include "xml/Node.h"
+#include "xml/ElementWriter.h"
 #include "xml/StorableElement.h"
 
 namespace models {
@@ -39,6 +40,14 @@ public:
     // Writes each attribute (its default first, then the value when its flag is set), then
     // replaces the node's child elements of each kind by the collection's items.
     void StoreElement(xml::Node p_xmlNode) override;
+
+    // The same as text, for an element the writer has just opened: its attributes as
+    // StoreElement sets them on a new element, then its children, then the close. Raises where
+    // StoreElement raises. Declines the writer for a class that stores itself otherwise (its
+    // own StoreElement, or a class below the one its layout was built for).
+    void WriteElement(xml::ElementWriter& writer);
+    // Whether WriteElement writes this object (else it is stored into a node).
+    bool storedAsLaidOut() const;
 
 protected:
     virtual const ElementLayout& layout() const = 0;

@@ -2,12 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "com/Variant.h"
 #include "xml/Node.h"
 
 namespace xml {
+class ElementWriter;
 class XmlHelper;
 }
 
@@ -28,7 +31,7 @@ struct ElementField {
     std::string prefix;                      // children: "fdt" for FDT data-type elements, else ""
 
     // Attributes.
-    void (*read)(Element&, const xml::Node& attribute, const ElementField&) = nullptr;
+    void (*read)(Element&, std::string_view text, const ElementField&) = nullptr;
     com::Variant (*value)(const Element&) = nullptr;
     bool (*defined)(const Element&) = nullptr;
     // Attributes held as text: the text itself, so writing it needs no value in between.
@@ -37,17 +40,29 @@ struct ElementField {
     // Children.
     void (*loadChild)(Element&, const xml::Node& child) = nullptr;
     void (*storeChildren)(Element&, xml::XmlHelper&, const xml::Node& node, const ElementField&) = nullptr;
+    // The same items written as text; declines the writer for an item that is no Element.
+    void (*writeChildren)(Element&, xml::ElementWriter&, const ElementField&) = nullptr;
 };
 
 class ElementLayout {
 public:
     ElementLayout() = default;
     explicit ElementLayout(std::vector<ElementField> fields) : m_fields(std::move(fields)) {}
+    // The layout of class type, whose StoreElement is Element's own when laidOut.
+    ElementLayout(std::vector<ElementField> fields, const std::type_info& type, bool laidOut)
+        : m_fields(std::move(fields)), m_type(&type), m_laidOut(laidOut)
+    {
+    }
 
     const std::vector<ElementField>& fields() const { return m_fields; }
 
+    // Whether an object of that class stores exactly what the fields say.
+    bool storedAsLaidOut(const std::type_info& type) const { return m_laidOut && m_type && *m_type == type; }
+
 private:
     std::vector<ElementField> m_fields;
+    const std::type_info* m_type = nullptr;
+    bool m_laidOut = false;
 };
 
 }  // namespace models

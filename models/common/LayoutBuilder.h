@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -58,11 +59,18 @@ public:
         f.prefix = std::move(prefix);
         f.loadChild = &loadChild<M, Append>;
         f.storeChildren = &storeChildren<M>;
+        f.writeChildren = &writeChildren<M>;
         m_fields.push_back(std::move(f));
         return *this;
     }
 
-    ElementLayout build() { return ElementLayout(std::move(m_fields)); }
+    ElementLayout build()
+    {
+        // A class (or a class between it and Element) with a StoreElement of its own is
+        // written through that function only.
+        constexpr bool laidOut = std::is_same_v<decltype(&D::StoreElement), void (Element::*)(xml::Node)>;
+        return ElementLayout(std::move(m_fields), typeid(D), laidOut);
+    }
 
 private:
     template<auto M>
@@ -84,10 +92,10 @@ private:
     }
 
     template<auto M>
-    static void readAttribute(Element& e, const xml::Node& attribute, const ElementField& f)
+    static void readAttribute(Element& e, std::string_view text, const ElementField& f)
     {
         auto& member = static_cast<D&>(e).*M;
-        readAttributeValue(member.value, attribute, f.xdrType);
+        readAttributeValue(member.value, text, f.xdrType);
         member.defined = true;
     }
 
@@ -127,6 +135,46 @@ private:
     static void storeChildren(Element& e, xml::XmlHelper& helper, const xml::Node& node, const ElementField& f)
     {
         helper.CreateElements(node, f.name, *(static_cast<D&>(e).*M).get(), f.prefix);
+    }
+
+    // As CreateElements on a new element: null items left out, an item that raises left out
+    // whole and the next one written. An item that stores itself otherwise is stored into a
+    // node of a small tree and that node written.
+    template<auto M>
+    static void writeChildren(Element& e, xml::ElementWriter& writer, const ElementField& f)
+    {
+        using Item = typename detail::MemberOf<decltype(M)>::type::Item;
+        for (const auto& item : *(static_cast<D&>(e).*M).get()) {
+            xml::StorableElement* stored = nullptr;
+            if constexpr (std::is_base_of_v<xml::StorableElement, Item>) {
+                stored = item.get();
+            } else {
+                stored = dynamic_cast<xml::StorableElement*>(item.get());
+            }
+            if (stored == nullptr) {
+                continue;
+            }
+            const auto mark = writer.mark();
+            bool allowed = true;
+            const auto failure = com::trap([&] {
+                if constexpr (std::is_base_of_v<Element, Item>) {
+                    if (item->storedAsLaidOut()) {
+                        allowed = writer.openChild(f.name, f.prefix);
+                        if (allowed) {
+                            item->WriteElement(writer);
+                        }
+                        return;
+                    }
+                }
+                allowed = writer.storedChild(f.name, f.prefix, *stored);
+            });
+            if (!allowed) {
+                return;
+            }
+            if (failure) {
+                writer.rollback(mark);
+            }
+        }
     }
 
     std::vector<ElementField> m_fields;

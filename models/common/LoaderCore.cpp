@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "com/Error.h"
+#include "common/Element.h"
 #include "os/Debugger.h"
 #include "os/Paths.h"
 #include "xml/XmlHelper.h"
@@ -56,6 +57,7 @@ bool LoaderCore::Load(std::string_view p_str_XMLFilename, Root& root, const std:
 bool LoaderCore::finishLoad(bool parsed, bool fromText, Root& root)
 {
     m_holdsDocument = true;
+    m_writtenRootAttributes = {};
     if (!parsed) {
         m_errorString = m_schemaCache->ParseErrorText(m_document);
         return false;
@@ -94,31 +96,80 @@ bool LoaderCore::LoadRoot(xml::Node node)
 
 bool LoaderCore::GenerateXML(std::string& p_str_XMLStream, const Root& root)
 {
-    return generate(root, [&](xml::Document& document) { p_str_XMLStream = document.xml(); });
+    return generate(root, [&](std::string& text) { p_str_XMLStream = std::move(text); });
 }
 
 bool LoaderCore::Generate(std::string_view p_str_XMLFilename, const Root& root)
 {
-    return generate(root, [&](xml::Document& document) { document.save(os::nativePath(p_str_XMLFilename)); });
+    return generate(root, [&](std::string& text) { xml::Document::saveText(os::nativePath(p_str_XMLFilename), text); });
 }
 
-bool LoaderCore::generate(const Root& root, const std::function<void(xml::Document&)>& handOut)
+bool LoaderCore::generate(const Root& root, const std::function<void(std::string&)>& handOut)
 {
     bool generated = false;
     // On a failure the error text stays as it was and nothing is handed out.
     com::resumeNext([&] {
         if (!m_holdsDocument) {
+            // A new document is only built to be written, so it is written straight away.
+            if (std::optional<std::string> text = writeNewDocument(root)) {
+                m_holdsDocument = true;
+                m_root = root;
+                handOut(*text);
+                generated = true;
+                return;
+            }
             m_document = CreateDocument();
             m_holdsDocument = true;
             m_root = root;
+        } else if (!m_document) {
+            rebuildWrittenDocument();
         }
         if (!StoreDocument(m_document)) {
             return;
         }
-        handOut(m_document);
+        std::string text = m_document.xml();
+        handOut(text);
         generated = true;
     });
     return generated;
+}
+
+std::optional<std::string> LoaderCore::writeNewDocument(const Root& root)
+{
+    auto* element = dynamic_cast<Element*>(root.get());
+    if (element == nullptr) {
+        return std::nullopt;
+    }
+    std::string text;
+    xml::ElementWriter writer(text);
+    // As CreateDocument and StoreRoot build and format it.
+    writer.processingInstruction("xml", "version='1.0' encoding='UTF-8'");
+    if (!writer.openRoot(m_settings.rootElement)) {
+        return std::nullopt;
+    }
+    if (m_settings.writesNamespaces) {
+        writer.declare("", "x-schema:" + m_settings.schemaFile);
+        writer.declare("fdt", "x-schema:" + std::string(kFdtSchema));
+    }
+    if (com::trap([&] { element->WriteElement(writer); }) || writer.declined()) {
+        return std::nullopt;
+    }
+    writer.endDocument();
+    m_writtenRootAttributes = writer.rootAttributes();
+    return text;
+}
+
+void LoaderCore::rebuildWrittenDocument()
+{
+    // A rewrite replaces every child element of the root, so the tree it needs is the new root
+    // with the attributes it was written with, in their order.
+    m_document = CreateDocument();
+    xml::Node node = m_document.documentElement();
+    xml::XmlHelper helper;
+    for (const auto& [name, text] : m_writtenRootAttributes) {
+        helper.SetOrCreateAttribute(node, name, std::string_view(text), "string");
+    }
+    m_writtenRootAttributes = {};
 }
 
 bool LoaderCore::StoreDocument(xml::Document& document)

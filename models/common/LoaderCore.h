@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/LoaderSettings.h"
 #include "xml/Document.h"
@@ -39,7 +42,13 @@ public:
 private:
     const std::shared_ptr<xml::SchemaCache>& takeSchemaCache(const std::shared_ptr<xml::SchemaCache>& given);
     bool finishLoad(bool parsed, bool fromText, Root& root);
-    bool generate(const Root& root, const std::function<void(xml::Document&)>& handOut);
+    bool generate(const Root& root, const std::function<void(std::string&)>& handOut);
+    // The text of a new document of root, written without building its tree; nothing when
+    // the tree must be built (an item that writes itself into a node only, a name the tree
+    // refuses, a failure of the root itself).
+    std::optional<std::string> writeNewDocument(const Root& root);
+    // The tree of the document last written as text, for a generation that rewrites it.
+    void rebuildWrittenDocument();
 
     bool LoadDocument(xml::Document& document);
     bool LoadRoot(xml::Node node);
@@ -53,6 +62,9 @@ private:
     Root m_root;
     xml::Document m_document;
     bool m_holdsDocument = false;
+    // The root element's attributes when the loader holds a document that was written without
+    // its tree (m_document is then empty until a later generation needs the tree).
+    std::vector<std::pair<std::string, std::string>> m_writtenRootAttributes;
     std::shared_ptr<xml::SchemaCache> m_schemaCache;
 };
 

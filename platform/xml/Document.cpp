@@ -127,8 +127,9 @@ std::string Document::xml() const {
     return out;
 }
 
-void Document::save(const std::filesystem::path& file) const {
-    const std::string text = xml();
+void Document::save(const std::filesystem::path& file) const { saveText(file, xml()); }
+
+void Document::saveText(const std::filesystem::path& file, std::string_view text) {
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     if (stream)
         stream.write(text.data(), static_cast<std::streamsize>(text.size()));

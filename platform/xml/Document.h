@@ -51,6 +51,8 @@ public:
     std::string xml() const;
     // Writes xml() as UTF-8; raises com::Error when the file cannot be written.
     void save(const std::filesystem::path& file) const;
+    // Writes a text as save writes xml(), with the same error.
+    static void saveText(const std::filesystem::path& file, std::string_view text);
 
     // Kept for callers that set it; external resources are never loaded whatever it says.
     bool resolveExternals() const;

@@ -5,8 +5,10 @@
 #include "xml/Document.h"
 #include "xml/TypedValue.h"
 #include "xml/detail/DocState.h"
+#include "xml/detail/Serializer.h"
 #include "xml/detail/Tree.h"
 
+#include <algorithm>
 #include <array>
 
 namespace xml {
@@ -243,6 +245,77 @@ void XmlHelper::PrettyFormatXMLDoc(Node node, std::string indent) {
     if (!node)
         com::raise(com::err::ObjectNotSet, kSource);
     Formatter(*node.state(), std::move(indent)).format(node.m_handle.node(), 0);
+}
+
+namespace {
+
+// A quick look at the first character before the full comparison: most names differ there.
+bool named(xmlNodePtr node, std::string_view qname) {
+    const xmlNs* ns = node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node)->ns : node->ns;
+    const xmlChar* first = ns && ns->prefix && *ns->prefix ? ns->prefix : node->name;
+    if (first == nullptr || qname.empty())
+        return qualifiedNameIs(node, qname);
+    return static_cast<char>(*first) == qname.front() && qualifiedNameIs(node, qname);
+}
+
+} // namespace
+
+std::string XmlHelper::StoredElementText(std::string_view qname, std::string_view namespaceUri,
+                                         const std::vector<std::pair<std::string_view, std::string_view>>& bindings,
+                                         std::size_t depth, StorableElement& item) {
+    Document document = Document::create();
+    Node parent = document.createElement("scope");
+    document.setDocumentElement(parent);
+    xmlNodePtr scope = parent.m_handle.node();
+    for (const auto& [prefix, uri] : bindings) {
+        const std::string p(prefix), u(uri);
+        xmlNewNs(scope, chars(u), p.empty() ? nullptr : chars(p));
+    }
+    const ElementMaker maker(scope, qname, std::string(namespaceUri));
+    xmlNodePtr element = maker.make();
+    linkChild(scope, element, nullptr);
+    const Node node(element, parent.state());
+    item.StoreElement(node);
+    dropRedundantDeclarations(element);
+    Formatter(*node.state(), std::string(depth, '\t')).format(element, depth);
+    std::string text;
+    Serializer(text).write(element);
+    return text;
+}
+
+std::optional<std::string_view> XmlHelper::AttributeText(const Node& element, std::string_view qname,
+                                                         std::string& scratch) {
+    xmlNodePtr node = element.m_handle.node();
+    if (node == nullptr)
+        com::raise(com::err::ObjectNotSet, "xml.Node");
+    if (node->type != XML_ELEMENT_NODE)
+        return std::nullopt;
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        if (!named(reinterpret_cast<xmlNodePtr>(a), qname))
+            continue;
+        xmlNodePtr only = a->children;
+        if (only == nullptr)
+            return std::string_view();
+        if (only->next == nullptr && only->type == XML_TEXT_NODE)
+            return view(only->content);
+        scratch = attributeValue(a);
+        return std::string_view(scratch);
+    }
+    return std::nullopt;
+}
+
+void XmlHelper::ForEachChild(const Node& element, std::string_view qname, const std::function<void(const Node&)>& read) {
+    xmlNodePtr node = element.m_handle.node();
+    if (node == nullptr || node->type != XML_ELEMENT_NODE) {
+        for (const Node& child : element.selectNodes(qname))
+            read(child);
+        return;
+    }
+    for (xmlNodePtr c = node->children, next; c; c = next) {
+        next = c->next;
+        if (c->type == XML_ELEMENT_NODE && named(c, qname))
+            read(Node(c, element.state()));
+    }
 }
 
 } // namespace xml

@@ -5,10 +5,13 @@
 #include "xml/Node.h"
 #include "xml/StorableElement.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace xml {
@@ -57,6 +60,24 @@ public:
     // line break and the indent less one TAB. White-space text left by an earlier formatting
     // is removed first, so formatting twice gives the same text.
     void PrettyFormatXMLDoc(Node node, std::string indent);
+
+    // The text of one element that item stores into a node, made as CreateElements makes it in
+    // the namespace namespaceUri below an element of that depth (the root's is 0) in whose
+    // scope the bindings (prefix, URI) are declared, then formatted as PrettyFormatXMLDoc
+    // formats it there. Raises what the item raises.
+    static std::string StoredElementText(std::string_view qname, std::string_view namespaceUri,
+                                         const std::vector<std::pair<std::string_view, std::string_view>>& bindings,
+                                         std::size_t depth, StorableElement& item);
+
+    // Reading, for the model element classes, without a handle on every attribute and list.
+    // The value of the element's attribute whose qualified name as written is qname, as
+    // Node::text() gives it; nothing when there is none. The view points into the document, or
+    // into scratch when the value has to be put together.
+    static std::optional<std::string_view> AttributeText(const Node& element, std::string_view qname,
+                                                         std::string& scratch);
+    // Hands each child element named qname to read, in document order, as selectNodes lists them.
+    static void ForEachChild(const Node& element, std::string_view qname,
+                             const std::function<void(const Node&)>& read);
 
 private:
     template <class RenderText>

@@ -114,16 +114,20 @@ void Serializer::writeText(const xmlChar* text) { writeEscaped(text, false); }
 void Serializer::writeAttributeText(const xmlChar* text) { writeEscaped(text, true); }
 
 void Serializer::writeEscaped(const xmlChar* text, bool attribute) {
+    if (text != nullptr)
+        appendEscaped(out_, view(text), attribute);
+}
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     // Runs of plain characters go in whole; only the markup characters are replaced. In attribute
     // values quotes, tabs and line breaks become references too, so a reader gets them back
-    // instead of spaces.
-    if (text == nullptr)
-        return;
-    const char* run = reinterpret_cast<const char*>(text);
+    // instead of spaces. A node's text ends at its first NUL, so the written text does too.
+    const char* run = text.data();
+    const char* const end = run + text.size();
     for (const char* c = run;; ++c) {
         std::string_view reference;
-        switch (*c) {
-        case '\0': out_.append(run, c); return;
+        switch (c == end ? '\0' : *c) {
+        case '\0': out.append(run, c); return;
         case '&': reference = "&amp;"; break;
         case '<': reference = "&lt;"; break;
         case '>': reference = "&gt;"; break;
@@ -135,8 +139,8 @@ void Serializer::writeEscaped(const xmlChar* text, bool attribute) {
         }
         if (reference.empty())
             continue;
-        out_.append(run, c);
-        out_ += reference;
+        out.append(run, c);
+        out += reference;
         run = c + 1;
     }
 }

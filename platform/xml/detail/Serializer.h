@@ -28,4 +28,9 @@ private:
     std::string& out_;
 };
 
+// Appends text with the markup characters replaced as the serializer writes them: in element
+// text "&", "<" and ">"; in an attribute value also quotes, tabs and line breaks. Stops at the
+// first NUL, where a node's text ends.
+void appendEscaped(std::string& out, std::string_view text, bool attribute);
+
 } // namespace xml::detail
