@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <string>
 
 namespace bench {
 
@@ -64,6 +65,19 @@ double ratioOfBatches(Measured&& measured, Baseline&& baseline, int batch)
                 benchmark::DoNotOptimize(baseline());
         },
         50, 0.5);
+}
+
+// The counters of an editor page measured against its model: the page's step beside the model's
+// own load and write (page_ms, model_ms, page_per_model), the page's growth from the smaller to
+// the larger size (growth), and the model's own growth beside it (model_<growth>).
+inline void countPageAgainstModel(benchmark::State& state, const TurnTimes& toModel, const TurnTimes& toSize,
+                                  const TurnTimes& modelToSize, const std::string& growth)
+{
+    state.counters["page_ms"] = 1000 * toModel.measuredSeconds / toModel.rounds;
+    state.counters["model_ms"] = 1000 * toModel.baselineSeconds / toModel.rounds;
+    state.counters["page_per_model"] = toModel.measuredSeconds / toModel.baselineSeconds;
+    state.counters[growth] = toSize.measuredSeconds / toSize.baselineSeconds;
+    state.counters["model_" + growth] = modelToSize.measuredSeconds / modelToSize.baselineSeconds;
 }
 
 }  // namespace bench

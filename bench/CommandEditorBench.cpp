@@ -122,12 +122,7 @@ void CommandEditorOpenSwitchSave(benchmark::State& state) {
         modelToSize = bench::timesInTurns([&] { large.loadAndWrite(); }, [&] { small.loadAndWrite(); }, 3, 0.5);
     }
     state.counters["rows"] = rows;
-    state.counters["page_ms"] = 1000 * toModel.measuredSeconds / toModel.rounds;
-    state.counters["model_ms"] = 1000 * toModel.baselineSeconds / toModel.rounds;
-    state.counters["page_per_model"] = toModel.measuredSeconds / toModel.baselineSeconds;
-    state.counters["double_per_single"] = toSize.measuredSeconds / toSize.baselineSeconds;
-    // The model's own growth, for comparison.
-    state.counters["model_double_per_single"] = modelToSize.measuredSeconds / modelToSize.baselineSeconds;
+    bench::countPageAgainstModel(state, toModel, toSize, modelToSize, "double_per_single");
 }
 BENCHMARK(CommandEditorOpenSwitchSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -191,12 +191,7 @@ void DesignerLoadAndSave(benchmark::State& state) {
         modelToSize = bench::timesInTurns([&] { large.loadAndWrite(); }, [&] { small.loadAndWrite(); }, 3, 0.5);
     }
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["page_ms"] = 1000 * toModel.measuredSeconds / toModel.rounds;
-    state.counters["model_ms"] = 1000 * toModel.baselineSeconds / toModel.rounds;
-    state.counters["page_per_model"] = toModel.measuredSeconds / toModel.baselineSeconds;
-    state.counters["500_per_50"] = toSize.measuredSeconds / toSize.baselineSeconds;
-    // The model's own growth, for comparison.
-    state.counters["model_500_per_50"] = modelToSize.measuredSeconds / modelToSize.baselineSeconds;
+    bench::countPageAgainstModel(state, toModel, toSize, modelToSize, "500_per_50");
 }
 BENCHMARK(DesignerLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 
