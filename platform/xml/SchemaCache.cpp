@@ -42,16 +42,6 @@ std::optional<std::string> readAll(const std::filesystem::path& file) {
     return bytes;
 }
 
-// The file's state now, or nothing when it is no regular file.
-std::optional<std::string> fileState(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return std::nullopt;
-    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
-    const auto size = std::filesystem::file_size(file, ec);
-    return std::to_string(time) + '\t' + std::to_string(size);
-}
-
 // Target namespaces of the schema files read so far, by path, with the state they were read in.
 // Every instance of a DTM registers the same schemas; each file is read once while it stays.
 struct TargetNamespaces {

@@ -247,7 +247,7 @@ public:
     // --- the form ---
     std::shared_ptr<ui::Frame> MainFrame;
     std::shared_ptr<ui::Frame> ToolboxFrame;
-    std::shared_ptr<ToolBox> ToolBox;
+    std::shared_ptr<ScreenForge::ToolBox> ToolBox;
     std::shared_ptr<ui::Frame> CommandFrame;
     std::shared_ptr<ui::ListView> Commands;
     std::shared_ptr<ui::PictureBox> ZoomPicture;

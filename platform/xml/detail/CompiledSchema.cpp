@@ -28,12 +28,8 @@ std::string escaped(std::string_view text) {
 // The files as they are now: a rewritten schema file is compiled again.
 std::string stateKey(const CompiledSchema::Sources& sources) {
     std::string key;
-    for (const auto& [ns, file] : sources) {
-        std::error_code ec;
-        const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
-        const auto size = std::filesystem::file_size(file, ec);
-        key += ns + '\t' + file.string() + '\t' + std::to_string(time) + '\t' + std::to_string(size) + '\n';
-    }
+    for (const auto& [ns, file] : sources)
+        key += ns + '\t' + file.string() + '\t' + fileState(file).value_or(std::string()) + '\n';
     return key;
 }
 
@@ -49,6 +45,15 @@ CompiledSchemas& compiledSchemas() {
 }
 
 } // namespace
+
+std::optional<std::string> fileState(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+    const auto size = std::filesystem::file_size(file, ec);
+    return std::to_string(time) + '\t' + std::to_string(size);
+}
 
 CompiledSchema::~CompiledSchema() { xmlSchemaFree(schema_); }
 

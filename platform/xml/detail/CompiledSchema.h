@@ -5,11 +5,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace xml::detail {
+
+// The file's state now (its time and size), or nothing when it is no regular file: a schema file
+// rewritten is read and compiled again.
+std::optional<std::string> fileState(const std::filesystem::path& file);
 
 // One compiled XSD that covers a set of registered schemas (each with its imports), shared by
 // every schema cache that asks for the same files in the same state.
