@@ -54,8 +54,9 @@ protected:
         PandevDtm::registerClasses(registry);
     }
     void TearDown() override {
-        if (fdtFrame && fdtFrame->Dtm(kTag))
+        if (fdtFrame && fdtFrame->Dtm(kTag)) {
             EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+        }
         fdtFrame.reset();
     }
 

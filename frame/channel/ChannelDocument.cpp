@@ -267,9 +267,10 @@ std::optional<ChannelDocument> ChannelDocument::read(xml::SchemaCache& cache, st
 }
 
 std::string ChannelDocument::writeOne(Element element, Part part) {
-    ChannelDocument document;
-    document.set(element, std::move(part));
-    return document.write();
+    // Made on the heap: g++ 12 at -O2 takes the optionals of a local document for uninitialised.
+    const auto document = std::make_unique<ChannelDocument>();
+    document->set(element, std::move(part));
+    return document->write();
 }
 
 std::string ChannelDocument::writeError(int32_t code, std::string description) {

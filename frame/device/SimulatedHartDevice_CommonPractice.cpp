@@ -205,7 +205,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::readCountryCode(Bytes) {
 
 SimulatedHartDevice::Reply SimulatedHartDevice::writeCountryCode(Bytes request) {
     // Kept as sent: the two bytes are the code, whatever they hold.
-    m_profile.countryCode.assign(request.begin(), request.begin() + 2);
+    m_profile.countryCode = {static_cast<char>(request[0]), static_cast<char>(request[1])};
     m_profile.siUnitsOnly = request[2];
     return readCountryCode(request);
 }

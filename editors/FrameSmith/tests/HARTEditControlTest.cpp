@@ -94,8 +94,8 @@ struct DocumentSpec {
     std::vector<int32_t> languages = {1033};
     int32_t manufacturer = 26;
     int32_t deviceType = 4711;
-    std::vector<Command> commands;
-    std::vector<Parameter> parameters;
+    std::vector<Command> commands = {};
+    std::vector<Parameter> parameters = {};
 };
 
 std::string documentText(const DocumentSpec& spec) {

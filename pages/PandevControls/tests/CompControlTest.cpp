@@ -298,8 +298,9 @@ TEST_F(CompControlTest, ADropCopiesTheSelectedRowsThatDiffer) {
             const bool carried = name == "DESCRIPTOR" || name == "LONG_TAG" || name == "MESSAGE";
             EXPECT_EQ(changed(*view.InstDataTable, row), carried) << name;
             EXPECT_EQ(marked(view, row), carried || name == "TAG") << name;
-            if (carried)
+            if (carried) {
                 EXPECT_EQ(view.InstDataTable->textMatrix(row, 0), view.DevDataTable->textMatrix(row, 0)) << name;
+            }
         }
         EXPECT_EQ(view.InstDataTable->textMatrix(rowOf(view, "TAG"), 0), "CHANGED");
         EXPECT_TRUE(enabled(*page, Button::OK));

@@ -108,8 +108,9 @@ TEST_F(DevCommStatisticsTest, AWirelessDeviceShowsTheWirelessLogo) {
         const bool wireless = profile != 1;
         EXPECT_EQ(page->PicHARTWirelessLogo->visible(), wireless);
         EXPECT_EQ(page->PicHARTLogo->visible(), !wireless);
-        if (wireless)
+        if (wireless) {
             EXPECT_EQ(page->PicHARTWirelessLogo->left(), 120);
+        }
         settle();
     }
 }

@@ -210,8 +210,9 @@ TEST_F(WirelessCnfgControlTest, InputThatFailsARuleIsRefusedWithItsMessage) {
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].text, c.message);
         EXPECT_EQ(messages()[0].caption, "T2760");
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(page->focusedControl(), (*page).*(c.focus));
+        }
         settle();
         EXPECT_TRUE(sentSince(maintenance, before).empty());
         EXPECT_FALSE(page->buttonBar()->busy());
@@ -281,8 +282,9 @@ TEST_F(WirelessCnfgControlTest, TheJoinKeyReachesTheDeviceAndNowhereElse) {
         EXPECT_EQ(com::UCase(line).find(kKey), std::string::npos) << line;
     maintenance.frame->SaveDtm(kTag);
     for (const auto& entry : fs::recursive_directory_iterator(testenv::folder().path()))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             EXPECT_EQ(com::UCase(os::readFile(entry.path())).find(kKey), std::string::npos) << entry.path();
+        }
     EXPECT_EQ(maintenance.parameters()->GetPersistentParameters().find("KEY_VAL"), std::string::npos);
 
     // Sections cleared after a full one: no key at all, never an empty one.
