@@ -1,6 +1,12 @@
 #include "common/Element.h"
 
+#include <array>
+#include <forward_list>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "xml/XmlHelper.h"
 
@@ -8,10 +14,24 @@ namespace models {
 
 void Element::LoadElement(xml::Node p_xmlNode)
 {
-    std::string scratch;
-    for (const ElementField& f : layout().fields()) {
+    const ElementLayout& laidOut = layout();
+    // Every declared attribute is found in one pass over the element's attributes; they are
+    // still read in declaration order, between the kinds of child, as before.
+    constexpr std::size_t kMostOnStack = 16;
+    std::array<std::optional<std::string_view>, kMostOnStack> onStack;
+    std::vector<std::optional<std::string_view>> onHeap;
+    std::span<std::optional<std::string_view>> texts(onStack.data(), laidOut.attributeNames().size());
+    if (texts.size() > kMostOnStack) {
+        onHeap.resize(texts.size());
+        texts = onHeap;
+    }
+    std::forward_list<std::string> scratch;
+    if (!texts.empty()) {
+        xml::XmlHelper::AttributeTexts(p_xmlNode, laidOut.attributeNames(), texts, scratch);
+    }
+    for (const ElementField& f : laidOut.fields()) {
         if (f.kind == ElementField::Kind::Attribute) {
-            if (const auto text = xml::XmlHelper::AttributeText(p_xmlNode, f.name, scratch)) {
+            if (const auto& text = texts[f.attributeNumber]) {
                 f.read(*this, *text, f);
             }
         } else {

@@ -304,6 +304,36 @@ std::optional<std::string_view> XmlHelper::AttributeText(const Node& element, st
     return std::nullopt;
 }
 
+void XmlHelper::AttributeTexts(const Node& element, const QualifiedNames& names,
+                               std::span<std::optional<std::string_view>> texts,
+                               std::forward_list<std::string>& scratch) {
+    xmlNodePtr node = element.m_handle.node();
+    if (node == nullptr)
+        com::raise(com::err::ObjectNotSet, "xml.Node");
+    if (node->type != XML_ELEMENT_NODE)
+        return;
+    // Attributes mostly come in the order the names are listed: the one expected next is tried
+    // before the hash.
+    std::size_t expected = 0;
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        const char* prefix = a->ns ? reinterpret_cast<const char*>(a->ns->prefix) : nullptr;
+        const char* local = reinterpret_cast<const char*>(a->name);
+        if (local == nullptr)
+            continue;
+        const std::size_t number = names.is(expected, prefix, local) ? expected : names.find(prefix, local);
+        if (number >= texts.size() || texts[number])
+            continue;
+        expected = number + 1;
+        xmlNodePtr only = a->children;
+        if (only == nullptr)
+            texts[number] = std::string_view();
+        else if (only->next == nullptr && only->type == XML_TEXT_NODE)
+            texts[number] = view(only->content);
+        else
+            texts[number] = std::string_view(scratch.emplace_front(attributeValue(a)));
+    }
+}
+
 void XmlHelper::ForEachChild(const Node& element, std::string_view qname, const std::function<void(const Node&)>& read) {
     xmlNodePtr node = element.m_handle.node();
     if (node == nullptr || node->type != XML_ELEMENT_NODE) {

@@ -3,11 +3,14 @@
 #include "com/Collection.h"
 #include "com/Variant.h"
 #include "xml/Node.h"
+#include "xml/QualifiedNames.h"
 #include "xml/StorableElement.h"
 
+#include <forward_list>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,6 +78,12 @@ public:
     // into scratch when the value has to be put together.
     static std::optional<std::string_view> AttributeText(const Node& element, std::string_view qname,
                                                          std::string& scratch);
+    // The values of the element's attributes that names lists, found in one pass: texts[i] gets
+    // what AttributeText gives for name i (the first attribute of the name counts) and is left
+    // empty when there is none. A value that has to be put together is kept in scratch.
+    static void AttributeTexts(const Node& element, const QualifiedNames& names,
+                               std::span<std::optional<std::string_view>> texts,
+                               std::forward_list<std::string>& scratch);
     // Hands each child element named qname to read, in document order, as selectNodes lists them.
     static void ForEachChild(const Node& element, std::string_view qname,
                              const std::function<void(const Node&)>& read);

@@ -1,8 +1,11 @@
 #include "com/Collection.h"
 
 #include "ErrorCheck.h"
+#include "com/Strings.h"
 
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace com;
 
@@ -117,6 +120,40 @@ TEST(Collection, RemoveFreesTheKeyAndKeepsOrder) {
     EXPECT_FALSE(c.Exists("keya"));
     c.Add("again", "KeyA");
     EXPECT_EQ(c.Item(1L), "again");
+}
+
+// Many keys added, removed and added again, checked against a plain map of folded keys: every
+// key stays found while the index grows and removed keys leave their places behind.
+TEST(Collection, KeysStayFoundThroughGrowthAndRemoval) {
+    Collection<int> c;
+    std::map<std::string, int> expected;
+    const auto key = [](int n) { return (n % 3 ? "Key" : "KEY") + std::to_string(n); };
+    for (int n = 0; n < 2000; ++n) {
+        c.Add(n, key(n));
+        expected[foldCase(key(n))] = n;
+    }
+    for (int n = 0; n < 2000; n += 3) {
+        c.Remove(key(n));
+        expected.erase(foldCase(key(n)));
+    }
+    for (int n = 0; n < 600; n += 6) {
+        c.Add(-n, "key" + std::to_string(n));
+        expected[foldCase(key(n))] = -n;
+    }
+    ASSERT_EQ(c.Count(), static_cast<long>(expected.size()));
+    for (int n = 0; n < 2000; ++n) {
+        SCOPED_TRACE(key(n));
+        const auto it = expected.find(foldCase(key(n)));
+        ASSERT_EQ(c.Exists(key(n)), it != expected.end());
+        if (it != expected.end()) {
+            EXPECT_EQ(c.Item(foldCase(key(n))), it->second);
+            EXPECT_COM_ERROR(c.Add(0, key(n)), err::DuplicateKey);
+        }
+    }
+    c.Clear();
+    EXPECT_FALSE(c.Exists("key1"));
+    c.Add(1, "KEY1");
+    EXPECT_EQ(c.Item("key1"), 1);
 }
 
 TEST(Collection, IterationSurvivesRemovalOnTheWay) {

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <forward_list>
 #include <optional>
+#include <string>
+#include <vector>
 #include <string_view>
 
 namespace xml {
@@ -43,6 +46,32 @@ private:
     std::string n_;
     bool fails_;
 };
+
+// One pass over an element's attributes finds, for every listed name, what AttributeText finds:
+// in any order, with prefixes as written, and nothing for a name the element lacks.
+TEST(XmlHelper, AttributeTextsFindWhatAttributeTextFindsForEachListedName) {
+    Document doc = parse("<Root xmlns:fdt='x-schema:FDTDataTypesSchema.xml' xmlns:x='urn:x'>"
+                         "<E b='2' zzz='9' fdt:id='P1' a='1 &amp; 2' x:a='other' empty=''/>"
+                         "<E a='only'/>"
+                         "<E/>"
+                         "</Root>");
+    const std::vector<std::string_view> listed = {"a", "fdt:id", "b", "missing", "x:a", "empty", "id"};
+    const QualifiedNames names(listed);
+    for (const Node& element : doc.documentElement().selectNodes("E")) {
+        std::vector<std::optional<std::string_view>> texts(listed.size());
+        std::forward_list<std::string> scratch;
+        XmlHelper::AttributeTexts(element, names, texts, scratch);
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            SCOPED_TRACE(std::string(listed[i]) + " on " + element.xml());
+            std::string own;
+            EXPECT_EQ(texts[i], XmlHelper::AttributeText(element, listed[i], own));
+        }
+    }
+    EXPECT_EQ(names.find(nullptr, "missing"), 3u);
+    EXPECT_EQ(names.find("fdt", "id"), 1u);
+    EXPECT_EQ(names.find(nullptr, "zzz"), QualifiedNames::npos);
+    EXPECT_EQ(names.find("y", "a"), QualifiedNames::npos);
+}
 
 TEST(XmlHelper, PrettyFormatIndentsWithTabsAndBreaksWithCrLf) {
     Document doc = parse("<Root><A x='1'><B/><C><D/></C></A><E/><!--c--></Root>");
