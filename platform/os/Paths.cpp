@@ -9,8 +9,12 @@
 #include <mutex>
 #include <unordered_map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -91,6 +95,39 @@ bool hasDrive(std::string_view text) {
     return (!text.empty() && (text[0] == '/' || text[0] == '\\')) || hasDriveLetter(text);
 }
 
+namespace {
+
+// Folds "." and ".." into the names kept so far; false for a name that still has to be looked
+// up. A relative path may climb above its start; an absolute one stays at the root.
+bool folded(std::vector<std::string_view>& kept, std::string_view component, bool absolute) {
+    if (component == "..") {
+        if (!kept.empty() && kept.back() != "..")
+            kept.pop_back();
+        else if (!absolute)
+            kept.push_back("..");
+        return true;
+    }
+    return component == ".";
+}
+
+// Whether anything (a link too) is there: a plain look, with no path object to split.
+bool existsAsIs(const std::string& text) {
+    struct stat status {};
+    return ::lstat(text.c_str(), &status) == 0;
+}
+
+std::string joined(const std::vector<std::string_view>& kept, bool absolute) {
+    std::string text = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            text += '/';
+        text += kept[i];
+    }
+    return text;
+}
+
+} // namespace
+
 fs::path nativePath(std::string_view text) {
     std::string_view rest = text;
     bool absolute = false;
@@ -101,54 +138,53 @@ fs::path nativePath(std::string_view text) {
     if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\'))
         absolute = true;
 
-    std::vector<std::string> components;
+    std::vector<std::string_view> components;
     size_t start = 0;
     while (start <= rest.size()) {
-        size_t end = rest.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = rest.size();
+        size_t end = start;
+        while (end < rest.size() && rest[end] != '/' && rest[end] != '\\')
+            ++end;
         if (end > start)
-            components.emplace_back(rest.substr(start, end - start));
+            components.push_back(rest.substr(start, end - start));
         start = end + 1;
     }
 
-    // Folds a component into path; false for a name that still has to be looked up.
-    const auto step = [absolute](fs::path& path, const std::string& component) {
-        if (component == "..") {
-            if (path.has_relative_path() && path.filename() != "..")
-                path = path.parent_path();
-            else if (!absolute)
-                path /= ".."; // a relative path may climb above its start
-            return true;
-        }
-        return component == ".";
-    };
-
-    std::error_code ec;
+    // The path is put together as text and made a path once: appending to a path one name at
+    // a time splits it again on every step.
     // The path as written, when it exists so, is the answer: every folder on its way exists then
     // too, and one look costs less than a look per folder.
-    fs::path written = absolute ? fs::path("/") : fs::path();
-    for (const std::string& component : components) {
-        if (!step(written, component))
-            written /= component;
+    std::vector<std::string_view> written;
+    for (const std::string_view component : components) {
+        if (!folded(written, component, absolute))
+            written.push_back(component);
     }
-    if (written.has_relative_path() && fs::exists(fs::symlink_status(written, ec)))
-        return written;
+    if (!written.empty()) {
+        std::string asWritten = joined(written, absolute);
+        if (existsAsIs(asWritten))
+            return fs::path(std::move(asWritten));
+    }
 
-    fs::path result = absolute ? fs::path("/") : fs::path();
-    for (const std::string& component : components) {
-        if (step(result, component))
+    std::vector<std::string_view> result;
+    std::vector<std::string> matches; // names found without regard to case; stable for the views
+    matches.reserve(components.size());
+    for (const std::string_view component : components) {
+        if (folded(result, component, absolute))
             continue;
-        fs::path candidate = result / component;
-        if (!fs::exists(fs::symlink_status(candidate, ec))) {
-            if (auto match = findNoCase(result, component))
-                candidate = result / *match;
+        result.push_back(component);
+        if (existsAsIs(joined(result, absolute)))
+            continue;
+        result.pop_back();
+        if (auto match = findNoCase(fs::path(joined(result, absolute)), std::string(component))) {
+            matches.push_back(std::move(*match));
+            result.push_back(matches.back());
+        } else {
+            result.push_back(component);
         }
-        result = std::move(candidate);
     }
-    if (result.empty())
-        result = ".";
-    return result;
+    std::string found = joined(result, absolute);
+    if (found.empty())
+        found = ".";
+    return fs::path(std::move(found));
 }
 
 std::string programFolder() {
