@@ -117,11 +117,17 @@ bool existsAsIs(const std::string& text) {
 }
 
 std::string joined(const std::vector<std::string_view>& kept, bool absolute) {
-    std::string text = absolute ? "/" : "";
+    std::size_t size = absolute ? 1 : 0;
+    for (const std::string_view name : kept)
+        size += name.size() + 1;
+    std::string text;
+    text.reserve(size);
+    if (absolute)
+        text.push_back('/');
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (i > 0)
-            text += '/';
-        text += kept[i];
+            text.push_back('/');
+        text.append(kept[i]);
     }
     return text;
 }
@@ -183,7 +189,7 @@ fs::path nativePath(std::string_view text) {
     }
     std::string found = joined(result, absolute);
     if (found.empty())
-        found = ".";
+        return fs::path(".");
     return fs::path(std::move(found));
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -128,9 +129,9 @@ TEST(HARTConverters, EachReaderTakesItsFieldFromThePosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bytes{0xEE};
-        bytes.insert(bytes.end(), c.field.begin(), c.field.end());
-        bytes.push_back(0xEE);
+        // The field between two foreign bytes, so a reader that strays out of it shows.
+        Bytes bytes(c.field.size() + 2, 0xEE);
+        std::copy(c.field.begin(), c.field.end(), bytes.begin() + 1);
         EXPECT_EQ(c.read(bytes), c.expected);
     }
 }
