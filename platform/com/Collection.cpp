@@ -4,7 +4,12 @@
 #include "com/Strings.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <bit>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace com::detail {
 
@@ -48,28 +53,178 @@ struct FoldedEqual {
 
 } // namespace
 
-// Folded key -> slot. Slots are owned by the ordered list; the index only points at them.
+// Folded key -> slot, by open addressing over the slots' own keys: a key costs no copy and no
+// node of its own, and growing reuses the hashes kept beside the slots.
 class CollectionCore::KeyIndex {
 public:
     CollectionSlot* find(std::string_view key) const {
-        const auto it = map_.find(key);
-        return it == map_.end() ? nullptr : it->second;
+        const std::size_t at = probe(key, FoldedHash{}(key));
+        return at == kNone ? nullptr : m_entries[at].slot;
     }
-    bool add(const std::string& key, CollectionSlot* slot) { return map_.emplace(foldCase(key), slot).second; }
-    void erase(const std::string& key) { map_.erase(foldCase(key)); }
-    void clear() { map_.clear(); }
-    void reserve(size_t n) { map_.reserve(n); }
+    // False when a slot holds the key already.
+    bool add(const std::string& key, CollectionSlot* slot) {
+        const std::size_t hash = FoldedHash{}(key);
+        if (probe(key, hash) != kNone)
+            return false;
+        if ((m_used + 1) * 2 > m_entries.size())
+            grow();
+        place(Entry{hash, slot});
+        ++m_used;
+        ++m_count;
+        return true;
+    }
+    void erase(const std::string& key) {
+        const std::size_t at = probe(key, FoldedHash{}(key));
+        if (at == kNone)
+            return;
+        // A removed entry stays a marker, so the probes that passed over it still reach theirs.
+        m_entries[at].slot = removedMarker();
+        --m_count;
+    }
+    void clear() {
+        m_entries.clear();
+        m_used = 0;
+        m_count = 0;
+    }
 
 private:
-    std::unordered_map<std::string, CollectionSlot*, FoldedHash, FoldedEqual> map_;
+    struct Entry {
+        std::size_t hash = 0;
+        CollectionSlot* slot = nullptr; // nullptr: free; removedMarker(): removed
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    static CollectionSlot* removedMarker() {
+        static CollectionSlot marker{std::string()};
+        return &marker;
+    }
+    std::size_t probe(std::string_view key, std::size_t hash) const {
+        if (m_entries.empty())
+            return kNone;
+        const std::size_t mask = m_entries.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Entry& e = m_entries[i];
+            if (e.slot == nullptr)
+                return kNone;
+            if (e.hash == hash && e.slot != removedMarker() && FoldedEqual{}(e.slot->key, key))
+                return i;
+        }
+    }
+    void place(Entry entry) {
+        const std::size_t mask = m_entries.size() - 1;
+        for (std::size_t i = entry.hash & mask;; i = (i + 1) & mask) {
+            if (m_entries[i].slot == nullptr) {
+                m_entries[i] = entry;
+                return;
+            }
+        }
+    }
+    // Room for twice the live keys and the one being added (at least 8), leaving the removed
+    // markers behind.
+    void grow() {
+        std::vector<Entry> old = std::move(m_entries);
+        m_entries.assign(std::max<std::size_t>(8, std::bit_ceil((m_count + 1) * 2)), Entry{});
+        for (const Entry& e : old)
+            if (e.slot != nullptr && e.slot != removedMarker())
+                place(e);
+        m_used = m_count;
+    }
+
+    std::vector<Entry> m_entries; // a power of two, at most half of it used (live or removed)
+    std::size_t m_used = 0;       // entries taken, removed markers included
+    std::size_t m_count = 0;      // live keys
 };
+
+SlotStore::SlotStore(std::size_t placeSize, void* firstPlace) noexcept
+    : m_placeSize((placeSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)),
+      m_fresh(static_cast<std::byte*>(firstPlace)) {}
+
+SlotStore::~SlotStore() {
+    // One chunk at a time, so a long chain does not unwind through nested destructors.
+    while (m_chunks) {
+        auto* header = reinterpret_cast<Chunk*>(m_chunks.get());
+        std::unique_ptr<std::byte[]> older = std::move(header->next);
+        std::destroy_at(header);
+        m_chunks = std::move(older);
+    }
+}
+
+void* SlotStore::take() {
+    if (m_free) {
+        FreePlace* place = m_free;
+        m_free = place->next;
+        return place;
+    }
+    if (m_freshLeft == 0) {
+        const std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                   alignof(std::max_align_t);
+        auto chunk = std::make_unique_for_overwrite<std::byte[]>(header + m_nextChunk * m_placeSize);
+        std::construct_at(reinterpret_cast<Chunk*>(chunk.get()), Chunk{std::move(m_chunks)});
+        m_chunks = std::move(chunk);
+        m_fresh = m_chunks.get() + header;
+        m_freshLeft = m_nextChunk;
+        m_nextChunk = std::max<std::size_t>(1, std::min(m_nextChunk * 2, (kMostChunkBytes - header) / m_placeSize));
+    }
+    void* place = m_fresh;
+    m_fresh += m_placeSize;
+    --m_freshLeft;
+    return place;
+}
+
+void SlotStore::give(void* place) noexcept {
+    m_free = std::construct_at(static_cast<FreePlace*>(place), FreePlace{m_free});
+}
+
+SlotList::SlotList(SlotList&& other) noexcept { *this = std::move(other); }
+
+SlotList& SlotList::operator=(SlotList&& other) noexcept {
+    if (this == &other)
+        return *this;
+    m_heap = std::move(other.m_heap);
+    std::copy(std::begin(other.m_inline), std::end(other.m_inline), m_inline);
+    m_capacity = std::exchange(other.m_capacity, kInline);
+    m_size = std::exchange(other.m_size, 0);
+    return *this;
+}
+
+void SlotList::reserveOneMore() {
+    if (m_size < m_capacity)
+        return;
+    const std::size_t capacity = std::max<std::size_t>(8, m_capacity * 2);
+    auto grown = std::make_unique_for_overwrite<CollectionSlot*[]>(capacity);
+    std::copy(begin(), end(), grown.get());
+    m_heap = std::move(grown);
+    m_capacity = capacity;
+}
+
+void SlotList::insert(std::size_t at, CollectionSlot* slot) noexcept {
+    CollectionSlot** slots = data();
+    std::copy_backward(slots + at, slots + m_size, slots + m_size + 1);
+    slots[at] = slot;
+    ++m_size;
+}
+
+void SlotList::erase(std::size_t at) noexcept {
+    CollectionSlot** slots = data();
+    std::copy(slots + at + 1, slots + m_size, slots + at);
+    --m_size;
+}
 
 // The key index comes with the first key: many collections (status lists, lists of one variable
 // list per instance) never hold a key, and an empty index is an allocation each.
-CollectionCore::CollectionCore() = default;
-CollectionCore::~CollectionCore() = default;
-CollectionCore::CollectionCore(CollectionCore&&) noexcept = default;
-CollectionCore& CollectionCore::operator=(CollectionCore&&) noexcept = default;
+CollectionCore::CollectionCore(std::size_t slotSize, void* firstPlace) noexcept : store_(slotSize, firstPlace) {}
+
+CollectionCore::~CollectionCore() {
+    for (CollectionSlot* slot : slots_)
+        discard(slot);
+}
+
+void CollectionCore::discard(CollectionSlot* slot) noexcept {
+    // The place is the whole slot's address, which a base need not share.
+    void* place = dynamic_cast<void*>(slot);
+    std::destroy_at(slot);
+    store_.give(place);
+}
 
 long CollectionCore::positionOf(const Index& index) const {
     if (const long* position = std::get_if<long>(&index)) {
@@ -80,12 +235,21 @@ long CollectionCore::positionOf(const Index& index) const {
     const CollectionSlot* slot = keys_ ? keys_->find(std::get<std::string>(index)) : nullptr;
     if (!slot)
         raise(err::InvalidProcedureCall);
-    const auto it = std::find_if(slots_.begin(), slots_.end(), [slot](const auto& s) { return s.get() == slot; });
+    const auto it = std::find(slots_.begin(), slots_.end(), slot);
     return static_cast<long>(it - slots_.begin());
 }
 
-CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, const std::optional<Index>& before,
+CollectionSlot& CollectionCore::insert(CollectionSlot* slot, const std::optional<Index>& before,
                                        const std::optional<Index>& after) {
+    // Owned from here on: a refused slot goes back to the store.
+    struct Refusal {
+        CollectionCore& core;
+        CollectionSlot* slot;
+        ~Refusal() {
+            if (slot)
+                core.discard(slot);
+        }
+    } refusal{*this, slot};
     if (before && after)
         raise(err::InvalidProcedureCall);
     long position = count();
@@ -94,15 +258,14 @@ CollectionSlot& CollectionCore::insert(std::unique_ptr<CollectionSlot> slot, con
     else if (after)
         position = positionOf(*after) + 1;
     // Room first, so that once the key is in the index the insertion cannot fail.
-    if (slots_.size() == slots_.capacity())
-        slots_.reserve(std::max<size_t>(8, slots_.capacity() * 2));
-    CollectionSlot* raw = slot.get();
-    if (!raw->key.empty() && !keys_)
+    slots_.reserveOneMore();
+    if (!slot->key.empty() && !keys_)
         keys_ = std::make_unique<KeyIndex>();
-    if (!raw->key.empty() && !keys_->add(raw->key, raw))
+    if (!slot->key.empty() && !keys_->add(slot->key, slot))
         raise(err::DuplicateKey);
-    slots_.insert(slots_.begin() + position, std::move(slot));
-    return *raw;
+    slots_.insert(static_cast<std::size_t>(position), slot);
+    refusal.slot = nullptr;
+    return *slot;
 }
 
 CollectionSlot& CollectionCore::at(long position) const {
@@ -127,12 +290,13 @@ CollectionSlot* CollectionCore::find(std::string_view key) const noexcept {
 void CollectionCore::remove(long position) {
     if (position < 1 || position > count())
         raise(err::SubscriptOutOfRange);
-    const auto it = slots_.begin() + (position - 1);
-    if (!(*it)->key.empty())
-        keys_->erase((*it)->key);
+    const auto at = static_cast<std::size_t>(position - 1);
+    CollectionSlot* removed = slots_[at];
+    if (!removed->key.empty())
+        keys_->erase(removed->key);
     // The slot goes after the list no longer holds it, so an item's destructor sees a consistent list.
-    std::unique_ptr<CollectionSlot> removed = std::move(*it);
-    slots_.erase(it);
+    slots_.erase(at);
+    discard(removed);
 }
 
 void CollectionCore::remove(std::string_view key) {
@@ -142,10 +306,11 @@ void CollectionCore::remove(std::string_view key) {
 }
 
 void CollectionCore::clear() noexcept {
-    auto removed = std::move(slots_);
-    slots_.clear();
+    const SlotList removed = std::move(slots_);
     if (keys_)
         keys_->clear();
+    for (CollectionSlot* slot : removed)
+        discard(slot);
 }
 
 } // namespace com::detail
