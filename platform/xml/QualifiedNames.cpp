@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace xml {
 
@@ -30,16 +31,18 @@ std::size_t hashOf(const char* prefix, const char* local) {
 QualifiedNames::QualifiedNames(const std::vector<std::string_view>& names)
     : m_slots(std::bit_ceil(std::max<std::size_t>(4, names.size() * 2))) {
     m_names.reserve(names.size());
-    for (const std::string_view name : names)
-        m_names.emplace_back(name);
-    for (std::size_t number = 0; number < m_names.size(); ++number) {
-        const std::string& name = m_names[number];
+    for (const std::string_view name : names) {
         const std::size_t colon = name.find(':');
-        const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
-        const char* local = name.c_str() + (colon == std::string::npos ? 0 : colon + 1);
-        if (find(prefix.c_str(), local) != npos)
+        if (colon == std::string_view::npos)
+            m_names.push_back(Name{std::string(), std::string(name)});
+        else
+            m_names.push_back(Name{std::string(name.substr(0, colon)), std::string(name.substr(colon + 1))});
+    }
+    for (std::size_t number = 0; number < m_names.size(); ++number) {
+        const Name& name = m_names[number];
+        if (find(name.prefix.c_str(), name.local.c_str()) != npos)
             continue;
-        const std::size_t hash = hashOf(prefix.c_str(), local);
+        const std::size_t hash = hashOf(name.prefix.c_str(), name.local.c_str());
         for (std::size_t i = hash;; ++i) {
             Slot& slot = m_slots[i & (m_slots.size() - 1)];
             if (slot.number == npos) {
@@ -67,21 +70,15 @@ bool QualifiedNames::is(std::size_t number, const char* prefix, const char* loca
     return number < m_names.size() && written(m_names[number], prefix, local);
 }
 
-bool QualifiedNames::written(std::string_view name, const char* prefix, const char* local) {
-    // Compared in place, so a different name is told apart at its first differing character.
-    auto q = name.begin();
-    if (prefix && *prefix) {
-        for (; *prefix; ++prefix, ++q)
-            if (q == name.end() || *q != *prefix)
-                return false;
-        if (q == name.end() || *q != ':')
-            return false;
-        ++q;
-    }
-    for (; *local; ++local, ++q)
-        if (q == name.end() || *q != *local)
-            return false;
-    return q == name.end();
+bool QualifiedNames::written(const Name& name, const char* prefix, const char* local) {
+    // Each part is compared up to its known length, then the asked part must end there.
+    const auto same = [](const char* asked, const std::string& part) {
+        return std::strncmp(asked, part.c_str(), part.size()) == 0 && asked[part.size()] == '\0';
+    };
+    const bool prefixed = prefix != nullptr && *prefix != '\0';
+    if (prefixed != !name.prefix.empty() || (prefixed && !same(prefix, name.prefix)))
+        return false;
+    return same(local, name.local);
 }
 
 } // namespace xml

@@ -31,9 +31,13 @@ private:
         std::size_t hash = 0;
         std::size_t number = npos; // npos: a free slot
     };
-    static bool written(std::string_view name, const char* prefix, const char* local);
+    struct Name {
+        std::string prefix; // empty when none
+        std::string local;
+    };
+    static bool written(const Name& name, const char* prefix, const char* local);
 
-    std::vector<std::string> m_names;
+    std::vector<Name> m_names;
     std::vector<Slot> m_slots; // open addressing over a power of two, at most half full
 };
 

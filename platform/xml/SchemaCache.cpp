@@ -8,11 +8,16 @@
 #include "xml/detail/Tree.h"
 #include "xml/detail/TreeBuilder.h"
 
-#include <array>
-#include <fstream>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace xml {
 
@@ -28,17 +33,32 @@ std::string_view fileNameOf(std::string_view fileOrPath) {
 }
 
 // The whole content of a file, read in blocks; nothing when it cannot be opened or is a folder.
+// Read straight into the text: a stream would copy every byte once more through its buffer.
 std::optional<std::string> readAll(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file))
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::string bytes;
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(file, ec); !ec)
-        bytes.reserve(static_cast<std::size_t>(size));
-    std::array<char, 64 * 1024> block;
-    while (stream.read(block.data(), block.size()) || stream.gcount() > 0)
-        bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+        return std::nullopt;
+    // One byte more than the file holds, so the read that meets its end needs no more room.
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the end, or a failure: what was read stands, as a stream would leave it
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
     return bytes;
 }
 

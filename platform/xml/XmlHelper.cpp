@@ -312,7 +312,8 @@ void XmlHelper::AttributeTexts(const Node& element, const QualifiedNames& names,
         com::raise(com::err::ObjectNotSet, "xml.Node");
     if (node->type != XML_ELEMENT_NODE)
         return;
-    // Attributes mostly come in the order the names are listed: the one expected next is tried
+    // Attributes mostly come in the order the names are listed, now and then past one the
+    // element leaves out (a node id): the one expected next and the one after it are tried
     // before the hash.
     std::size_t expected = 0;
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
@@ -320,7 +321,9 @@ void XmlHelper::AttributeTexts(const Node& element, const QualifiedNames& names,
         const char* local = reinterpret_cast<const char*>(a->name);
         if (local == nullptr)
             continue;
-        const std::size_t number = names.is(expected, prefix, local) ? expected : names.find(prefix, local);
+        const std::size_t number = names.is(expected, prefix, local)       ? expected
+                                   : names.is(expected + 1, prefix, local) ? expected + 1
+                                                                           : names.find(prefix, local);
         if (number >= texts.size() || texts[number])
             continue;
         expected = number + 1;
