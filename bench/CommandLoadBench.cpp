@@ -2,7 +2,8 @@
 // through the model's CXMLLoad.Load (parse, validation, object tree), beside a bare libxml2 read
 // of the same file as the loader reads it (white space dropped, compact text, no network) with
 // XSD validation against the same compiled schema (the baseline). ModelLoad reports its ratio to
-// the baseline. Goal: within 1.2x of the baseline.
+// the baseline. Goal: within 1.2x of the baseline. Both sides settle the heap they leave (see
+// settleHeap).
 // Generation: CXMLLoad.GenerateXML of the loaded tree, beside libxml2 writing the same document
 // (the generated text parsed into a libxml2 tree, white space kept) to memory. Generate reports
 // its ratio to that baseline. Goal: within 2x.
@@ -13,6 +14,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +40,16 @@ const bench::DefinitionFile& definitionFile(int64_t commands)
 }
 
 void noErrors(void*, const char*, ...) {}
+
+// Each side ends by asking for one block of the C library's larger sizes, which makes it sort
+// the blocks freed so far. Without it the side that runs next pays for sorting what the other
+// freed, and the ratio says more about the order of the turns than about either side.
+void settleHeap()
+{
+    void* block = std::malloc(4096);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
 
 // The options the loader parses with; its own tree builder drops white-space text as
 // XML_PARSE_NOBLANKS does.
@@ -77,6 +89,7 @@ bool bareLoad(const std::filesystem::path& file, xmlSchemaPtr schema)
     const int result = doc ? xmlSchemaValidateDoc(validator, doc) : -1;
     xmlSchemaFreeValidCtxt(validator);
     xmlFreeDoc(doc);
+    settleHeap();
     return result == 0;
 }
 
@@ -84,6 +97,9 @@ bool bareLoad(const std::filesystem::path& file, xmlSchemaPtr schema)
 std::string modelLoad(const std::filesystem::path& file, const std::shared_ptr<xml::SchemaCache>& cache,
                       int64_t commands)
 {
+    struct Settled {
+        ~Settled() { settleHeap(); }
+    } settled;
     CXMLLoad loader;
     std::shared_ptr<CXML_FDT> root;
     if (!loader.Load(file.string(), root, cache)) {
