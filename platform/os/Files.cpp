@@ -11,6 +11,10 @@
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace os {
@@ -146,17 +150,30 @@ std::string readFile(const fs::path& path) {
     if (!isRegularFile(path))
         fail(com::err::FileNotFound, path);
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         failOpen(path);
-    // Read in blocks: the size is only a hint, as the file may change while it is read.
-    std::string bytes;
-    std::error_code ec;
-    if (const auto size = fs::file_size(path, ec); !ec)
-        bytes.reserve(size);
-    char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Read straight into the text; the size is only a hint, as the file may change while it is
+    // read. One byte more than it gives, so the read that meets the end needs no more room.
+    struct stat status {};
+    const off_t size = ::fstat(fd, &status) == 0 ? std::max<off_t>(status.st_size, 0) : 0;
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the end, or a failure: what was read stands, as a stream would leave it
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
     return bytes;
 }
 

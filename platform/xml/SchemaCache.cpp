@@ -1,6 +1,8 @@
 #include "xml/SchemaCache.h"
 
+#include "com/Error.h"
 #include "com/Strings.h"
+#include "os/Files.h"
 #include "os/Paths.h"
 #include "xml/detail/CompiledSchema.h"
 #include "xml/detail/DocState.h"
@@ -8,16 +10,10 @@
 #include "xml/detail/Tree.h"
 #include "xml/detail/TreeBuilder.h"
 
-#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace xml {
 
@@ -33,32 +29,11 @@ std::string_view fileNameOf(std::string_view fileOrPath) {
 }
 
 // The whole content of a file, read in blocks; nothing when it cannot be opened or is a folder.
-// Read straight into the text: a stream would copy every byte once more through its buffer.
+// The file's bytes; nothing when it cannot be read.
 std::optional<std::string> readAll(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::optional<std::string> bytes;
+    if (com::trap([&] { bytes = os::readFile(file); }))
         return std::nullopt;
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
-        return std::nullopt;
-    // One byte more than the file holds, so the read that meets its end needs no more room.
-    std::string bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break; // the end, or a failure: what was read stands, as a stream would leave it
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
     return bytes;
 }
 
