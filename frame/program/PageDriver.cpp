@@ -15,6 +15,7 @@
 #include "com/Date.h"
 #include "com/Error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -51,7 +52,8 @@ const ui::UserControl* ownerOf(const ui::UserControl& page, const ui::Control& c
 }
 
 // The focus goes to the next control after this one that takes it, as a Tab key moves it, so the
-// field left validates.
+// field left validates. Like a Tab it tries once: a Validate that cancels keeps the focus where it
+// was, and its warning shows once.
 void moveFocusOn(const ui::UserControl& page, const ui::Control& control) {
     const auto owner = ownerOf(page, control);
     if (!owner)
@@ -62,9 +64,33 @@ void moveFocusOn(const ui::UserControl& page, const ui::Control& control) {
             after = true;
             continue;
         }
-        if (after && ui::UserInput::focus(*candidate))
+        if (after && candidate->canTakeFocus() && candidate->reachable()) {
+            ui::UserInput::focus(*candidate);
             return;
+        }
     }
+}
+
+// Why no input reaches the control: it or a container is hidden, or it lies on a tab not shown.
+// Empty when it is shown (a disabled control is shown and takes nothing, as for a user).
+std::string whyHidden(const ui::Control& control) {
+    const auto name = [](const ui::Control& c) { return ControlName{c.name(), c.index()}.text(); };
+    for (const ui::Control* at = &control; at;) {
+        if (!at->visible())
+            return at == &control ? name(control) + " is hidden"
+                                  : name(control) + " lies in " + at->typeName() + " " + name(*at) + ", which is hidden";
+        const auto next = at->container();
+        if (!next)
+            break;
+        if (const auto tabs = std::dynamic_pointer_cast<ui::TabDialog>(next); tabs && !tabs->showsChild(*at)) {
+            const int16_t tab = tabs->tabOf(*at);
+            return name(control) + " lies on tab " + std::to_string(tab) + " \"" + tabs->tabCaption(tab) + "\" of " +
+                   name(*tabs) + ", which shows tab " + std::to_string(tabs->tab()) + " \"" + tabs->caption() +
+                   "\" (--tab " + std::to_string(tab) + " shows it)";
+        }
+        at = next.get();
+    }
+    return {};
 }
 
 // The frame answers the DTM's questions, so the answers are the user-message service's codes
@@ -143,6 +169,10 @@ bool tickRow(const ui::UserControl& page, const std::string& name, std::string& 
     const auto [grid, row] = gridRow(page, name);
     if (!grid) {
         error = "the page shows no grid row " + name;
+        return false;
+    }
+    if (const auto why = whyHidden(*grid); !why.empty()) {
+        error = "--tick " + name + ": " + why;
         return false;
     }
     grid->setTopRow(row);
@@ -229,17 +259,40 @@ bool clickTab(const ui::UserControl& page, const std::string& text, std::string&
     return true;
 }
 
-// The text box or list the page laid over the grid's current cell, shown.
+// The control's place on the page it lies on, through its containers.
+std::pair<float, float> placeOnPage(const ui::Control& control) {
+    float left = control.left();
+    float top = control.top();
+    for (auto container = control.container(); container && container != control.page(); container = container->container()) {
+        left += container->left();
+        top += container->top();
+    }
+    return {left, top};
+}
+
+// The text box or list the page laid over the grid's current cell, shown: in the grid's container
+// or anywhere else on the page, so long as it covers the cell's place.
 std::shared_ptr<ui::Control> editorOnCell(const ui::UserControl& page, const ui::FlexGrid& grid) {
-    const float left = grid.left() + static_cast<float>(grid.cellLeft());
-    const float top = grid.top() + static_cast<float>(grid.cellTop());
+    const auto [gridLeft, gridTop] = placeOnPage(grid);
+    const float left = gridLeft + static_cast<float>(grid.cellLeft());
+    const float top = gridTop + static_cast<float>(grid.cellTop());
     for (const auto& control : page.Controls()) {
         const bool editor = std::dynamic_pointer_cast<ui::TextBox>(control) || std::dynamic_pointer_cast<ui::ComboBox>(control);
-        if (editor && control->visible() && control->left() == left && control->top() == top &&
-            control->container() == grid.container())
+        if (editor && control->visible() && placeOnPage(*control) == std::make_pair(left, top))
             return control;
     }
     return nullptr;
+}
+
+// Enter as a user presses it: KeyDown, then KeyPress with 13 while the box still has the focus
+// (a page may take the key in either), then KeyUp where the focus is by then.
+void pressEnter(ui::Control& box) {
+    constexpr int16_t kEnter = 13;
+    ui::UserInput::keyDown(box, kEnter);
+    const auto page = box.page();
+    if (page && page->root().focusedControl().get() == &box)
+        ui::UserInput::type(box, "\r");
+    ui::UserInput::keyUp(box, kEnter);
 }
 
 // GRID:ROW:COL[=TEXT]: a user clicks the cell (twice where one click opens nothing), types over
@@ -259,22 +312,31 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
         error = "--cell takes a grid of the page and a cell of it, GRID:ROW:COL[=TEXT]: " + argument;
         return false;
     }
+    if (const auto why = whyHidden(*grid); !why.empty()) {
+        error = "--cell " + argument + ": " + why;
+        return false;
+    }
     if (*row >= grid->fixedRows())
         grid->setTopRow(*row);
     float x = 10;
     for (int32_t c = 0; c < *col; ++c)
         x += static_cast<float>(grid->colWidth(c));
-    // A grid too short to scroll keeps the row below its top one.
+    // A fixed row stays at its own place; the others follow the fixed rows from the top row on
+    // (a grid too short to scroll keeps the row below its top one).
     float y = 10;
-    if (*row >= grid->fixedRows()) {
-        for (int32_t r = 0; r < grid->fixedRows(); ++r)
-            y += static_cast<float>(grid->rowHeight(r));
+    for (int32_t r = 0; r < std::min(*row, grid->fixedRows()); ++r)
+        y += static_cast<float>(grid->rowHeight(r));
+    if (*row >= grid->fixedRows())
         for (int32_t r = grid->topRow(); r < *row; ++r)
             y += static_cast<float>(grid->rowHeight(r));
-    } else {
-        y += static_cast<float>(grid->cellTop());
-    }
     ui::UserInput::click(*grid, x, y);
+    // A heading takes a click (a sort) and opens no editor.
+    if (*row < grid->fixedRows()) {
+        if (equals == std::string::npos)
+            return true;
+        error = "the cell " + place + " is a heading and opens no editor";
+        return false;
+    }
     auto editor = editorOnCell(page, *grid);
     if (!editor) {
         ui::UserInput::doubleClick(*grid, x, y);
@@ -288,7 +350,7 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
                 box->setSelLength(static_cast<int32_t>(box->text().size()));
             }
             ui::UserInput::type(*box, text);
-            ui::UserInput::key(*box, 13);
+            pressEnter(*box);
         } else if (const auto list = std::dynamic_pointer_cast<ui::ComboBox>(editor)) {
             int32_t index = -1;
             for (int32_t i = 0; i < list->listCount() && index < 0; ++i)
@@ -356,6 +418,11 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
     const auto control = find(*m_page, step.control);
     if (!control) {
         error = "the page has no control " + step.control.text();
+        return false;
+    }
+    // A user cannot reach what the page does not show; the step would do nothing.
+    if (const auto why = whyHidden(*control); !why.empty()) {
+        error = "--" + step.kind + " " + step.argument + ": " + why;
         return false;
     }
     const int16_t shift = step.ctrl ? kCtrlMask : 0;

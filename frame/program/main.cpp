@@ -176,11 +176,13 @@ int runFileBarJob(const HostJob& job, const frame::FileBarJob& fileBar) {
 // the arguments after "page" or "filebar", in their order, and leaves the rest to the command line
 // parser. False, with the reason, for a step without its argument or with an argument of another
 // shape.
-bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>& steps, std::string& error) {
-    if (args.empty() || (args.front() != "page" && args.front() != "filebar" && args.front() != "screen"))
+bool takePageSteps(std::vector<std::string>& args, size_t subcommand, std::vector<frame::PageStep>& steps,
+                   std::string& error) {
+    if (subcommand >= args.size() ||
+        (args[subcommand] != "page" && args[subcommand] != "filebar" && args[subcommand] != "screen"))
         return true;
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < args.size(); ++i) {
+    std::vector<std::string> rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(subcommand));
+    for (size_t i = subcommand; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (!word.starts_with("--") || !frame::PageStep::findKind(std::string_view(word).substr(2))) {
             rest.push_back(word);
@@ -199,6 +201,14 @@ bool takePageSteps(std::vector<std::string>& args, std::vector<frame::PageStep>&
     }
     args = std::move(rest);
     return true;
+}
+
+// Where the subcommand stands: the main options ("--trace", "--profile FILE") may come before it.
+size_t subcommandAt(const std::vector<std::string>& args) {
+    size_t i = 0;
+    while (i < args.size() && args[i].starts_with("-"))
+        i += args[i] == "--profile" ? 2 : 1;
+    return i;
 }
 
 // The screen subcommand: one application of a screen file built, driven and printed.
@@ -522,14 +532,15 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 1, argv + argc);
         std::string stepError;
         std::vector<frame::PageStep> steps;
-        if (!args.empty() && args.front() == "layout") {
+        const size_t at = subcommandAt(args);
+        const std::string subcommand = at < args.size() ? args[at] : "";
+        if (subcommand == "layout") {
             // The layout steps are the runner's own; only help goes to the parser.
-            for (auto it = args.begin() + 1; it != args.end();)
+            for (auto it = args.begin() + static_cast<std::ptrdiff_t>(at) + 1; it != args.end();)
                 it = (*it == "-h" || *it == "--help") ? it + 1 : (layoutSteps.push_back(*it), args.erase(it));
         }
-        if (!takePageSteps(args, steps, stepError))
-            throw CLI::ValidationError(args.front(), stepError);
-        const std::string subcommand = args.empty() ? "" : args.front();
+        if (!takePageSteps(args, at, steps, stepError))
+            throw CLI::ValidationError(subcommand, stepError);
         (subcommand == "filebar" ? fileBarJob.steps : subcommand == "screen" ? screenJob.steps : pageJob.steps) =
             std::move(steps);
         std::reverse(args.begin(), args.end());
