@@ -164,6 +164,29 @@ bool DtmReport::printInformation(std::ostream& out, std::string_view dtmInformat
     return true;
 }
 
+namespace {
+
+bool groupOffers(const fdt::FunctionGroup& group, long functionId) {
+    for (const auto& entry : *group.Functions())
+        if (!isSeparator(*entry) && entry->functionId() == functionId)
+            return true;
+    for (const auto& entry : *group.StandardFunctions())
+        if (entry->functionId() == functionId)
+            return true;
+    for (const auto& subGroup : *group.FunctionGroups())
+        if (groupOffers(*subGroup, functionId))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool DtmReport::offersFunction(std::string_view functions, long functionId) {
+    std::shared_ptr<fdt::FunctionDocument> document;
+    return fdt::FunctionsConverter().Read(functions, document) && document->RootGroup() &&
+           groupOffers(*document->RootGroup(), functionId);
+}
+
 bool DtmReport::printFunctions(std::ostream& out, std::string_view functions) {
     std::shared_ptr<fdt::FunctionDocument> document;
     fdt::FunctionsConverter converter;

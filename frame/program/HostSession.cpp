@@ -1,6 +1,7 @@
 #include "frame/program/HostSession.h"
 
 #include "com/Error.h"
+#include "core/dtm/FunctionPages.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
@@ -90,6 +91,13 @@ void HostSession::copyScreenFile() {
     const auto folder = os::nativePath(main->ProjectRelatedPath());
     os::createFolderChain(folder);
     os::copyFile(std::filesystem::path(m_job.screenFile), folder / name, true);
+}
+
+bool HostSession::offersPage(long functionId) const {
+    if (PandevDtm::FunctionPages::HasPageOfItsOwn(functionId))
+        return true;
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
+    return main && DtmReport::offersFunction(main->GetFunctions(""), functionId);
 }
 
 bool HostSession::printDataSet() {

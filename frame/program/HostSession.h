@@ -48,6 +48,9 @@ public:
     // The job's screen file, if any, named for the device type the DTM holds now (the upload
     // may have changed it) in the DTM's project folder.
     void copyScreenFile();
+    // Whether the DTM has a page for the function: a page of its own, or a designed screen of a
+    // function its list offers (any other id would open the designed-screen page on nothing).
+    bool offersPage(long functionId) const;
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
     // Prints the trace of the last step when asked, then what the frame reported of it, and

@@ -28,6 +28,13 @@ PageView::Outcome PageView::run() {
     m_session.setQuiet(false);
 
     FdtFrame& frame = m_session.frame();
+    if (!m_session.offersPage(m_job.functionId)) {
+        m_session.printStep("page " + std::to_string(m_job.functionId));
+        std::cerr << "pandev-frame: the DTM has no function " << m_job.functionId
+                  << " (pandev-frame info lists its functions)\n";
+        m_session.close();
+        return Outcome::NoFunction;
+    }
     const std::string invokeId = frame.OpenPage(HostSession::kSystemTag, m_job.functionId);
     const auto page = std::dynamic_pointer_cast<ui::UserControl>(frame.Page(invokeId));
     if (page && m_job.size)

@@ -32,7 +32,8 @@ struct PageJob {
 
 class PageView {
 public:
-    enum class Outcome { Shown, Failed, UnknownControl };
+    // NoFunction: the DTM has no page for the function (said on stderr).
+    enum class Outcome { Shown, Failed, UnknownControl, NoFunction };
 
     // How long the loop runs after each step at most, waiting for the online requests to end.
     static constexpr int64_t kSettleMs = 10000;

@@ -153,6 +153,7 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
         switch (frame::PageView(dtm, page).run()) {
         case frame::PageView::Outcome::Shown: return true;
         case frame::PageView::Outcome::UnknownControl: code = kUsageError; return true;
+        case frame::PageView::Outcome::NoFunction: return false;
         case frame::PageView::Outcome::Failed: break;
         }
         std::cerr << "pandev-frame: the page of function " << page.functionId << " did not open or close cleanly\n";

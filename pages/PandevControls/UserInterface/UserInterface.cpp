@@ -27,6 +27,7 @@
 
 #include "com/Error.h"
 #include "os/Debugger.h"
+#include "os/Paths.h"
 
 namespace PandevControls {
 
@@ -181,22 +182,33 @@ void UserInterface::loadAccessInformation() {
         failInit(kNoAccessInformation, kInitSource, loader.errorString());
 }
 
-std::string UserInterface::findScreenFile() {
+std::string UserInterface::findScreenFile(std::string& missing) {
     const auto main = com::required(m_objDtm.lock(), kInitSource, "The page has no DTM");
     const auto type = com::required(main->DeviceType(), kInitSource, "The DTM has no device type");
     const auto version = type->VersionInformation();
     const int16_t revision = PandevDtm::MajorVersionNumber(version ? version->version() : std::string());
-    return PandevDtm::FindDeviceXmlFile(
-        main->ProjectRelatedPath(), PandevDtm::ScreenDescriptionKind, static_cast<int16_t>(type->manufacturerId()),
-        static_cast<int16_t>(type->deviceTypeId()), static_cast<int16_t>(m_objResourceServer->LanguageId()),
-        static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()), revision);
+    const auto manufacturer = static_cast<int16_t>(type->manufacturerId());
+    const auto deviceType = static_cast<int16_t>(type->deviceTypeId());
+    const auto language = static_cast<int16_t>(m_objResourceServer->LanguageId());
+    const std::string folder = main->ProjectRelatedPath();
+    std::string file = PandevDtm::FindDeviceXmlFile(folder, PandevDtm::ScreenDescriptionKind, manufacturer, deviceType,
+                                                    language, static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()),
+                                                    revision);
+    if (file.empty())
+        missing = os::nativePath(folder + "\\" +
+                                 PandevDtm::DeviceXmlFileName(manufacturer, deviceType, revision, language,
+                                                              PandevDtm::ScreenDescriptionKind))
+                      .string();
+    return file;
 }
 
 std::shared_ptr<ScreenPlan::CXML_Application> UserInterface::loadApplication(const std::string& functionCall) {
-    const std::string file = findScreenFile();
+    std::string missing;
+    const std::string file = findScreenFile(missing);
     ScreenPlan::CXMLLoad loader;
+    // Designed functions come from the screen file alone: without one the device type has none.
     if (file.empty())
-        failInit(kNoScreenFile, kFileSource, loader.errorString());
+        failInit(kNoScreenFile, kFileSource, "The device type has no screen description file (" + missing + ")");
     if (!loader.Load(file, m_objScreenDescription, m_objSchemaCache))
         failInit(kNoScreenFile, kFileSource, loader.errorString());
 

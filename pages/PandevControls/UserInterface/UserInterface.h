@@ -171,7 +171,9 @@ private:
     [[noreturn]] void failInit(long number, const std::string& source, const std::string& description);
     void loadAccessInformation();
     std::shared_ptr<ScreenPlan::CXML_Application> loadApplication(const std::string& functionCall);
-    std::string findScreenFile();
+    // The screen file of the device type; empty, with the first name looked for in missing, when
+    // the project holds none.
+    std::string findScreenFile(std::string& missing);
     void ArrangePage();
     bool viewingScreen() const;
 

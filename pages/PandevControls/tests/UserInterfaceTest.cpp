@@ -180,7 +180,9 @@ TEST_F(UserInterfaceTest, TheScreenFileIsLookedUpInItsOrderAndTheLastApplication
     for (const auto& name : names)
         fs::remove(projectFolder() / name);
     EXPECT_FALSE(open());
-    EXPECT_EQ(errorsShown().back(), "XML File Access: ");
+    // The message names the first file looked for, as a native path.
+    EXPECT_EQ(errorsShown().back(), "XML File Access: The device type has no screen description file (" +
+                                        (projectFolder() / names[0]).string() + ")");
 }
 
 TEST_F(UserInterfaceTest, AFailedInitSaysWhyAndGivesBackTheLockAndTheConnection) {
