@@ -200,8 +200,8 @@ public:
     // The custom sort asks how two rows compare: Cmp < 0 puts Row1 first, > 0 Row2, 0 keeps them.
     com::Event<int32_t, int32_t, int16_t&> Compare; // Row1, Row2, Cmp
 
-    // "| a | b |" for each row, fixed rows first: a cell's text, its picture as picture=<name>,
-    // and (u) when underlined.
+    // "| a | b |" for each row, fixed rows first: a cell's text, its picture as picture=<name>
+    // ([x] and [ ] for the check pictures "Checked" and "Unchecked"), and (u) when underlined.
     void writeTreeRows(std::string& out, std::string_view indent) const override;
 
 protected:

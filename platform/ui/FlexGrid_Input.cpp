@@ -66,6 +66,19 @@ void FlexGrid::OLEDrag() {
     OLECompleteDrag.raise(effect);
 }
 
+namespace {
+
+// A check box drawn as a picture (the pages' "Checked" and "Unchecked") reads as a check box does.
+std::string pictureText(const Picture& picture) {
+    if (picture.name() == "Checked")
+        return "[x]";
+    if (picture.name() == "Unchecked")
+        return "[ ]";
+    return "picture=" + picture.name();
+}
+
+} // namespace
+
 void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
     // A grid set up for hundreds of rows would bury its few filled ones: two or more empty rows
     // at its end are written as their count.
@@ -88,7 +101,7 @@ void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
             out += ' ';
             appendEscaped(out, cell.text);
             if (cell.picture)
-                out += (out.size() > start ? " picture=" : "picture=") + cell.picture->name();
+                out += (out.size() > start ? " " : "") + pictureText(*cell.picture);
             if (cell.underline)
                 out += out.size() > start ? " (u)" : "(u)";
             out += " |";

@@ -100,16 +100,42 @@ std::vector<RichTextBox::Run> RichTextBox::runs() const {
 }
 
 void RichTextBox::writeTreeValue(std::string& out) const {
-    if (m_spans.empty()) {
+    if (m_spans.empty())
         out += " \"\"";
-        return;
-    }
+}
+
+void RichTextBox::writeTreeRows(std::string& out, std::string_view indent) const {
+    // A message pane holds hundreds of characters: one row a line, each run of it in quotes and
+    // marked with its colour unless black; the line breaks themselves are not written.
+    bool lineOpen = false;
+    const auto writePiece = [&](std::string_view piece, int32_t color) {
+        if (piece.empty())
+            return;
+        out += lineOpen ? " " : std::string(indent);
+        lineOpen = true;
+        appendQuoted(out, piece);
+        if (color != kDefaultTextColor)
+            out += ":&H" + com::Hex(color);
+    };
     for (const auto& run : runs()) {
-        out += ' ';
-        appendQuoted(out, run.text);
-        if (run.color != kDefaultTextColor)
-            out += ":&H" + com::Hex(run.color);
+        std::string_view rest = run.text;
+        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            std::string_view piece = rest.substr(0, end);
+            if (piece.ends_with('\r'))
+                piece.remove_suffix(1);
+            writePiece(piece, run.color);
+            if (!lineOpen) {
+                out += indent;
+                out += "\"\"";
+            }
+            out += '\n';
+            lineOpen = false;
+            rest.remove_prefix(end + 1);
+        }
+        writePiece(rest, run.color);
     }
+    if (lineOpen)
+        out += '\n';
 }
 
 void RichTextBox::writeTreeStates(std::string& out) const {

@@ -38,8 +38,10 @@ public:
 protected:
     const com::DispatchTable& dispatchTable() const override;
     void textReplaced(int32_t start, int32_t removed, int32_t inserted) override;
-    // Each run in quotes, followed by :&H<colour> unless black.
+    // "" for an empty box; its text follows as rows, one a line: each run of the line in quotes,
+    // followed by :&H<colour> unless black.
     void writeTreeValue(std::string& out) const override;
+    void writeTreeRows(std::string& out, std::string_view indent) const override;
     void writeTreeStates(std::string& out) const override;
 
 private:

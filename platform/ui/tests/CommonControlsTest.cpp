@@ -93,7 +93,9 @@ TEST(CommonControlsTest, EachControlWritesWhatItShows) {
   DTPicker DTPRealDate "2/29/2024"
   DTPicker DTPRealTime "13:05:09" disabled
   MonthView MonthView1 2024-03-01 hidden
-  RichTextBox txtMessages "03-01-2024/12:00:00 ok\r\n" "03-01-2024/12:00:01 \"failed\"\r\n":&HFF locked nowrap
+  RichTextBox txtMessages locked nowrap
+    "03-01-2024/12:00:00 ok"
+    "03-01-2024/12:00:01 \"failed\"":&HFF
   RichTextBox txtEmpty ""
   HScrollBar HScroll 50
   VScrollBar VScroll 0 hidden

@@ -12,6 +12,8 @@
 #include "ui/OptionButton.h"
 #include "ui/Picture.h"
 #include "ui/PictureBox.h"
+#include "ui/RichTextBox.h"
+#include "ui/TabDialog.h"
 #include "ui/TextBox.h"
 #include "ui/Timer.h"
 #include "ui/UserControl.h"
@@ -140,6 +142,50 @@ TEST(ControlTreeTextTest, GraphicalButtonsShowTheirPictureAndGridsCountTheirTrai
     grid->setRows(3);
     text = ControlTreeText(*page);
     EXPECT_EQ(text.find("empty rows"), std::string::npos) << text;
+}
+
+// Each control is written under its real container, wherever Controls holds it; a tab dialog's
+// controls under the tab that holds each, the shown tab marked; a grid's check pictures read as
+// check boxes, and a rich text box writes one line a row, a coloured run marked with its colour.
+TEST(ControlTreeTextTest, ControlsStandUnderTheirContainerAndTabAndTextsReadAsShown) {
+    auto page = std::make_shared<UserControl>();
+    auto tabs = page->add<TabDialog>("SSTab1");
+    tabs->setTabs(2);
+    tabs->setTabCaption(0, "Command");
+    tabs->setTabCaption(1, "Parameters");
+    auto frame = page->add<Frame>("fraLeft");
+    page->add<TextBox>("txtCommand", tabs);
+    tabs->setTab(1);
+    auto grid = page->add<FlexGrid>("grdParameters", tabs);
+    // Added after the frame's neighbours, shown inside the frame.
+    page->add<Label>("lblLate", frame)->setCaption("late");
+    grid->setRows(2);
+    grid->setRow(1);
+    grid->setCol(0);
+    grid->setCellPicture(Picture::embedded("Checked", 11, 11));
+    grid->setCol(1);
+    grid->setCellPicture(Picture::embedded("Unchecked", 11, 11));
+    auto pane = page->add<RichTextBox>("txtMessages");
+    pane->setText("ok\r\n\r\nfailed: \"x\"\r\n");
+    pane->setSelStart(6);
+    pane->setSelLength(7);
+    pane->setSelColor(255);
+
+    EXPECT_EQ(ControlTreeText(*page), R"(UserControl 0x0
+  SSTab SSTab1 "Parameters"
+    Tab 0 "Command"
+      TextBox txtCommand ""
+    Tab 1 "Parameters" shown
+      MSFlexGrid grdParameters
+        |  |  |
+        | [x] | [ ] |
+  Frame fraLeft ""
+    Label lblLate "late"
+  RichTextBox txtMessages
+    "ok"
+    ""
+    "failed:":&HFF " \"x\""
+)");
 }
 
 // A backslash is escaped like a quote, so that a path reads back as it was; with geometry each
