@@ -19,6 +19,9 @@ namespace DataSetPorter {
 namespace {
 
 constexpr const char* kSource = "LoadSaveControl";
+
+// A path as the user reads it in the status bar: native, like the paths the system prints.
+std::string shownPath(const std::string& path) { return os::nativePath(path).string(); }
 constexpr const char* kPlainDeclaration = "<?xml version=\"1.0\"?>";
 constexpr const char* kLatin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 
@@ -81,7 +84,7 @@ void LoadSaveControl::FindEditorFile() {
     if (!fileText)
         return;
     com::resumeNext([&] { showReadOnlyInformation(path); });
-    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(path, text(1300) + " ")); });
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(1300) + " ")); });
     std::string eventPath = path;
     LoadButtonClick.raise(eventPath, *fileText);
     m_strWorkingName = path;
@@ -146,7 +149,7 @@ void LoadSaveControl::ImportButton_Click() {
         if (!path)
             return;
         std::string fileText = plainXmlText(*path);
-        StatusBarMessage(FitStringToMessageStatusBar(*path, text(1300) + " "));
+        StatusBarMessage(FitStringToMessageStatusBar(shownPath(*path), text(1300) + " "));
         ImportButtonClick.raise(*path, fileText);
     });
 }
@@ -160,7 +163,7 @@ void LoadSaveControl::SaveAs() {
     if (name.empty())
         return;
     m_strWorkingName = EditorFiles::ConvertOldFileName(m_strFolder + "\\" + name);
-    StatusBarMessage(FitStringToMessageStatusBar(m_strWorkingName, text(1305) + " "));
+    StatusBarMessage(FitStringToMessageStatusBar(shownPath(m_strWorkingName), text(1305) + " "));
     m_bSavedDuringEvent = false;
     std::string eventPath = m_strWorkingName;
     SaveButtonClick.raise(eventPath);
@@ -195,7 +198,7 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     // The written file is the editor's file now: its next save must not warn about itself.
     m_strCurrentFile = path;
     m_bSavedDuringEvent = true;
-    StatusBarMessage(text(1301) + " " + path);
+    StatusBarMessage(text(1301) + " " + shownPath(path));
     FileWritten.raise(path);
     return true;
 }
@@ -210,7 +213,7 @@ void LoadSaveControl::reportWriteFailure(const std::string& path, const com::Err
         else
             m_objMessageHandler->ShowMessage(error.description(), "");
     }
-    StatusBarMessage(text(1302) + " " + path + " - " + error.description());
+    StatusBarMessage(text(1302) + " " + shownPath(path) + " - " + error.description());
 }
 
 } // namespace DataSetPorter

@@ -85,7 +85,7 @@ bool FileBarSteps::run(const PageStep& step, std::string& error) {
 }
 
 void FileBarSteps::note(const std::string& path) {
-    m_report += "--- written " + path + " ---\n";
+    m_report += "--- written " + os::nativePath(path).string() + " ---\n";
     std::string text;
     if (com::trap([&] { text = DataSetPorter::EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))); }))
         text = "(cannot be read)\n";

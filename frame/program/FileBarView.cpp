@@ -63,11 +63,11 @@ public:
 
 private:
     void took(const std::string& event, const std::string& path, const std::string& text) {
-        m_events += event + "(" + path + ", " + std::to_string(text.size()) + " bytes)\n";
+        m_events += event + "(" + os::nativePath(path).string() + ", " + std::to_string(text.size()) + " bytes)\n";
         m_document = text;
     }
     void save(const std::string& path) {
-        m_events += "SaveButtonClick(" + path + ")\n";
+        m_events += "SaveButtonClick(" + os::nativePath(path).string() + ")\n";
         m_bar->SetSaveXmlFileName(path);
         std::string text = m_document;
         const bool saved = m_bar->SaveXmlFile(text);
@@ -122,7 +122,7 @@ bool FileBarView::run() {
     std::cout << "--- file bar ---\n" << ui::ControlTreeText(*bar);
     for (long i = 1; i <= 2; ++i)
         std::cout << "Panel " << i << ": " << bar->StatusBar1->Panels()->Item(i)->text() << '\n';
-    std::cout << "--- folder " << bar->folder() << " ---\n";
+    std::cout << "--- folder " << os::nativePath(bar->folder()).string() << " ---\n";
     for (const auto& file : os::filesOfFolder(os::nativePath(bar->folder())))
         std::cout << file.filename().string() << '\n';
     host->release();

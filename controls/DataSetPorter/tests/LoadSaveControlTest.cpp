@@ -119,7 +119,8 @@ TEST_F(LoadSaveControlTest, ANewFileIsNamedByTheFieldsAndSavedTwiceWithoutWarnin
     EXPECT_EQ(saved, std::vector<bool>{true});
     EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Texts/>\r\n");
-    EXPECT_EQ(panel(1), "T1301 " + path);
+    // The status bar shows native paths.
+    EXPECT_EQ(panel(1), "T1301 " + file("17_12_2_1031_dgn.xml").string());
     EXPECT_TRUE(bar->keepsFile());
 
     bar->SaveAs();
@@ -154,7 +155,7 @@ TEST_F(LoadSaveControlTest, TheSearchLoadsTheVersionedFileElseTheOldOne) {
             EXPECT_FALSE(bar->keepsFile());
         } else {
             EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf(c.loaded)});
-            EXPECT_EQ(panel(1), "T1300 " + pathOf(c.loaded));
+            EXPECT_EQ(panel(1), "T1300 " + file(c.loaded).string());
             EXPECT_EQ(bar->currentFile(), pathOf(c.loaded));
             EXPECT_TRUE(bar->keepsFile());
         }
@@ -282,7 +283,7 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
         std::string text = c.text;
         EXPECT_FALSE(bar->SaveXmlFile(text));
         EXPECT_EQ(shown(), std::vector<std::string>{c.message});
-        EXPECT_EQ(panel(1), "T1302 " + path + " - " + c.description);
+        EXPECT_EQ(panel(1), "T1302 " + file("17_12_2_1031_dgn.xml").string() + " - " + c.description);
         EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), "old");
         EXPECT_FALSE(bar->keepsFile());
         os::setReadOnlyFile(file("17_12_2_1031_dgn.xml"), false);
