@@ -127,6 +127,16 @@ bool DesignerSteps::run(const PageStep& step, std::string& error) {
     return true;
 }
 
+bool DesignerSteps::reportChanges(const std::function<bool()>& step) {
+    if (!m_designer)
+        return step();
+    const Snapshot before = snapshot();
+    if (!step())
+        return false;
+    report(before, snapshot());
+    return true;
+}
+
 bool DesignerSteps::runStep(const PageStep& step, std::string& error) {
     auto& designer = *m_designer;
     const auto explorer = designer.explorerManager();
@@ -450,17 +460,25 @@ DesignerSteps::Snapshot DesignerSteps::snapshot() const {
     if (const auto selected = designer.Explorer->selectedItem())
         shot.selected = selected->key();
     shot.modified = designer.modified();
-    if (const auto screen = designer.Layout ? designer.Layout->Visualization() : nullptr)
-        for (const auto& control : screen->Controls()) {
-            if (!shot.nodes.contains(control->name()))
+    // Every application's screen: one not shown keeps its controls, hidden.
+    if (designer.Layout)
+        for (const auto& pane : designer.Layout->Controls()) {
+            const auto screen = std::dynamic_pointer_cast<ScreenPlayer::Visualization>(pane);
+            if (!screen)
                 continue;
-            const auto container = control->container();
-            shot.controls[control->name()] =
-                control->typeName() + " " + std::to_string(static_cast<int>(control->left())) + "," +
-                std::to_string(static_cast<int>(control->top())) + " " +
-                std::to_string(static_cast<int>(control->width())) + "x" +
-                std::to_string(static_cast<int>(control->height())) +
-                (container && container != screen->containerFrame() ? " in " + container->name() : "");
+            for (const auto& control : screen->Controls()) {
+                if (!shot.nodes.contains(control->name()))
+                    continue;
+                const auto container = control->container();
+                shot.controls[control->name()] =
+                    control->typeName() + " " + std::to_string(static_cast<int>(control->left())) + "," +
+                    std::to_string(static_cast<int>(control->top())) + " " +
+                    std::to_string(static_cast<int>(control->width())) + "x" +
+                    std::to_string(static_cast<int>(control->height())) +
+                    (container && container != screen->containerFrame() ? " in " + container->name() : "");
+                if (screen->visible() && control->visible())
+                    shot.shown.insert(control->name());
+            }
         }
     return shot;
 }
@@ -483,6 +501,16 @@ void DesignerSteps::report(const Snapshot& before, const Snapshot& after) {
     };
     differences("node", before.nodes, after.nodes);
     differences("control", before.controls, after.controls);
+    // A control that stays but went out of sight (its application's screen no longer shown), or
+    // came back into it.
+    for (const auto& [key, text] : after.controls) {
+        if (!before.controls.contains(key))
+            continue;
+        const bool was = before.shown.contains(key);
+        const bool is = after.shown.contains(key);
+        if (was != is)
+            m_report += "control " + key + (is ? " shown" : " hidden") + "\n";
+    }
     if (before.selected != after.selected)
         m_report += "selected " + (after.selected.empty() ? std::string("none") : after.selected) + "\n";
     m_report += std::string("modified ") + (after.modified ? "True" : "False") + "\n";

@@ -18,7 +18,9 @@
 
 #include "frame/program/PageStep.h"
 
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +42,9 @@ public:
     // A designer step on a designer page.
     bool handles(const PageStep& step) const;
     bool run(const PageStep& step, std::string& error);
+    // Runs another step (a file bar's load or import, a pick) and, on a designer page, reports
+    // what it made or changed as a designer step does.
+    bool reportChanges(const std::function<bool()>& step);
     // What the steps showed since the last call.
     std::string takeReport();
 
@@ -48,6 +53,7 @@ private:
     struct Snapshot {
         std::map<std::string, std::string> nodes;    // key: "TEXT" in PARENT at POSITION
         std::map<std::string, std::string> controls; // key: kind, place, size, container
+        std::set<std::string> shown;                  // the keys of the controls in sight
         std::string selected;
         bool modified = false;
     };

@@ -394,10 +394,14 @@ bool PageDriver::run(const PageStep& step, std::string& error) {
         m_frame.answerNextQuestion(*answer);
         return true;
     }
-    if (m_fileBar.handles(step))
-        return m_fileBar.run(step, error);
     if (m_designer.handles(step))
         return m_designer.run(step, error);
+    return m_designer.reportChanges([&] { return runOnPage(step, error); });
+}
+
+bool PageDriver::runOnPage(const PageStep& step, std::string& error) {
+    if (m_fileBar.handles(step))
+        return m_fileBar.run(step, error);
     if (step.kind == "tab")
         return clickTab(*m_page, step.text, error);
     if (step.kind == "cell")

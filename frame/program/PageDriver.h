@@ -38,6 +38,9 @@ public:
     std::string takeReport() { return m_fileBar.takeReport() + m_designer.takeReport(); }
 
 private:
+    // A step of the page's own controls, its file bar's or its button bar's.
+    bool runOnPage(const PageStep& step, std::string& error);
+
     FdtFrame& m_frame;
     std::shared_ptr<ui::UserControl> m_page;
     FileBarSteps m_fileBar;
