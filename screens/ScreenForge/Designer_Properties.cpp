@@ -32,6 +32,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "os/Paths.h"
 
 namespace ScreenForge {
 
@@ -102,7 +103,8 @@ std::shared_ptr<com::Collection<com::Variant>> Designer::BuildNodeProperties(con
     switch (ExplorerDefs::NodeTypeOfKey(node->key())) {
     case ObjectType::aRoot:
         add(text(kRootHeaderText), "");
-        add(text(kFileText), m_sFileName);
+        // The user reads the path native, as the system prints paths.
+        add(text(kFileText), m_sFileName.empty() ? std::string() : os::nativePath(m_sFileName).string());
         break;
     case ObjectType::aCommand: {
         add("(" + text(kCommandHeaderText) + ")", "");

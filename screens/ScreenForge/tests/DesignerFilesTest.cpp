@@ -127,8 +127,10 @@ TEST_F(DesignerFilesTest, TheRootsFileRowNamesTheLoadedFile) {
     EXPECT_EQ(fileRow(), "T1140 = ");
     load("26_1_2_1033_app.xml");
     EXPECT_EQ(page->Properties->ColumnHeaders()->Item(1)->text(), "T1147");
-    EXPECT_EQ(page->Properties->ListItems()->Item(1)->subItem(1), inProject("26_1_2_1033_app.xml"));
-    EXPECT_EQ(fileRow(), "T1140 = " + inProject("26_1_2_1033_app.xml"));
+    // Shown as a native path.
+    const std::string shown = (project / "26_1_2_1033_app.xml").string();
+    EXPECT_EQ(page->Properties->ListItems()->Item(1)->subItem(1), shown);
+    EXPECT_EQ(fileRow(), "T1140 = " + shown);
 }
 
 TEST_F(DesignerFilesTest, AnIncompleteDesignIsNotSavedAndStaysUnsaved) {
