@@ -8,13 +8,18 @@
 // reply, a channel abort) in front of the built-in and the field device profile, and counts how
 // each fault ended.
 //
+// A third phase, dense faults, runs a million transactions with a fault every hundred in front of
+// both profiles: tens of thousands of faults, each with its notices, retries and reconnects.
+//
 // What must hold: RSS and heap at the end within 1 MB of their values after the first 50,000
-// transactions; the live objects the same at every tenth; every request answered; CPU per
-// transaction of the last tenth within 1.2 times that of the first; every fault ended (retried,
-// failed with its text, or aborted and recovered), the upload after each abort successful, no
-// lock left held. The program exits 1 when any of it fails.
+// transactions (after the first tenth in the dense phase, whose first reports still settle); the
+// live objects the same at every tenth; every request answered; CPU per transaction of the last
+// tenth within 1.2 times that of the first; every fault ended (retried, failed with its text, or
+// aborted and recovered), the upload after each abort successful, no lock left held. The program
+// exits 1 when any of it fails.
 //
 //   soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]
+//              [--dense-transactions=N] [--dense-every=K]
 #include <malloc.h>
 
 #include <cstdint>
@@ -43,6 +48,8 @@ namespace {
 constexpr int64_t kBaselineTransactions = 50'000;
 constexpr int64_t kDefaultFaultTransactions = 200'000;
 constexpr int64_t kDefaultFaultEvery = 1000;
+constexpr int64_t kDefaultDenseTransactions = 1'000'000;
+constexpr int64_t kDefaultDenseEvery = 100;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr double kMostGrowthMb = 1.0;
 constexpr double kMostCpuRatio = 1.2;
@@ -51,6 +58,8 @@ struct Options {
     int64_t transactions = frame::SoakRun::kDefaultTransactions;
     int64_t faultTransactions = kDefaultFaultTransactions;
     int64_t faultEvery = kDefaultFaultEvery;
+    int64_t denseTransactions = kDefaultDenseTransactions;
+    int64_t denseEvery = kDefaultDenseEvery;
 };
 
 double rssMb() {
@@ -77,8 +86,9 @@ Sample sample(const frame::SoakRun::Figures& figures) {
     return {figures.requests, bench::cpuSeconds(), rssMb(), heapMb(), figures.liveObjects};
 }
 
-// Runs one session, printing each tenth; whether what must hold held.
-bool soak(const std::string& title, frame::SoakRun::Options options) {
+// Runs one session, printing each tenth; whether what must hold held. Memory is held against the
+// report after the first 50,000 transactions, or after the first tenth when fromFirstTenth.
+bool soak(const std::string& title, frame::SoakRun::Options options, bool fromFirstTenth = false) {
     std::printf("--- %s: %lld transactions", title.c_str(), static_cast<long long>(options.transactions));
     if (options.faultEvery > 0)
         std::printf(", a fault every %lld", static_cast<long long>(options.faultEvery));
@@ -103,7 +113,7 @@ bool soak(const std::string& title, frame::SoakRun::Options options) {
     long live = -1;
     const bool ran = run.run([&](const frame::SoakRun::Figures& figures) {
         const Sample now = sample(figures);
-        if (++reports == 1)
+        if (++reports == (fromFirstTenth ? perTenth : 1))
             baseline = now;
         if (reports % perTenth != 0)
             return;
@@ -184,8 +194,11 @@ int main(int argc, char** argv) {
         const std::string_view argument = argv[i];
         if (!readOption(argument, "--transactions=", options.transactions) &&
             !readOption(argument, "--fault-transactions=", options.faultTransactions) &&
-            !readOption(argument, "--fault-every=", options.faultEvery)) {
-            std::fprintf(stderr, "usage: soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]\n");
+            !readOption(argument, "--fault-every=", options.faultEvery) &&
+            !readOption(argument, "--dense-transactions=", options.denseTransactions) &&
+            !readOption(argument, "--dense-every=", options.denseEvery)) {
+            std::fprintf(stderr, "usage: soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]"
+                                 " [--dense-transactions=N] [--dense-every=K]\n");
             return 2;
         }
     }
@@ -201,11 +214,19 @@ int main(int argc, char** argv) {
     bool held = true;
     if (options.transactions > 0)
         held = soak("cyclic read and observation", {{}, options.transactions, 0, {}, 10, 0.01f, {}}) && held;
+    const std::string field = os::programFolder() + "/../Profiles/FieldDevice7.xml";
     if (options.faultTransactions > 0 && options.faultEvery > 0) {
-        const std::string field = os::programFolder() + "/../Profiles/FieldDevice7.xml";
         held = soak("faults, built-in device", {{}, options.faultTransactions, options.faultEvery, {}, 10, 0.01f, {}}) &&
                held;
         held = soak("faults, field device", {{}, options.faultTransactions, options.faultEvery, field, 10, 0.01f, {}}) &&
+               held;
+    }
+    if (options.denseTransactions > 0 && options.denseEvery > 0) {
+        held = soak("dense faults, built-in device",
+                    {{}, options.denseTransactions, options.denseEvery, {}, 10, 0.01f, {}}, true) &&
+               held;
+        held = soak("dense faults, field device",
+                    {{}, options.denseTransactions, options.denseEvery, field, 10, 0.01f, {}}, true) &&
                held;
     }
     return held ? 0 : 1;

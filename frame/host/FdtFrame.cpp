@@ -21,6 +21,7 @@
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace frame {
@@ -100,7 +101,15 @@ FdtFrame::~FdtFrame() {
 
 void FdtFrame::notice(std::string line) {
     m_out << line << '\n';
+    ++m_noticed;
     m_notices.push_back(std::move(line));
+    if (m_notices.size() > kNoticeLimit)
+        m_notices.pop_front();
+}
+
+std::size_t FdtFrame::keptSince(uint64_t mark) const {
+    const uint64_t since = m_noticed - std::min(mark, m_noticed);
+    return since >= m_notices.size() ? 0 : m_notices.size() - static_cast<std::size_t>(since);
 }
 
 FdtFrame::Instance& FdtFrame::instance(const std::string& systemTag) {

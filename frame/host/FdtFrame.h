@@ -109,8 +109,16 @@ public:
     // What a DTM reported finished under the invoke id; nothing while it has not.
     std::optional<bool> finished(const std::string& invokeId) const;
 
-    // Every notice the DTMs sent, as printed.
-    const std::vector<std::string>& notices() const { return m_notices; }
+    // The frame keeps the last kNoticeLimit notices, so a session of weeks does not grow.
+    static constexpr std::size_t kNoticeLimit = 1000;
+    using NoticeList = std::deque<std::string>;
+    // The last kNoticeLimit notices the DTMs sent, as printed.
+    const NoticeList& notices() const { return m_notices; }
+    // How many notices were sent in all, those no longer kept included.
+    uint64_t noticed() const { return m_noticed; }
+    // The position in notices() of the first notice sent after noticed() read mark; 0 when some
+    // of those are no longer kept.
+    std::size_t keptSince(uint64_t mark) const;
     // The audit-trail documents written so far.
     const std::vector<std::string>& auditTrail() const { return m_auditTrail; }
 
@@ -220,7 +228,8 @@ private:
     std::ostream& m_out;
     std::shared_ptr<plinth::DataSetLockTable> m_locks;
     std::map<std::string, Instance> m_instances;
-    std::vector<std::string> m_notices;
+    NoticeList m_notices;
+    uint64_t m_noticed = 0;
     std::vector<std::string> m_userDialogs;
     std::vector<std::string> m_auditTrail;
     // The online actions' reports by invoke id, and the last invoke id the frame gave out.

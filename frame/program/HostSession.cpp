@@ -109,7 +109,7 @@ bool HostSession::printDataSet() {
 }
 
 bool HostSession::upload() {
-    const std::size_t before = m_frame->notices().size();
+    const uint64_t before = m_frame->noticed();
     const auto uploaded = m_frame->UploadDataSet(kSystemTag);
     noteFailure("Upload", uploaded, before);
     printStep("upload");
@@ -117,21 +117,21 @@ bool HostSession::upload() {
 }
 
 bool HostSession::download() {
-    const std::size_t before = m_frame->notices().size();
+    const uint64_t before = m_frame->noticed();
     const auto downloaded = m_frame->DownloadDataSet(kSystemTag);
     noteFailure("Download", downloaded, before);
     printStep("download");
     return downloaded.value_or(false);
 }
 
-void HostSession::noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore) {
+void HostSession::noteFailure(const std::string& action, const std::optional<bool>& result, uint64_t noticedBefore) {
     if (result.value_or(false) || !m_verdict.empty())
         return;
     // The first error is the cause; what the DTM reports after it are its consequences.
     const std::string errorLead = "Error [" + std::string(kSystemTag) + "]: ";
     const auto& notices = m_frame->notices();
     std::string reason;
-    for (std::size_t i = noticesBefore; i < notices.size() && reason.empty(); ++i)
+    for (std::size_t i = m_frame->keptSince(noticedBefore); i < notices.size() && reason.empty(); ++i)
         if (notices[i].starts_with(errorLead))
             reason = notices[i].substr(errorLead.size());
     if (reason.empty())

@@ -77,7 +77,7 @@ public:
 private:
     std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
     // Notes the verdict of a failed online action (the first failure only).
-    void noteFailure(const std::string& action, const std::optional<bool>& result, std::size_t noticesBefore);
+    void noteFailure(const std::string& action, const std::optional<bool>& result, uint64_t noticedBefore);
 
     const HostJob& m_job;
     os::Debugger::Capture m_trace;

@@ -142,15 +142,16 @@ const SoakRun::Figures& SoakRun::figures() {
     m_figures.liveObjects = com::Object::liveCount();
     if (m_frame) {
         const auto& notices = m_frame->notices();
-        for (; m_noticesSeen < notices.size(); ++m_noticesSeen)
-            if (notices[m_noticesSeen].starts_with(kErrorNotice))
+        for (std::size_t i = m_frame->keptSince(m_noticesSeen); i < notices.size(); ++i)
+            if (notices[i].starts_with(kErrorNotice))
                 ++m_figures.errorsShown;
+        m_noticesSeen = m_frame->noticed();
     }
     return m_figures;
 }
 
-const std::vector<std::string>& SoakRun::notices() const {
-    static const std::vector<std::string> none;
+const FdtFrame::NoticeList& SoakRun::notices() const {
+    static const FdtFrame::NoticeList none;
     return m_frame ? m_frame->notices() : none;
 }
 
@@ -189,7 +190,7 @@ void SoakRun::keepReading() {
 
 void SoakRun::inject(Fault fault) {
     const uint64_t recordedBefore = m_channel->recorded();
-    const std::size_t noticesBefore = m_frame->notices().size();
+    const uint64_t noticedBefore = m_frame->noticed();
     const int next = m_device->faultRequests() + 1;
     Ending ending = Ending::NotEnded;
     switch (fault) {
@@ -204,7 +205,7 @@ void SoakRun::inject(Fault fault) {
         const int64_t armedAt = m_counter->transactionRequests();
         pumpUntil([&] { return m_counter->transactionRequests() >= armedAt + kFaultWindow; }, kFaultEndMs);
         m_device->clearFaults();
-        ending = endOfDeviceFault(recordedBefore, noticesBefore);
+        ending = endOfDeviceFault(recordedBefore, noticedBefore);
     }
     ++m_figures.faults[static_cast<int>(fault)][static_cast<int>(ending)];
     if (m_locks->Holder(kSystemTag))
@@ -227,9 +228,9 @@ SoakRun::Ending SoakRun::endOfAbort() {
     return Ending::Recovered;
 }
 
-SoakRun::Ending SoakRun::endOfDeviceFault(uint64_t recordedBefore, std::size_t noticesBefore) const {
+SoakRun::Ending SoakRun::endOfDeviceFault(uint64_t recordedBefore, uint64_t noticedBefore) const {
     const auto& notices = m_frame->notices();
-    for (std::size_t i = noticesBefore; i < notices.size(); ++i)
+    for (std::size_t i = m_frame->keptSince(noticedBefore); i < notices.size(); ++i)
         if (notices[i].starts_with(kErrorNotice))
             return Ending::Failed;
     // The faulted answer, and then the same request sent again.

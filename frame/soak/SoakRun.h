@@ -2,6 +2,7 @@
 
 #include "com/Event.h"
 #include "frame/channel/WireDelay.h"
+#include "frame/host/FdtFrame.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +24,6 @@ class ParameterManager;
 namespace frame {
 
 class CountingChannel;
-class FdtFrame;
 class ParentChannel;
 class SimulatedHartDevice;
 
@@ -112,7 +112,7 @@ public:
 
     const Figures& figures();
     // What the frame printed of the DTM's notices, kept for a failing test to show.
-    const std::vector<std::string>& notices() const;
+    const FdtFrame::NoticeList& notices() const;
 
 private:
     std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
@@ -123,7 +123,7 @@ private:
     void keepReading();
     void inject(Fault fault);
     Ending endOfAbort();
-    Ending endOfDeviceFault(uint64_t recordedBefore, std::size_t noticesBefore) const;
+    Ending endOfDeviceFault(uint64_t recordedBefore, uint64_t noticedBefore) const;
     // Pumps until the predicate holds or the time is up; whether it holds.
     bool pumpUntil(const std::function<bool()>& done, int64_t maxMs) const;
 
@@ -138,7 +138,7 @@ private:
     std::string m_cyclicRead;
     std::string m_observation;
     int m_nextFault = 0;
-    std::size_t m_noticesSeen = 0;
+    uint64_t m_noticesSeen = 0;
     Figures m_figures;
 };
 

@@ -222,6 +222,31 @@ TEST_F(FrameTest, TheFrameRecordsAndPrintsWhatTheDtmReports) {
     EXPECT_TRUE(os::fileExists(frame->store().fileOf(kTag)));
 }
 
+// A long session's notices are all printed, but only the last kNoticeLimit are kept; the count
+// goes on, and a mark taken from it finds what came after, or all that is kept once that is gone.
+TEST_F(FrameTest, TheFrameKeepsTheLastNoticesAndCountsTheRest) {
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    const uint64_t opened = frame->noticed();
+    ASSERT_EQ(frame->notices().size(), opened);
+    dtm->OnErrorMessage(kTag, "first");
+    const uint64_t mark = frame->noticed();
+    dtm->OnErrorMessage(kTag, "second");
+    EXPECT_EQ(frame->notices()[frame->keptSince(mark)], "Error [TT-101]: second");
+
+    const std::size_t more = FdtFrame::kNoticeLimit + 5;
+    for (std::size_t i = 0; i < more; ++i)
+        dtm->OnErrorMessage(kTag, std::to_string(i));
+    EXPECT_EQ(frame->noticed(), opened + 2 + more);
+    ASSERT_EQ(frame->notices().size(), FdtFrame::kNoticeLimit);
+    EXPECT_EQ(frame->notices().front(), "Error [TT-101]: " + std::to_string(more - FdtFrame::kNoticeLimit));
+    EXPECT_EQ(frame->notices().back(), "Error [TT-101]: " + std::to_string(more - 1));
+    EXPECT_EQ(frame->keptSince(mark), 0u) << "what followed the mark is partly gone: all that is kept";
+    const uint64_t late = frame->noticed() - 3;
+    EXPECT_EQ(frame->keptSince(late), FdtFrame::kNoticeLimit - 3);
+    EXPECT_NE(out.str().find("Error [TT-101]: first\n"), std::string::npos) << "printed all the same";
+}
+
 // An upload or download waits, pumping, for the DTM's report of the frame's own invoke id, and
 // no longer than the wait allows; a DTM without its communication refuses the request.
 TEST_F(FrameTest, AnOnlineActionWaitsForTheReportOfItsOwnInvokeId) {
