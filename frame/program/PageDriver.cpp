@@ -7,6 +7,7 @@
 #include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/FlexGrid.h"
+#include "ui/HelpViewer.h"
 #include "ui/TabDialog.h"
 #include "ui/TextBox.h"
 #include "ui/UserControl.h"
@@ -14,6 +15,7 @@
 
 #include "com/Date.h"
 #include "com/Error.h"
+#include "os/Paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -372,7 +374,26 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
 }
 
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
-    : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page), m_designer(m_page) {}
+    : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page), m_designer(m_page),
+      m_helpCallsSeen(ui::HelpViewer::calls().size()) {}
+
+std::string PageDriver::takeHelpReport() {
+    std::string report;
+    const auto& calls = ui::HelpViewer::calls();
+    for (; m_helpCallsSeen < calls.size(); ++m_helpCallsSeen) {
+        const auto& call = calls[m_helpCallsSeen];
+        if (call.command != ui::HelpViewer::kDisplayTopic && call.command != ui::HelpViewer::kHelpContext)
+            continue;
+        if (call.file.empty()) {
+            report += "Help: the page names no help file\n";
+            continue;
+        }
+        const std::string file = os::nativePath(call.file).string();
+        const std::string topic = call.command == ui::HelpViewer::kHelpContext ? " at topic " + std::to_string(call.data) : "";
+        report += call.result != 0 ? "Help: " + file + " opened" + topic + "\n" : "Help: no help file " + file + "\n";
+    }
+    return report;
+}
 
 std::shared_ptr<ui::Control> PageDriver::find(const ui::UserControl& page, const ControlName& name) {
     const auto dot = name.name.find('.');

@@ -6,6 +6,7 @@
 #include "frame/program/FileBarSteps.h"
 #include "frame/program/PageStep.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -34,17 +35,21 @@ public:
     static bool inputValue(ui::Control& control, const PageStep& step, std::string& error);
 
     // What the steps left to show besides the page: each file the page's file bar wrote, what a
-    // designer step changed.
-    std::string takeReport() { return m_fileBar.takeReport() + m_designer.takeReport(); }
+    // designer step changed, each help file opened or looked for in vain.
+    std::string takeReport() { return m_fileBar.takeReport() + m_designer.takeReport() + takeHelpReport(); }
 
 private:
     // A step of the page's own controls, its file bar's or its button bar's.
     bool runOnPage(const PageStep& step, std::string& error);
+    // "Help: FILE opened" or "Help: no help file FILE" for each help call since the last report;
+    // a help viewer without its file opens nothing and would leave the user without a word.
+    std::string takeHelpReport();
 
     FdtFrame& m_frame;
     std::shared_ptr<ui::UserControl> m_page;
     FileBarSteps m_fileBar;
     DesignerSteps m_designer;
+    size_t m_helpCallsSeen;
 };
 
 } // namespace frame
