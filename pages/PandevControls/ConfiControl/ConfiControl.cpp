@@ -8,6 +8,7 @@
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
 #include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
 #include "ui/TabDialog.h"
 
 #include "com/Error.h"
@@ -86,12 +87,16 @@ bool ConfiControl::Init(const std::string& invokeId, const std::string& function
         debugStep("Step 4");
         lockDataSet();
         debugStep("Step 5");
+        buttonBar()->SetResourceServer(m_objResourceServer);
         conControl->Init(invokeId, functionCall, dtm);
         miscControl->Init(invokeId, functionCall, dtm);
-        setUpButtonBar(true, true, true, false, true);
+        buttonBar()->ShowProjectInfo(m_objFunctionManager->UserName(), m_objFunctionManager->ProjectName());
         localizeTabs();
         for (int32_t i = 0; i < 3; ++i)
             buttonBar()->Setting(ui::ButtonControl::kLayoutSettings[2 - i], com::Variant(i));
+        buttonBar()->SetSize(height(), width());
+        buttonBar()->ShowUserInfo(m_objFunctionManager->UserName(),
+                                  m_objFunctionManager->TextForUserLevel(m_objFunctionManager->userLevel()));
         debugStep("Step 6");
         debugStep("Step 7");
         if (!conControl->CommunicationIsSet())

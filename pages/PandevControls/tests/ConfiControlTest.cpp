@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace PandevControls::testing {
 namespace {
 
@@ -58,6 +60,36 @@ TEST_F(ConfiControlTest, APlanningEngineerSeesTheDeviceAndMayApply) {
     EXPECT_TRUE(applyEnabled(*page));
     EXPECT_TRUE(okEnabled(*page));
     EXPECT_TRUE(page->SSTab1->visible());
+}
+
+// The bar hears the resource server before the embedded forms open, the project before the
+// layout settings, and the size and the user once the settings are made (the layout's own
+// SetSize calls may come between).
+TEST_F(ConfiControlTest, OpeningCallsTheBarInTheOrderOfTheSetUp) {
+    PageSession maintenance{project, "Bob", kMaintenance, locks};
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page) << maintenance.out.str();
+    const std::vector<std::string> expected{"SetResourceServer(Object)",
+                                            "ShowProjectInfo(\"Bob\", \"Plant\")",
+                                            "Setting(&H6003008D, 0)",
+                                            "Setting(&H6003008C, 1)",
+                                            "Setting(&H6003008B, 2)",
+                                            "SetSize(8310, 8925)",
+                                            "ShowUserInfo(\"Bob\", \"T1822\")",
+                                            "Setting(&H6003007C, False)",
+                                            "Setting(&H600300A7, True)",
+                                            "DisableOK()",
+                                            "DisableApply()"};
+    const auto& calls = page->buttonBar()->calls();
+    std::vector<std::string> seen;
+    auto next = calls.begin();
+    for (const auto& call : expected) {
+        next = std::find(next, calls.end(), call);
+        if (next == calls.end())
+            break;
+        seen.push_back(*next++);
+    }
+    EXPECT_EQ(seen, expected) << ::testing::PrintToString(calls);
 }
 
 TEST_F(ConfiControlTest, ApplyWritesOnlyAValidFormIntoTheDataSet) {
