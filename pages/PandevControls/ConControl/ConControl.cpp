@@ -469,10 +469,10 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
         double mode = com::CDbl(changed);
         if (mode > 1) {
             mode = 1;
-            debugLine("ConControl value for silmode Value >1");
+            debugLine("ConControlvalue for silmode Value >1");
         } else if (mode < 0) {
             mode = 0;
-            debugLine("ConControl value for silmode Value <0");
+            debugLine("ConControlvalue for silmode Value <0");
         }
         ChkBox_HARTReadOnly->setValue(mode > 0 ? ui::CheckBox::kChecked : ui::CheckBox::kUnchecked);
         return;

@@ -8,7 +8,11 @@
 #include "PandevControls/MiscControl/MiscControl.h"
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
+#include "fdt/IFdtTopology.h"
+#include "fdt/SystemTagList.h"
+#include "frame/host/FdtFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
@@ -20,9 +24,11 @@
 #include "ui/Frame.h"
 #include "ui/Label.h"
 #include "ui/TextBox.h"
+#include "ui/CheckBox.h"
 #include "ui/UserInput.h"
 
 #include "com/Conversions.h"
+#include "os/testing/TempFolder.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +39,17 @@ namespace PandevControls::testing {
 namespace {
 
 using ui::UserInput;
+namespace fs = std::filesystem;
+
+// The stand-in frame with a project tree in which every instance lies below one parent.
+class TopologyFrame : public frame::FdtFrame, public fdt::IFdtTopology {
+public:
+    using FdtFrame::FdtFrame;
+    std::string GetParentNodes(const std::string&) override { return parentNodes; }
+    std::shared_ptr<com::Object> GetDtmForSystemTag(const std::string& systemTag) override { return Dtm(systemTag); }
+    bool ReleaseDtmForSystemTag(const std::string&) override { return true; }
+    std::string parentNodes;
+};
 
 frame::SimulatedHartProfile deviceOfRevision(int revision) {
     frame::SimulatedHartProfile profile;
@@ -108,6 +125,52 @@ TEST_F(ConControlTest, LeavingAChangedFieldMarksItAndTheDataSetValueClearsTheMar
     EXPECT_EQ(form.txtTag->text(), "SIM-7");
     EXPECT_FALSE(form.txtTag->font()->underline());
     EXPECT_EQ(form.txtTag->foreColor(), ui::kColorWindowText);
+}
+
+// Below a safety module the read-only mode arrives as the check box; a value beyond 0 and 1 is
+// taken to the nearer end and named on the debugger output.
+TEST_F(ConControlTest, TheReadOnlyModeBelowASafetyModuleIsTakenToItsEnds) {
+    const os::testing::TempFolder entries;
+    const os::testing::EnvironmentScope entriesPath("ServiceEntriesPath", entries.path().string());
+    entries.write(fs::path("Kestrin DTM") / "ServiceEntries" / "ServiceEntries.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
+                  "<CommonEntries Key=\"SafetyModules\" Value=\"Kestrin DTMs\"/>\r\n</ServiceEntriesList>\r\n");
+    testenv::loop().sleep(1001);
+    std::ostringstream out;
+    const auto host = std::make_shared<TopologyFrame>(testenv::folder().path() / "tree",
+                                                      frame::UserInformation{4, "Ann", "Plant"}, out);
+    host->OpenDtm(PandevDtm::Main::ProgId, "MUX-1");
+    host->OpenDtm(PandevDtm::Main::ProgId, kTag);
+    auto parents = std::make_shared<fdt::SystemTagList>();
+    auto parent = std::make_shared<fdt::SystemTag>();
+    parent->setSystemTag("MUX-1");
+    parents->SystemTags()->Add(parent);
+    ASSERT_TRUE(fdt::TopologyConverter().Write(parents, host->parentNodes));
+    const auto dtm = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(kTag));
+    const auto manager = std::dynamic_pointer_cast<PandevDtm::ParameterManager>(dtm->DtmKernel()->ParameterManager());
+    ASSERT_TRUE(manager->IsParentQX512()) << out.str();
+    const auto page = std::dynamic_pointer_cast<FormHostPage>(host->Page(host->OpenPageAs(kTag, FormHostPage::kProgId)));
+    ASSERT_TRUE(page) << out.str();
+    auto& form = *page->form;
+    struct Case {
+        int16_t mode;
+        int16_t shown;
+        const char* line;
+    };
+    for (const Case& c : {Case{2, ui::CheckBox::kChecked, "ConControlvalue for silmode Value >1"},
+                          Case{-1, ui::CheckBox::kUnchecked, "ConControlvalue for silmode Value <0"},
+                          Case{1, ui::CheckBox::kChecked, nullptr}}) {
+        SCOPED_TRACE(c.mode);
+        testenv::debugger().clear();
+        form.ShowVariable(PandevDtm::CreateVariable("HART_READ_ONLY_MODE", fdt::fdt_byte, com::Variant(c.mode)));
+        EXPECT_EQ(form.ChkBox_HARTReadOnly->value(), c.shown);
+        const auto& lines = testenv::debugger().lines();
+        const auto named = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) { return line.find("silmode") != std::string::npos; });
+        EXPECT_EQ(named == lines.end() ? std::string() : *named, c.line ? c.line : "");
+    }
+    host->CloseDtm(kTag, false);
+    host->CloseDtm("MUX-1", false);
 }
 
 TEST_F(ConControlTest, TheCheckOfAllFieldsShowsTheFirstFindingAndFocusesItsField) {
