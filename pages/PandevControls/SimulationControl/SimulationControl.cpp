@@ -398,11 +398,7 @@ void SimulationControl::txtPVPercent_Change() {
         txtPVPercent->setText("150");
     else if (percent < -25)
         txtPVPercent->setText("-25");
-    // Only a current of another value is written back: the two decimals the device's reading
-    // shows ("12.00") stay while the percent agrees with them.
-    const float current = PercentToCurrent(numberIn(txtPVPercent));
-    if (!holdsNumber(txtPVCurrent) || static_cast<float>(numberIn(txtPVCurrent)) != current)
-        txtPVCurrent->setText(shortest(current));
+    txtPVCurrent->setText(shortest(PercentToCurrent(numberIn(txtPVPercent))));
     showGaugeFromCurrentField();
 }
 

@@ -169,7 +169,9 @@ TEST_F(SimulationControlTest, ApplyFixesTheCurrentAndNormalOperationLeavesFixedM
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->optNormal->value());
-    EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
+    // The reading shows "12.00"; the percent it moves writes its current back, always.
+    EXPECT_EQ(page->txtPVPercent->text(), "50");
+    EXPECT_EQ(page->txtPVCurrent->text(), "12");
 }
 
 TEST_F(SimulationControlTest, TheFixedCurrentTextCarriesOnlyTheValue) {
