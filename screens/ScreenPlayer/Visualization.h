@@ -196,6 +196,9 @@ private:
     float m_sngAppliedVScroll = 0;
     long m_hScrollUnit = 1;
     long m_vScrollUnit = 1;
+    // The twips each bar's range stands for.
+    float m_hScrollRange = 0;
+    float m_vScrollRange = 0;
 
     std::shared_ptr<ui::Frame> m_containerFrame;
     std::shared_ptr<ui::HScrollBar> m_hScroll;

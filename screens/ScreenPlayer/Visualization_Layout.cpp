@@ -112,15 +112,17 @@ namespace {
 // One bar's range over content of `content` twips seen through `visible` twips. Beyond 32767
 // twips one unit of the bar stands for `unit` twips (the smallest whole number that keeps the
 // range within the bar), so every part of the content stays reachable.
-void setRange(ui::ScrollBar& bar, long& unit, bool needed, float content, float visible) {
+void setRange(ui::ScrollBar& bar, long& unit, float& range, bool needed, float content, float visible) {
     if (!needed) {
         unit = 1;
+        range = 0;
         eachStep([&] { bar.setMax(0); }, [&] { bar.setValue(0); });
         return;
     }
-    const double range = std::nearbyint(static_cast<double>(content) - visible);
-    unit = std::max<long>(1, static_cast<long>(std::ceil(range / kBarLimit)));
-    const auto max = static_cast<int16_t>(std::nearbyint(range / unit));
+    const double twips = std::nearbyint(static_cast<double>(content) - visible);
+    range = static_cast<float>(twips);
+    unit = std::max<long>(1, static_cast<long>(std::ceil(twips / kBarLimit)));
+    const auto max = static_cast<int16_t>(std::nearbyint(twips / unit));
     const double visibleUnits = visible / unit;
     const auto large = static_cast<int16_t>(visibleUnits >= max ? max : std::nearbyint(visibleUnits));
     eachStep([&] { bar.setMax(max); }, [&] { bar.setLargeChange(large); },
@@ -155,9 +157,9 @@ void Visualization::LayoutScrollBars() {
         };
         eachStep([&] { show(*m_hScroll, hNeeded); }, [&] { show(*m_vScroll, vNeeded); },
                  [&] { show(*m_picScroll, hNeeded && vNeeded); });
-        eachStep([&] { setRange(*m_hScroll, m_hScrollUnit, hNeeded, m_sngContentWidth, scaleWidth() - m_vScroll->width()); },
+        eachStep([&] { setRange(*m_hScroll, m_hScrollUnit, m_hScrollRange, hNeeded, m_sngContentWidth, scaleWidth() - m_vScroll->width()); },
                  [&] {
-                     setRange(*m_vScroll, m_vScrollUnit, vNeeded, m_sngContentHeight,
+                     setRange(*m_vScroll, m_vScrollUnit, m_vScrollRange, vNeeded, m_sngContentHeight,
                               scaleHeight() - m_hScroll->height());
                  },
                  [&] { ApplyScrollOffset(); });
@@ -177,8 +179,10 @@ void Visualization::LayoutScrollBars() {
 }
 
 void Visualization::ApplyScrollOffset() {
-    const auto hScroll = static_cast<float>(m_hScroll->value() * m_hScrollUnit);
-    const auto vScroll = static_cast<float>(m_vScroll->value() * m_vScrollUnit);
+    // A bar whose units are several twips can stand for a little more than the range; the
+    // content moves no further than its end.
+    const auto hScroll = std::min(static_cast<float>(m_hScroll->value() * m_hScrollUnit), m_hScrollRange);
+    const auto vScroll = std::min(static_cast<float>(m_vScroll->value() * m_vScrollUnit), m_vScrollRange);
     m_containerFrame->Move(m_containerFrame->left() + m_sngAppliedHScroll - hScroll,
                            m_containerFrame->top() + m_sngAppliedVScroll - vScroll);
     m_sngAppliedHScroll = hScroll;

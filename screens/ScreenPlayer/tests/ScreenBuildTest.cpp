@@ -242,11 +242,13 @@ TEST_F(ScreenTest, WideContentScrollsInUnitsThatReachItsEnd) {
     EXPECT_FALSE(screen->vScroll()->visible());
     EXPECT_EQ(screen->containerFrame()->width(), 45255);
     EXPECT_EQ(screen->containerFrame()->height(), 4000);
-    // 40255 twips of range: two twips a unit.
+    // 40255 twips of range: two twips a unit, and the last unit ends at the range's end.
     EXPECT_EQ(screen->hScrollUnit(), 2);
     EXPECT_EQ(screen->hScroll()->max(), 20128);
     screen->hScroll()->setValue(screen->hScroll()->max());
-    EXPECT_EQ(screen->containerFrame()->left(), -40256);
+    EXPECT_EQ(screen->containerFrame()->left(), -40255);
+    screen->hScroll()->setValue(screen->hScroll()->max() - 1);
+    EXPECT_EQ(screen->containerFrame()->left(), -40254);
 
     const auto hidden = make("Hidden", aButtonControl);
     hidden->SetButtonDefaults("H", 60000, 0);
