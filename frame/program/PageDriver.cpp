@@ -7,6 +7,7 @@
 #include "ui/CommandButton.h"
 #include "ui/Control.h"
 #include "ui/FlexGrid.h"
+#include "ui/MonthView.h"
 #include "ui/HelpViewer.h"
 #include "ui/TabDialog.h"
 #include "ui/TextBox.h"
@@ -272,14 +273,15 @@ std::pair<float, float> placeOnPage(const ui::Control& control) {
     return {left, top};
 }
 
-// The text box or list the page laid over the grid's current cell, shown: in the grid's container
+// The text box, list or calendar the page laid over the grid's current cell, shown: in the grid's container
 // or anywhere else on the page, so long as it covers the cell's place.
 std::shared_ptr<ui::Control> editorOnCell(const ui::UserControl& page, const ui::FlexGrid& grid) {
     const auto [gridLeft, gridTop] = placeOnPage(grid);
     const float left = gridLeft + static_cast<float>(grid.cellLeft());
     const float top = gridTop + static_cast<float>(grid.cellTop());
     for (const auto& control : page.Controls()) {
-        const bool editor = std::dynamic_pointer_cast<ui::TextBox>(control) || std::dynamic_pointer_cast<ui::ComboBox>(control);
+        const bool editor = std::dynamic_pointer_cast<ui::TextBox>(control) || std::dynamic_pointer_cast<ui::ComboBox>(control) ||
+                            std::dynamic_pointer_cast<ui::MonthView>(control);
         if (editor && control->visible() && placeOnPage(*control) == std::make_pair(left, top))
             return control;
     }
@@ -363,6 +365,12 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
                 return false;
             }
             list->chooseItem(index);
+        } else if (std::dynamic_pointer_cast<ui::MonthView>(editor)) {
+            PageStep pick;
+            pick.kind = "pick";
+            pick.text = text;
+            if (!PageDriver::inputValue(*editor, pick, error))
+                return false;
         } else {
             error = "the cell " + place + " opens no editor";
             return false;

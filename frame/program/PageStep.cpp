@@ -24,7 +24,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"import", PageStep::Shape::Word, "PATH        the file bar's Import, the file dialog answering PATH"},
     {"save", PageStep::Shape::None, "            the file bar's Save, as its hosts save"},
     {"tab", PageStep::Shape::Word, "N           click tab N of the page's tab dialog"},
-    {"cell", PageStep::Shape::Word, "GRID:ROW:COL[=TEXT]  click a grid's cell, type TEXT into its editor and press Enter (or choose the item TEXT), then leave the cell"},
+    {"cell", PageStep::Shape::Word, "GRID:ROW:COL[=TEXT]  click a grid's cell, type TEXT into its editor and press Enter (or choose the item or the date yyyy-mm-dd TEXT), then leave the cell; row 0 clicks the heading"},
     {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
     {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl); the screen designer: the node of that key selected"},
