@@ -13,6 +13,7 @@
 #include "fdt/HARTCommXml.h"
 #include "fdt/ITraceXml.h"
 #include "os/Debugger.h"
+#include "os/MessageLoop.h"
 #include "plinth/CommunicationState.h"
 #include "plinth/ConnectionRecord.h"
 #include "plinth/DeferredCallQueue.h"
@@ -164,6 +165,13 @@ bool HARTComm::PrepareToRelease() {
     bool result = false;
     com::trap([&] {
         traceLine([&] { return prepareToReleaseEntry(m_sSystemTag); });
+        if (m_bAbortRunning) {
+            // A caller that hears of the abort asks for the release from inside it: the queues
+            // are being emptied, so the release is decided once the abort is over.
+            prepareToReleaseAfterAbort();
+            result = true;
+            return;
+        }
         const long state = State();
         if (state == plinth::dtmCommunicationZombie) {
             AbortAllRequests(m_sCommunicationReference);
@@ -180,8 +188,10 @@ bool HARTComm::PrepareToRelease() {
             // The release waits for the disconnect answer.
             debug("Transfering state to dtmPrepareToRelease from PrepareToRelease method1");
             setState(plinth::dtmPrepareToRelease, "PrepareToRelease");
-        } else if (HasPendingRequests() && !m_IsOPCRequest) {
-            // The release waits until the requests are answered.
+        } else if (HasPendingRequests() && !m_IsOPCRequest && state != plinth::dtmCommunicationSet) {
+            // The release waits until the requests are answered. Without a channel connection
+            // nothing more will come from the channel to end that wait: the answers still
+            // waiting for delivery are ended by the abort below instead.
             debug("Transfering state to dtmPrepareToRelease from PrepareToRelease method2");
             setState(plinth::dtmPrepareToRelease, "PrepareToRelease");
         } else if (HasPendingRequests()) {
@@ -200,6 +210,21 @@ bool HARTComm::PrepareToRelease() {
     return result;
 }
 
+void HARTComm::prepareToReleaseAfterAbort() {
+    std::weak_ptr<HARTComm> weak = std::dynamic_pointer_cast<HARTComm>(weak_from_this().lock());
+    os::MessageLoop::current().post(0, [weak] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        // The abort's own caller may have completed the release meanwhile.
+        const long state = self->State();
+        if (state == plinth::dtmCommunicationZombie || state == plinth::dtmNoCommunication ||
+            state == plinth::dtmPrepareToRelease)
+            return;
+        self->PrepareToRelease();
+    });
+}
+
 void HARTComm::OnPreparedToReleaseCommunication() {
     traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); });
     m_objConnectAnswer.reset();
@@ -216,7 +241,7 @@ void HARTComm::OnPreparedToReleaseCommunication() {
 }
 
 bool HARTComm::HasPendingRequests() {
-    const bool pending = !m_objPendingRequests.empty() || m_objActiveRequest;
+    const bool pending = !m_objPendingRequests.empty() || m_objActiveRequest || !m_waitingTransactions.empty();
     com::trap([&] {
         traceLine([&] {
             std::vector<QueuedRequestText> queued;

@@ -142,6 +142,9 @@ private:
     // The connects that waited for the channel's first connect, answered now it is.
     void answerWaitingConnects();
     void AbortAllRequests(std::string communicationReference);
+    // Sends the transactions that wait for the wire, one at a time, while the channel is
+    // connected; once the connection is over each is answered with an error instead.
+    void sendWaitingTransactions();
     std::shared_ptr<fdt::IFdtCommunication> parentCommunication() const;
 
     // --- answers (HARTComm_Responses.cpp) ---
@@ -160,6 +163,8 @@ private:
     void takeOutForDelivery(const RecordPtr& record);
     std::string queueDelivery(const RecordPtr& record);
     void queuePreparedToRelease();
+    // PrepareToRelease once the running abort is over, unless the release was completed by then.
+    void prepareToReleaseAfterAbort();
 
     // --- helpers (HARTComm.cpp) ---
     // An answer that holds only a CommunicationError with the code, the description and the
@@ -207,6 +212,8 @@ private:
     // Connects that came while the channel's first connect was on the wire: each is answered
     // once that one is, from its answer.
     std::vector<RecordPtr> m_waitingConnects;
+    // Transactions of further callers that came while a request was on the wire, in order.
+    std::deque<RecordPtr> m_waitingTransactions;
     bool m_bAbortRunning = false;
     bool m_bTrace = false;
     std::string m_sTraceFile;

@@ -258,6 +258,13 @@ bool HARTComm::Transaction(const std::string& communicationReference,
 }
 
 void HARTComm::CallTransaction(const RecordPtr& record) {
+    if (m_objActiveRequest) {
+        // One request is on the wire at a time, and its answer is known by its invoke id only:
+        // a second caller's transaction waits for the wire instead of taking the first one's place.
+        m_waitingTransactions.push_back(record);
+        m_bTransactionResult = true;
+        return;
+    }
     const auto failure = com::trap([&] {
         m_objActiveRequest = record;
         if (TransactionDevice(record, m_sCommunicationReference)) {
@@ -271,6 +278,26 @@ void HARTComm::CallTransaction(const RecordPtr& record) {
         return;
     traceLine([&] { return callTransactionErrorEntry(m_sSystemTag, failure->number(), failure->description()); });
     m_objActiveRequest.reset();
+}
+
+void HARTComm::sendWaitingTransactions() {
+    while (!m_objActiveRequest && !m_waitingTransactions.empty()) {
+        const long state = State();
+        if (state != plinth::dtmOnline && state != plinth::dtmCommunicationSet)
+            return; // going offline or being released: the disconnect answer or the abort ends them
+        const RecordPtr record = m_waitingTransactions.front();
+        m_waitingTransactions.pop_front();
+        if (state == plinth::dtmOnline) {
+            CallTransaction(record);
+            if (m_objActiveRequest == record)
+                continue;
+        }
+        // The caller was told its transaction went out: it hears of the failure as an answer.
+        record->requestData(CommunicationErrorResponse(
+            7, state == plinth::dtmOnline ? "The parent channel refused the transaction" : "The connection ended"));
+        m_objPendingRequests.push_back(record);
+        TriggerNextRequest();
+    }
 }
 
 bool HARTComm::TransactionDevice(const RecordPtr& record, const std::string& communicationReference) {
@@ -386,6 +413,10 @@ void HARTComm::AbortAllRequests(std::string communicationReference) {
         for (const auto& record : waiting)
             if (auto callback = record->connection()->callbackClass())
                 callback->OnAbort(std::string());
+        const std::deque<RecordPtr> transactions = std::exchange(m_waitingTransactions, {});
+        for (const auto& record : transactions)
+            if (auto callback = record->connection()->callbackClass())
+                callback->OnAbort(communicationReference);
         m_objActiveRequest.reset();
         m_objPendingRequests.clear();
         m_colConnections.Clear();

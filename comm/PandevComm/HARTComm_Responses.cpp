@@ -131,10 +131,11 @@ void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::stri
         m_sCommunicationReference.clear();
         TriggerNextRequest();
     });
-    if (!failure)
-        return;
-    debug(tagged("Communication_OnDisconnectResponse FAILED "));
-    m_objActiveRequest.reset();
+    if (failure) {
+        debug(tagged("Communication_OnDisconnectResponse FAILED "));
+        m_objActiveRequest.reset();
+    }
+    com::trap([&] { sendWaitingTransactions(); });
 }
 
 void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
@@ -159,12 +160,13 @@ void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::str
         traceRecord(fdt::fdtTrace_TransactionResponse, fdt::fdtTrace_endTrace, "", invokeId,
                     "HARTComm_OnTransactionResponse", true, "", response);
     });
-    if (!failure)
-        return;
-    debug(tagged("Communication_OnTransactionResponse FAILED "));
-    traceRecord(fdt::fdtTrace_TransactionResponse, fdt::fdtTrace_endTrace, "", invokeId,
-                "HARTComm_OnTransactionResponse-FAILED!!!", false, failure->description(), response);
-    m_objActiveRequest.reset();
+    if (failure) {
+        debug(tagged("Communication_OnTransactionResponse FAILED "));
+        traceRecord(fdt::fdtTrace_TransactionResponse, fdt::fdtTrace_endTrace, "", invokeId,
+                    "HARTComm_OnTransactionResponse-FAILED!!!", false, failure->description(), response);
+        m_objActiveRequest.reset();
+    }
+    com::trap([&] { sendWaitingTransactions(); });
 }
 
 void HARTComm::OnAbort(const std::string& communicationReference) {

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -530,9 +531,17 @@ private:
     std::string BuildConnectRequestDocument(bool useLongTag);
     void StartNextTransaction();
     // Sends the request (a single-data-access request already sent on this connection is
-    // answered instead, and the next one taken); False, with text 1619 shown and the request
-    // forgotten, when it could not be sent.
+    // answered instead, and the next one taken); False, with text 1619 shown, when it could not
+    // be sent: it is no longer registered and waits again at the head of the queue, for the
+    // caller's failure handling to end it.
     bool NextTransaction(std::shared_ptr<OnlineRequestEntry>& request);
+    // Empties the queue; each action that had a request in it (an action other than an upload,
+    // download or single data access, which end by their own invoke ids) hears it failed, once,
+    // so that no page waits for an end that never comes. Actions among the exceptions (already
+    // told) are left alone.
+    void endLeftOverRequests(const std::set<int32_t>& told = {});
+    // The page's completion event of the action, with False; False when the action has none.
+    bool reportActionFailed(int32_t confirmationId);
     std::string LateBindingRequest(const OnlineRequestEntry& request);
     // This object as the receiver of its own requests' answers.
     std::weak_ptr<plinth::IBaseCommunicationCallback> callbackSelf();

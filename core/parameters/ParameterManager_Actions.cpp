@@ -229,13 +229,17 @@ void ParameterManager::abortEngine() {
     SetOnlineState(0);
     m_bConnecting = false;
     m_bAborting = true;
-    CommandSequencer()->FlushAllRequests();
+    // The open requests' actions are ended below, each as its kind is ended by an abort.
+    std::set<int32_t> open;
+    for (const auto& request : *m_colOnlineRequests)
+        open.insert(request->confirmationId());
+    endLeftOverRequests(open);
     // A release of the communication is no news to the user.
     if (anythingOpen && !m_bPreparedToReleaseCommunication && !m_bReleaseAfterDisconnect)
         reportError(resourceText(kCommunicationAbortedText));
     // Taken first: the wait of an aborted upload lets other calls in.
-    const auto open = snapshot(*m_colOnlineRequests);
-    for (const auto& request : open) {
+    const auto requests = snapshot(*m_colOnlineRequests);
+    for (const auto& request : requests) {
         hideProgress();
         abortAction(*request);
     }

@@ -212,7 +212,7 @@ void ParameterManager::StartNextTransaction() {
         if (request && NextTransaction(request))
             return;
         if (request)
-            CommandSequencer()->FlushAllRequests();
+            endLeftOverRequests();
         if (m_bAlwaysDisconnect)
             Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
     });
@@ -254,7 +254,51 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
         if (held && *held == registered)
             m_colOnlineRequests->Remove(registered->invokeId());
     }
+    // Back at the head, so that ending what is left over ends its action too.
+    if (request)
+        CommandSequencer()->AddRequestAsFirst(request);
     return false;
+}
+
+void ParameterManager::endLeftOverRequests(const std::set<int32_t>& told) {
+    auto& sequencer = *CommandSequencer();
+    // The sequencer installs a new queue when flushed, so the old one can still be walked.
+    const auto queued = sequencer.Requests();
+    sequencer.FlushAllRequests();
+    std::set<int32_t> ended = told;
+    for (const auto& request : *queued) {
+        const int32_t action = request->confirmationId();
+        if (!ended.insert(action).second)
+            continue;
+        TraceAlways("ParameterManager --> request " + request->invokeId() + " of action " + std::to_string(action) +
+                    " left over: the action ends failed");
+        reportActionFailed(action);
+    }
+}
+
+bool ParameterManager::reportActionFailed(int32_t confirmationId) {
+    bool result = false;
+    switch (confirmationId) {
+    case 1903:
+    case 1904:
+    case 1907:
+    case 1913:
+    case 1915:
+    case 1948:
+    case 1949:
+    case CommandSequencer::kWriteConfiguration:
+    case kUploadForCompareAction: SequenceFinished.raise(confirmationId, result); return true;
+    case 1908:
+    case CommandSequencer::kObservation:
+    case 1910:
+    case 1911:
+    case CommandSequencer::kCyclicRead:
+    case 1955:
+    case CommandSequencer::kWriteWirelessConfiguration:
+        UserDefinedCommandFinished.raise(confirmationId, result);
+        return true;
+    default: return false;
+    }
 }
 
 std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& request) {

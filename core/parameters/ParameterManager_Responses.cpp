@@ -638,7 +638,7 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
         GoingOnline.raise(online);
         FinishAllPendingSingleDataAccessRequests();
         m_colMethodEntries = std::make_shared<MethodCollection>();
-        CommandSequencer()->FlushAllRequests();
+        endLeftOverRequests();
         m_colOnlineRequests = std::make_shared<RequestCollection>();
         hideProgress();
         // A device-status read waiting for its answer stops waiting.

@@ -6,6 +6,7 @@
 #include "fdt/HARTCommXml.h"
 #include "fdt/IFdtCommunicationEvents.h"
 #include "frame/channel/ParentChannel.h"
+#include "frame/channel/WireDelay.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "os/MessageLoop.h"
 #include "plinth/CommunicationState.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,8 +98,10 @@ std::string transactionRequest(const std::string& reference) {
 
 // The DTM's kernel with the communication object in front of the channel, and two callers.
 struct TwoCallers {
-    TwoCallers() {
-        channel = std::make_shared<ParentChannel>(std::make_shared<frame::SimulatedHartDevice>());
+    explicit TwoCallers(int64_t wireDelayMs = 0) {
+        ParentChannel::Options options;
+        options.wireDelay = frame::WireDelay::fixed(wireDelayMs);
+        channel = std::make_shared<ParentChannel>(std::make_shared<frame::SimulatedHartDevice>(), options);
         forwarder->comm = comm;
         kernel->InitKernel(trio.functions, trio.parameter, trio.types, {comm}, forwarder);
         EXPECT_TRUE(kernel->Environment("TAG-1", container));
@@ -211,6 +215,89 @@ TEST(AbortWithTwoCallers, TwoConnectsWithinOneWireDelayAreEachAnsweredOnce) {
     EXPECT_NE(two.first->reference, two.second->reference);
     EXPECT_EQ(two.comm->State(), plinth::dtmOnline);
     EXPECT_FALSE(two.comm->HasPendingRequests());
+}
+
+// Two callers' transactions within one wire delay: the second waits for the wire, and each caller
+// is answered exactly once, in turn; nothing stays pending.
+TEST(AbortWithTwoCallers, TwoTransactionsWithinOneWireDelayAreEachAnsweredOnce) {
+    for (const int64_t delay : {int64_t{0}, int64_t{50}}) {
+        SCOPED_TRACE("wire delay " + std::to_string(delay) + " ms");
+        TwoCallers two(delay);
+        two.connectBoth();
+        two.first->calls.clear();
+        two.second->calls.clear();
+        EXPECT_TRUE(two.comm->Transaction(two.first->reference, two.first, "T1",
+                                          transactionRequest(two.first->reference)));
+        EXPECT_TRUE(two.comm->Transaction(two.second->reference, two.second, "T2",
+                                          transactionRequest(two.second->reference)));
+        EXPECT_TRUE(two.comm->HasPendingRequests());
+        loop().sleep(1000);
+        EXPECT_EQ(two.first->calls, std::vector<std::string>{"transaction"});
+        EXPECT_EQ(two.second->calls, std::vector<std::string>{"transaction"});
+        EXPECT_EQ(two.forwarder->transactionAnswers, 2) << "both went over the wire";
+        EXPECT_FALSE(two.comm->HasPendingRequests());
+        EXPECT_EQ(two.comm->State(), plinth::dtmOnline);
+    }
+}
+
+// A transaction that waits for the wire when the channel is aborted hears of the abort, once.
+TEST(AbortWithTwoCallers, ATransactionWaitingForTheWireHearsOfTheAbort) {
+    {
+        TwoCallers two(50);
+        two.connectBoth();
+        two.first->calls.clear();
+        two.second->calls.clear();
+        EXPECT_TRUE(two.comm->Transaction(two.first->reference, two.first, "T1",
+                                          transactionRequest(two.first->reference)));
+        EXPECT_TRUE(two.comm->Transaction(two.second->reference, two.second, "T2",
+                                          transactionRequest(two.second->reference)));
+        two.comm->Abort();
+        loop().sleep(1000);
+        EXPECT_EQ(two.first->calls, std::vector<std::string>{"abort"});
+        EXPECT_EQ(two.second->calls, std::vector<std::string>{"abort"});
+        EXPECT_FALSE(two.comm->HasPendingRequests());
+    }
+}
+
+// The frame releases the communication when the channel connection has ended but an answer still
+// waits for its delivery: nothing more comes from the channel, so the release does not wait for
+// it. The caller hears of the abort once, the frame is told the communication is prepared, and
+// the release goes through.
+TEST(AbortWithTwoCallers, AReleaseAfterTheConnectionEndedGoesThroughWithAnAnswerStillWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(TwoCallers&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"the disconnect answer waiting",
+         [](TwoCallers& t) { ASSERT_TRUE(t.comm->Disconnect(t.first->reference, t.first, "D1")); }},
+        {"the error answer of a transaction refused while going offline waiting",
+         [](TwoCallers& t) {
+             ASSERT_TRUE(t.comm->Disconnect(t.first->reference, t.first, "D1"));
+             ASSERT_FALSE(t.comm->Transaction(t.first->reference, t.first, "T1", transactionRequest(t.first->reference)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoCallers t;
+        t.connect(t.first, "C1");
+        t.first->calls.clear();
+        c.arrange(t);
+        loop().doEvents(); // the channel answers; the delivery is still to come
+        ASSERT_EQ(t.comm->State(), plinth::dtmCommunicationSet);
+        ASSERT_TRUE(t.comm->HasPendingRequests());
+
+        EXPECT_TRUE(t.kernel->PrepareToReleaseCommunication());
+        loop().sleep(400);
+        EXPECT_EQ(t.comm->State(), plinth::dtmCommunicationZombie);
+        EXPECT_EQ(std::count(t.container->notices.begin(), t.container->notices.end(),
+                             "OnPreparedToReleaseCommunication(TAG-1)"),
+                  1);
+        EXPECT_EQ(t.first->calls, std::vector<std::string>{"abort"});
+        EXPECT_FALSE(t.comm->HasPendingRequests());
+        EXPECT_TRUE(t.kernel->ReleaseCommunication());
+        EXPECT_EQ(t.comm->State(), plinth::dtmNoCommunication);
+    }
 }
 
 } // namespace

@@ -128,7 +128,7 @@ protected:
         m_manager = parameters(m_main);
         m_device = std::make_shared<TimedDevice>(std::move(profile));
         frame::ParentChannel::Options options;
-        options.wireDelay = frame::WireDelay::fixed(kWireDelayMs);
+        options.wireDelay = frame::WireDelay::fixed(m_wireDelayMs);
         m_channel = m_frame->SetDeviceCommunication("HART-1", m_device, options);
         ASSERT_TRUE(m_channel);
         auto& manager = *m_manager;
@@ -174,9 +174,9 @@ protected:
 
     // Opens the DTM in front of the device, uploads the device into the data set and keeps the
     // connection open.
-    void uploadAndStayConnected() {
+    void uploadAndStayConnected(frame::SimulatedHartProfile profile = {}) {
         configure({}, "0");
-        connectDevice();
+        connectDevice(std::move(profile));
         ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
         waitUntilIdle(false);
         ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty());
@@ -259,6 +259,8 @@ protected:
     }
 
     EventLog m_log;
+    // The channel's time on the wire for the DTM opened next; a race shows best with none.
+    int64_t m_wireDelayMs = kWireDelayMs;
     std::shared_ptr<Main> m_main;
     std::shared_ptr<ParameterManager> m_manager;
     std::shared_ptr<TimedDevice> m_device;
