@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target pandev-frame pandev_data
+# The setup programs too: the README runs them, and `cmake --install build` installs them.
+cmake --build build --target pandev-frame pandev_data AfterSetup Upraise SetupSweeper
 exec build/bin/pandev-frame "$@"

@@ -5,7 +5,8 @@ set -euo pipefail
 # libclang-rt-dev holds its sanitizer runtimes) and lld links them.
 # python3 runs the check that the HART common tables files still match their reference data, and
 # the check that every #include stays within its target's dependencies.
-packages=(g++ clang libclang-rt-dev lld cmake ninja-build libxml2-dev googletest libgtest-dev libbenchmark-dev libcli11-dev python3)
+# acl gives setfacl, with which Upraise grants its folders.
+packages=(g++ clang libclang-rt-dev lld cmake ninja-build libxml2-dev googletest libgtest-dev libbenchmark-dev libcli11-dev python3 acl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
