@@ -348,7 +348,13 @@ std::optional<bool> FdtFrame::finished(const std::string& invokeId) const {
 }
 
 void FdtFrame::noteFinished(const std::string& invokeId, bool success) {
-    m_finished[invokeId] = success;
+    if (!m_finished.insert_or_assign(invokeId, success).second)
+        return;
+    m_finishedOrder.push_back(invokeId);
+    if (m_finishedOrder.size() > kNoticeLimit) {
+        m_finished.erase(m_finishedOrder.front());
+        m_finishedOrder.pop_front();
+    }
 }
 
 // --- container ---

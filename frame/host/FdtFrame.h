@@ -106,7 +106,8 @@ public:
     // Asks the DTM to compare its data set with the device; the compare result's status flag
     // (fdt::CompareResult), or nothing when the DTM answered no result (a notice says why).
     std::optional<int32_t> CompareOnline(const std::string& systemTag);
-    // What a DTM reported finished under the invoke id; nothing while it has not.
+    // What a DTM reported finished under the invoke id; nothing while it has not. The reports
+    // of the last kNoticeLimit invoke ids are kept.
     std::optional<bool> finished(const std::string& invokeId) const;
 
     // The frame keeps the last kNoticeLimit notices, so a session of weeks does not grow.
@@ -234,6 +235,7 @@ private:
     std::vector<std::string> m_auditTrail;
     // The online actions' reports by invoke id, and the last invoke id the frame gave out.
     std::map<std::string, bool> m_finished;
+    std::deque<std::string> m_finishedOrder;
     long m_lastInvokeId = 0;
     // The open pages by invoke id, and what the release of each closed one answered.
     std::map<std::string, PageEntry> m_pages;

@@ -224,7 +224,7 @@ TEST_F(FrameTest, TheFrameRecordsAndPrintsWhatTheDtmReports) {
 
 // A long session's notices are all printed, but only the last kNoticeLimit are kept; the count
 // goes on, and a mark taken from it finds what came after, or all that is kept once that is gone.
-TEST_F(FrameTest, TheFrameKeepsTheLastNoticesAndCountsTheRest) {
+TEST_F(FrameTest, TheFrameKeepsTheLastNoticesAndReportsAndCountsTheRest) {
     auto frame = makeFrame("Ann");
     auto dtm = open(*frame);
     const uint64_t opened = frame->noticed();
@@ -245,6 +245,15 @@ TEST_F(FrameTest, TheFrameKeepsTheLastNoticesAndCountsTheRest) {
     const uint64_t late = frame->noticed() - 3;
     EXPECT_EQ(frame->keptSince(late), FdtFrame::kNoticeLimit - 3);
     EXPECT_NE(out.str().find("Error [TT-101]: first\n"), std::string::npos) << "printed all the same";
+
+    // The reports of online actions are kept for as many invoke ids.
+    for (std::size_t i = 0; i <= FdtFrame::kNoticeLimit; ++i)
+        dtm->OnUploadFinished("U" + std::to_string(i), i % 2 == 0);
+    dtm->OnUploadFinished("U1", false);
+    EXPECT_EQ(frame->finished("U0"), std::nullopt);
+    EXPECT_EQ(frame->finished("U1"), std::optional<bool>(false)) << "a second report of a kept id adds none";
+    EXPECT_EQ(frame->finished("U2"), std::optional<bool>(true));
+    EXPECT_EQ(frame->finished("U" + std::to_string(FdtFrame::kNoticeLimit)), std::optional<bool>(true));
 }
 
 // An upload or download waits, pumping, for the DTM's report of the frame's own invoke id, and
