@@ -3,6 +3,9 @@
 // parameters (a generated definition file in the project), and the same for a bare DTM (the
 // default definitions). Before the counted instances one instance is opened alone: its figures,
 // printed beside, are the baseline of the same run.
+// Rows: typed at creation; created with the first type offered and typed afterwards, as a connect
+// types it (TypedAfterCreation); typed at creation with every variable of both lists made
+// (EveryVariableMade).
 // Counters per instance beyond that first one:
 //   rss_kb       growth of the whole process's resident memory
 //   heap_kb      growth of the bytes allocated and not freed
@@ -31,6 +34,7 @@
 #include "com/ClassRegistry.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
+#include "core/device/ParameterListManager.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/parameters/ParameterManager.h"
 #include "plinth/PlinthDtmMain.h"
@@ -98,6 +102,8 @@ struct Project {
     std::ostringstream out;
     std::shared_ptr<frame::FdtFrame> host;
     std::string deviceType;
+    // The first type the DTM offers that is not the generated one.
+    std::string firstType;
 
     explicit Project(bool typed)
     {
@@ -119,11 +125,13 @@ struct Project {
                 std::dynamic_pointer_cast<fdt::IDtmInformation>(dtm)->GetInformation(""), information)) {
             for (const auto& container : *information->DeviceTypeContainers()) {
                 for (const auto& type : *container->DeviceTypes()) {
-                    if (type->manufacturerId() != kManufacturer || type->deviceTypeId() != kDeviceType)
+                    const bool generated =
+                        type->manufacturerId() == kManufacturer && type->deviceTypeId() == kDeviceType;
+                    if (!generated && !firstType.empty())
                         continue;
                     auto document = std::make_shared<fdt::DeviceTypeDocument>();
                     document->setDtmDeviceType(type);
-                    fdt::DeviceTypeConverter().Write(document, text);
+                    fdt::DeviceTypeConverter().Write(document, generated ? text : firstType);
                 }
             }
         }
@@ -133,13 +141,35 @@ struct Project {
 
     void open(const std::string& tag) { host->OpenDtm(PandevDtm::Main::ProgId, tag, deviceType); }
 
+    std::shared_ptr<PandevDtm::ParameterManager> parametersOf(const std::string& tag) const
+    {
+        const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(tag));
+        return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
+    }
+
+    // Created with the first type the DTM offers, then typed as a connect types it when it meets
+    // a device of a type the instance does not have yet.
+    void openThenType(const std::string& tag)
+    {
+        host->OpenDtm(PandevDtm::Main::ProgId, tag, firstType);
+        int16_t manufacturer = kManufacturer;
+        int16_t type = kDeviceType;
+        parametersOf(tag)->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
+    }
+
+    // Typed at creation, with every variable of both lists made.
+    void openAllMade(const std::string& tag)
+    {
+        open(tag);
+        const auto parameters = parametersOf(tag);
+        parameters->ParameterListManager()->variables();
+        parameters->OnlineParameterListManager()->variables();
+    }
+
     // The commands the DTM of the tag took from its definitions.
     long commandsOf(const std::string& tag) const
     {
-        const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(tag));
-        const auto parameters =
-            std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
-        const auto commands = parameters->GenericCommandManager()->Commands();
+        const auto commands = parametersOf(tag)->GenericCommandManager()->Commands();
         return commands ? commands->HARTCommand()->Count() : 0;
     }
 };
@@ -170,13 +200,16 @@ struct Growth {
     double ms = 0;
 };
 
-Growth openInstances(Project& project, const std::string& prefix, int count)
+// How an instance is made ready.
+using Road = void (Project::*)(const std::string& tag);
+
+Growth openInstances(Project& project, Road road, const std::string& prefix, int count)
 {
     const double rss = rssBytes();
     const double heap = heapBytes();
     const double start = nowMs();
     for (int i = 0; i < count; ++i)
-        project.open(prefix + std::to_string(i));
+        (project.*road)(prefix + std::to_string(i));
     return {rssBytes() - rss, heapBytes() - heap, nowMs() - start};
 }
 
@@ -186,18 +219,18 @@ void closeInstances(Project& project, const std::string& prefix, int count)
         project.host->CloseDtm(prefix + std::to_string(i), false);
 }
 
-void measure(benchmark::State& state, Project& project)
+void measure(benchmark::State& state, Project& project, Road road = &Project::open)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const Growth first = openInstances(project, "FIRST-", 1);
+        const Growth first = openInstances(project, road, "FIRST-", 1);
         const long commands = project.commandsOf("FIRST-0");
         if (project.deviceType.empty() == (commands >= kCommands)) {
             state.SkipWithError(("the DTM took " + std::to_string(commands) + " commands").c_str());
             closeInstances(project, "FIRST-", 1);
             return;
         }
-        const Growth more = openInstances(project, "I-", count);
+        const Growth more = openInstances(project, road, "I-", count);
         const double holes = freeChunks();
         closeInstances(project, "I-", count);
         closeInstances(project, "FIRST-", 1);
@@ -218,6 +251,18 @@ BENCHMARK(BareInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->U
 
 void DeviceTypeInstances(benchmark::State& state) { measure(state, projects.get().typed); }
 BENCHMARK(DeviceTypeInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void TypedAfterCreationInstances(benchmark::State& state)
+{
+    measure(state, projects.get().typed, &Project::openThenType);
+}
+BENCHMARK(TypedAfterCreationInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void EveryVariableMadeInstances(benchmark::State& state)
+{
+    measure(state, projects.get().typed, &Project::openAllMade);
+}
+BENCHMARK(EveryVariableMadeInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
