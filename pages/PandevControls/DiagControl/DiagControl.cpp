@@ -13,6 +13,7 @@
 #include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/CommandGenerator.h"
+#include "core/hart/GenericCommandManager.h"
 #include "core/hart/HARTVersion.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmDeviceType.h"
@@ -501,9 +502,19 @@ void DiagControl::cmdMasterreset_Click() {
     finishUnsentCommand();
 }
 
+int16_t DiagControl::flagResetCommand() {
+    // Above HART 6 the flag is reset with command 4 where the device type's definitions define
+    // it; otherwise with 38, which the download sends as well and every revision has.
+    if (hartVersion() > PandevDtm::HART6 &&
+        m_objParameterManager->GenericCommandManager()->GetCommand(kResetFlagHart7, "0"))
+        return kResetFlagHart7;
+    return kResetFlag;
+}
+
 void DiagControl::cmdResetConfig_Click() {
     buttonBar()->StatusText(text(kFlagResettingText));
-    sendCommand(hartVersion() > PandevDtm::HART6 ? kResetFlagHart7 : kResetFlag, kFlagResetId);
+    m_iFlagResetCommand = flagResetCommand();
+    sendCommand(m_iFlagResetCommand, kFlagResetId);
     SetActionButtons(false);
     buttonBar()->Busy(true);
     finishUnsentCommand();
@@ -593,7 +604,7 @@ void DiagControl::sequenceFinished(int32_t action, bool result) {
                 return;
             }
             AddHistoryLine(text(kFlagResetFailedText));
-            if (hartVersion() > PandevDtm::HART6)
+            if (m_iFlagResetCommand == kResetFlagHart7)
                 AddHistoryLine(text(kFlagResetHart7Text));
             clearStatusLine();
             buttonBar()->Busy(false);

@@ -108,6 +108,8 @@ private:
     // sent nowhere and would never complete: it is noted, and finishUnsentCommand completes it
     // as failed once the calling step is done.
     void sendCommand(int16_t number, int32_t confirmationId);
+    // The command that resets the configuration-changed flag of this device type.
+    int16_t flagResetCommand();
     void finishUnsentCommand();
     void recoverFromHandlerError();
 
@@ -137,6 +139,8 @@ private:
     bool m_bStatusReadPending = false;
     bool m_bInitialReadPending = false;
     int16_t m_iSavedCyclicState = 0;
+    // The command the last flag reset sent.
+    int16_t m_iFlagResetCommand = 0;
     // The confirmation id of a command that could not be sent, until its failure is reported.
     std::optional<int32_t> m_unsentCommand;
 };

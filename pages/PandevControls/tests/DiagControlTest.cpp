@@ -4,8 +4,11 @@
 
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "core/dtm/Main.h"
+#include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
+#include "core/parameters/ParameterManager.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
@@ -78,6 +81,34 @@ protected:
             if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
                 commands.push_back(commandOf(record[i]));
         return commands;
+    }
+
+    // The device type's definitions file, where the DTM looks for it: the default definitions
+    // with command 4 added.
+    void writeDefinitionsWithFour(PageSession& session) {
+        const auto dtm = session.dtm();
+        const auto type = dtm->DeviceType();
+        ASSERT_TRUE(type);
+        const auto resources = session.kernel()->ResourceServer();
+        // The file the DTM copied from its template when it opened, found as the DTM finds it.
+        const auto version = type->VersionInformation();
+        const std::string found = PandevDtm::FindDeviceXmlFile(
+            dtm->ProjectRelatedPath(), PandevDtm::CommandDefinitionKind, type->manufacturerId(), type->deviceTypeId(),
+            static_cast<int16_t>(resources->LanguageId()), static_cast<int16_t>(resources->DefaultLanguageId()),
+            PandevDtm::MajorVersionNumber(version ? version->version() : std::string()));
+        const fs::path file = found.empty() ? fs::path(os::nativePath(dtm->ProjectRelatedPath())) /
+                                                  PandevDtm::DeviceXmlFileNameWithoutRevision(
+                                                      type->manufacturerId(), type->deviceTypeId(),
+                                                      static_cast<int16_t>(resources->LanguageId()), "cmd")
+                                            : fs::path(os::nativePath(found));
+        std::string definitions = os::readFile(fs::path(os::programFolder()) / ".." / "XML" / "_DefaultHARTCommands.xml");
+        const auto at = definitions.find("\t<HARTCommand commandNumber=\"38\"");
+        ASSERT_NE(at, std::string::npos);
+        definitions.insert(at, "\t<HARTCommand commandNumber=\"4\" commandExtension=\"0\" commandComment=\"Reset "
+                               "Configuration Changed Flag\" commandType=\"action\">\r\n\t\t<Request>"
+                               "<ParameterName name=\"CONFIG_CHANGE_COUNTER\"/></Request>\r\n"
+                               "\t\t<Response/>\r\n\t</HARTCommand>\r\n");
+        os::writeFile(file, definitions);
     }
 
     static bool shows(const DiagControl& page, const std::string& text) {
@@ -272,23 +303,36 @@ TEST_F(DiagControlTest, AnOperatorCannotRunTheDeviceActions) {
     EXPECT_TRUE(page->checkCyclic->enabled());
 }
 
-// HART 7 resets the flag with command 4, which the default definitions lack: nothing can be
-// sent, so the page must report the failure at once instead of waiting for good.
-TEST_F(DiagControlTest, AFlagResetTheDefinitionsLackFailsAtOnce) {
-    maintenance.connect({});
-    const auto page = open(maintenance);
-    ASSERT_TRUE(page);
-    settle();
-    const size_t before = maintenance.channel->record().size();
-    ASSERT_TRUE(ui::UserInput::click(*page->cmdResetConfig));
-    settle();
-    EXPECT_EQ(maintenance.channel->record().size(), before);
-    EXPECT_TRUE(shows(*page, " T1849\r\n"));
-    EXPECT_TRUE(shows(*page, " T1860\r\n"));
-    EXPECT_EQ(page->buttonBar()->statusText(), "");
-    EXPECT_FALSE(page->buttonBar()->busy());
-    for (const auto& button : {page->cmdReadStatus, page->cmdSelfTest, page->cmdMasterreset, page->cmdResetConfig})
-        EXPECT_TRUE(button->enabled()) << button->name();
+// On a HART 7 device the flag is reset with definition 4 where the device type's definitions
+// define it (it goes on the wire as 38 with the configuration change counter), else with a plain
+// 38 (the default definitions lack 4): either way the reset goes out, succeeds and the page goes
+// on to read the status.
+TEST_F(DiagControlTest, AFlagResetSendsFourWhereTheDefinitionsDefineItElseThirtyEight) {
+    for (const bool definesFour : {false, true}) {
+        SCOPED_TRACE(definesFour ? "definitions with 4" : "default definitions");
+        PageSession session{testenv::folder().path() / (definesFour ? "four" : "default"), "Ann", 3, locks};
+        session.connect({});
+        const auto page = open(session);
+        ASSERT_TRUE(page);
+        settle();
+        if (definesFour) {
+            writeDefinitionsWithFour(session);
+            session.parameters()->ResetCommandDefinitions();
+        }
+        const size_t before = session.channel->record().size();
+        ASSERT_TRUE(ui::UserInput::click(*page->cmdResetConfig));
+        settle();
+        EXPECT_EQ(commandsSince(session, before), (std::vector<int>{38, 48}));
+        const auto& reset = session.channel->record()[before];
+        const auto frame = frame::HartFrame::read(reset.wire, frame::HartFrame::kMasterToDevice);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->data.size(), definesFour ? 2u : 0u) << "the counter goes with definition 4 only";
+        EXPECT_TRUE(shows(*page, " T1848\r\n"));
+        EXPECT_FALSE(shows(*page, " T1849\r\n"));
+        EXPECT_FALSE(page->buttonBar()->busy());
+        for (const auto& button : {page->cmdReadStatus, page->cmdSelfTest, page->cmdMasterreset, page->cmdResetConfig})
+            EXPECT_TRUE(button->enabled()) << button->name();
+    }
 }
 
 // An action stops the cyclic read and disables the box; when the action is done the box is
