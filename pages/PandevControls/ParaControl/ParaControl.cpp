@@ -422,7 +422,8 @@ void ParaControl::m_objParameterManager_GoingOnline(bool& online) {
     if (online)
         return;
     buttonBar()->Busy(false);
-    // Another client holding the data set keeps the page read-only.
+    // Another client holding the data set keeps the page read-only: a value applied now would
+    // overwrite the data set that client holds and edits.
     enableEditingWhenAllowed();
 }
 

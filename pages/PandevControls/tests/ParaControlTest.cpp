@@ -212,7 +212,8 @@ TEST_F(ParaControlTest, TheEepromTabFollowsTheFlagsAndARestoreSendsCode1) {
 }
 
 // Opened while another client holds the data set: read-only with the lock text, and going
-// offline does not open it.
+// offline does not open it: a value applied then would overwrite the data set the other client
+// holds and edits.
 TEST_F(ParaControlTest, AnotherClientsLockKeepsThePageReadOnly) {
     PageSession user2{project, "user2", kPlanningEngineer, locks};
     ASSERT_TRUE(user2.open<ParaControl>(ParaControl::kProgId));
@@ -223,6 +224,12 @@ TEST_F(ParaControlTest, AnotherClientsLockKeepsThePageReadOnly) {
     bool online = false;
     engineer.parameters()->GoingOnline.raise(online);
     EXPECT_TRUE(readOnly(*page));
+    auto& message = *page->conControl->txtMessage;
+    ui::UserInput::click(message);
+    ui::UserInput::type(message, "MINE");
+    ui::UserInput::click(*page->buttonBar()->button(Button::Apply));
+    settle();
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")).rfind("MINE", 0), 0u);
 }
 
 TEST_F(ParaControlTest, AHart6DeviceHasNoSquawkAndTheBarBelowTheForm) {
