@@ -599,6 +599,11 @@ private:
     void reportDetailTexts(const std::string& command, long errorType,
                            const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     RetryDecision decideRetry(const std::shared_ptr<OnlineRequestEntry>& request, bool accepted);
+    // Whether the answer just evaluated failed the request's command: a refusal the device only
+    // warns of is no failure.
+    bool commandFailed(const OnlineRequestEntry& request, bool accepted);
+    // Keeps, per action, whether any of its commands failed since the action's first one.
+    void noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed);
     void completeAction(const OnlineRequestEntry& request);
     void completeUpload(bool success);
     void completeDownload(bool success);
@@ -835,6 +840,9 @@ private:
     std::map<int32_t, std::vector<int16_t>> m_skippedCommands;
     // The response code of an upload's refused 38; 0 when none.
     long m_resetRefusedCode = 0;
+    // The actions (confirmation ids) running with a failed command: an action ends True only
+    // when each of its commands succeeded, not only its last.
+    std::unordered_set<int32_t> m_failedSequences;
 };
 
 } // namespace PandevDtm

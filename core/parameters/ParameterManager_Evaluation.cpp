@@ -58,6 +58,12 @@ bool isEnd(int32_t entryPoint) {
     return entryPoint == PandevCommand::fdt_last || entryPoint == PandevCommand::fdt_only;
 }
 
+// A join command of a wireless write answered with a single empty text has done its work.
+bool joinDone(int32_t confirmationId, const std::vector<std::string>& texts, int16_t command) {
+    return confirmationId == CommandSequencer::kWriteWirelessConfiguration && texts.size() == 1 &&
+           texts.front().empty() && command == kWirelessJoinCommand;
+}
+
 } // namespace
 
 bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
@@ -84,6 +90,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     auto& evaluator = *CommandEvaluator();
     evaluator.TargetParameterList(request->parameterList());
     const bool flagBefore = actionFlagBefore(*request);
+    const bool opensSequence = request->entryPoint() == PandevCommand::fdt_first ||
+                               request->entryPoint() == PandevCommand::fdt_only;
     bool accepted = evaluator.EvaluateResponse(*request, response);
     if (m_bWrongDevice) {
         accepted = false;
@@ -107,6 +115,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     const RetryDecision retry = decideRetry(request, accepted);
     if (retry == RetryDecision::Retried)
         return;
+    noteSequenceStep(request->confirmationId(), opensSequence, commandFailed(*request, accepted));
     if (request->progress() != 0)
         showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);
     if (request->cyclic()) {
@@ -311,11 +320,33 @@ ParameterManager::RetryDecision ParameterManager::decideRetry(const std::shared_
     return RetryDecision::ExhaustedBesideOtherAction;
 }
 
+bool ParameterManager::commandFailed(const OnlineRequestEntry& request, bool accepted) {
+    if (accepted)
+        return false;
+    if (m_bWrongDevice)
+        return true;
+    const auto evaluator = CommandEvaluator();
+    const auto texts = evaluator->ResponseTexts();
+    if (joinDone(request.confirmationId(), texts, evaluator->LastCommandNumber()))
+        return false;
+    const bool warnedOnly =
+        texts.empty() && !evaluator->LastCommunicationError() && !evaluator->ResponseDetailTexts().empty();
+    return !warnedOnly;
+}
+
+void ParameterManager::noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed) {
+    if (opensSequence)
+        m_failedSequences.erase(confirmationId);
+    if (failed)
+        m_failedSequences.insert(confirmationId);
+}
+
 void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     auto& evaluator = *CommandEvaluator();
     const auto texts = evaluator.ResponseTexts();
     int32_t id = request.confirmationId();
-    bool result = texts.empty();
+    const bool eachSucceeded = m_failedSequences.erase(id) == 0;
+    bool result = texts.empty() && eachSucceeded;
     switch (id) {
     case kUploadAction:
         reportToleratedRefusals(id);
@@ -348,7 +379,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         SequenceFinished.raise(id, result);
         return;
     case 1904:
-        result = texts.empty() && evaluator.ResponseDetailTexts().empty();
+        result = result && evaluator.ResponseDetailTexts().empty();
         SequenceFinished.raise(id, result);
         return;
     case CommandSequencer::kWriteConfiguration:
@@ -387,8 +418,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     case 1955: UserDefinedCommandFinished.raise(id, result); return;
     case CommandSequencer::kWriteWirelessConfiguration:
         // A join command answered with a single empty text has succeeded.
-        result = texts.empty() ||
-                 (texts.size() == 1 && texts.front().empty() && evaluator.LastCommandNumber() == kWirelessJoinCommand);
+        result = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber()));
         UserDefinedCommandFinished.raise(id, result);
         return;
     case kSingleDataAccessAction: {

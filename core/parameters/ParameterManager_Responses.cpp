@@ -646,6 +646,7 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
         m_sDeviceStatusText = "Not connected";
         m_skippedCommands.clear();
         m_resetRefusedCode = 0;
+        m_failedSequences.clear();
     };
     // A failed upload ignores every failure of its ending.
     if (uploadFailed)

@@ -9,6 +9,7 @@
 
 #include "fdt/VariablesConverter.h"
 
+#include <optional>
 #include <utility>
 
 namespace PandevDtm::test {
@@ -63,6 +64,20 @@ protected:
             document.insert(document.rfind("</FDT>"), frame.substr(begin, end - begin));
         }
         return document;
+    }
+
+    // The commands as one sequence of the action, its first and last marked, each sent as a
+    // page sends a command.
+    void sendSequence(const std::vector<int16_t>& commands, int32_t confirmationId) {
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const auto entryPoint = commands.size() == 1    ? PandevCommand::fdt_only
+                                    : i == 0                ? PandevCommand::fdt_first
+                                    : i + 1 == commands.size() ? PandevCommand::fdt_last
+                                                               : PandevCommand::fdt_intermediate;
+            m_manager->SendGenericCommand(m_manager->CommandGenerator()->GenericCommandFrameDocument(
+                                              commands[i], "0", entryPoint, false, 0, false, true, confirmationId),
+                                          EmptyVariablesDocument(), "");
+        }
     }
 
     std::size_t m_sentBefore = 0;
@@ -182,6 +197,41 @@ TEST_F(OnlineOperations, ASingleCommandTravelsUnderItsOwnInvokeIdOrANewOne) {
     EXPECT_FALSE(ids[2].empty());
     EXPECT_NE(ids[2], "G1");
     EXPECT_EQ(linesWith("UserDefinedCommandFinished 1908: True"), 3);
+}
+
+// An action ends True only when each of its commands succeeded, not only its last; a response
+// code HART classes as a warning is a success. Each case runs the same three reads.
+TEST_F(OnlineOperations, ASequenceEndsTrueOnlyWhenEachOfItsCommandsSucceeded) {
+    struct Case {
+        const char* name;
+        std::optional<frame::HartFault> fault;
+        uint16_t notImplemented;
+        bool result;
+    };
+    const Case cases[] = {
+        {"every command answered", std::nullopt, 0, true},
+        {"the first not implemented", std::nullopt, 12, false},
+        {"the middle refused", frame::HartFault::responseCode(16, 13), 0, false},
+        {"the middle warned of", frame::HartFault::responseCode(8, 13), 0, true},
+        {"the last refused", frame::HartFault::responseCode(16, 15), 0, false},
+    };
+    uploadAndStayConnected();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device().clearFaults();
+        device().profile().notImplemented.clear();
+        if (c.fault)
+            device().addFault(*c.fault);
+        if (c.notImplemented != 0)
+            device().profile().notImplemented.push_back(c.notImplemented);
+        for (const int32_t action : {int32_t{CommandSequencer::kWriteWirelessConfiguration}, int32_t{1908}}) {
+            const auto from = logSize();
+            sendSequence({12, 13, 15}, action);
+            const std::string finished = "UserDefinedCommandFinished " + std::to_string(action);
+            ASSERT_TRUE(testenv::loop().waitUntil([&] { return linesWith(finished, from) > 0; }, kWaitMs));
+            EXPECT_EQ(linesWith(finished + (c.result ? ": True" : ": False"), from), 1) << logText();
+        }
+    }
 }
 
 } // namespace
