@@ -273,17 +273,24 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     CommandList sent;
     for (size_t i = 0; i < commands.size(); ++i) {
         const auto& command = commands[i];
+        // A command left out (its request values missing, no definition, or one the device's
+        // revision lacks) fails the request: the client asked for it.
         std::string variables = ParameterListForRequest(command.number, command.extension, record);
-        if (variables.empty())
+        if (variables.empty()) {
+            record.MarkFailed();
             continue;
+        }
         const auto progress = static_cast<int32_t>(com::roundHalfEven(static_cast<double>(i + 1) * step));
         std::string frame = requestFrame(command.number, command.extension, progress, kSingleDataAccessAction);
         // A command without definition would never be answered, and the request never end.
-        if (frame.empty())
+        if (frame.empty()) {
+            record.MarkFailed();
             continue;
+        }
         // Nor would one the device's revision lacks, which the sequencer drops: what only it
         // carries is answered as failed.
         if (sequencer->RevisionLacks(command.number)) {
+            record.MarkFailed();
             leftOut.push_back(command);
             continue;
         }
@@ -411,6 +418,8 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
         return;
     const auto failure = com::trap([&] {
         record->RemoveInvokeId(request.invokeId());
+        if (!success)
+            record->MarkFailed();
         const bool last = record->InvokeIds()->Count() == 0;
         if (last)
             m_colSDARequests->Remove(record->RequestInvokeId());
@@ -422,7 +431,8 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
             return;
         if (auto handler = m_objMessageHandler.lock())
             handler->OnProgress(m_sSystemTag, "", 0, false);
-        client->OnAccessFinished(record->RequestInvokeId(), success);
+        // The request succeeded only when each of its commands was sent and answered.
+        client->OnAccessFinished(record->RequestInvokeId(), !record->Failed());
     });
     if (!failure)
         return;

@@ -62,6 +62,11 @@ public:
     void RemoveInvokeId(std::string_view id);
     bool IncludesInvokeID(std::string_view id) const;
 
+    // Whether a command of the request failed or was left out before sending: the request then
+    // ends without success, whatever its last answer says.
+    bool Failed() const { return m_failed; }
+    void MarkFailed() { m_failed = true; }
+
 private:
     std::string m_requestInvokeId;
     std::weak_ptr<dataaccess::IZEBDataAccessCallback> m_callback;
@@ -69,6 +74,7 @@ private:
     std::shared_ptr<ZEBPDAccessInformation::CXML_Information> m_informationDocument;
     std::shared_ptr<ZEBPDParameterAccess::CXML_Access> m_accessDocument;
     std::shared_ptr<InvokeIdCollection> m_invokeIds;
+    bool m_failed = false;
 };
 
 } // namespace PandevDtm

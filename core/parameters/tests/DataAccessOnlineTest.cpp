@@ -132,7 +132,9 @@ TEST_F(DataAccessOnline, AWriteReadsTheOtherValuesOfItsCommandFirstAndSendsTheWr
     EXPECT_EQ(valuesOf(m_page->puts.back()), (std::map<std::string, std::string>{{"TAG", "PT-100"}}));
 }
 
-TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndEndsWithoutTheOthers) {
+// A function succeeds only when each of its commands was sent and answered: one left out for
+// want of its request values fails it, though the command sent succeeded.
+TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndFailsForTheOthers) {
     start();
     connectByARead();
     const auto sentBefore = sentCommands().size();
@@ -144,7 +146,7 @@ TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndEndsWithoutTheOth
               (std::vector<int>{12}));
     EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Get", "A: OnError 2 T1900 CURRENT_DATE missing",
                                                        "A: OnError 2 T1900 CURRENT_TIME_OF_DAY missing", "A: Put F1",
-                                                       "A: OnAccessFinished F1 True"}));
+                                                       "A: OnAccessFinished F1 False"}));
 
     m_calls.lines.clear();
     ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F2", functionDocument({})));
@@ -153,7 +155,7 @@ TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndEndsWithoutTheOth
     EXPECT_EQ(sentCommands().size(), sent.size()) << "no transaction";
 }
 
-TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesEndsFailedForThatAlone) {
+TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswersThatAsFailedAndEndsFailed) {
     frame::SimulatedHartProfile profile;
     profile.revision = 5;
     start(std::move(profile));
@@ -163,7 +165,8 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesEndsFai
     const std::string date = list()->GetIdByName("CURRENT_DATE");
     const std::string failed = "error " + std::to_string(m_manager->DefaultErrorObject()->errorCode());
 
-    // Command 90 is HART 7's: the rest of the read runs, the clock's date alone fails.
+    // Command 90 is HART 7's: the rest of the read runs, the clock's date is answered as failed,
+    // and so the read ends.
     m_calls.lines.clear();
     const auto sentBefore = sentCommands().size();
     ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE", "CURRENT_DATE"}, list())));
@@ -171,7 +174,7 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesEndsFai
     const auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
               (std::vector<int>{12}));
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put R1", "A: Put R1", "A: OnAccessFinished R1 True"}));
+    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put R1", "A: Put R1", "A: OnAccessFinished R1 False"}));
     ASSERT_EQ(m_page->puts.size(), 2u);
     EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
     EXPECT_EQ(valuesOf(m_page->puts[1]),
