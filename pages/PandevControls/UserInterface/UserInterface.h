@@ -214,6 +214,8 @@ private:
     // Shows the values of a parameter-access document; with onlyUnedited, not in a field the user
     // edited since it last showed a value.
     bool ShowParameterAccess(const std::string& text, bool onlyUnedited);
+    // The message for a value the core asked for and no field gave; onScreen: a field shows it.
+    std::string notReceivedText(const std::string& name, bool onScreen) const;
     std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> BuildParameterAccess(
         ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText);
     void FinishAccess(bool result);
@@ -253,6 +255,8 @@ private:
     std::unordered_map<std::string, std::vector<ButtonCommand>> m_buttonCommands;
     // The fields (by wrapper name) the user edited since they last showed a value.
     std::unordered_set<std::string> m_editedFields;
+    // The caption of the designed button whose device functions run; empty when none does.
+    std::string m_sRunningButton;
 
     std::string m_sStandingMessages;
     std::string m_sPreviousText;

@@ -275,7 +275,9 @@ void UserInterface::RunDeviceFunctions(const std::string& sourceName) {
         ZEBPDFunctionAccess::CXMLLoad loader;
         raiseIfFailed(loader.GenerateXML(text, document), loader.errorString());
         EnterBusy();
+        m_sRunningButton = wrapper->CommandButton()->caption();
         if (!m_objDataAccess->ExecuteFunction(m_sConnectionId, m_sInvokeId, text)) {
+            m_sRunningButton.clear();
             LeaveBusy();
             ShowErrorMessage(PageText(kFunctionFailedText), false);
         }
@@ -344,7 +346,7 @@ std::string UserInterface::Get(const std::string& accessInformation) {
             const auto bound = fields.find(parameter.name());
             com::Variant value = bound == fields.end() ? com::Variant() : fieldValue(*bound->second.front());
             if (bound == fields.end() || com::CStr(value).empty()) {
-                ShowErrorMessage(PageText(kNotReceivedText) + " " + parameter.name(), false);
+                ShowErrorMessage(notReceivedText(parameter.name(), bound != fields.end()), false);
                 continue;
             }
             std::string errorText;
@@ -367,11 +369,21 @@ std::string UserInterface::Get(const std::string& accessInformation) {
     return answer;
 }
 
+// A value a designed button's command needs and the screen has no field for is the screen's
+// author's to mend: the message names the button and the field it lacks.
+std::string UserInterface::notReceivedText(const std::string& name, bool onScreen) const {
+    std::string text = PageText(kNotReceivedText) + " " + name;
+    if (!onScreen && !m_sRunningButton.empty())
+        text += ". The button \"" + m_sRunningButton + "\" needs a field for " + name + " on the screen.";
+    return text;
+}
+
 void UserInterface::OnAccessFinished(const std::string&, bool result) { FinishAccess(result); }
 
 void UserInterface::FinishAccess(bool result) {
     if (released())
         return;
+    m_sRunningButton.clear();
     if (!result)
         checkCyclical->setValue(0);
     if (checkCyclical->value() == 0) {

@@ -620,6 +620,28 @@ TEST_F(UserInterfaceExchangeTest, AButtonRunsItsDeviceFunctionsFromTheCommandsAs
     EXPECT_FALSE(page->busy());
 }
 
+// A value the button's command needs that neither the button nor a field gives: the command is
+// not sent, the message names the button and the field it lacks, and the press ends failed
+// although the button's other command succeeded.
+TEST_F(UserInterfaceExchangeTest, AButtonLackingAFieldForItsCommandNamesTheFieldAndFails) {
+    const auto page = openWith(field("URV", "UPPER_RANGE_VALUE") +
+                               "<Button name=\"B1\" text=\"Set range\"><Commands number=\"35\">"
+                               "<CmdParam text=\"UPPER_RANGE_VALUE\" value=\"80\"/><CmdParam text=\"LOWER_RANGE_VALUE\" "
+                               "value=\"0\"/></Commands><Commands number=\"48\"/>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+    settle();
+    const auto lines = paneLines(*page);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "T1920 PV_RANGE_UNITS_CODE. The button \"Set range\" needs a field for PV_RANGE_UNITS_CODE on "
+                        "the screen."),
+              lines.end());
+    EXPECT_EQ(lines.back(), "T1916");
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(session.device->profile().upperRange, 100.0F) << "the range is as it was";
+}
+
 TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWhole) {
     const auto page = openWith("<Button name=\"B1\" text=\"Name\"><Commands number=\"35\">"
                                "<CmdParam text=\"LONG_TAG\" value=\"a,&quot;b\"/></Commands>" +
