@@ -1,0 +1,85 @@
+# Every online action of a page, through the program as a user runs it: against a device that
+# refuses the command the action needs, the page ends showing the failure and no success text;
+# against a good device the same steps end in success. A refusing device is the page's device
+# (the built-in one, or the base profile) with the command not implemented.
+#
+# online_outcome(NAME ARGS <page and steps, separated by |> REFUSED <commands> [BASE <profile>]
+#                FAILED <regex after the refusal> SUCCESS_TEXT <text only a success shows>
+#                SUCCEEDED <regex after success>)
+set(online_outcome_profiles ${CMAKE_CURRENT_BINARY_DIR}/online-outcomes)
+set(online_outcome_plain
+  "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n</SimulatedHartDevice>\n")
+function(online_outcome name)
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;REFUSED;BASE;FAILED;SUCCESS_TEXT;SUCCEEDED" "")
+  if(row_BASE)
+    file(READ ${row_BASE} base)
+    set(good_profile "|--profile|${row_BASE}")
+  else()
+    set(base "${online_outcome_plain}")
+    set(good_profile "")
+  endif()
+  string(REPLACE "</SimulatedHartDevice>" "  <Commands notImplemented=\"${row_REFUSED}\"/>\n</SimulatedHartDevice>"
+         refusing "${base}")
+  set(profile ${online_outcome_profiles}/${name}.xml)
+  file(WRITE ${profile} "${refusing}")
+  pandev_frame_run_test(OnlineOutcome.${name}.Refused -DARGS_SEPARATOR=| "-DARGS=page|${row_ARGS}|--profile|${profile}"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_FAILED}" "-DEXPECT_OUT_LACKS=${row_SUCCESS_TEXT}")
+  pandev_frame_run_test(OnlineOutcome.${name}.Succeeds -DARGS_SEPARATOR=| "-DARGS=page|${row_ARGS}${good_profile}"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_SUCCEEDED}")
+endfunction()
+
+# Diagnosis: the additional status (48), the self test (41, confirmed) and the master reset (42).
+online_outcome(DiagnosisReadsTheStatus ARGS 104|--click|cmdReadStatus REFUSED 48
+  FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The additional device status could not be read"
+  SUCCESS_TEXT "The additional device status was read"
+  SUCCEEDED "txtState \"[^\"]*The additional device status was read")
+online_outcome(DiagnosisRunsTheSelfTest ARGS 104|--click|cmdSelfTest REFUSED 41
+  FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The self test failed"
+  SUCCESS_TEXT "The self test finished successfully"
+  SUCCEEDED "txtState \"[^\"]*The self test finished successfully")
+online_outcome(DiagnosisResetsTheDevice ARGS 104|--click|cmdMasterreset REFUSED 42
+  FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The master reset failed"
+  SUCCESS_TEXT "The device was reset"
+  SUCCEEDED "txtState \"[^\"]*The device was reset")
+# The compare page reads with the compare's fixed list, which skips what the device does not
+# implement; a device whose identity (0) is refused cannot be read at all.
+online_outcome(CompareReadsTheDevice ARGS 107|--press|Read REFUSED 0
+  FAILED "lblStatus \"The device values could not be read; the page shows the values it has\\.\""
+  SUCCESS_TEXT "The device was read; its values are shown beside the data set."
+  SUCCEEDED "lblStatus \"The device was read; its values are shown beside the data set\\.\"")
+# The parameter list reads a ticked row: refused, the row shows no device value.
+online_outcome(ListReadsATickedRow ARGS 112|--tick|TAG|--press|Read REFUSED 13
+  FAILED "\\| TAG \\|[^\n]*\\| -/- \\|\n.*lblStatus \"13 - Response code 64: Command not implemented The device access failed\\.\""
+  SUCCESS_TEXT "The device access ended successfully."
+  SUCCEEDED "\\| TAG \\|[^\n]*\\| SIM-7 \\|\n.*lblStatus \"The device access ended successfully\\.\"")
+# The designed screen reads its fields; refused, a field keeps the data set's value (the upload
+# could not read the tag either).
+online_outcome(DesignedScreenReadsItsFields ARGS 1000|--screen|${CMAKE_SOURCE_DIR}/data/Templates/Template_app.xml|--press|Read
+  REFUSED 13
+  FAILED "TextBox TAG_TextBox \"-/-\".*13 - Response code 64: Command not implemented[^\"]*The device could not deliver the parameter: The command failed[^\"]*\":&HFF \"[^\"]*The device access failed\\."
+  SUCCESS_TEXT "The device access ended successfully."
+  SUCCEEDED "TextBox TAG_TextBox \"SIM-7\".*The device access ended successfully\\.")
+# The wireless page reads five commands as it opens: one refused, it shows none of their values
+# as read; and a typed network id (773) the device refuses says so.
+online_outcome(WirelessReadsTheJoinStatus ARGS 1001 REFUSED 769 BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
+  FAILED "Label lblJoinStatus \"\".*lblStatus \" Command: 769 Response code 64: Command not implemented"
+  SUCCESS_TEXT "lblStatus \"Ok\""
+  SUCCEEDED "Label lblJoinStatus \"1025\".*lblStatus \"Ok\"")
+online_outcome(WirelessWritesTheNetworkId ARGS 1001|--type|txtNetworkId=1300|--press|Apply REFUSED 773
+  BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
+  FAILED "lblStatus \" Command: 773 Response code 64: Command not implemented"
+  SUCCESS_TEXT "lblStatus \"Ok\""
+  SUCCEEDED "TextBox txtNetworkId \"1300\".*lblStatus \"Ok\"")
+# The communication statistics read command 95 as the page opens.
+online_outcome(StatisticsReadTheCounts ARGS 307 REFUSED 95
+  FAILED "lblSTXCnt \"0\".*lblStatus \" Command: 95 Response code 64: Command not implemented"
+  SUCCESS_TEXT "lblStatus \"Ok\""
+  SUCCEEDED "lblSTXCnt \"[1-9][0-9]*\".*lblStatus \"Ok\"")
+
+# A designed button whose command needs a value no field gives (35 without PV_RANGE_UNITS_CODE):
+# the message names the button and the field, the access ends failed and the range stays; the
+# Read after it succeeds.
+pandev_frame_run_test(OnlineOutcome.DesignedButtonLackingAFieldFails
+  "-DARGS_SEPARATOR=|" "-DARGS=page|1000|--screen|${CMAKE_CURRENT_SOURCE_DIR}/SetRangeScreen.xml|--press|Set range|--press|Read"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=TextBox URV \"100\".*Not received: PV_RANGE_UNITS_CODE\\. The button .\"Set range.\" needs a field for PV_RANGE_UNITS_CODE on the screen\\.[^\"]*The command was not sent: no value was given for PV_RANGE_UNITS_CODE\\.[^\"]*\":&HFF \"[^\"]*The device access failed\\.[^\"]*Reading from the device[^\"]*The device access ended successfully\\.")
