@@ -56,7 +56,7 @@ online_outcome(ListReadsATickedRow ARGS 112|--tick|TAG|--press|Read REFUSED 13
 # could not read the tag either).
 online_outcome(DesignedScreenReadsItsFields ARGS 1000|--screen|${CMAKE_SOURCE_DIR}/data/Templates/Template_app.xml|--press|Read
   REFUSED 13
-  FAILED "TextBox TAG_TextBox \"-/-\".*13 - Response code 64: Command not implemented[^\"]*The device could not deliver the parameter: The command failed[^\"]*\":&HFF \"[^\"]*The device access failed\\."
+  FAILED "TextBox TAG_TextBox \"-/-\".*\"[^\"]* 13 - Response code 64: Command not implemented\":&HFF\n[^\n]* The device could not deliver the parameter: The command failed[^\n]*:&HFF\n *\"[^\"]* The device access failed\\.\"\n"
   SUCCESS_TEXT "The device access ended successfully."
   SUCCEEDED "TextBox TAG_TextBox \"SIM-7\".*The device access ended successfully\\.")
 # The wireless page reads five commands as it opens: one refused, it shows none of their values
@@ -82,4 +82,4 @@ online_outcome(StatisticsReadTheCounts ARGS 307 REFUSED 95
 pandev_frame_run_test(OnlineOutcome.DesignedButtonLackingAFieldFails
   "-DARGS_SEPARATOR=|" "-DARGS=page|1000|--screen|${CMAKE_CURRENT_SOURCE_DIR}/SetRangeScreen.xml|--press|Set range|--press|Read"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=TextBox URV \"100\".*Not received: PV_RANGE_UNITS_CODE\\. The button .\"Set range.\" needs a field for PV_RANGE_UNITS_CODE on the screen\\.[^\"]*The command was not sent: no value was given for PV_RANGE_UNITS_CODE\\.[^\"]*\":&HFF \"[^\"]*The device access failed\\.[^\"]*Reading from the device[^\"]*The device access ended successfully\\.")
+  "-DEXPECT_OUT_MATCH=TextBox URV \"100\".*Not received: PV_RANGE_UNITS_CODE\\. The button .\"Set range.\" needs a field for PV_RANGE_UNITS_CODE on the screen\\.\":&HFF\n[^\n]*The command was not sent: no value was given for PV_RANGE_UNITS_CODE\\.\":&HFF\n[^\n]* The device access failed\\.\"\n[^\n]* Reading from the device\"\n[^\n]* The device access ended successfully\\.\"\n")
