@@ -167,8 +167,11 @@ bool HostSession::busy() const {
     if (m_channel && m_channel->pendingAnswers() > 0)
         return true;
     const auto parameters = this->parameters();
+    // A request queued while the answer before it is still being delivered goes out only once
+    // that answer is in: the queue is work still open, though nothing is on the wire.
     return parameters &&
-           (parameters->onlineRequests().Count() > 0 || parameters->pendingDataAccessRequests()->Count() > 0);
+           (parameters->onlineRequests().Count() > 0 || parameters->pendingDataAccessRequests()->Count() > 0 ||
+            parameters->CommandSequencer()->Requests()->Count() > 0);
 }
 
 bool HostSession::onlyRepeating() const {
