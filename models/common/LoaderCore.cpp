@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "common/Element.h"
 #include "os/Debugger.h"
 #include "os/Paths.h"
@@ -13,6 +14,22 @@ namespace models {
 namespace {
 constexpr std::string_view kFdtSchema = "FDTDataTypesSchema.xml";
 constexpr std::string_view kReadingFailed = "The XML data doesn't conform to the schema used to generate the classes";
+constexpr std::string_view kSchemaNamespace = "x-schema:";
+
+// The "x-schema:" namespace of a root that names another model's schema: a document of another
+// kind whose root element happens to bear the same name. Nothing for the model's own namespace
+// and for a root without one, which every model has always read.
+std::optional<std::string> foreignSchemaNamespace(const xml::Node& root, std::string_view schemaFile)
+{
+    std::string uri = root.namespaceURI();
+    if (!com::equalsNoCase(std::string_view(uri).substr(0, kSchemaNamespace.size()), kSchemaNamespace)) {
+        return std::nullopt;
+    }
+    if (com::equalsNoCase(std::string_view(uri).substr(kSchemaNamespace.size()), schemaFile)) {
+        return std::nullopt;
+    }
+    return uri;
+}
 }  // namespace
 
 LoaderCore::LoaderCore(const LoaderSettings& settings, RootFactory createRoot)
@@ -76,6 +93,13 @@ bool LoaderCore::LoadDocument(xml::Document& document)
     xml::Node node = document.selectSingleNode(m_settings.rootElement);
     if (!node) {
         m_errorString = "The top level node is not '" + m_settings.rootElement + "'";
+        return false;
+    }
+    // Two models share the root name "FDT": read as this model's, the other's document would be
+    // taken as an empty one, and its next save would replace the file by nothing.
+    if (const auto foreign = foreignSchemaNamespace(node, m_settings.schemaFile)) {
+        m_errorString = "The document is of another kind: its top level node '" + m_settings.rootElement +
+                        "' belongs to " + *foreign + ", not to " + std::string(kSchemaNamespace) + m_settings.schemaFile;
         return false;
     }
     return LoadRoot(node);

@@ -35,11 +35,18 @@ void rewriteDeclaration(std::string& text) {
 } // namespace
 
 std::string plainText(std::string_view text) {
+    std::string parseError;
+    return plainText(text, parseError);
+}
+
+std::string plainText(std::string_view text, std::string& parseError) {
     // A cache without schemas only parses.
     SchemaCache parser;
     Document document;
-    if (!parser.ParseText(text, document))
+    if (!parser.ParseText(text, document)) {
+        parseError = parser.ParseErrorText(document);
         return {};
+    }
     std::string out = document.xml();
     rewriteDeclaration(out);
     return out;

@@ -11,5 +11,8 @@ namespace xml {
 // CR LF, and its XML declaration without the encoding (<?xml version="1.0"?>). Empty when the
 // text does not parse.
 std::string plainText(std::string_view text);
+// The same; when the text does not parse, parseError gets the parser's text, which names the
+// line and what is wrong.
+std::string plainText(std::string_view text, std::string& parseError);
 
 } // namespace xml

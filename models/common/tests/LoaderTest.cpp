@@ -160,6 +160,10 @@ TEST_F(StationTest, LoadFailuresReportTheirTexts)
         {"not well formed", "<Station", nullptr, Case::Untouched},
         {"invalid against the schema", document(R"( count="many")", ""), nullptr, Case::Untouched},
         {"other root element", R"(<Other xmlns:fdt="x-schema:FDTDataTypesSchema.xml"/>)", kRootMissing, Case::Nothing},
+        {"root of another model's schema", R"(<Station xmlns="x-schema:OtherSchema.xml" count="1"/>)",
+         "The document is of another kind: its top level node 'Station' belongs to x-schema:OtherSchema.xml, not to "
+         "x-schema:StationSchema.xml",
+         Case::Nothing},
         {"ui2 above 32767", document(R"( fdt:nodeId="A" count="40000")", ""), kReadingFailed, Case::Partial},
         {"ui1 out of range in a nested element", document("", R"(<Channel name="c"><Tap level="300"/></Channel>)"), nullptr,
          Case::Untouched},
@@ -187,6 +191,20 @@ TEST_F(StationTest, LoadFailuresReportTheirTexts)
             EXPECT_EQ(root->nodeId(), "A");  // read before the overflow
             break;
         }
+    }
+}
+
+TEST_F(StationTest, RootWithoutNamespaceOrInItsOwnLoads)
+{
+    // Only a root that names another schema is of another kind; the schema's file name is
+    // compared without regard to case, as the file system finds it.
+    for (const std::string xml : {std::string(R"(<Station count="3"/>)"),
+                                  std::string(R"(<Station xmlns="x-schema:stationschema.XML" count="3"/>)")}) {
+        SCOPED_TRACE(xml);
+        CXMLLoad loader;
+        std::shared_ptr<CXML_Station> root;
+        ASSERT_TRUE(loader.LoadXML(xml, root, m_cache)) << loader.errorString();
+        EXPECT_EQ(root->count(), 3);
     }
 }
 
