@@ -55,16 +55,23 @@ std::shared_ptr<FieldList> newFieldList() { return std::make_shared<FieldList>()
 
 // A line that begins with the keyword starts a block; one that the file ends in before its
 // braces balance (or that grows too long) is skipped, and so is one that does not parse.
+// Whether the block was read and kept.
 template <class Parse, class Keep>
-void readBlock(CSVD_Scanner& scanner, std::string& line, std::string_view keyword, Parse parse, Keep keep) {
+bool readBlock(CSVD_Scanner& scanner, std::string& line, std::string_view keyword, Parse parse, Keep keep) {
     if (!detail::beginsWithWord(line, keyword))
-        return;
+        return false;
     const std::string block = scanner.ReadBlock(std::move(line));
     if (block.empty())
-        return;
-    if (auto item = parse(block))
-        keep(std::move(item));
+        return false;
+    auto item = parse(block);
+    if (!item)
+        return false;
+    keep(std::move(item));
+    return true;
 }
+
+// The start of a line as a message quotes it.
+constexpr std::size_t kQuotedLength = 60;
 
 } // namespace
 
@@ -99,6 +106,7 @@ std::string CSVD_parser::parseOpened() {
     std::string result;
     const auto failure = com::trap([&] {
         readDescription(*scanner);
+        refuseWithoutContent();
         result = GenerateCommandDocument();
     });
     const bool closed = scanner->CloseFile();
@@ -118,26 +126,36 @@ void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
     m_line = scanner.LineNumber();
     while (!scanner.EndOfFile()) {
         os::MessageLoop::current().doEvents();
-        switchSection(line);
+        bool read = switchSection(line);
+        // A block takes the line over; the first unused line is quoted as it was.
+        const std::string unread = m_firstUnreadLine == 0 ? line : std::string();
+        const std::size_t lineNumber = m_line;
         switch (m_section) {
-        case Section::General: readGeneralLine(line); break;
+        case Section::General: read = readGeneralLine(line) || read; break;
         case Section::Objects:
-            readBlock(
-                scanner, line, "OBJECT", [this](std::string_view block) { return ParseObject(block); },
-                [this](std::shared_ptr<CSVD_Object> object) { m_colObjects->Add(object, object->Name()); });
+            read = readBlock(
+                       scanner, line, "OBJECT", [this](std::string_view block) { return ParseObject(block); },
+                       [this](std::shared_ptr<CSVD_Object> object) { m_colObjects->Add(object, object->Name()); }) ||
+                   read;
             break;
         case Section::Records:
-            readBlock(
-                scanner, line, "RECORD", [this](std::string_view block) { return ParseRecord(block); },
-                [this](std::shared_ptr<CSVD_Record> record) { m_colRecords->Add(std::move(record)); });
+            read = readBlock(
+                       scanner, line, "RECORD", [this](std::string_view block) { return ParseRecord(block); },
+                       [this](std::shared_ptr<CSVD_Record> record) { m_colRecords->Add(std::move(record)); }) ||
+                   read;
             break;
         case Section::Sequences:
-            readBlock(
-                scanner, line, "SEQUENCE", [this](std::string_view block) { return ParseSequence(block); },
-                [this](std::shared_ptr<CSVD_Sequence> sequence) { m_colSequences->Add(std::move(sequence)); });
+            read = readBlock(
+                       scanner, line, "SEQUENCE", [this](std::string_view block) { return ParseSequence(block); },
+                       [this](std::shared_ptr<CSVD_Sequence> sequence) { m_colSequences->Add(std::move(sequence)); }) ||
+                   read;
             break;
-        case Section::None:
-        case Section::Menus: break;
+        case Section::None: break;
+        case Section::Menus: read = true; break;
+        }
+        if (!read && m_firstUnreadLine == 0 && !detail::isBlank(unread)) {
+            m_firstUnreadLine = lineNumber;
+            m_strFirstUnreadText = unread.substr(0, kQuotedLength);
         }
         line = scanner.NextLine();
         m_line = scanner.LineNumber();
@@ -145,7 +163,23 @@ void CSVD_parser::readDescription(CSVD_Scanner& scanner) {
     m_colObjects->Add(CreateDummyByteObject(), kDummyByte);
 }
 
-void CSVD_parser::switchSection(std::string_view line) {
+void CSVD_parser::refuseWithoutContent() const {
+    std::string missing;
+    if (m_iManufacturerId == 0 || !m_bDeviceIdRead)
+        missing = "no device identity (VENDORID and DEVICEID)";
+    else if (m_colRecords->Count() == 0)
+        missing = "no record that can be read";
+    if (missing.empty())
+        return;
+    // Converted, such a file would give a definition of manufacturer 0 or without a command of
+    // its own, and the bar would offer it as the device type's.
+    std::string message = "The description gives " + missing;
+    if (m_firstUnreadLine != 0)
+        message += "; line " + std::to_string(m_firstUnreadLine) + " could not be read: " + m_strFirstUnreadText;
+    com::raise(com::err::InvalidProcedureCall, kSource, message);
+}
+
+bool CSVD_parser::switchSection(std::string_view line) {
     static constexpr std::pair<std::string_view, Section> kHeaders[] = {
         {"[GENERAL]", Section::General},     {"[OBJECTS]", Section::Objects}, {"[RECORDS]", Section::Records},
         {"[SEQUENCES]", Section::Sequences}, {"[MENUS]", Section::Menus},
@@ -153,28 +187,39 @@ void CSVD_parser::switchSection(std::string_view line) {
     for (const auto& [header, section] : kHeaders) {
         if (detail::holdsWord(line, header)) {
             m_section = section;
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-void CSVD_parser::readGeneralLine(std::string_view line) {
-    if (detail::beginsWithWord(line, "VENDORID"))
+bool CSVD_parser::readGeneralLine(std::string_view line) {
+    bool read = false;
+    if (detail::beginsWithWord(line, "VENDORID")) {
         m_iManufacturerId = QuotedNumber(line);
-    if (detail::beginsWithWord(line, "DEVICEID"))
+        read = true;
+    }
+    if (detail::beginsWithWord(line, "DEVICEID")) {
         m_iDeviceTypeId = QuotedNumber(line);
+        m_bDeviceIdRead = true;
+        read = true;
+    }
     if (detail::beginsWithWord(line, "VENDOR") && !detail::beginsWithWord(line, "VENDORID")) {
         m_strVendor = QuotedText(line);
         refuseControlCharacters(m_strVendor, "the vendor text");
+        read = true;
     }
     if (detail::beginsWithWord(line, "DEVTYPETEXT")) {
         m_strDeviceTypeText = QuotedText(line);
         refuseControlCharacters(m_strDeviceTypeText, "the device type text");
+        read = true;
     }
     if (detail::beginsWithWord(line, "NICKNAME")) {
         m_strNickname = QuotedText(line);
         refuseControlCharacters(m_strNickname, "the nickname");
+        read = true;
     }
+    return read;
 }
 
 void CSVD_parser::refuseControlCharacters(std::string_view text, std::string_view what) const {

@@ -70,8 +70,12 @@ private:
     // Reading (CSVD_parser.cpp).
     std::string parseOpened();
     void readDescription(CSVD_Scanner& scanner);
-    void switchSection(std::string_view line);
-    void readGeneralLine(std::string_view line);
+    // Whether the line is a section's header, and switches to that section.
+    bool switchSection(std::string_view line);
+    // Whether the line gives one of the general values.
+    bool readGeneralLine(std::string_view line);
+    // Raises when the description gives nothing to convert: no device identity, or no record.
+    void refuseWithoutContent() const;
     std::shared_ptr<CSVD_Object> ParseObject(std::string_view block) const;
     std::shared_ptr<CSVD_Record> ParseRecord(std::string_view block) const;
     std::shared_ptr<CSVD_Sequence> ParseSequence(std::string_view block) const;
@@ -118,6 +122,10 @@ private:
     Section m_section = Section::None;
     // The file's line of the line or block being read.
     std::size_t m_line = 0;
+    // The first line that no section could use (0 while none), and its text.
+    std::size_t m_firstUnreadLine = 0;
+    std::string m_strFirstUnreadText;
+    bool m_bDeviceIdRead = false;
 
     std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
     std::shared_ptr<plinth::InvokeIdGenerator> m_objInvokeIdGenerator;

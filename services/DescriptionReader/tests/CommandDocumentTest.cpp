@@ -15,6 +15,7 @@ namespace DescriptionReader {
 namespace {
 
 using namespace PandevCommand;
+using testing::kIdentity;
 using testing::kSample;
 using testing::namesOf;
 using Names = std::vector<std::string>;
@@ -93,7 +94,7 @@ TEST_F(CommandDocumentTest, TheSampleBecomesADocumentTheCommandModelLoads) {
 
 TEST_F(CommandDocumentTest, ConstantBytesKeepTheirCommand) {
     withoutDefaultCommands();
-    const auto root = load(convert("[OBJECTS]\nOBJECT A { TYPE = UINT[8]; }\n[RECORDS]\n"
+    const auto root = load(convert(std::string(kIdentity) + "[OBJECTS]\nOBJECT A { TYPE = UINT[8]; }\n[RECORDS]\n"
                                    "RECORD R { FIELDS = {5,0,0,HL}, {A,1,0,HL}; WRITEREQUEST = 129, 0, FIELDS; }\n"));
     ASSERT_TRUE(root);
     const auto write = command(*root, 129, "0");
@@ -104,7 +105,8 @@ TEST_F(CommandDocumentTest, ConstantBytesKeepTheirCommand) {
 
 TEST_F(CommandDocumentTest, CommandsNamingAMissingOrBinaryParameterAreDropped) {
     withoutDefaultCommands();
-    const auto root = load(convert("[OBJECTS]\nOBJECT A { TYPE = UINT[8]; }\nOBJECT F { TYPE = BOOLEAN; }\n[RECORDS]\n"
+    const auto root = load(convert(std::string(kIdentity) +
+                                   "[OBJECTS]\nOBJECT A { TYPE = UINT[8]; }\nOBJECT F { TYPE = BOOLEAN; }\n[RECORDS]\n"
                                    "RECORD R1 { FIELDS = {A,0,0,HL}; READREQUEST = 140, 0; }\n"
                                    "RECORD R2 { FIELDS = {F,0,0,HL}; READREQUEST = 141, 0; }\n"
                                    "RECORD R3 { READREQUEST = 142, 0, GONE; }\n"
@@ -118,7 +120,8 @@ TEST_F(CommandDocumentTest, CommandsNamingAMissingOrBinaryParameterAreDropped) {
 
 TEST_F(CommandDocumentTest, StandardCommandsComeFromTheDefaultDefinitionsFirst) {
     const auto root =
-        load(convert("[OBJECTS]\nOBJECT MFR_ID { TYPE = FLOAT; }\nOBJECT V { TYPE = UINT[8]; }\n[RECORDS]\n"
+        load(convert(std::string(kIdentity) +
+                     "[OBJECTS]\nOBJECT MFR_ID { TYPE = FLOAT; }\nOBJECT V { TYPE = UINT[8]; }\n[RECORDS]\n"
                      "RECORD STD { FIELDS = {V,0,0,HL}; READREQUEST = 3, 0; }\n"
                      "RECORD OWN { FIELDS = {V,0,0,HL}; READREQUEST = 130, 0; WRITEREQUEST = 130, 0, FIELDS; }\n"
                      "RECORD ONE { FIELDS = {V,0,0,HL}; READREQUEST = 1, 0; }\n"));
@@ -138,7 +141,7 @@ TEST_F(CommandDocumentTest, AnUnusableCommandNumberGivesNothingAndNoMessage) {
     withoutDefaultCommands();
     for (const char* number : {"300", "-1", "ABC", "70000"}) {
         SCOPED_TRACE(number);
-        EXPECT_EQ(convert(std::string("[RECORDS]\nRECORD R { READREQUEST = ") + number + ", 0; }\n"), "");
+        EXPECT_EQ(convert(std::string(kIdentity) + "[RECORDS]\nRECORD R { READREQUEST = " + number + ", 0; }\n"), "");
     }
     EXPECT_TRUE(messageBoxes().empty());
 }
@@ -197,7 +200,8 @@ TEST_F(CommandDocumentTest, AControlCharacterInATextOfTheDocumentGivesNothingAnd
     }
     // Where the text goes nowhere (a label, a comment), the character is harmless.
     m_service->ClearMessages();
-    EXPECT_TRUE(load(convert("[OBJECTS]\nOBJECT A { TYPE = FLOAT; LABEL = \"\x01\"; } // \x02\n")));
+    EXPECT_TRUE(load(convert(std::string(kIdentity) + "[OBJECTS]\nOBJECT A { TYPE = FLOAT; LABEL = \"\x01\"; } // \x02\n" +
+                             "[RECORDS]\nRECORD R { FIELDS = {A,0,0,HL}; READREQUEST = 128, 0; }\n")));
     EXPECT_TRUE(messageBoxes().empty());
 }
 
@@ -209,14 +213,30 @@ TEST_F(CommandDocumentTest, AFileThatCannotBeReadGivesNothingSilently) {
     EXPECT_TRUE(messageBoxes().empty());
 }
 
-TEST_F(CommandDocumentTest, AnEmptyDescriptionStillGetsTheFillerParameter) {
+// A file that is no description would otherwise become a definition of manufacturer 0 holding
+// only the standard commands, which the file bar offers as the device type's own.
+TEST_F(CommandDocumentTest, ADescriptionWithoutIdentityOrRecordIsRefusedNamingTheFirstLineNotRead) {
     withoutDefaultCommands();
-    for (const char* description : {"", "// nothing\n/* at\nall */\n"}) {
-        const auto root = load(convert(description));
-        ASSERT_TRUE(root);
-        EXPECT_EQ(root->HARTCommand()->Count(), 0);
-        ASSERT_EQ(root->CmdParameter()->Count(), 1);
-        EXPECT_EQ(root->CmdParameter()->Item("HART_DUMMY_BYTE")->size(), 1);
+    const std::string noIdentity = "The description gives no device identity (VENDORID and DEVICEID)";
+    const std::string noRecord = "The description gives no record that can be read";
+    const struct {
+        std::string description;
+        std::string message;
+    } cases[] = {
+        {"", noIdentity},
+        {"\n\nthis is no description\nat all\n", noIdentity + "; line 3 could not be read: THIS IS NO DESCRIPTION"},
+        {std::string("\x89PNG\r\n\x1A\n\0\0", 10) + "\n", noIdentity + "; line 1 could not be read: \xE2\x80\xB0PNG"},
+        {"[GENERAL]\nVENDORID = \"0\"\nDEVICEID = \"5\"\n[RECORDS]\nRECORD R { READREQUEST = 128, 0; }\n", noIdentity},
+        {"[GENERAL]\nVENDORID = \"0x1A\"\n[RECORDS]\nRECORD R { READREQUEST = 128, 0; }\n", noIdentity},
+        {std::string(kIdentity), noRecord},
+        {std::string(kIdentity) + "[RECORDS]\nRECORD R { FIELDS = {A,1; }\n", noRecord + "; line 5 could not be read: RECORD R { FIELDS = {A,1; }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_service->ClearMessages();
+        EXPECT_EQ(convert(c.description), "");
+        ASSERT_EQ(messageBoxes().size(), 1u);
+        EXPECT_EQ(messageBoxes()[0].text, c.message);
     }
 }
 

@@ -35,6 +35,10 @@ OBJECT F { TYPE = BOOLEAN; }
 RECORD R1 { FIELDS = {A,2,0,HL}, {B,4,0,HL}; READREQUEST = 128, 0; WRITEREQUEST = 128, 0, FIELDS; }
 )";
 
+// The device identity a description needs to be converted at all; put before a description's
+// other sections.
+inline constexpr const char* kIdentity = "[GENERAL]\nVENDORID = \"0x1A\"\nDEVICEID = \"5\"\n";
+
 class ConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -19,13 +19,20 @@ protected:
         withoutDefaultCommands();
     }
 
-    // Converts without a failure or a message box; a text that comes out loads.
+    // Converts without a failure; a text that comes out loads, and a description that gives
+    // nothing to convert is refused with one message that says so.
     void convertsCleanly(const std::string& description) {
+        m_service->ClearMessages();
         const std::string text = convert(description);
         if (!text.empty()) {
             ASSERT_TRUE(load(text)) << description;
+            ASSERT_TRUE(messageBoxes().empty()) << description << "\n" << messageBoxes().front().text;
+            return;
         }
-        ASSERT_TRUE(messageBoxes().empty()) << description << "\n" << messageBoxes().front().text;
+        if (messageBoxes().empty())
+            return;
+        ASSERT_EQ(messageBoxes().size(), 1u) << description;
+        ASSERT_TRUE(messageBoxes()[0].text.starts_with("The description gives no ")) << messageBoxes()[0].text;
     }
 };
 
