@@ -126,6 +126,9 @@ public:
     // The Save button's action, also while the button is disabled.
     void SaveAs();
     void SetSaveXmlFileName(const std::string& XmlFileName) { m_strSaveFileName = XmlFileName; }
+    // Called by a host inside its LoadButtonClick handler when the file gives it no document: the
+    // bar then keeps the editor's earlier file as its own. No part of the control's interface.
+    void RefuseLoadedFile();
     // The editor file name of the current fields after the name check; "" when refused.
     std::string actXmlFileName();
     std::string FitStringToMessageStatusBar(const std::string& inputString, const std::string& preString);
@@ -190,7 +193,10 @@ private:
     std::optional<std::string> chooseFile(bool offerDescriptions);
     void keep(const std::string& path);
     void closeKeptFile();
-    static std::string plainXmlText(const std::string& path);
+    // The file's XML text; nothing after the refusal of a file that does not parse was shown.
+    std::optional<std::string> plainXmlText(const std::string& path);
+    // The error message of a file that gives no document: the cause, and the file below it.
+    void refuseFile(const std::string& path, const std::string& cause);
     void reportWriteFailure(const std::string& path, const com::Error& error);
 
     // Handlers.
@@ -237,6 +243,8 @@ private:
     bool m_bRenameOnSave = false;
     std::string m_strRenameSource;
     bool m_bLegacyName = false;
+    // Whether the host refused the file of the LoadButtonClick event being raised.
+    bool m_bLoadRefused = false;
     // Whether SaveXmlFile wrote the file during the Save action's event.
     bool m_bSavedDuringEvent = false;
 

@@ -6,6 +6,7 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 #include "xml/PlainText.h"
+#include "xml/SchemaCache.h"
 
 #include "com/Error.h"
 #include "com/Strings.h"
@@ -34,6 +35,16 @@ std::vector<std::string> fileNames(const std::string& folder) {
 
 bool hasSeparator(std::string_view path) { return path.find_first_of("\\/") != std::string_view::npos; }
 
+// The parser's text (the line and the fault) when the text is no XML document; nothing when it is.
+std::optional<std::string> parseFailure(std::string_view text) {
+    // A cache without schemas only parses.
+    xml::SchemaCache parser;
+    xml::Document document;
+    if (parser.ParseText(text, document))
+        return std::nullopt;
+    return parser.ParseErrorText(document);
+}
+
 } // namespace
 
 // --- the kept file ---
@@ -52,14 +63,20 @@ void LoadSaveControl::showReadOnlyInformation(const std::string& path) {
 
 // --- the initialisation search ---
 
-// The file's text when it opens and is not empty; the file is then the kept file.
+// The file's text when it opens, is not empty and parses; the file is then the kept file.
 std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& path) {
     std::optional<std::string> found;
     com::resumeNext([&] {
         keep(path);
         std::string fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
-        if (!fileText.empty())
-            found = std::move(fileText);
+        if (fileText.empty())
+            return;
+        // A broken file is no document to edit: taken, the next save would replace it by nothing.
+        if (const auto failure = parseFailure(fileText)) {
+            refuseFile(path, *failure);
+            return;
+        }
+        found = std::move(fileText);
     });
     if (!found)
         closeKeptFile();
@@ -86,7 +103,12 @@ void LoadSaveControl::FindEditorFile() {
     com::resumeNext([&] { showReadOnlyInformation(path); });
     com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(1300) + " ")); });
     std::string eventPath = path;
+    m_bLoadRefused = false;
     LoadButtonClick.raise(eventPath, *fileText);
+    if (m_bLoadRefused) {
+        closeKeptFile();
+        return;
+    }
     m_strWorkingName = path;
     m_strCurrentFile = path;
 }
@@ -109,8 +131,19 @@ std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
     return CommonDialog1->fileName();
 }
 
-std::string LoadSaveControl::plainXmlText(const std::string& path) {
-    return xml::plainText(EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))));
+std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path) {
+    std::string parseError;
+    std::string text = xml::plainText(EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))), parseError);
+    if (!parseError.empty()) {
+        refuseFile(path, parseError);
+        return std::nullopt;
+    }
+    return text;
+}
+
+void LoadSaveControl::refuseFile(const std::string& path, const std::string& cause) {
+    if (m_objMessageHandler)
+        m_objMessageHandler->ShowError(cause + "\r\n(" + shownPath(path) + ")", "");
 }
 
 void LoadSaveControl::LoadButton_Click() {
@@ -119,38 +152,57 @@ void LoadSaveControl::LoadButton_Click() {
         auto path = chooseFile(true);
         if (!path)
             return;
-        m_strWorkingName = *path;
-        m_bLegacyName = EditorFiles::IsOldName(*path);
-        std::string fileText;
         const auto dot = path->rfind('.');
-        if (dot != std::string::npos && com::equalsNoCase(std::string_view(*path).substr(dot + 1), "svd")) {
+        const bool description =
+            dot != std::string::npos && com::equalsNoCase(std::string_view(*path).substr(dot + 1), "svd");
+        // A file that gives no document changes nothing: the editor keeps its document, and the
+        // bar its names, so that a later save cannot write what was never loaded.
+        std::optional<std::string> fileText;
+        if (description) {
             auto parser = std::make_shared<DescriptionReader::CSVD_parser>();
             parser->Initialize(m_objSchemaCache);
-            fileText = parser->Parse(*path);
+            // A description that gives no document was refused with the converter's own message.
+            if (std::string converted = parser->Parse(*path); !converted.empty())
+                fileText = std::move(converted);
+        } else {
+            fileText = plainXmlText(*path);
+        }
+        if (!fileText)
+            return;
+        // The editor's earlier file stays the bar's while the host decides: a save it makes before
+        // giving up its document (its save question) goes where its saves go.
+        m_bLoadRefused = false;
+        LoadButtonClick.raise(*path, *fileText);
+        if (m_bLoadRefused)
+            return;
+        m_strWorkingName = *path;
+        m_bLegacyName = EditorFiles::IsOldName(*path);
+        if (description) {
             // A converted description is no editor file: it is saved only after the next initialisation.
             m_bSaveLocked = true;
             SaveButton->setEnabled(false);
         } else {
-            closeKeptFile();
-            fileText = plainXmlText(*path);
             keep(*path);
             showReadOnlyInformation(*path);
         }
         m_bRenameOnSave = EditorFiles::IsOldName(*path);
         m_strRenameSource = *path;
         m_strCurrentFile = *path;
-        LoadButtonClick.raise(*path, fileText);
     });
 }
+
+void LoadSaveControl::RefuseLoadedFile() { m_bLoadRefused = true; }
 
 void LoadSaveControl::ImportButton_Click() {
     com::resumeNext([&] {
         auto path = chooseFile(false);
         if (!path)
             return;
-        std::string fileText = plainXmlText(*path);
+        auto fileText = plainXmlText(*path);
+        if (!fileText)
+            return;
         StatusBarMessage(FitStringToMessageStatusBar(shownPath(*path), text(1300) + " "));
-        ImportButtonClick.raise(*path, fileText);
+        ImportButtonClick.raise(*path, *fileText);
     });
 }
 

@@ -240,7 +240,8 @@ TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
 
 TEST_F(LoadSaveControlTest, ADescriptionKeepsSaveDisabledUntilTheNextInitialisation) {
     init("cmd", 1, 0, 0);
-    os::writeFile(file("device.svd"), "[GENERAL]\nVENDORID = \"7\"\n");
+    os::writeFile(file("device.svd"),
+                  "[GENERAL]\nVENDORID = \"7\"\nDEVICEID = \"3\"\n[RECORDS]\nRECORD R { READREQUEST = 128, 0; }\n");
     chooseOnce(pathOf("device.svd"));
     ui::UserInput::click(*bar->LoadButton);
     EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf("device.svd")});
