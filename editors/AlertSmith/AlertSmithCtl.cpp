@@ -401,28 +401,31 @@ bool AlertSmithCtl::writeDocument(const std::string& fileName, const std::string
 }
 
 bool AlertSmithCtl::SaveOpenDocument() {
-    const std::string& version = m_objFDT->version();
-    const std::string versionText = std::to_string(controls::MajorVersionNumber(version)) + "." +
-                                    std::to_string(controls::MinorVersionNumber(version) + 1);
-    if (m_strLoadedFileName.empty())
-        m_strLoadedFileName = LoadSaveControl1->actXmlFileName();
-    return writeDocument(m_strLoadedFileName, versionText);
+    // Saved where Save saves: the device type's file in the project folder, after the bar's name
+    // check. The file last loaded may be a shipped template outside the project; it is written
+    // only when the user saves there.
+    LoadSaveControl1->SaveAs();
+    return !m_bDocumentModified;
 }
 
 void AlertSmithCtl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
     reported([&] {
-        // The user wanted the changes kept and they were not written: the load does not happen.
-        if (!QuerySaveChanges())
-            return;
         auto& bar = *LoadSaveControl1;
-        bar.StatusBarMessage(bar.FitStringToMessageStatusBar(p_str_XMLFilename, text(kLoadedText) + " "));
+        // The file is read before the open document is given up: one that gives no status text
+        // document leaves the document, the grid, the loaded name, the flag and the bar's file.
         std::shared_ptr<AlertLexicon::CXML_FDT> loaded;
         AlertLexicon::CXMLLoad loader;
-        // A failed load changes nothing: the document, the grid, the loaded name and the flag stay.
         if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache) || !loaded) {
-            m_objUserMessageService->ShowError(loader.errorString(), "");
+            bar.RefuseLoadedFile();
+            m_objUserMessageService->ShowError(loader.errorString() + "\r\n(" + p_str_XMLFilename + ")", "");
             return;
         }
+        // The user wanted the changes kept and they were not written: the load does not happen.
+        if (!QuerySaveChanges()) {
+            bar.RefuseLoadedFile();
+            return;
+        }
+        bar.StatusBarMessage(bar.FitStringToMessageStatusBar(p_str_XMLFilename, text(kLoadedText) + " "));
         const int16_t major = controls::MajorVersionNumber(loaded->version());
         const int16_t minor = controls::MinorVersionNumber(loaded->version());
         m_objFDT = loaded;

@@ -13,6 +13,7 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 #include "support/EditorSurroundings.h"
+#include "ui/CommonDialog.h"
 #include "ui/UserInput.h"
 
 #include "com/Object.h"
@@ -122,6 +123,12 @@ protected:
         page->cmbClass->setText(caption);
         page->txtText->setText(message);
     }
+    // A press of a file bar button whose file dialog answers the path.
+    void pressWithFile(ui::CommandButton& button, const fs::path& path) {
+        ui::CommonDialog::setChooser([path](const ui::CommonDialog::Request&) { return path.string(); });
+        ui::UserInput::click(button);
+        ui::CommonDialog::setChooser({});
+    }
     void commitEditor(ui::Control& editor, const std::string& text) {
         if (auto* box = dynamic_cast<ui::TextBox*>(&editor))
             box->setText(text);
@@ -222,14 +229,32 @@ TEST_F(AlertSmithCtlTest, SavesRaiseTheMinorVersionOnlyAfterAnEdit) {
     EXPECT_FALSE(page->documentModified());
 }
 
-TEST_F(AlertSmithCtlTest, TheReleaseOfAChangedPageSavesWithTheDocumentsNextMinorOnYes) {
+// The close's Yes saves where Save saves: the device type's file in the project folder, with the
+// next minor number; the file that was loaded is written only by a save that names it.
+TEST_F(AlertSmithCtlTest, TheReleaseOfAChangedPageSavesWhereSaveSavesOnYes) {
     ASSERT_TRUE(open());
     std::string import = kDocument;
     page->OnImportButtonClick(import, import);
     EXPECT_EQ(page->FlexGridTexts->rows(), 4) << "the open file's own entries are all held";
     EXPECT_TRUE(page->documentModified());
     EXPECT_TRUE(page->PrepareToRelease());
-    EXPECT_EQ(saved()->version(), "2.6");
+    EXPECT_EQ(saved(kSavedName)->version(), "2.6");
+    EXPECT_EQ(os::readFile(file()), kDocument) << "the loaded file is not written";
+}
+
+TEST_F(AlertSmithCtlTest, ATemplateLoadedFromOutsideTheProjectIsNeverWrittenByTheClose) {
+    ASSERT_TRUE(open(false));
+    const fs::path outside = testenv::folder().write("Templates/Template_dgn.xml", kDocument);
+    pressWithFile(*page->LoadSaveControl1->LoadButton, outside);
+    ASSERT_EQ(page->document()->MessageEntry()->Count(), 2);
+    clickCell(1, 5);
+    clickCell(1, 5, true);
+    commitEditor(*page->txtTextEdit, "Failure");
+    ASSERT_TRUE(page->documentModified());
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_EQ(os::readFile(outside), kDocument);
+    // A name without the pattern carries no identity: the bar names the project's file 0_0.
+    EXPECT_EQ(saved("0_0_2_9_dgn.xml")->MessageEntry()->Item(1)->messageText(), "Failure");
 }
 
 TEST_F(AlertSmithCtlTest, AnUnwrittenSaveKeepsTheChangesAndTheReleaseRefuses) {
