@@ -291,6 +291,15 @@ void HARTEditControl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::str
     // Any failure ends the load without a message.
     com::trap([&] {
         auto& bar = *LoadSaveControl1;
+        // The file is read before the open document is given up: one that gives no document of
+        // this kind leaves the document, its changes and the bar's file as they were.
+        std::shared_ptr<PandevCommand::CXML_FDT> loaded;
+        PandevCommand::CXMLLoad loader;
+        if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache) || !loaded) {
+            bar.RefuseLoadedFile();
+            m_objUserMessageService->ShowError(loader.errorString() + "\r\n(" + p_str_XMLFilename + ")", "");
+            return;
+        }
         if ((bar.MfrId() != m_iLoadedMfrId || bar.deviceTypeCode() != m_iLoadedDeviceType) && m_iLoadedMfrId != 0 &&
             m_iLoadedDeviceType != 0)
             m_bDocumentModified = true;
@@ -298,6 +307,7 @@ void HARTEditControl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::str
             if (m_objUserMessageService->Question(text(kSaveQuestionText), "", kYesNoButtons) == kYes) {
                 const bool built = BuildDocument();
                 if (DeviceNameTextBox->text().empty() || !built) {
+                    bar.RefuseLoadedFile();
                     m_objUserMessageService->ShowWarning(text(kDeviceNameRequiredText), "");
                     com::trap([&] { DeviceNameTextBox->SetFocus(); });
                     return;
@@ -306,13 +316,6 @@ void HARTEditControl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::str
             m_bDocumentModified = false;
         }
         bar.StatusBarMessage(bar.FitStringToMessageStatusBar(p_str_XMLFilename, text(kLoadedText) + " "));
-
-        auto loaded = m_objFDT;
-        PandevCommand::CXMLLoad loader;
-        if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache)) {
-            m_objUserMessageService->ShowError(loader.errorString(), "");
-            return;
-        }
         m_objFDT = loaded;
         // A document without a device type keeps the bar's identity: the document is taken all
         // the same and must be shown.
