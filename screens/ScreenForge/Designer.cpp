@@ -431,7 +431,8 @@ double Designer::MeasureText(const std::string& text) { return ui::Metrics::text
 void Designer::IdentityFromFileName(const std::string& fileName) {
     m_sFileManufacturer = "0";
     m_sFileDeviceType = "0";
-    const auto slash = fileName.rfind('\\');
+    // File dialogs answer either separator; a folder's "_" must not count as a part of the name.
+    const auto slash = fileName.find_last_of("\\/");
     const auto parts = com::Split(slash == std::string::npos ? fileName : fileName.substr(slash + 1), "_");
     if (parts.size() != 4 && parts.size() != 5)
         return;

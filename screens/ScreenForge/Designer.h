@@ -197,7 +197,8 @@ public:
     // True when the file was written; only then the design counts as saved.
     bool SaveDesign(const std::string& fileName);
     bool SaveDesignToCurrentFile();
-    void LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
+    // False when the document was refused (its error shown); the design is then as it was.
+    bool LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
                             const std::string& rootName);
     // The Functions list and the marks follow another manufacturer or device type; the design stays.
     void ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId);
@@ -243,6 +244,8 @@ public:
     const std::string& fileManufacturer() const { return m_sFileManufacturer; }
     const std::string& fileDeviceType() const { return m_sFileDeviceType; }
     const std::string& fileName() const { return m_sFileName; }
+    // The file last loaded or imported, as the root row shows it.
+    const std::string& sourceFile() const { return m_sSourceFile; }
 
     // --- the form ---
     std::shared_ptr<ui::Frame> MainFrame;

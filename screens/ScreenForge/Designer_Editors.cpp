@@ -69,9 +69,12 @@ void Designer::UserLevelComboBox_Validate(bool&) {
         return;
     // A text that names no level would store a level every user is offered.
     const auto level = StandardVisualizationDefs::UserLevelFromName(chosen);
-    if (level == 0)
+    // The row belongs to the shown screen; with none shown (its application was removed) there
+    // is nothing to store it in.
+    const auto screen = Layout->Visualization();
+    if (level == 0 || !screen)
         return;
-    Layout->Visualization()->setUserLevel(static_cast<ScreenPlan::Fdt_userLevel>(level));
+    screen->setUserLevel(static_cast<ScreenPlan::Fdt_userLevel>(level));
     setSelectedRowValue(chosen);
     m_bModified = true;
 }
@@ -82,9 +85,10 @@ void Designer::OperatingModeComboBox_Validate(bool&) {
     if (chosen == selectedRowValue())
         return;
     const auto mode = StandardVisualizationDefs::OperatingModeFromName(chosen);
-    if (mode == 0)
+    const auto screen = Layout->Visualization();
+    if (mode == 0 || !screen)
         return;
-    Layout->Visualization()->setOperatingMode(static_cast<ScreenPlan::Fdt_operatingMode>(mode));
+    screen->setOperatingMode(static_cast<ScreenPlan::Fdt_operatingMode>(mode));
     setSelectedRowValue(chosen);
     m_bModified = true;
 }
@@ -114,12 +118,12 @@ void Designer::PathCmd_Click() {
         CommonDialog->setFileName("");
         CommonDialog->ShowOpen();
         const std::string chosen = CommonDialog->fileName();
-        if (!chosen.empty() && chosen != selectedRowValue()) {
+        const auto screen = Layout->Visualization();
+        if (screen && !chosen.empty() && chosen != selectedRowValue()) {
             if (application)
-                Layout->Visualization()->setHelpPath(chosen);
+                screen->setHelpPath(chosen);
             else
-                ApplyPictureFile(Layout->Visualization()->MyWrapper(Properties->ColumnHeaders()->Item(1)->key()),
-                                 chosen);
+                ApplyPictureFile(screen->MyWrapper(Properties->ColumnHeaders()->Item(1)->key()), chosen);
             m_bModified = true;
             ShowNodeProperties(Explorer->selectedItem());
         }

@@ -24,8 +24,6 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 
-#include "com/Error.h"
-
 namespace ScreenForge {
 
 namespace {
@@ -61,28 +59,35 @@ ui::Node& rootNodeOf(const ui::TreeView& tree) {
 } // namespace
 
 void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
-    // The question comes first: refused, the page keeps its file, versions and identity, so a
-    // later save cannot write the old design over the file the user did not take.
-    if (!AskToSave())
-        return;
     auto& bar = *LoadSaveControl;
     ScreenPlan::CXMLLoad loader;
     std::shared_ptr<ScreenPlan::CXML_Device> device;
     bool parsed = false;
     com::resumeNext([&] { parsed = loader.LoadXML(XmlFile, device, m_objSchemaCache); });
-    if (parsed && device) {
-        com::resumeNext([&] {
-            bar.setXmlMajorversion(controls::MajorVersionNumber(device->version()));
-            bar.setXMLMinorVersion(controls::MinorVersionNumber(device->version()));
-        });
-        IdentityFromFileName(p_str_XMLFilename);
-        com::resumeNext([&] { bar.setMfrId(com::CInt(com::Variant(m_sFileManufacturer))); });
-        com::resumeNext([&] { bar.setDeviceTypeCode(com::CInt(com::Variant(m_sFileDeviceType))); });
-        // The identity put into the bar is the page's from now on: picking the DTM's own
-        // manufacturer again is a change.
-        m_lManufacturerId = bar.MfrId();
-        m_lDeviceTypeId = bar.deviceTypeCode();
+    // A file that gives no screen description changes nothing: the design, its flag, the file
+    // and the identity stay, and so does the bar's file.
+    if (!parsed || !device) {
+        bar.RefuseLoadedFile();
+        com::resumeNext([&] { inform(m_objUserMessageService, loader.errorString() + "\r\n(" + p_str_XMLFilename + ")"); });
+        return;
     }
+    // Refused, the page keeps its file, versions and identity, so a later save cannot write the
+    // old design over the file the user did not take.
+    if (!AskToSave()) {
+        bar.RefuseLoadedFile();
+        return;
+    }
+    com::resumeNext([&] {
+        bar.setXmlMajorversion(controls::MajorVersionNumber(device->version()));
+        bar.setXMLMinorVersion(controls::MinorVersionNumber(device->version()));
+    });
+    IdentityFromFileName(p_str_XMLFilename);
+    com::resumeNext([&] { bar.setMfrId(com::CInt(com::Variant(m_sFileManufacturer))); });
+    com::resumeNext([&] { bar.setDeviceTypeCode(com::CInt(com::Variant(m_sFileDeviceType))); });
+    // The identity put into the bar is the page's from now on: picking the DTM's own
+    // manufacturer again is a change.
+    m_lManufacturerId = bar.MfrId();
+    m_lDeviceTypeId = bar.deviceTypeCode();
     com::resumeNext([&] { LoadDesignDocument(p_str_XMLFilename, XmlFile, false, IdentityText()); });
     m_bModified = false;
     m_sFileName = p_str_XMLFilename;
@@ -109,8 +114,11 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
 void Designer::LoadSaveControl_ImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
     if (!AskToSave())
         return;
-    com::resumeNext([&] { LoadDesignDocument(p_str_XMLFilename, XmlFile, true, ""); });
-    m_bModified = true;
+    bool taken = false;
+    com::resumeNext([&] { taken = LoadDesignDocument(p_str_XMLFilename, XmlFile, true, ""); });
+    // A refused import added nothing to the design.
+    if (taken)
+        m_bModified = true;
 }
 
 void Designer::LoadSaveControl_SaveButtonClick(std::string& p_str_XMLFilename) { SaveDesign(p_str_XMLFilename); }
@@ -164,24 +172,29 @@ void Designer::ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId
     com::resumeNext([&] { MarkUnavailableItems(); });
 }
 
-void Designer::LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
+bool Designer::LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
                                   const std::string& rootName) {
     const BusyPointer busy;
+    bool taken = false;
     com::resumeNext([&] {
         // 91 before Init and after the release, as every operation of the page.
         explorer();
         layouts();
         const std::string error = LayoutDocument::LoadLayoutDocument(xmlText, m_objSchemaCache, m_objExplorerManager,
                                                                      m_objLayoutManager, importMode, rootName);
-        if (error.empty())
+        taken = error.empty();
+        if (taken)
             return;
-        inform(m_objUserMessageService, error);
+        inform(m_objUserMessageService, error + "\r\n(" + fileName + ")");
         if (Explorer->Nodes()->Count() == 0)
             explorer().NewRoot(IdentityText());
     });
     com::resumeNext([&] { Properties->ListItems()->Clear(); });
-    m_sSourceFile = fileName;
+    // The root row names the file last loaded or imported; one that was refused is neither.
+    if (taken)
+        m_sSourceFile = fileName;
     com::resumeNext([&] { MarkUnavailableItems(); });
+    return taken;
 }
 
 bool Designer::SaveDesign(const std::string& fileName) {

@@ -3,6 +3,7 @@
 // property list and the Functions list.
 #include "ScreenForge/Designer.h"
 
+#include "ScreenForge/CommandArguments.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/Layout.h"
 #include "ScreenForge/LayoutManager.h"
@@ -84,19 +85,21 @@ void Designer::TimerAutoExpand_Timer() {
 std::string Designer::parameterText(const std::string& selectedValue, bool stopAtEmptyName) const {
     const auto& rows = *Properties->ListItems();
     const auto selected = Properties->selectedItem();
-    std::string text;
+    // The rows show the names and values as read from the Tag; written back through the list's
+    // own writer, a "," inside one stays inside it.
+    CommandArguments arguments;
     for (long nameRow = kFirstNameRow; nameRow <= rows.Count(); nameRow += 2) {
-        const std::string name = rows.Item(nameRow)->subItem(kValueColumn);
+        std::string name = rows.Item(nameRow)->subItem(kValueColumn);
         if (name.empty()) {
             if (stopAtEmptyName)
                 break;
             continue;
         }
         const auto valueRow = rows.Item(nameRow + 1);
-        const std::string value = valueRow == selected ? selectedValue : valueRow->subItem(kValueColumn);
-        text += "," + name + "," + value;
+        std::string value = valueRow == selected ? selectedValue : valueRow->subItem(kValueColumn);
+        arguments.append(std::move(name), std::move(value));
     }
-    return text;
+    return arguments.tag();
 }
 
 void Designer::MonthView_DateClick(com::Date DateClicked) {

@@ -104,7 +104,7 @@ std::shared_ptr<com::Collection<com::Variant>> Designer::BuildNodeProperties(con
     case ObjectType::aRoot:
         add(text(kRootHeaderText), "");
         // The user reads the path native, as the system prints paths.
-        add(text(kFileText), m_sFileName.empty() ? std::string() : os::nativePath(m_sFileName).string());
+        add(text(kFileText), m_sSourceFile.empty() ? std::string() : os::nativePath(m_sSourceFile).string());
         break;
     case ObjectType::aCommand: {
         add("(" + text(kCommandHeaderText) + ")", "");
@@ -325,8 +325,11 @@ bool Designer::RenameElement(const std::shared_ptr<ui::Node>& node,
         // Any application's title, this one's included, is taken; the case counts.
         if (const auto parent = node->parent(); parent && ExplorerDefs::HasChildWithText(*parent, name))
             return false;
-        Layout->Visualization()->setTitle(name);
-        return true;
+        if (const auto screen = Layout->Visualization()) {
+            screen->setTitle(name);
+            return true;
+        }
+        return false;
     case ObjectType::aFrame: wrapper->frame()->setCaption(name); return true;
     case ObjectType::aParameter: {
         const auto& label = *wrapper->Label();

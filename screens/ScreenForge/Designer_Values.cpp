@@ -147,15 +147,20 @@ bool Designer::StoreText(const std::shared_ptr<ui::Node>& node,
         return *com::required(wrapper, "Designer", "The element has no control");
     };
     switch (kind) {
-    case ObjectType::anApplication:
+    case ObjectType::anApplication: {
+        // The rows belong to the shown screen; with none shown there is nothing to store them in.
+        const auto screen = Layout->Visualization();
+        if (!screen)
+            return false;
         if (row == 1) {
             if (const auto parent = node->parent(); parent && ExplorerDefs::HasChildWithText(*parent, text))
                 return false;
-            Layout->Visualization()->setTitle(text);
+            screen->setTitle(text);
         } else if (row == 3) {
-            Layout->Visualization()->setHelpPath(text);
+            screen->setHelpPath(text);
         }
         return true;
+    }
     case ObjectType::aFrame:
         if (row == 1)
             need().frame()->setCaption(text);
