@@ -22,6 +22,7 @@
 #include "ui/TextBox.h"
 #include "ui/UserControl.h"
 
+#include "com/Error.h"
 #include "com/Event.h"
 #include "com/Variant.h"
 
@@ -40,6 +41,7 @@ namespace PandevCommand {
 class CXML_CmdParameter;
 class CXML_CmdResponseCode;
 class CXML_FDT;
+class CXML_HARTCommand;
 class CXML_ParameterName;
 } // namespace PandevCommand
 namespace plinth {
@@ -116,6 +118,8 @@ public:
     void AddCommandNumber(int16_t number);
     bool ShowCommand(int16_t number, const std::string& extension, bool refill);
     void ClearCommandView();
+    // Whether the shown command could not be shown whole: it is then neither edited nor stored.
+    bool commandLocked() const { return m_bCommandLocked; }
     void SelectCommandNumber();
     void SelectCommandExtension();
     void FillExtensionList(int16_t number);
@@ -293,6 +297,7 @@ private:
     bool IsPriorityAccepted();
     void refusePriority();
     void enableCommandControls(bool enabled);
+    void lockCommand(const PandevCommand::CXML_HARTCommand& command, const com::Error& failure);
     void CommandField_GotFocus();
     void CommandNumberComboBox_KeyPress(int16_t& keyAscii);
     void CommandNumberComboBox_Validate(bool& cancel);
@@ -357,6 +362,7 @@ private:
     bool m_bServiceFlag = false;
     int16_t m_iCurrentCommandNumber = kNoCommand;
     bool m_bCommandModified = false;
+    bool m_bCommandLocked = false;
     bool m_bDocumentModified = false;
     std::string m_strLoadedDeviceName;
     int16_t m_iLoadedMfrId = 0;

@@ -156,8 +156,9 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
             break;
         }
     bool shown = false;
+    m_bCommandLocked = false;
     if (command) {
-        com::trap([&] {
+        const auto failure = com::trap([&] {
             const std::string type = CommandTypeKeyword(command->commandType());
             if (type.empty())
                 CommandTypeComboBox->setListIndex(-1);
@@ -176,7 +177,9 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
                 grid->setForeColor(editable ? ui::kColorWindowText : ui::kColorGrayText);
             CommandCommentTextBox->setText(command->commandComment());
             CommandCommentTextBox->setEnabled(editable);
-            CommandPriorityTextBox->setText(std::to_string(command->commandPriority()));
+            // What the field shows is what a save writes: an absent priority is written as 100.
+            CommandPriorityTextBox->setText(
+                std::to_string(command->commandPriorityDefined() ? command->commandPriority() : kNewPriority));
             CommandPriorityTextBox->setEnabled(editable);
 
             // The byte lists stay hidden while their rows are written.
@@ -191,15 +194,25 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
                 }
                 grid.setVisible(true);
             };
-            fill(*MSFlexGridRequest, m_lRequestRowCount,
-                 com::required(command->Request(), kSource, "The command has no request")->ParameterName());
-            const auto response = com::required(command->Response(), kSource, "The command has no response");
-            fill(*MSFlexGridResponse, m_lResponseRowCount, response->ParameterName());
+            // A command without bytes may leave its Request or Response out: it is shown empty.
+            // Several of them are more than the view can show.
+            const auto request = command->Request();
+            if (!request && !command->RequestAbsent())
+                com::raise(com::err::InvalidProcedureCall, kSource, "The command holds more than one request");
+            const auto response = command->Response();
+            if (!response && !command->ResponseAbsent())
+                com::raise(com::err::InvalidProcedureCall, kSource, "The command holds more than one response");
+            if (request)
+                fill(*MSFlexGridRequest, m_lRequestRowCount, request->ParameterName());
+            if (response)
+                fill(*MSFlexGridResponse, m_lResponseRowCount, response->ParameterName());
 
             SetUpResponseCodeGrid(command->commandNumber(), command->commandExtension());
             auto& codes = *MSFlexGridResponseCodes;
             m_lResponseCodeRowCount = 0;
-            for (const auto& code : *response->CmdResponseCode()) {
+            const auto responseCodes =
+                response ? response->CmdResponseCode() : std::make_shared<PandevCommand::CXML_Response>()->CmdResponseCode();
+            for (const auto& code : *responseCodes) {
                 if (m_lResponseCodeRowCount + 1 >= kResponseCodeRows)
                     com::raise(com::err::SubscriptOutOfRange, kSource, "The list has more codes than the grid has rows");
                 const int32_t row = ++m_lResponseCodeRowCount;
@@ -210,16 +223,36 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
             enableCommandControls(editable);
             shown = true;
         });
+        if (failure)
+            lockCommand(*command, *failure);
     }
     m_bCommandModified = false;
     if (shown)
         return true;
+    if (m_bCommandLocked)
+        return false;
     // Nothing shown, or only part of it: the grids must not stay hidden.
     MSFlexGridRequest->setVisible(true);
     MSFlexGridResponse->setVisible(true);
     enableCommandControls(IsCommandEditable(number, extension));
     CommandExtensionComboBox->setEnabled(IsCommandEditable(number, extension));
     return false;
+}
+
+void HARTEditControl::lockCommand(const PandevCommand::CXML_HARTCommand& command, const com::Error& failure) {
+    // Stored from the view, the parts it could not show would be written as nothing.
+    m_bCommandLocked = true;
+    enableCommandControls(false);
+    CommandTypeComboBox->setEnabled(false);
+    for (const auto& grid : {MSFlexGridRequest, MSFlexGridResponse, MSFlexGridResponseCodes}) {
+        grid->setForeColor(ui::kColorGrayText);
+        grid->setVisible(true);
+    }
+    m_objUserMessageService->ShowWarning("Command " + std::to_string(command.commandNumber()) + " (" +
+                                             extensionKey(command.commandExtension()) +
+                                             ") cannot be shown whole and is kept as the file holds it: " +
+                                             failure.description(),
+                                         "");
 }
 
 void HARTEditControl::ClearCommandView() {
@@ -300,6 +333,11 @@ bool HARTEditControl::ReadResponseCodeRow(PandevCommand::CXML_CmdResponseCode& c
 }
 
 void HARTEditControl::StoreCommand() {
+    // A command the view could not show whole is kept as it was loaded.
+    if (m_bCommandLocked) {
+        m_bCommandModified = false;
+        return;
+    }
     // A blank number would store the view as command 0.
     if (isBlank(CommandNumberComboBox->text())) {
         m_objUserMessageService->ShowError(text(kCommandNumberText), "");
@@ -375,8 +413,9 @@ void HARTEditControl::StoreCommand() {
             command->commandType(type);
         if (!replaced || command->commandComment() != comment)
             command->commandComment(comment);
-        if (!replaced || command->commandPriority() != priority)
-            command->commandPriority(priority);
+        // Put whatever it is: an absent priority reads back as 0 but is written as 100, so a
+        // typed 0 compared equal and was saved as 100.
+        command->commandPriority(priority);
         if (replaced)
             commands.Remove(position);
         command->Request(request);

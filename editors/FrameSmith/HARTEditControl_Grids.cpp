@@ -72,7 +72,7 @@ int16_t HARTEditControl::shownCommandNumber() const {
 }
 
 bool HARTEditControl::shownCommandEditable() const {
-    return IsCommandEditable(shownCommandNumber(), CommandExtensionComboBox->text());
+    return !m_bCommandLocked && IsCommandEditable(shownCommandNumber(), CommandExtensionComboBox->text());
 }
 
 int32_t& HARTEditControl::rowCountOf(const ui::FlexGrid& grid) {

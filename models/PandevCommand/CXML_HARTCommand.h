@@ -30,9 +30,15 @@ public:
     Fdt_entryPoint entryPoint() const { return EntryPointFromText(m_entryPoint.value); }
     int16_t progress() const { return m_progress.value; }
     int16_t commandPriority() const { return m_commandPriority.value; }
+    // Whether the priority was read or put; an absent one is written as the default "100".
+    bool commandPriorityDefined() const { return m_commandPriority.defined; }
     // The only Request (Response) held, or nothing when none or several are held.
     std::shared_ptr<CXML_Request> Request() { return m_Request.single(); }
     std::shared_ptr<CXML_Response> Response() { return m_Response.single(); }
+    // Whether no Request (Response) is held at all: a command without bytes may leave it out,
+    // which is not the same as holding several.
+    bool RequestAbsent() { return m_Request.get()->Count() == 0; }
+    bool ResponseAbsent() { return m_Response.get()->Count() == 0; }
 
     void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
     // A put outside 0 to 32767 raises overflow (6).
