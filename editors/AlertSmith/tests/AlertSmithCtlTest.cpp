@@ -468,3 +468,53 @@ TEST_F(AlertSmithCtlTest, AnOverlayEditChangesTheEntryOfItsRowAndTheFrameOnlyWhe
 
 } // namespace
 } // namespace AlertSmith
+
+namespace AlertSmith {
+namespace {
+
+// Files that give no status text document, each loaded through the file bar over an open,
+// changed document: a message names the file and the cause; the document, its flag and the bar's
+// file stay; the next save writes the open document and nothing else.
+TEST_F(AlertSmithCtlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
+    ASSERT_TRUE(open());
+    clickCell(1, 5);
+    clickCell(1, 5, true);
+    commitEditor(*page->txtTextEdit, "Failure");
+    ASSERT_TRUE(page->documentModified());
+    shown();
+    const auto document = page->document();
+    const std::string commands = "<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
+                                 "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"x\"/>";
+    const std::string own = kDocument;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* cause;
+    } cases[] = {
+        {"wrong kind", commands, "The document is of another kind"},
+        {"truncated", own.substr(0, own.size() / 2), "Line "},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "Line 1"},
+        {"plain text", "Status texts\r\nbyte 0: failure\r\n", "Line 1"},
+        {"empty", "", "Line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = testenv::folder().write(std::string("elsewhere/") + c.what + "_dgn.xml", c.bytes);
+        pressWithFile(*bar().LoadButton, path);
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(c.cause)) << messages[0];
+        EXPECT_NE(messages[0].find(path.string()), std::string::npos) << messages[0];
+        EXPECT_EQ(page->document(), document);
+        EXPECT_TRUE(page->documentModified());
+        EXPECT_EQ(page->FlexGridTexts->textMatrix(1, 5), "Failure");
+        EXPECT_EQ(bar().currentFile(), project.string() + "\\" + kFileName);
+    }
+    bar().SaveAs();
+    const auto root = saved(kSavedName);
+    ASSERT_EQ(root->MessageEntry()->Count(), 2);
+    EXPECT_EQ(root->MessageEntry()->Item(1)->messageText(), "Failure");
+}
+
+} // namespace
+} // namespace AlertSmith

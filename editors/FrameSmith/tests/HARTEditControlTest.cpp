@@ -1432,3 +1432,136 @@ TEST_F(ParameterGridTest, GotFocusLaysThePageOut) {
 
 } // namespace
 } // namespace FrameSmith
+
+namespace FrameSmith {
+namespace {
+
+// Files that give no command definition document, each loaded through the file bar over an open,
+// changed document: a message names the file and the cause; the document, its flag and the bar's
+// file stay; the next save writes the open document and nothing else.
+TEST_F(HARTEditControlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
+    writeDocument({.commands = {{130, "0"}}});
+    ASSERT_TRUE(open());
+    typeInto(*page->DeviceCommentTextBox, "Changed");
+    ASSERT_TRUE(page->documentModified());
+    const auto document = page->document();
+    const std::string statusTexts = "<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" "
+                                    "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:version=\"1.0\"/>";
+    const std::string own = documentText({.commands = {{3, "0"}}});
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* cause;
+    } cases[] = {
+        {"wrong kind", statusTexts, "The document is of another kind"},
+        {"truncated", own.substr(0, own.size() / 2), "Line "},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "Line 1"},
+        {"plain text", "Commands of the device\r\n3 read\r\n", "Line 1"},
+        {"empty", "", "Line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages()->ClearMessages();
+        const fs::path path = testenv::folder().write(std::string("elsewhere/") + c.what + "_cmd.xml", c.bytes);
+        pressWithFile(*bar().LoadButton, path);
+        ASSERT_EQ(shown().size(), 1u);
+        const std::string message = shown()[0];
+        EXPECT_TRUE(message.starts_with(c.cause)) << message;
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_EQ(page->document(), document);
+        EXPECT_TRUE(page->documentModified());
+        EXPECT_EQ(page->DeviceCommentTextBox->text(), "Changed");
+        EXPECT_EQ(bar().currentFile(), project.string() + "\\" + kFileName);
+    }
+    bar().SaveAs();
+    const auto root = saved();
+    EXPECT_EQ(root->deviceComment(), "Changed");
+    ASSERT_EQ(root->HARTCommand()->Count(), 1);
+    EXPECT_EQ(root->HARTCommand()->Item(1)->commandNumber(), 130);
+}
+
+// A command whose Request is left out is shown with an empty request and stored with its
+// response; one the view cannot show whole is locked with a message and kept as it was loaded.
+TEST_F(CommandViewTest, ACommandIsShownAsTheFileHoldsItOrLockedAndNeverStoredHalf) {
+    openWith({{130, "0"}, {131, "0"}}, [](PandevCommand::CXML_FDT& root) {
+        for (const auto& command : *root.HARTCommand()) {
+            auto code = std::make_shared<PandevCommand::CXML_CmdResponseCode>();
+            code->responseCodeNumber(5);
+            code->responseCodeMessage("Too few bytes");
+            code->responseCodeType(PandevCommand::fdt_error);
+            command->Response()->CmdResponseCode()->Add(code);
+            auto name = std::make_shared<PandevCommand::CXML_ParameterName>();
+            name->name("PV");
+            command->Response()->ParameterName()->Add(name);
+        }
+        const auto& full = root.HARTCommand()->Item(2)->Request()->ParameterName();
+        for (int i = 0; i < HARTEditControl::kByteListRows; ++i) {
+            auto name = std::make_shared<PandevCommand::CXML_ParameterName>();
+            name->name("SV");
+            full->Add(name);
+        }
+    });
+    // The first command without its Request, as a read command may be written.
+    std::string text = os::readFile(file());
+    const auto request = text.find("<Request/>");
+    ASSERT_NE(request, std::string::npos);
+    text.erase(request, std::string("<Request/>").size());
+    os::writeFile(file(), text);
+    page->PrepareToRelease();
+    ASSERT_TRUE(open());
+    page->SSTab1->clickTab(0);
+    messages()->ClearMessages();
+
+    chooseNumber("130");
+    EXPECT_FALSE(page->commandLocked());
+    EXPECT_EQ(page->requestRowCount(), 0);
+    EXPECT_EQ(page->responseRowCount(), 1);
+    EXPECT_EQ(page->MSFlexGridResponseCodes->textMatrix(1, 0), "5");
+    typeDescription("Edited");
+    page->SSTab1->clickTab(1);
+    const auto stored = page->document()->HARTCommand()->Item(2);
+    ASSERT_EQ(stored->commandNumber(), 130);
+    EXPECT_EQ(stored->commandComment(), "Edited");
+    ASSERT_EQ(stored->Response()->ParameterName()->Count(), 1);
+    EXPECT_EQ(stored->Response()->ParameterName()->Item(1)->name(), "PV");
+    EXPECT_EQ(stored->Response()->CmdResponseCode()->Count(), 1);
+
+    page->SSTab1->clickTab(0);
+    chooseNumber("131");
+    EXPECT_TRUE(page->commandLocked());
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Command 131 (0) cannot be shown whole"), std::string::npos) << shown().back();
+    EXPECT_FALSE(page->CommandCommentTextBox->enabled());
+    typeDescription("Edited");
+    page->SSTab1->clickTab(1);
+    bar().SaveAs();
+    const auto kept = saved()->HARTCommand();
+    std::shared_ptr<PandevCommand::CXML_HARTCommand> full;
+    for (const auto& command : *kept)
+        if (command->commandNumber() == 131)
+            full = command;
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->commandComment(), "");
+    EXPECT_EQ(full->Request()->ParameterName()->Count(), HARTEditControl::kByteListRows);
+    EXPECT_EQ(full->Response()->CmdResponseCode()->Count(), 1);
+}
+
+// What the priority field shows is what a save writes: 100 for an absent priority, and a typed 0.
+TEST_F(CommandViewTest, ThePriorityShownIsThePrioritySaved) {
+    openWith({{130, "0"}, {131, "0"}});
+    chooseNumber("130");
+    EXPECT_EQ(page->CommandPriorityTextBox->text(), "100");
+    chooseNumber("131");
+    ui::UserInput::click(*page->CommandPriorityTextBox);
+    page->CommandPriorityTextBox->setText("0");
+    typeDescription("Zero");
+    page->SSTab1->clickTab(1);
+    bar().SaveAs();
+    const std::string written = os::readFile(file());
+    EXPECT_NE(written.find("commandNumber=\"130\" commandExtension=\"0\""), std::string::npos);
+    for (const auto& command : *saved()->HARTCommand())
+        EXPECT_EQ(command->commandPriority(), command->commandNumber() == 131 ? 0 : 100) << command->commandNumber();
+}
+
+} // namespace
+} // namespace FrameSmith

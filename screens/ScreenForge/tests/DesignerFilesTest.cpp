@@ -6,12 +6,15 @@
 #include "ScreenForge/LayoutManager.h"
 
 #include "DataSetPorter/LoadSaveControl.h"
+#include "ui/CommandButton.h"
+#include "ui/CommonDialog.h"
 #include "ui/ListItemCollection.h"
 #include "ui/ListView.h"
 #include "ui/Node.h"
 #include "ui/NodeCollection.h"
 #include "ui/TextBox.h"
 #include "ui/TreeView.h"
+#include "ui/UserInput.h"
 
 #include "os/Files.h"
 
@@ -242,6 +245,85 @@ TEST_F(DesignerFilesTest, AnImportAddsApplicationsAndLeavesFileVersionsAndIdenti
     page->LoadSaveControl_ImportButtonClick(path, broken);
     EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
     EXPECT_FALSE(shown().empty());
+}
+
+} // namespace
+} // namespace ScreenForge
+
+namespace ScreenForge {
+namespace {
+
+// The identity is the file's own name's, whichever separator the dialog answered and whatever
+// "_" the folders hold.
+TEST_F(DesignerFilesTest, TheIdentityIsReadFromTheFileNameOnEitherSeparator) {
+    ASSERT_TRUE(open());
+    for (const std::string& path : {std::string("/home/user/my_designs/30_2_1_9_app.xml"),
+                                   std::string("C:\\my_designs\\30_2_1_9_app.xml"), std::string("30_2_1_9_app.xml")}) {
+        SCOPED_TRACE(path);
+        std::string name = path;
+        std::string text = kSampleFile;
+        page->LoadSaveControl_LoadButtonClick(name, text);
+        EXPECT_EQ(page->fileManufacturer(), "30");
+        EXPECT_EQ(page->fileDeviceType(), "2");
+        EXPECT_EQ(page->LoadSaveControl->MfrId(), 30);
+        EXPECT_EQ(page->LoadSaveControl->deviceTypeCode(), 2);
+    }
+}
+
+// The root row names the file last loaded or imported; a refused import is neither.
+TEST_F(DesignerFilesTest, TheRootRowNamesTheLastFileLoadedOrImported) {
+    ASSERT_TRUE(open());
+    load("26_1_1_1033_app.xml");
+    std::string imported = inProject("imported_app.xml");
+    std::string text = kSampleFile;
+    page->LoadSaveControl_ImportButtonClick(imported, text);
+    const auto rootValue = [&] {
+        page->SelectNode(node("Root"));
+        return page->Properties->ListItems()->Item(1)->subItem(1);
+    };
+    EXPECT_EQ(rootValue(), imported);
+    std::string refused = inProject("broken_app.xml");
+    std::string broken = "<Device";
+    page->LoadSaveControl_ImportButtonClick(refused, broken);
+    EXPECT_EQ(rootValue(), imported);
+}
+
+// Files that give no screen description, each loaded through the file bar over an open, changed
+// design: a message names the file and the cause; the design, its flag and the bar's file stay.
+TEST_F(DesignerFilesTest, AFileThatGivesNoDocumentLeavesTheOpenDesignAsItWas) {
+    ASSERT_TRUE(open());
+    load("26_1_1_1033_app.xml");
+    page->setModified(true);
+    const auto nodes = page->Explorer->Nodes()->Count();
+    const std::string commands = "<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:PandevCommandSchema.xml\"/>";
+    const std::string own = kSampleFile;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* cause;
+    } cases[] = {
+        {"wrong kind", commands, "The top level node is not 'Device'"},
+        {"truncated", own.substr(0, own.size() / 2), "Line "},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "Line 1"},
+        {"plain text", "Screens of the device\r\nMain\r\n", "Line 1"},
+        {"empty", "", "Line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages()->ClearMessages();
+        const fs::path path = testenv::folder().write(std::string("elsewhere/") + c.what + "_app.xml", c.bytes);
+        ui::CommonDialog::setChooser([path](const ui::CommonDialog::Request&) { return path.string(); });
+        ui::UserInput::click(*page->LoadSaveControl->LoadButton);
+        ui::CommonDialog::setChooser({});
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(c.cause)) << messages[0];
+        EXPECT_NE(messages[0].find(path.string()), std::string::npos) << messages[0];
+        EXPECT_TRUE(page->modified());
+        EXPECT_EQ(page->Explorer->Nodes()->Count(), nodes);
+        EXPECT_EQ(page->sourceFile(), inProject("26_1_1_1033_app.xml"));
+        EXPECT_EQ(page->LoadSaveControl->currentFile(), "") << "the design was never the bar's file";
+    }
 }
 
 } // namespace

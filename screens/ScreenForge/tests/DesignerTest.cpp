@@ -1,5 +1,6 @@
 // The screen designer page as its user meets it (the page, its DTM double and texts: DesignerFixture.h).
 #include "DesignerFixture.h"
+#include "ScreenForge/CommandArguments.h"
 #include "ScreenForge/Designer.h"
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/Layout.h"
@@ -1111,6 +1112,82 @@ TEST_F(DesignerTest, CommandBindingsReplaceAppendAndDropArguments) {
             bind(row, name);
         EXPECT_EQ(command->tag(), c.tag);
     }
+}
+
+} // namespace
+} // namespace ScreenForge
+
+namespace ScreenForge {
+namespace {
+
+// A picked code-table text or calendar date goes into the argument list through its own writer:
+// a "," in the picked value, or in another argument's, stays inside that value.
+TEST_F(DesignerEditingTest, PicksKeepTheCommasOfTheirValueAndOfTheOtherArguments) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto app = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild, "AT1", "A", 0, 0);
+    const auto sequence = explorer.NewNode(ObjectType::aSequence, app, ExplorerManager::kChild, "ST2", "ST2", 0, 0);
+    const auto command = explorer.NewNode(ObjectType::aCommand, sequence, ExplorerManager::kChild, "CT3", "100 (0)", 0, 0);
+    const std::string before = com::CStr(com::Variant(com::Date::fromParts(2026, 3, 1)));
+    const auto picked = com::Date::fromParts(2026, 12, 24);
+    CommandArguments arguments;
+    arguments.append("DAY", before);
+    arguments.append("OWNER", "Acme, Inc.");
+    arguments.append("MFR_ID", "Old");
+    command->setTag(arguments.tag());
+    page->SelectNode(command);
+    auto& rows = *page->Properties->ListItems();
+
+    page->Properties->setSelectedItem(rows.Item(9));
+    page->CodeTableComboBox->setText("Vortek Instruments, LLC");
+    bool cancel = false;
+    page->CodeTableComboBox->Validate.raise(cancel);
+    using A = CommandArguments::Argument;
+    EXPECT_EQ(CommandArguments::fromTag(command->tag()).arguments(),
+              (std::vector<A>{{"DAY", before}, {"OWNER", "Acme, Inc."}, {"MFR_ID", "Vortek Instruments, LLC"}}));
+
+    page->SelectNode(command);
+    page->Properties->setSelectedItem(page->Properties->ListItems()->Item(5));
+    page->MonthView->setVisible(true);
+    ASSERT_TRUE(ui::UserInput::pickDate(*page->MonthView, picked));
+    EXPECT_EQ(CommandArguments::fromTag(command->tag()).arguments(),
+              (std::vector<A>{{"DAY", com::CStr(com::Variant(picked))},
+                              {"OWNER", "Acme, Inc."},
+                              {"MFR_ID", "Vortek Instruments, LLC"}}));
+}
+
+// The rows of an application stay shown after its node was removed; a commit then has no screen
+// to store into and does nothing.
+TEST_F(DesignerEditingTest, ACommitWithoutAShownScreenDoesNothing) {
+    openForEditing();
+    auto& explorer = *page->explorerManager();
+    const auto app = explorer.NewNode(ObjectType::anApplication, node("Root"), ExplorerManager::kChild, "AT1", "A", 0, 0);
+    page->SelectNode(app);
+    explorer.DeleteNode(app);
+    ASSERT_FALSE(page->Layout->Visualization());
+    page->setModified(false);
+    // The rows as the page left them shown.
+    auto& rows = *page->Properties->ListItems();
+    if (rows.Count() == 0) {
+        for (const auto& [text, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"Name", "A"}, {"User level", "Planning Engineer"}, {"Help file", ""}, {"Operating Mode", "online"}})
+            rows.Add(rows.Count() + 1, {}, text)->setSubItem(1, value);
+    }
+    bool cancel = false;
+    page->Properties->setSelectedItem(rows.Item(2));
+    page->UserLevelComboBox->setText("Operator");
+    page->UserLevelComboBox->Validate.raise(cancel);
+    page->Properties->setSelectedItem(rows.Item(4));
+    page->OperatingModeComboBox->setText("offline");
+    page->OperatingModeComboBox->Validate.raise(cancel);
+    EXPECT_EQ(rows.Item(2)->subItem(1), "Planning Engineer");
+    EXPECT_EQ(rows.Item(4)->subItem(1), "online");
+    EXPECT_FALSE(page->modified());
+    // The title's commit finds no screen either, and the list then shows the selected node.
+    page->Properties->setSelectedItem(rows.Item(1));
+    page->TextBox->setText("B");
+    page->TextBox->Validate.raise(cancel);
+    EXPECT_EQ(page->Explorer->Nodes()->Count(), 1);
 }
 
 } // namespace
