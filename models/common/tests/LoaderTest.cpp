@@ -198,7 +198,7 @@ TEST_F(StationTest, RootWithoutNamespaceOrInItsOwnLoads)
 {
     // Only a root that names another schema is of another kind; the schema's file name is
     // compared without regard to case, as the file system finds it.
-    for (const std::string xml : {std::string(R"(<Station count="3"/>)"),
+    for (const std::string& xml : {std::string(R"(<Station count="3"/>)"),
                                   std::string(R"(<Station xmlns="x-schema:stationschema.XML" count="3"/>)")}) {
         SCOPED_TRACE(xml);
         CXMLLoad loader;

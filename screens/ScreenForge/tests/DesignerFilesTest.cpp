@@ -17,6 +17,7 @@
 #include "ui/UserInput.h"
 
 #include "os/Files.h"
+#include "os/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -281,11 +282,11 @@ TEST_F(DesignerFilesTest, TheRootRowNamesTheLastFileLoadedOrImported) {
         page->SelectNode(node("Root"));
         return page->Properties->ListItems()->Item(1)->subItem(1);
     };
-    EXPECT_EQ(rootValue(), imported);
+    EXPECT_EQ(rootValue(), os::nativePath(imported).string());
     std::string refused = inProject("broken_app.xml");
     std::string broken = "<Device";
     page->LoadSaveControl_ImportButtonClick(refused, broken);
-    EXPECT_EQ(rootValue(), imported);
+    EXPECT_EQ(rootValue(), os::nativePath(imported).string());
 }
 
 // Files that give no screen description, each loaded through the file bar over an open, changed
