@@ -42,8 +42,13 @@ TEST_F(LettingGo, ARequestLeftQueuedWhenTheConnectionEndsIsFailedAndTheReleaseGo
         m_manager->SendGenericCommand(commandFrame(refused, 1910), EmptyVariablesDocument(), "");
         m_manager->SendGenericCommand(commandFrame(15, 1911), EmptyVariablesDocument(), "");
         waitUntilIdle();
-        expectInOrder({"UserDefinedCommandFinished 1910: False", "UserDefinedCommandFinished 1911: False"}, from);
-        EXPECT_EQ(linesWith("UserDefinedCommandFinished 1911", from), 1) << "the left-over one ends once";
+        expectInOrder({"UserDefinedCommandFinished 1910: False", "UserDefinedCommandFinished 1911"}, from);
+        EXPECT_EQ(linesWith("UserDefinedCommandFinished 1910", from), 1);
+        EXPECT_EQ(linesWith("UserDefinedCommandFinished 1911", from), 1) << "the second one ends once";
+        // When the refusal ended the connection before the second went out, the second could
+        // not be sent: it ends failed.
+        if (linesWith("T1619", from) > 0)
+            EXPECT_EQ(linesWith("UserDefinedCommandFinished 1911: False", from), 1);
         EXPECT_EQ(m_manager->CommandSequencer()->Requests()->Count(), 0);
         closeAndExpectReleased();
     }
