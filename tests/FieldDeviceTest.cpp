@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -61,7 +62,9 @@ protected:
     }
 
     void open(frame::SimulatedHartProfile profile) {
-        fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+        // Each device its own project: a data set saved in front of another device is not this one's.
+        const auto folder = project.path() / std::to_string(++opened);
+        fdtFrame = std::make_shared<frame::FdtFrame>(folder, frame::UserInformation{4, "Ann", "Plant"}, out);
         plinth::UserMessageService::processWide()->SetSink(fdtFrame);
         ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
         device = std::make_shared<frame::SimulatedHartDevice>(std::move(profile));
@@ -87,6 +90,8 @@ protected:
         }
         return found;
     }
+    void expectWrittenAsRead(bool field);
+    void close();
     std::vector<int> commandsSent(std::size_t from = 0) const {
         std::vector<int> numbers;
         for (const auto& frame : frames(false, from))
@@ -103,6 +108,7 @@ protected:
     }
 
     os::testing::TempFolder project;
+    int opened = 0;
     std::ostringstream out;
     std::shared_ptr<frame::SimulatedHartDevice> device;
     std::shared_ptr<frame::FdtFrame> fdtFrame;
@@ -155,6 +161,38 @@ constexpr Carried kCarried[] = {
     {35, 0, 15, 2, 9},   // range units, upper and lower range
 };
 
+// Uploads, downloads the data set unchanged and expects every write command of kCarried the
+// device implements to carry the bytes the upload read.
+void FieldDevice::expectWrittenAsRead(bool field) {
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    std::map<int, Bytes> read;
+    for (const auto& answer : frames(true))
+        read[answer.command] = Bytes(answer.data.begin() + 2, answer.data.end());
+    const std::size_t before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    std::map<int, Bytes> written;
+    for (const auto& request : frames(false, before))
+        written[request.command] = request.data;
+    for (const Carried& c : kCarried) {
+        SCOPED_TRACE("command " + std::to_string(c.write));
+        if (field && c.write == 34)
+            continue; // the field device lacks it
+        ASSERT_TRUE(written.contains(c.write));
+        ASSERT_TRUE(read.contains(c.read));
+        const Bytes& w = written[c.write];
+        const Bytes& r = read[c.read];
+        ASSERT_GE(w.size(), static_cast<std::size_t>(c.writeOffset + c.length));
+        ASSERT_GE(r.size(), static_cast<std::size_t>(c.readOffset + c.length));
+        EXPECT_EQ(Bytes(w.begin() + c.writeOffset, w.begin() + c.writeOffset + c.length),
+                  Bytes(r.begin() + c.readOffset, r.begin() + c.readOffset + c.length));
+    }
+}
+
+void FieldDevice::close() {
+    EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+    fdtFrame.reset();
+}
+
 TEST_F(FieldDevice, AnUnchangedDataSetIsWrittenBackWithTheBytesTheDeviceAnswered) {
     for (const bool field : {false, true}) {
         SCOPED_TRACE(field ? "field device" : "built-in device");
@@ -163,30 +201,39 @@ TEST_F(FieldDevice, AnUnchangedDataSetIsWrittenBackWithTheBytesTheDeviceAnswered
         if (field)
             profile.date = {0, 0, 1900};
         open(std::move(profile));
-        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
-        std::map<int, Bytes> read;
-        for (const auto& answer : frames(true))
-            read[answer.command] = Bytes(answer.data.begin() + 2, answer.data.end());
-        const std::size_t before = channel->record().size();
-        ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
-        std::map<int, Bytes> written;
-        for (const auto& request : frames(false, before))
-            written[request.command] = request.data;
-        for (const Carried& c : kCarried) {
-            SCOPED_TRACE("command " + std::to_string(c.write));
-            if (field && c.write == 34)
-                continue; // the field device lacks it
-            ASSERT_TRUE(written.contains(c.write));
-            ASSERT_TRUE(read.contains(c.read));
-            const Bytes& w = written[c.write];
-            const Bytes& r = read[c.read];
-            ASSERT_GE(w.size(), static_cast<std::size_t>(c.writeOffset + c.length));
-            ASSERT_GE(r.size(), static_cast<std::size_t>(c.readOffset + c.length));
-            EXPECT_EQ(Bytes(w.begin() + c.writeOffset, w.begin() + c.writeOffset + c.length),
-                      Bytes(r.begin() + c.readOffset, r.begin() + c.readOffset + c.length));
+        expectWrittenAsRead(field);
+        close();
+    }
+}
+
+// Singles at the edges of their range, as devices send them: "not used" (7FA00000) and the
+// quiet NaN, the infinities, the largest magnitudes, a negative zero and the smallest subnormal.
+// Each goes back to the device bit for bit and compares equal to itself.
+TEST_F(FieldDevice, SinglesAtTheEdgesAreWrittenBackBitForBitAndCompareEqual) {
+    constexpr uint32_t kSingles[] = {0x7FA00000, 0x7FC00000, 0x7F800000, 0xFF800000,
+                                     0x7F7FFFFF, 0xFF7FFFFF, 0x80000000, 0x00000001};
+    for (const bool field : {false, true}) {
+        for (const uint32_t bits : kSingles) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%08X", bits);
+            SCOPED_TRACE(std::string(field ? "field device, " : "built-in device, ") + name);
+            auto profile = field ? fieldProfile() : frame::SimulatedHartProfile{};
+            const float value = std::bit_cast<float>(bits);
+            profile.damping = value;
+            profile.upperRange = value;
+            profile.lowerRange = value;
+            // Limits that take every range value, infinities included.
+            profile.upperSensorLimit = std::numeric_limits<float>::infinity();
+            profile.lowerSensorLimit = -std::numeric_limits<float>::infinity();
+            open(std::move(profile));
+            expectWrittenAsRead(field);
+            EXPECT_EQ(bitsOf(device->profile().upperRange), bits);
+            EXPECT_EQ(bitsOf(device->profile().lowerRange), bits);
+            EXPECT_EQ(bitsOf(device->profile().damping), bits);
+            EXPECT_EQ(fdtFrame->CompareOnline(kTag), std::optional<int32_t>(1)) << out.str();
+            close();
+            out.str({});
         }
-        EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
-        fdtFrame.reset();
     }
 }
 

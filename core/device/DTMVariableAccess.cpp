@@ -6,7 +6,9 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "plinth/ByteConverter.h"
 
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -65,11 +67,26 @@ bool withinHundredthPercent(double a, double b)
     return std::fabs((std::fabs(a - b) * 100) / b) <= 0.01;
 }
 
-// The same rule in single precision, as the values of fdt_float are held by the device.
+// The single a value of fdt_float stands for; a finite number beyond the single range raises 6.
+float singleOf(double value)
+{
+    const auto bits = plinth::ByteConverter::SingleBits(value);
+    if (!bits)
+        com::raise(com::err::Overflow, kSource);
+    return std::bit_cast<float>(*bits);
+}
+
+// The same rule in single precision, as the values of fdt_float are held by the device. The same
+// single is equal whatever it holds (a NaN equals the same NaN, an infinity itself); a NaN or an
+// infinity equals nothing else.
 bool withinHundredthPercentSingle(double first, double second)
 {
-    const float a = com::CSng(first);
-    const float b = com::CSng(second);
+    const float a = singleOf(first);
+    const float b = singleOf(second);
+    if (std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b))
+        return true;
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
     if (b == 0)
         return a == 0;
     const float ratio = (std::fabs(a - b) * 100.0f) / b;

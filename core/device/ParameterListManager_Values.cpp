@@ -5,10 +5,27 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/Trace.h"
 
+#include "com/Conversions.h"
+#include "com/Error.h"
 
+#include <cmath>
 #include <utility>
 
 namespace PandevDtm {
+
+namespace {
+
+bool isZeroOfOtherSign(const com::Variant& held, const com::Variant& value) {
+    bool other = false;
+    com::resumeNext([&] {
+        const double a = com::CDbl(held);
+        const double b = com::CDbl(value);
+        other = a == 0 && b == 0 && std::signbit(a) != std::signbit(b);
+    });
+    return other;
+}
+
+} // namespace
 
 void ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
                                           const std::shared_ptr<fdt::EnumeratorEntryList>& /*statusInformation*/) {
@@ -74,8 +91,13 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
 bool ParameterListManager::holdsValue(CommandArgs::CXML_Parameter& parameter, fdt::Fdt_dataType dataType,
                                       const com::Variant& value) {
     // A byte array is always stored: its bytes may differ where the comparison cannot tell.
-    return value.type() != com::VarType::Bytes &&
-           ValuesEqual(GetVariableValueTrimmed(parameter.DtmVariable()), value, dataType);
+    if (value.type() == com::VarType::Bytes)
+        return false;
+    const com::Variant held = GetVariableValueTrimmed(parameter.DtmVariable());
+    if (!ValuesEqual(held, value, dataType))
+        return false;
+    // A zero of the other sign is another single: the data set writes back the one the device sent.
+    return dataType != fdt::fdt_float || !isZeroOfOtherSign(held, value);
 }
 
 void ParameterListManager::storeValue(const Parameter& parameter, std::string_view name, fdt::Fdt_dataType dataType,

@@ -19,7 +19,6 @@
 #include "plinth/TimeConverter.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace PandevDtm {
 
@@ -198,10 +197,9 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeFloat(const Bytes& dat
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
     if (isDeviceVariable(field.name))
         return CreateVariable(field.name, field.dataType, com::Variant(substituteNumber(text)));
-    // Any other float keeps its type and holds the NaN or infinity as sent ("not used" is a NaN):
-    // a text in its place would make the variable text for every later answer.
-    const auto bits = static_cast<uint32_t>(required(m_byteConverter).ReadUnsigned(data, position, 4));
-    return CreateVariable(field.name, field.dataType, com::Variant(static_cast<double>(std::bit_cast<float>(bits))));
+    // Any other float keeps its type and holds the NaN or infinity bit for bit as sent ("not used"
+    // is a NaN): a text in its place would make the variable text for every later answer.
+    return CreateVariable(field.name, field.dataType, com::Variant(required(m_byteConverter).ReadSingle(data, position)));
 }
 
 std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& data, int32_t& position,

@@ -51,6 +51,14 @@ std::string shortestText(float value, char decimalSeparator) {
     return text;
 }
 
+// Where a single's fields lie in its 32 bits and a double's in its 64.
+constexpr uint32_t kSingleSign = 0x80000000u;
+constexpr uint32_t kSingleExponent = 0x7F800000u;
+constexpr uint32_t kSingleQuietBit = 0x00400000u;
+constexpr uint64_t kDoubleExponent = 0x7FF0000000000000ull;
+// A single's 23 fraction bits are the top ones of a double's 52.
+constexpr int kFractionShift = 52 - 23;
+
 bool isCalendarDate(int year, int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return false;
@@ -125,6 +133,48 @@ std::string ByteConverter::ReadFloat(const Bytes& bytes, int32_t position) const
     if (std::isinf(value))
         return SpecialNumberText(value < 0 ? SpecialNumber::NegativeInfinity : SpecialNumber::Infinity, separator);
     return shortestText(value, separator);
+}
+
+double ByteConverter::ReadSingle(const Bytes& bytes, int32_t position) const {
+    check(bytes, position, 4);
+    return SingleAsDouble(static_cast<uint32_t>(detail::readBigEndian(bytes, position, 4)));
+}
+
+void ByteConverter::WriteSingle(Bytes& bytes, int32_t position, double value) const {
+    check(bytes, position, 4);
+    const auto bits = SingleBits(value);
+    if (!bits)
+        overflow(com::CStr(com::Variant(value)) + " does not fit a single");
+    detail::writeBigEndian(bytes, position, *bits, 4);
+}
+
+double ByteConverter::SingleAsDouble(uint32_t bits) {
+    const float single = std::bit_cast<float>(bits);
+    if (!std::isnan(single))
+        return single; // exact
+    // Built by hand: the conversion would set the quiet bit of a signalling NaN such as 7FA00000.
+    const uint64_t sign = static_cast<uint64_t>(bits & kSingleSign) << 32;
+    const uint64_t fraction = static_cast<uint64_t>(bits & ~(kSingleSign | kSingleExponent)) << kFractionShift;
+    return std::bit_cast<double>(sign | kDoubleExponent | fraction);
+}
+
+std::optional<uint32_t> ByteConverter::SingleBits(double value) {
+    if (std::isnan(value)) {
+        const auto bits = std::bit_cast<uint64_t>(value);
+        const auto sign = static_cast<uint32_t>(bits >> 32) & kSingleSign;
+        auto fraction = static_cast<uint32_t>((bits & ~kDoubleExponent & ~(1ull << 63)) >> kFractionShift);
+        // A payload only in the bits a single lacks would read as an infinity.
+        if (fraction == 0)
+            fraction = kSingleQuietBit;
+        return sign | kSingleExponent | fraction;
+    }
+    if (std::isinf(value))
+        return std::bit_cast<uint32_t>(static_cast<float>(value));
+    // Halfway between the largest single and 2^128 a finite number no longer rounds to a single.
+    constexpr double kBeyondSingles = 3.4028235677973366e38;
+    if (std::fabs(value) >= kBeyondSingles)
+        return std::nullopt;
+    return std::bit_cast<uint32_t>(static_cast<float>(value));
 }
 
 void ByteConverter::WriteInt16(Bytes& bytes, int32_t position, int16_t value) const {

@@ -8,6 +8,7 @@
 #include "com/Object.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,19 @@ public:
     // 4.0 is "4", 1.2345678 keeps its eight digits), or one of the special number texts when the
     // field holds a NaN or an infinity.
     std::string ReadFloat(const Bytes& bytes, int32_t position) const;
+
+    // The single the four bytes hold, in the double that values are kept in, bit for bit: a NaN
+    // keeps its payload and its quiet bit (a plain conversion would set it), a zero its sign.
+    // WriteSingle packs it back into the same four bytes.
+    double ReadSingle(const Bytes& bytes, int32_t position) const;
+    // A double as a single: one that ReadSingle made goes back to its own bits, any other number
+    // to the nearest single; a finite number beyond the single range raises 6.
+    void WriteSingle(Bytes& bytes, int32_t position, double value) const;
+    // The double that holds the single of these bits, and the bits of the single a double holds
+    // (the nearest single for a number that is none); nothing for a finite number beyond the
+    // single range. The two undo each other.
+    static double SingleAsDouble(uint32_t bits);
+    static std::optional<uint32_t> SingleBits(double value);
 
     void WriteInt16(Bytes& bytes, int32_t position, int16_t value) const;
     // 0 to 16777215.

@@ -4,6 +4,7 @@
 
 #include "com/Error.h"
 #include "os/ManualClock.h"
+#include "plinth/ByteConverter.h"
 #include "testenv/TestEnvironment.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
@@ -129,6 +130,38 @@ TEST(DTMVariableAccess, EdgeCases)
         }
         const auto actual = c.act();
         EXPECT_TRUE(com::sameTypeAndValue(actual, c.expected)) << com::typeName(actual.type()) << " " << (actual.isEmpty() || actual.type() == com::VarType::Bytes ? "" : actual.toString());
+    }
+}
+
+// Singles compare bit for bit first: a NaN equals the same NaN, an infinity itself, the largest
+// single itself; then as numbers within the tolerance, where a NaN or infinity equals nothing else.
+TEST(DTMVariableAccess, SinglesAreEqualWhenTheirBitsAreOrTheirNumbersAre)
+{
+    const auto single = [](uint32_t bits) { return plinth::ByteConverter::SingleAsDouble(bits); };
+    const struct {
+        const char* label;
+        double first;
+        double second;
+        bool equal;
+    } cases[] = {
+        {"not used NaN itself", single(0x7FA00000), single(0x7FA00000), true},
+        {"quiet NaN itself", single(0x7FC00000), single(0x7FC00000), true},
+        {"two NaNs", single(0x7FA00000), single(0x7FC00000), false},
+        {"NaN against a number", single(0x7FC00000), 1.0, false},
+        {"infinity itself", single(0x7F800000), single(0x7F800000), true},
+        {"the two infinities", single(0x7F800000), single(0xFF800000), false},
+        {"infinity against the largest single", single(0x7F800000), single(0x7F7FFFFF), false},
+        {"largest single against its text", single(0x7F7FFFFF), 3.4028235e38, true},
+        {"negative largest single", single(0xFF7FFFFF), -3.4028235e38, true},
+        {"negative zero against zero", single(0x80000000), 0.0, true},
+        {"smallest subnormal itself", single(0x00000001), 1e-45, true},
+        {"within 0.01 percent", 10.0, 10.0005, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ValuesEqual(c.first, c.second, fdt::fdt_float), c.equal);
+        EXPECT_EQ(VariablesEqual(variable("F", fdt::fdt_float, c.first), variable("F", fdt::fdt_float, c.second)),
+                  c.equal);
     }
 }
 

@@ -11,7 +11,6 @@
 #include "plinth/TimeConverter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace PandevDtm::detail {
@@ -19,8 +18,6 @@ namespace PandevDtm::detail {
 namespace {
 
 constexpr const char* kSource = "CommandGenerator";
-// The NaN that HART devices send for a value not used.
-constexpr uint32_t kNotUsedFloat = 0x7FA00000;
 
 template <class T>
 T& required(const std::shared_ptr<T>& object) {
@@ -53,17 +50,6 @@ void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
     if (static_cast<std::size_t>(position) + count > data.size())
         com::raise(com::err::SubscriptOutOfRange, kSource);
     std::copy_n(bytes.begin(), count, data.begin() + position);
-}
-
-// A NaN goes out as HART's "not used" value, an infinity as itself: both as the device sent them.
-float singleOf(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    const com::Variant value = GetVariableValue(variable);
-    const double number = com::CDbl(value);
-    if (std::isnan(number))
-        return std::bit_cast<float>(kNotUsedFloat);
-    if (std::isinf(number))
-        return static_cast<float>(number);
-    return com::CSng(value);
 }
 
 } // namespace
@@ -107,7 +93,10 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
         converters.bytes.WriteUnsigned(data, position, value, 1);
         break;
     }
-    case fdt::fdt_float: converters.bytes.WriteFloat(data, position, singleOf(field.variable)); break;
+    case fdt::fdt_float:
+        // A value read from the device, NaN and infinity included, goes back as its own bytes.
+        converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
+        break;
     case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
     case fdt::fdt_ascii:
         if (field.length > 0)

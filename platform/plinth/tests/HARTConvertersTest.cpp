@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -144,6 +145,34 @@ TEST(HARTConverters, FloatTextsFollowTheLocalesDecimalSeparator) {
     EXPECT_EQ(ByteConverter::SpecialNumberText(ByteConverter::SpecialNumber::QuietNaN, ','), "1,#QNAN");
 }
 
+// Every single a device sends comes back as its own four bytes through the double that holds it,
+// and compares equal to itself bit for bit.
+TEST(HARTConverters, EverySingleReadIsWrittenBackAsItsOwnBytes) {
+    const ByteConverter converter;
+    const Bytes cases[] = {
+        {0x7F, 0xA0, 0x00, 0x00}, // NaN, "not used", signalling
+        {0x7F, 0xC0, 0x00, 0x00}, // the quiet NaN
+        {0xFF, 0xC0, 0x00, 0x01}, // a negative NaN with a payload
+        {0x7F, 0x80, 0x00, 0x00}, {0xFF, 0x80, 0x00, 0x00}, // the infinities
+        {0x7F, 0x7F, 0xFF, 0xFF}, {0xFF, 0x7F, 0xFF, 0xFF}, // the largest magnitudes
+        {0x80, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x01}, // a negative zero, the smallest subnormal
+        {0x3F, 0x9E, 0x06, 0x51},
+    };
+    for (const Bytes& read : cases) {
+        SCOPED_TRACE(::testing::PrintToString(read));
+        const double value = converter.ReadSingle(read, 0);
+        EXPECT_EQ(writtenAt1(4, [&](Bytes& b) { converter.WriteSingle(b, 1, value); }), read);
+        const auto bits = ByteConverter::SingleBits(value);
+        ASSERT_TRUE(bits);
+        EXPECT_EQ(ByteConverter::SingleBits(ByteConverter::SingleAsDouble(*bits)), bits);
+    }
+    // The largest single as its shortest text reads as a double a little above it: still that single.
+    EXPECT_EQ(writtenAt1(4, [&](Bytes& b) { converter.WriteSingle(b, 1, 3.4028235e38); }),
+              (Bytes{0x7F, 0x7F, 0xFF, 0xFF}));
+    EXPECT_EQ(writtenAt1(4, [&](Bytes& b) { converter.WriteSingle(b, 1, 0.1); }), (Bytes{0x3D, 0xCC, 0xCC, 0xCD}));
+    EXPECT_EQ(ByteConverter::SingleBits(3.5e38), std::nullopt);
+}
+
 TEST(HARTConverters, ValuesThatDoNotFitAndFieldsOutsideTheDataRaise) {
     const ByteConverter converter;
     const TimeConverter time;
@@ -162,6 +191,7 @@ TEST(HARTConverters, ValuesThatDoNotFitAndFieldsOutsideTheDataRaise) {
         {"no time of day", [&] { time.WriteTime(bytes, 0, "24:00:00"); }, com::err::TypeMismatch},
         {"no seconds", [&] { time.WriteTime(bytes, 0, "12:30"); }, com::err::TypeMismatch},
         {"float past the end", [&] { converter.WriteFloat(bytes, 1, 1.0f); }, com::err::SubscriptOutOfRange},
+        {"single too large", [&] { converter.WriteSingle(bytes, 0, -1e39); }, com::err::Overflow},
         {"negative position", [&] { converter.WriteInt16(bytes, -1, 1); }, com::err::SubscriptOutOfRange},
         {"packed past the end", [&] { converter.ReadPackedAscii(bytes, 0, 6); }, com::err::SubscriptOutOfRange},
         {"time past the end", [&] { time.ReadTime(bytes, 2); }, com::err::SubscriptOutOfRange},
