@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+
 using frame::SimulatedHartDevice;
 using frame::SimulatedHartProfile;
 using frame::SimulatedHartProfileFile;
@@ -68,6 +71,27 @@ TEST(SimulatedHartProfileFileTest, AProfileFileChangesWhatItNames) {
     const Answer dynamic = readAnswer(*device.answer(longRequest(address, 3)));
     EXPECT_EQ(dynamic.data, (Bytes{0x40, 0x80, 0x00, 0x00, 12, 0x42, 0xFA, 0x00, 0x00}));
     EXPECT_EQ(dynamic.deviceStatus & 0x90, 0x90); // malfunction, more status available
+}
+
+// A float holds no number as devices send it: either infinity, in the schema's forms or as
+// "inf", and NaN.
+TEST(SimulatedHartProfileFileTest, AFloatMayBeAnInfinityOrNaN) {
+    os::testing::TempFolder folder;
+    const struct {
+        const char* text;
+        float expected;
+    } cases[] = {{"inf", std::numeric_limits<float>::infinity()},
+                 {"-inf", -std::numeric_limits<float>::infinity()},
+                 {"INF", std::numeric_limits<float>::infinity()},
+                 {"-INF", -std::numeric_limits<float>::infinity()},
+                 {"NaN", std::numeric_limits<float>::quiet_NaN()},
+                 {"3.4028235e38", std::numeric_limits<float>::max()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = folder.write("device.xml", profileText(std::string("<Range damping=\"") + c.text + "\"/>"));
+        const float damping = SimulatedHartProfileFile::load(file).damping;
+        EXPECT_EQ(std::bit_cast<uint32_t>(damping), std::bit_cast<uint32_t>(c.expected));
+    }
 }
 
 // The shipped wireless profile: a HART 7 device of device profile 129 with its join settings.
