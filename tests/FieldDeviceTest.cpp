@@ -12,6 +12,7 @@
 #include "core/parameters/ParameterManager.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/HartFrame.h"
+#include "frame/host/DtmReport.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/FdtFrame.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <limits>
 #include <map>
 #include <memory>
@@ -61,16 +64,19 @@ protected:
         fdtFrame.reset();
     }
 
-    void open(frame::SimulatedHartProfile profile) {
-        // Each device its own project: a data set saved in front of another device is not this one's.
-        const auto folder = project.path() / std::to_string(++opened);
-        fdtFrame = std::make_shared<frame::FdtFrame>(folder, frame::UserInformation{4, "Ann", "Plant"}, out);
+    // The simulated device of the profile, seen through the wrapper when one is made of it; each
+    // device its own project, as a data set saved in front of another device is not this one's.
+    void open(frame::SimulatedHartProfile profile,
+              const std::function<std::shared_ptr<frame::HartDevice>(std::shared_ptr<frame::HartDevice>)>& wrap) {
+        fdtFrame = std::make_shared<frame::FdtFrame>(project.path() / std::to_string(++opened),
+                                                     frame::UserInformation{4, "Ann", "Plant"}, out);
         plinth::UserMessageService::processWide()->SetSink(fdtFrame);
         ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
         device = std::make_shared<frame::SimulatedHartDevice>(std::move(profile));
-        channel = fdtFrame->SetDeviceCommunication(kTag, device);
+        channel = fdtFrame->SetDeviceCommunication(kTag, wrap ? wrap(device) : device);
         ASSERT_TRUE(channel);
     }
+    void open(frame::SimulatedHartProfile profile) { open(std::move(profile), {}); }
     std::shared_ptr<PandevDtm::ParameterManager> parameters() const {
         const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->Dtm(kTag));
         return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
@@ -126,7 +132,9 @@ TEST_F(FieldDevice, TheMainJobSkipsTheCommandsTheDeviceLacksAndKeepsItsEightDigi
     ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true));
     const auto information = messages("The device does not implement");
     ASSERT_EQ(information.size(), 1u);
-    EXPECT_NE(information.front().find("34, 47, 49, 89"), std::string::npos) << information.front();
+    EXPECT_NE(information.front().find("34, 47, 49;"), std::string::npos) << information.front();
+    // The clock was not changed: 89 is not sent, so the device cannot refuse it.
+    EXPECT_EQ(messages("The date and time of the device's clock were not changed").size(), 1u);
     EXPECT_EQ(device->profile().message, "WRITTEN BY THE FRAME");
     EXPECT_EQ(bitsOf(device->profile().damping), damping);
     EXPECT_EQ(bitsOf(device->profile().upperRange), bitsOf(123.45678f));
@@ -260,6 +268,73 @@ TEST_F(FieldDevice, AChannelThatNeverAnswersEndsTheUploadWithinTheBoundAndTheNex
     EXPECT_EQ(parameters()->LockCount(), 0);
     channel->clearFaults();
     EXPECT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+}
+
+// A device whose clock reads the same time of day whenever command 90 asks; the device behind it
+// answers everything.
+class ClockStandingAt : public frame::HartDevice {
+public:
+    ClockStandingAt(std::shared_ptr<frame::HartDevice> device, uint32_t ticks)
+        : m_device(std::move(device)), m_ticks(ticks) {}
+
+    std::optional<Bytes> answer(std::span<const uint8_t> request) override {
+        auto answer = m_device->answer(request);
+        const auto asked = frame::HartFrame::read(request, frame::HartFrame::kMasterToDevice);
+        if (!answer || !asked || asked->command != kReadClock)
+            return answer;
+        auto frame = frame::HartFrame::read(*answer, frame::HartFrame::kDeviceToMaster);
+        // Two status bytes and the date come before the time of day.
+        for (std::size_t i = 0; i < 4; ++i)
+            frame->data[kTimeOfDay + i] = static_cast<uint8_t>(m_ticks >> (24 - 8 * i));
+        const auto preambles = std::find_if(answer->begin(), answer->end(),
+                                            [](uint8_t byte) { return byte != frame::HartFrame::kPreamble; });
+        return frame->write(static_cast<int>(preambles - answer->begin()));
+    }
+
+private:
+    static constexpr int kReadClock = 90;
+    static constexpr std::size_t kTimeOfDay = 5;
+    std::shared_ptr<frame::HartDevice> m_device;
+    uint32_t m_ticks;
+};
+
+// The time of day keeps the device's ticks (1/32 ms): shown to the millisecond, and written back
+// as read when the user sets the date. The clock is set only then: its time read at upload is
+// behind by the time since.
+TEST_F(FieldDevice, TheClockIsWrittenBackToTheTickAndOnlyWhenTheUserChangedIt) {
+    constexpr uint32_t kTicks = 10750 * 32; // 10.75 s
+    open(frame::SimulatedHartProfile{}, [&](std::shared_ptr<frame::HartDevice> simulated) {
+        return std::make_shared<ClockStandingAt>(std::move(simulated), kTicks);
+    });
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    const auto list = parameters()->ParameterListManager();
+    EXPECT_EQ(com::CDate(list->GetValueByName("CURRENT_TIME_OF_DAY")).toIso8601Millis(), "1899-12-30T00:00:10.750");
+    std::ostringstream report;
+    ASSERT_TRUE(frame::DtmReport::printDataSet(report, fdtFrame->GetParameters(kTag), {}));
+    EXPECT_NE(report.str().find("  CURRENT_TIME_OF_DAY = 00:00:10.750\n"), std::string::npos) << report.str();
+
+    std::size_t before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    auto sent = commandsSent(before);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 89), 0) << "the clock was not changed";
+    EXPECT_EQ(messages("The date and time of the device's clock were not changed; command 89 was not sent.").size(), 1u);
+
+    list->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2025, 2, 3)), fdt::fdt_date);
+    before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    std::optional<Bytes> clock;
+    for (const auto& request : frames(false, before))
+        if (request.command == 89)
+            clock = request.data;
+    ASSERT_TRUE(clock);
+    // Time-set code 1, the date set, the time of day read, two reserved bytes.
+    EXPECT_EQ(*clock, (Bytes{1, 3, 2, 125, 0x00, 0x05, 0x3F, 0xC0, 0, 0}));
+
+    // The device's answer to 89 is the clock the data set now holds: the next download leaves it.
+    before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    sent = commandsSent(before);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 89), 0);
 }
 
 // An infinity in a float that is no device variable stays a float: the next answer's number

@@ -120,9 +120,10 @@ com::Variant dateValue(const plinth::ByteConverter& converter, const CommandEval
     return com::Variant(detail::NoCalendarDate(year * 65536 + month * 256 + day));
 }
 
-std::string timeText(const plinth::TimeConverter& converter, const CommandEvaluator::Bytes& data, int32_t position) {
-    const auto time = converter.ReadTime(data, position);
-    return std::to_string(time.hours) + ":" + std::to_string(time.minutes) + ":" + std::to_string(time.seconds);
+// The time of day to the device's tick (1/32 ms), so written back unchanged it carries the bytes read:
+// whole seconds would set the device's clock back by their fraction.
+com::Variant timeValue(const plinth::TimeConverter& converter, const CommandEvaluator::Bytes& data, int32_t position) {
+    return com::Variant(com::Date(converter.ReadTimeOfDay(data, position)));
 }
 
 } // namespace
@@ -185,7 +186,7 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
         return CreateVariable(field.name, field.dataType, com::Variant(data));
     case fdt::fdt_date:
         return CreateVariable(field.name, field.dataType, dateValue(converter, data, position, field.name));
-    case fdt::fdt_time: return CreateVariable(field.name, field.dataType, com::Variant(timeText(time, data, position)));
+    case fdt::fdt_time: return CreateVariable(field.name, field.dataType, timeValue(time, data, position));
     default: return nullptr;
     }
 }

@@ -124,6 +124,11 @@ public:
     // Commands the device answered "not implemented" to (keys: the command number in decimal):
     // the fixed lists of upload, download and compare leave them out.
     void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
+    // Whether the next download sets the device's clock (command 89): only when the user changed
+    // its date or time, as the clock read at upload is behind by the time since. Whether the last
+    // download left 89 out for that.
+    void SendClock(bool send) { m_sendClock = send; }
+    bool LeftOutClock() const { return m_leftOutClock; }
 
     // The builders of the online actions; each queues behind what is already queued. Upload,
     // download and upload for compare take the fixed lists with the default definitions, else the
@@ -178,6 +183,8 @@ private:
                const std::shared_ptr<fdt::VariableList>& variables, const std::string& invokeId = {});
     // The fixed list without the commands the device does not implement.
     GenericCommandManager::CommandList withoutLeftOut(const GenericCommandManager::CommandList& fixed) const;
+    // The download's list without 89 unless the clock is to be set.
+    GenericCommandManager::CommandList withoutClock(GenericCommandManager::CommandList commands);
     // The commands that read (write) the persistent variables that are not the DTM's own.
     GenericCommandManager::CommandList persistentVariableCommands(bool write) const;
     // Upload, download and upload for compare: entry points by position, progress by step.
@@ -209,6 +216,8 @@ private:
     // Pack failures by confirmation id, the first of each.
     std::map<int32_t, std::string> m_packFailures;
     std::shared_ptr<const com::Collection<int16_t>> m_leftOut;
+    bool m_sendClock = true;
+    bool m_leftOutClock = false;
 };
 
 } // namespace PandevDtm

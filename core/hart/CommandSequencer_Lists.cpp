@@ -30,6 +30,7 @@ using CommandList = GenericCommandManager::CommandList;
 
 constexpr std::string_view kClassName = "CommandSequencer";
 constexpr int16_t kCommand38 = 38;
+constexpr int16_t kSetClockCommand = 89;
 constexpr int32_t kFullProgress = 100;
 // The progress steps of the fixed lists.
 constexpr int32_t kFixedStep = 9;
@@ -150,6 +151,17 @@ CommandList CommandSequencer::withoutLeftOut(const CommandList& fixed) const {
     return commands;
 }
 
+CommandList CommandSequencer::withoutClock(CommandList commands) {
+    m_leftOutClock = false;
+    if (m_sendClock)
+        return commands;
+    const auto clock = std::remove_if(commands.begin(), commands.end(),
+                                      [](const auto& command) { return command.number == kSetClockCommand; });
+    m_leftOutClock = clock != commands.end();
+    commands.erase(clock, commands.end());
+    return commands;
+}
+
 CommandList CommandSequencer::persistentVariableCommands(bool write) const {
     return required(m_commandManager).HighestCommonCommands(required(m_parameterList).PersistentExternalNames(), write);
 }
@@ -178,11 +190,15 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
 
 void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,
                                         const ActionRequests& action) {
+    const bool download = action.confirmationId == kDownload;
     if (required(m_commandManager).HasDefaultCommands()) {
-        queueActionList(communicationReference, withoutLeftOut(fixed), kFixedStep, action);
+        const CommandList commands = withoutLeftOut(fixed);
+        queueActionList(communicationReference, download ? withoutClock(commands) : commands, kFixedStep, action);
         return;
     }
     auto commands = persistentVariableCommands(action.valuesOfDataSet);
+    if (download)
+        commands = withoutClock(std::move(commands));
     commands.push_back({kCommand38, "0"});
     queueActionList(communicationReference, commands, derivedStep(commands.size()), action);
 }

@@ -30,10 +30,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace CommandArgs {
@@ -594,6 +596,12 @@ private:
     void setActionFlag(int32_t confirmationId, bool value);
     bool toleratedRefusal(const OnlineRequestEntry& request);
     void reportToleratedRefusals(int32_t action);
+    // The clock as the data set holds it: its date and its time of day.
+    std::optional<std::pair<double, double>> clockOfDataSet();
+    // After an answer that put the device's clock into the data set.
+    void noteClockAsRead(const OnlineRequestEntry& request);
+    // Whether the user changed the date or time of the clock since the device's were read.
+    bool clockChangedByUser();
     void reportRejected(const OnlineRequestEntry& request, const std::string& command,
                         const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     void reportDetailTexts(const std::string& command, long errorType,
@@ -843,6 +851,9 @@ private:
     // The actions (confirmation ids) running with a failed command: an action ends True only
     // when each of its commands succeeded, not only its last.
     std::unordered_set<int32_t> m_failedSequences;
+    // The date and time of the device's clock as the data set got them from the device last (days
+    // as a date holds them); none before the clock was read.
+    std::optional<std::pair<double, double>> m_clockAsRead;
 };
 
 } // namespace PandevDtm

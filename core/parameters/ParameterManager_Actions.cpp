@@ -163,6 +163,7 @@ bool ParameterManager::Download(const std::string&, const std::string& invokeId)
 bool ParameterManager::startDownload(const std::string& invokeId) {
     if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
+    CommandSequencer()->SendClock(clockChangedByUser());
     if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands,
                             kDownloadAction, "BuildDownloadCommands"))
         return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,

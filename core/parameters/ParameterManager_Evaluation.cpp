@@ -23,6 +23,7 @@
 #include "plinth/UserMessageService.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace PandevDtm {
@@ -33,6 +34,11 @@ constexpr const char* kClassName = "ParameterManager";
 constexpr int16_t kResetChangedFlagCommand = 38;
 constexpr int16_t kWirelessJoinCommand = 773;
 constexpr long kNotImplementedCode = 64;
+// The device's clock: set by 89, read by 90, held in two variables of the data set.
+constexpr int16_t kSetClockCommand = 89;
+constexpr int16_t kReadClockCommand = 90;
+constexpr const char* kClockDate = "CURRENT_DATE";
+constexpr const char* kClockTime = "CURRENT_TIME_OF_DAY";
 
 // Resource texts of the endings.
 constexpr long kDownloadFailedText = 1605;
@@ -101,6 +107,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     }
     const int16_t commandNumber = evaluator.LastCommandNumber();
     const std::string command = std::to_string(commandNumber);
+    if (accepted)
+        noteClockAsRead(*request);
     const bool tolerated = !accepted && !m_bWrongDevice && toleratedRefusal(*request);
     if (tolerated) {
         // The action goes on as if the command had been answered; its flag is as before.
@@ -219,6 +227,40 @@ bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
     return false;
 }
 
+std::optional<std::pair<double, double>> ParameterManager::clockOfDataSet() {
+    std::optional<std::pair<double, double>> clock;
+    com::resumeNext([&] {
+        const auto offline = ParameterListManager();
+        if (!offline->GetVariableByName(kClockDate) || !offline->GetVariableByName(kClockTime))
+            return;
+        clock.emplace(com::CDate(offline->GetValueByName(kClockDate)).value(),
+                      com::CDate(offline->GetValueByName(kClockTime)).value());
+    });
+    return clock;
+}
+
+void ParameterManager::noteClockAsRead(const OnlineRequestEntry& request) {
+    const int16_t command = request.commandNumber();
+    if ((command != kReadClockCommand && command != kSetClockCommand) ||
+        request.parameterList() != ParameterListManager())
+        return;
+    m_clockAsRead = clockOfDataSet();
+}
+
+bool ParameterManager::clockChangedByUser() {
+    // A clock never read holds nothing of the user's: its values are a reading of long ago or
+    // the defaults of a new data set.
+    if (!m_clockAsRead)
+        return false;
+    const auto clock = clockOfDataSet();
+    if (!clock)
+        return false;
+    // The data set's documents keep milliseconds: a value that went through one is no change.
+    constexpr double kMillisecond = 1.0 / 86400000.0;
+    const auto moved = [&](double now, double read) { return !(std::fabs(now - read) < kMillisecond); };
+    return moved(clock->first, m_clockAsRead->first) || moved(clock->second, m_clockAsRead->second);
+}
+
 // One message at the end of the action for what it went on without.
 void ParameterManager::reportToleratedRefusals(int32_t action) {
     const auto skipped = m_skippedCommands.find(action);
@@ -231,6 +273,9 @@ void ParameterManager::reportToleratedRefusals(int32_t action) {
             m_objUserMessageService->ShowInformation(
                 "The device does not implement the commands " + numbers + "; they were skipped.", m_sSystemTag);
     }
+    if (action == kDownloadAction && CommandSequencer()->LeftOutClock() && m_objUserMessageService)
+        m_objUserMessageService->ShowInformation(
+            "The date and time of the device's clock were not changed; command 89 was not sent.", m_sSystemTag);
     if (action == kUploadAction && m_resetRefusedCode != 0) {
         const long code = std::exchange(m_resetRefusedCode, 0);
         if (m_objUserMessageService)

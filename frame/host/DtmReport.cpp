@@ -80,7 +80,11 @@ std::string timeText(fdt::Fdt_dataType type, com::Date time) {
     switch (type) {
     case fdt::fdt_date: return com::formatDate(time, "yyyy-MM-dd");
     case fdt::fdt_time:
-    case fdt::fdt_duration: return com::formatDate(time, "HH:mm:ss");
+    case fdt::fdt_duration: {
+        // A time read to the device's resolution shows its milliseconds ("00:00:10.750").
+        const std::string iso = time.toIso8601Millis();
+        return iso.substr(iso.find('T') + 1);
+    }
     default: return com::formatDate(time, "yyyy-MM-dd HH:mm:ss");
     }
 }

@@ -5,6 +5,7 @@
 #include "com/Error.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace plinth {
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::string_view kSource = "TimeConverter";
 constexpr uint64_t kTicksPerMillisecond = 32;
+constexpr double kTicksPerDay = 86400000.0 * kTicksPerMillisecond;
+constexpr double kLargestCount = 4294967295.0;
 
 void check(const TimeConverter::Bytes& bytes, int32_t position, int32_t length) {
     detail::checkField(bytes.size(), position, length, kSource);
@@ -68,6 +71,19 @@ TimeConverter::TimeOfDay TimeConverter::ReadTime(const Bytes& bytes, int32_t pos
     time.minutes = static_cast<int16_t>(milliseconds / 60000 % 60);
     time.hours = static_cast<int16_t>(milliseconds / 3600000);
     return time;
+}
+
+double TimeConverter::ReadTimeOfDay(const Bytes& bytes, int32_t position) const {
+    check(bytes, position, 4);
+    return static_cast<double>(detail::readBigEndian(bytes, position, 4)) / kTicksPerDay;
+}
+
+void TimeConverter::WriteTimeOfDay(Bytes& bytes, int32_t position, double dayFraction) const {
+    check(bytes, position, 4);
+    const double ticks = std::round(dayFraction * kTicksPerDay);
+    if (!(ticks >= 0 && ticks <= kLargestCount))
+        com::raise(com::err::Overflow, std::string(kSource), "A time of day beyond the four bytes");
+    detail::writeBigEndian(bytes, position, static_cast<uint64_t>(ticks), 4);
 }
 
 } // namespace plinth

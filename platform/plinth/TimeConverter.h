@@ -32,6 +32,13 @@ public:
     void WriteTime(Bytes& bytes, int32_t position, std::string_view text) const;
     // The fields of the time the four bytes count; a count beyond one day gives hours of 24 and more.
     TimeOfDay ReadTime(const Bytes& bytes, int32_t position) const;
+    // The time of day the four bytes count as the fraction of a day a date holds, to the tick
+    // (1/32 ms); WriteTimeOfDay packs it back into the same four bytes. A count beyond one day
+    // reads as more than one.
+    double ReadTimeOfDay(const Bytes& bytes, int32_t position) const;
+    // The fraction of a day to the nearest tick; one that does not fit the four bytes (below 0,
+    // or more than the count holds) raises 6.
+    void WriteTimeOfDay(Bytes& bytes, int32_t position, double dayFraction) const;
 };
 
 } // namespace plinth

@@ -109,8 +109,8 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
     case fdt::fdt_hexString: writeHexString(data, position, field); break;
     case fdt::fdt_date: converters.bytes.WriteDate(data, position, PackDate(field.variable)); break;
     case fdt::fdt_time:
-        converters.time.WriteTime(data, position,
-                                  com::formatDate(com::CDate(GetVariableValue(field.variable)), "HH:mm:ss"));
+        // The time of day to the tick, as it was read; a date and time goes with its time alone.
+        converters.time.WriteTimeOfDay(data, position, com::CDate(GetVariableValue(field.variable)).timePart().value());
         break;
     default: break;
     }
