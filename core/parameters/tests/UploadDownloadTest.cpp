@@ -81,7 +81,8 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     waitUntilIdle();
     const auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end()),
-              (std::vector<int>{17, 18, 19, 22, 34, 35, 44, 47, 49, 89, 513, 38}));
+              (std::vector<int>{17, 18, 19, 22, 34, 35, 44, 47, 49, 513, 38}))
+        << "the clock read at upload was not changed: no 89";
     expectOneTransactionAtATime();
     expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "Download finished D1: True", "UnlockRequest",
                    "T1649", "Function finished D1: True"},
