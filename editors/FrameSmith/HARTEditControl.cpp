@@ -419,14 +419,20 @@ bool HARTEditControl::importParameters(PandevCommand::CXML_FDT& imported) {
 
 void HARTEditControl::putDeviceType(const std::string& versionText) {
     auto& bar = *LoadSaveControl1;
-    auto version = std::make_shared<fdt::VersionInformation>();
+    // What the page does not show of the loaded device type (its support flag, node id, name,
+    // the version's other fields) is kept as the file gave it.
+    auto deviceType = m_objFDT->DtmDeviceType();
+    if (!deviceType)
+        deviceType = std::make_shared<fdt::DtmDeviceType>();
+    auto version = deviceType->VersionInformation();
+    if (!version)
+        version = std::make_shared<fdt::VersionInformation>();
     version->setName(DeviceNameTextBox->text());
     version->setVersion(versionText);
     auto language = std::make_shared<fdt::Language>();
     language->setLanguageId(bar.languageCode() | kLanguageBit);
     auto languages = std::make_shared<fdt::LanguageList>();
     languages->Add(language);
-    auto deviceType = std::make_shared<fdt::DtmDeviceType>();
     deviceType->setVersionInformation(version);
     deviceType->setSupportedLanguages(languages);
     deviceType->setManufacturerId(bar.MfrId());

@@ -20,6 +20,7 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 #include "support/EditorSurroundings.h"
+#include "support/RoundTrip.h"
 #include "ui/Colors.h"
 #include "ui/CommonDialog.h"
 #include "ui/StatusBar.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <functional>
 #include <tuple>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1565,3 +1567,61 @@ TEST_F(CommandViewTest, ThePriorityShownIsThePrioritySaved) {
 
 } // namespace
 } // namespace FrameSmith
+
+namespace FrameSmith {
+namespace {
+
+// The one file of the kind the project folder holds; empty when there is none or more.
+fs::path onlyFileOfKind(const fs::path& folder, const std::string& ending) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(ending))
+            found.push_back(entry.path());
+    return found.size() == 1 ? found[0] : fs::path();
+}
+
+// Every shipped definitions file and fixture, loaded through the file bar and saved unedited,
+// keeps its elements and attributes; the files named here differ as their note says.
+TEST_F(HARTEditControlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
+    const std::map<std::string, std::string> departures = {
+        // The default definitions name no device type; a save names the page's.
+        {"_DefaultHARTCommands.xml", "/FDT[1]/HARTCommand: saved as fdt:DtmDeviceType"},
+        // The template names no language; a save names the page's.
+        {"Template_cmd.xml", "/FDT[1]/fdt:DtmDeviceType: 1 child elements saved as 2"},
+        // Not yet mended: the model's loader refuses elements out of the schema's order, so the
+        // load fails and the save writes the document open before.
+        {"PandevCommand.any-order.sample.xml", "load refused"},
+        // Not yet mended: an absent device comment is saved empty.
+        {"PandevCommand.empty-enumerations.sample.xml", "/FDT: attributes saved as deviceComment=\"\""},
+        // Not yet mended: the device type model does not keep fdt:nodeId.
+        {"PandevCommand.sample.xml",
+         "/FDT[1]/fdt:DtmDeviceType: attributes fdt:nodeId=\"dt1\" fdt:supported=\"1\" fdt:obsolete=\"0\" "
+         "fdt:manufacturerId=\"38\" fdt:deviceTypeId=\"201\" fdt:name=\"PT 200\" saved as fdt:supported=\"1\" "
+         "fdt:obsolete=\"0\" fdt:manufacturerId=\"38\" fdt:deviceTypeId=\"201\" fdt:name=\"PT 200\""},
+    };
+    ASSERT_TRUE(open());
+    const auto files = plinth::testing::filesOfKind("cmd", "PandevCommand");
+    ASSERT_GE(files.size(), 3u);
+    for (const auto& original : files) {
+        SCOPED_TRACE(original.string());
+        const auto departure = departures.find(original.filename().string());
+        const std::string expected = departure == departures.end() ? "" : departure->second;
+        for (const auto& entry : fs::directory_iterator(project))
+            if (entry.path().filename().string().ends_with("_cmd.xml"))
+                fs::remove(entry.path());
+        pressWithFile(*bar().LoadButton, original);
+        if (expected == "load refused") {
+            EXPECT_EQ(shown().size(), 1u);
+            messages()->ClearMessages();
+            continue;
+        }
+        EXPECT_EQ(shown(), std::vector<std::string>{});
+        bar().SaveAs();
+        const fs::path saved = onlyFileOfKind(project, "_cmd.xml");
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(plinth::testing::firstDifference(original, saved), expected);
+    }
+}
+
+}  // namespace
+}  // namespace FrameSmith

@@ -1,0 +1,105 @@
+#include "support/RoundTrip.h"
+
+#include "com/Strings.h"
+#include "xml/Document.h"
+#include "xml/NamedNodeMap.h"
+#include "xml/Node.h"
+#include "xml/NodeList.h"
+#include "xml/SchemaCache.h"
+
+#include <algorithm>
+
+namespace plinth::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool endsWithNoCase(const std::string& name, const std::string& ending) {
+    return name.size() >= ending.size() && com::equalsNoCase(name.substr(name.size() - ending.size()), ending);
+}
+
+std::vector<xml::Node> elementsOf(const xml::Node& node) {
+    std::vector<xml::Node> out;
+    for (auto child = node.firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == xml::NodeType::Element)
+            out.push_back(child);
+    return out;
+}
+
+// The attributes the file itself gives, in their order, as name="value".
+std::vector<std::string> attributesOf(const xml::Node& element) {
+    std::vector<std::string> out;
+    const auto attributes = element.attributes();
+    for (long i = 0; i < attributes.length(); ++i) {
+        const auto attribute = attributes.item(i);
+        if (!attribute.specified())
+            continue;
+        if (attribute.nodeName() == "version" && element.nodeName().ends_with("VersionInformation"))
+            continue;  // the save raises it
+        out.push_back(attribute.nodeName() + "=\"" + attribute.text() + "\"");
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items)
+        out += " " + item;
+    return out;
+}
+
+std::string compare(const xml::Node& original, const xml::Node& saved, const std::string& where) {
+    const std::string here = where + "/" + original.nodeName();
+    if (original.nodeName() != saved.nodeName())
+        return here + ": saved as " + saved.nodeName();
+    const auto before = attributesOf(original);
+    const auto after = attributesOf(saved);
+    if (before != after)
+        return here + ": attributes" + join(before) + " saved as" + join(after);
+    const auto originalChildren = elementsOf(original);
+    const auto savedChildren = elementsOf(saved);
+    for (size_t i = 0; i < std::min(originalChildren.size(), savedChildren.size()); ++i) {
+        auto difference = compare(originalChildren[i], savedChildren[i], here + "[" + std::to_string(i + 1) + "]");
+        if (!difference.empty())
+            return difference;
+    }
+    if (originalChildren.size() != savedChildren.size())
+        return here + ": " + std::to_string(originalChildren.size()) + " child elements saved as " +
+               std::to_string(savedChildren.size());
+    return {};
+}
+
+}  // namespace
+
+std::vector<fs::path> filesOfKind(const std::string& kind, const std::string& model) {
+    std::vector<fs::path> out;
+    const fs::path data = PANDEV_SHIPPED_DATA_DIR;
+    for (const char* folder : {"Templates", "Examples", "XML"}) {
+        for (const auto& entry : fs::directory_iterator(data / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (endsWithNoCase(name, "_" + kind + ".xml") || (kind == "cmd" && name == "_DefaultHARTCommands.xml"))
+                out.push_back(entry.path());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(PANDEV_SCHEMA_SAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(model + ".") && name.ends_with(".sample.xml"))
+            out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string firstDifference(const fs::path& original, const fs::path& saved) {
+    xml::SchemaCache cache;
+    xml::Document before;
+    xml::Document after;
+    if (!cache.ParseFile(original, before) && !before.documentElement())
+        return "the original does not parse: " + cache.ParseErrorText(before);
+    if (!cache.ParseFile(saved, after) && !after.documentElement())
+        return "the saved file does not parse: " + cache.ParseErrorText(after);
+    return compare(before.documentElement(), after.documentElement(), "");
+}
+
+}  // namespace plinth::testing

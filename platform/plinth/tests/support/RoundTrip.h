@@ -1,0 +1,22 @@
+#pragma once
+
+// What an editor's unedited load and save must keep: the shipped definition files of a kind and
+// the test fixtures of its model, and a comparison of two documents by their elements and
+// attributes.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plinth::testing {
+
+// The shipped files of the kind ("cmd", "dgn", "app": templates, examples and default
+// definitions beside the programs) and the valid schema samples of the model named.
+std::vector<std::filesystem::path> filesOfKind(const std::string& kind, const std::string& model);
+
+// Where the saved document first differs from the original, in element names, attributes
+// (names and values) and their order; empty when they agree. The version of the device type's
+// version information is passed over, and so is every text between elements.
+std::string firstDifference(const std::filesystem::path& original, const std::filesystem::path& saved);
+
+}  // namespace plinth::testing
