@@ -13,6 +13,7 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 #include "support/EditorSurroundings.h"
+#include "support/RoundTrip.h"
 #include "ui/CommonDialog.h"
 #include "ui/UserInput.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -514,6 +516,40 @@ TEST_F(AlertSmithCtlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
     const auto root = saved(kSavedName);
     ASSERT_EQ(root->MessageEntry()->Count(), 2);
     EXPECT_EQ(root->MessageEntry()->Item(1)->messageText(), "Failure");
+}
+
+// Every shipped status text file and fixture, loaded through the file bar and saved unedited,
+// keeps its elements and attributes; the files named here differ as their note says.
+TEST_F(AlertSmithCtlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
+    const std::map<std::string, std::string> departures = {
+        // The model writes an entry's alarm side itself, high when the file leaves it out.
+        {"AlertLexicon.empty-enumerations.sample.xml",
+         "/FDT[1]/MessageEntry: attributes byteInterpretation=\"\" classification=\"\" messageText=\"Undefined\" "
+         "saved as byteInterpretation=\"\" classification=\"\" highIsAlarm=\"1\" messageText=\"Undefined\""},
+        {"AlertLexicon.sample.xml",
+         "/FDT[3]/MessageEntry: attributes byteInterpretation=\"oneByteInteger\" classification=\"info\" "
+         "saved as byteInterpretation=\"oneByteInteger\" classification=\"info\" highIsAlarm=\"1\""},
+    };
+    ASSERT_TRUE(open(false));
+    const auto files = plinth::testing::filesOfKind("dgn", "AlertLexicon");
+    ASSERT_GE(files.size(), 3u);
+    for (const auto& original : files) {
+        SCOPED_TRACE(original.string());
+        const auto departure = departures.find(original.filename().string());
+        const std::string expected = departure == departures.end() ? "" : departure->second;
+        for (const auto& entry : fs::directory_iterator(project))
+            if (entry.path().filename().string().ends_with("_dgn.xml"))
+                fs::remove(entry.path());
+        pressWithFile(*bar().LoadButton, original);
+        EXPECT_EQ(shown(), std::vector<std::string>{});
+        bar().SaveAs();
+        std::vector<fs::path> saved;
+        for (const auto& entry : fs::directory_iterator(project))
+            if (entry.path().filename().string().ends_with("_dgn.xml"))
+                saved.push_back(entry.path());
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(plinth::testing::firstDifference(original, saved[0]), expected);
+    }
 }
 
 } // namespace

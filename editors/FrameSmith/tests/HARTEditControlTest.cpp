@@ -1595,9 +1595,9 @@ TEST_F(HARTEditControlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         {"PandevCommand.empty-enumerations.sample.xml", "/FDT: attributes saved as deviceComment=\"\""},
         // Not yet mended: the device type model does not keep fdt:nodeId.
         {"PandevCommand.sample.xml",
-         "/FDT[1]/fdt:DtmDeviceType: attributes fdt:nodeId=\"dt1\" fdt:supported=\"1\" fdt:obsolete=\"0\" "
-         "fdt:manufacturerId=\"38\" fdt:deviceTypeId=\"201\" fdt:name=\"PT 200\" saved as fdt:supported=\"1\" "
-         "fdt:obsolete=\"0\" fdt:manufacturerId=\"38\" fdt:deviceTypeId=\"201\" fdt:name=\"PT 200\""},
+         "/FDT[1]/fdt:DtmDeviceType: attributes fdt:deviceTypeId=\"201\" fdt:manufacturerId=\"38\" fdt:name=\"PT 200\" "
+         "fdt:nodeId=\"dt1\" fdt:obsolete=\"0\" fdt:supported=\"1\" saved as fdt:deviceTypeId=\"201\" "
+         "fdt:manufacturerId=\"38\" fdt:name=\"PT 200\" fdt:obsolete=\"0\" fdt:supported=\"1\""},
     };
     ASSERT_TRUE(open());
     const auto files = plinth::testing::filesOfKind("cmd", "PandevCommand");

@@ -27,7 +27,8 @@ std::vector<xml::Node> elementsOf(const xml::Node& node) {
     return out;
 }
 
-// The attributes the file itself gives, in their order, as name="value".
+// The attributes the file itself gives, as name="value" in name order: their order in a
+// file carries nothing.
 std::vector<std::string> attributesOf(const xml::Node& element) {
     std::vector<std::string> out;
     const auto attributes = element.attributes();
@@ -35,10 +36,14 @@ std::vector<std::string> attributesOf(const xml::Node& element) {
         const auto attribute = attributes.item(i);
         if (!attribute.specified())
             continue;
+        // The save raises the version: the device type's, or the status texts' on their root.
         if (attribute.nodeName() == "version" && element.nodeName().ends_with("VersionInformation"))
-            continue;  // the save raises it
+            continue;
+        if (attribute.nodeName() == "fdt:version" && !element.parentNode().parentNode())
+            continue;
         out.push_back(attribute.nodeName() + "=\"" + attribute.text() + "\"");
     }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -15,8 +15,9 @@ namespace plinth::testing {
 std::vector<std::filesystem::path> filesOfKind(const std::string& kind, const std::string& model);
 
 // Where the saved document first differs from the original, in element names, attributes
-// (names and values) and their order; empty when they agree. The version of the device type's
-// version information is passed over, and so is every text between elements.
+// (names and values) and their order; empty when they agree. The version a save raises (of the
+// device type's version information, or the root's fdt:version) is passed over, and so is every
+// text between elements.
 std::string firstDifference(const std::filesystem::path& original, const std::filesystem::path& saved);
 
 }  // namespace plinth::testing
