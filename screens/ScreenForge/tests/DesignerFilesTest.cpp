@@ -18,9 +18,11 @@
 
 #include "os/Files.h"
 #include "os/Paths.h"
+#include "support/RoundTrip.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,46 @@ TEST_F(DesignerFilesTest, AnImportAddsApplicationsAndLeavesFileVersionsAndIdenti
     page->LoadSaveControl_ImportButtonClick(path, broken);
     EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
     EXPECT_FALSE(shown().empty());
+}
+
+// Every shipped screen file and fixture, loaded through the file bar and saved unedited, keeps
+// its elements and attributes; the files named here differ as their note says.
+TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
+    const std::map<std::string, std::string> departures = {
+        // The root's text is the device type the file's name gives; these names give none.
+        {"Example_app.xml", "/Device: attributes text=\"250_1\" saved as text=\"0_0\""},
+        {"Template_app.xml", "/Device: attributes text=\"New device type\" saved as text=\"0_0\""},
+        // Not yet mended: the model's loader refuses elements out of the schema's order and
+        // negative positions the schema admits.
+        {"ScreenPlan.any-order.sample.xml", "load refused"},
+        {"ScreenPlan.negative-positions.sample.xml", "load refused"},
+        // Not yet mended: the save refuses the sample's design with "Tag not complete".
+        {"ScreenPlan.sample.xml", "not saved"},
+    };
+    const auto files = plinth::testing::filesOfKind("app", "ScreenPlan");
+    ASSERT_GE(files.size(), 3u);
+    for (const auto& original : files) {
+        SCOPED_TRACE(original.string());
+        const auto departure = departures.find(original.filename().string());
+        const std::string expected = departure == departures.end() ? "" : departure->second;
+        ASSERT_TRUE(open());
+        messages()->ClearMessages();
+        const std::string name = original.filename().string();
+        load(name, os::readFile(original));
+        if (expected == "load refused") {
+            EXPECT_EQ(shown().size(), 1u);
+        } else {
+            EXPECT_EQ(shown(), std::vector<std::string>{});
+            save(name);
+            if (expected == "not saved")
+                EXPECT_FALSE(fs::exists(project / name));
+            else
+                EXPECT_EQ(plinth::testing::firstDifference(original, project / name), expected);
+        }
+        answer = plinth::UserMessage::kNo;
+        page->PrepareToRelease();
+        answer = plinth::UserMessage::kYes;
+    }
 }
 
 } // namespace
