@@ -121,10 +121,11 @@ void Designer::CommitTextBox() {
         if (const auto row = Properties->selectedItem()) {
             if (row->subItem(1) == newText)
                 return;
-            m_bModified = true;
             std::string stored = newText;
+            // A refused text (no screen shown, a value out of range) changes nothing.
             if (!StoreText(node, wrapper, row->index(), stored))
                 return ShowNodeProperties(node);
+            m_bModified = true;
             row->setSubItem(1, stored);
             if (row->index() == 1)
                 node->setText(stored);

@@ -1188,6 +1188,8 @@ TEST_F(DesignerEditingTest, ACommitWithoutAShownScreenDoesNothing) {
     page->TextBox->setText("B");
     page->TextBox->Validate.raise(cancel);
     EXPECT_EQ(page->Explorer->Nodes()->Count(), 1);
+    EXPECT_NE(node("Root")->text(), "B");
+    EXPECT_FALSE(page->modified()) << "the title is stored nowhere";
 }
 
 } // namespace
