@@ -1561,7 +1561,8 @@ TEST_F(CommandViewTest, ThePriorityShownIsThePrioritySaved) {
     bar().SaveAs();
     const std::string written = os::readFile(file());
     EXPECT_NE(written.find("commandNumber=\"130\" commandExtension=\"0\""), std::string::npos);
-    for (const auto& command : *saved()->HARTCommand())
+    const auto root = saved();
+    for (const auto& command : *root->HARTCommand())
         EXPECT_EQ(command->commandPriority(), command->commandNumber() == 131 ? 0 : 100) << command->commandNumber();
 }
 
