@@ -82,11 +82,12 @@ TEST_F(MainJobDownloadProgress, TheFrameIsToldEachStepOfTheDownloadBeforeItFinis
     const std::size_t finished = indexOf("Download finished F2: True");
     ASSERT_LT(finished, fdtFrame->notices().size());
     // The connection the upload opened stays: no connect step. Each command reports its step of
-    // 9 %, capped at 100; the last one's comes with the bar hidden.
+    // 9 %, capped at 100; the last one's comes with the bar hidden. The clock the user left as read
+    // is not written, so no step of its own reaches 100 % before the bar is hidden.
     std::vector<std::string> expected;
     for (int percent = 18; percent <= 99; percent += 9)
         expected.push_back(" " + std::to_string(percent) + " %");
-    expected.insert(expected.end(), {" 100 %", "hidden at 100 %"});
+    expected.push_back("hidden at 100 %");
     EXPECT_EQ(progressBetween(from, finished), expected);
     // Once finished, the bar is put away.
     expected.push_back("hidden");
