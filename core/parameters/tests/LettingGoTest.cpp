@@ -47,8 +47,9 @@ TEST_F(LettingGo, ARequestLeftQueuedWhenTheConnectionEndsIsFailedAndTheReleaseGo
         EXPECT_EQ(linesWith("UserDefinedCommandFinished 1911", from), 1) << "the second one ends once";
         // When the refusal ended the connection before the second went out, the second could
         // not be sent: it ends failed.
-        if (linesWith("T1619", from) > 0)
+        if (linesWith("T1619", from) > 0) {
             EXPECT_EQ(linesWith("UserDefinedCommandFinished 1911: False", from), 1);
+        }
         EXPECT_EQ(m_manager->CommandSequencer()->Requests()->Count(), 0);
         closeAndExpectReleased();
     }
