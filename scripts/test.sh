@@ -3,13 +3,15 @@
 # To stay fast on a small machine it leaves the benchmarks out (they measure nothing under the
 # sanitizers) and runs each test program as one process (-DPANDEV_TESTS_PER_PROGRAM=ON); clang
 # compiles it about twice as fast as g++, lld links it, and line tables are all the debug
-# information a sanitizer report needs.
+# information a sanitizer report needs, compressed (-gz, --compress-debug-sections) so that the
+# build fits a machine with little disk left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPANDEV_SANITIZE=ON -DPANDEV_BENCHMARKS=OFF \
   -DPANDEV_TESTS_PER_PROGRAM=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -gz" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -Wl,--compress-debug-sections=zlib"
 cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
