@@ -854,6 +854,9 @@ private:
     // The date and time of the device's clock as the data set got them from the device last (days
     // as a date holds them); none before the clock was read.
     std::optional<std::pair<double, double>> m_clockAsRead;
+    // The first refusal of the running configuration write ("Command 17: In write protect mode"), told
+    // again as its end so that the refusal, not a later command's report, is the last word.
+    std::string m_sConfigWriteRefusal;
 };
 
 } // namespace PandevDtm

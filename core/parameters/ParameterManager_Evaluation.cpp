@@ -47,6 +47,7 @@ constexpr long kCommunicationAbortedText = 1608;
 constexpr long kUploadDoneText = 1609;
 constexpr long kDownloadDoneText = 1611;
 constexpr long kConfigurationWrittenText = 1613;
+constexpr long kConfigurationRefusedText = 1614;
 constexpr long kUploadAuditText = 1648;
 constexpr long kDownloadAuditText = 1649;
 constexpr long kChangedFlagResetText = 1655;
@@ -70,6 +71,10 @@ bool joinDone(int32_t confirmationId, const std::vector<std::string>& texts, int
            texts.front().empty() && command == kWirelessJoinCommand;
 }
 
+bool startsAction(const OnlineRequestEntry& request) {
+    return request.entryPoint() == PandevCommand::fdt_first || request.entryPoint() == PandevCommand::fdt_only;
+}
+
 } // namespace
 
 bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
@@ -84,8 +89,6 @@ bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineR
         return false;
     }
     const auto evaluator = CommandEvaluator();
-    const std::string command = std::to_string(evaluator->LastCommandNumber());
-    com::resumeNext([&] { reportGoneTexts(command, client); });
     com::resumeNext([&] { NoteNotImplementedCommand(evaluator->ResponseTexts(), evaluator->LastCommandNumber()); });
     return true;
 }
@@ -96,8 +99,9 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     auto& evaluator = *CommandEvaluator();
     evaluator.TargetParameterList(request->parameterList());
     const bool flagBefore = actionFlagBefore(*request);
-    const bool opensSequence = request->entryPoint() == PandevCommand::fdt_first ||
-                               request->entryPoint() == PandevCommand::fdt_only;
+    const bool opensSequence = startsAction(*request);
+    if (request->confirmationId() == CommandSequencer::kWriteConfiguration && opensSequence)
+        m_sConfigWriteRefusal.clear();
     bool accepted = evaluator.EvaluateResponse(*request, response);
     if (m_bWrongDevice) {
         accepted = false;
@@ -121,6 +125,9 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         reportTexts(accepted, commandNumber, client);
 
     const RetryDecision retry = decideRetry(request, accepted);
+    // Status texts the device no longer reports are told with this answer's other texts, before
+    // the action ends, so that the action's outcome is the last word the pages get.
+    com::resumeNext([&] { reportGoneTexts(command, client); });
     if (retry == RetryDecision::Retried)
         return;
     noteSequenceStep(request->confirmationId(), opensSequence, commandFailed(*request, accepted));
@@ -177,8 +184,7 @@ void ParameterManager::reportTexts(bool accepted, int16_t commandNumber,
 // The flag of the request's action as it stands before the answer: the first request of an
 // action starts it True.
 bool ParameterManager::actionFlagBefore(const OnlineRequestEntry& request) {
-    const auto entryPoint = request.entryPoint();
-    if (entryPoint == PandevCommand::fdt_first || entryPoint == PandevCommand::fdt_only)
+    if (startsAction(request))
         return true;
     const auto evaluator = CommandEvaluator();
     switch (request.confirmationId()) {
@@ -289,9 +295,13 @@ void ParameterManager::reportToleratedRefusals(int32_t action) {
 void ParameterManager::reportRejected(const OnlineRequestEntry& request, const std::string& command,
                                       const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
     RestoreData.raise();
+    const bool refusalKept = !m_sConfigWriteRefusal.empty();
     for (const auto& text : CommandEvaluator()->ResponseTexts()) {
         if (text.empty())
             continue;
+        // The most specific text comes last: the command's own meaning of the response code.
+        if (request.confirmationId() == CommandSequencer::kWriteConfiguration && !refusalKept)
+            m_sConfigWriteRefusal = "Command " + command + ": " + text;
         std::string commandText = command;
         std::string info = text;
         DeviceStatus.raise(commandText, info);
@@ -430,12 +440,19 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     case CommandSequencer::kWriteConfiguration:
         if (!evaluator.DownloadOK()) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
+            // The write reports its own failure: what the device refused, after whatever the
+            // sequence's last command reported.
+            std::string info = resourceText(kConfigurationRefusedText);
+            if (!m_sConfigWriteRefusal.empty())
+                info += " " + m_sConfigWriteRefusal;
+            InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText);
             InformationAvailable.raise(info);
             com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
                 ->SaveRequest();
         }
+        m_sConfigWriteRefusal.clear();
         result = evaluator.DownloadOK();
         SequenceFinished.raise(id, result);
         return;

@@ -80,6 +80,21 @@ protected:
         }
     }
 
+    // The last text the pages were given (a status or an information) before the line that
+    // contains the text.
+    std::string lastWordBefore(const std::string& text, std::size_t from) {
+        m_log.sync();
+        std::string word;
+        for (auto i = from; i < m_log.lines.size(); ++i) {
+            const auto& line = m_log.lines[i];
+            if (line.find(text) != std::string::npos)
+                return word;
+            if (line.starts_with("Info: ") || line.starts_with("DeviceStatus "))
+                word = line;
+        }
+        return "(no " + text + ")";
+    }
+
     std::size_t m_sentBefore = 0;
 };
 
@@ -159,11 +174,30 @@ TEST_F(OnlineOperations, AConfigurationWriteWhileConnectedSendsTheWriteListAndRe
     ASSERT_TRUE(testenv::loop().waitUntil([&] { return linesWith("SequenceFinished 1905") > 0; }, kWaitMs));
     EXPECT_EQ(sentSinceUpload(), (std::vector<int>{17, 38}));
     expectInOrder({"Info: T1613", "SaveRequest", "SequenceFinished 1905: True"}, from);
+    EXPECT_EQ(lastWordBefore("SequenceFinished 1905", from), "Info: T1613")
+        << "the success is the last word, after the 38's reports\n"
+        << logText();
     EXPECT_EQ(device().profile().message, "NEW MESSAGE");
 
     m_manager->LoadConfigData("", false);
     testenv::loop().sleep(1000);
     EXPECT_EQ(sentSinceUpload().size(), 2u) << "an empty document sends nothing";
+}
+
+// The refusal, not the closing 38's report, is the last word of a refused write.
+TEST_F(OnlineOperations, ARefusedConfigurationWriteEndsWithWhatTheDeviceRefused) {
+    uploadAndStayConnected();
+    markUploadDone();
+    device().addFault(frame::HartFault::responseCode(7, 17));
+    const auto from = logSize();
+    m_manager->LoadConfigData(messageDocument("REFUSED"), false);
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return linesWith("SequenceFinished 1905") > 0; }, kWaitMs));
+    EXPECT_EQ(sentSinceUpload(), (std::vector<int>{17, 38}));
+    expectInOrder({"DeviceStatus 17: ", "SequenceFinished 1905: False"}, from);
+    const std::string last = lastWordBefore("SequenceFinished 1905", from);
+    EXPECT_TRUE(last.starts_with("Info: T1614 Command 17: In Write Protect Mode")) << last << "\n" << logText();
+    EXPECT_EQ(linesWith("T1613", from), 0);
+    EXPECT_NE(device().profile().message, "REFUSED");
 }
 
 TEST_F(OnlineOperations, AnOfflineConfigurationWriteConnectsFirstOrTellsThePagesItCannot) {

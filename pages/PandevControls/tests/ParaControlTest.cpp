@@ -104,6 +104,7 @@ TEST_F(ParaControlTest, ApplyWritesTheChangedValuesAndStoresThemWhenTheDeviceToo
     settle();
     EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{17, 38}));
     EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1613") << "the success is the last word";
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(editable(*page));
 
@@ -127,6 +128,35 @@ TEST_F(ParaControlTest, ARefusedWriteStoresNothing) {
     engineer.parameters()->SequenceFinished.raise(action, result);
     EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
     EXPECT_TRUE(editable(*page));
+}
+
+// A write-protected device refuses the write: the refusal is the last word on the status line
+// and the data set keeps its value, whether the DTM was still connected or connects first.
+TEST_F(ParaControlTest, AWriteTheDeviceRefusesEndsWithTheRefusalAndStoresNothing) {
+    frame::SimulatedHartProfile profile;
+    profile.writeProtect = 1;
+    engineer.connect(profile);
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    const auto kept = com::CStr(engineer.parameters()->GetParameterValue("MESSAGE"));
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "connecting first");
+        const auto manager = engineer.parameters();
+        if (!connected && !manager->CurrentCommunicationReference().empty())
+            manager->Disconnect(manager->CurrentCommunicationReference(), "D1", manager);
+        settle();
+        const size_t before = engineer.channel->record().size();
+        page->conControl->txtMessage->setText("PROTECTED");
+        press(*page, Button::Apply);
+        settle();
+        EXPECT_NE(commandsSince(engineer, before), std::vector<int>{}) << "the write went out";
+        EXPECT_TRUE(page->buttonBar()->statusText().starts_with("T1614 Command 17: "))
+            << page->buttonBar()->statusText();
+        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), kept);
+        EXPECT_FALSE(page->buttonBar()->busy());
+        EXPECT_TRUE(editable(*page));
+    }
 }
 
 TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBack) {

@@ -42,7 +42,9 @@ const std::vector<long> kResourceNumbersInUse = {
     1651, 1652, 1653, 1654,
     // online operations: a configuration write that cannot connect or is done, a cancel or a
     // compare that failed; the marks of the device status list
-    1604, 1613, 1616, 1618, 1946, 1947,
+    1604, 1613, 1614, 1616, 1618, 1946, 1947,
+    // loop test and trim: the busy text, the failures and the trim done
+    1511, 1522, 1615, 1850,
 };
 
 struct TempFolder {
