@@ -153,6 +153,8 @@ bool SimulationControl::Init(const std::string& invokeId, const std::string&, st
         beginInit();
         m_bBusy = false;
         m_bTrimZeroPending = m_bTrimGainPending = m_bFixedForTrim = false;
+        m_bLeavingFixed = m_bOutcomeHeld = false;
+        m_sPendingValues.reset();
         takeDtm(dtm);
         takeControlSupport(invokeId);
         createSchemaCache();
@@ -213,7 +215,8 @@ bool SimulationControl::PrepareToRelease() {
     const auto failure = com::trap([&] {
         // A fixed loop current is what the control system sees until someone notices: the user
         // decides here whether the device goes back to normal operation.
-        if (fixedFlag() == 1) {
+        // Not while the way back is already under way.
+        if (fixedFlag() == 1 && !m_bLeavingFixed) {
             debugLine("SimulationControl --> PrepareToRelease --> loop current fixed");
             const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kYesNo);
             if (answer == plinth::UserMessage::kYes)
@@ -282,9 +285,19 @@ void SimulationControl::showModeLook(bool constant) {
 }
 
 void SimulationControl::setStatus(const std::string& line) {
+    if (m_bOutcomeHeld)
+        return;
     m_sStatusText = line;
     buttonBar()->StatusText(line);
 }
+
+void SimulationControl::holdOutcome(const std::string& line) {
+    m_bOutcomeHeld = false;
+    setStatus(line);
+    m_bOutcomeHeld = true;
+}
+
+void SimulationControl::releaseOutcome() { m_bOutcomeHeld = false; }
 
 double SimulationControl::fixedFlag() {
     return com::CDbl(m_objParameterManager->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED"));
@@ -548,6 +561,9 @@ void SimulationControl::m_objParameterManager_InformationAvailable(std::string& 
 void SimulationControl::m_objParameterManager_GoingOnline(bool& online) {
     if (online)
         return;
+    // Whatever was under way did not reach the device.
+    m_sPendingValues.reset();
+    m_bLeavingFixed = false;
     m_bBusy = false;
     buttonBar()->Busy(false);
     if (!dataSetIsLocked())

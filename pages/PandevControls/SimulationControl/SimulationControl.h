@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace PandevControls {
@@ -84,6 +85,8 @@ private:
     void showGaugeFromCurrentField();
     void showModeLook(bool constant);
     void setStatus(const std::string& text);
+    void holdOutcome(const std::string& text);
+    void releaseOutcome();
     double fixedFlag();
     void setFixedFlag(int value);
 
@@ -143,6 +146,13 @@ private:
     bool m_bTrimZeroPending = false;
     bool m_bTrimGainPending = false;
     bool m_bFixedForTrim = false;
+    // What Apply stores in the data set once the device took its HART 40; nothing while none waits.
+    std::optional<std::string> m_sPendingValues;
+    // A HART 40 with 0 is under way: the device is on its way back to normal operation.
+    bool m_bLeavingFixed = false;
+    // The outcome of a trim stays on the status line until the user's next action; the commands
+    // that follow the trim leave it there.
+    bool m_bOutcomeHeld = false;
 };
 
 } // namespace PandevControls

@@ -18,6 +18,7 @@
 #include "os/MessageLoop.h"
 
 #include <charconv>
+#include <utility>
 
 namespace PandevControls {
 
@@ -29,6 +30,7 @@ constexpr int16_t kApplyQuestionText = 1506;
 constexpr int16_t kLoopCurrentFailedText = 1511;
 constexpr int16_t kTrimQuestionText = 1516;
 constexpr int16_t kTrimFailedText = 1850;
+constexpr int16_t kTrimDoneText = 1522;
 constexpr int16_t kTrimErrorTitleText = 1008;
 constexpr long kOkCancel = 1;
 constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
@@ -96,6 +98,7 @@ void SimulationControl::SendCommand_40(float value) {
     debugLine("SimulationControl --> SendCommand_40(" + numberText(value) + ") --> Start");
     beginCommand();
     setStatus(text(kBusyText));
+    m_bLeavingFixed = value == 0;
     m_objParameterManager->ParameterListManager()->SetValueByName("FIXED_OUTPUT_CURRENT", com::Variant(value),
                                                                   fdt::fdt_float);
     sendCommand(40, false, kLoopCurrentId, FixedCurrentDocument(value));
@@ -146,6 +149,7 @@ std::string SimulationControl::VariablesDocument() {
 void SimulationControl::ButtonControl_Apply() {
     if (!m_bConstant && fixedFlag() != 1)
         return;
+    releaseOutcome();
     if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) !=
         plinth::UserMessage::kOk)
         return;
@@ -158,19 +162,21 @@ void SimulationControl::ButtonControl_Apply() {
     }
     const std::string document = VariablesDocument();
     debugLine("SimulationControl --> Apply --> " + document);
+    // The current and the mode are the device's only once it took the HART 40.
     if (m_objParameterManager->VariablesOK(document))
-        m_objParameterManager->ApplyConfigData(document);
+        m_sPendingValues = document;
 }
 
 void SimulationControl::ButtonControl_OK() {
+    releaseOutcome();
     if (m_bConstant || fixedFlag() == 1) {
         if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) ==
             plinth::UserMessage::kOk) {
             setStatus("");
-            m_objParameterManager->ApplyConfigData(VariablesDocument());
+            // The page closes before the answer comes: the current and the mode reach the data set
+            // from the device's answer to the HART 40, and only if it took it.
             const bool fixing = m_bConstant && holdsNumber(txtPVCurrent);
             SendCommand_40(fixing ? valueIn(txtPVCurrent) : 0);
-            setFixedFlag(fixing ? 1 : 0);
         }
     }
     closeRequest();
@@ -186,6 +192,7 @@ void SimulationControl::trim(bool zero) {
     const auto& field = zero ? txtCali45 : txtCali46;
     const auto& other = zero ? txtCali46 : txtCali45;
     bool& pending = zero ? m_bTrimZeroPending : m_bTrimGainPending;
+    releaseOutcome();
     if (!holdsNumber(field)) {
         m_objUserMessageService->ShowError(zero ? kZeroTrimError : kGainTrimError, text(kTrimErrorTitleText));
         field->setText("");
@@ -267,8 +274,12 @@ void SimulationControl::m_objParameterManager_SequenceFinished(int32_t& action, 
 }
 
 void SimulationControl::finishLoopCurrent(bool result) {
+    m_bLeavingFixed = false;
     if (m_sStatusText == text(kBusyText))
         setStatus(result ? std::string() : text(kLoopCurrentFailedText));
+    const auto values = std::exchange(m_sPendingValues, std::nullopt);
+    if (result && values)
+        m_objParameterManager->ApplyConfigData(*values);
     if (result)
         GetLatestValues("SequenceFinished");
     const bool trimWanted = m_bTrimZeroPending || m_bTrimGainPending;
@@ -290,8 +301,12 @@ void SimulationControl::finishLoopCurrent(bool result) {
 }
 
 void SimulationControl::finishTrim(bool result) {
-    if (m_sStatusText == text(kBusyText))
-        setStatus(result ? std::string() : text(kTrimFailedText));
+    // The device's own report of the refused trim, when it gave one, stays beside the failure.
+    const bool reported = !m_sStatusText.empty() && m_sStatusText != text(kBusyText);
+    if (result)
+        holdOutcome(text(kTrimDoneText));
+    else
+        holdOutcome(reported ? text(kTrimFailedText) + " - " + m_sStatusText : text(kTrimFailedText));
     m_bTrimZeroPending = false;
     m_bTrimGainPending = false;
     lockTrimFields();

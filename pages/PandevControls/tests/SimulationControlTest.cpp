@@ -150,9 +150,11 @@ TEST_F(SimulationControlTest, ApplyFixesTheCurrentAndNormalOperationLeavesFixedM
     EXPECT_EQ(questions, (std::vector<std::string>{"T1506"}));
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     EXPECT_EQ(value("FIXED_OUTPUT_CURRENT"), 16);
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0) << "not fixed before the device took the 40";
+    EXPECT_EQ(value("PV_CURR"), 12);
+    settle();
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 1) << "the flag the page writes reads 1, as the core's does";
     EXPECT_EQ(value("PV_CURR"), 16);
-    settle();
     EXPECT_EQ(sent(before), (std::vector<std::string>{"40(16)", "38"}));
     EXPECT_TRUE(session.device->loopCurrentFixed());
     EXPECT_FLOAT_EQ(session.device->loopCurrent(), 16);
@@ -320,7 +322,8 @@ TEST_F(SimulationControlTest, AZeroTrimInNormalOperationFixesTrimsAndLeavesFixed
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     settle();
     EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "38"}));
-    EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1615", "1907 ", "1949 "}));
+    EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1522", "1907 T1522", "1949 T1522"}))
+        << "the trim's success stays on the status line while the page leaves fixed mode";
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->txtCali45->locked());
@@ -350,8 +353,54 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->txtCali45->locked());
-    EXPECT_EQ(statusAfterTrim, "Command: 45 Incorrect Loop Current Mode or Value") << "the device's reason stays";
+    const std::string failure = "T1850 - Command: 45 Incorrect Loop Current Mode or Value";
+    EXPECT_EQ(statusAfterTrim, failure) << "the failure with the device's reason";
+    EXPECT_EQ(page->buttonBar()->statusText(), failure) << "the commands that follow leave it there";
     EXPECT_FALSE(page->buttonBar()->busy());
+    // Until the user's next action.
+    answer = UserMessage::kCancel;
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    press(*page, Button::Apply);
+    EXPECT_EQ(page->buttonBar()->statusText(), failure) << "a cancelled question changes nothing";
+    answer = UserMessage::kOk;
+    press(*page, Button::Apply);
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+}
+
+// A HART 40 the device refuses leaves the data set and the page as they were: the current is not
+// stored as fixed, the page shows the data set's normal operation, and the close asks nothing.
+// An OK that closes at once stores nothing ahead of the device's answer either.
+TEST_F(SimulationControlTest, ARefusedFortyStoresNothingAndTheCloseAsksNothing) {
+    frame::SimulatedHartProfile profile;
+    profile.notImplemented = {40};
+    session.connect(profile);
+    const auto page = open(session, false);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "16");
+    const size_t before = session.channel->record().size();
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(16)"}));
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
+    EXPECT_EQ(value("PV_CURR"), 12);
+    EXPECT_TRUE(page->optNormal->value()) << "the page shows the data set's mode";
+    EXPECT_EQ(page->txtPVPercent->text(), "50") << "of the data set's 12 mA";
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Command: 40 ", 0), 0u) << page->buttonBar()->statusText();
+    EXPECT_FALSE(page->buttonBar()->busy());
+
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "16");
+    questions.clear();
+    press(*page, Button::OK);
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0) << "nothing stored ahead of the answer";
+    EXPECT_EQ(value("PV_CURR"), 12);
+    settle();
+    EXPECT_FALSE(session.frame->Page(session.invokeId)) << "OK closes";
+    EXPECT_EQ(questions, (std::vector<std::string>{"T1506"})) << "no question about a fixed current on the close";
+    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
+    EXPECT_FALSE(session.device->loopCurrentFixed());
 }
 
 TEST_F(SimulationControlTest, APendingTrimWhoseFieldWasEmptiedIsDroppedAndLeavesFixedMode) {
