@@ -170,6 +170,8 @@ bool ObserveControl::Init(const std::string& invokeId, const std::string&, std::
         controlOpened();
         m_iHart7Layout = 0;
         ApplyHart7Layout();
+        // Until the device answers, the page shows what the data set holds, never its design zeros.
+        RefreshAllValues();
     });
     return !failure;
 }

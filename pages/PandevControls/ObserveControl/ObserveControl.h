@@ -55,7 +55,8 @@ public:
     void ApplyHart7Layout();
     void SetUpDeviceVariableGrid();
     void FillVariableCodeList();
-    void FillDeviceVariableGrid();
+    // The grid from the data set; the status log starts afresh unless a failure must stay in it.
+    void FillDeviceVariableGrid(bool keepStatusLog = false);
     // Whether every slot's code cell holds a code 0 to 255 as plain decimal.
     bool ValidateVariableCodes();
     std::string BuildSlotCodeDocument();

@@ -114,7 +114,7 @@ void ObserveControl::FillVariableCodeList() {
         CmbDeviceVariableCode->AddItem(kEnterCode);
 }
 
-void ObserveControl::FillDeviceVariableGrid() {
+void ObserveControl::FillDeviceVariableGrid(bool keepStatusLog) {
     com::trap([&] {
         auto& grid = *FlexGridDevVarDet;
         for (int32_t slot = 0; slot < kSlots; ++slot) {
@@ -142,7 +142,8 @@ void ObserveControl::FillDeviceVariableGrid() {
             grid.setTextMatrix(row, 8, std::to_string(status & 7));
         }
         lbltimestampdata->setCaption(com::CStr(value("DATA_TIME_STAMP_SLOT0")));
-        clearStatusLog();
+        if (!keepStatusLog)
+            clearStatusLog();
     });
 }
 
@@ -257,7 +258,8 @@ void ObserveControl::m_objParameterManager_SequenceFinished(int32_t& action, boo
     if (action == kReadSlotsAction) {
         if (result)
             SetUpDeviceVariableGrid();
-        FillDeviceVariableGrid();
+        // A refused read's entries say why the grid shows the data set's values: they stay.
+        FillDeviceVariableGrid(!result);
         CmdRead->setEnabled(true);
     }
     os::Debugger::output("Observe Control --> m_objParameterManager_SequenceFinished --> Ended --> Result Value = " + resultText);

@@ -8,6 +8,7 @@
 #include "core/parameters/ParameterManager.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfile.h"
 #include "plinth/DataSetLockTable.h"
 #include "ui/Colors.h"
 #include "ui/Font.h"
@@ -94,6 +95,32 @@ TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilli
     show("PV", 7.5);
     EXPECT_EQ(page->txtPVValue->text(), "7.50");
     EXPECT_EQ(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
+}
+
+// A device that refuses command 9: until an answer comes the page shows the data set's values,
+// never its design zeros, and a refused Read's entry stays in the log when the grid refills.
+TEST_F(ObserveControlTest, ARefusedCommand9LeavesTheDataSetsValuesAndItsEntryInTheLog) {
+    frame::SimulatedHartProfile profile;
+    profile.notImplemented = {9};
+    session.connect(profile);
+    const auto page = session.open<ObserveControl>(ObserveControl::kProgId);
+    ASSERT_TRUE(page) << session.out.str();
+    const auto expectDataSetValues = [&] {
+        EXPECT_EQ(page->txtPVValue->text(), "50.00");
+        EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
+        EXPECT_EQ(page->txtPVPercent->text(), "50.00");
+    };
+    expectDataSetValues();
+    testenv::loop().sleep(250);
+    EXPECT_EQ(page->checkCyclical->value(), ui::CheckBox::kUnchecked) << "the refused 9 ends the observation";
+    expectDataSetValues();
+
+    page->txtStatus->setText("");
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdRead));
+    testenv::loop().sleep(250);
+    EXPECT_TRUE(page->CmdRead->enabled());
+    EXPECT_NE(page->txtStatus->text().find("Command: 9 "), std::string::npos) << page->txtStatus->text();
+    expectDataSetValues();
 }
 
 TEST_F(ObserveControlTest, TheStatusLogKeepsEveryEntryAndRenewsARepeatedOne) {
