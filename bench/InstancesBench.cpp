@@ -5,7 +5,10 @@
 // printed beside, are the baseline of the same run.
 // Rows: typed at creation; created with the first type offered and typed afterwards, as a connect
 // types it (TypedAfterCreation); typed at creation with every variable of both lists made
-// (EveryVariableMade).
+// (EveryVariableMade); typed at creation and uploaded once from a simulated device of that type,
+// each instance in front of a channel and device of its own (Uploaded). The channels and devices
+// are measured alone afterwards, as many of them taking the first instance's requests, and their
+// growth and time are taken off the instances'.
 // Counters per instance beyond that first one:
 //   rss_kb       growth of the whole process's resident memory
 //   heap_kb      growth of the bytes allocated and not freed
@@ -24,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BaselineRatio.h"
 #include "GeneratedDefinitions.h"
@@ -41,6 +45,9 @@
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmInformation.h"
 #include "fdt/IDtmInformation.h"
+#include "fdt/IFdtCommunicationEvents.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/SimulatedHartDevice.h"
 #include "frame/host/FdtFrame.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/Registration.h"
@@ -141,6 +148,74 @@ struct Project {
 
     void open(const std::string& tag) { host->OpenDtm(PandevDtm::Main::ProgId, tag, deviceType); }
 
+    // Typed at creation, then uploaded once from a device of the type, through a channel of its
+    // own. The first channel's requests are kept for the channels measured alone.
+    void openUploaded(const std::string& tag)
+    {
+        open(tag);
+        const auto channel = host->SetDeviceCommunication(tag, std::make_shared<frame::SimulatedHartDevice>(device()));
+        out.str({});
+        if (!channel || host->UploadDataSet(tag) != std::optional<bool>(true)) {
+            if (++failedUploads == 1)
+                firstFailure = tag + ": " + out.str();
+            return;
+        }
+        if (!requests.empty())
+            return;
+        for (const auto& entry : channel->record()) {
+            if (!entry.isAnswer)
+                requests.push_back(entry);
+        }
+    }
+
+    // A channel and device of their own that take the first upload's requests, held until
+    // closeChannels.
+    void openChannelAlone(const std::string&)
+    {
+        auto channel = std::make_shared<frame::ParentChannel>(std::make_shared<frame::SimulatedHartDevice>(device()));
+        for (const auto& request : requests) {
+            switch (request.kind) {
+            case frame::ParentChannel::Request::Connect:
+                channel->ConnectRequest(answers, request.invokeId, frame::ParentChannel::kHartProtocolId, request.text);
+                break;
+            case frame::ParentChannel::Request::Transaction:
+                channel->TransactionRequest(request.invokeId, request.text);
+                break;
+            case frame::ParentChannel::Request::Disconnect:
+                channel->DisconnectRequest(request.invokeId, request.text);
+                break;
+            case frame::ParentChannel::Request::Abort:
+                channel->AbortRequest(request.text);
+                break;
+            }
+            bench::manualLoop().doEvents();
+        }
+        channels.push_back(std::move(channel));
+    }
+    void closeChannels() { channels.clear(); }
+
+    // A HART 7 device of the generated type; its expanded device type begins with the maker's byte.
+    static frame::SimulatedHartProfile device()
+    {
+        frame::SimulatedHartProfile profile;
+        profile.manufacturerId = kManufacturer;
+        profile.expandedDeviceType = static_cast<uint16_t>((kManufacturer << 8) | kDeviceType);
+        return profile;
+    }
+
+    // Takes the channels' answers without reading them.
+    struct Answers : fdt::IFdtCommunicationEvents {
+        void OnConnectResponse(const std::string&, const std::string&) override {}
+        void OnDisconnectResponse(const std::string&, const std::string&) override {}
+        void OnTransactionResponse(const std::string&, const std::string&) override {}
+        void OnAbort(const std::string&) override {}
+    };
+    std::shared_ptr<Answers> answers = std::make_shared<Answers>();
+    std::vector<frame::ParentChannel::Record> requests;
+    std::vector<std::shared_ptr<frame::ParentChannel>> channels;
+    long failedUploads = 0;
+    std::string firstFailure;
+
     std::shared_ptr<PandevDtm::ParameterManager> parametersOf(const std::string& tag) const
     {
         const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(tag));
@@ -219,21 +294,38 @@ void closeInstances(Project& project, const std::string& prefix, int count)
         project.host->CloseDtm(prefix + std::to_string(i), false);
 }
 
-void measure(benchmark::State& state, Project& project, Road road = &Project::open)
+// alone, when given, makes what each instance had beside it, measured on its own and taken off.
+void measure(benchmark::State& state, Project& project, Road road = &Project::open, Road alone = nullptr)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const Growth first = openInstances(project, road, "FIRST-", 1);
+        Growth first = openInstances(project, road, "FIRST-", 1);
         const long commands = project.commandsOf("FIRST-0");
         if (project.deviceType.empty() == (commands >= kCommands)) {
             state.SkipWithError(("the DTM took " + std::to_string(commands) + " commands").c_str());
             closeInstances(project, "FIRST-", 1);
             return;
         }
-        const Growth more = openInstances(project, road, "I-", count);
+        Growth more = openInstances(project, road, "I-", count);
         const double holes = freeChunks();
         closeInstances(project, "I-", count);
         closeInstances(project, "FIRST-", 1);
+        if (project.failedUploads > 0) {
+            state.SkipWithError((std::to_string(project.failedUploads) + " uploads did not succeed; " +
+                                 project.firstFailure)
+                                    .c_str());
+            project.failedUploads = 0;
+            return;
+        }
+        if (alone) {
+            const Growth firstAlone = openInstances(project, alone, "", 1);
+            const Growth moreAlone = openInstances(project, alone, "", count);
+            project.closeChannels();
+            first = {first.rss - firstAlone.rss, first.heap - firstAlone.heap, first.ms - firstAlone.ms};
+            more = {more.rss - moreAlone.rss, more.heap - moreAlone.heap, more.ms - moreAlone.ms};
+            state.counters["alone_heap_kb"] = moreAlone.heap / count / 1024.0;
+            state.counters["alone_ms"] = moreAlone.ms / count;
+        }
         constexpr double kKb = 1024.0;
         state.counters["rss_kb"] = more.rss / count / kKb;
         state.counters["heap_kb"] = more.heap / count / kKb;
@@ -263,6 +355,12 @@ void EveryVariableMadeInstances(benchmark::State& state)
     measure(state, projects.get().typed, &Project::openAllMade);
 }
 BENCHMARK(EveryVariableMadeInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void UploadedInstances(benchmark::State& state)
+{
+    measure(state, projects.get().typed, &Project::openUploaded, &Project::openChannelAlone);
+}
+BENCHMARK(UploadedInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
