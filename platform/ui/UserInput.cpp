@@ -10,6 +10,7 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +31,12 @@ std::shared_ptr<Control> focusedTarget(Control& control) {
     return target && target->reachable() ? target : nullptr;
 }
 
-// The ANSI code of one character, as the toolkit's KeyPress carries it; "?" for one without.
-int16_t ansiCode(std::string_view character) {
+// The ANSI code of one character, as the toolkit's KeyPress carries it; none for a character
+// without one (it would come back from its ANSI byte as another), which no text box can hold.
+std::optional<int16_t> ansiCode(std::string_view character) {
     const auto ansi = com::utf8ToAnsi(character);
+    if (com::ansiToUtf8(ansi) != character)
+        return std::nullopt;
     return ansi.empty() ? int16_t{0} : static_cast<int16_t>(static_cast<unsigned char>(ansi[0]));
 }
 
@@ -228,10 +232,15 @@ bool UserInput::type(Control& control, std::string_view text) {
         auto target = focusedTarget(control);
         if (!target)
             break;
-        int16_t keyAscii = ansiCode(text.substr(at, length));
+        const auto code = ansiCode(text.substr(at, length));
+        at += length;
+        // Refused, as the keyboard of a code page without the character refuses it: never
+        // typed as a "?" the user did not type.
+        if (!code)
+            continue;
+        int16_t keyAscii = *code;
         target->KeyPress.raise(keyAscii);
         target->keyTypedByUser(keyAscii);
-        at += length;
     }
     return true;
 }

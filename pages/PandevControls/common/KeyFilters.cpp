@@ -62,9 +62,13 @@ namespace {
 constexpr double kSingleMax = 3.402823e38;
 constexpr double kSingleMinPositive = 1.401298e-45;
 
+// A character without an ANSI code fails every rule: it would reach the device as "?".
 template <class Rule>
 bool everyAnsiCharacter(std::string_view text, Rule rule) {
-    for (const char c : com::utf8ToAnsi(text))
+    const std::string ansi = com::utf8ToAnsi(text);
+    if (com::ansiToUtf8(ansi) != text)
+        return false;
+    for (const char c : ansi)
         if (!rule(static_cast<int16_t>(static_cast<unsigned char>(c))))
             return false;
     return true;

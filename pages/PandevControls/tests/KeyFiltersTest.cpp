@@ -50,13 +50,14 @@ TEST(KeyFiltersTest, EachFilterKeepsChangesOrDropsTheKey) {
 
 TEST(KeyFiltersTest, TextChecksOfNumbersRangesAndPackedAscii) {
     for (const auto& [text, numeric] : std::vector<std::pair<std::string, bool>>{
-             {"1.5e-3", true}, {"1,5", true}, {"", true}, {"0x1", false}, {"-2", true}})
+             {"1.5e-3", true}, {"1,5", true}, {"", true}, {"0x1", false}, {"-2", true}, {"1\xce\xa9", false}})
         EXPECT_EQ(IsNumericText(text), numeric) << text;
     for (const auto& [x, outside] : std::vector<std::pair<double, bool>>{
              {1e-46, true}, {3.5e38, true}, {-3.5e38, true}, {0, false}, {1.5e-45, false}, {3.4e38, false}})
         EXPECT_EQ(IsOutsideSingleRange(x), outside) << x;
     for (const auto& [text, printable] : std::vector<std::pair<std::string, bool>>{
-             {"ABC_ 1", true}, {"", true}, {"abc", false}, {"A{", false}, {"\xc3\xa9", false}})
+             {"ABC_ 1", true}, {"", true}, {"abc", false}, {"A{", false}, {"\xc3\xa9", false},
+             {"\xce\xa9", false}}) // Ω has no ANSI code: it would be packed as "?"
         EXPECT_EQ(IsPrintableUpperText(text), printable) << text;
 }
 

@@ -130,6 +130,12 @@ TEST_F(UserInputTest, KeyPressCarriesTheAnsiCodeAndMayChangeTheKey) {
     UserInput::type(*box, "aé€");
     EXPECT_EQ(box->text(), "Aé€");
     EXPECT_EQ(codes, (std::vector<int16_t>{97, 233, 128}));
+
+    // A character without an ANSI code is refused: no KeyPress, and never a "?" in the box.
+    codes.clear();
+    UserInput::type(*box, "Ωm?");
+    EXPECT_EQ(box->text(), "Aé€M?");
+    EXPECT_EQ(codes, (std::vector<int16_t>{109, 63}));
 }
 
 TEST_F(UserInputTest, PasteFillsWhatMaxLengthLeavesAndOnlyTheFirstLineOfASingleLineBox) {
