@@ -150,6 +150,8 @@ void ConControl::build() {
     txtTransducerSerialNo->setMaxLength(24);
     txtFinalAssemblyNo->setMaxLength(24);
     txtTag->setMaxLength(8);
+    // The device holds 32 characters of long tag; a longer one would be cut on its way there.
+    txtLongTag->setMaxLength(32);
     for (const auto& box : {txtLowerRange, txtUpperRange, txtDamping, txtPollingAddress})
         box->setAlignment(1);
     for (const char* name : {"lblDate", "lblConfigChangeCounter"}) {

@@ -84,8 +84,8 @@ TEST_F(ConControlTest, KeysAndPastedTextsBecomeWhatEachFieldHolds) {
     const auto page = openOnDevice();
     auto& form = *page->form;
     replace(*form.txtTag, "");
-    ASSERT_TRUE(UserInput::type(*form.txtTag, "ab{c"));
-    EXPECT_EQ(form.txtTag->text(), "ABC");
+    ASSERT_TRUE(UserInput::type(*form.txtTag, "ab{cΩ"));
+    EXPECT_EQ(form.txtTag->text(), "ABC") << "a character without an ANSI code is refused, not typed as \"?\"";
     replace(*form.txtLowerRange, "");
     UserInput::type(*form.txtLowerRange, "-1.5E+3/");
     EXPECT_EQ(form.txtLowerRange->text(), "-1.5E+3");
@@ -100,6 +100,8 @@ TEST_F(ConControlTest, KeysAndPastedTextsBecomeWhatEachFieldHolds) {
     } cases[] = {
         {form.txtLowerRange, "abc", "0"},   {form.txtDamping, "-/-", "-/-"},      {form.txtDamping, "x", "0"},
         {form.txtMessage, "abc", "ABC"},    {form.txtDescriptor, "abc", "abc"},  {form.txtTag, "abcdefghij", "ABCDEFGH"},
+        // The device holds 32 characters of long tag: the box takes no more.
+        {form.txtLongTag, "LONG TAG OF FORTY CHARACTERS 12345678901", "LONG TAG OF FORTY CHARACTERS 123"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box->name() + " " + c.pasted);
