@@ -188,6 +188,8 @@ std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> ParameterManager::access
     parameter->name(variable->name());
     parameter->readAccess(value->readAccess());
     parameter->writeAccess(value->writeAccess());
+    // A page limits what it lets the user type to what the device holds.
+    parameter->byteLength(definition.size());
     parameter->tableCode(definition.tableCode());
     parameter->opc(definition.opc());
     parameter->persistent(definition.persistent());

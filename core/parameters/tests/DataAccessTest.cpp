@@ -134,7 +134,7 @@ TEST_F(DataAccess, AccessInformationListsTheVisibleParametersAndEveryCommand) {
     EXPECT_EQ(tag->id(), m_list->GetIdByName("TAG"));
     EXPECT_EQ(tag->dataType(), m_list->GetTypeByName("TAG"));
     EXPECT_TRUE(tag->persistent());
-    EXPECT_EQ(tag->byteLength(), 0);
+    EXPECT_EQ(tag->byteLength(), 6) << "the size a page limits its field to: eight packed characters";
 
     const auto& commands = *m_manager->GenericCommandManager()->Commands()->HARTCommand();
     ASSERT_EQ(information->DevFunction()->Count(), commands.Count());

@@ -43,6 +43,16 @@ void SetTextBoxInvalid(ui::TextBox& box) {
     box.setText("INVALID");
 }
 
+// The characters that a text variable of its byte length holds (packed ASCII: four in three
+// bytes); 0 for a variable that is no text or of no known length.
+int32_t textCharacters(const ZEBPDAccessInformation::CXML_Parameter& parameter) {
+    switch (parameter.dataType()) {
+    case fdt::fdt_ascii: return parameter.byteLength();
+    case fdt::fdt_packedAscii: return parameter.byteLength() * 4 / 3;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 void UserInterface::Visualization_PrepareSingleData(std::shared_ptr<ControlWrapper>& wrapper, const std::string& name) {
@@ -67,6 +77,9 @@ void UserInterface::Visualization_PrepareSingleData(std::shared_ptr<ControlWrapp
             box->setForeColor(ui::kColorWindowText);
             return;
         }
+        // A longer text would be cut on its way to the device.
+        if (const int32_t characters = textCharacters(*parameter); characters > 0)
+            box->setMaxLength(characters);
         if (parameter->tableCode() != 0) {
             const auto table = m_objTableServer->GetTable(parameter->tableCode());
             if (table && table->Count() > 0) {

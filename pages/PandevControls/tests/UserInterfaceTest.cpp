@@ -487,6 +487,24 @@ TEST_F(UserInterfaceExchangeTest, TypedValuesAreFilteredByTheirDataType) {
     }
 }
 
+// A bound text field takes what its variable holds (packed ASCII: four characters in three
+// bytes); a longer text would reach the device cut. A number field has no such limit.
+TEST_F(UserInterfaceExchangeTest, ABoundTextFieldTakesNoMoreCharactersThanItsVariableHolds) {
+    const auto page = openWith(field("Tag", "TAG") + field("Descriptor", "DESCRIPTOR") + field("LongTag", "LONG_TAG") +
+                               field("Damping", "DAMP_VALUE"));
+    ASSERT_TRUE(page);
+    for (const auto& [name, characters] : std::vector<std::pair<std::string, int32_t>>{
+             {"Tag", 8}, {"Descriptor", 16}, {"LongTag", 32}, {"Damping", 0}}) {
+        SCOPED_TRACE(name);
+        const auto box = wrapper(*page, name)->TextBox();
+        EXPECT_EQ(box->maxLength(), characters);
+    }
+    const auto tag = wrapper(*page, "Tag")->TextBox();
+    tag->setText("");
+    ASSERT_TRUE(ui::UserInput::type(*tag, "ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(tag->text(), "ABCDEFGH");
+}
+
 TEST_F(UserInterfaceExchangeTest, ReadShowsTheDeviceValuesAndEndsIdle) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
