@@ -76,6 +76,31 @@ online_outcome(StatisticsReadTheCounts ARGS 307 REFUSED 95
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "lblSTXCnt \"[1-9][0-9]*\".*lblStatus \"Ok\"")
 
+# The process values read command 9 as the page opens: refused, the page shows the data set's
+# values, stops reading and keeps the refusal in its log.
+online_outcome(ProcessValuesReadTheDeviceVariables ARGS 103 REFUSED 9
+  FAILED "txtPVValue \"50\\.00\".*checkCyclical \\[ \\].*txtStatus \"[^\"]*Command: 9 Response code 64: Command not implemented[^\"]*\".*lblStatus \"Cyclic reading stopped\""
+  SUCCESS_TEXT "checkCyclical [x]"
+  SUCCEEDED "txtPVValue \"50\\.00\".*Temperature.*checkCyclical \\[x\\].*txtStatus \"\"")
+# The online parameterization writes a typed message (17 and 38): refused, the refusal is the
+# last word and the page shows the data set's message again.
+online_outcome(ParameterizationWritesTheMessage ARGS 105|--type|txtMessage=NEWMSG|--press|Apply REFUSED 17
+  FAILED "txtMessage \"SIMULATED HART DEVICE\".*lblStatus \"The configuration was not written to the device\\. Command 17: Response code 64: Command not implemented\""
+  SUCCESS_TEXT "The configuration was written to the device."
+  SUCCEEDED "txtMessage \"NEWMSG\".*lblStatus \"The configuration was written to the device\\.\"")
+# The loop test fixes the current (40): refused, the page stays in normal operation and the close
+# asks nothing; fixed, the close asks to return to normal operation.
+online_outcome(LoopTestFixesTheCurrent ARGS "106|--click|optConstant(0)|--type|txtPVCurrent=16|--press|Apply" REFUSED 40
+  FAILED "optNormal\\(0\\) \\(o\\).*lblStatus \"Command: 40 Response code 64: Command not implemented\""
+  SUCCESS_TEXT "Return the device to normal operation?"
+  SUCCEEDED "optConstant\\(0\\) \\(o\\).*Return the device to normal operation\\? -> 6")
+# A zero trim (45) the device refuses stays on the status line after the page left fixed mode.
+online_outcome(LoopTestTrimsTheZero ARGS "106|--click|optConstant(0)|--type|txtPVCurrent=4.00|--type|txtCali45=4.1|--click|Command45"
+  REFUSED 45
+  FAILED "lblStatus \"The trim of the loop current failed - Command: 45 Response code 64: Command not implemented\""
+  SUCCESS_TEXT "The loop current was trimmed."
+  SUCCEEDED "lblStatus \"The loop current was trimmed\\.\"")
+
 # A designed button whose command needs a value no field gives (35 without PV_RANGE_UNITS_CODE):
 # the message names the button and the field, the access ends failed and the range stays; the
 # Read after it succeeds.
