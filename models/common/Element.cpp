@@ -40,24 +40,46 @@ void Element::LoadElement(xml::Node p_xmlNode)
     }
 }
 
+namespace {
+
+void storeAttribute(Element& element, const ElementField& f, xml::XmlHelper& helper, const xml::Node& node)
+{
+    if (f.defaultText) {
+        helper.SetOrCreateAttribute(node, f.name, std::string_view(*f.defaultText), f.xdrType);
+    }
+    // A flag that is down leaves the node as it is, so the writer need not be asked.
+    if (f.defined(element)) {
+        if (f.text) {
+            helper.SetOrCreateAttribute(node, f.name, std::string_view(f.text(element)), f.xdrType);
+        } else {
+            helper.SetOrCreateAttributeIfDefined(node, f.name, f.value(element), true, f.xdrType);
+        }
+    }
+}
+
+}  // namespace
+
 void Element::StoreElement(xml::Node p_xmlNode)
 {
     xml::XmlHelper helper;
     for (const ElementField& f : layout().fields()) {
         if (f.kind == ElementField::Kind::Attribute) {
-            if (f.defaultText) {
-                helper.SetOrCreateAttribute(p_xmlNode, f.name, std::string_view(*f.defaultText), f.xdrType);
-            }
-            // A flag that is down leaves the node as it is, so the writer need not be asked.
-            if (f.defined(*this)) {
-                if (f.text) {
-                    helper.SetOrCreateAttribute(p_xmlNode, f.name, std::string_view(f.text(*this)), f.xdrType);
-                } else {
-                    helper.SetOrCreateAttributeIfDefined(p_xmlNode, f.name, f.value(*this), true, f.xdrType);
-                }
-            }
+            storeAttribute(*this, f, helper, p_xmlNode);
         } else {
             f.storeChildren(*this, helper, p_xmlNode, f);
+        }
+    }
+}
+
+void Element::StoreElementWithoutChildren(xml::Node p_xmlNode)
+{
+    xml::XmlHelper helper;
+    const std::vector<xml::StorableElement*> none;
+    for (const ElementField& f : layout().fields()) {
+        if (f.kind == ElementField::Kind::Attribute) {
+            storeAttribute(*this, f, helper, p_xmlNode);
+        } else {
+            helper.CreateElements(p_xmlNode, f.name, none, f.prefix);
         }
     }
 }
@@ -88,12 +110,17 @@ void Element::WriteElement(xml::ElementWriter& writer)
         }
     }
     writer.begin();
-    for (const ElementField& f : fields) {
+    WriteChildren(writer);
+    writer.close();
+}
+
+void Element::WriteChildren(xml::ElementWriter& writer)
+{
+    for (const ElementField& f : layout().fields()) {
         if (f.kind == ElementField::Kind::Children) {
             f.writeChildren(*this, writer, f);
         }
     }
-    writer.close();
 }
 
 }  // namespace models

@@ -49,6 +49,12 @@ public:
     // Whether WriteElement writes this object (else it is stored into a node).
     bool storedAsLaidOut() const;
 
+    // A rewrite of the node as text, in two halves. StoreElement with every collection empty:
+    // the attributes are written into the node and its child elements of each kind leave it.
+    void StoreElementWithoutChildren(xml::Node p_xmlNode);
+    // Then the children as WriteElement writes them, into the writer that holds the node open.
+    void WriteChildren(xml::ElementWriter& writer);
+
 protected:
     virtual const ElementLayout& layout() const = 0;
 };

@@ -148,6 +148,11 @@ bool LoaderCore::generate(const Root& root, const std::function<void(std::string
         } else if (!m_document) {
             rebuildWrittenDocument();
         }
+        if (std::optional<std::string> text = rewriteHeldDocument()) {
+            handOut(*text);
+            generated = true;
+            return;
+        }
         if (!StoreDocument(m_document)) {
             return;
         }
@@ -194,6 +199,34 @@ void LoaderCore::rebuildWrittenDocument()
         helper.SetOrCreateAttribute(node, name, std::string_view(text), "string");
     }
     m_writtenRootAttributes = {};
+}
+
+std::optional<std::string> LoaderCore::rewriteHeldDocument()
+{
+    auto* element = dynamic_cast<Element*>(m_root.get());
+    if (element == nullptr || !element->storedAsLaidOut()) {
+        return std::nullopt;
+    }
+    xml::Node node = m_document.selectSingleNode(m_settings.rootElement);
+    if (!node) {
+        return std::nullopt;
+    }
+    // The children of the model's kinds are the bulk of a document; they go straight to text.
+    // The tree keeps the root's attributes and whatever else the document holds.
+    std::string text;
+    xml::ElementWriter writer(text);
+    const auto failure = com::trap([&] {
+        element->StoreElementWithoutChildren(node);
+        if (writer.resumeRoot(node)) {
+            element->WriteChildren(writer);
+            writer.close();
+            writer.endDocument();
+        }
+    });
+    if (failure || writer.declined()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool LoaderCore::StoreDocument(xml::Document& document)

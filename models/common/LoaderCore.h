@@ -49,6 +49,11 @@ private:
     std::optional<std::string> writeNewDocument(const Root& root);
     // The tree of the document last written as text, for a generation that rewrites it.
     void rebuildWrittenDocument();
+    // The text of the held document rewritten by the held root, its children written as text
+    // and left out of the tree; nothing when the tree path must write it (a root that stores
+    // itself otherwise, a missing root element, anything the root's writing raises or the
+    // writer declines). What it did to the tree is what that path does first, so it may follow.
+    std::optional<std::string> rewriteHeldDocument();
 
     bool LoadDocument(xml::Document& document);
     bool LoadRoot(xml::Node node);

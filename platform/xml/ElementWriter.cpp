@@ -3,6 +3,8 @@
 #include "com/Strings.h"
 #include "xml/TypedValue.h"
 #include "xml/XmlHelper.h"
+#include "xml/detail/DocState.h"
+#include "xml/detail/Formatter.h"
 #include "xml/detail/Serializer.h"
 #include "xml/detail/Tree.h"
 
@@ -22,6 +24,54 @@ void ElementWriter::processingInstruction(std::string_view target, std::string_v
         out_ += data;
     }
     out_ += "?>\r\n";
+}
+
+bool ElementWriter::resumeRoot(const Node& root) {
+    xmlNodePtr element = root.m_handle.node();
+    if (declined_ || !elements_.empty() || element == nullptr || element->type != XML_ELEMENT_NODE ||
+        element->parent == nullptr || element->parent->type != XML_DOCUMENT_NODE) {
+        decline();
+        return false;
+    }
+    detail::Serializer serializer(out_);
+    for (xmlNodePtr before = element->parent->children; before != element; before = before->next) {
+        serializer.write(before);
+        out_ += "\r\n";
+    }
+    serializer.startTag(element);
+    out_ += '>';
+    const std::size_t contentStart = out_.size();
+    detail::DocState& state = *root.state();
+    detail::Formatter formatter(state, "\t");
+    for (xmlNodePtr child = element->children, next; child; child = next) {
+        next = child->next;
+        if (detail::isBlankText(child)) {
+            state.detach(child); // line breaks of an earlier formatting
+            continue;
+        }
+        formatter.format(child, 1);
+        lineBreak(0);
+        serializer.write(child);
+    }
+    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next)
+        scope_.push_back({texts_.emplace_back(detail::view(ns->prefix)), texts_.emplace_back(detail::view(ns->href))});
+    const std::string_view qname = texts_.emplace_back(detail::qualifiedName(element));
+    const std::string_view uri = element->ns ? std::string_view(texts_.emplace_back(detail::view(element->ns->href)))
+                                             : std::string_view();
+    elements_.push_back({qname, uri, contentStart, 0});
+    heldRoot_ = element;
+    return true;
+}
+
+void ElementWriter::endDocument() {
+    out_ += "\r\n";
+    if (heldRoot_ == nullptr)
+        return;
+    detail::Serializer serializer(out_);
+    for (xmlNodePtr after = heldRoot_->next; after; after = after->next) {
+        serializer.write(after);
+        out_ += "\r\n";
+    }
 }
 
 bool ElementWriter::validName(std::string_view qname) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "com/Variant.h"
+#include "xml/Node.h"
 
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,14 @@ public:
 
     // A processing instruction at the top of the document.
     void processingInstruction(std::string_view target, std::string_view data);
+    // The document element of a document held as a tree, for a rewrite that adds children to
+    // the ones it keeps: the nodes before it, its start tag and its children, written as
+    // Document::xml() writes them once PrettyFormatXMLDoc(root, "") has formatted them (below
+    // each child the tree is formatted in place; the white space between them goes). The
+    // children added follow in the scope root declares; close() and endDocument() end the
+    // text, the latter with the nodes after the document element. Declines a node that is no
+    // document element.
+    bool resumeRoot(const Node& root);
     // The document element, in no namespace; declare() binds prefixes on it before begin().
     bool openRoot(std::string_view qname);
     void declare(std::string_view prefix, std::string_view uri);
@@ -48,7 +57,7 @@ public:
     void begin();
     void close();
     // After the document element is closed.
-    void endDocument() { out_ += "\r\n"; }
+    void endDocument();
 
     struct Mark {
         std::size_t size;
@@ -105,6 +114,8 @@ private:
     // The declared prefixes and URIs of the document element, kept in place.
     std::deque<std::string> texts_;
     std::vector<std::pair<std::string, std::string>> rootAttributes_;
+    // The document element that resumeRoot() took up, whose following siblings end the text.
+    _xmlNode* heldRoot_ = nullptr;
 };
 
 } // namespace xml

@@ -106,6 +106,7 @@ public:
 
 private:
     friend class Document;
+    friend class ElementWriter;
     friend class NodeList;
     friend class NamedNodeMap;
     friend class SchemaCache;

@@ -5,6 +5,7 @@
 #include "xml/Document.h"
 #include "xml/TypedValue.h"
 #include "xml/detail/DocState.h"
+#include "xml/detail/Formatter.h"
 #include "xml/detail/Serializer.h"
 #include "xml/detail/Tree.h"
 
@@ -20,10 +21,6 @@ namespace {
 const char* kSource = "xml.XmlHelper";
 
 const xmlChar* chars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
-
-xmlNodePtr newText(xmlDocPtr doc, std::string_view text) {
-    return xmlNewDocTextLen(doc, bytesOf(text), static_cast<int>(text.size()));
-}
 
 // The writer on a node that is no element: the general DOM calls, with all their checks.
 void createElementsBelowOther(Node node, std::string_view name, const std::vector<StorableElement*>& items,
@@ -101,65 +98,6 @@ private:
     xmlNsPtr inScope_ = nullptr;
     bool unbindable_ = false;
     std::optional<std::string> invalidName_;
-};
-
-// Line breaks and indents below a node. The texts of one depth are the same everywhere, so a
-// document with a dictionary keeps each of them once and the text nodes only point at it.
-class Formatter {
-public:
-    Formatter(DocState& state, std::string indent) : state_(state), dict_(state.doc->dict), indent_(std::move(indent)) {}
-
-    void format(xmlNodePtr node, std::size_t depth) {
-        xmlNodePtr child = node->children;
-        if (child == nullptr)
-            return;
-        const bool isElement = node->type == XML_ELEMENT_NODE;
-        bool hasChildren = false;
-        // The sibling is read first: a child may be taken out, and line breaks go in before it.
-        for (xmlNodePtr next; child; child = next) {
-            next = child->next;
-            if (isElement && isBlankText(child)) {
-                state_.detach(child); // line breaks of an earlier formatting
-                continue;
-            }
-            hasChildren = true;
-            indent_.push_back('\t');
-            format(child, depth + 1);
-            indent_.pop_back();
-            if (isElement)
-                linkChild(node, lineBreak(depth, false), child);
-        }
-        if (isElement && hasChildren)
-            linkChild(node, lineBreak(depth, true), nullptr);
-    }
-
-private:
-    // "\r\n" and the indent of the depth; the closing one has one character less.
-    xmlNodePtr lineBreak(std::size_t depth, bool closing) {
-        std::string_view text;
-        std::string built;
-        if (dict_ == nullptr || depth >= texts_.size() || texts_[depth][closing] == nullptr) {
-            built = "\r\n" + indent_;
-            if (closing && !indent_.empty())
-                built.pop_back();
-            text = built;
-        }
-        if (dict_ == nullptr)
-            return newText(state_.doc, text);
-        if (depth >= texts_.size())
-            texts_.resize(depth + 1);
-        const xmlChar*& interned = texts_[depth][closing];
-        if (interned == nullptr)
-            interned = xmlDictLookup(dict_, bytesOf(text), static_cast<int>(text.size()));
-        xmlNodePtr node = xmlNewDocTextLen(state_.doc, nullptr, 0);
-        node->content = const_cast<xmlChar*>(interned); // freed with the dictionary, never by the node
-        return node;
-    }
-
-    DocState& state_;
-    xmlDictPtr dict_;
-    std::string indent_;
-    std::vector<std::array<const xmlChar*, 2>> texts_;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "common/Loader.h"
 #include "common/testing/TempFolder.h"
 #include "xml/Document.h"
+#include "xml/SchemaCache.h"
 #include "xml/XmlHelper.h"
 
 namespace crate {
@@ -280,6 +281,99 @@ TEST(GeneratedText, RewriteKeepsTheRootAsTheTreeDid)
         std::string second;
         ASSERT_TRUE(loader.GenerateXML(second, nullptr)) << "the held root is written";
         EXPECT_EQ(second, expected);
+    }
+}
+
+// Loaded documents of every shape the tree keeps beyond the classes: nodes around the root,
+// declarations and attributes of its own, other elements with their own indentation, comments,
+// text, and children of the classes' kinds between them.
+const std::vector<std::pair<const char*, std::string>>& loadedDocuments()
+{
+    static const std::vector<std::pair<const char*, std::string>> all{
+        {"an empty root", "<Crate/>"},
+        {"a root with its namespaces and only blank text", "<Crate xmlns=\"x-schema:CrateSchema.xml\" "
+                                                           "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\n  \n</Crate>"},
+        {"everything around and between the classes' children",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n<?stamp here?>\n"
+         "<Crate xmlns=\"x-schema:CrateSchema.xml\" xmlns:x=\"urn:extra\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+         "x:note=\"keep &amp; &quot;quote&quot;\" sealed=\"1\" fdt:title=\"old\">\n"
+         "  <!-- inside -->\n"
+         "  <Item name=\"replaced\"><Item name=\"with it\"/></Item>\n"
+         "  <x:Extra x:flag=\"1\">\n      <x:Inner>text &lt; kept</x:Inner>\n<Item name=\"not the root's\"/>\n  </x:Extra>\n"
+         "  mixed text\n"
+         "  <fdt:Part name=\"replaced too\"/>\n"
+         "  <![CDATA[<raw>]]>\n"
+         "  <x:Empty/>\n"
+         "</Crate>\n<!-- after -->"},
+        {"a root that binds fdt elsewhere and has no default namespace",
+         "<Crate xmlns:fdt=\"urn:other\" sealed=\"0\"><fdt:Part/><Other/></Crate>"},
+    };
+    return all;
+}
+
+// The tree of a loaded document, rewritten in place and written as the loader did before.
+struct LoadedTree {
+    xml::Document document;
+    xml::Node root;
+    std::shared_ptr<CXML_Crate> crate = std::make_shared<CXML_Crate>();
+
+    explicit LoadedTree(const std::string& text)
+    {
+        EXPECT_TRUE(xml::SchemaCache().ParseText(text, document));
+        root = document.selectSingleNode("Crate");
+        crate->LoadElement(root);
+    }
+
+    std::string write()
+    {
+        crate->StoreElement(root);
+        xml::XmlHelper().PrettyFormatXMLDoc(root, "");
+        return document.xml();
+    }
+};
+
+// A generation on a loaded loader gives the text of the loaded tree rewritten by the root, and
+// so does the next one after further changes (a flag lowered keeps the text written before).
+TEST(GeneratedText, RewriteOfALoadedDocumentIsTheTextOfTheTreeRewritten)
+{
+    const auto addCase = [](CXML_Crate& crate, const Case& c) {
+        const auto made = c.make();
+        for (const auto& i : *made->m_Item.get()) {
+            crate.m_Item.get()->Add(i);
+        }
+        for (const auto& p : *made->m_Part.get()) {
+            crate.m_Part.get()->Add(p);
+        }
+        crate.m_title.put("new & \"title\"");
+    };
+    const auto changeAgain = [](CXML_Crate& crate) {
+        crate.m_title.put("again");
+        crate.m_title.defined = false;
+        crate.m_sealed.put(false);
+        if (crate.m_Item.get()->Count() > 0) {
+            crate.m_Item.get()->Remove(1);
+        }
+        crate.m_Part.get()->Add(item("late part"));
+    };
+    for (const auto& [what, text] : loadedDocuments()) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(std::string(what) + ", then " + c.what);
+            LoadedTree tree(text);
+            models::Loader<crate::NamespacedCrate> loader;
+            std::shared_ptr<CXML_Crate> root;
+            ASSERT_TRUE(loader.LoadXML(text, root)) << loader.errorString();
+            addCase(*tree.crate, c);
+            addCase(*root, c);
+            std::string first;
+            ASSERT_TRUE(loader.GenerateXML(first, nullptr)) << loader.errorString();
+            EXPECT_EQ(first, tree.write());
+
+            changeAgain(*tree.crate);
+            changeAgain(*root);
+            std::string second;
+            ASSERT_TRUE(loader.GenerateXML(second, nullptr)) << loader.errorString();
+            EXPECT_EQ(second, tree.write());
+        }
     }
 }
 

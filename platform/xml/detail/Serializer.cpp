@@ -57,6 +57,20 @@ void Serializer::write(xmlNodePtr node) {
 }
 
 void Serializer::writeElement(xmlNodePtr element) {
+    startTag(element);
+    if (element->children == nullptr) {
+        out_ += "/>";
+        return;
+    }
+    out_ += '>';
+    for (xmlNodePtr c = element->children; c; c = c->next)
+        write(c);
+    out_ += "</";
+    writeName(element);
+    out_ += '>';
+}
+
+void Serializer::startTag(xmlNodePtr element) {
     out_ += '<';
     writeName(element);
     for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
@@ -73,16 +87,6 @@ void Serializer::writeElement(xmlNodePtr element) {
         out_ += ' ';
         writeAttribute(a);
     }
-    if (element->children == nullptr) {
-        out_ += "/>";
-        return;
-    }
-    out_ += '>';
-    for (xmlNodePtr c = element->children; c; c = c->next)
-        write(c);
-    out_ += "</";
-    writeName(element);
-    out_ += '>';
 }
 
 void Serializer::writeAttribute(xmlAttrPtr attribute) {

@@ -15,6 +15,9 @@ public:
 
     // A node and its subtree; a document as its top-level nodes, each followed by CR LF.
     void write(xmlNodePtr node);
+    // An element's start tag up to its closing "/>" or ">", which the caller writes: the name,
+    // the namespace declarations, the attributes.
+    void startTag(xmlNodePtr element);
 
 private:
     void writeElement(xmlNodePtr element);
