@@ -298,18 +298,24 @@ void closeInstances(Project& project, const std::string& prefix, int count)
 void measure(benchmark::State& state, Project& project, Road road = &Project::open, Road alone = nullptr)
 {
     const int count = static_cast<int>(state.range(0));
+    // Tags of this run alone: an upload has the frame store the instance's data set, and an
+    // instance of a stored tag would open from it.
+    static int runs = 0;
+    const std::string run = std::to_string(++runs);
+    const std::string firstPrefix = "FIRST" + run + "-";
+    const std::string prefix = "I" + run + "-";
     for (auto _ : state) {
-        Growth first = openInstances(project, road, "FIRST-", 1);
-        const long commands = project.commandsOf("FIRST-0");
+        Growth first = openInstances(project, road, firstPrefix, 1);
+        const long commands = project.commandsOf(firstPrefix + "0");
         if (project.deviceType.empty() == (commands >= kCommands)) {
             state.SkipWithError(("the DTM took " + std::to_string(commands) + " commands").c_str());
-            closeInstances(project, "FIRST-", 1);
+            closeInstances(project, firstPrefix, 1);
             return;
         }
-        Growth more = openInstances(project, road, "I-", count);
+        Growth more = openInstances(project, road, prefix, count);
         const double holes = freeChunks();
-        closeInstances(project, "I-", count);
-        closeInstances(project, "FIRST-", 1);
+        closeInstances(project, prefix, count);
+        closeInstances(project, firstPrefix, 1);
         if (project.failedUploads > 0) {
             state.SkipWithError((std::to_string(project.failedUploads) + " uploads did not succeed; " +
                                  project.firstFailure)
