@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -83,6 +84,25 @@ std::string hexOfBytes(const std::vector<uint8_t>& bytes) {
     }
     return text;
 }
+
+// The first eight bytes of a name as one number, the first byte highest and a short name
+// padded with zero bytes: two names whose numbers differ are in the order of their numbers.
+uint64_t leadingBytes(const std::string& name) {
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < 8; ++i)
+        bytes = bytes << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return bytes;
+}
+
+// A shown name in the sort of the rows: by its leading bytes, then by the whole text.
+struct SortedName {
+    uint64_t leading;
+    const std::string* name;
+
+    bool operator<(const SortedName& other) const {
+        return leading != other.leading ? leading < other.leading : *name < *other.name;
+    }
+};
 
 // The shown name of a device-variable slot: slot n is shown as n + 1.
 std::string DisplayedName(const std::string& coreName) {
@@ -189,20 +209,21 @@ void ListControl::Showparameter() {
             return;
         }
         // Character-code order, as the original's sort of the names; the names stay where they
-        // are and only pointers to them move.
-        std::vector<const std::string*> names;
+        // are and only pointers to them move, each beside its leading bytes, which settle most
+        // comparisons without reaching for the text.
+        std::vector<SortedName> names;
         names.reserve(m_shownNames.size());
         for (const auto& name : m_shownNames)
-            names.push_back(&name);
-        std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+            names.push_back({leadingBytes(name), &name});
+        std::sort(names.begin(), names.end());
         std::vector<std::shared_ptr<CommandArgs::CXML_Parameter>> rows;
         std::vector<const std::string*> rowNames;
         rows.reserve(names.size());
         rowNames.reserve(names.size());
-        for (const auto* name : names)
-            if (auto copy = copyOf(*name)) {
+        for (const auto& sorted : names)
+            if (auto copy = copyOf(*sorted.name)) {
                 rows.push_back(std::move(copy));
-                rowNames.push_back(name);
+                rowNames.push_back(sorted.name);
             }
         // A fill starts afresh: no mark or colour of the rows before stays on a cell.
         grid.Clear();
