@@ -3,14 +3,18 @@
 // delay), until the DTM reports the upload finished, beside a baseline measured in the same run:
 //   ChannelAloneUpload   the upload's 11 transactions straight to a channel and its device, the
 //                        request documents made beforehand, the answers taken without evaluation
+//   ChannelAloneUploadFieldDevice  the same in front of the HART 7 field device profile
 //   DtmUpload            the whole upload through the DTM: 11 transactions packed, sent,
 //                        evaluated into the data set, the upload's end reported (the DTM stays
 //                        connected after the first run, as it does without AlwaysDisconnect)
 //   DtmUploadFieldDevice the same in front of the HART 7 field device profile
 // The loop runs on a manual clock, so the DTM's waits cost no time; what is timed is the work.
+// Each DTM upload is set beside the channel and device of its own profile alone.
 // Counters, in seconds: CPU per transaction of each, and, from rounds of both taken in turns, the
-// baseline's and the DTM's share per transaction (the upload's CPU less the baseline's, over 11).
-// Goal: under 0.5 ms of DTM CPU per transaction.
+// baseline's and the DTM's share per transaction (the upload's CPU less the baseline's, over 11),
+// the DTM's share over the baseline (share_to_baseline: what the DTM adds to each transaction,
+// against what the channel and device cost) and the whole upload over the baseline
+// (ratio_to_baseline). Goal: a share under 0.5 ms per transaction and at most 2x the baseline.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -76,12 +80,13 @@ struct Counter : fdt::IFdtCommunicationEvents {
 
 // A channel and its device of their own, connected, with the upload's requests written.
 struct ChannelAlone {
-    std::shared_ptr<frame::ParentChannel> channel =
-        std::make_shared<frame::ParentChannel>(std::make_shared<frame::SimulatedHartDevice>());
+    std::shared_ptr<frame::ParentChannel> channel;
     std::shared_ptr<Counter> events = std::make_shared<Counter>();
     std::vector<std::string> requests;
 
-    ChannelAlone() {
+    ChannelAlone() : ChannelAlone(frame::SimulatedHartProfile{}) {}
+    explicit ChannelAlone(frame::SimulatedHartProfile profile)
+        : channel(std::make_shared<frame::ParentChannel>(std::make_shared<frame::SimulatedHartDevice>(std::move(profile)))) {
         fdt::HARTCommDocument connect;
         connect.connectRequest = fdt::HARTCommDocument::ConnectRequest{fdt::HARTCommDocument::Address{0, "", 5}};
         channel->ConnectRequest(events, "C", kHartProtocolId, written(connect));
@@ -128,14 +133,21 @@ struct FramedDtm {
     }
 };
 
+frame::SimulatedHartProfile fieldDeviceProfile() {
+    return frame::SimulatedHartProfileFile::load(os::programFolder() + "/../Profiles/FieldDevice7.xml");
+}
+
 // The same in front of the HART 7 field device profile.
 struct FramedFieldDtm : FramedDtm {
-    FramedFieldDtm()
-        : FramedDtm(frame::SimulatedHartProfileFile::load(os::programFolder() + "/../Profiles/FieldDevice7.xml")) {}
+    FramedFieldDtm() : FramedDtm(fieldDeviceProfile()) {}
+};
+struct FieldChannelAlone : ChannelAlone {
+    FieldChannelAlone() : ChannelAlone(fieldDeviceProfile()) {}
 };
 
 // Made on first use and ended by main, before the thread's loop goes.
 bench::ProgramObject<ChannelAlone> channelHolder;
+bench::ProgramObject<FieldChannelAlone> fieldChannelHolder;
 bench::ProgramObject<FramedDtm> dtmHolder;
 bench::ProgramObject<FramedFieldDtm> fieldHolder;
 
@@ -152,19 +164,28 @@ benchmark::Counter perTransaction() {
     return benchmark::Counter(kTransactions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void ChannelAloneUpload(benchmark::State& state) {
-    if (!channelAlone().upload()) {
+void measureChannel(benchmark::State& state, ChannelAlone& alone) {
+    if (!alone.upload()) {
         state.SkipWithError("the channel does not answer every request");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(channelAlone().upload());
+        benchmark::DoNotOptimize(alone.upload());
     state.counters["per_transaction"] = perTransaction();
 }
+
+void ChannelAloneUpload(benchmark::State& state) { measureChannel(state, channelAlone()); }
 BENCHMARK(ChannelAloneUpload)->Unit(benchmark::kMicrosecond);
 
-// The upload through the DTM, with the baseline's rounds taken in turns with it.
-void measureUpload(benchmark::State& state, FramedDtm& dtm) {
+void ChannelAloneUploadFieldDevice(benchmark::State& state) { measureChannel(state, fieldChannelHolder.get()); }
+BENCHMARK(ChannelAloneUploadFieldDevice)->Unit(benchmark::kMicrosecond);
+
+// The upload through the DTM, with the baseline's rounds (the channel and device of the same
+// profile alone) taken in turns with it. The baseline is made after the DTM's first uploads, as
+// it always was: made before them, it leaves every later upload of the DTM ending in a save of
+// its data set.
+template <class Baseline>
+void measureUpload(benchmark::State& state, FramedDtm& dtm, Baseline&& baseline) {
     if (!dtm.upload()) {
         state.SkipWithError(("the upload does not succeed: " + dtm.notices.str()).c_str());
         return;
@@ -173,17 +194,20 @@ void measureUpload(benchmark::State& state, FramedDtm& dtm) {
         benchmark::DoNotOptimize(dtm.upload());
     state.counters["per_transaction"] = perTransaction();
     const bench::TurnTimes times = bench::timesInTurns([&] { benchmark::DoNotOptimize(dtm.upload()); },
-                                                       [] { benchmark::DoNotOptimize(channelAlone().upload()); }, 20, 0.5);
+                                                       [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
     const double perUpload = static_cast<double>(times.rounds) * kTransactions;
     state.counters["baseline_per_transaction"] = times.baselineSeconds / perUpload;
     state.counters["dtm_share_per_transaction"] = (times.measuredSeconds - times.baselineSeconds) / perUpload;
+    state.counters["share_to_baseline"] = (times.measuredSeconds - times.baselineSeconds) / times.baselineSeconds;
     state.counters["ratio_to_baseline"] = times.measuredSeconds / times.baselineSeconds;
 }
 
-void DtmUpload(benchmark::State& state) { measureUpload(state, framedDtm()); }
+void DtmUpload(benchmark::State& state) { measureUpload(state, framedDtm(), []() -> ChannelAlone& { return channelAlone(); }); }
 BENCHMARK(DtmUpload)->Unit(benchmark::kMicrosecond);
 
-void DtmUploadFieldDevice(benchmark::State& state) { measureUpload(state, fieldHolder.get()); }
+void DtmUploadFieldDevice(benchmark::State& state) {
+    measureUpload(state, fieldHolder.get(), []() -> ChannelAlone& { return fieldChannelHolder.get(); });
+}
 BENCHMARK(DtmUploadFieldDevice)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -192,6 +216,7 @@ int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
         fieldHolder.end();
         dtmHolder.end();
+        fieldChannelHolder.end();
         channelHolder.end();
     });
 }
