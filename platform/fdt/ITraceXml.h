@@ -13,6 +13,10 @@ class ITraceXml {
 public:
     virtual ~ITraceXml() = default;
 
+    // Whether the records reach anything: a writer that drops them all says no, and the caller
+    // spares itself the texts of a record.
+    virtual bool writesRecords() const { return true; }
+
     virtual void Trace_Xml(FdtTrace_callingFunction callingFunction, FdtTrace_begin_or_endTrace begin_end_trace,
                            const std::string& instanceId, const std::string& instanceDesc,
                            const std::string& publisherInvokeId, const std::string& subscriberInvokeId,

@@ -192,6 +192,7 @@ bool SchemaCache::AddSchema(std::string_view fileOrPath) {
     }
     schemas_[targetNamespace] = absolute;
     compiled_.clear();
+    ++revision_;
     return true;
 }
 

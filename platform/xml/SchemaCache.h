@@ -3,6 +3,7 @@
 #include "com/Object.h"
 #include "xml/Document.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +50,9 @@ public:
 
     // Why the last AddSchema failed.
     const std::string& lastError() const { return lastError_; }
+    // Changes with every schema registered: while it stays, a text that validated once validates
+    // again, so a reader may keep what it read.
+    uint64_t revision() const { return revision_; }
 
     // Schemas are compiled once per process for the state of their files and shared by every
     // cache. This forgets them (the caches that use one keep it), so that the next use compiles
@@ -67,6 +71,7 @@ private:
     std::map<std::string, std::filesystem::path> schemas_;
     // the compiled schema for each combination of namespaces met so far
     std::map<std::string, std::shared_ptr<detail::CompiledSchema>> compiled_;
+    uint64_t revision_ = 0;
 };
 
 } // namespace xml

@@ -2,10 +2,13 @@
 // back every part, and refusal of texts that are no such document.
 #include "fdt/HARTCommXml.h"
 
+#include "fdt/detail/DocumentIo.h"
+#include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -164,6 +167,72 @@ TEST(HARTCommXml, TextsThatAreNoDocumentFailWithAReasonAndLeaveTheDocument) {
         EXPECT_FALSE(reader.LoadXML(c.text, document, cache));
         EXPECT_FALSE(reader.errorString().empty());
         EXPECT_TRUE(document.abort && !document.transactionRequest);
+    }
+}
+
+// A text read twice in a row is read from what the first reading kept, but only under the cache
+// that validated it: another cache, one that cannot find the schemas, still refuses it.
+TEST(HARTCommXml, ATextReadAgainReadsAlikeUnderItsOwnCacheOnly) {
+    HARTCommDocument answer;
+    answer.transactionResponse =
+        HARTCommDocument::TransactionResponse{"{T2}", 3, Bytes{1, 2, 3}, HARTCommDocument::Status{0x40, {}, 0}};
+    const std::string text = written(answer);
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    const HARTCommDocument first = loaded(text, cache);
+    const HARTCommDocument again = loaded(text, cache);
+    ASSERT_TRUE(again.transactionResponse && again.transactionResponse->status);
+    EXPECT_EQ(again.transactionResponse->data, first.transactionResponse->data);
+    EXPECT_EQ(again.transactionResponse->status->fieldDeviceStatus, 0x40);
+
+    const auto elsewhere = std::make_shared<xml::SchemaCache>();
+    elsewhere->SetSchemaPath("/no/such/folder");
+    fdt::HARTCommXml reader;
+    HARTCommDocument document;
+    EXPECT_FALSE(reader.LoadXML(text, document, elsewhere));
+    EXPECT_NE(reader.errorString().find("FDTHARTCommunicationSchema.xml"), std::string::npos) << reader.errorString();
+    EXPECT_FALSE(document.transactionResponse);
+}
+
+// The text is written straight, without a tree; it is the text the tree of the same parts gives.
+TEST(HARTCommXml, TheTextIsTheOneTheTreeOfTheSamePartsWrites) {
+    const auto treeText = [](const HARTCommDocument& document) {
+        auto root = fdt::detail::newDocumentRoot(HARTCommDocument::kRootName);
+        root.setAttribute("xmlns", HARTCommDocument::kNamespace);
+        document.StoreElement(root);
+        return root.ownerDocument().xml();
+    };
+    const std::string marked = std::string("a<&>\"'\t\r\n z") + '\0' + "cut";
+    HARTCommDocument all = everyPart();
+    all.communicationError.reset();
+    all.connectResponse->address->tag = marked;
+    const struct {
+        const char* what;
+        std::function<void(HARTCommDocument&)> fill;
+    } cases[] = {
+        {"nothing", [](HARTCommDocument&) {}},
+        {"every part", [&](HARTCommDocument& d) { d = all; }},
+        {"bare connect", [](HARTCommDocument& d) { d.connectRequest.emplace(); }},
+        {"connect answer without addresses", [&](HARTCommDocument& d) { d.connectResponse.emplace().communicationReference = marked; }},
+        {"connect answer with the long address only",
+         [](HARTCommDocument& d) { d.connectResponse.emplace().longAddress = HARTCommDocument::LongAddress{1, 2, 3}; }},
+        {"disconnect", [&](HARTCommDocument& d) { d.disconnectRequest.emplace().communicationReference = marked; }},
+        {"request without data", [](HARTCommDocument& d) { d.transactionRequest.emplace().commandNumber = 3; }},
+        {"request with no bytes", [](HARTCommDocument& d) { d.transactionRequest = HARTCommDocument::TransactionRequest{"R", 0, Bytes{}}; }},
+        {"answer with status only",
+         [](HARTCommDocument& d) {
+             d.transactionResponse.emplace().status = HARTCommDocument::Status{0x40, {}, {}};
+         }},
+        {"answer with response code only",
+         [](HARTCommDocument& d) {
+             d.transactionResponse = HARTCommDocument::TransactionResponse{"{T}", 9, Bytes{0xAB}, HARTCommDocument::Status{0, {}, 16}};
+         }},
+        {"abort", [](HARTCommDocument& d) { d.abort = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HARTCommDocument document;
+        c.fill(document);
+        EXPECT_EQ(written(document), treeText(document));
     }
 }
 
