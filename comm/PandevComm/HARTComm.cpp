@@ -232,12 +232,12 @@ void HARTComm::OnPreparedToReleaseCommunication() {
     m_objTransactionAnswer.reset();
     m_objActiveRequest.reset();
     m_sCommunicationReference.clear();
-    debug(tagged("OnPreparedToReleaseCommunication Started "));
+    debugTagged("OnPreparedToReleaseCommunication Started ");
     com::resumeNext([&] {
         if (auto kernel = m_objKernel.lock())
             kernel->OnPreparedToReleaseCommunication(m_sSystemTag);
     });
-    debug(tagged("OnPreparedToReleaseCommunication Ended "));
+    debugTagged("OnPreparedToReleaseCommunication Ended ");
 }
 
 bool HARTComm::HasPendingRequests() {
@@ -304,7 +304,7 @@ void HARTComm::traceRecord(fdt::FdtTrace_callingFunction callingFunction, fdt::F
                            const std::string& publisherInvokeId, const std::string& subscriberInvokeId,
                            const std::string& description, bool result, const std::string& errorDescription,
                            const std::string& frame) const {
-    if (!m_objTrace)
+    if (!m_objTrace || !m_objTrace->writesRecords())
         return;
     m_objTrace->Trace_Xml(callingFunction, beginOrEnd, m_sSystemTag, "Pandev", publisherInvokeId, subscriberInvokeId,
                           description, m_sCommunicationReference, result, errorDescription, TimeStampText(),
@@ -312,11 +312,21 @@ void HARTComm::traceRecord(fdt::FdtTrace_callingFunction callingFunction, fdt::F
 }
 
 void HARTComm::debug(std::string_view text) const {
+    if (!os::Debugger::listening())
+        return;
     std::string line;
     line.reserve(kDebugPrefix.size() + text.size());
     line += kDebugPrefix;
     line += text;
     os::Debugger::output(line);
+}
+
+void HARTComm::debugTagged(std::string_view text, std::string_view more) const {
+    if (!os::Debugger::listening())
+        return;
+    std::string line = tagged(text);
+    line += more;
+    debug(line);
 }
 
 std::string HARTComm::tagged(std::string_view text) const {

@@ -182,6 +182,9 @@ private:
                      const std::string& description, bool result, const std::string& errorDescription,
                      const std::string& frame) const;
     void debug(std::string_view text) const;
+    // text, the system tag in brackets and more, as one debugger line; put together only when
+    // the debugger output has a listener.
+    void debugTagged(std::string_view text, std::string_view more = {}) const;
     std::string tagged(std::string_view text) const;
 
     std::shared_ptr<fdt::ITraceXml> m_objTrace;

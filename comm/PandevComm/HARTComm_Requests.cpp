@@ -28,7 +28,7 @@ using plinth::RequestRecord;
 bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
                        std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
                        const std::string& protocolId, const std::string& connectRequest) {
-    debug(tagged("Communication_Connect Start "));
+    debugTagged("Communication_Connect Start ");
     bool result = false;
     com::trap([&] {
         traceLine([&] { return connectEntry(m_sSystemTag, invokeId, connectRequest); });
@@ -48,7 +48,7 @@ bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
         CallConnect(record);
         result = m_bConnectResult;
     });
-    debug(tagged("Communication_Connect End "));
+    debugTagged("Communication_Connect End ");
     return result;
 }
 
@@ -150,7 +150,7 @@ bool HARTComm::ConnectDevice(const RecordPtr& record) {
 bool HARTComm::Disconnect(const std::string& communicationReference,
                           std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass,
                           const std::string& invokeId) {
-    debug(tagged("Communication_Disconnect Start "));
+    debugTagged("Communication_Disconnect Start ");
     bool result = false;
     com::trap([&] {
         traceLine([&] { return disconnectEntry(m_sSystemTag, invokeId, communicationReference); });
@@ -166,7 +166,7 @@ bool HARTComm::Disconnect(const std::string& communicationReference,
         record->requestData(CommunicationErrorResponse(4, m_objCommunicationState->RefusalText()));
         queueRefusedRequest(record, "CallOnDisconnectResponse");
     });
-    debug(tagged("Communication_Disconnect End "));
+    debugTagged("Communication_Disconnect End ");
     return result;
 }
 
@@ -192,7 +192,7 @@ void HARTComm::CallDisconnect(const RecordPtr& record) {
         }
         if (DisconnectDevice(record, m_sCommunicationReference))
             return;
-        debug(tagged("CallDisconnect: the parent channel refused the disconnect; aborting "));
+        debugTagged("CallDisconnect: the parent channel refused the disconnect; aborting ");
         // The abort ends the other requests; this one is tried once more, on the reference it
         // had (the abort empties the object's own).
         const std::string reference = m_sCommunicationReference;
@@ -234,7 +234,7 @@ bool HARTComm::DisconnectDevice(const RecordPtr& record, const std::string& comm
 bool HARTComm::Transaction(const std::string& communicationReference,
                            std::weak_ptr<plinth::IBaseCommunicationCallback> callbackClass, const std::string& invokeId,
                            const std::string& fieldbusFrame) {
-    debug(tagged("Communication_Transaction Start "));
+    debugTagged("Communication_Transaction Start ");
     bool result = false;
     const auto failure = com::trap([&] {
         traceLine([&] { return transactionEntry(m_sSystemTag, invokeId, communicationReference, fieldbusFrame); });
@@ -252,8 +252,8 @@ bool HARTComm::Transaction(const std::string& communicationReference,
         queueRefusedRequest(record, "CallOnTransactionResponse");
     });
     if (failure)
-        debug(tagged("Communication_Transaction Step 1.6 FAILED "));
-    debug(tagged("Communication_Transaction End "));
+        debugTagged("Communication_Transaction Step 1.6 FAILED ");
+    debugTagged("Communication_Transaction End ");
     return result;
 }
 
@@ -310,7 +310,7 @@ bool HARTComm::TransactionDevice(const RecordPtr& record, const std::string& com
             [&] { return transactionDeviceEntry(m_sSystemTag, record->invokeId(), communicationReference, document); });
         traceRecord(fdt::fdtTrace_TransactionRequest, fdt::fdtTrace_beginTrace, record->invokeId(), "",
                     "HARTComm_TransactionDevice", true, "", document);
-        debug(tagged("TransactionDevice ") + document);
+        debugTagged("TransactionDevice ", document);
         result = parentCommunication()->TransactionRequest(record->invokeId(), document);
     });
     if (!failure)

@@ -25,7 +25,7 @@ void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string&
     if (!acceptsResponse(invokeId))
         return;
     const auto failure = com::trap([&] {
-        debug(tagged("Communication_OnConnectResponse Step 1.1 "));
+        debugTagged("Communication_OnConnectResponse Step 1.1 ");
         const auto connection = m_objActiveRequest->connection();
         std::string answer;
         bool failed = true;
@@ -71,7 +71,7 @@ void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string&
     });
     if (!failure)
         return;
-    debug(tagged("Communication_OnConnectResponse FAILED "));
+    debugTagged("Communication_OnConnectResponse FAILED ");
     traceRecord(fdt::fdtTrace_ConnectResponse, fdt::fdtTrace_endTrace, "", invokeId, "HART_OnConnectResponse-FAILED!!!",
                 false, failure->description(), m_sConnectResponse);
     setState(plinth::dtmCommunicationSet, "OnConnectResponse");
@@ -98,7 +98,7 @@ void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::stri
     if (!acceptsResponse(invokeId))
         return;
     const auto failure = com::trap([&] {
-        debug(tagged("Communication_OnDisconnectResponse Step 1.1 "));
+        debugTagged("Communication_OnDisconnectResponse Step 1.1 ");
         const auto connection = m_objActiveRequest->connection();
         std::string answer;
         bool releasing = false;
@@ -132,7 +132,7 @@ void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::stri
         TriggerNextRequest();
     });
     if (failure) {
-        debug(tagged("Communication_OnDisconnectResponse FAILED "));
+        debugTagged("Communication_OnDisconnectResponse FAILED ");
         m_objActiveRequest.reset();
     }
     com::trap([&] { sendWaitingTransactions(); });
@@ -143,7 +143,7 @@ void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::str
     if (!acceptsResponse(invokeId))
         return;
     const auto failure = com::trap([&] {
-        debug(tagged("Communication_OnTransactionResponse Step 1.1 "));
+        debugTagged("Communication_OnTransactionResponse Step 1.1 ");
         std::string answer;
         fdt::HARTCommXml xml;
         fdt::HARTCommDocument document;
@@ -161,7 +161,7 @@ void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::str
                     "HARTComm_OnTransactionResponse", true, "", response);
     });
     if (failure) {
-        debug(tagged("Communication_OnTransactionResponse FAILED "));
+        debugTagged("Communication_OnTransactionResponse FAILED ");
         traceRecord(fdt::fdtTrace_TransactionResponse, fdt::fdtTrace_endTrace, "", invokeId,
                     "HARTComm_OnTransactionResponse-FAILED!!!", false, failure->description(), response);
         m_objActiveRequest.reset();
@@ -235,21 +235,21 @@ void HARTComm::takeOutForDelivery(const RecordPtr& record) {
 }
 
 void HARTComm::CallOnConnectResponse(const RecordPtr& record) {
-    debug(tagged("CallOnConnectResponse Started "));
+    debugTagged("CallOnConnectResponse Started ");
     takeOutForDelivery(record);
     if (auto callback = record->connection()->callbackClass())
         callback->OnConnectResponse(record->invokeId(), record->requestData());
 }
 
 void HARTComm::CallOnDisconnectResponse(const RecordPtr& record) {
-    debug(tagged("CallOnDisconnectResponse Started "));
+    debugTagged("CallOnDisconnectResponse Started ");
     takeOutForDelivery(record);
     if (auto callback = record->connection()->callbackClass())
         callback->OnDisconnectResponse(record->invokeId(), record->requestData());
 }
 
 void HARTComm::CallOnTransactionResponse(const RecordPtr& record) {
-    debug(tagged("CallOnTransactionResponse Started "));
+    debugTagged("CallOnTransactionResponse Started ");
     takeOutForDelivery(record);
     if (State() == plinth::dtmPrepareToRelease) {
         // The DTM is being released: the caller's connection ends instead.

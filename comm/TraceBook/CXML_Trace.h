@@ -13,6 +13,8 @@ class CXML_Trace : public com::Object, public fdt::ITraceXml {
 public:
     static constexpr const char* ProgId = "TraceBook.CXML_Trace";
 
+    bool writesRecords() const override { return false; }
+
     void Trace_Xml(fdt::FdtTrace_callingFunction, fdt::FdtTrace_begin_or_endTrace, const std::string&,
                    const std::string&, const std::string&, const std::string&, const std::string&,
                    const std::string&, bool, const std::string&, const std::string&, const std::string&,
