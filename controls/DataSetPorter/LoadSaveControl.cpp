@@ -43,11 +43,7 @@ struct Row {
 
 template <class... Args, class... Params>
 void LoadSaveControl::connectHandler(com::Event<Args...>& event, void (LoadSaveControl::*handler)(Params...)) {
-    std::weak_ptr<LoadSaveControl> weak = std::static_pointer_cast<LoadSaveControl>(self());
-    m_connections.push_back(event.connect([weak, handler](Args... args) {
-        if (const auto bar = weak.lock())
-            ((*bar).*handler)(args...);
-    }));
+    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<LoadSaveControl>(self()), handler));
 }
 
 LoadSaveControl::LoadSaveControl() = default;

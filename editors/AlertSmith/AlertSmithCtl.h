@@ -245,13 +245,8 @@ private:
 // The connection holds the page weakly; once the release began a handler returns at once.
 template <class... Args, class... Params>
 void AlertSmithCtl::connectHandler(com::Event<Args...>& event, void (AlertSmithCtl::*handler)(Params...)) {
-    std::weak_ptr<AlertSmithCtl> weak = std::static_pointer_cast<AlertSmithCtl>(shared_from_this());
-    m_connections.push_back(event.connect([weak, handler](Args... args) {
-        const auto page = weak.lock();
-        if (!page || page->releasing())
-            return;
-        ((*page).*handler)(args...);
-    }));
+    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<AlertSmithCtl>(shared_from_this()), handler,
+                                               [](const AlertSmithCtl& page) { return page.releasing(); }));
 }
 
 template <class Step>

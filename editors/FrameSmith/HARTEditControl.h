@@ -388,13 +388,8 @@ private:
 // The connection holds the page weakly; once the release began a handler returns at once.
 template <class... Args, class... Params>
 void HARTEditControl::connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...)) {
-    std::weak_ptr<HARTEditControl> weak = std::static_pointer_cast<HARTEditControl>(shared_from_this());
-    m_connections.push_back(event.connect([weak, handler](Args... args) {
-        const auto page = weak.lock();
-        if (!page || page->releasing())
-            return;
-        ((*page).*handler)(args...);
-    }));
+    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<HARTEditControl>(shared_from_this()), handler,
+                                               [](const HARTEditControl& page) { return page.releasing(); }));
 }
 
 } // namespace FrameSmith

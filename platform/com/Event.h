@@ -128,4 +128,25 @@ private:
     std::shared_ptr<Slots> slots_;
 };
 
+// Connects a member function of `target` to `event`. The connection holds the target weakly, so
+// it keeps nothing alive and never closes a cycle: the handler does nothing once the target is
+// gone, nor while `stopped(target)` holds (a target that is being released, say).
+template <class Target, class Stopped, class... Args, class... Params>
+[[nodiscard]] Connection connectWeakly(Event<Args...>& event, const std::shared_ptr<Target>& target,
+                                       void (Target::*handler)(Params...), Stopped stopped) {
+    std::weak_ptr<Target> weak = target;
+    return event.connect([weak, handler, stopped](Args... args) {
+        const auto object = weak.lock();
+        if (!object || stopped(*object))
+            return;
+        ((*object).*handler)(args...);
+    });
+}
+
+template <class Target, class... Args, class... Params>
+[[nodiscard]] Connection connectWeakly(Event<Args...>& event, const std::shared_ptr<Target>& target,
+                                       void (Target::*handler)(Params...)) {
+    return connectWeakly(event, target, handler, [](const Target&) { return false; });
+}
+
 } // namespace com

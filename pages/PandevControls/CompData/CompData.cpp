@@ -115,11 +115,7 @@ void CompData::build() {
 
 template <class... Args, class... Params>
 void CompData::connectHandler(com::Event<Args...>& event, void (CompData::*handler)(Params...)) {
-    std::weak_ptr<CompData> weak = std::static_pointer_cast<CompData>(shared_from_this());
-    m_connections.push_back(event.connect([weak, handler](Args... args) {
-        if (const auto view = weak.lock())
-            ((*view).*handler)(args...);
-    }));
+    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<CompData>(shared_from_this()), handler));
 }
 
 void CompData::connectHandlers() {

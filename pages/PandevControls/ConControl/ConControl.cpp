@@ -165,13 +165,8 @@ void ConControl::build() {
 
 template <class... Args, class... Params>
 void ConControl::connectHandler(com::Event<Args...>& event, void (ConControl::*handler)(Params...)) {
-    const std::weak_ptr<ConControl> weak = std::static_pointer_cast<ConControl>(shared_from_this());
-    m_connections.push_back(event.connect([weak, handler](Args... args) {
-        const auto form = weak.lock();
-        if (!form || form->m_bReleased)
-            return;
-        ((*form).*handler)(args...);
-    }));
+    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<ConControl>(shared_from_this()), handler,
+                                               [](const ConControl& form) { return form.m_bReleased; }));
 }
 
 void ConControl::connectHandlers() {

@@ -126,13 +126,8 @@ protected:
     // until the release drops it, and the handler returns at once while the page releases.
     template <class Page, class... Args, class... Params>
     void connectHandler(com::Event<Args...>& event, void (Page::*handler)(Params...)) {
-        std::weak_ptr<Page> weak = std::dynamic_pointer_cast<Page>(shared_from_this());
-        m_connections.push_back(event.connect([weak, handler](Args... args) {
-            const auto page = weak.lock();
-            if (!page || page->releasing())
-                return;
-            ((*page).*handler)(args...);
-        }));
+        m_connections.push_back(com::connectWeakly(event, std::dynamic_pointer_cast<Page>(shared_from_this()), handler,
+                                                   [](const Page& page) { return page.releasing(); }));
     }
 
     std::weak_ptr<PandevDtm::Main> m_objDtm;

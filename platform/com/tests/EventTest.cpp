@@ -150,4 +150,28 @@ TEST(Event, AConnectionMayOutliveItsEvent) {
     c.disconnect();
 }
 
+// A member handler connected weakly keeps its object free to go, skips while the object says it
+// stops, and does nothing once the object is gone.
+TEST(Event, AWeakMemberHandlerNeitherHoldsNorOutlivesItsObject) {
+    struct Listener {
+        void onValue(int value) { seen.push_back(value); }
+        std::vector<int> seen;
+        bool stopping = false;
+    };
+    Event<int> e;
+    auto listener = std::make_shared<Listener>();
+    std::weak_ptr<Listener> watch = listener;
+    auto guarded = connectWeakly(e, listener, &Listener::onValue, [](const Listener& l) { return l.stopping; });
+    auto plain = connectWeakly(e, listener, &Listener::onValue);
+    e.raise(1);
+    listener->stopping = true;
+    e.raise(2);
+    EXPECT_EQ(listener->seen, (std::vector<int>{1, 1, 2}));
+
+    listener.reset();
+    EXPECT_TRUE(watch.expired());
+    e.raise(3); // no object to call
+    EXPECT_TRUE(guarded.connected());
+}
+
 } // namespace
