@@ -11,6 +11,12 @@
 // A third phase, dense faults, runs a million transactions with a fault every hundred in front of
 // both profiles: tens of thousands of faults, each with its notices, retries and reconnects.
 //
+// A fourth phase, the page stress, opens the online pages (104, 105, 106, 107, 112) 2,000 times in
+// turn and drives each through its online actions, every answer of the channel taking 0 to 20 ms
+// on the wire and one command of each action refused, both drawn from the seed; it prints the
+// stalls, the pages not closed and the refused releases, and keeps the trace of each run that had
+// one in the trace folder (a fresh temporary folder unless --page-traces names one).
+//
 // What must hold: RSS and heap at the end within 1 MB of their values after the first 50,000
 // transactions (after the first tenth in the dense phase, whose first reports still settle); the
 // live objects the same at every tenth; every request answered; CPU per transaction of the last
@@ -19,8 +25,12 @@
 // exits 1 when any of it fails.
 //
 //   soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]
-//              [--dense-transactions=N] [--dense-every=K]
+//              [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]
+//              [--page-traces=FOLDER]
 #include <malloc.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include <cstdint>
 #include <cstdio>
@@ -35,10 +45,14 @@
 #include "GeneratedDefinitions.h"
 #include "ManualLoop.h"
 #include "PandevComm/Registration.h"
+#include "PandevControls/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "core/dtm/Registration.h"
+#include "frame/soak/PageStress.h"
 #include "frame/soak/SoakRun.h"
+#include "os/Environment.h"
+#include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/Registration.h"
@@ -50,6 +64,11 @@ constexpr int64_t kDefaultFaultTransactions = 200'000;
 constexpr int64_t kDefaultFaultEvery = 1000;
 constexpr int64_t kDefaultDenseTransactions = 1'000'000;
 constexpr int64_t kDefaultDenseEvery = 100;
+// Errors of posted calls nobody trapped.
+int64_t unhandledErrors = 0;
+
+constexpr int64_t kDefaultPageRuns = 2000;
+constexpr int64_t kDefaultPageSeed = 1;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr double kMostGrowthMb = 1.0;
 constexpr double kMostCpuRatio = 1.2;
@@ -60,6 +79,9 @@ struct Options {
     int64_t faultEvery = kDefaultFaultEvery;
     int64_t denseTransactions = kDefaultDenseTransactions;
     int64_t denseEvery = kDefaultDenseEvery;
+    int64_t pageRuns = kDefaultPageRuns;
+    int64_t pageSeed = kDefaultPageSeed;
+    std::string pageTraces;
 };
 
 double rssMb() {
@@ -179,6 +201,50 @@ bool soak(const std::string& title, frame::SoakRun::Options options, bool fromFi
     return held;
 }
 
+// The page stress: its figures, and the path of each kept trace; whether it held.
+bool stressPages(const Options& options) {
+    std::printf("--- page stress: %lld runs of pages 104, 105, 106, 107 and 112, wire delays 0-%lld ms, one command"
+                " of each action refused, seed %lld ---\n",
+                static_cast<long long>(options.pageRuns),
+                static_cast<long long>(frame::PageStress::kDefaultMostWireDelayMs),
+                static_cast<long long>(options.pageSeed));
+    std::fflush(stdout);
+    // The trace of each step is what a stalled run keeps.
+    os::unsetEnv("ServiceEntriesPath");
+    const std::filesystem::path traces =
+        options.pageTraces.empty()
+            ? std::filesystem::temp_directory_path() / ("page-stress-" + std::to_string(getpid()))
+            : std::filesystem::path(options.pageTraces);
+    frame::PageStress stress({.runs = static_cast<int>(options.pageRuns),
+                              .seed = static_cast<uint32_t>(options.pageSeed),
+                              .traceFolder = traces});
+    const auto start = std::chrono::steady_clock::now();
+    const int tenth = std::max<int>(1, static_cast<int>(options.pageRuns / 10));
+    while (stress.figures().runs < options.pageRuns) {
+        stress.runOnce();
+        const auto& figures = stress.figures();
+        if (figures.runs % tenth == 0 || figures.runs == options.pageRuns) {
+            std::printf("runs %5d  refused commands %6d  stalls %d  pages not closed %d  refused releases %d\n",
+                        figures.runs, figures.refusals, figures.stalls, figures.pagesNotClosed,
+                        figures.refusedReleases);
+            std::fflush(stdout);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const frame::PageStress::Figures& figures = stress.figures();
+    std::printf("runs %d (and %d without refusals to count each action's commands) in %.1f s; refused commands %d\n"
+                "stalls %d\npages not closed %d\nrefused releases %d\nsteps not run %d\n",
+                figures.runs, figures.learningRuns, seconds, figures.refusals, figures.stalls, figures.pagesNotClosed,
+                figures.refusedReleases, figures.stepsNotRun);
+    for (const auto& path : figures.traces)
+        std::printf("kept trace: %s\n", path.string().c_str());
+    std::printf("errors of posted calls nobody trapped: %lld\n", static_cast<long long>(unhandledErrors));
+    const bool held = figures.held() && unhandledErrors == 0;
+    std::printf("%s\n\n", held ? "held" : "FAILED");
+    std::fflush(stdout);
+    return held;
+}
+
 bool readOption(std::string_view argument, std::string_view name, int64_t& value) {
     if (!argument.starts_with(name))
         return false;
@@ -196,9 +262,16 @@ int main(int argc, char** argv) {
             !readOption(argument, "--fault-transactions=", options.faultTransactions) &&
             !readOption(argument, "--fault-every=", options.faultEvery) &&
             !readOption(argument, "--dense-transactions=", options.denseTransactions) &&
-            !readOption(argument, "--dense-every=", options.denseEvery)) {
+            !readOption(argument, "--dense-every=", options.denseEvery) &&
+            !readOption(argument, "--page-runs=", options.pageRuns) &&
+            !readOption(argument, "--page-seed=", options.pageSeed)) {
+            if (argument.starts_with("--page-traces=")) {
+                options.pageTraces = std::string(argument.substr(std::string_view("--page-traces=").size()));
+                continue;
+            }
             std::fprintf(stderr, "usage: soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]"
-                                 " [--dense-transactions=N] [--dense-every=K]\n");
+                                 " [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]"
+                                 " [--page-traces=FOLDER]\n");
             return 2;
         }
     }
@@ -210,6 +283,12 @@ int main(int argc, char** argv) {
     PandevComm::registerClasses(registry);
     StreamPort::registerClasses(registry);
     PandevDtm::registerClasses(registry);
+    PandevControls::registerClasses(registry);
+    // A posted call that fails is written to the debugger, as the page program does, and counted.
+    os::MessageLoop::current().setUnhandledErrorHandler([](const com::Error& error, const std::string& report) {
+        ++unhandledErrors;
+        os::MessageLoop::writeToDebugger(error, report);
+    });
 
     bool held = true;
     if (options.transactions > 0)
@@ -229,5 +308,7 @@ int main(int argc, char** argv) {
                     {{}, options.denseTransactions, options.denseEvery, field, 10, 0.01f, {}}, true) &&
                held;
     }
+    if (options.pageRuns > 0)
+        held = stressPages(options) && held;
     return held ? 0 : 1;
 }

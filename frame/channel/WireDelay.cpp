@@ -12,6 +12,12 @@ WireDelay WireDelay::hart() {
     return {true, 0};
 }
 
+WireDelay WireDelay::drawn(int64_t mostMs, uint32_t seed) {
+    WireDelay delay(false, mostMs < 0 ? 0 : mostMs);
+    delay.m_draw = std::make_shared<std::minstd_rand>(seed);
+    return delay;
+}
+
 std::optional<WireDelay> WireDelay::parse(std::string_view text) {
     if (text == kHartWord)
         return hart();
@@ -23,6 +29,8 @@ std::optional<WireDelay> WireDelay::parse(std::string_view text) {
 }
 
 int64_t WireDelay::of(std::size_t bytes) const {
+    if (m_draw)
+        return std::uniform_int_distribution<int64_t>(0, m_ms)(*m_draw);
     if (!m_hart)
         return m_ms;
     const auto bits = static_cast<int64_t>(bytes) * kBitsPerByte * 1000;
@@ -30,6 +38,8 @@ int64_t WireDelay::of(std::size_t bytes) const {
 }
 
 std::string WireDelay::text() const {
+    if (m_draw)
+        return "0-" + std::to_string(m_ms) + " ms";
     return m_hart ? std::string(kHartWord) : std::to_string(m_ms) + " ms";
 }
 

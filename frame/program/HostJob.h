@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/channel/FaultScenario.h"
+#include "frame/channel/WireDelay.h"
 
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct HostJob {
     // A screen description file copied into the project folder under the first name the
     // designed-screen page looks for with the hosted device type.
     std::string screenFile;
+    // The parent channel's time on the wire; none unless asked for.
+    WireDelay wireDelay;
 };
 
 } // namespace frame

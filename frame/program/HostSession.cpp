@@ -40,7 +40,9 @@ constexpr std::string_view kDeviceFilesFolder = "DTM/HART";
 
 } // namespace
 
-HostSession::HostSession(const HostJob& job) : m_job(job) {}
+HostSession::HostSession(const HostJob& job) : HostSession(job, std::cout) {}
+
+HostSession::HostSession(const HostJob& job, std::ostream& out) : m_job(job), m_out(out) {}
 
 HostSession::~HostSession() = default;
 
@@ -63,7 +65,7 @@ void HostSession::open() {
 
     m_device = std::make_shared<SimulatedHartDevice>(
         m_job.profile.empty() ? SimulatedHartProfile{} : SimulatedHartProfileFile::load(m_job.profile));
-    const auto channel = m_frame->SetDeviceCommunication(kSystemTag, m_device);
+    const auto channel = m_frame->SetDeviceCommunication(kSystemTag, m_device, {.wireDelay = m_job.wireDelay});
     m_channel = channel;
     if (!channel)
         com::raise(com::err::InvalidProcedureCall, "pandev-frame", "the DTM refused the parent channel");
@@ -104,7 +106,7 @@ bool HostSession::printDataSet() {
     const std::string parameters = m_frame->GetParameters(kSystemTag);
     printStep("data set");
     return DtmReport::printDataSet(
-        std::cout, parameters, [this](std::string_view name, long code) { return m_units.text(name, code); },
+        m_out, parameters, [this](std::string_view name, long code) { return m_units.text(name, code); },
         [this](std::string_view value) { return m_units.unitCodeOf(value); });
 }
 
@@ -220,14 +222,14 @@ void HostSession::printStep(const std::string& step) {
         m_notices.str({});
         return;
     }
-    std::cout << "--- " << step << " ---\n";
+    m_out << "--- " << step << " ---\n";
     if (m_job.trace)
         for (const std::string& line : m_trace.lines())
             if (line.starts_with(kTraceLead))
-                std::cout << std::string_view(line).substr(kTraceLead.size()) << '\n';
-    std::cout << m_notices.str();
+                m_out << std::string_view(line).substr(kTraceLead.size()) << '\n';
+    m_out << m_notices.str();
     // Each step shows as it ends, also to a reader at the other end of a pipe.
-    std::cout.flush();
+    m_out.flush();
     m_trace.clear();
     m_notices.str({});
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <iosfwd>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,13 +25,15 @@ class SimulatedHartDevice;
 
 // One DTM hosted by the frame in a fresh project folder, in front of the simulated HART 7
 // device, as the main job and the upload subcommand run it. Each step prints its name, the
-// DTM's trace of it when asked, and what the frame reported of it.
+// DTM's trace of it when asked, and what the frame reported of it, to the standard output or
+// the stream given.
 class HostSession {
 public:
     // The system tag of the hosted DTM.
     static constexpr const char* kSystemTag = "HART-1";
 
     explicit HostSession(const HostJob& job);
+    HostSession(const HostJob& job, std::ostream& out);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -80,6 +83,7 @@ private:
     void noteFailure(const std::string& action, const std::optional<bool>& result, uint64_t noticedBefore);
 
     const HostJob& m_job;
+    std::ostream& m_out;
     os::Debugger::Capture m_trace;
     std::ostringstream m_notices;
     ProjectFolder m_project;

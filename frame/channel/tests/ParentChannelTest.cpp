@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -267,6 +269,22 @@ TEST_F(ParentChannelTest, WireDelaysReadFromTheCommandLine) {
             EXPECT_EQ(delay->of(12), *c.msOfTwelveBytes);
         }
     }
+}
+
+// A drawn delay stays within its bound, reaches both ends of it, and draws the same sequence again
+// from the same seed, shared by its copies.
+TEST_F(ParentChannelTest, DrawnWireDelaysStayWithinTheirBoundAndRepeatWithTheSeed) {
+    const WireDelay delay = WireDelay::drawn(20, 7);
+    const WireDelay copy = delay;
+    std::vector<int64_t> drawn;
+    for (int i = 0; i < 400; ++i)
+        drawn.push_back(i % 2 == 0 ? delay.of(12) : copy.of(12));
+    EXPECT_EQ(*std::min_element(drawn.begin(), drawn.end()), 0);
+    EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end()), 20);
+    const WireDelay again = WireDelay::drawn(20, 7);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(again.of(0), drawn[static_cast<std::size_t>(i)]) << "draw " << i;
+    EXPECT_EQ(delay.text(), "0-20 ms");
 }
 
 // What the device does to an exchange becomes the answer: the channel's own errors 1 and 2, or
