@@ -241,7 +241,7 @@ void HARTComm::OnPreparedToReleaseCommunication() {
 }
 
 bool HARTComm::HasPendingRequests() {
-    const bool pending = !m_objPendingRequests.empty() || m_objActiveRequest || !m_waitingTransactions.empty();
+    const bool pending = !m_objPendingRequests.empty() || m_objActiveRequest || !m_waitingForTheWire.empty();
     com::trap([&] {
         traceLine([&] {
             std::vector<QueuedRequestText> queued;

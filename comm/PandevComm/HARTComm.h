@@ -142,9 +142,10 @@ private:
     // The connects that waited for the channel's first connect, answered now it is.
     void answerWaitingConnects();
     void AbortAllRequests(std::string communicationReference);
-    // Sends the transactions that wait for the wire, one at a time, while the channel is
-    // connected; once the connection is over each is answered with an error instead.
-    void sendWaitingTransactions();
+    // Sends the requests that wait for the wire (transactions, a last caller's disconnect), one
+    // at a time, while the channel is connected; once the connection is over each is answered
+    // with an error instead.
+    void sendWaitingRequests();
     std::shared_ptr<fdt::IFdtCommunication> parentCommunication() const;
 
     // --- answers (HARTComm_Responses.cpp) ---
@@ -215,8 +216,9 @@ private:
     // Connects that came while the channel's first connect was on the wire: each is answered
     // once that one is, from its answer.
     std::vector<RecordPtr> m_waitingConnects;
-    // Transactions of further callers that came while a request was on the wire, in order.
-    std::deque<RecordPtr> m_waitingTransactions;
+    // Transactions, and the last caller's disconnect, that came while a request was on the wire,
+    // in order.
+    std::deque<RecordPtr> m_waitingForTheWire;
     bool m_bAbortRunning = false;
     bool m_bTrace = false;
     std::string m_sTraceFile;

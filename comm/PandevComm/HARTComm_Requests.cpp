@@ -62,21 +62,25 @@ void HARTComm::CallConnect(const RecordPtr& record) {
             m_bConnectResult = true;
             return;
         }
-        m_objActiveRequest = record;
         if (State() == plinth::dtmCommunicationSet) {
+            m_objActiveRequest = record;
             m_bConnectResult = ConnectDevice(record);
             if (!m_bConnectResult)
                 m_objActiveRequest.reset();
             return;
         }
         // The channel is connected or being connected: the caller gets the channel's connect
-        // answer with a reference of its own and the address it asked for.
+        // answer with a reference of its own and the address it asked for. It needs no wire, so
+        // another caller's request on the wire stays there.
         m_bConnectResult = false;
-        if (!answerConnectLocally(record))
-            return; // no connect answer stored yet: the request stays active, nothing is answered
+        if (!answerConnectLocally(record)) {
+            // No connect answer stored yet: the request stays active, nothing is answered.
+            if (!m_objActiveRequest)
+                m_objActiveRequest = record;
+            return;
+        }
         if (State() == plinth::dtmOnline)
             m_bConnectResult = true;
-        m_objActiveRequest.reset();
     });
 }
 
@@ -172,11 +176,22 @@ bool HARTComm::Disconnect(const std::string& communicationReference,
 
 void HARTComm::CallDisconnect(const RecordPtr& record) {
     com::trap([&] {
-        m_objActiveRequest = record;
         const auto connection = record->connection();
+        const bool listed = m_colConnections.Find(connection->communicationReference()) != nullptr;
+        const bool othersConnected = m_colConnections.Count() > (listed ? 1 : 0);
+        if (!othersConnected && m_objActiveRequest && m_objActiveRequest != record &&
+            m_objActiveRequest->connection()->communicationReference() != connection->communicationReference()) {
+            // The last caller's disconnect ends the channel connection: it goes out once the
+            // request on the wire (of a caller that left before its answer came) was answered,
+            // so that caller still hears its answer. A caller's own request on the wire is one it
+            // gives up by disconnecting: the disconnect takes the wire.
+            m_waitingForTheWire.push_back(record);
+            return;
+        }
         com::resumeNext([&] { m_colConnections.Remove(connection->communicationReference()); });
-        if (m_colConnections.Count() > 0) {
-            // Other callers still use the channel: this one is answered here, at once.
+        if (othersConnected) {
+            // Other callers still use the channel: this one is answered here, at once, and a
+            // request on the wire stays there.
             fdt::HARTCommDocument answer;
             answer.disconnectResponse = fdt::HARTCommDocument::DisconnectResponse{connection->communicationReference()};
             fdt::HARTCommXml xml;
@@ -187,9 +202,9 @@ void HARTComm::CallDisconnect(const RecordPtr& record) {
                 if (auto callback = connection->callbackClass())
                     callback->OnDisconnectResponse(record->invokeId(), text);
             });
-            m_objActiveRequest.reset();
             return;
         }
+        m_objActiveRequest = record;
         if (DisconnectDevice(record, m_sCommunicationReference))
             return;
         debugTagged("CallDisconnect: the parent channel refused the disconnect; aborting ");
@@ -261,7 +276,7 @@ void HARTComm::CallTransaction(const RecordPtr& record) {
     if (m_objActiveRequest) {
         // One request is on the wire at a time, and its answer is known by its invoke id only:
         // a second caller's transaction waits for the wire instead of taking the first one's place.
-        m_waitingTransactions.push_back(record);
+        m_waitingForTheWire.push_back(record);
         m_bTransactionResult = true;
         return;
     }
@@ -280,21 +295,28 @@ void HARTComm::CallTransaction(const RecordPtr& record) {
     m_objActiveRequest.reset();
 }
 
-void HARTComm::sendWaitingTransactions() {
-    while (!m_objActiveRequest && !m_waitingTransactions.empty()) {
+void HARTComm::sendWaitingRequests() {
+    while (!m_objActiveRequest && !m_waitingForTheWire.empty()) {
         const long state = State();
         if (state != plinth::dtmOnline && state != plinth::dtmCommunicationSet)
             return; // going offline or being released: the disconnect answer or the abort ends them
-        const RecordPtr record = m_waitingTransactions.front();
-        m_waitingTransactions.pop_front();
+        const RecordPtr record = m_waitingForTheWire.front();
+        m_waitingForTheWire.pop_front();
+        const bool disconnect = record->kind() == RequestRecord::Disconnect;
         if (state == plinth::dtmOnline) {
+            if (disconnect) {
+                CallDisconnect(record);
+                continue; // on the wire, answered, or answered with the failure by the call
+            }
             CallTransaction(record);
             if (m_objActiveRequest == record)
                 continue;
         }
-        // The caller was told its transaction went out: it hears of the failure as an answer.
-        record->requestData(CommunicationErrorResponse(
-            7, state == plinth::dtmOnline ? "The parent channel refused the transaction" : "The connection ended"));
+        // The caller was told its request went out: it hears of the failure as an answer.
+        record->requestData(disconnect ? CommunicationErrorResponse(4, "The connection ended")
+                                       : CommunicationErrorResponse(7, state == plinth::dtmOnline
+                                                                           ? "The parent channel refused the transaction"
+                                                                           : "The connection ended"));
         m_objPendingRequests.push_back(record);
         TriggerNextRequest();
     }
@@ -413,7 +435,7 @@ void HARTComm::AbortAllRequests(std::string communicationReference) {
         for (const auto& record : waiting)
             if (auto callback = record->connection()->callbackClass())
                 callback->OnAbort(std::string());
-        const std::deque<RecordPtr> transactions = std::exchange(m_waitingTransactions, {});
+        const std::deque<RecordPtr> transactions = std::exchange(m_waitingForTheWire, {});
         for (const auto& record : transactions)
             if (auto callback = record->connection()->callbackClass())
                 callback->OnAbort(communicationReference);

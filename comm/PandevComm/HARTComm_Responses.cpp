@@ -135,7 +135,7 @@ void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::stri
         debugTagged("Communication_OnDisconnectResponse FAILED ");
         m_objActiveRequest.reset();
     }
-    com::trap([&] { sendWaitingTransactions(); });
+    com::trap([&] { sendWaitingRequests(); });
 }
 
 void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
@@ -166,7 +166,7 @@ void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::str
                     "HARTComm_OnTransactionResponse-FAILED!!!", false, failure->description(), response);
         m_objActiveRequest.reset();
     }
-    com::trap([&] { sendWaitingTransactions(); });
+    com::trap([&] { sendWaitingRequests(); });
 }
 
 void HARTComm::OnAbort(const std::string& communicationReference) {

@@ -240,6 +240,55 @@ TEST(AbortWithTwoCallers, TwoTransactionsWithinOneWireDelayAreEachAnsweredOnce) 
     }
 }
 
+// While a caller's transaction is on the wire, a connect or disconnect of another caller is
+// answered without the wire and leaves the transaction its answer; the last caller's disconnect
+// goes to the wire after it, also when the transaction's caller has left meanwhile. Every request
+// is answered once.
+TEST(AbortWithTwoCallers, AConnectOrDisconnectNeverTakesThePlaceOfATransactionOnTheWire) {
+    struct Case {
+        const char* name;
+        bool secondConnected;
+        std::function<void(TwoCallers&)> during;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const std::vector<Case> cases = {
+        {"another caller's connect", false,
+         [](TwoCallers& t) {
+             EXPECT_TRUE(t.comm->Connect(t.forwarder, t.second, "C2", HARTComm::HartProtocolId, connectRequest()));
+         },
+         {"transaction"}, {"connect"}},
+        {"another caller's disconnect", true,
+         [](TwoCallers& t) { EXPECT_TRUE(t.comm->Disconnect(t.second->reference, t.second, "D2")); },
+         {"transaction"}, {"disconnect"}},
+        {"the transaction's caller leaves, then the last caller", true,
+         [](TwoCallers& t) {
+             EXPECT_TRUE(t.comm->Disconnect(t.first->reference, t.first, "D1"));
+             EXPECT_TRUE(t.comm->Disconnect(t.second->reference, t.second, "D2"));
+         },
+         {"disconnect", "transaction"}, {"disconnect"}},
+    };
+    for (const int64_t delay : {int64_t{0}, int64_t{50}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", wire delay " + std::to_string(delay) + " ms");
+            TwoCallers two(delay);
+            two.connect(two.first, "C1");
+            if (c.secondConnected)
+                two.connect(two.second, "C2");
+            two.first->calls.clear();
+            two.second->calls.clear();
+            EXPECT_TRUE(two.comm->Transaction(two.first->reference, two.first, "T1",
+                                              transactionRequest(two.first->reference)));
+            c.during(two);
+            loop().sleep(1000);
+            EXPECT_EQ(two.first->calls, c.first);
+            EXPECT_EQ(two.second->calls, c.second);
+            EXPECT_EQ(two.forwarder->transactionAnswers, 1);
+            EXPECT_FALSE(two.comm->HasPendingRequests());
+        }
+    }
+}
+
 // A transaction that waits for the wire when the channel is aborted hears of the abort, once.
 TEST(AbortWithTwoCallers, ATransactionWaitingForTheWireHearsOfTheAbort) {
     {
