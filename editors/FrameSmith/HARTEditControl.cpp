@@ -438,7 +438,9 @@ void HARTEditControl::putDeviceType(const std::string& versionText) {
     deviceType->setManufacturerId(bar.MfrId());
     deviceType->setDeviceTypeId(bar.deviceTypeCode());
     m_objFDT->DtmDeviceType(deviceType);
-    m_objFDT->deviceComment(DeviceCommentTextBox->text());
+    // Only a changed comment is put: a file without one keeps having none.
+    if (DeviceCommentTextBox->text() != m_objFDT->deviceComment())
+        m_objFDT->deviceComment(DeviceCommentTextBox->text());
 }
 
 bool HARTEditControl::generate(std::string& text) {

@@ -39,6 +39,7 @@ void DtmDeviceType::setProtocols(std::shared_ptr<ProtocolList> protocols)
 
 void DtmDeviceType::LoadElement(xml::Node node)
 {
+    io::read(node, "fdt:nodeId", m_nodeId);
     io::read(node, "fdt:supported", m_supported);
     io::read(node, "fdt:obsolete", m_obsolete);
     io::read(node, "fdt:manufacturerId", m_manufacturerId);
@@ -56,6 +57,8 @@ void DtmDeviceType::LoadElement(xml::Node node)
 void DtmDeviceType::StoreElement(xml::Node node)
 {
     xml::XmlHelper helper;
+    if (m_nodeId)
+        io::write(helper, node, "fdt:nodeId", *m_nodeId);
     io::write(helper, node, "fdt:supported", m_supported);
     io::write(helper, node, "fdt:obsolete", m_obsolete);
     io::write(helper, node, "fdt:manufacturerId", m_manufacturerId);

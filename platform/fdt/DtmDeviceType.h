@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace fdt {
@@ -31,6 +32,10 @@ public:
     void setManufacturerId(std::int32_t manufacturerId) { m_manufacturerId = manufacturerId; }
     std::int32_t deviceTypeId() const { return m_deviceTypeId; }
     void setDeviceTypeId(std::int32_t deviceTypeId) { m_deviceTypeId = deviceTypeId; }
+    // The element's node id: written back only when one was loaded or put, so a file that
+    // names none gets none and one that names it keeps it.
+    const std::optional<std::string>& nodeId() const { return m_nodeId; }
+    void setNodeId(std::optional<std::string> nodeId) { m_nodeId = std::move(nodeId); }
     // Written only when not empty.
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
@@ -54,6 +59,7 @@ private:
     bool m_obsolete = false;
     std::int32_t m_manufacturerId = 0;
     std::int32_t m_deviceTypeId = 0;
+    std::optional<std::string> m_nodeId;
     std::string m_name;
     std::shared_ptr<fdt::VersionInformation> m_versionInformation;
     std::shared_ptr<LanguageList> m_supportedLanguages;

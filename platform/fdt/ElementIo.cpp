@@ -72,6 +72,12 @@ void read(xml::Node node, std::string_view name, std::string& target)
         target = std::move(*text);
 }
 
+void read(xml::Node node, std::string_view name, std::optional<std::string>& target)
+{
+    if (auto text = attributeText(node, name))
+        target = std::move(*text);
+}
+
 void read(xml::Node node, std::string_view name, bool& target)
 {
     if (auto text = attributeText(node, name))

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ void storeStatusInformation(xml::Node parent, const EnumeratorEntryList& list);
 // Each reader leaves the target unchanged when the attribute is absent and raises com::Error
 // when its text is not of the attribute's type.
 void read(xml::Node node, std::string_view name, std::string& target);
+// Sets the target when the attribute is present, even with an empty text.
+void read(xml::Node node, std::string_view name, std::optional<std::string>& target);
 void read(xml::Node node, std::string_view name, bool& target);
 void read(xml::Node node, std::string_view name, std::int32_t& target);
 void read(xml::Node node, std::string_view name, double& target);

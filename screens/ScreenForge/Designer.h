@@ -196,7 +196,8 @@ public:
     bool AskToSave();
     // True when the file was written; only then the design counts as saved.
     bool SaveDesign(const std::string& fileName);
-    bool SaveDesignToCurrentFile();
+    // The answer Yes to the save question: saves as the bar's Save does; true when written.
+    bool SaveDesignWhereSaveSaves();
     // False when the document was refused (its error shown); the design is then as it was.
     bool LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
                             const std::string& rootName);

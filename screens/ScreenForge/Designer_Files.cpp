@@ -222,10 +222,12 @@ bool Designer::SaveDesign(const std::string& fileName) {
     return true;
 }
 
-bool Designer::SaveDesignToCurrentFile() {
-    if (m_sFileName.empty())
-        m_sFileName = LoadSaveControl->actXmlFileName();
-    return SaveDesign(m_sFileName);
+bool Designer::SaveDesignWhereSaveSaves() {
+    // The device type's file in the project folder, as the bar's Save names it. The file last
+    // loaded may lie outside the project (a shipped template): it is written only when the
+    // user saves there.
+    LoadSaveControl->SaveAs();
+    return !m_bModified;
 }
 
 bool Designer::AskToSave() {
@@ -236,7 +238,7 @@ bool Designer::AskToSave() {
     if (answer == kYes) {
         // A design that was not written is still unsaved: whatever asked must not replace it.
         bool saved = false;
-        com::resumeNext([&] { saved = SaveDesignToCurrentFile(); });
+        com::resumeNext([&] { saved = SaveDesignWhereSaveSaves(); });
         return saved;
     }
     return answer != kCancel;

@@ -1585,20 +1585,18 @@ fs::path onlyFileOfKind(const fs::path& folder, const std::string& ending) {
 // keeps its elements and attributes; the files named here differ as their note says.
 TEST_F(HARTEditControlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
     const std::map<std::string, std::string> departures = {
-        // The default definitions name no device type; a save names the page's.
+        // The default definitions and the sample of empty texts name no device type; a save
+        // names the page's.
         {"_DefaultHARTCommands.xml", "/FDT[1]/HARTCommand: saved as fdt:DtmDeviceType"},
+        {"PandevCommand.empty-enumerations.sample.xml", "/FDT[1]/HARTCommand: saved as fdt:DtmDeviceType"},
         // The template names no language; a save names the page's.
         {"Template_cmd.xml", "/FDT[1]/fdt:DtmDeviceType: 1 child elements saved as 2"},
-        // Not yet mended: the model's loader refuses elements out of the schema's order, so the
-        // load fails and the save writes the document open before.
+        // A save writes the one language of the page's file; the model writes a command's
+        // attributes that have a default always, and a Boolean as "1" or "0".
+        {"PandevCommand.sample.xml", "/FDT[1]/fdt:DtmDeviceType[2]/fdt:SupportedLanguages: 2 child elements saved as 1"},
+        // Children in any order load; a command number above 32767, which the schema admits,
+        // does not fit the model's member and fails the whole load.
         {"PandevCommand.any-order.sample.xml", "load refused"},
-        // Not yet mended: an absent device comment is saved empty.
-        {"PandevCommand.empty-enumerations.sample.xml", "/FDT: attributes saved as deviceComment=\"\""},
-        // Not yet mended: the device type model does not keep fdt:nodeId.
-        {"PandevCommand.sample.xml",
-         "/FDT[1]/fdt:DtmDeviceType: attributes fdt:deviceTypeId=\"201\" fdt:manufacturerId=\"38\" fdt:name=\"PT 200\" "
-         "fdt:nodeId=\"dt1\" fdt:obsolete=\"0\" fdt:supported=\"1\" saved as fdt:deviceTypeId=\"201\" "
-         "fdt:manufacturerId=\"38\" fdt:name=\"PT 200\" fdt:obsolete=\"0\" fdt:supported=\"1\""},
     };
     ASSERT_TRUE(open());
     const auto files = plinth::testing::filesOfKind("cmd", "PandevCommand");
@@ -1612,7 +1610,8 @@ TEST_F(HARTEditControlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
                 fs::remove(entry.path());
         pressWithFile(*bar().LoadButton, original);
         if (expected == "load refused") {
-            EXPECT_EQ(shown().size(), 1u);
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_TRUE(shown()[0].starts_with("The XML data doesn't conform to the schema")) << shown()[0];
             messages()->ClearMessages();
             continue;
         }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -253,6 +255,38 @@ TEST(FdtDataTypeObjects, LoadingMakesTheStatusListOnlyForAnElementWithAStatus)
     ASSERT_EQ(3, held.StatusInformation()->Count());
     EXPECT_EQ("kept", held.StatusInformation()->Item(1)->name());
     EXPECT_EQ("good", held.StatusInformation()->Item(2)->name());
+}
+
+// A device type's node id goes back as the file gave it, an empty one included; a device type
+// that names none is written without one.
+TEST(FdtDataTypeObjects, DeviceTypeWritesBackTheNodeIdItWasGiven)
+{
+    const struct {
+        const char* attributes;
+        std::optional<std::string> nodeId;
+    } cases[] = {
+        {" fdt:nodeId='dt1'", "dt1"},
+        {" fdt:nodeId=''", ""},
+        {"", std::nullopt},
+    };
+    xml::SchemaCache cache;
+    ASSERT_TRUE(cache.AddSchema("FDTDataTypesSchema.xml")) << cache.lastError();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        xml::Document parsed;
+        const std::string text = std::string("<fdt:DtmDeviceType xmlns:fdt='") + kFdtNamespace + "'" + c.attributes +
+                                 " fdt:manufacturerId='38'/>";
+        ASSERT_TRUE(cache.ParseText(text, parsed)) << cache.ParseErrorText(parsed);
+        fdt::DtmDeviceType deviceType;
+        deviceType.LoadElement(parsed.documentElement());
+        EXPECT_EQ(c.nodeId, deviceType.nodeId());
+        const std::string written = storeAlone(deviceType, "fdt:DtmDeviceType");
+        const auto at = written.find("fdt:nodeId=");
+        if (c.nodeId)
+            EXPECT_NE(std::string::npos, written.find("fdt:nodeId=\"" + *c.nodeId + "\"")) << written;
+        else
+            EXPECT_EQ(std::string::npos, at) << written;
+    }
 }
 
 TEST(FdtDataTypeObjects, ClassesRegisterAndStartWithEmptyLists)

@@ -181,9 +181,10 @@ TEST_F(DesignerFilesTest, TheQuestionBeforeALoadEitherChangesNothingOrSavesTheOl
     EXPECT_EQ(dtm->calls.size(), calls);
     EXPECT_TRUE(page->modified());
 
+    // Yes saves where Save saves: the device type's file of the bar's language.
     answer = plinth::UserMessage::kYes;
     load("27_3_1_1033_app.xml", other);
-    EXPECT_TRUE(contains(onDisk("26_1_2_1033_app.xml"), "fdt:version=\"2.8\""));
+    EXPECT_TRUE(contains(onDisk("26_1_2_9_app.xml"), "fdt:version=\"2.8\""));
     EXPECT_EQ(bar(), "27 / 3 / 3 / 4");
     EXPECT_EQ(node("Root")->text(), "27_3");
     EXPECT_EQ(page->fileName(), inProject("27_3_1_1033_app.xml"));
@@ -257,11 +258,13 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         // The root's text is the device type the file's name gives; these names give none.
         {"Example_app.xml", "/Device: attributes text=\"250_1\" saved as text=\"0_0\""},
         {"Template_app.xml", "/Device: attributes text=\"New device type\" saved as text=\"0_0\""},
-        // Not yet mended: the model's loader refuses elements out of the schema's order and
-        // negative positions the schema admits.
+        // Children in any order and negative numbers load; numbers above what the model's
+        // members hold (a position of 4294967295, a command number or a slider limit above
+        // 32767), which the schema admits, fail the whole load.
         {"ScreenPlan.any-order.sample.xml", "load refused"},
         {"ScreenPlan.negative-positions.sample.xml", "load refused"},
-        // Not yet mended: the save refuses the sample's design with "Tag not complete".
+        // The parameter "Tag" names no variable (it has no TextBox): the design is not complete
+        // and is not saved, as one that the user leaves so.
         {"ScreenPlan.sample.xml", "not saved"},
     };
     const auto files = plinth::testing::filesOfKind("app", "ScreenPlan");
@@ -275,14 +278,17 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         const std::string name = original.filename().string();
         load(name, os::readFile(original));
         if (expected == "load refused") {
-            EXPECT_EQ(shown().size(), 1u);
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_TRUE(shown()[0].starts_with("The XML data doesn't conform to the schema")) << shown()[0];
         } else {
             EXPECT_EQ(shown(), std::vector<std::string>{});
             save(name);
-            if (expected == "not saved")
+            if (expected == "not saved") {
                 EXPECT_FALSE(fs::exists(project / name));
-            else
+                EXPECT_EQ(shown(), std::vector<std::string>{"Tag not complete | "});
+            } else {
                 EXPECT_EQ(plinth::testing::firstDifference(original, project / name), expected);
+            }
         }
         answer = plinth::UserMessage::kNo;
         page->PrepareToRelease();
@@ -367,6 +373,25 @@ TEST_F(DesignerFilesTest, AFileThatGivesNoDocumentLeavesTheOpenDesignAsItWas) {
         EXPECT_EQ(page->sourceFile(), inProject("26_1_1_1033_app.xml"));
         EXPECT_EQ(page->LoadSaveControl->currentFile(), "") << "the design was never the bar's file";
     }
+}
+
+// Yes to the close's question saves where Save saves: the device type's file in the project
+// folder. The loaded file outside the project, a shipped template for instance, stays as it was.
+TEST_F(DesignerFilesTest, TheClosesYesSavesIntoTheProjectNotIntoALoadedFileOutsideIt) {
+    ASSERT_TRUE(open());
+    const fs::path outside = testenv::folder().write("shipped/26_1_2_1033_app.xml", kSampleFile);
+    ui::CommonDialog::setChooser([outside](const ui::CommonDialog::Request&) { return outside.string(); });
+    ui::UserInput::click(*page->LoadSaveControl->LoadButton);
+    ui::CommonDialog::setChooser({});
+    ASSERT_EQ(shown(), std::vector<std::string>{});
+    ASSERT_EQ(page->fileName(), outside.string());
+    page->setModified(true);
+
+    answer = plinth::UserMessage::kYes;
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_EQ(os::readFile(outside), kSampleFile);
+    ASSERT_TRUE(exists("26_1_2_9_app.xml"));
+    EXPECT_TRUE(contains(onDisk("26_1_2_9_app.xml"), "fdt:version=\"2.8\""));
 }
 
 } // namespace

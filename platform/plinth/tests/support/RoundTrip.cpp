@@ -37,7 +37,8 @@ std::vector<std::string> attributesOf(const xml::Node& element) {
         if (!attribute.specified())
             continue;
         // The save raises the version: the device type's, or the status texts' on their root.
-        if (attribute.nodeName() == "version" && element.nodeName().ends_with("VersionInformation"))
+        if ((attribute.nodeName() == "version" || attribute.nodeName() == "fdt:version") &&
+            element.nodeName().ends_with("VersionInformation"))
             continue;
         if (attribute.nodeName() == "fdt:version" && !element.parentNode().parentNode())
             continue;
