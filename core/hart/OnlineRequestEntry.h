@@ -65,6 +65,10 @@ public:
     void commandNumber(int16_t value) { m_commandNumber = value; }
     const std::string& commandExtension() const { return m_commandExtension; }
     void commandExtension(std::string value) { m_commandExtension = std::move(value); }
+    // How often the request was sent again for the answer it waits for; a failure is reported
+    // once, after the last try, and names the tries.
+    int32_t retries() const { return m_retries; }
+    void retries(int32_t value) { m_retries = value; }
 
 private:
     std::string m_invokeId;
@@ -80,6 +84,7 @@ private:
     std::shared_ptr<ParameterListManager> m_parameterList;
     int16_t m_commandNumber = 0;
     std::string m_commandExtension;
+    int32_t m_retries = 0;
 };
 
 } // namespace PandevDtm

@@ -602,8 +602,12 @@ private:
     void noteClockAsRead(const OnlineRequestEntry& request);
     // Whether the user changed the date or time of the clock since the device's were read.
     bool clockChangedByUser();
-    void reportRejected(const OnlineRequestEntry& request, const std::string& command,
-                        const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
+    // A refused answer's texts as device status, each time one comes.
+    void reportRejected(const std::string& command);
+    // A command that failed for good: its last answer's texts to the client and the user, once,
+    // naming the tries when it was repeated.
+    void reportFailedCommand(const OnlineRequestEntry& request, const std::string& command, int32_t tries,
+                             const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     void reportDetailTexts(const std::string& command, long errorType,
                            const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     RetryDecision decideRetry(const std::shared_ptr<OnlineRequestEntry>& request, bool accepted);

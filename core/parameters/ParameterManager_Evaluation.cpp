@@ -119,17 +119,22 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         accepted = true;
         setActionFlag(request->confirmationId(), flagBefore);
     } else if (!accepted) {
-        reportRejected(*request, command, client);
+        reportRejected(command);
     }
     if (!tolerated)
         reportTexts(accepted, commandNumber, client);
 
+    const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
     // Status texts the device no longer reports are told with this answer's other texts, before
     // the action ends, so that the action's outcome is the last word the pages get.
     com::resumeNext([&] { reportGoneTexts(command, client); });
     if (retry == RetryDecision::Retried)
         return;
+    // A cyclic request goes out again as a new one.
+    request->retries(0);
+    if (!accepted)
+        reportFailedCommand(*request, command, tries, client);
     noteSequenceStep(request->confirmationId(), opensSequence, commandFailed(*request, accepted));
     if (request->progress() != 0)
         showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);
@@ -292,9 +297,21 @@ void ParameterManager::reportToleratedRefusals(int32_t action) {
     }
 }
 
-void ParameterManager::reportRejected(const OnlineRequestEntry& request, const std::string& command,
-                                      const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+void ParameterManager::reportRejected(const std::string& command) {
     RestoreData.raise();
+    for (const auto& text : CommandEvaluator()->ResponseTexts()) {
+        if (text.empty())
+            continue;
+        std::string commandText = command;
+        std::string info = text;
+        DeviceStatus.raise(commandText, info);
+    }
+}
+
+void ParameterManager::reportFailedCommand(const OnlineRequestEntry& request, const std::string& command,
+                                           int32_t tries,
+                                           const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
+    const std::string triesText = tries > 1 ? " (" + std::to_string(tries) + " tries)" : "";
     const bool refusalKept = !m_sConfigWriteRefusal.empty();
     for (const auto& text : CommandEvaluator()->ResponseTexts()) {
         if (text.empty())
@@ -302,13 +319,10 @@ void ParameterManager::reportRejected(const OnlineRequestEntry& request, const s
         // The most specific text comes last: the command's own meaning of the response code.
         if (request.confirmationId() == CommandSequencer::kWriteConfiguration && !refusalKept)
             m_sConfigWriteRefusal = "Command " + command + ": " + text;
-        std::string commandText = command;
-        std::string info = text;
-        DeviceStatus.raise(commandText, info);
         if (client)
             client->OnError(kClientError, command + " - " + text);
         if (request.generateErrorMessage())
-            reportError(text);
+            reportError(text + triesText);
     }
 }
 
@@ -347,6 +361,7 @@ ParameterManager::RetryDecision ParameterManager::decideRetry(const std::shared_
         // The wait blocks: nothing else runs before the request goes out again.
         os::MessageLoop::current().sleep(com::CLng(com::Variant(m_fRetryWaitSeconds * 1000.0F)), false);
         ++m_iRetryCounter;
+        request->retries(request->retries() + 1);
         request->communicationReference("");
         CommandSequencer()->AddRequestAsFirst(request);
         return RetryDecision::Retried;

@@ -66,6 +66,49 @@ TEST_F(OnlineEngine, ARequestThatSucceedsOnItsRetryLeavesTheUploadSuccessful) {
     EXPECT_EQ(linesWith("DeviceStatus 3: "), 1);
 }
 
+// A command that fails is reported to the user once, after its last try, naming the tries when
+// it was repeated; the device status still shows each answer as it came. A command that succeeds
+// on its retry reports no error.
+TEST_F(OnlineEngine, AFailedCommandIsReportedOnceAfterItsLastTryNamingTheTries) {
+    const struct {
+        const char* name;
+        HartFault fault;
+        int sends;
+        const char* text; // a text of command 13's answer
+        int statusLines;  // the answers that carried it
+        int errorLines;   // one per text of the last answer
+        const char* tries;
+    } cases[] = {
+        {"no answer", HartFault::noAnswer(13), 4, "No response from device", 4, 1, " (4 tries)"},
+        {"busy", HartFault::busy(13), 4, "Busy", 4, 2, " (4 tries)"},
+        {"refused", HartFault::responseCode(16, 13), 1, "Access Restricted", 1, 2, ""},
+        {"busy once", HartFault::busy(13, 1), 2, "Busy", 1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure();
+        connectDevice();
+        device().addFault(c.fault);
+        const auto from = logSize();
+        upload("U1");
+        const auto sent = sentCommands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 13), c.sends);
+        EXPECT_EQ(linesWith(std::string("DeviceStatus 13: ") + c.text, from), c.statusLines);
+        EXPECT_EQ(linesWith("Error [", from), c.errorLines) << logText();
+        if (c.errorLines == 0) {
+            expectInOrder({"Upload finished U1: True"}, from);
+        } else {
+            const std::string error = std::string("Error [HART-1]: ") + c.text + c.tries;
+            EXPECT_EQ(linesWith(error, from), 1) << logText();
+            if (*c.tries) {
+                EXPECT_EQ(linesWith(c.tries, from), c.errorLines) << "each line names the tries";
+            }
+            expectInOrder({error, "Upload finished U1: False"}, from);
+        }
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+    }
+}
+
 TEST_F(OnlineEngine, ACommandTheDeviceRefusesEndsTheUploadAtOnce) {
     configure();
     connectDevice();
