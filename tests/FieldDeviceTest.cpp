@@ -337,6 +337,39 @@ TEST_F(FieldDevice, TheClockIsWrittenBackToTheTickAndOnlyWhenTheUserChangedIt) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 89), 0);
 }
 
+// A frame that edits one text hands the whole data set back in a document, which writes every
+// NaN as "NaN" and a time to the millisecond. The NaNs and the time of day the device sent stay
+// as they were read: the download writes their bytes back.
+TEST_F(FieldDevice, ValuesTheFramesDocumentCannotCarryStayAsReadThroughSetParameters) {
+    constexpr uint32_t kTicks = 0x70600EB9; // 16:21:57.606 and 25/32 ms
+    auto profile = frame::SimulatedHartProfile{};
+    profile.damping = std::bit_cast<float>(0x7FA00000u);
+    profile.upperRange = std::bit_cast<float>(0xFFA00001u);
+    profile.lowerRange = std::bit_cast<float>(0x7FC00000u);
+    profile.upperSensorLimit = std::numeric_limits<float>::infinity();
+    profile.lowerSensorLimit = -std::numeric_limits<float>::infinity();
+    open(std::move(profile), [&](std::shared_ptr<frame::HartDevice> simulated) {
+        return std::make_shared<ClockStandingAt>(std::move(simulated), kTicks);
+    });
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "EDITED BY THE FRAME"));
+    const auto list = parameters()->ParameterListManager();
+    list->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2025, 2, 3)), fdt::fdt_date);
+
+    const std::size_t before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    std::map<int, Bytes> written;
+    for (const auto& request : frames(false, before))
+        written[request.command] = request.data;
+    EXPECT_EQ(written[34], (Bytes{0x7F, 0xA0, 0x00, 0x00}));
+    ASSERT_EQ(written[35].size(), 9u);
+    EXPECT_EQ(Bytes(written[35].begin() + 1, written[35].end()),
+              (Bytes{0xFF, 0xA0, 0x00, 0x01, 0x7F, 0xC0, 0x00, 0x00}));
+    ASSERT_EQ(written[89].size(), 10u);
+    EXPECT_EQ(Bytes(written[89].begin() + 4, written[89].begin() + 8), (Bytes{0x70, 0x60, 0x0E, 0xB9}));
+    EXPECT_EQ(device->profile().message, "EDITED BY THE FRAME");
+}
+
 // An infinity in a float that is no device variable stays a float: the next answer's number
 // lands in it.
 TEST_F(FieldDevice, AFloatAnsweredAsInfinityTakesTheNextNumber) {

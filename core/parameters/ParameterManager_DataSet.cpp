@@ -25,6 +25,7 @@
 #include "plinth/DtmControlSupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
+#include "xml/TypedValue.h"
 
 #include <filesystem>
 
@@ -50,6 +51,41 @@ constexpr std::string_view kPlainDeclaration = "<?xml version=\"1.0\"?>";
 constexpr std::string_view kStoredDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 
 std::string loaderError(const std::string& errorString) { return std::string(kClassName) + "\r\n" + errorString; }
+
+// A document writes every NaN as "NaN" and a date or time to the millisecond. A value of a
+// document written as the data set's own value is written is that value: the data set keeps what
+// no document carries (a NaN's payload and sign, a device's fractions of a millisecond), so values
+// that went out to a frame and came back unchanged go to the device as they were read.
+bool writtenAsHeld(ParameterListManager& list, const std::shared_ptr<fdt::DtmVariable>& variable) {
+    if (!variable)
+        return false;
+    const auto type = GetVariableDataType(variable);
+    const bool number = type == fdt::fdt_float || type == fdt::fdt_double;
+    const bool time = type == fdt::fdt_date || type == fdt::fdt_time || type == fdt::fdt_dateAndTime;
+    if (!number && !time)
+        return false;
+    bool same = false;
+    com::resumeNext([&] {
+        const std::string& name = variable->name();
+        if (!list.GetVariableByName(name) || list.GetTypeByName(name) != type)
+            return;
+        const com::Variant held = list.GetValueByName(name);
+        const com::Variant value = GetVariableValue(variable);
+        same = number ? xml::floatingText(com::CDbl(held)) == xml::floatingText(com::CDbl(value))
+                      : com::CDate(held).toIso8601Millis() == com::CDate(value).toIso8601Millis();
+    });
+    return same;
+}
+
+// The variables of a document that change the data set's values.
+std::shared_ptr<fdt::DtmVariableList> changedByDocument(ParameterListManager& list,
+                                                        const fdt::DtmVariableList& variables) {
+    auto changed = std::make_shared<fdt::DtmVariableList>();
+    for (const auto& variable : variables)
+        if (!writtenAsHeld(list, variable))
+            changed->Add(variable);
+    return changed;
+}
 
 bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view name) {
     for (const auto& variable : variables)
@@ -168,7 +204,7 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
             return false;
         }
         stored->setVariables(variables);
-        offline.SetParameterList(*variables->DtmVariables(), true);
+        offline.SetParameterList(*changedByDocument(offline, *variables->DtmVariables()), true);
     }
     if (const auto address = part->BusAddress()) {
         stored->setBusAddress(address);
@@ -252,7 +288,7 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
                 SetVariableValue(tag, com::Variant(part->tag()));
                 variables.Add(tag);
             }
-            offline.SetParameterList(variables, false);
+            offline.SetParameterList(*changedByDocument(offline, variables), false);
             result = true;
         }
         DataSetState(kWritten);
