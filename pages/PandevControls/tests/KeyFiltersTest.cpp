@@ -50,7 +50,9 @@ TEST(KeyFiltersTest, EachFilterKeepsChangesOrDropsTheKey) {
 
 TEST(KeyFiltersTest, TextChecksOfNumbersRangesAndPackedAscii) {
     for (const auto& [text, numeric] : std::vector<std::pair<std::string, bool>>{
-             {"1.5e-3", true}, {"1,5", true}, {"", true}, {"0x1", false}, {"-2", true}, {"1\xce\xa9", false}})
+             {"1.5e-3", true}, {"1,5", true}, {"", true}, {"0x1", false}, {"-2", true}, {"1\xce\xa9", false},
+             // A device may send these; a user cannot type them.
+             {"NaN", false}, {"inf", false}, {"-inf", false}})
         EXPECT_EQ(IsNumericText(text), numeric) << text;
     for (const auto& [x, outside] : std::vector<std::pair<double, bool>>{
              {1e-46, true}, {3.5e38, true}, {-3.5e38, true}, {0, false}, {1.5e-45, false}, {3.4e38, false}})
