@@ -181,12 +181,6 @@ void AlertSmithCtl::connectHandlers() {
     connectCellHandlers();
 }
 
-std::string AlertSmithCtl::text(int16_t id) const { return m_objResourceServer->GetText(id, m_strResourceBase); }
-
-std::shared_ptr<plinth::IGUISupport> AlertSmithCtl::guiSupport() const {
-    return com::required(std::dynamic_pointer_cast<plinth::IGUISupport>(m_objDtm.lock()), kSource, "The page has no DTM");
-}
-
 void AlertSmithCtl::ReportError(const std::string& message) {
     if (message.empty() || !m_objUserMessageService)
         return;
@@ -200,23 +194,11 @@ std::string AlertSmithCtl::errorText(const com::Error& error) const {
 bool AlertSmithCtl::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
     m_bReleasing = false;
     const auto failure = com::trap([&] {
-        m_objDtm = std::move(dtm);
+        takeKernel(std::move(dtm), invokeId);
         const auto gui = guiSupport();
-        m_objPlinthDtm = com::required(gui->DtmKernel(), kSource, "The DTM has no kernel");
-        m_objDtmControlSupport = com::required(std::dynamic_pointer_cast<plinth::DtmControlSupport>(m_objPlinthDtm),
-                                               kSource, "The kernel offers no control support");
-        m_objResourceServer = com::required(m_objPlinthDtm->ResourceServer(), kSource, "The kernel has no resource server");
-        m_objUserMessageService =
-            com::required(m_objPlinthDtm->UserMessageService(), kSource, "The kernel has no user-message service");
 
         m_objFDT = std::make_shared<AlertLexicon::CXML_FDT>();
-        m_strInvokeId = invokeId;
-        m_strResourceBase = os::programFolder() + "\\EditorResources";
-
-        m_objSchemaCache = std::make_shared<xml::SchemaCache>();
-        const auto container = com::required(m_objPlinthDtm->FdtContainer(), kSource, "The DTM has no frame");
-        m_objSchemaCache->SetSchemaPath(container->GetXmlSchemaPath());
-        m_objSchemaCache->AddSchema(os::programFolder() + kSchema);
+        createSchemaCache(kSchema);
 
         LocalizeControls();
         SetUpEditor();

@@ -8,7 +8,7 @@
 // services it takes in Init until PrepareToRelease drops them, and owns its document and schema
 // cache. Its handlers hold the page weakly and return at once once the release began.
 
-#include "fdt/IDtmActiveXControl.h"
+#include "common/EditorBase.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
@@ -17,7 +17,6 @@
 #include "ui/Label.h"
 #include "ui/OptionButton.h"
 #include "ui/TextBox.h"
-#include "ui/UserControl.h"
 
 #include "com/Error.h"
 #include "com/Event.h"
@@ -34,16 +33,6 @@ class CXML_MessageEntry;
 } // namespace AlertLexicon
 namespace DataSetPorter {
 class LoadSaveControl;
-}
-namespace plinth {
-class DtmControlSupport;
-class IGUISupport;
-class PlinthDtmMain;
-class ResourceServer;
-class UserMessageService;
-} // namespace plinth
-namespace xml {
-class SchemaCache;
 }
 
 namespace AlertSmith {
@@ -63,7 +52,7 @@ int32_t ClassListIndex(int16_t classification);
 int16_t ClassFromCaption(const std::string& caption);
 std::string ClassCaption(int16_t classification);
 
-class AlertSmithCtl : public ui::UserControl, public fdt::IDtmActiveXControl {
+class AlertSmithCtl : public controls::EditorBase {
 public:
     static constexpr const char* kProgId = "AlertSmith.AlertSmithCtl";
     static constexpr float kDesignWidth = 11565;
@@ -163,8 +152,6 @@ private:
     template <class Step>
     void reported(Step&& step);
 
-    std::string text(int16_t id) const;
-    std::shared_ptr<plinth::IGUISupport> guiSupport() const;
     void LocalizeControls();
     void SetUpEditor();
     void SetUpGrid();
@@ -211,15 +198,7 @@ private:
     void Editor_KeyDown(int16_t& keyCode, int16_t shift);
 
     // Taken in Init, dropped by PrepareToRelease.
-    std::weak_ptr<com::Object> m_objDtm;
-    std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
-    std::shared_ptr<plinth::DtmControlSupport> m_objDtmControlSupport;
-    std::shared_ptr<plinth::ResourceServer> m_objResourceServer;
-    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
-    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
     std::shared_ptr<AlertLexicon::CXML_FDT> m_objFDT;
-    std::string m_strInvokeId;
-    std::string m_strResourceBase;
 
     bool m_bDocumentModified = false;
     int32_t m_lCurrentRow = -1;

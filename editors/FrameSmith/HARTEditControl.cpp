@@ -192,29 +192,13 @@ void HARTEditControl::connectHandlers() {
     connectLayoutHandlers();
 }
 
-std::string HARTEditControl::text(int16_t id) const { return m_objResourceServer->GetText(id, m_strResourceBase); }
-
-std::shared_ptr<plinth::IGUISupport> HARTEditControl::guiSupport() const {
-    return com::required(std::dynamic_pointer_cast<plinth::IGUISupport>(m_objDtm.lock()), kSource,
-                         "The page has no DTM");
-}
-
 bool HARTEditControl::commandTabShown() const { return SSTab1->tab() == kCommandTab; }
 
 bool HARTEditControl::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
     m_bReleasing = false;
     const auto failure = com::trap([&] {
-        m_objDtm = std::move(dtm);
+        takeKernel(std::move(dtm), invokeId);
         const auto gui = guiSupport();
-        m_objPlinthDtm = com::required(gui->DtmKernel(), kSource, "The DTM has no kernel");
-        m_objDtmControlSupport = com::required(std::dynamic_pointer_cast<plinth::DtmControlSupport>(m_objPlinthDtm),
-                                               kSource, "The kernel offers no control support");
-        m_objResourceServer = com::required(m_objPlinthDtm->ResourceServer(), kSource, "The kernel has no resource server");
-        m_objUserMessageService =
-            com::required(m_objPlinthDtm->UserMessageService(), kSource, "The kernel has no user-message service");
-
-        m_strInvokeId = invokeId;
-        m_strResourceBase = os::programFolder() + "\\EditorResources";
         m_strProjectPath = gui->ProjectRelatedPath();
 
         m_objFDT = std::make_shared<PandevCommand::CXML_FDT>();
@@ -228,10 +212,7 @@ bool HARTEditControl::Init(const std::string& invokeId, const std::string&, std:
         m_bCommandModified = false;
         m_bDocumentModified = false;
 
-        m_objSchemaCache = std::make_shared<xml::SchemaCache>();
-        const auto container = com::required(m_objPlinthDtm->FdtContainer(), kSource, "The DTM has no frame");
-        m_objSchemaCache->SetSchemaPath(container->GetXmlSchemaPath());
-        m_objSchemaCache->AddSchema(os::programFolder() + kCommandSchema);
+        createSchemaCache(kCommandSchema);
 
         m_objInvokeIdGenerator = std::make_shared<plinth::InvokeIdGenerator>();
 

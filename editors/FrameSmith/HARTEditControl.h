@@ -11,7 +11,7 @@
 // cache and invoke-id generator. Its handlers hold the page weakly and return at once once the
 // release began.
 
-#include "fdt/IDtmActiveXControl.h"
+#include "common/EditorBase.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
@@ -20,7 +20,6 @@
 #include "ui/Image.h"
 #include "ui/TabDialog.h"
 #include "ui/TextBox.h"
-#include "ui/UserControl.h"
 
 #include "com/Error.h"
 #include "com/Event.h"
@@ -45,22 +44,14 @@ class CXML_HARTCommand;
 class CXML_ParameterName;
 } // namespace PandevCommand
 namespace plinth {
-class DtmControlSupport;
-class IGUISupport;
 class InvokeIdGenerator;
-class PlinthDtmMain;
-class ResourceServer;
-class UserMessageService;
-} // namespace plinth
-namespace xml {
-class SchemaCache;
 }
 
 namespace FrameSmith {
 
 class ParameterVocabulary;
 
-class HARTEditControl : public ui::UserControl, public fdt::IDtmActiveXControl {
+class HARTEditControl : public controls::EditorBase {
 public:
     static constexpr const char* kProgId = "FrameSmith.HARTEditControl";
     static constexpr float kDesignWidth = 11580;
@@ -251,8 +242,6 @@ private:
     template <class... Args, class... Params>
     void connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...));
 
-    std::string text(int16_t id) const;
-    std::shared_ptr<plinth::IGUISupport> guiSupport() const;
     bool commandTabShown() const;
     // The document's device type as the fields and the file bar give it, with the version text.
     void putDeviceType(const std::string& versionText);
@@ -347,16 +336,8 @@ private:
     bool* markAt(int32_t row, int32_t col);
 
     // Taken in Init, dropped by PrepareToRelease.
-    std::weak_ptr<com::Object> m_objDtm;
-    std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
-    std::shared_ptr<plinth::DtmControlSupport> m_objDtmControlSupport;
-    std::shared_ptr<plinth::ResourceServer> m_objResourceServer;
-    std::shared_ptr<plinth::UserMessageService> m_objUserMessageService;
-    std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
     std::shared_ptr<plinth::InvokeIdGenerator> m_objInvokeIdGenerator;
     std::shared_ptr<PandevCommand::CXML_FDT> m_objFDT;
-    std::string m_strInvokeId;
-    std::string m_strResourceBase;
     std::string m_strProjectPath;
 
     bool m_bServiceFlag = false;
