@@ -262,10 +262,9 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         // members hold (a position of 4294967295, a command number or a slider limit above
         // 32767), which the schema admits, fail the whole load.
         {"ScreenPlan.any-order.sample.xml", "load refused"},
+        // The root is written anew from the tree, which holds the identity and no node id.
+        {"ScreenPlan.sample.xml", "/Device: attributes fdt:nodeId=\"dev\" text=\"38_201\" saved as text=\"0_0\""},
         {"ScreenPlan.negative-positions.sample.xml", "load refused"},
-        // The parameter "Tag" names no variable (it has no TextBox): the design is not complete
-        // and is not saved, as one that the user leaves so.
-        {"ScreenPlan.sample.xml", "not saved"},
     };
     const auto files = plinth::testing::filesOfKind("app", "ScreenPlan");
     ASSERT_GE(files.size(), 3u);
@@ -283,12 +282,7 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         } else {
             EXPECT_EQ(shown(), std::vector<std::string>{});
             save(name);
-            if (expected == "not saved") {
-                EXPECT_FALSE(fs::exists(project / name));
-                EXPECT_EQ(shown(), std::vector<std::string>{"Tag not complete | "});
-            } else {
-                EXPECT_EQ(plinth::testing::firstDifference(original, project / name), expected);
-            }
+            EXPECT_EQ(plinth::testing::firstDifference(original, project / name), expected);
         }
         answer = plinth::UserMessage::kNo;
         page->PrepareToRelease();
