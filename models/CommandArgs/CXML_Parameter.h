@@ -9,6 +9,7 @@
 #include "common/Attribute.h"
 #include "common/Children.h"
 #include "common/Element.h"
+#include "common/SingleChild.h"
 #include "fdt/DtmVariable.h"
 
 namespace CommandArgs {
@@ -58,7 +59,8 @@ private:
     models::ByteAttribute m_tableCode;
     models::ByteAttribute m_size;
     models::TextAttribute m_id;
-    models::Children<fdt::DtmVariable> m_DtmVariable;
+    // A DTM holds thousands of parameters, each with its one variable.
+    models::SingleChild<fdt::DtmVariable> m_DtmVariable;
     models::Children<CXML_Functions> m_Functions;
     models::Children<CXML_Commands> m_Commands;
     models::BoolAttribute m_dirty;
