@@ -8,7 +8,8 @@
 // (EveryVariableMade); typed at creation and uploaded once from a simulated device of that type,
 // each instance in front of a channel and device of its own (Uploaded). The channels and devices
 // are measured alone afterwards, as many of them taking the first instance's requests, and their
-// growth and time are taken off the instances'.
+// growth and time are taken off the instances'; opened from the data set the frame stored for the
+// tag after such an upload (OpenedFromDataSet).
 // Counters per instance beyond that first one:
 //   rss_kb       growth of the whole process's resident memory
 //   heap_kb      growth of the bytes allocated and not freed
@@ -168,6 +169,13 @@ struct Project {
         }
     }
 
+    // Uploaded once and closed with its data set stored, so that the tag opens from it next.
+    void storeUploaded(const std::string& tag)
+    {
+        openUploaded(tag);
+        host->CloseDtm(tag, true);
+    }
+
     // A channel and device of their own that take the first upload's requests, held until
     // closeChannels.
     void openChannelAlone(const std::string&)
@@ -294,8 +302,10 @@ void closeInstances(Project& project, const std::string& prefix, int count)
         project.host->CloseDtm(prefix + std::to_string(i), false);
 }
 
-// alone, when given, makes what each instance had beside it, measured on its own and taken off.
-void measure(benchmark::State& state, Project& project, Road road = &Project::open, Road alone = nullptr)
+// alone, when given, makes what each instance had beside it, measured on its own and taken off;
+// before, when given, readies each tag beforehand, untimed.
+void measure(benchmark::State& state, Project& project, Road road = &Project::open, Road alone = nullptr,
+             Road before = nullptr)
 {
     const int count = static_cast<int>(state.range(0));
     // Tags of this run alone: an upload has the frame store the instance's data set, and an
@@ -305,6 +315,10 @@ void measure(benchmark::State& state, Project& project, Road road = &Project::op
     const std::string firstPrefix = "FIRST" + run + "-";
     const std::string prefix = "I" + run + "-";
     for (auto _ : state) {
+        if (before) {
+            openInstances(project, before, firstPrefix, 1);
+            openInstances(project, before, prefix, count);
+        }
         Growth first = openInstances(project, road, firstPrefix, 1);
         const long commands = project.commandsOf(firstPrefix + "0");
         if (project.deviceType.empty() == (commands >= kCommands)) {
@@ -367,6 +381,13 @@ void UploadedInstances(benchmark::State& state)
     measure(state, projects.get().typed, &Project::openUploaded, &Project::openChannelAlone);
 }
 BENCHMARK(UploadedInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opened from the data set the frame stored for the tag, as a project that is opened again.
+void OpenedFromDataSetInstances(benchmark::State& state)
+{
+    measure(state, projects.get().typed, &Project::open, nullptr, &Project::storeUploaded);
+}
+BENCHMARK(OpenedFromDataSetInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -59,7 +59,8 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
                                                        fdt::Fdt_dataType dataType, const com::Variant& value,
                                                        bool withDirtyFlag) {
     started(kListPrefix, "SetValueByNameWithDirtyFlag");
-    const auto parameter = find(name);
+    // Read first: a variable not made yet is made only when the value changes it.
+    auto parameter = peek(name);
     if (!parameter) {
         // A value under a new name makes a variable of the data set, holding its type's default
         // until the value is stored like any other.
@@ -78,6 +79,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
+    parameter = find(name);
     const bool audited = withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)

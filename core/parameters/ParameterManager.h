@@ -23,6 +23,7 @@
 #include "com/Variant.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "dataaccess/IZEBDataAccessExtentA.h"
+#include "fdt/DtmVariable.h"
 #include "fdt/Fdt_dataType.h"
 #include "plinth/IBaseCommunicationCallback.h"
 #include "plinth/IDtmCustomizedParameter.h"
@@ -336,8 +337,10 @@ private:
     bool chooseCommunication(const std::vector<std::weak_ptr<plinth::Communication>>& communicationKernels);
     void restoreDataSet(bool withHartCommunication);
     void loadPendingDataSet();
-    // The identity under which the command definitions of a loaded data set are chosen.
-    void setCommandDeviceType();
+    // The identity under which the command definitions of a loaded data set are chosen, from the
+    // values the offline list holds, or first from the data set's own variables (where they name
+    // none, the list's), before the list stores them.
+    void setCommandDeviceType(const fdt::DtmVariableList* loaded = nullptr);
     void TemplateHandling();
     bool CopyTemplatesToProjectRelatedPath();
     void reportTemplateFailure(const std::string& projectFolder, const std::string& description);

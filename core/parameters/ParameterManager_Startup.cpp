@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterManager.h"
 
 #include "core/device/DTMCompatibility.h"
+#include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/DefinitionTemplates.h"
 #include "core/dtm/FunctionManager.h"
@@ -28,6 +29,7 @@
 #include "plinth/UserMessageService.h"
 #include "xml/SchemaCache.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -170,8 +172,16 @@ void ParameterManager::loadPendingDataSet() {
     takeDeviceType(loaded->DtmDeviceType());
     const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
     const auto offline = ParameterListManager();
-    if (const auto variables = part->Variables())
+    if (const auto variables = part->Variables()) {
+        // Typed first, the list meets the values with the definitions of their device type and
+        // follows the shared definition of that type, instead of building one of its own from
+        // values under names it does not know yet. A typed DTM compares the identity afterwards,
+        // and an identity that cannot be read is left to that comparison as well.
+        const auto commands = GenericCommandManager();
+        if (commands->ManufacturerID() <= 0 || commands->DeviceTypeID() <= 0)
+            com::resumeNext([&] { setCommandDeviceType(variables->DtmVariables().get()); });
         offline->SetParameterList(*variables->DtmVariables(), false);
+    }
     const auto revision = offline->GetValueByName("UNIV_CMD_REV");
     const auto profile = offline->GetValueByName("DEVICE_PROFILE");
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_InitParameter --> Start --> Set HART VERSION --> "
@@ -183,15 +193,29 @@ void ParameterManager::loadPendingDataSet() {
     DataSetState(4);
 }
 
-void ParameterManager::setCommandDeviceType() {
+void ParameterManager::setCommandDeviceType(const fdt::DtmVariableList* loaded) {
     auto& offline = *ParameterListManager();
-    const int16_t manufacturer = com::CInt(offline.GetValueByName("MFR_ID"));
-    const int16_t deviceType = com::CInt(offline.GetValueByName("MFR_DEVICE_TYP"));
+    constexpr std::array<std::string_view, 4> kIdentity = {"MFR_ID", "MFR_DEVICE_TYP", "UNIV_CMD_REV", "MFR_ID_CODE"};
+    std::array<std::shared_ptr<fdt::DtmVariable>, kIdentity.size()> carried;
+    if (loaded) {
+        for (const auto& variable : *loaded) {
+            if (!variable)
+                continue;
+            const auto name = std::find(kIdentity.begin(), kIdentity.end(), variable->name());
+            if (name != kIdentity.end())
+                carried[static_cast<size_t>(name - kIdentity.begin())] = variable;
+        }
+    }
+    const auto valueOf = [&](size_t index) {
+        return com::CInt(carried[index] ? GetVariableValue(carried[index]) : offline.GetValueByName(kIdentity[index]));
+    };
+    const int16_t manufacturer = valueOf(0);
+    const int16_t deviceType = valueOf(1);
     // From revision 7 on the expanded manufacturer code names the manufacturer.
-    const bool withIdCode = com::CInt(offline.GetValueByName("UNIV_CMD_REV")) == kRevisionWithIdCode;
+    const bool withIdCode = valueOf(2) == kRevisionWithIdCode;
     // A data set that never saw the device names it by its device type.
     const bool identified = manufacturer != 0 && deviceType != 0;
-    int16_t manufacturerId = withIdCode ? com::CInt(offline.GetValueByName("MFR_ID_CODE"))
+    int16_t manufacturerId = withIdCode ? valueOf(3)
                              : identified ? manufacturer
                                           : com::CInt(com::Variant(m_objDeviceType->manufacturerId()));
     int16_t deviceTypeId = identified ? deviceType : com::CInt(com::Variant(m_objDeviceType->deviceTypeId()));

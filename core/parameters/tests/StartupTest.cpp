@@ -6,6 +6,7 @@
 
 #include "PandevComm/HARTComm.h"
 #include "com/Conversions.h"
+#include "core/dtm/PandevTools.h"
 #include "core/dtm/RegManagement.h"
 #include "core/hart/GenericCommandManager.h"
 #include "os/Files.h"
@@ -230,6 +231,54 @@ TEST_F(Startup, TheCommandDefinitionsOfALoadedDataSetFollowItsIdentity) {
         EXPECT_EQ(definitions->DeviceTypeID(), c.expectedDeviceType);
         EXPECT_FALSE(parameters(main)->Generic());
     }
+}
+
+// A stored data set names its device type by its values: typed before they are stored, the
+// list meets them with the type's definitions, follows the definition every instance of the
+// type shares, and makes only the variables whose values differ from it.
+TEST_F(Startup, ADataSetReopensUnderTheSharedDefinitionOfItsDeviceType) {
+    root().write(projectFolder() / DeviceXmlFileNameWithoutRevision(38, 70, 9, CommandDefinitionKind),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                 "<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+                 "<HARTCommand commandNumber=\"130\" commandExtension=\"\" commandType=\"read\">"
+                 "<Request/><Response><ParameterName name=\"OWN_LEVEL\"/><ParameterName name=\"OWN_UNIT\"/>"
+                 "</Response></HARTCommand>"
+                 "<CmdParameter fdt:id=\"ID_L\" fdt:dataType=\"float\" size=\"4\" persistent=\"1\">"
+                 "<ParameterName name=\"OWN_LEVEL\"/></CmdParameter>"
+                 "<CmdParameter fdt:id=\"ID_U\" fdt:dataType=\"byte\" size=\"1\" persistent=\"1\">"
+                 "<ParameterName name=\"OWN_UNIT\"/></CmdParameter></FDT>");
+    std::vector<std::shared_ptr<Main>> opened;
+    for (const char* tag : {"HART-1", "HART-2"}) {
+        storeDataSet(tag, dataSetDocument({CreateVariable("MFR_ID", fdt::fdt_byte, com::Variant(38)),
+                                           CreateVariable("MFR_DEVICE_TYP", fdt::fdt_byte, com::Variant(70)),
+                                           CreateVariable("UNIV_CMD_REV", fdt::fdt_byte, com::Variant(5)),
+                                           CreateVariable("OWN_LEVEL", fdt::fdt_float, com::Variant(2.5)),
+                                           CreateVariable("OWN_UNIT", fdt::fdt_byte, com::Variant(0))},
+                                          tag, 38, 70));
+        opened.push_back(open(tag));
+    }
+    const auto first = offline(opened[0])->NonInternalShapes();
+    ASSERT_NE(first.definition, nullptr) << "the list built a definition of its own";
+    EXPECT_EQ(offline(opened[1])->NonInternalShapes().definition, first.definition);
+    std::vector<std::string> made;
+    for (const auto& [variable, position] : first.variables) {
+        if (variable)
+            made.push_back(first.definition->variables()[position].name);
+    }
+    EXPECT_TRUE(std::find(made.begin(), made.end(), "OWN_LEVEL") != made.end());
+    EXPECT_TRUE(std::find(made.begin(), made.end(), "OWN_UNIT") == made.end()) << "it holds the default";
+    EXPECT_LT(made.size(), first.variables.size() / 2);
+
+    // What was stored reads back as before, and the commands are the data set's type's.
+    auto& list = *offline(opened[0]);
+    EXPECT_EQ(com::CDbl(list.GetValueByName("OWN_LEVEL")), 2.5);
+    EXPECT_EQ(list.GetTypeByName("OWN_LEVEL"), fdt::fdt_float);
+    EXPECT_EQ(com::CStr(list.GetValueByName("TAG")), "HART-1");
+    EXPECT_EQ(states(opened[0]).first, 4);
+    const auto commands = parameters(opened[0])->GenericCommandManager();
+    EXPECT_EQ(commands->ManufacturerID(), 38);
+    EXPECT_EQ(commands->DeviceTypeID(), 70);
+    EXPECT_NE(commands->GetCommand(130, ""), nullptr);
 }
 
 TEST_F(Startup, RetriesAndWaitsComeFromTheServiceEntry) {
