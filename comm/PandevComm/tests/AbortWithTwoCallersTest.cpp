@@ -121,11 +121,21 @@ struct TwoCallers {
         connect(second, "C2");
     }
 
+    // What the callers were told so far, forgotten.
+    void clearCalls() {
+        first->calls.clear();
+        second->calls.clear();
+    }
+    // The caller's transaction, handed to the communication object.
+    bool send(const std::shared_ptr<Caller>& caller, const std::string& invokeId) {
+        return comm->Transaction(caller->reference, caller, invokeId, transactionRequest(caller->reference));
+    }
+
     // The caller's transaction, sent; with its answer taken from the channel but not yet delivered.
     void transaction(const std::shared_ptr<Caller>& caller, const std::string& invokeId, bool answered) {
         const auto before = caller->calls.size();
         const int answers = forwarder->transactionAnswers;
-        EXPECT_TRUE(comm->Transaction(caller->reference, caller, invokeId, transactionRequest(caller->reference)));
+        EXPECT_TRUE(send(caller, invokeId));
         if (answered) {
             loop().doEvents();
             EXPECT_EQ(forwarder->transactionAnswers, answers + 1);
@@ -224,12 +234,9 @@ TEST(AbortWithTwoCallers, TwoTransactionsWithinOneWireDelayAreEachAnsweredOnce) 
         SCOPED_TRACE("wire delay " + std::to_string(delay) + " ms");
         TwoCallers two(delay);
         two.connectBoth();
-        two.first->calls.clear();
-        two.second->calls.clear();
-        EXPECT_TRUE(two.comm->Transaction(two.first->reference, two.first, "T1",
-                                          transactionRequest(two.first->reference)));
-        EXPECT_TRUE(two.comm->Transaction(two.second->reference, two.second, "T2",
-                                          transactionRequest(two.second->reference)));
+        two.clearCalls();
+        EXPECT_TRUE(two.send(two.first, "T1"));
+        EXPECT_TRUE(two.send(two.second, "T2"));
         EXPECT_TRUE(two.comm->HasPendingRequests());
         loop().sleep(1000);
         EXPECT_EQ(two.first->calls, std::vector<std::string>{"transaction"});
@@ -275,10 +282,8 @@ TEST(AbortWithTwoCallers, AConnectOrDisconnectNeverTakesThePlaceOfATransactionOn
             two.connect(two.first, "C1");
             if (c.secondConnected)
                 two.connect(two.second, "C2");
-            two.first->calls.clear();
-            two.second->calls.clear();
-            EXPECT_TRUE(two.comm->Transaction(two.first->reference, two.first, "T1",
-                                              transactionRequest(two.first->reference)));
+            two.clearCalls();
+            EXPECT_TRUE(two.send(two.first, "T1"));
             c.during(two);
             loop().sleep(1000);
             EXPECT_EQ(two.first->calls, c.first);
@@ -294,12 +299,9 @@ TEST(AbortWithTwoCallers, ATransactionWaitingForTheWireHearsOfTheAbort) {
     {
         TwoCallers two(50);
         two.connectBoth();
-        two.first->calls.clear();
-        two.second->calls.clear();
-        EXPECT_TRUE(two.comm->Transaction(two.first->reference, two.first, "T1",
-                                          transactionRequest(two.first->reference)));
-        EXPECT_TRUE(two.comm->Transaction(two.second->reference, two.second, "T2",
-                                          transactionRequest(two.second->reference)));
+        two.clearCalls();
+        EXPECT_TRUE(two.send(two.first, "T1"));
+        EXPECT_TRUE(two.send(two.second, "T2"));
         two.comm->Abort();
         loop().sleep(1000);
         EXPECT_EQ(two.first->calls, std::vector<std::string>{"abort"});
@@ -323,7 +325,7 @@ TEST(AbortWithTwoCallers, AReleaseAfterTheConnectionEndedGoesThroughWithAnAnswer
         {"the error answer of a transaction refused while going offline waiting",
          [](TwoCallers& t) {
              ASSERT_TRUE(t.comm->Disconnect(t.first->reference, t.first, "D1"));
-             ASSERT_FALSE(t.comm->Transaction(t.first->reference, t.first, "T1", transactionRequest(t.first->reference)));
+             ASSERT_FALSE(t.send(t.first, "T1"));
          }},
     };
     for (const auto& c : cases) {

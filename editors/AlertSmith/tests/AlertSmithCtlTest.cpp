@@ -487,19 +487,8 @@ TEST_F(AlertSmithCtlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
     const auto document = page->document();
     const std::string commands = "<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
                                  "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"x\"/>";
-    const std::string own = kDocument;
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* cause;
-    } cases[] = {
-        {"wrong kind", commands, "The document is of another kind"},
-        {"truncated", own.substr(0, own.size() / 2), "Line "},
-        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "Line 1"},
-        {"plain text", "Status texts\r\nbyte 0: failure\r\n", "Line 1"},
-        {"empty", "", "Line 1"},
-    };
-    for (const auto& c : cases) {
+    const auto files = plinth::testing::filesGivingNoDocument(commands, kDocument, "Status texts\r\nbyte 0: failure\r\n");
+    for (const auto& c : files) {
         SCOPED_TRACE(c.what);
         const fs::path path = testenv::folder().write(std::string("elsewhere/") + c.what + "_dgn.xml", c.bytes);
         pressWithFile(*bar().LoadButton, path);

@@ -1449,19 +1449,9 @@ TEST_F(HARTEditControlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
     const auto document = page->document();
     const std::string statusTexts = "<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" "
                                     "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:version=\"1.0\"/>";
-    const std::string own = documentText({.commands = {{3, "0"}}});
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* cause;
-    } cases[] = {
-        {"wrong kind", statusTexts, "The document is of another kind"},
-        {"truncated", own.substr(0, own.size() / 2), "Line "},
-        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "Line 1"},
-        {"plain text", "Commands of the device\r\n3 read\r\n", "Line 1"},
-        {"empty", "", "Line 1"},
-    };
-    for (const auto& c : cases) {
+    const auto files = plinth::testing::filesGivingNoDocument(statusTexts, documentText({.commands = {{3, "0"}}}),
+                                                              "Commands of the device\r\n3 read\r\n");
+    for (const auto& c : files) {
         SCOPED_TRACE(c.what);
         messages()->ClearMessages();
         const fs::path path = testenv::folder().write(std::string("elsewhere/") + c.what + "_cmd.xml", c.bytes);

@@ -108,4 +108,15 @@ std::string firstDifference(const fs::path& original, const fs::path& saved) {
     return compare(before.documentElement(), after.documentElement(), "");
 }
 
+std::vector<RefusedFile> filesGivingNoDocument(const std::string& otherKind, const std::string& own,
+                                               const std::string& plainText) {
+    return {
+        {"wrong kind", otherKind, "The document is of another kind"},
+        {"truncated", own.substr(0, own.size() / 2), "Line "},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "Line 1"},
+        {"plain text", plainText, "Line 1"},
+        {"empty", "", "Line 1"},
+    };
+}
+
 }  // namespace plinth::testing

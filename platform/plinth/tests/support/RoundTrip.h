@@ -20,4 +20,16 @@ std::vector<std::filesystem::path> filesOfKind(const std::string& kind, const st
 // text between elements.
 std::string firstDifference(const std::filesystem::path& original, const std::filesystem::path& saved);
 
+// A file an editor's load must refuse, and how the message of the refusal begins.
+struct RefusedFile {
+    const char* what;
+    std::string bytes;
+    const char* cause;
+};
+
+// The files that give an editor no document: a document of another kind (otherKind, whole), the
+// editor's own document (own) cut in half, binary bytes, plain text and an empty file.
+std::vector<RefusedFile> filesGivingNoDocument(const std::string& otherKind, const std::string& own,
+                                               const std::string& plainText);
+
 }  // namespace plinth::testing
