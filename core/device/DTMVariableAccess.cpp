@@ -166,6 +166,47 @@ bool IsResponseVariable(std::string_view name)
     return name == "RESPONSE_COM" || name == "RESPONSE_BYTE0" || name == "RESPONSE_BYTE1";
 }
 
+namespace {
+
+// The value object CreateVariable gives a variant of its data type; a number object the variant
+// holds already takes the number in place.
+void putCreatedValue(fdt::Variant& variant, const std::optional<com::Variant>& value)
+{
+    switch (variant.dataType()) {
+    case fdt::fdt_byte:
+    case fdt::fdt_float:
+    case fdt::fdt_unsigned: {
+        double number = 0.0;
+        if (value)
+            number = variant.dataType() != fdt::fdt_byte || com::IsNumeric(*value) ? com::CDbl(*value) : 0.0;
+        if (const auto held = variant.NumberData())
+            held->setNumber(number);
+        else
+            attach<fdt::NumberData>(variant, &fdt::Variant::setNumberData, std::move(number));
+        break;
+    }
+    case fdt::fdt_ascii:
+    case fdt::fdt_packedAscii:
+        attach<fdt::StringData>(variant, &fdt::Variant::setStringData, value ? com::CStr(*value) : std::string("-/-"));
+        break;
+    case fdt::fdt_hexString:
+        attach<fdt::BinaryData>(variant, &fdt::Variant::setBinaryData,
+                                value ? bytesOf(*value) : std::vector<std::uint8_t>{0});
+        break;
+    case fdt::fdt_date:
+        attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData, value ? dateOrToday(*value) : com::Date::today());
+        break;
+    case fdt::fdt_time:
+        attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData,
+                              value ? dateOrToday(*value) : com::Date::now().timePart());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_dataType dataType,
                                                  const std::optional<com::Variant>& value)
 {
@@ -178,35 +219,13 @@ std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_data
     variant->setDataType(dataType);
     holder->setXML_Variant(variant);
     variable->setValue(holder);
-
-    switch (dataType) {
-    case fdt::fdt_byte:
-        attach<fdt::NumberData>(*variant, &fdt::Variant::setNumberData,
-                                value && com::IsNumeric(*value) ? com::CDbl(*value) : 0.0);
-        break;
-    case fdt::fdt_float:
-    case fdt::fdt_unsigned:
-        attach<fdt::NumberData>(*variant, &fdt::Variant::setNumberData, value ? com::CDbl(*value) : 0.0);
-        break;
-    case fdt::fdt_ascii:
-    case fdt::fdt_packedAscii:
-        attach<fdt::StringData>(*variant, &fdt::Variant::setStringData, value ? com::CStr(*value) : std::string("-/-"));
-        break;
-    case fdt::fdt_hexString:
-        attach<fdt::BinaryData>(*variant, &fdt::Variant::setBinaryData,
-                                value ? bytesOf(*value) : std::vector<std::uint8_t>{0});
-        break;
-    case fdt::fdt_date:
-        attach<fdt::TimeData>(*variant, &fdt::Variant::setTimeData, value ? dateOrToday(*value) : com::Date::today());
-        break;
-    case fdt::fdt_time:
-        attach<fdt::TimeData>(*variant, &fdt::Variant::setTimeData,
-                              value ? dateOrToday(*value) : com::Date::now().timePart());
-        break;
-    default:
-        break;
-    }
+    putCreatedValue(*variant, value);
     return variable;
+}
+
+void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const std::optional<com::Variant>& value)
+{
+    putCreatedValue(variantOf(variable), value);
 }
 
 fdt::Fdt_dataType GetVariableDataType(const std::shared_ptr<fdt::DtmVariable>& variable)

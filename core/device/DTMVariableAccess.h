@@ -31,6 +31,12 @@ bool IsResponseVariable(std::string_view name);
 std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_dataType dataType,
                                                  const std::optional<com::Variant>& value = std::nullopt);
 
+// Gives the variable's variant the value object CreateVariable would make for its data type and
+// the value, with the same conversions; a number object held already takes the number in place.
+// A failed conversion raises and keeps the old value object.
+void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable,
+                        const std::optional<com::Variant>& value = std::nullopt);
+
 // The data type held by the variable's variant.
 fdt::Fdt_dataType GetVariableDataType(const std::shared_ptr<fdt::DtmVariable>& variable);
 

@@ -100,6 +100,18 @@ TEST(DTMVariableAccess, EdgeCases)
         {"set on enumerator changes nothing", [] { auto v = CreateVariable("E", fdt::fdt_enumerator); SetVariableValue(v, 5.0); return GetVariableValue(v); }, {}},
         {"set keeps name and type", [] { auto v = CreateVariable("N", fdt::fdt_unsigned); v->setDescriptor("d"); SetVariableValue(v, 9.0); return Variant(v->name() + v->descriptor() + std::to_string(int(v->Value()->XML_Variant()->dataType()))); }, "Nd5"},
 
+        // A value put again as CreateVariable converts it.
+        {"reset ascii untrimmed", [] { auto v = variable("A", fdt::fdt_ascii, "x"); ResetVariableValue(v, " B "); return GetVariableValue(v); }, " B "},
+        {"reset ascii without value", [] { auto v = variable("A", fdt::fdt_ascii, "x"); ResetVariableValue(v); return GetVariableValue(v); }, "-/-"},
+        {"reset byte takes text as 0", [] { auto v = variable("B", fdt::fdt_byte, 3.0); ResetVariableValue(v, "x"); return GetVariableValue(v); }, 0.0},
+        {"reset float fails and keeps the value", [] { auto v = variable("F", fdt::fdt_float, 4.0); com::resumeNext([&] { ResetVariableValue(v, "x"); }); return GetVariableValue(v); }, 4.0},
+        {"reset float keeps its number object", [] { auto v = variable("F", fdt::fdt_float, 4.0); auto old = v->Value()->XML_Variant()->NumberData(); ResetVariableValue(v, 5.0); return Variant(old->number()); }, 5.0},
+        {"reset unsigned makes a missing number object", [] { auto v = variable("U", fdt::fdt_unsigned, 4.0); v->Value()->XML_Variant()->setNumberData(nullptr); ResetVariableValue(v, 6.0); return GetVariableValue(v); }, 6.0},
+        {"reset date takes today for no date", [] { auto v = variable("D", fdt::fdt_date, "2020-01-02"); ResetVariableValue(v, "x"); return iso(GetVariableValue(v)); }, "2024-05-06T00:00:00"},
+        {"reset bytes", [] { auto v = variable("H", fdt::fdt_hexString, Bytes{1}); ResetVariableValue(v, Bytes{7, 8}); return GetVariableValue(v); }, Bytes{7, 8}},
+        {"reset enumerator holds nothing", [] { auto v = CreateVariable("E", fdt::fdt_enumerator); ResetVariableValue(v, 5.0); return Variant(v->Value()->XML_Variant()->hasValueObject()); }, false},
+        {"reset without value object", [] { auto v = variable("A", fdt::fdt_ascii, "x"); v->setValue(nullptr); ResetVariableValue(v, "y"); return Variant(); }, {}, com::err::ObjectNotSet},
+
         // Variable comparison.
         {"names compared with case", [] { return Variant(VariablesEqual(variable("TAG", fdt::fdt_ascii, "x"), variable("tag", fdt::fdt_ascii, "x"))); }, false},
         {"float variables within 0.01 %", [] { return Variant(VariablesEqual(variable("F", fdt::fdt_float, 10.0), variable("F", fdt::fdt_float, 10.0005))); }, true},

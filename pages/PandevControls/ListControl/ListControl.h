@@ -158,6 +158,13 @@ private:
         bool opcInitial = false;
         // The row's parameter in the page's copy, so per-row work needs no look-up by name.
         std::shared_ptr<CommandArgs::CXML_Parameter> copy;
+        // Whether the copy's value may be written, as the fill found it.
+        bool writable = false;
+    };
+    // A parameter that is a row: its name in the core and its copy.
+    struct ShownParameter {
+        std::string name;
+        std::shared_ptr<CommandArgs::CXML_Parameter> copy;
     };
 
     void build();
@@ -165,7 +172,12 @@ private:
     void hideEditors();
 
     // --- rows ---
-    void CopyParameterList();
+    // Copies the core's list unless the page holds a copy. The copy of an earlier fill, when
+    // given, lends its objects to the new one if it holds the same parameters in the same order.
+    void CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous = {});
+    // Whether a copy holds the core's copied parameters, by name and in order.
+    static bool sameParameters(CommandArgs::CXML_Parameters& copied,
+                               com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core);
     void Showparameter();
     std::string CommandsText(CommandArgs::CXML_Parameter& copy);
     std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
@@ -212,6 +224,7 @@ private:
     void FlipCheckAtPoint(float x, float y);
     void MarkIfChanged(const std::string& newText);
     void RecolourValues();
+    bool writableRow(int32_t row);
     void commitTextInput(bool& cancel);
     void placeEditor(ui::Control& editor);
 
@@ -282,8 +295,8 @@ private:
     std::vector<RowRecord> m_rows;
     // How many rows are ticked for Read and Write.
     int32_t m_iSelectedRows = 0;
-    // The names of the parameters that are rows, in the core list's order.
-    std::vector<std::string> m_shownNames;
+    // The parameters that are rows, in the core list's order.
+    std::vector<ShownParameter> m_shown;
     bool m_bPageReady = false;
     bool m_bApplyFailed = false;
     bool m_bClosing = false;

@@ -276,6 +276,14 @@ bool ListControl::HasChangedValues() {
     return changed;
 }
 
+// Whether a row's value may be written: as the fill found it, or from its copy by name.
+bool ListControl::writableRow(int32_t row) {
+    if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
+        return flags->writable;
+    const auto copy = rowCopy(row);
+    return copy && copy->DtmVariable() && copy->DtmVariable()->Value() && copy->DtmVariable()->Value()->writeAccess();
+}
+
 void ListControl::RecolourValues() {
     auto& grid = *VariableTable;
     CellEventGuard guard(m_bSuppressCellEvents);
@@ -285,10 +293,7 @@ void ListControl::RecolourValues() {
         grid.setCol(kValueCol);
         for (int32_t r = 1; r < grid.rows(); ++r) {
             grid.setRow(r);
-            const auto copy = rowCopy(r);
-            const bool writable = copy && copy->DtmVariable() && copy->DtmVariable()->Value() &&
-                                  copy->DtmVariable()->Value()->writeAccess();
-            grid.setCellForeColor(editor && writable ? ui::kColorWindowText : ui::kColorGrayText);
+            grid.setCellForeColor(editor && writableRow(r) ? ui::kColorWindowText : ui::kColorGrayText);
         }
     });
     grid.setRedraw(true);

@@ -93,11 +93,11 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
 }
 
 void ListControl::m_objParameterManager_RestoreData() {
-    m_objParameters.reset();
+    auto previous = std::move(m_objParameters);
     dropRowCopies();
     m_bSuppressCellEvents = true;
     com::trap([&] {
-        CopyParameterList();
+        CopyParameterList(std::move(previous));
         Showparameter();
         RecolourValues();
         m_bPageReady = true;

@@ -94,13 +94,14 @@ uint64_t leadingBytes(const std::string& name) {
     return bytes;
 }
 
-// A shown name in the sort of the rows: by its leading bytes, then by the whole text.
+// A row in the sort of the rows: by its name's leading bytes, then by the whole text.
+template <class Shown>
 struct SortedName {
     uint64_t leading;
-    const std::string* name;
+    const Shown* shown;
 
     bool operator<(const SortedName& other) const {
-        return leading != other.leading ? leading < other.leading : *name < *other.name;
+        return leading != other.leading ? leading < other.leading : shown->name < other.shown->name;
     }
 };
 
@@ -140,42 +141,85 @@ std::string ListControl::CoreParameterName(const std::string& displayedName) {
     return displayedName;
 }
 
-void ListControl::CopyParameterList() {
+bool ListControl::sameParameters(CommandArgs::CXML_Parameters& copied,
+                                 com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core) {
+    const auto& copies = *copied.Parameter();
+    long j = 0;
+    for (long i = 1; i <= core.Count(); ++i) {
+        const std::string& name = core.KeyOf(i);
+        if (std::find(kNeverCopied.begin(), kNeverCopied.end(), name) != kNeverCopied.end())
+            continue;
+        if (++j > copies.Count() || copies.KeyOf(j) != name)
+            return false;
+    }
+    return j == copies.Count();
+}
+
+void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous) {
     if (m_objParameters)
         return;
-    m_objParameters = std::make_shared<CommandArgs::CXML_Parameters>();
-    m_shownNames.clear();
     auto& list = parameterList();
-    const auto& core = *com::required(list.variables(), "ListControl", "No parameter list")->Parameter();
+    auto& core = *com::required(list.variables(), "ListControl", "No parameter list")->Parameter();
     const auto version = list.GetInstanceofHARTVersion()->GetVersion();
+    // A fill after a restore meets the same parameters with other values: their copies are
+    // brought up to date where they are, instead of thousands of objects freed and made again.
+    const bool reuse = previous && sameParameters(*previous, core);
+    m_objParameters = reuse ? std::move(previous) : std::make_shared<CommandArgs::CXML_Parameters>();
+    previous.reset();
+    auto& copies = *m_objParameters->Parameter();
+    size_t shown = 0;
+    long j = 0;
     for (long i = 1; i <= core.Count(); ++i) {
         const auto& p = core.Item(i);
         const auto variable = com::required(p->DtmVariable(), "ListControl", "A parameter without a variable");
         const std::string& name = core.KeyOf(i);
-        bool skipped = false;
-        for (const auto never : kNeverCopied)
-            skipped = skipped || name == never;
-        if (skipped)
+        if (std::find(kNeverCopied.begin(), kNeverCopied.end(), name) != kNeverCopied.end())
             continue;
-        auto copy = std::make_shared<CommandArgs::CXML_Parameter>();
+        ++j;
         const auto dataType = PandevDtm::GetVariableDataType(variable);
-        auto copied = PandevDtm::CreateVariable(variable->name(), dataType, PandevDtm::GetVariableValue(variable));
-        copied->setDescriptor(variable->descriptor());
+        std::shared_ptr<CommandArgs::CXML_Parameter> copy;
+        std::shared_ptr<fdt::DtmVariable> copied;
+        if (reuse) {
+            copy = copies.Item(j);
+            copied = copy->DtmVariable();
+        }
+        // A variable the page gave anything but a value is made anew, as is one of another type.
+        const auto held = copied ? copied->Value() : nullptr;
+        const auto variant = held ? held->XML_Variant() : nullptr;
+        if (variant && variant->dataType() == dataType && variant->byteLength() == 0 && copied->index() == 0 &&
+            !copied->statusInformationIfMade()) {
+            if (copied->name() != variable->name())
+                copied->setName(variable->name());
+            PandevDtm::ResetVariableValue(copied, PandevDtm::GetVariableValue(variable));
+            held->setReadAccess(true);
+            held->setWriteAccess(true);
+        } else {
+            copied = PandevDtm::CreateVariable(variable->name(), dataType, PandevDtm::GetVariableValue(variable));
+        }
+        if (copied->descriptor() != variable->descriptor())
+            copied->setDescriptor(variable->descriptor());
         if (const auto value = variable->Value()) {
             copied->Value()->setReadAccess(value->readAccess());
             copied->Value()->setWriteAccess(name != "EXTENDED_CMD_NUM" && value->writeAccess());
         }
-        copy->DtmVariable(copied);
+        if (!copy) {
+            copy = std::make_shared<CommandArgs::CXML_Parameter>();
+            copy->DtmVariable(copied);
+        } else if (copy->DtmVariable() != copied) {
+            copy->DtmVariable(copied);
+        }
         copy->Commands(p->Commands());
         copy->Functions(p->Functions());
         copy->dirty(p->dirty());
-        copy->id(p->id());
+        if (copy->id() != p->id())
+            copy->id(p->id());
         copy->internal(p->internal());
         copy->opc(p->opc());
         copy->persistent(p->persistent());
         copy->size(p->size());
         copy->tableCode(p->tableCode());
-        m_objParameters->Parameter()->Add(copy, name);
+        if (!reuse)
+            copies.Add(copy, name);
         if (p->internal())
             continue;
         // The core's parameter at hand holds the commands its name look-up would give.
@@ -189,11 +233,19 @@ void ListControl::CopyParameterList() {
                 qualifies = !excludedFromHart7(name) &&
                             (version == PandevDtm::HART7Wireless || !IsWirelessCommand(number));
             if (qualifies) {
-                m_shownNames.push_back(name);
+                // The entries of the last copy keep their room: the same names need none again.
+                if (shown < m_shown.size()) {
+                    m_shown[shown].name = name;
+                    m_shown[shown].copy = copy;
+                } else {
+                    m_shown.push_back({name, copy});
+                }
+                ++shown;
                 break;
             }
         }
     }
+    m_shown.resize(shown);
 }
 
 void ListControl::Showparameter() {
@@ -203,7 +255,7 @@ void ListControl::Showparameter() {
     grid.setVisible(false);
     const auto failure = com::trap([&] {
         grid.setCols(kColumnCount);
-        if (m_shownNames.empty()) {
+        if (m_shown.empty()) {
             // Rows left standing find their copy by name.
             dropRowCopies();
             return;
@@ -211,20 +263,11 @@ void ListControl::Showparameter() {
         // Character-code order, as the original's sort of the names; the names stay where they
         // are and only pointers to them move, each beside its leading bytes, which settle most
         // comparisons without reaching for the text.
-        std::vector<SortedName> names;
-        names.reserve(m_shownNames.size());
-        for (const auto& name : m_shownNames)
-            names.push_back({leadingBytes(name), &name});
-        std::sort(names.begin(), names.end());
-        std::vector<std::shared_ptr<CommandArgs::CXML_Parameter>> rows;
-        std::vector<const std::string*> rowNames;
-        rows.reserve(names.size());
-        rowNames.reserve(names.size());
-        for (const auto& sorted : names)
-            if (auto copy = copyOf(*sorted.name)) {
-                rows.push_back(std::move(copy));
-                rowNames.push_back(sorted.name);
-            }
+        std::vector<SortedName<ShownParameter>> rows;
+        rows.reserve(m_shown.size());
+        for (const auto& shown : m_shown)
+            rows.push_back({leadingBytes(shown.name), &shown});
+        std::sort(rows.begin(), rows.end());
         // A fill starts afresh: no mark or colour of the rows before stays on a cell.
         grid.Clear();
         grid.setRows(static_cast<int32_t>(rows.size()) + 1);
@@ -235,12 +278,14 @@ void ListControl::Showparameter() {
         m_rows.assign(rows.size() + 1, RowRecord{});
         m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
-            const auto& p = rows[r - 1];
-            const std::string& name = *rowNames[r - 1];
+            const auto& p = rows[r - 1].shown->copy;
+            const std::string& name = rows[r - 1].shown->name;
             grid.setRowData(r, r);
             m_rows[r].persistent = m_rows[r].persistentInitial = p->persistent();
             m_rows[r].opc = m_rows[r].opcInitial = p->opc();
             m_rows[r].copy = p;
+            const auto value = p->DtmVariable()->Value();
+            m_rows[r].writable = value && value->writeAccess();
             grid.setRow(r);
             grid.setCol(kNameCol);
             grid.setText(DisplayedName(name));

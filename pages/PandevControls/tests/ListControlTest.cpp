@@ -732,6 +732,48 @@ TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
     }
 }
 
+// A restore brings the copies of the rows up to the data set, whatever live values, edits or
+// changes of the data set came before: the grid reads as a fill from fresh copies does.
+TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    auto& list = *engineer.parameters()->ParameterListManager();
+    const int32_t upper = rowOf("UPPER_RANGE_VALUE");
+    const int32_t damp = rowOf("DAMP_VALUE");
+    ASSERT_GT(upper, 0);
+    ASSERT_GT(damp, 0);
+    std::string changed = variablesDocument({variable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(7.25))});
+    engineer.parameters()->ParameterChanged.raise(changed);
+    ASSERT_EQ(value(upper), "7.25");
+    edit(damp, "3");
+    // The data set changes behind the page's back.
+    PandevDtm::SetVariableValue(list.GetParameterByName("TAG")->DtmVariable(), com::Variant(std::string("NEW TAG")));
+    PandevDtm::SetVariableValue(list.GetParameterByName("UPPER_RANGE_VALUE")->DtmVariable(), com::Variant(2.5));
+    const auto dampVariable = list.GetParameterByName("DAMP_VALUE")->DtmVariable();
+    dampVariable->Value()->setWriteAccess(false);
+    dampVariable->setDescriptor("A descriptor of the restore");
+    const auto cells = [&] {
+        std::vector<std::string> texts;
+        for (int32_t r = 0; r < grid().rows(); ++r)
+            for (int32_t c = 0; c < grid().cols(); ++c)
+                texts.push_back(grid().textMatrix(r, c));
+        return texts;
+    };
+    engineer.parameters()->RestoreData.raise();
+    const auto restored = cells();
+    EXPECT_EQ(value(upper), "2.50");
+    EXPECT_EQ(value(rowOf("TAG")), "NEW TAG");
+    EXPECT_FALSE(marked(damp));
+    grid().setRow(damp);
+    grid().setCol(ListControl::kValueCol);
+    EXPECT_EQ(grid().cellForeColor(), ui::kColorGrayText) << "no longer writable";
+    grid().setRow(upper);
+    EXPECT_EQ(grid().cellForeColor(), ui::kColorWindowText);
+    EXPECT_TRUE(page->ChangedVariablesDocument().empty()) << "nothing marked, nothing to apply";
+    // A removal starts from fresh copies.
+    list.ParameterRemoved.raise();
+    EXPECT_EQ(cells(), restored);
+}
+
 TEST_F(ListControlTest, TheGridFillsTheResizedPageAboveTheBar) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     edit(rowOfType("byte"), "1");
