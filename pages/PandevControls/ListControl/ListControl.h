@@ -11,6 +11,7 @@
 // ListControl_DataAccess.cpp Read, Write and the core's answers; ListControl_Live.cpp the core's
 // events, the header's sort and select-all, tool tips, the remembered cell and the layout.
 
+#include "PandevControls/ListControl/RowNameIndex.h"
 #include "PandevControls/common/PageBase.h"
 
 #include "dataaccess/IZEBDataAccessCallback.h"
@@ -25,7 +26,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -312,7 +312,7 @@ private:
     long m_lLastErrorType = 0;
     int16_t m_iMousePointer = 0;
     // Core name to grid row, so an answer finds its row without a scan.
-    std::unordered_map<std::string, int32_t> m_rowOfName;
+    RowNameIndex m_rowIndex;
     // The code-table texts met while a fill or a live update runs (kept only then, as the
     // tables may change between): thousands of rows show a few codes, and the table server
     // walks its table for each.

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace PandevControls {
@@ -130,15 +131,23 @@ std::shared_ptr<CommandArgs::CXML_Parameter> ListControl::copyOf(const std::stri
     return found ? *found : nullptr;
 }
 
-std::string ListControl::CoreParameterName(const std::string& displayedName) {
+namespace {
+
+// The core name of a device-variable slot's shown name; nothing for any other name, which is its
+// own core name.
+std::optional<std::string> slotCoreName(std::string_view name) {
     for (const auto& [suffix, prefix] : {std::pair<std::string_view, std::string_view>{"_CODE", "DEV_VAR_CODE_SLOT"},
-                                         {"_VALUE", "DEV_VAR_VAL_SLOT"}}) {
-        const std::string_view name = displayedName;
+                                         {"_VALUE", "DEV_VAR_VAL_SLOT"}})
         if (name.size() == 9 + suffix.size() && name.starts_with("DEV_VAR_") && name.ends_with(suffix) &&
             name[8] >= '1' && name[8] <= '8')
             return std::string(prefix) + std::string(1, static_cast<char>(name[8] - 1));
-    }
-    return displayedName;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ListControl::CoreParameterName(const std::string& displayedName) {
+    return slotCoreName(displayedName).value_or(displayedName);
 }
 
 bool ListControl::sameParameters(CommandArgs::CXML_Parameters& copied,
@@ -498,18 +507,20 @@ com::Variant ListControl::CellValue(const std::string& cellText, const std::stri
     return ValueFromText(com::Variant(cellText), coreName);
 }
 
+// The first row of a name keeps it.
 void ListControl::indexRows() {
     auto& grid = *VariableTable;
-    m_rowOfName.clear();
-    m_rowOfName.reserve(static_cast<size_t>(grid.rows()));
-    for (int32_t r = grid.rows() - 1; r >= 1; --r)
-        m_rowOfName[CoreParameterName(grid.textMatrix(r, kNameCol))] = r;
+    m_rowIndex.reset(grid.rows());
+    for (int32_t r = 1; r < grid.rows(); ++r) {
+        const std::string& shown = grid.textMatrix(r, kNameCol);
+        if (const auto core = slotCoreName(shown))
+            m_rowIndex.add(r, *core);
+        else
+            m_rowIndex.add(r, shown);
+    }
 }
 
-int32_t ListControl::rowOfCoreName(const std::string& coreName) const {
-    const auto found = m_rowOfName.find(coreName);
-    return found == m_rowOfName.end() ? 0 : found->second;
-}
+int32_t ListControl::rowOfCoreName(const std::string& coreName) const { return m_rowIndex.find(coreName); }
 
 std::string ListControl::deviceValueText(const std::string& coreName, int32_t row, fdt::Fdt_dataType type,
                                          const com::Variant& value, bool live) {

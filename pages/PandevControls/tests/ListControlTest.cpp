@@ -5,6 +5,7 @@
 #include "PageSession.h"
 
 #include "PandevControls/ListControl/ListControl.h"
+#include "PandevControls/ListControl/RowNameIndex.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "fdt/CommunicationError.h"
@@ -659,6 +660,28 @@ TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
     EXPECT_EQ(rowOf("NO_SUCH_ROW"), -1);
     EXPECT_TRUE(page->TextInput->visible());
     EXPECT_EQ(page->TextInput->text(), "99");
+}
+
+// The index of the rows' names: the first row of a name keeps it, names beyond the table's first
+// slot are found, and a smaller fill forgets the rows of the last.
+TEST(RowNameIndex, FindsEachNamesFirstRowAndForgetsTheLastFill) {
+    RowNameIndex index;
+    EXPECT_EQ(index.find("A"), 0) << "nothing before the first fill";
+    index.reset(1001);
+    for (int32_t r = 1; r <= 1000; ++r)
+        index.add(r, "NAME_OF_A_PARAMETER_" + std::to_string(r % 500));
+    EXPECT_EQ(index.find("NAME_OF_A_PARAMETER_7"), 7);
+    EXPECT_EQ(index.find("NAME_OF_A_PARAMETER_0"), 500) << "the first row of the name";
+    EXPECT_EQ(index.find("NAME_OF_A_PARAMETER_500"), 0);
+    index.add(1001, "BEYOND");
+    EXPECT_EQ(index.find("BEYOND"), 0) << "no row beyond the count";
+    index.reset(3);
+    index.add(1, "B");
+    index.add(2, "A");
+    index.add(3, "C");
+    EXPECT_EQ(index.find("C"), 0) << "no row beyond the smaller count";
+    EXPECT_EQ(index.find("A"), 2);
+    EXPECT_EQ(index.find("NAME_OF_A_PARAMETER_7"), 0) << "the last fill's rows are gone";
 }
 
 TEST_F(ListControlTest, AHeaderClickSortsByThatColumnAndTheRowsKeepTheirFlags) {
