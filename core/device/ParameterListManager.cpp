@@ -167,6 +167,15 @@ ParameterListManager::Parameter ParameterListManager::peek(std::string_view name
     return slot ? slot : instanceOf(m_definition->variables()[position]);
 }
 
+ParameterListManager::Parameter ParameterListManager::keep(std::string_view name, const Parameter& read) {
+    if (m_variables)
+        return read;
+    auto& slot = m_made[m_definition->position(name)];
+    if (!slot)
+        slot = read;
+    return slot;
+}
+
 void ParameterListManager::addParameter(const Parameter& parameter) {
     variables()->Parameter()->Add(parameter, variableOf(parameter).name());
 }

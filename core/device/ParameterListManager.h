@@ -206,6 +206,8 @@ private:
     Parameter find(std::string_view name);
     // For reading only: a variable not made yet is read from a passing copy, left unmade.
     Parameter peek(std::string_view name);
+    // What peek gave for that name, kept: a passing copy becomes the made variable.
+    Parameter keep(std::string_view name, const Parameter& read);
     void addParameter(const Parameter& parameter);
     static bool isJoinKey(const Entry& entry);
     static bool isNonInternal(const Entry& entry);

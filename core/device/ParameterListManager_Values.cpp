@@ -79,7 +79,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
-    parameter = find(name);
+    parameter = keep(name, parameter);
     const bool audited = withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)
