@@ -24,16 +24,22 @@ xml::Node documentElement(xml::Node root, std::string_view element) {
 
 } // namespace
 
+bool schemasRegistered(xml::SchemaCache& cache, std::initializer_list<const char*> schemas, std::string& error) {
+    for (const char* schema : schemas) {
+        if (!cache.HasSchema(schema) && !cache.AddSchema(schema)) {
+            error = cache.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
 xml::Node validatedRoot(std::string_view text, std::shared_ptr<xml::SchemaCache> cache,
                         std::initializer_list<const char*> schemas, const char* rootName, std::string& error) {
     if (!cache)
         cache = std::make_shared<xml::SchemaCache>();
-    for (const char* schema : schemas) {
-        if (!cache->HasSchema(schema) && !cache->AddSchema(schema)) {
-            error = cache->lastError();
-            return {};
-        }
-    }
+    if (!schemasRegistered(*cache, schemas, error))
+        return {};
     xml::Document parsed;
     if (!cache->ParseText(text, parsed)) {
         error = cache->ParseErrorText(parsed);

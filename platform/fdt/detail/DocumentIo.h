@@ -26,6 +26,9 @@ inline constexpr const char* kRootElement = "FDT";
 inline constexpr const char* kAttributesElement = "Attributes";
 inline constexpr const char* kDeclaration = "version='1.0' encoding='UTF-8'";
 
+// Registers each schema the cache does not have yet; false, with the reason in error, for one
+// it cannot find.
+bool schemasRegistered(xml::SchemaCache& cache, std::initializer_list<const char*> schemas, std::string& error);
 // The root element of the text, parsed with validation against the schemas (registered in the
 // cache when absent; a cache of its own when none is given). Without its schema a document
 // would only be parsed, so a schema that cannot be registered refuses the text, and so does a

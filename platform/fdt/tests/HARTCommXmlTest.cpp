@@ -193,6 +193,67 @@ TEST(HARTCommXml, ATextReadAgainReadsAlikeUnderItsOwnCacheOnly) {
     EXPECT_FALSE(document.transactionResponse);
 }
 
+// The text a thread just wrote reads back as the document it was written from, as a parse of it
+// would; whatever the parse refuses is still refused: a string that does not read back as
+// written, the text changed, a cache that cannot find the schemas.
+TEST(HARTCommXml, ATextJustWrittenReadsAsItsParseWouldAndAnythingElseIsStillChecked) {
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    // The same document in a text of its own, which only a parse reads.
+    const auto parsed = [&](std::string text) {
+        text.replace(text.size() - 2, 2, "\n");
+        return loaded(text, cache);
+    };
+    HARTCommDocument all = everyPart();
+    all.communicationError.reset();
+    all.connectResponse->address->tag = "a<&>\"'\t\r\n z \xC3\xA4\xF0\x9F\x98\x80";
+    HARTCommDocument request;
+    request.transactionRequest = HARTCommDocument::TransactionRequest{"{R}", 65535, Bytes{}};
+    for (const HARTCommDocument& document : {all, request, HARTCommDocument{}}) {
+        const std::string text = written(document);
+        EXPECT_EQ(written(loaded(text, cache)), text);
+        EXPECT_EQ(written(parsed(text)), text);
+    }
+
+    const struct {
+        const char* what;
+        std::string reference;
+    } refused[] = {
+        {"control character", "R\x01"},
+        {"cut by a NUL", std::string("R\0S", 3)},
+        {"no UTF-8", "R\xC3"},
+        {"surrogate", "R\xED\xA0\x80"},
+        {"no character", "R\xEF\xBF\xBF"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        HARTCommDocument document;
+        document.transactionRequest = HARTCommDocument::TransactionRequest{c.reference, 3, {}};
+        const std::string text = written(document);
+        fdt::HARTCommXml reader;
+        HARTCommDocument back;
+        const bool read = reader.LoadXML(text, back, cache);
+        // Cut at its NUL the text is a document, but of another reference.
+        if (read)
+            EXPECT_NE(back.transactionRequest->communicationReference, c.reference);
+        else
+            EXPECT_FALSE(back.transactionRequest);
+    }
+
+    HARTCommDocument document;
+    document.transactionRequest = HARTCommDocument::TransactionRequest{"{R}", 3, Bytes{1}};
+    std::string text = written(document);
+    text.replace(text.find("\"3\""), 3, "\"x\"");
+    fdt::HARTCommXml reader;
+    HARTCommDocument back;
+    EXPECT_FALSE(reader.LoadXML(text, back, cache)) << "changed";
+
+    const auto elsewhere = std::make_shared<xml::SchemaCache>();
+    elsewhere->SetSchemaPath("/no/such/folder");
+    EXPECT_FALSE(reader.LoadXML(written(document), back, elsewhere)) << "no schemas";
+    EXPECT_NE(reader.errorString().find("FDTHARTCommunicationSchema.xml"), std::string::npos) << reader.errorString();
+    EXPECT_FALSE(back.transactionRequest);
+}
+
 // The text is written straight, without a tree; it is the text the tree of the same parts gives.
 TEST(HARTCommXml, TheTextIsTheOneTheTreeOfTheSamePartsWrites) {
     const auto treeText = [](const HARTCommDocument& document) {
