@@ -24,25 +24,27 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 } // namespace
 
 std::string base64Encode(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Written into its place: a data set of many kilobytes is encoded at every save.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* next = out.data();
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+        next[0] = kAlphabet[(v >> 18) & 63];
+        next[1] = kAlphabet[(v >> 12) & 63];
+        next[2] = kAlphabet[(v >> 6) & 63];
+        next[3] = kAlphabet[v & 63];
+        next += 4;
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
         uint32_t v = uint32_t(bytes[i]) << 16;
         if (rest == 2)
             v |= uint32_t(bytes[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
+        next[0] = kAlphabet[(v >> 18) & 63];
+        next[1] = kAlphabet[(v >> 12) & 63];
+        if (rest == 2)
+            next[2] = kAlphabet[(v >> 6) & 63];
     }
     return out;
 }

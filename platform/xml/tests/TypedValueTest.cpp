@@ -154,6 +154,8 @@ TEST(Base64, RoundTripsEveryLengthAndByte) {
         EXPECT_EQ(fromText(toText(com::Variant(bytes), "bin.base64"), "bin.base64").bytes(), bytes);
     }
     EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M', 'a', 'n'}), "TWFu");
+    EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M', 'a'}), "TWE=");
+    EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M'}), "TQ==");
     EXPECT_EQ(base64Decode(" TW Fu\r\nTWE= "), (std::vector<uint8_t>{'M', 'a', 'n', 'M', 'a'}));
     for (const char* bad : {"TWF", "TW=u", "TWE=TWFu", "T===", "TWF*", "TR=="})
         EXPECT_FALSE(base64Decode(bad).has_value()) << bad;
