@@ -3,6 +3,7 @@
 #include "com/Error.h"
 #include "os/Files.h"
 #include "plinth/PropertyBag.h"
+#include "xml/AttributeText.h"
 #include "xml/Base64.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
@@ -40,29 +41,48 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 }
 
 void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
-    xml::Document doc = xml::Document::create();
-    xml::Node root = doc.createElement("DtmInstance");
-    doc.setDocumentElement(root);
-    root.setAttribute("systemTag", systemTag);
-    root.setAttribute("progId", progId);
-    for (const std::string& name : bag.Names()) {
-        xml::Node property = doc.createElement("Property");
-        property.setAttribute("name", name);
-        // Base64 keeps the value byte for byte (an XML reader would fold its line ends).
-        const std::string value = bag.ReadProperty(name);
-        property.setText(xml::base64Encode(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size())));
-        root.appendChild(property);
-    }
     os::createFolderChain(folder_);
     const auto file = fileOf(systemTag);
     auto temporary = file;
     temporary += ".new";
-    os::writeFile(temporary, doc.xml());
+    os::writeFile(temporary, instanceText(systemTag, progId, bag));
     std::error_code error;
     std::filesystem::rename(temporary, file, error);
     if (error)
         com::raise(75, kSource, "Cannot store " + file.string() + ": " + error.message());
+}
+
+std::string InstanceStore::instanceText(std::string_view systemTag, std::string_view progId,
+                                        const plinth::PropertyBag& bag) {
+    // Written straight, as a tree of the same elements writes itself: a data set of tens of
+    // kilobytes is stored at every save.
+    std::string text = "<DtmInstance systemTag=\"";
+    xml::appendAttributeText(text, systemTag);
+    text += "\" progId=\"";
+    xml::appendAttributeText(text, progId);
+    text += '"';
+    const auto names = bag.Names();
+    if (names.empty()) {
+        text += "/>\r\n";
+        return text;
+    }
+    text += '>';
+    for (const std::string& name : names) {
+        text += "<Property name=\"";
+        xml::appendAttributeText(text, name);
+        text += '"';
+        const std::string value = bag.ReadProperty(name);
+        if (value.empty()) {
+            text += "/>";
+            continue;
+        }
+        // Base64 keeps the value byte for byte (an XML reader would fold its line ends).
+        text += '>';
+        text += xml::base64Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+        text += "</Property>";
+    }
+    text += "</DtmInstance>\r\n";
+    return text;
 }
 
 std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTag, std::string* progId) const {

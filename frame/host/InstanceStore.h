@@ -35,6 +35,9 @@ public:
     void save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const;
     // Nothing when no file exists; raises com::Error when it exists but cannot be read.
     std::optional<plinth::PropertyBag> load(std::string_view systemTag, std::string* progId = nullptr) const;
+    // The text of an instance's file: a root "DtmInstance" (systemTag, progId) holding one
+    // "Property" (name) per property, its bytes in Base64.
+    static std::string instanceText(std::string_view systemTag, std::string_view progId, const plinth::PropertyBag& bag);
 
 private:
     std::filesystem::path folder_;

@@ -1,5 +1,7 @@
 #include "frame/host/FdtFrame.h"
 
+#include "frame/host/InstanceStore.h"
+
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "fdt/DeviceTypeDocument.h"
@@ -10,6 +12,9 @@
 #include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
+#include "plinth/PropertyBag.h"
+#include "xml/Base64.h"
+#include "xml/Document.h"
 #include "support/RecordingCustomization.h"
 #include "support/TestContainer.h"
 #include "testenv/TestEnvironment.h"
@@ -282,6 +287,47 @@ TEST_F(FrameTest, AnOnlineActionWaitsForTheReportOfItsOwnInvokeId) {
     EXPECT_EQ(frame->notices().back(), "Upload refused [TT-2]");
     EXPECT_FALSE(offline->trio.log->contains("Upload"));
     EXPECT_EQ(testenv::clock().nowMs(), 8000) << "a refused request is not waited for";
+}
+
+// The instance file is written straight as text: the text a tree of the same elements writes,
+// read back property for property.
+TEST_F(FrameTest, AnInstanceFileIsTheTextItsTreeWritesAndReadsBack) {
+    const auto treeText = [](std::string_view tag, const std::string& progId, const plinth::PropertyBag& bag) {
+        xml::Document doc = xml::Document::create();
+        xml::Node root = doc.createElement("DtmInstance");
+        doc.setDocumentElement(root);
+        root.setAttribute("systemTag", tag);
+        root.setAttribute("progId", progId);
+        for (const std::string& name : bag.Names()) {
+            xml::Node property = doc.createElement("Property");
+            property.setAttribute("name", name);
+            const std::string value = bag.ReadProperty(name);
+            property.setText(xml::base64Encode(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size())));
+            root.appendChild(property);
+        }
+        return doc.xml();
+    };
+    plinth::PropertyBag none;
+    plinth::PropertyBag bag;
+    bag.WriteProperty("DtmDataSet", "<?xml version=\"1.0\"?>\r\n<a b=\"&amp;\">\xC3\xA4\t</a>\r\n");
+    bag.WriteProperty("Empty", "");
+    bag.WriteProperty("A \"<&>\"\t\r\n name", std::string("\0\x01\xFF", 3));
+    const frame::InstanceStore store(project);
+    for (const auto* properties : {&none, &bag}) {
+        for (const std::string& tag : {std::string("TT-1"), std::string("<&> \"\t\r\n\xC3\xA4")}) {
+            SCOPED_TRACE(tag);
+            EXPECT_EQ(frame::InstanceStore::instanceText(tag, kProgId, *properties), treeText(tag, kProgId, *properties));
+            store.save(tag, kProgId, *properties);
+            std::string progId;
+            const auto back = store.load(tag, &progId);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(progId, kProgId);
+            EXPECT_EQ(back->Names(), properties->Names());
+            for (const std::string& name : properties->Names())
+                EXPECT_EQ(back->ReadProperty(name), properties->ReadProperty(name)) << name;
+        }
+    }
 }
 
 TEST_F(FrameTest, ADamagedInstanceFileIsReportedNotOverwritten) {
