@@ -15,6 +15,9 @@
 // the DTM's share over the baseline (share_to_baseline: what the DTM adds to each transaction,
 // against what the channel and device cost) and the whole upload over the baseline
 // (ratio_to_baseline). Goal: a share under 0.5 ms per transaction and at most 2x the baseline.
+// The device's clock runs, so every upload changes the data set (its time of day) and ends in the
+// frame storing it; save_per_upload is that save alone (scaled to the baseline's speed in the
+// upload's rounds), share_without_save_to_baseline the share less it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -116,6 +119,10 @@ struct FramedDtm {
 
     FramedDtm() : FramedDtm(frame::SimulatedHartProfile{}) {}
     explicit FramedDtm(frame::SimulatedHartProfile profile) {
+        // The device's clock runs on the loop's clock: made before the manual clock is set, it
+        // would stand still, so that no upload after the first changed the data set (its time of
+        // day) and none ended in a save, and the figures would hang on which benchmark ran first.
+        loop();
         bench::switchTraceOff(folder.path());
         auto& registry = com::ClassRegistry::instance();
         plinth::registerClasses(registry);
@@ -131,6 +138,9 @@ struct FramedDtm {
         notices.str({});
         return host->UploadDataSet(kTag).value_or(false);
     }
+    // What ends each upload of a device whose clock runs: the data set changed, so the frame
+    // stores it.
+    void save() { host->SaveDtm(kTag); }
 };
 
 frame::SimulatedHartProfile fieldDeviceProfile() {
@@ -200,6 +210,14 @@ void measureUpload(benchmark::State& state, FramedDtm& dtm, Baseline&& baseline)
     state.counters["dtm_share_per_transaction"] = (times.measuredSeconds - times.baselineSeconds) / perUpload;
     state.counters["share_to_baseline"] = (times.measuredSeconds - times.baselineSeconds) / times.baselineSeconds;
     state.counters["ratio_to_baseline"] = times.measuredSeconds / times.baselineSeconds;
+    // The share without the save that ends each upload: the save alone, in turns with the baseline.
+    const bench::TurnTimes saves =
+        bench::timesInTurns([&] { dtm.save(); }, [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
+    const double savePerUpload = saves.measuredSeconds / saves.rounds * times.baselineSeconds / times.rounds /
+                                 (saves.baselineSeconds / saves.rounds);
+    state.counters["save_per_upload"] = savePerUpload;
+    state.counters["share_without_save_to_baseline"] =
+        (times.measuredSeconds / times.rounds - savePerUpload) / (times.baselineSeconds / times.rounds) - 1;
 }
 
 void DtmUpload(benchmark::State& state) { measureUpload(state, framedDtm(), []() -> ChannelAlone& { return channelAlone(); }); }
