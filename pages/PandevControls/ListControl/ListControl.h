@@ -161,10 +161,18 @@ private:
         // Whether the copy's value may be written, as the fill found it.
         bool writable = false;
     };
-    // A parameter that is a row: its name in the core and its copy.
+    // A parameter that is a row: its name in the core, its copy, and what its row shows, made
+    // from the copy as it is made, in the core's order, so that the fill in the order of the
+    // names needs only this entry.
     struct ShownParameter {
         std::string name;
         std::shared_ptr<CommandArgs::CXML_Parameter> copy;
+        std::string typeText;
+        std::string commandsText;
+        std::string valueText;
+        bool persistent = false;
+        bool opc = false;
+        bool writable = false;
     };
 
     void build();
@@ -179,6 +187,7 @@ private:
     static bool sameParameters(CommandArgs::CXML_Parameters& copied,
                                com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core);
     void Showparameter();
+    void makeRowTexts(ShownParameter& shown);
     std::string CommandsText(CommandArgs::CXML_Parameter& copy);
     std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);

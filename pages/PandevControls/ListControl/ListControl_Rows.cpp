@@ -99,7 +99,7 @@ uint64_t leadingBytes(const std::string& name) {
 template <class Shown>
 struct SortedName {
     uint64_t leading;
-    const Shown* shown;
+    Shown* shown;
 
     bool operator<(const SortedName& other) const {
         return leading != other.leading ? leading < other.leading : shown->name < other.shown->name;
@@ -165,8 +165,12 @@ bool ListControl::sameParameters(CommandArgs::CXML_Parameters& copied,
 }
 
 void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous) {
-    if (m_objParameters)
+    const TableTextScope tableTexts(*this);
+    if (m_objParameters) {
+        for (auto& entry : m_shown)
+            makeRowTexts(entry);
         return;
+    }
     auto& list = parameterList();
     auto& core = *com::required(list.variables(), "ListControl", "No parameter list")->Parameter();
     const auto version = list.GetInstanceofHARTVersion()->GetVersion();
@@ -243,12 +247,11 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
                             (version == PandevDtm::HART7Wireless || !IsWirelessCommand(number));
             if (qualifies) {
                 // The entries of the last copy keep their room: the same names need none again.
-                if (shown < m_shown.size()) {
-                    m_shown[shown].name = name;
-                    m_shown[shown].copy = copy;
-                } else {
-                    m_shown.push_back({name, copy});
-                }
+                if (shown == m_shown.size())
+                    m_shown.emplace_back();
+                m_shown[shown].name = name;
+                m_shown[shown].copy = copy;
+                makeRowTexts(m_shown[shown]);
                 ++shown;
                 break;
             }
@@ -274,7 +277,7 @@ void ListControl::Showparameter() {
         // comparisons without reaching for the text.
         std::vector<SortedName<ShownParameter>> rows;
         rows.reserve(m_shown.size());
-        for (const auto& shown : m_shown)
+        for (auto& shown : m_shown)
             rows.push_back({leadingBytes(shown.name), &shown});
         std::sort(rows.begin(), rows.end());
         // A fill starts afresh: no mark or colour of the rows before stays on a cell.
@@ -287,30 +290,28 @@ void ListControl::Showparameter() {
         m_rows.assign(rows.size() + 1, RowRecord{});
         m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
-            const auto& p = rows[r - 1].shown->copy;
-            const std::string& name = rows[r - 1].shown->name;
+            auto& shown = *rows[r - 1].shown;
             grid.setRowData(r, r);
-            m_rows[r].persistent = m_rows[r].persistentInitial = p->persistent();
-            m_rows[r].opc = m_rows[r].opcInitial = p->opc();
-            m_rows[r].copy = p;
-            const auto value = p->DtmVariable()->Value();
-            m_rows[r].writable = value && value->writeAccess();
+            m_rows[r].persistent = m_rows[r].persistentInitial = shown.persistent;
+            m_rows[r].opc = m_rows[r].opcInitial = shown.opc;
+            m_rows[r].copy = shown.copy;
+            m_rows[r].writable = shown.writable;
             grid.setRow(r);
             grid.setCol(kNameCol);
-            grid.setText(DisplayedName(name));
+            grid.setText(DisplayedName(shown.name));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
-            grid.setTextMatrix(r, kTypeCol, controls::DataTypeName(p->DtmVariable()));
-            setBox(r, kPersistentCol, p->persistent());
-            setBox(r, kOpcCol, p->opc());
+            grid.setTextMatrix(r, kTypeCol, std::move(shown.typeText));
+            setBox(r, kPersistentCol, shown.persistent);
+            setBox(r, kOpcCol, shown.opc);
             grid.setCol(kCommandsCol);
-            grid.setText(CommandsText(*p));
+            grid.setText(std::move(shown.commandsText));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
             grid.setCol(kSelectCol);
             grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
             // The fill's own rule below sets the buttons once.
             setBox(r, kSelectCol, false);
             grid.setCol(kValueCol);
-            grid.setText(CellValueText(*p, name));
+            grid.setText(std::move(shown.valueText));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
         }
         for (int32_t c = 0; c < kColumnCount; ++c)
@@ -336,6 +337,18 @@ void ListControl::Showparameter() {
     grid.setVisible(true);
     if (failure)
         os::Debugger::output("ListControl --> Showparameter --> Error " + failure->description());
+}
+
+void ListControl::makeRowTexts(ShownParameter& shown) {
+    auto& copy = *shown.copy;
+    const auto variable = copy.DtmVariable();
+    const auto value = variable ? variable->Value() : nullptr;
+    shown.persistent = copy.persistent();
+    shown.opc = copy.opc();
+    shown.writable = value && value->writeAccess();
+    shown.typeText = controls::DataTypeName(variable);
+    shown.commandsText = CommandsText(copy);
+    shown.valueText = CellValueText(copy, shown.name);
 }
 
 std::string ListControl::CommandsText(CommandArgs::CXML_Parameter& copy) {
