@@ -93,8 +93,8 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
 }
 
 void ListControl::m_objParameterManager_RestoreData() {
+    // The rows keep their copies while the copy may lend them to the new one.
     auto previous = std::move(m_objParameters);
-    dropRowCopies();
     m_bSuppressCellEvents = true;
     com::trap([&] {
         CopyParameterList(std::move(previous));
@@ -102,6 +102,9 @@ void ListControl::m_objParameterManager_RestoreData() {
         RecolourValues();
         m_bPageReady = true;
     });
+    // A copy that failed before it began lets the rows' old copies go all the same.
+    if (!m_objParameters)
+        dropRowCopies();
     m_bSuppressCellEvents = false;
 }
 

@@ -177,8 +177,11 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
     // A fill after a restore meets the same parameters with other values: their copies are
     // brought up to date where they are, instead of thousands of objects freed and made again.
     const bool reuse = previous && sameParameters(*previous, core);
+    if (!reuse) {
+        previous.reset();
+        dropRowCopies();
+    }
     m_objParameters = reuse ? std::move(previous) : std::make_shared<CommandArgs::CXML_Parameters>();
-    previous.reset();
     auto& copies = *m_objParameters->Parameter();
     size_t shown = 0;
     long j = 0;
@@ -287,15 +290,21 @@ void ListControl::Showparameter() {
         grid.setFixedCols(0);
         for (int32_t c = 0; c < kColumnCount; ++c)
             grid.setTextMatrix(0, c, text(kHeaderTexts[c]));
-        m_rows.assign(rows.size() + 1, RowRecord{});
+        // The records are written over: a row that shows the same copy again keeps its reference,
+        // instead of every copy let go and taken again in the order of the names.
+        m_rows.resize(rows.size() + 1);
+        m_rows[0] = RowRecord{};
         m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             auto& shown = *rows[r - 1].shown;
             grid.setRowData(r, r);
-            m_rows[r].persistent = m_rows[r].persistentInitial = shown.persistent;
-            m_rows[r].opc = m_rows[r].opcInitial = shown.opc;
-            m_rows[r].copy = shown.copy;
-            m_rows[r].writable = shown.writable;
+            auto& record = m_rows[r];
+            record.selected = false;
+            record.persistent = record.persistentInitial = shown.persistent;
+            record.opc = record.opcInitial = shown.opc;
+            if (record.copy != shown.copy)
+                record.copy = shown.copy;
+            record.writable = shown.writable;
             grid.setRow(r);
             grid.setCol(kNameCol);
             grid.setText(DisplayedName(shown.name));
