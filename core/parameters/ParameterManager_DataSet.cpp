@@ -231,7 +231,9 @@ std::string ParameterManager::GetPersistentParameters() {
         document->setDataSetState(m_iDataSetState);
         fdt::DtmParameterConverter converter;
         if (converter.Write(document, text)) {
-            text = com::Replace(text, kPlainDeclaration, kStoredDeclaration);
+            // Only the declaration can hold it: every "<" in the text after it is markup or escaped.
+            if (text.starts_with(kPlainDeclaration))
+                text.replace(0, kPlainDeclaration.size(), kStoredDeclaration);
             const auto handler =
                 com::required(m_objMessageHandler.lock(), kClassName, "The data set cannot be announced without the kernel");
             // A data set stored as it is, or one the frame's check refused, is no news.
