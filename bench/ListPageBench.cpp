@@ -12,8 +12,9 @@
 //   XmlParseValidate/N the same parse and the validation against the loader's schema
 //   VariablesRead/N    the platform's validated read of the text into variable objects
 // Counter ratio_to_baseline: CPU of the page's step over CPU of the baseline, taken in turns.
-// Goals: at 5,000 parameters each step at most 5 times its baseline; at 50,000 each step at most
-// 15 times its own time at 5,000.
+// Goals: at 50,000 parameters the fill and the live update at most 12 times their own time at
+// 5,000, and the live update at most 1.5 times VariablesRead (the page must read that text; the
+// grid baseline is a reference only).
 #include <benchmark/benchmark.h>
 
 #include <libxml/parser.h>
