@@ -20,64 +20,49 @@ public:
     // The collection itself, made when absent (with the item held alone, if any).
     const CollectionPtr& get()
     {
-        if (!m_items) {
-            m_items = std::make_shared<ElementCollection<T>>();
-            if (m_single) {
-                m_items->Add(std::move(m_single));
-                m_single.reset();
-            }
+        if (m_single) {
+            m_children.get()->Add(std::move(m_single));
+            m_single.reset();
         }
-        return m_items;
+        return m_children.get();
     }
 
     // Replaces what is held; nullptr drops it and the next get creates an empty collection.
     void put(CollectionPtr items)
     {
-        m_items = std::move(items);
+        m_children.put(std::move(items));
         m_single.reset();
     }
 
-    bool exists() const { return m_items != nullptr || m_single != nullptr; }
+    bool exists() const { return m_children.exists() || m_single != nullptr; }
     void drop()
     {
-        m_items.reset();
+        m_children.drop();
         m_single.reset();
     }
 
     // The only item, or nothing when none or more than one is held.
-    std::shared_ptr<T> single()
-    {
-        if (m_single)
-            return m_single;
-        const CollectionPtr& items = get();
-        return items->Count() == 1 ? items->Item(1) : nullptr;
-    }
+    std::shared_ptr<T> single() { return m_single ? m_single : m_children.single(); }
 
     // Removes the item when exactly one is held, then adds the given one (nothing adds nothing).
     void putSingle(std::shared_ptr<T> item)
     {
-        if (!m_items && item) {
+        if (!m_children.exists() && item) {
             m_single = std::move(item);
             return;
         }
         if (m_single) {
             // Nothing put in place of the one item leaves an empty collection, as Children does.
             m_single.reset();
-            get();
+            m_children.get();
             return;
         }
-        const CollectionPtr& items = get();
-        if (items->Count() == 1) {
-            items->Remove(1);
-        }
-        if (item) {
-            items->Add(std::move(item));
-        }
+        m_children.putSingle(std::move(item));
     }
 
 private:
     // Either nothing, the one item alone, or the collection (which then holds every item).
-    CollectionPtr m_items;
+    Children<T> m_children;
     std::shared_ptr<T> m_single;
 };
 
