@@ -11,7 +11,9 @@
 // "fdt:DtmDeviceType"). A class whose kElement is nullptr is the root "FDT" itself: it reads and
 // writes the root's children, for the documents whose root holds one of several elements or
 // several optional ones (the compare result, the item lists). A class that names kDeclaration is
-// written with that declaration instead of "version='1.0' encoding='UTF-8'".
+// written with that declaration instead of "version='1.0' encoding='UTF-8'". A class that has
+// writeDocumentText(std::string&) const appends its whole text there, the text its tree would
+// write, and is written so instead (the data set, written at every save).
 //
 // Both directions answer a Boolean and keep the reason of the last failure in errorString (a
 // later success does not clear it). LoadXML and GenerateXML are the same two directions under
@@ -69,8 +71,13 @@ public:
             m_errorString = std::string("Nothing to write as '") + detail::elementNameOf<T>() + "'";
             return false;
         }
-        return detail::writeDocument(T::kSchema, T::kElement, detail::declarationOf<T>(), *object, xmlText,
-                                     m_errorString);
+        // A document that puts its text together itself is written without a tree.
+        if constexpr (requires(const T& source, std::string& text) { source.writeDocumentText(text); })
+            return detail::writeDocumentText([&](std::string& text) { object->writeDocumentText(text); }, xmlText,
+                                             m_errorString);
+        else
+            return detail::writeDocument(T::kSchema, T::kElement, detail::declarationOf<T>(), *object, xmlText,
+                                         m_errorString);
     }
 
     bool LoadXML(std::string_view xmlText, std::shared_ptr<T>& root,

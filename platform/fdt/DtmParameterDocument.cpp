@@ -1,6 +1,7 @@
 #include "fdt/DtmParameterDocument.h"
 
 #include "fdt/ElementIo.h"
+#include "fdt/detail/DtmParameterText.h"
 
 namespace fdt {
 
@@ -25,6 +26,10 @@ void DtmParameterDocument::StoreElement(xml::Node node) {
     io::write(helper, node, "storageState", m_storageState);
     io::storeChild(node, kDeviceType, m_deviceType);
     io::storeChild(node, kParameter, m_parameter);
+}
+
+void DtmParameterDocument::writeDocumentText(std::string& text) const {
+    detail::writeDataSetText(*this, kDeclaration, text);
 }
 
 } // namespace fdt

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace fdt {
 
@@ -37,6 +38,9 @@ public:
 
     void LoadElement(xml::Node node) override;
     void StoreElement(xml::Node node) override;
+    // Appends the whole text of the document as DtmParameterConverter writes it: put together
+    // straight, the text that the tree StoreElement fills writes once formatted.
+    void writeDocumentText(std::string& text) const;
 
 private:
     std::int32_t m_dataSetState = 0;

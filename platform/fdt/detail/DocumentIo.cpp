@@ -103,6 +103,16 @@ bool writeDocument(const char* schema, const char* element, const char* declarat
     return true;
 }
 
+bool writeDocumentText(const std::function<void(std::string&)>& write, std::string& text, std::string& error) {
+    std::string written;
+    if (const auto failure = com::trap([&] { write(written); })) {
+        error = failure->description();
+        return false;
+    }
+    text = std::move(written);
+    return true;
+}
+
 void loadAttributes(xml::Node node, std::shared_ptr<FunctionAttributes>& attributes) {
     const xml::Node child = node.selectSingleNode(kAttributesElement);
     if (!child)

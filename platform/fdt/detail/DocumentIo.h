@@ -11,6 +11,7 @@
 #include "xml/StorableElement.h"
 #include "xml/XmlHelper.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ bool readDocument(std::string_view text, const char* schema, const char* element
 // name. On failure False with the reason in error, and the text is not touched.
 bool writeDocument(const char* schema, const char* element, const char* declaration, xml::StorableElement& source,
                    std::string& text, std::string& error);
+// Writes a document whose whole text write puts together straight, without a tree. On failure
+// (write raises) False with the reason in error, and the text is not touched.
+bool writeDocumentText(const std::function<void(std::string&)>& write, std::string& text, std::string& error);
 
 // The attribute set below an element: read into a new set when present, written when held.
 void loadAttributes(xml::Node node, std::shared_ptr<FunctionAttributes>& attributes);
