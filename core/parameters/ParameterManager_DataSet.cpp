@@ -219,7 +219,7 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
 
 std::string ParameterManager::GetPersistentParameters() {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> Start");
-    TraceAlways("ParameterManager --> GetPersistentParameters [" + m_sSystemTag + "] ");
+    TraceAlways({"ParameterManager --> GetPersistentParameters [", m_sSystemTag, "] "});
     std::string text;
     const auto failure = com::trap([&] {
         const auto main = MainDtm();
@@ -252,7 +252,7 @@ std::string ParameterManager::GetPersistentParameters() {
         StorageState(kStored);
         offline.ResetDirtyFlags();
         TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> End");
-        TraceAlways("ParameterManager <-- GetPersistentParameters [" + m_sSystemTag + "] ");
+        TraceAlways({"ParameterManager <-- GetPersistentParameters [", m_sSystemTag, "] "});
     });
     if (!failure)
         return text;

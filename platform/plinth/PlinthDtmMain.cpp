@@ -172,13 +172,13 @@ void PlinthDtmMain::WriteProperties(PropertyBag& bag) {
         com::raise(com::err::InvalidProcedureCall, kSource,
                    "WriteProperties: there is no data set to save in state " + std::to_string(machine_.number()));
     auto p = parameter();
-    const std::string dataSet = p->GetPersistentParameters();
+    std::string dataSet = p->GetPersistentParameters();
     // An empty text means the parameter object could not build the data set; storing it would
     // replace the saved data set by nothing.
     if (dataSet.empty())
         com::raise(com::err::InvalidProcedureCall, kSource,
                    "WriteProperties: the data set could not be built: " + p->GetErrorMessage());
-    bag.WriteProperty(kDataSetProperty, dataSet);
+    bag.WriteProperty(kDataSetProperty, std::move(dataSet));
 }
 
 // --- communication and release ---

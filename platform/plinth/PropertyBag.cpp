@@ -15,13 +15,13 @@ std::string PropertyBag::ReadProperty(std::string_view name, std::string_view de
     return it == values_.end() ? std::string(defaultValue) : it->second.value;
 }
 
-void PropertyBag::WriteProperty(std::string_view name, std::string_view value) {
+void PropertyBag::WriteProperty(std::string_view name, std::string value) {
     auto [it, inserted] = values_.try_emplace(key(name));
     if (inserted) {
         it->second.name = std::string(name);
         it->second.order = values_.size();
     }
-    it->second.value = std::string(value);
+    it->second.value = std::move(value);
 }
 
 bool PropertyBag::Contains(std::string_view name) const {

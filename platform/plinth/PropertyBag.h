@@ -13,8 +13,9 @@ class PropertyBag {
 public:
     // The stored value, or defaultValue when the name is unknown.
     std::string ReadProperty(std::string_view name, std::string_view defaultValue = {}) const;
-    // Stores (or replaces) a value under the name.
-    void WriteProperty(std::string_view name, std::string_view value);
+    // Stores (or replaces) a value under the name; a value handed over is kept without a copy
+    // (a data set of tens of kilobytes is written at every save).
+    void WriteProperty(std::string_view name, std::string value);
     bool Contains(std::string_view name) const;
     // The names in the order they were first written.
     std::vector<std::string> Names() const;
