@@ -30,8 +30,7 @@ public:
             if (!parent.hasChildren)
                 m_out += '>';
             parent.hasChildren = true;
-            m_out += "\r\n";
-            m_out.append(m_open.size() - 1, '\t');
+            lineBreak(m_open.size() - 1);
         }
         m_out += '<';
         m_out += name;
@@ -44,8 +43,7 @@ public:
             m_out += "/>";
             return;
         }
-        m_out += "\r\n";
-        m_out.append(m_open.empty() ? 0 : m_open.size() - 1, '\t');
+        lineBreak(m_open.empty() ? 0 : m_open.size() - 1);
         m_out += "</";
         m_out += element.name;
         m_out += '>';
@@ -80,6 +78,14 @@ private:
         bool hasChildren;
     };
 
+    // CR LF and the indent, in one piece while the depth allows.
+    void lineBreak(std::size_t tabs) {
+        static constexpr std::string_view kBreaks = "\r\n\t\t\t\t\t\t\t\t\t\t\t\t";
+        if (tabs + 2 <= kBreaks.size())
+            return static_cast<void>(m_out.append(kBreaks.data(), tabs + 2));
+        m_out += "\r\n";
+        m_out.append(tabs, '\t');
+    }
     void start(std::string_view name) {
         m_out += ' ';
         m_out += name;
