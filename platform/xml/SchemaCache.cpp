@@ -279,7 +279,9 @@ bool SchemaCache::parse(std::string_view bytes, bool fromFile, const std::string
             out = Document(failedDocument(std::move(error)));
             return false;
         }
-        markSchemaDefaults(root);
+        // The attributes added are the schema's defaults: all that the builder did not tag.
+        if (schema->addsAttributes())
+            markSchemaDefaults(root);
     }
     out = Document(std::move(state));
     return true;

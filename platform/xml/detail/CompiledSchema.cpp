@@ -1,12 +1,18 @@
 #include "xml/detail/CompiledSchema.h"
 
 #include "xml/detail/SafeParser.h"
+#include "xml/detail/Tree.h"
+
+#include "com/Error.h"
+#include "os/Files.h"
 
 #include <libxml/uri.h>
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
+#include <vector>
 
 namespace xml::detail {
 
@@ -42,6 +48,83 @@ struct CompiledSchemas {
 CompiledSchemas& compiledSchemas() {
     static CompiledSchemas schemas;
     return schemas;
+}
+
+constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+bool isXsd(xmlNodePtr element, std::string_view name) {
+    return element->ns && view(element->ns->href) == kXsdNamespace && view(element->name) == name;
+}
+
+bool hasAttribute(xmlNodePtr element, const char* name) {
+    return xmlHasNsProp(element, reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
+}
+
+// The local file that a schema document's include, import or redefine names, resolved against
+// the document's own location as the schema compiler resolves it; nothing when it names none.
+std::optional<std::filesystem::path> referencedFile(const std::filesystem::path& from, xmlNodePtr reference) {
+    xmlChar* location = xmlGetNoNsProp(reference, reinterpret_cast<const xmlChar*>("schemaLocation"));
+    if (location == nullptr)
+        return std::nullopt;
+    xmlChar* base = xmlPathToURI(reinterpret_cast<const xmlChar*>(from.c_str()));
+    xmlChar* built = xmlBuildURI(location, base);
+    xmlFree(base);
+    xmlFree(location);
+    std::optional<std::filesystem::path> file;
+    if (xmlURIPtr uri = built ? xmlParseURI(reinterpret_cast<const char*>(built)) : nullptr) {
+        const bool local = (uri->scheme == nullptr || std::string_view(uri->scheme) == "file") &&
+                           (uri->server == nullptr || *uri->server == 0);
+        if (local && uri->path && uri->path[0] == '/')
+            file = std::filesystem::path(uri->path).lexically_normal();
+        xmlFreeURI(uri);
+    }
+    xmlFree(built);
+    return file;
+}
+
+// Notes what one schema element and those below it tell: whether one gives an attribute a default
+// or a fixed value (or changes the base that references resolve against, which is not followed),
+// and the files that are included, imported or redefined.
+void survey(xmlNodePtr element, const std::filesystem::path& file, bool& gives,
+            std::vector<std::filesystem::path>& referenced) {
+    for (xmlAttrPtr a = element->properties; a; a = a->next)
+        if (a->ns && view(a->ns->href) == kXmlNamespace && view(a->name) == "base")
+            gives = true;
+    if (isXsd(element, "attribute") && (hasAttribute(element, "default") || hasAttribute(element, "fixed")))
+        gives = true;
+    if (isXsd(element, "include") || isXsd(element, "import") || isXsd(element, "redefine") ||
+        isXsd(element, "override")) {
+        if (auto found = referencedFile(file, element))
+            referenced.push_back(std::move(*found));
+        else
+            gives = true;
+    }
+    for (xmlNodePtr c = element->children; c && !gives; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            survey(c, file, gives, referenced);
+}
+
+// Whether the schema file, or one it includes, imports or redefines, gives an attribute a default
+// or a fixed value: only then can validation add an attribute to a document. A file that cannot
+// be read or followed counts as one that does.
+bool givesAttributeValues(const std::filesystem::path& file, std::set<std::filesystem::path>& seen) {
+    if (!seen.insert(file).second)
+        return false;
+    std::string bytes;
+    if (com::trap([&] { bytes = os::readFile(file); }))
+        return true;
+    SafeParser::Outcome parsed = SafeParser::parseFileBytes(bytes, file.string());
+    if (parsed.doc == nullptr)
+        return true;
+    bool gives = false;
+    std::vector<std::filesystem::path> referenced;
+    if (xmlNodePtr root = xmlDocGetRootElement(parsed.doc))
+        survey(root, file, gives, referenced);
+    xmlFreeDoc(parsed.doc);
+    for (const auto& next : referenced)
+        gives = gives || givesAttributeValues(next, seen);
+    return gives;
 }
 
 } // namespace
@@ -98,7 +181,11 @@ std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, 
         error = errors.failed() ? errors.firstError() : "The schema could not be compiled.";
         return nullptr;
     }
-    return std::make_shared<CompiledSchema>(schema);
+    std::set<std::filesystem::path> seen;
+    bool addsAttributes = false;
+    for (const auto& source : sources)
+        addsAttributes = addsAttributes || givesAttributeValues(source.second, seen);
+    return std::make_shared<CompiledSchema>(schema, addsAttributes);
 }
 
 std::string CompiledSchema::validate(xmlDocPtr doc) const { return run(doc, nullptr); }

@@ -27,7 +27,7 @@ public:
     // Forgets every compiled schema; the caches that hold one keep it.
     static void forgetAll();
 
-    explicit CompiledSchema(xmlSchemaPtr schema) : schema_(schema) {}
+    CompiledSchema(xmlSchemaPtr schema, bool addsAttributes) : schema_(schema), addsAttributes_(addsAttributes) {}
     ~CompiledSchema();
     CompiledSchema(const CompiledSchema&) = delete;
     CompiledSchema& operator=(const CompiledSchema&) = delete;
@@ -36,12 +36,16 @@ public:
     // defaults are added to the tree. Empty text when valid, else the first error.
     std::string validate(xmlDocPtr doc) const;
     std::string validate(xmlNodePtr element) const;
+    // Whether validating may add attributes (the schema's defaults) to a document: false only
+    // when no schema document it is made of gives an attribute a default or a fixed value.
+    bool addsAttributes() const { return addsAttributes_; }
 
 private:
     static std::shared_ptr<CompiledSchema> compile(const Sources& sources, std::string& error);
     std::string run(xmlDocPtr doc, xmlNodePtr element) const;
 
     xmlSchemaPtr schema_;
+    bool addsAttributes_;
 };
 
 } // namespace xml::detail

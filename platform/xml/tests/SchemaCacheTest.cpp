@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "xml/XmlHelper.h"
+#include "xml/detail/CompiledSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,67 @@ TEST_F(SchemaCacheTest, SkipsAUtf8ByteOrderMarkInTextAndFiles) {
         ASSERT_TRUE(fromFile ? cache.ParseFile(folder.write("bom.xml", text), doc) : cache.ParseText(text, doc))
             << cache.ParseErrorText(doc);
         EXPECT_EQ(doc.xml(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"\u00fc\"/>\r\n");
+    }
+}
+
+// Validation adds an attribute only where a schema document gives one a default or a fixed value,
+// wherever that document is reached from; there the added attribute reads as not specified, and
+// a schema that gives none is known to add nothing.
+TEST(SchemaCacheDefaults, AnAttributeAddedFromASchemaIsMarkedWhereverItsValueIsGiven) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        const char* head;       // in the schema before its element
+        const char* attributes; // declared on its element besides "given"
+        const char* helper;     // Helper.xml beside the schema: its content
+        const char* added;      // the attribute the schema adds; none when null
+    };
+    constexpr const char* kImport = R"(<xs:import namespace="urn:helper" schemaLocation="Helper.xml"/>)";
+    constexpr const char* kPlain = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:helper">
+        <xs:attribute name="plain" type="xs:string"/></xs:schema>)";
+    constexpr const char* kPlainDefaulted = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="urn:helper"><xs:attribute name="plain" type="xs:string" default="d"/></xs:schema>)";
+    const Case cases[] = {
+        {"no value given in the schema or what it imports", "a", kImport, R"(<xs:attribute ref="h:plain"/>)", kPlain,
+         nullptr},
+        {"a default on a declaration", "b", "", R"(<xs:attribute name="extra" default="d"/>)", kPlain, "extra"},
+        {"a fixed value", "c", "", R"(<xs:attribute name="extra" type="xs:string" fixed="d"/>)", kPlain, "extra"},
+        {"a default in an included attribute group", "d", R"(<xs:include schemaLocation="Helper.xml"/>)",
+         R"(<xs:attributeGroup ref="g"/>)",
+         R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="x-schema:CaseSchema.xml">
+              <xs:attributeGroup name="g"><xs:attribute name="extra" default="d"/></xs:attributeGroup></xs:schema>)",
+         "extra"},
+        {"a default in a file imported from a folder with a space", "e f", kImport, R"(<xs:attribute ref="h:plain"/>)",
+         kPlainDefaulted, "h:plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        folder.write(std::string(c.folder) + "/Helper.xml", c.helper);
+        const auto schema = folder.write(std::string(c.folder) + "/CaseSchema.xml",
+            std::string(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns="x-schema:CaseSchema.xml"
+                xmlns:h="urn:helper" targetNamespace="x-schema:CaseSchema.xml" elementFormDefault="qualified">)") +
+                c.head + R"(<xs:element name="Root"><xs:complexType><xs:attribute name="given"/>)" + c.attributes +
+                "</xs:complexType></xs:element></xs:schema>");
+        SchemaCache cache;
+        ASSERT_TRUE(cache.AddSchema(schema.string())) << cache.lastError();
+        Document doc;
+        ASSERT_TRUE(cache.ParseText(R"(<Root xmlns="x-schema:CaseSchema.xml" xmlns:h="urn:helper" given="1"/>)", doc))
+            << cache.ParseErrorText(doc);
+        const Node root = doc.documentElement();
+        EXPECT_TRUE(root.getNamedItem("given").specified());
+        EXPECT_EQ(root.attributes().length(), c.added ? 2 : 1);
+        if (c.added) {
+            const Node added = root.getNamedItem(c.added);
+            ASSERT_TRUE(added);
+            EXPECT_EQ(added.text(), "d");
+            EXPECT_FALSE(added.specified());
+        }
+        std::string error;
+        const auto compiled = detail::CompiledSchema::obtain(
+            {{"x-schema:CaseSchema.xml", std::filesystem::absolute(schema).lexically_normal()}}, error);
+        ASSERT_TRUE(compiled) << error;
+        EXPECT_EQ(compiled->addsAttributes(), c.added != nullptr);
     }
 }
 
