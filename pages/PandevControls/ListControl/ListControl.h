@@ -187,6 +187,8 @@ private:
     static bool sameParameters(CommandArgs::CXML_Parameters& copied,
                                com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core);
     void Showparameter();
+    // Puts the numbers of the shown parameters into m_nameOrder, in the order of their names.
+    void sortShownNames();
     void makeRowTexts(ShownParameter& shown);
     std::string CommandsText(CommandArgs::CXML_Parameter& copy);
     std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
@@ -306,6 +308,12 @@ private:
     int32_t m_iSelectedRows = 0;
     // The parameters that are rows, in the core list's order.
     std::vector<ShownParameter> m_shown;
+    // The numbers of m_shown's entries in the order of their names; emptied when a name or the
+    // count changes.
+    std::vector<uint32_t> m_nameOrder;
+    // Whether the name index was made over the rows as a fill in m_nameOrder writes them, so a
+    // fill in that same order needs no new one.
+    bool m_rowIndexFollowsNameOrder = false;
     bool m_bPageReady = false;
     bool m_bApplyFailed = false;
     bool m_bClosing = false;

@@ -166,6 +166,7 @@ void ListControl::sortByColumn(int32_t col) {
     hideEditors();
     if (col >= 0 && col < grid.cols())
         grid.setCol(col);
+    m_rowIndexFollowsNameOrder = false;
     grid.setSort(ui::FlexGrid::kSortStringAscending);
     indexRows();
     RecolourValues();

@@ -95,17 +95,6 @@ uint64_t leadingBytes(const std::string& name) {
     return bytes;
 }
 
-// A row in the sort of the rows: by its name's leading bytes, then by the whole text.
-template <class Shown>
-struct SortedName {
-    uint64_t leading;
-    Shown* shown;
-
-    bool operator<(const SortedName& other) const {
-        return leading != other.leading ? leading < other.leading : shown->name < other.shown->name;
-    }
-};
-
 // The shown name of a device-variable slot: slot n is shown as n + 1.
 std::string DisplayedName(const std::string& coreName) {
     for (const auto& [prefix, shown] : {std::pair<std::string_view, std::string_view>{"DEV_VAR_CODE_SLOT", "_CODE"},
@@ -252,15 +241,41 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
                 // The entries of the last copy keep their room: the same names need none again.
                 if (shown == m_shown.size())
                     m_shown.emplace_back();
-                m_shown[shown].name = name;
-                m_shown[shown].copy = copy;
-                makeRowTexts(m_shown[shown]);
+                auto& entry = m_shown[shown];
+                if (entry.name != name) {
+                    entry.name = name;
+                    m_nameOrder.clear();
+                }
+                entry.copy = copy;
+                makeRowTexts(entry);
                 ++shown;
                 break;
             }
         }
     }
+    if (shown != m_shown.size())
+        m_nameOrder.clear();
     m_shown.resize(shown);
+}
+
+// Character-code order, as the original's sort of the names. The entries stay where they are and
+// only their numbers move, each beside its name's leading bytes, which settle most comparisons
+// without reaching for the text.
+void ListControl::sortShownNames() {
+    struct Sorted {
+        uint64_t leading;
+        uint32_t index;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(m_shown.size());
+    for (uint32_t i = 0; i < m_shown.size(); ++i)
+        sorted.push_back({leadingBytes(m_shown[i].name), i});
+    std::sort(sorted.begin(), sorted.end(), [this](const Sorted& a, const Sorted& b) {
+        return a.leading != b.leading ? a.leading < b.leading : m_shown[a.index].name < m_shown[b.index].name;
+    });
+    m_nameOrder.resize(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        m_nameOrder[i] = sorted[i].index;
 }
 
 void ListControl::Showparameter() {
@@ -275,14 +290,14 @@ void ListControl::Showparameter() {
             dropRowCopies();
             return;
         }
-        // Character-code order, as the original's sort of the names; the names stay where they
-        // are and only pointers to them move, each beside its leading bytes, which settle most
-        // comparisons without reaching for the text.
-        std::vector<SortedName<ShownParameter>> rows;
-        rows.reserve(m_shown.size());
-        for (auto& shown : m_shown)
-            rows.push_back({leadingBytes(shown.name), &shown});
-        std::sort(rows.begin(), rows.end());
+        // A restore meets the names of the last fill again: their order, and the index of the
+        // rows written in it, still hold.
+        const bool orderKept = m_nameOrder.size() == m_shown.size();
+        if (!orderKept)
+            sortShownNames();
+        const bool indexKept = orderKept && m_rowIndexFollowsNameOrder;
+        m_rowIndexFollowsNameOrder = false;
+        const auto& rows = m_nameOrder;
         // A fill starts afresh: no mark or colour of the rows before stays on a cell.
         grid.Clear();
         grid.setRows(static_cast<int32_t>(rows.size()) + 1);
@@ -296,7 +311,7 @@ void ListControl::Showparameter() {
         m_rows[0] = RowRecord{};
         m_iSelectedRows = 0;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
-            auto& shown = *rows[r - 1].shown;
+            auto& shown = m_shown[rows[static_cast<size_t>(r - 1)]];
             grid.setRowData(r, r);
             auto& record = m_rows[r];
             record.selected = false;
@@ -327,7 +342,9 @@ void ListControl::Showparameter() {
             grid.setColWidth(c, kColumnWidths[c]);
         grid.setRow(1);
         grid.setCol(kNameCol);
-        indexRows();
+        if (!indexKept)
+            indexRows();
+        m_rowIndexFollowsNameOrder = true;
         os::Debugger::output(std::string("ListControl --> Showparameter --> m_bDataSetIsLocked  -->") +
                              (m_bDataSetIsLocked ? "True" : "False"));
         os::Debugger::output("ListControl --> Showparameter --> userLevel  -->" + std::to_string(userLevel()));

@@ -699,6 +699,27 @@ TEST_F(ListControlTest, AHeaderClickSortsByThatColumnAndTheRowsKeepTheirFlags) {
     EXPECT_EQ(grid().row(), rowOf("DAMP_VALUE")) << "the remembered row is current again";
 }
 
+// A restore after a header sort writes the rows in the order of the names again, and each name
+// finds its row in that order, not in the sorted one.
+TEST_F(ListControlTest, ARestoreAfterAHeaderSortPutsTheRowsBackInNameOrder) {
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    const auto shownRows = [&] {
+        std::vector<std::string> names;
+        for (int32_t r = 1; r < grid().rows(); ++r)
+            names.push_back(grid().textMatrix(r, ListControl::kNameCol));
+        return names;
+    };
+    const auto inNameOrder = shownRows();
+    const auto [x, y] = header(ListControl::kValueCol);
+    ASSERT_TRUE(ui::UserInput::click(grid(), x, y));
+    ASSERT_NE(shownRows(), inNameOrder) << "the sort moved rows";
+    engineer.parameters()->RestoreData.raise();
+    EXPECT_EQ(shownRows(), inNameOrder);
+    for (int32_t r = 1; r < grid().rows(); ++r)
+        ASSERT_EQ(page->rowOfCoreName(ListControl::CoreParameterName(grid().textMatrix(r, ListControl::kNameCol))), r)
+            << grid().textMatrix(r, ListControl::kNameCol);
+}
+
 TEST_F(ListControlTest, AHeaderDoubleClickOnTheBoxesTicksAllRowsAndAgainNone) {
     ASSERT_TRUE(openPage(true)) << engineer.out.str();
     const auto [x, y] = header(ListControl::kSelectCol);
