@@ -62,13 +62,29 @@ FlexGrid::Column& FlexGrid::columnRecord(int32_t col) {
     return const_cast<Column&>(std::as_const(*this).columnRecord(col));
 }
 
+const FlexGrid::Cell FlexGrid::kEmptyCell{};
+
+const FlexGrid::Cell& FlexGrid::shownCell(const Row& row, size_t col) const {
+    return cleared(row) ? kEmptyCell : row.cells[col];
+}
+
+void FlexGrid::emptyCells(Row& row) {
+    for (auto& cell : row.cells)
+        cell = Cell{};
+    row.clears = m_clears;
+}
+
 const FlexGrid::Cell& FlexGrid::cellAt(int32_t row, int32_t col) const {
     checkCol(col);
-    return rowRecord(row).cells[static_cast<size_t>(col)];
+    return shownCell(rowRecord(row), static_cast<size_t>(col));
 }
 
 FlexGrid::Cell& FlexGrid::cellAt(int32_t row, int32_t col) {
-    return const_cast<Cell&>(std::as_const(*this).cellAt(row, col));
+    checkCol(col);
+    auto& record = rowRecord(row);
+    if (cleared(record)) [[unlikely]]
+        emptyCells(record);
+    return record.cells[static_cast<size_t>(col)];
 }
 
 void FlexGrid::setRows(int32_t rows) {
@@ -190,10 +206,7 @@ void FlexGrid::setOleDropMode(int16_t mode) {
     m_oleDropMode = mode;
 }
 
-void FlexGrid::Clear() {
-    for (auto& row : m_rows)
-        std::fill(row.cells.begin(), row.cells.end(), Cell{});
-}
+void FlexGrid::Clear() { ++m_clears; }
 
 void FlexGrid::AddItem(std::string_view item, std::optional<int32_t> index) {
     const int32_t at = index.value_or(rows());

@@ -229,6 +229,8 @@ private:
         int32_t data = 0;
         int32_t height = -1;
         bool merge = false;
+        // The count of Clear calls the cells have seen; fewer, and they read as empty.
+        uint64_t clears = 0;
     };
     struct Column {
         int32_t width = -1;
@@ -245,10 +247,20 @@ private:
     Column& columnRecord(int32_t col);
     const Cell& cellAt(int32_t row, int32_t col) const;
     Cell& cellAt(int32_t row, int32_t col);
+    // Whether a Clear came after the row's cells were last emptied: they read as empty.
+    bool cleared(const Row& row) const { return row.clears != m_clears; }
+    // A cell as a row's cells read: itself, or an empty one when the row was cleared.
+    const Cell& shownCell(const Row& row, size_t col) const;
+    // Empties a cleared row's cells before one is written.
+    void emptyCells(Row& row);
     // The current cell, which always lies in the grid.
     const Cell& cell() const { return cellAt(m_row, m_col); }
     Cell& cell() { return cellAt(m_row, m_col); }
-    Row newRow() const { return Row{std::vector<Cell>(m_columns.size())}; }
+    Row newRow() const {
+        Row row{std::vector<Cell>(m_columns.size())};
+        row.clears = m_clears;
+        return row;
+    }
     // Makes a cell current: LeaveCell, then EnterCell when it is another; the selection collapses.
     void moveTo(int32_t row, int32_t col);
     // Keeps the current cell within the grid and off the headings while other cells exist.
@@ -266,6 +278,10 @@ private:
 
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;
+    static const Cell kEmptyCell;
+    // Clear only counts; a row's cells are emptied when they are next written, so a page that
+    // clears and fills tens of thousands of rows walks them once, not twice.
+    uint64_t m_clears = 0;
     int32_t m_fixedRows = 1;
     int32_t m_fixedCols = 1;
     int32_t m_row = 1;

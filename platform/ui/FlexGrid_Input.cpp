@@ -82,10 +82,10 @@ std::string pictureText(const Picture& picture) {
 void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
     // A grid set up for hundreds of rows would bury its few filled ones: two or more empty rows
     // at its end are written as their count.
-    const auto isEmpty = [](const auto& row) {
-        return std::ranges::all_of(row.cells, [](const auto& cell) {
-            return cell.text.empty() && !cell.picture && !cell.underline;
-        });
+    const auto isEmpty = [this](const Row& row) {
+        return cleared(row) || std::ranges::all_of(row.cells, [](const auto& cell) {
+                   return cell.text.empty() && !cell.picture && !cell.underline;
+               });
     };
     size_t shown = m_rows.size();
     while (shown > 0 && isEmpty(m_rows[shown - 1]))
@@ -96,7 +96,8 @@ void FlexGrid::writeTreeRows(std::string& out, std::string_view indent) const {
         const auto& row = m_rows[r];
         out += indent;
         out += '|';
-        for (const auto& cell : row.cells) {
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const auto& cell = shownCell(row, c);
             const auto start = out.size() + 1;
             out += ' ';
             appendEscaped(out, cell.text);

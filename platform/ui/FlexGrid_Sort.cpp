@@ -67,9 +67,9 @@ void FlexGrid::sortSelectedRows(int16_t sort, int32_t first, int32_t last) {
     // Each text is read once; the rows move once, in the order found.
     std::vector<std::vector<SortKey>> keys(count);
     for (size_t i = 0; i < count; ++i) {
-        const auto& cells = m_rows[static_cast<size_t>(first) + i].cells;
+        const auto& row = m_rows[static_cast<size_t>(first) + i];
         for (size_t col = firstCol; col <= lastCol; ++col)
-            keys[i].push_back(keyOf(sort, cells[col].text));
+            keys[i].push_back(keyOf(sort, shownCell(row, col).text));
     }
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t{0});

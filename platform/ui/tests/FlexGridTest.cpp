@@ -251,6 +251,50 @@ TEST_F(FlexGridTest, AddItemRemoveItemAndClearKeepTheShapeOfTheGrid) {
     EXPECT_EQ(grid->rows(), 2);
 }
 
+// After Clear every cell reads empty, in each of its formats, in the tree text and to a sort,
+// until it is written; a cell written then holds only what was written, and so does its row.
+TEST_F(FlexGridTest, AClearedCellReadsEmptyUntilWrittenAndThenHoldsOnlyWhatWasWritten) {
+    grid->setRows(4);
+    grid->setCols(2);
+    grid->setFixedCols(0);
+    const auto picture = Picture::embedded("Checked", 13, 13);
+    for (int32_t row = 1; row <= 3; ++row)
+        for (int32_t col = 0; col <= 1; ++col) {
+            grid->setRow(row);
+            grid->setCol(col);
+            grid->setText(std::to_string(4 - row));
+            grid->setCellAlignment(FlexGrid::kAlignRightTop);
+            grid->setCellFontUnderline(true);
+            grid->setCellForeColor(0xFF);
+            grid->setCellBackColor(0xFF00);
+            grid->setCellPicture(picture);
+            grid->setCellPictureAlignment(FlexGrid::kAlignCenterCenter);
+        }
+    grid->Clear();
+    grid->setTextMatrix(2, 0, "written");
+    const auto cellReads = [&](int32_t row, int32_t col) {
+        grid->setRow(row);
+        grid->setCol(col);
+        return grid->text() + " " + std::to_string(grid->cellAlignment()) + " " +
+               std::to_string(grid->cellFontUnderline()) + " " + std::to_string(grid->cellForeColor()) + " " +
+               std::to_string(grid->cellBackColor()) + " " + (grid->cellPicture() ? "picture" : "none") + " " +
+               std::to_string(grid->cellPictureAlignment());
+    };
+    const std::string empty = " 9 0 0 0 none 1";
+    for (int32_t row = 1; row <= 3; ++row)
+        for (int32_t col = 0; col <= 1; ++col)
+            EXPECT_EQ(cellReads(row, col), row == 2 && col == 0 ? "written 9 0 0 0 none 1" : empty) << row << col;
+    std::string tree;
+    grid->writeTreeRows(tree, "");
+    EXPECT_EQ(tree, "|  |  |\n|  |  |\n| written |  |\n|  |  |\n");
+
+    grid->setRow(1);
+    grid->setCol(0);
+    grid->setRowSel(3);
+    grid->setSort(FlexGrid::kSortStringAscending);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"", "", "written"})) << "cleared cells sort as empty texts";
+}
+
 TEST_F(FlexGridTest, CellPlacesFollowTheWidthsHeightsAndTopRow) {
     grid->setRows(10);
     grid->setCols(3);
