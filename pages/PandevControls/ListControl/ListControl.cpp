@@ -128,8 +128,7 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
         bar.DisableCancel();
         localize();
         CopyParameterList();
-        Showparameter();
-        RecolourValues();
+        showColouredParameters();
         m_bPageReady = true;
         m_bSuppressCellEvents = false;
         m_bClosing = false;

@@ -186,7 +186,11 @@ private:
     // Whether a copy holds the core's copied parameters, by name and in order.
     static bool sameParameters(CommandArgs::CXML_Parameters& copied,
                                com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core);
-    void Showparameter();
+    // Fills the grid from m_shown; with colourValues each value cell also takes the colour
+    // RecolourValues gives it, in the same pass over the rows. Answers whether it wrote the rows.
+    bool Showparameter(bool colourValues = false);
+    // Showparameter, then RecolourValues: the colours come with the fill when it wrote the rows.
+    void showColouredParameters();
     // Puts the numbers of the shown parameters into m_nameOrder, in the order of their names.
     void sortShownNames();
     void makeRowTexts(ShownParameter& shown);

@@ -300,6 +300,21 @@ void ListControl::RecolourValues() {
     RestorePosition();
 }
 
+void ListControl::showColouredParameters() {
+    if (!Showparameter(true)) {
+        RecolourValues();
+        return;
+    }
+    CellEventGuard guard(m_bSuppressCellEvents);
+    // The current cell goes where the recolouring walk leaves it: the last row's value.
+    auto& grid = *VariableTable;
+    com::trap([&] {
+        grid.setCol(kValueCol);
+        grid.setRow(grid.rows() - 1);
+    });
+    RestorePosition();
+}
+
 void ListControl::VariableTable_KeyDown(int16_t& keyCode, int16_t) {
     if (keyCode >= kArrowLeft && keyCode <= kArrowDown)
         MoveCellByKey(keyCode);

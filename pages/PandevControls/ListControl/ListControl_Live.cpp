@@ -98,8 +98,7 @@ void ListControl::m_objParameterManager_RestoreData() {
     m_bSuppressCellEvents = true;
     com::trap([&] {
         CopyParameterList(std::move(previous));
-        Showparameter();
-        RecolourValues();
+        showColouredParameters();
         m_bPageReady = true;
     });
     // A copy that failed before it began lets the rows' old copies go all the same.

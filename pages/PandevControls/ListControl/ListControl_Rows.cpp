@@ -278,11 +278,12 @@ void ListControl::sortShownNames() {
         m_nameOrder[i] = sorted[i].index;
 }
 
-void ListControl::Showparameter() {
+bool ListControl::Showparameter(bool colourValues) {
     const TableTextScope tableTexts(*this);
     auto& grid = *VariableTable;
     auto& bar = *buttonBar();
     grid.setVisible(false);
+    bool written = false;
     const auto failure = com::trap([&] {
         grid.setCols(kColumnCount);
         if (m_shown.empty()) {
@@ -310,6 +311,7 @@ void ListControl::Showparameter() {
         m_rows.resize(rows.size() + 1);
         m_rows[0] = RowRecord{};
         m_iSelectedRows = 0;
+        const bool editor = userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer;
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             auto& shown = m_shown[rows[static_cast<size_t>(r - 1)]];
             grid.setRowData(r, r);
@@ -337,7 +339,10 @@ void ListControl::Showparameter() {
             grid.setCol(kValueCol);
             grid.setText(std::move(shown.valueText));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
+            if (colourValues)
+                grid.setCellForeColor(editor && record.writable ? ui::kColorWindowText : ui::kColorGrayText);
         }
+        written = true;
         for (int32_t c = 0; c < kColumnCount; ++c)
             grid.setColWidth(c, kColumnWidths[c]);
         grid.setRow(1);
@@ -363,6 +368,7 @@ void ListControl::Showparameter() {
     grid.setVisible(true);
     if (failure)
         os::Debugger::output("ListControl --> Showparameter --> Error " + failure->description());
+    return written && !failure;
 }
 
 void ListControl::makeRowTexts(ShownParameter& shown) {

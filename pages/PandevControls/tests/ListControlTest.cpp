@@ -818,6 +818,33 @@ TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
     EXPECT_EQ(cells(), restored);
 }
 
+// The fill colours each value by its parameter's write access in the core, and leaves the current
+// cell on the last row's value, on opening as on a restore.
+TEST_F(ListControlTest, AFillColoursEachValueByItsWriteAccessAndEndsOnTheLastValue) {
+    auto& list = *engineer.parameters()->ParameterListManager();
+    list.GetParameterByName("DAMP_VALUE")->DtmVariable()->Value()->setWriteAccess(false);
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    for (const bool restored : {false, true}) {
+        if (restored)
+            engineer.parameters()->RestoreData.raise();
+        EXPECT_EQ(grid().row(), grid().rows() - 1) << restored;
+        EXPECT_EQ(grid().col(), ListControl::kValueCol) << restored;
+        int32_t gray = 0;
+        for (int32_t r = 1; r < grid().rows(); ++r) {
+            const std::string name = ListControl::CoreParameterName(grid().textMatrix(r, ListControl::kNameCol));
+            const auto value = list.GetParameterByName(name)->DtmVariable()->Value();
+            const bool writable = value && value->writeAccess() && name != "EXTENDED_CMD_NUM";
+            grid().setRow(r);
+            grid().setCol(ListControl::kValueCol);
+            ASSERT_EQ(grid().cellForeColor(), writable ? ui::kColorWindowText : ui::kColorGrayText)
+                << name << (restored ? " restored" : " opened");
+            gray += writable ? 0 : 1;
+        }
+        EXPECT_GT(gray, 0) << restored;
+        list.GetParameterByName("TAG")->DtmVariable()->Value()->setWriteAccess(false);
+    }
+}
+
 TEST_F(ListControlTest, TheGridFillsTheResizedPageAboveTheBar) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     edit(rowOfType("byte"), "1");
