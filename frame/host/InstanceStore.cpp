@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSource = "InstanceStore";
 }
 
-InstanceStore::InstanceStore(std::filesystem::path projectFolder) : folder_(std::move(projectFolder)) {}
+InstanceStore::InstanceStore(std::filesystem::path projectFolder) : m_folder(std::move(projectFolder)) {}
 
 std::string InstanceStore::encode(std::string_view systemTag) {
     std::string out;
@@ -33,7 +33,7 @@ std::string InstanceStore::encode(std::string_view systemTag) {
 }
 
 std::filesystem::path InstanceStore::fileOf(std::string_view systemTag) const {
-    return folder_ / (encode(systemTag) + ".dtm.xml");
+    return m_folder / (encode(systemTag) + ".dtm.xml");
 }
 
 bool InstanceStore::contains(std::string_view systemTag) const {
@@ -41,7 +41,7 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 }
 
 void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
-    os::createFolderChain(folder_);
+    os::createFolderChain(m_folder);
     const auto file = fileOf(systemTag);
     auto temporary = file;
     temporary += ".new";

@@ -25,7 +25,7 @@ class InstanceStore {
 public:
     explicit InstanceStore(std::filesystem::path projectFolder);
 
-    const std::filesystem::path& projectFolder() const { return folder_; }
+    const std::filesystem::path& projectFolder() const { return m_folder; }
     std::filesystem::path fileOf(std::string_view systemTag) const;
     // The tag as it appears in file and folder names.
     static std::string encode(std::string_view systemTag);
@@ -40,7 +40,7 @@ public:
     static std::string instanceText(std::string_view systemTag, std::string_view progId, const plinth::PropertyBag& bag);
 
 private:
-    std::filesystem::path folder_;
+    std::filesystem::path m_folder;
 };
 
 } // namespace frame

@@ -11,27 +11,27 @@ std::string PropertyBag::key(std::string_view name) {
 }
 
 std::string PropertyBag::ReadProperty(std::string_view name, std::string_view defaultValue) const {
-    auto it = values_.find(key(name));
-    return it == values_.end() ? std::string(defaultValue) : it->second.value;
+    auto it = m_values.find(key(name));
+    return it == m_values.end() ? std::string(defaultValue) : it->second.value;
 }
 
 void PropertyBag::WriteProperty(std::string_view name, std::string value) {
-    auto [it, inserted] = values_.try_emplace(key(name));
+    auto [it, inserted] = m_values.try_emplace(key(name));
     if (inserted) {
         it->second.name = std::string(name);
-        it->second.order = values_.size();
+        it->second.order = m_values.size();
     }
     it->second.value = std::move(value);
 }
 
 bool PropertyBag::Contains(std::string_view name) const {
-    return values_.count(key(name)) != 0;
+    return m_values.count(key(name)) != 0;
 }
 
 std::vector<std::string> PropertyBag::Names() const {
     std::vector<const Entry*> entries;
-    entries.reserve(values_.size());
-    for (const auto& [k, entry] : values_)
+    entries.reserve(m_values.size());
+    for (const auto& [k, entry] : m_values)
         entries.push_back(&entry);
     std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
     std::vector<std::string> names;
@@ -42,11 +42,11 @@ std::vector<std::string> PropertyBag::Names() const {
 }
 
 bool operator==(const PropertyBag& a, const PropertyBag& b) {
-    if (a.values_.size() != b.values_.size())
+    if (a.m_values.size() != b.m_values.size())
         return false;
-    for (const auto& [k, entry] : a.values_) {
-        auto it = b.values_.find(k);
-        if (it == b.values_.end() || it->second.value != entry.value)
+    for (const auto& [k, entry] : a.m_values) {
+        auto it = b.m_values.find(k);
+        if (it == b.m_values.end() || it->second.value != entry.value)
             return false;
     }
     return true;

@@ -19,7 +19,7 @@ public:
     bool Contains(std::string_view name) const;
     // The names in the order they were first written.
     std::vector<std::string> Names() const;
-    bool empty() const { return values_.empty(); }
+    bool empty() const { return m_values.empty(); }
 
     friend bool operator==(const PropertyBag&, const PropertyBag&);
 
@@ -30,7 +30,7 @@ private:
         size_t order = 0;
     };
     static std::string key(std::string_view name);
-    std::map<std::string, Entry> values_;
+    std::map<std::string, Entry> m_values;
 };
 
 } // namespace plinth
