@@ -9,12 +9,28 @@
 #include "xml/SchemaCache.h"
 
 #include <cstdio>
+#include <span>
+#include <vector>
 
 namespace frame {
 
 namespace {
+
 constexpr const char* kSource = "InstanceStore";
+
+// The size of an instance's text when no attribute needs escaping; enough for the text of a
+// data set, which is almost all Base64.
+std::size_t textSizeOf(std::string_view systemTag, std::string_view progId,
+                       const std::vector<plinth::PropertyBag::Property>& properties) {
+    constexpr std::size_t kRoot = sizeof "<DtmInstance systemTag=\"\" progId=\"\"></DtmInstance>\r\n";
+    constexpr std::size_t kProperty = sizeof "<Property name=\"\"></Property>";
+    std::size_t size = kRoot + systemTag.size() + progId.size();
+    for (const auto& [name, value] : properties)
+        size += kProperty + name.size() + (value.size() + 2) / 3 * 4;
+    return size;
 }
+
+} // namespace
 
 InstanceStore::InstanceStore(std::filesystem::path projectFolder) : m_folder(std::move(projectFolder)) {}
 
@@ -54,31 +70,32 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
 
 std::string InstanceStore::instanceText(std::string_view systemTag, std::string_view progId,
                                         const plinth::PropertyBag& bag) {
-    // Written straight, as a tree of the same elements writes itself: a data set of tens of
-    // kilobytes is stored at every save.
-    std::string text = "<DtmInstance systemTag=\"";
+    // Written straight, as a tree of the same elements writes itself, into one text made large
+    // enough at the start: a data set of tens of kilobytes is stored at every save.
+    const auto properties = bag.Properties();
+    std::string text;
+    text.reserve(textSizeOf(systemTag, progId, properties));
+    text += "<DtmInstance systemTag=\"";
     xml::appendAttributeText(text, systemTag);
     text += "\" progId=\"";
     xml::appendAttributeText(text, progId);
     text += '"';
-    const auto names = bag.Names();
-    if (names.empty()) {
+    if (properties.empty()) {
         text += "/>\r\n";
         return text;
     }
     text += '>';
-    for (const std::string& name : names) {
+    for (const auto& [name, value] : properties) {
         text += "<Property name=\"";
         xml::appendAttributeText(text, name);
         text += '"';
-        const std::string value = bag.ReadProperty(name);
         if (value.empty()) {
             text += "/>";
             continue;
         }
         // Base64 keeps the value byte for byte (an XML reader would fold its line ends).
         text += '>';
-        text += xml::base64Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+        xml::appendBase64(text, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
         text += "</Property>";
     }
     text += "</DtmInstance>\r\n";

@@ -3,6 +3,7 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plinth {
 
@@ -29,16 +30,24 @@ bool PropertyBag::Contains(std::string_view name) const {
 }
 
 std::vector<std::string> PropertyBag::Names() const {
+    std::vector<std::string> names;
+    names.reserve(m_values.size());
+    for (const Property& property : Properties())
+        names.emplace_back(property.name);
+    return names;
+}
+
+std::vector<PropertyBag::Property> PropertyBag::Properties() const {
     std::vector<const Entry*> entries;
     entries.reserve(m_values.size());
     for (const auto& [k, entry] : m_values)
         entries.push_back(&entry);
     std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
-    std::vector<std::string> names;
-    names.reserve(entries.size());
+    std::vector<Property> properties;
+    properties.reserve(entries.size());
     for (const Entry* entry : entries)
-        names.push_back(entry->name);
-    return names;
+        properties.push_back({entry->name, entry->value});
+    return properties;
 }
 
 bool operator==(const PropertyBag& a, const PropertyBag& b) {

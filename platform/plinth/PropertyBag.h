@@ -19,6 +19,13 @@ public:
     bool Contains(std::string_view name) const;
     // The names in the order they were first written.
     std::vector<std::string> Names() const;
+    // Each name with its value, in the order the names were first written; the views hold while
+    // the bag is unchanged.
+    struct Property {
+        std::string_view name;
+        std::string_view value;
+    };
+    std::vector<Property> Properties() const;
     bool empty() const { return m_values.empty(); }
 
     friend bool operator==(const PropertyBag&, const PropertyBag&);

@@ -24,9 +24,16 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 } // namespace
 
 std::string base64Encode(std::span<const uint8_t> bytes) {
+    std::string out;
+    appendBase64(out, bytes);
+    return out;
+}
+
+void appendBase64(std::string& text, std::span<const uint8_t> bytes) {
     // Written into its place: a data set of many kilobytes is encoded at every save.
-    std::string out((bytes.size() + 2) / 3 * 4, '=');
-    char* next = out.data();
+    const std::size_t start = text.size();
+    text.resize(start + (bytes.size() + 2) / 3 * 4, '=');
+    char* next = text.data() + start;
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
@@ -46,7 +53,6 @@ std::string base64Encode(std::span<const uint8_t> bytes) {
         if (rest == 2)
             next[2] = kAlphabet[(v >> 6) & 63];
     }
-    return out;
 }
 
 std::optional<std::vector<uint8_t>> base64Decode(std::string_view text) {

@@ -196,4 +196,10 @@ TEST(PropertyBagTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
     bag.WriteProperty("DATASET", "3");
     EXPECT_EQ(bag.ReadProperty("dataset"), "3");
     EXPECT_EQ(bag.Names(), (std::vector<std::string>{"DataSet", "Other"}));
+    const auto properties = bag.Properties();
+    ASSERT_EQ(properties.size(), 2u);
+    EXPECT_EQ(properties[0].name, "DataSet");
+    EXPECT_EQ(properties[0].value, "3");
+    EXPECT_EQ(properties[1].name, "Other");
+    EXPECT_EQ(properties[1].value, "2");
 }
