@@ -57,15 +57,28 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 }
 
 void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
-    os::createFolderChain(m_folder);
     const auto file = fileOf(systemTag);
     auto temporary = file;
     temporary += ".new";
-    os::writeFile(temporary, instanceText(systemTag, progId, bag));
+    writeInFolder(temporary, instanceText(systemTag, progId, bag));
     std::error_code error;
     std::filesystem::rename(temporary, file, error);
     if (error)
         com::raise(75, kSource, "Cannot store " + file.string() + ": " + error.message());
+}
+
+void InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes) const {
+    // The folder is made once, not looked up at every save; one removed since is made again.
+    if (!m_folderMade) {
+        os::createFolderChain(m_folder);
+        m_folderMade = true;
+    }
+    if (auto failure = com::trap([&] { os::writeFile(file, bytes); })) {
+        if (failure->number() != com::err::PathNotFound)
+            throw *failure;
+        os::createFolderChain(m_folder);
+        os::writeFile(file, bytes);
+    }
 }
 
 std::string InstanceStore::instanceText(std::string_view systemTag, std::string_view progId,

@@ -40,7 +40,11 @@ public:
     static std::string instanceText(std::string_view systemTag, std::string_view progId, const plinth::PropertyBag& bag);
 
 private:
+    // Writes a file of the project folder, making the folder when it is missing.
+    void writeInFolder(const std::filesystem::path& file, std::string_view bytes) const;
+
     std::filesystem::path m_folder;
+    mutable bool m_folderMade = false;
 };
 
 } // namespace frame

@@ -1,0 +1,78 @@
+#include "frame/host/InstanceStore.h"
+
+#include "com/Error.h"
+#include "os/Files.h"
+#include "plinth/PropertyBag.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgId = "InstanceStoreTest.Dtm";
+constexpr const char* kTag = "TT-101";
+
+plinth::PropertyBag bagOf(const std::string& dataSet) {
+    plinth::PropertyBag bag;
+    bag.WriteProperty("DtmDataSet", dataSet);
+    return bag;
+}
+
+} // namespace
+
+// One store saves an instance, something happens to its folder or files behind it, and the
+// same store saves again: the new file is written whole, or the old one stays whole and the
+// failure is raised.
+TEST(InstanceStoreTest, ASaveWritesTheWholeFileOrKeepsTheOldOneWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& project, const fs::path& file)> behind;
+        std::optional<long> error; // nothing when the second save succeeds
+        bool keepsTheOldFile = false;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}, std::nullopt},
+        {"the file was removed", [](const fs::path&, const fs::path& file) { fs::remove(file); }, std::nullopt},
+        {"the project folder was removed", [](const fs::path& project, const fs::path&) { fs::remove_all(project); },
+         std::nullopt},
+        {"the folders above it were removed",
+         [](const fs::path& project, const fs::path&) { fs::remove_all(project.parent_path()); }, std::nullopt},
+        {"a folder holds the temporary file's name",
+         [](const fs::path&, const fs::path& file) { fs::create_directories(fs::path(file.string() + ".new") / "x"); },
+         com::err::PathFileAccessError, true},
+        {"a file holds the project folder's name",
+         [](const fs::path& project, const fs::path&) {
+             fs::remove_all(project);
+             os::writeFile(project, "not a folder");
+         },
+         com::err::PathNotFound},
+    };
+    const auto first = bagOf("<DataSet value=\"1\"/>");
+    const auto second = bagOf("<DataSet value=\"2\"/>");
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path project = testenv::folder().path() / std::to_string(++index) / "plant" / "project";
+        const frame::InstanceStore store(project);
+        const fs::path file = store.fileOf(kTag);
+        store.save(kTag, kProgId, first);
+        c.behind(project, file);
+
+        const auto failure = com::trap([&] { store.save(kTag, kProgId, second); });
+        EXPECT_EQ(failure ? std::optional<long>(failure->number()) : std::nullopt, c.error);
+        if (c.keepsTheOldFile) {
+            EXPECT_EQ(os::readFile(file), frame::InstanceStore::instanceText(kTag, kProgId, first));
+        }
+        if (c.error)
+            continue;
+        EXPECT_EQ(os::readFile(file), frame::InstanceStore::instanceText(kTag, kProgId, second));
+        EXPECT_FALSE(os::fileExists(file.string() + ".new"));
+    }
+}
