@@ -178,12 +178,25 @@ std::string readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, std::string_view bytes) {
+    // Straight to the file, as readFile reads: a data set of tens of kilobytes is stored at
+    // every save, and a stream would add its own buffer and locale to each.
     errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         failOpen(path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        written = put > 0;
+        if (written)
+            done += static_cast<std::size_t>(put);
+    }
+    // A file system may tell of a lost write only at the close.
+    if (::close(fd) != 0)
+        written = false;
+    if (!written)
         com::raise(com::err::PathFileAccessError, kSource, "Write failed: " + path.string());
 }
 

@@ -87,6 +87,8 @@ TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {
     EXPECT_EQ(os::readFile(file), bytes);
     os::writeFile(file, "short");
     EXPECT_EQ(os::readFile(file), "short");
+    os::writeFile(file, "");
+    EXPECT_EQ(os::readFile(file), "");
 
     const fs::path log = tmp.path() / "trace.txt";
     os::appendLine(log, "first");
@@ -101,6 +103,7 @@ TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {
     EXPECT_EQ(errorNumber([&] { os::deleteFile(log); }), 53);
     EXPECT_EQ(errorNumber([&] { os::readFile(log); }), 53);
     EXPECT_EQ(errorNumber([&] { os::writeFile(tmp.path() / "none" / "x", "x"); }), 76);
+    EXPECT_EQ(errorNumber([&] { os::writeFile("/dev/full", "x"); }), 75) << "a device with no room left";
     EXPECT_EQ(errorNumber([&] { os::appendLine(tmp.path() / "none" / "x", "x"); }), 76);
     EXPECT_EQ(errorNumber([&] { os::appendText(tmp.path() / "none" / "x", "x"); }), 76);
 }
