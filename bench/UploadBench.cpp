@@ -17,7 +17,8 @@
 // (ratio_to_baseline). Goal: a share under 0.5 ms per transaction and at most 2x the baseline.
 // The device's clock runs, so every upload changes the data set (its time of day) and ends in the
 // frame storing it; save_per_upload is that save alone (scaled to the baseline's speed in the
-// upload's rounds), share_without_save_to_baseline the share less it.
+// upload's rounds), share_without_save_to_baseline the share less it, and store_per_upload the
+// frame's part of that save: the bag the DTM wrote, stored as the instance's file (scaled likewise).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -46,6 +47,8 @@
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/testing/TempFolder.h"
+#include "plinth/IPersistPropertyBag.h"
+#include "plinth/PropertyBag.h"
 #include "plinth/Registration.h"
 
 namespace {
@@ -141,6 +144,13 @@ struct FramedDtm {
     // What ends each upload of a device whose clock runs: the data set changed, so the frame
     // stores it.
     void save() { host->SaveDtm(kTag); }
+    // The bag the DTM writes at a save, and the frame storing it.
+    plinth::PropertyBag bag() {
+        plinth::PropertyBag written;
+        std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(host->Dtm(kTag))->WriteProperties(written);
+        return written;
+    }
+    void store(const plinth::PropertyBag& written) { host->store().save(kTag, PandevDtm::Main::ProgId, written); }
 };
 
 frame::SimulatedHartProfile fieldDeviceProfile() {
@@ -216,6 +226,11 @@ void measureUpload(benchmark::State& state, FramedDtm& dtm, Baseline&& baseline)
     const double savePerUpload = saves.measuredSeconds / saves.rounds * times.baselineSeconds / times.rounds /
                                  (saves.baselineSeconds / saves.rounds);
     state.counters["save_per_upload"] = savePerUpload;
+    const plinth::PropertyBag bag = dtm.bag();
+    const bench::TurnTimes stores =
+        bench::timesInTurns([&] { dtm.store(bag); }, [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
+    state.counters["store_per_upload"] = stores.measuredSeconds / stores.rounds * times.baselineSeconds / times.rounds /
+                                          (stores.baselineSeconds / stores.rounds);
     state.counters["share_without_save_to_baseline"] =
         (times.measuredSeconds / times.rounds - savePerUpload) / (times.baselineSeconds / times.rounds) - 1;
 }
