@@ -1,6 +1,7 @@
 #include "xml/Base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace xml {
 
@@ -18,6 +19,18 @@ constexpr std::array<int8_t, 256> decodeTable() {
 }
 
 constexpr auto kDecode = decodeTable();
+
+// The two characters of every 12 bits, so three bytes take two look-ups instead of four.
+constexpr std::array<char, 2 * 4096> pairTable() {
+    std::array<char, 2 * 4096> table{};
+    for (int i = 0; i < 4096; ++i) {
+        table[2 * i] = kAlphabet[i >> 6];
+        table[2 * i + 1] = kAlphabet[i & 63];
+    }
+    return table;
+}
+
+constexpr auto kPairs = pairTable();
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -37,10 +50,8 @@ void appendBase64(std::string& text, std::span<const uint8_t> bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-        next[0] = kAlphabet[(v >> 18) & 63];
-        next[1] = kAlphabet[(v >> 12) & 63];
-        next[2] = kAlphabet[(v >> 6) & 63];
-        next[3] = kAlphabet[v & 63];
+        std::memcpy(next, &kPairs[2 * (v >> 12)], 2);
+        std::memcpy(next + 2, &kPairs[2 * (v & 0xFFF)], 2);
         next += 4;
     }
     const std::size_t rest = bytes.size() - i;

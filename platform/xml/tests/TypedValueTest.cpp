@@ -156,6 +156,15 @@ TEST(Base64, RoundTripsEveryLengthAndByte) {
     EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M', 'a', 'n'}), "TWFu");
     EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M', 'a'}), "TWE=");
     EXPECT_EQ(base64Encode(std::vector<uint8_t>{'M'}), "TQ==");
+    // Every value of twelve bits, in both halves of three bytes.
+    std::vector<uint8_t> halves;
+    for (unsigned i = 0; i < 4096; ++i)
+        halves.insert(halves.end(), {static_cast<uint8_t>(i >> 4), static_cast<uint8_t>((i & 15) << 4 | i >> 8),
+                                     static_cast<uint8_t>(i & 255)});
+    EXPECT_EQ(base64Decode(base64Encode(halves)), halves);
+    std::string text = "<a>";
+    appendBase64(text, std::vector<uint8_t>{'M', 'a'});
+    EXPECT_EQ(text, "<a>TWE=");
     EXPECT_EQ(base64Decode(" TW Fu\r\nTWE= "), (std::vector<uint8_t>{'M', 'a', 'n', 'M', 'a'}));
     for (const char* bad : {"TWF", "TW=u", "TWE=TWFu", "T===", "TWF*", "TR=="})
         EXPECT_FALSE(base64Decode(bad).has_value()) << bad;
