@@ -50,6 +50,7 @@ class DtmVariable;
 }
 namespace PandevDtm {
 class ParameterListManager;
+enum HARTVersionEnum : int32_t;
 }
 namespace ui {
 class ComboBox;
@@ -183,9 +184,11 @@ private:
     // Copies the core's list unless the page holds a copy. The copy of an earlier fill, when
     // given, lends its objects to the new one if it holds the same parameters in the same order.
     void CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous = {});
-    // Whether a copy holds the core's copied parameters, by name and in order.
-    static bool sameParameters(CommandArgs::CXML_Parameters& copied,
-                               com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core);
+    // Copies the core's parameters into m_objParameters and makes m_shown. With reuse, brings
+    // the copies that list holds up to date in place, and answers false at the first name that
+    // differs from the core's (or a count that does), leaving the list half done.
+    bool copyParameters(com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core,
+                        PandevDtm::HARTVersionEnum version, bool reuse);
     // Fills the grid from m_shown; with colourValues each value cell also takes the colour
     // RecolourValues gives it, in the same pass over the rows. Answers whether it wrote the rows.
     bool Showparameter(bool colourValues = false);

@@ -139,20 +139,6 @@ std::string ListControl::CoreParameterName(const std::string& displayedName) {
     return slotCoreName(displayedName).value_or(displayedName);
 }
 
-bool ListControl::sameParameters(CommandArgs::CXML_Parameters& copied,
-                                 com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core) {
-    const auto& copies = *copied.Parameter();
-    long j = 0;
-    for (long i = 1; i <= core.Count(); ++i) {
-        const std::string& name = core.KeyOf(i);
-        if (std::find(kNeverCopied.begin(), kNeverCopied.end(), name) != kNeverCopied.end())
-            continue;
-        if (++j > copies.Count() || copies.KeyOf(j) != name)
-            return false;
-    }
-    return j == copies.Count();
-}
-
 void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous) {
     const TableTextScope tableTexts(*this);
     if (m_objParameters) {
@@ -165,12 +151,20 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
     const auto version = list.GetInstanceofHARTVersion()->GetVersion();
     // A fill after a restore meets the same parameters with other values: their copies are
     // brought up to date where they are, instead of thousands of objects freed and made again.
-    const bool reuse = previous && sameParameters(*previous, core);
-    if (!reuse) {
-        previous.reset();
-        dropRowCopies();
+    // The names are compared on the way; at the first that differs the copy starts again afresh.
+    if (previous) {
+        m_objParameters = std::move(previous);
+        if (copyParameters(core, version, true))
+            return;
+        m_objParameters.reset();
     }
-    m_objParameters = reuse ? std::move(previous) : std::make_shared<CommandArgs::CXML_Parameters>();
+    dropRowCopies();
+    m_objParameters = std::make_shared<CommandArgs::CXML_Parameters>();
+    copyParameters(core, version, false);
+}
+
+bool ListControl::copyParameters(com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core,
+                                 PandevDtm::HARTVersionEnum version, bool reuse) {
     auto& copies = *m_objParameters->Parameter();
     size_t shown = 0;
     long j = 0;
@@ -181,6 +175,8 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
         if (std::find(kNeverCopied.begin(), kNeverCopied.end(), name) != kNeverCopied.end())
             continue;
         ++j;
+        if (reuse && (j > copies.Count() || copies.KeyOf(j) != name))
+            return false;
         const auto dataType = PandevDtm::GetVariableDataType(variable);
         std::shared_ptr<CommandArgs::CXML_Parameter> copy;
         std::shared_ptr<fdt::DtmVariable> copied;
@@ -213,8 +209,11 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
         } else if (copy->DtmVariable() != copied) {
             copy->DtmVariable(copied);
         }
-        copy->Commands(p->Commands());
-        copy->Functions(p->Functions());
+        // A copy brought up to date shares the core's collections already.
+        if (!reuse || copy->Commands() != p->Commands())
+            copy->Commands(p->Commands());
+        if (!reuse || copy->Functions() != p->Functions())
+            copy->Functions(p->Functions());
         copy->dirty(p->dirty());
         if (copy->id() != p->id())
             copy->id(p->id());
@@ -246,16 +245,20 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
                     entry.name = name;
                     m_nameOrder.clear();
                 }
-                entry.copy = copy;
+                if (entry.copy != copy)
+                    entry.copy = copy;
                 makeRowTexts(entry);
                 ++shown;
                 break;
             }
         }
     }
+    if (reuse && j != copies.Count())
+        return false;
     if (shown != m_shown.size())
         m_nameOrder.clear();
     m_shown.resize(shown);
+    return true;
 }
 
 // Character-code order, as the original's sort of the names. The entries stay where they are and

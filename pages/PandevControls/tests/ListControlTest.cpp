@@ -845,6 +845,52 @@ TEST_F(ListControlTest, AFillColoursEachValueByItsWriteAccessAndEndsOnTheLastVal
     }
 }
 
+// A restore that meets a list without one of the rows of the last fill, in its middle or the
+// last in the core's order, shows what a fill from fresh copies shows.
+TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillShows) {
+    const auto cells = [&] {
+        std::vector<std::string> texts;
+        for (int32_t r = 0; r < grid().rows(); ++r)
+            for (int32_t c = 0; c < grid().cols(); ++c)
+                texts.push_back(grid().textMatrix(r, c));
+        return texts;
+    };
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    auto& core = *engineer.parameters()->ParameterListManager()->variables()->Parameter();
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last row in the core's order" : "a row in the middle");
+        const int32_t rows = grid().rows();
+        long position = core.Count();
+        while (position > 1 && page->rowOfCoreName(core.KeyOf(position)) == 0)
+            --position;
+        const std::string lost = last ? core.KeyOf(position) : std::string("DAMP_VALUE");
+        ASSERT_GT(rowOf(lost), 0) << lost;
+        core.Remove(lost);
+        engineer.parameters()->RestoreData.raise();
+        const auto restored = cells();
+        EXPECT_EQ(grid().rows(), rows - 1);
+        EXPECT_EQ(rowOf(lost), -1);
+        EXPECT_EQ(page->rowOfCoreName(lost), 0);
+        engineer.parameters()->ParameterListManager()->ParameterRemoved.raise();
+        EXPECT_EQ(cells(), restored);
+    }
+    // The same parameters in another order: each row's copy is its own parameter's, as the tool
+    // tip over its row shows.
+    const auto moved = core.Item("TAG");
+    core.Remove("TAG");
+    core.Add(moved, "TAG");
+    engineer.parameters()->RestoreData.raise();
+    moved->DtmVariable()->setDescriptor("The descriptor of TAG");
+    engineer.parameters()->RestoreData.raise();
+    const int32_t tag = rowOf("TAG");
+    ASSERT_GT(tag, 0);
+    grid().setTopRow(tag);
+    grid().setRow(tag);
+    ASSERT_TRUE(ui::UserInput::mouseMove(grid(), 0, 0, 10, static_cast<float>(grid().cellTop() + 10)));
+    EXPECT_EQ(grid().mouseRow(), tag);
+    EXPECT_EQ(grid().toolTipText(), "The descriptor of TAG");
+}
+
 TEST_F(ListControlTest, TheGridFillsTheResizedPageAboveTheBar) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     edit(rowOfType("byte"), "1");
