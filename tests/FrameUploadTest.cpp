@@ -274,6 +274,39 @@ TEST_F(FrameUpload, TheFrameChangesATextOfTheDataSetThroughSetParameters) {
     EXPECT_NE(dataSet().find("  MESSAGE = \"CHANGED BY THE FRAME\"\n"), std::string::npos);
 }
 
+// A long tag keeps its blanks, national characters and the characters a stored data set holds as
+// references; one with a control character the stored data set cannot hold reads as no value, so
+// the data set saved after the upload opens again with every other value.
+TEST_F(FrameUpload, ALongTagTheStoredDataSetCannotHoldReadsAsNoValueAndTheDataSetOpensAgain) {
+    const struct {
+        const char* what;
+        std::string longTag;
+        std::string stored;
+    } cases[] = {
+        {"blanks and a national character", "SIM 7 \xE9t\xE9", "SIM 7 \xC3\xA9t\xC3\xA9"},
+        {"tab, line feed and carriage return", "A\tB\nC\rD", "A\tB\nC\rD"},
+        {"a control character", "AB\x01" "CD", "-/-"},
+        {"the last control character", "AB\x1F" "CD", "-/-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        close();
+        open();
+        device->device.profile().longTag = c.longTag;
+        device->device.profile().message = "KEPT IN THE DATA SET";
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
+        EXPECT_EQ(com::CStr(parameters()->ParameterListManager()->GetValueByName("LONG_TAG")), c.stored);
+        ASSERT_TRUE(fdtFrame->CloseDtm(kTag, true));
+        main.reset();
+
+        main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+        ASSERT_TRUE(main);
+        const auto list = parameters()->ParameterListManager();
+        EXPECT_EQ(com::CStr(list->GetValueByName("LONG_TAG")), c.stored);
+        EXPECT_EQ(com::CStr(list->GetValueByName("MESSAGE")), "KEPT IN THE DATA SET");
+    }
+}
+
 TEST(UnitTexts, TheUnitCodesOfTheDefaultDefinitionsReadAsTheCommonTablesName) {
     const frame::UnitTexts units;
     for (const char* name : {"PV_UNITS", "QV_UNITS", "SENSOR_LIMITS_UNITS", "PV_RANGE_UNITS_CODE", "UNITS_CODE_SLOT7"})

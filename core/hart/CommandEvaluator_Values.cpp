@@ -84,6 +84,17 @@ bool isPrintableText(const CommandEvaluator::Bytes& data, int32_t position, int3
     return true;
 }
 
+// A long tag keeps its blanks and national characters, but no control character other than tab,
+// line feed and carriage return: a stored data set cannot hold one, and would not open again.
+bool isStorableText(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
+    for (int32_t index = position; index < position + length; ++index) {
+        const uint8_t byte = byteAt(data, index);
+        if (byte != 0 && byte < 32 && byte != '\t' && byte != '\n' && byte != '\r')
+            return false;
+    }
+    return true;
+}
+
 std::string unpaddedKey(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
     if (position < 0 || length < 0 || static_cast<std::size_t>(position + length) > data.size())
         com::raise(com::err::SubscriptOutOfRange, std::string(kClassName));
@@ -172,7 +183,8 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
     case fdt::fdt_unsigned: return decodeUnsigned(data, position, field, converter, time);
     case fdt::fdt_ascii: {
         std::string text = BytesToString(data, static_cast<int16_t>(position), static_cast<int16_t>(field.length));
-        if (field.name != "LONG_TAG" && !isPrintableText(data, position, field.length))
+        const auto keeps = field.name == "LONG_TAG" ? isStorableText : isPrintableText;
+        if (!keeps(data, position, field.length))
             text = kNoValue;
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
     }
