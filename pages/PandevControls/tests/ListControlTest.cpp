@@ -63,6 +63,14 @@ protected:
         return page != nullptr;
     }
     ui::FlexGrid& grid() { return *page->VariableTable; }
+    // Every cell's text, row by row: what the grid shows.
+    std::vector<std::string> cells() {
+        std::vector<std::string> texts;
+        for (int32_t r = 0; r < grid().rows(); ++r)
+            for (int32_t c = 0; c < grid().cols(); ++c)
+                texts.push_back(grid().textMatrix(r, c));
+        return texts;
+    }
     int32_t rowOf(const std::string& shown) {
         for (int32_t r = 1; r < grid().rows(); ++r)
             if (grid().textMatrix(r, ListControl::kNameCol) == shown)
@@ -795,13 +803,6 @@ TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
     const auto dampVariable = list.GetParameterByName("DAMP_VALUE")->DtmVariable();
     dampVariable->Value()->setWriteAccess(false);
     dampVariable->setDescriptor("A descriptor of the restore");
-    const auto cells = [&] {
-        std::vector<std::string> texts;
-        for (int32_t r = 0; r < grid().rows(); ++r)
-            for (int32_t c = 0; c < grid().cols(); ++c)
-                texts.push_back(grid().textMatrix(r, c));
-        return texts;
-    };
     engineer.parameters()->RestoreData.raise();
     const auto restored = cells();
     EXPECT_EQ(value(upper), "2.50");
@@ -848,13 +849,6 @@ TEST_F(ListControlTest, AFillColoursEachValueByItsWriteAccessAndEndsOnTheLastVal
 // A restore that meets a list without one of the rows of the last fill, in its middle or the
 // last in the core's order, shows what a fill from fresh copies shows.
 TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillShows) {
-    const auto cells = [&] {
-        std::vector<std::string> texts;
-        for (int32_t r = 0; r < grid().rows(); ++r)
-            for (int32_t c = 0; c < grid().cols(); ++c)
-                texts.push_back(grid().textMatrix(r, c));
-        return texts;
-    };
     ASSERT_TRUE(openPage()) << engineer.out.str();
     auto& core = *engineer.parameters()->ParameterListManager()->variables()->Parameter();
     for (const bool last : {false, true}) {
