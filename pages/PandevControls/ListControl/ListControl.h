@@ -243,6 +243,9 @@ private:
     void MarkIfChanged(const std::string& newText);
     void RecolourValues();
     bool writableRow(int32_t row);
+    // The colour of a value cell: only a planning engineer writes, and only a writable value.
+    bool valuesEditable();
+    static int32_t valueColour(bool editable, bool writable);
     void commitTextInput(bool& cancel);
     void placeEditor(ui::Control& editor);
 

@@ -284,16 +284,22 @@ bool ListControl::writableRow(int32_t row) {
     return copy && copy->DtmVariable() && copy->DtmVariable()->Value() && copy->DtmVariable()->Value()->writeAccess();
 }
 
+bool ListControl::valuesEditable() { return userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer; }
+
+int32_t ListControl::valueColour(bool editable, bool writable) {
+    return editable && writable ? ui::kColorWindowText : ui::kColorGrayText;
+}
+
 void ListControl::RecolourValues() {
     auto& grid = *VariableTable;
     CellEventGuard guard(m_bSuppressCellEvents);
     grid.setRedraw(false);
-    const bool editor = userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer;
+    const bool editable = valuesEditable();
     com::trap([&] {
         grid.setCol(kValueCol);
         for (int32_t r = 1; r < grid.rows(); ++r) {
             grid.setRow(r);
-            grid.setCellForeColor(editor && writableRow(r) ? ui::kColorWindowText : ui::kColorGrayText);
+            grid.setCellForeColor(valueColour(editable, writableRow(r)));
         }
     });
     grid.setRedraw(true);

@@ -314,7 +314,7 @@ bool ListControl::Showparameter(bool colourValues) {
         m_rows.resize(rows.size() + 1);
         m_rows[0] = RowRecord{};
         m_iSelectedRows = 0;
-        const bool editor = userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer;
+        const bool editable = valuesEditable();
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             auto& shown = m_shown[rows[static_cast<size_t>(r - 1)]];
             grid.setRowData(r, r);
@@ -343,7 +343,7 @@ bool ListControl::Showparameter(bool colourValues) {
             grid.setText(std::move(shown.valueText));
             grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
             if (colourValues)
-                grid.setCellForeColor(editor && record.writable ? ui::kColorWindowText : ui::kColorGrayText);
+                grid.setCellForeColor(valueColour(editable, record.writable));
         }
         written = true;
         for (int32_t c = 0; c < kColumnCount; ++c)
