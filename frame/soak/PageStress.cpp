@@ -180,7 +180,7 @@ void PageStress::keepTrace(const Script& script, int run, const std::string& tra
                                      : "run-" + std::to_string(run) + "-page-" + std::to_string(script.functionId) +
                                            ".txt";
     const auto path = m_options.traceFolder / name;
-    std::ofstream(path) << trace;
+    os::writeFile(path, trace);
     m_figures.traces.push_back(path);
 }
 
