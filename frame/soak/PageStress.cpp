@@ -9,10 +9,10 @@
 #include "frame/program/PageDriver.h"
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
+#include "os/Files.h"
 #include "ui/ControlTreeText.h"
 #include "ui/UserControl.h"
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
