@@ -35,7 +35,7 @@ std::string flag(bool b) {
     return com::CStr(com::Variant(b));
 }
 
-// A notice is one line: the line breaks of a message's text become one blank each run.
+// A notice is one line: each run of line breaks in a message's text becomes one blank.
 std::string oneLine(std::string_view text) {
     std::string line;
     bool broken = false;
@@ -44,7 +44,7 @@ std::string oneLine(std::string_view text) {
             broken = true;
             continue;
         }
-        if (broken && !line.empty())
+        if (broken && !line.empty() && line.back() != ' ')
             line += ' ';
         broken = false;
         line += c;

@@ -240,6 +240,7 @@ TEST_F(FrameTest, AMessageIsOneLineAndATitleOnlyWhenItHasOne) {
         {"untitled", "", "Saved", "Message: Saved"},
         {"line breaks", "", "Line 1: bad value\r\n(/p/a.xml)\r\n", "Message: Line 1: bad value (/p/a.xml)"},
         {"bare breaks", kTag, "a\rb\n\nc", "Message [TT-101]: a b c"},
+        {"blank before a break", kTag, "T1903 \r\n/p\r\nend", "Message [TT-101]: T1903 /p end"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
