@@ -75,9 +75,22 @@ std::vector<fs::path> filesOfFolder(const fs::path& folder) {
     return files;
 }
 
+void requireReadable(const fs::path& path) {
+    if (folderExists(path))
+        failWith(std::error_code(EISDIR, std::generic_category()), path);
+    if (!isRegularFile(path))
+        fail(com::err::FileNotFound, path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failOpen(path);
+    ::close(fd);
+}
+
 void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
     if (!isRegularFile(from))
         fail(com::err::FileNotFound, from);
+    // The copy's failure would name the target, though the source is what the caller must mend.
+    requireReadable(from);
     const fs::path target = folderExists(to) ? to / from.filename() : to;
     std::error_code ec;
     if (fs::exists(target, ec)) {

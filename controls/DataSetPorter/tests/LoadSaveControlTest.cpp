@@ -87,6 +87,11 @@ protected:
     std::string pathOf(const std::string& name) const { return folder() + "\\" + name; }
     fs::path file(const std::string& name) const { return project / name; }
     std::string panel(long i) const { return bar->StatusBar1->Panels()->Item(i)->text(); }
+    // What the status panel shows for a file of the project: its native path behind the lead,
+    // shortened to the panel's width as every long path is (the temporary folder's may be long).
+    std::string statusOf(const std::string& lead, const std::string& name) const {
+        return bar->FitStringToMessageStatusBar(file(name).string(), lead);
+    }
     std::vector<std::string> shown() const {
         std::vector<std::string> out;
         for (const auto& m : messages->Messages())
@@ -160,7 +165,8 @@ TEST_F(LoadSaveControlTest, TheSearchLoadsTheVersionedFileElseTheOldOne) {
             EXPECT_FALSE(bar->keepsFile());
         } else {
             EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf(c.loaded)});
-            EXPECT_EQ(panel(1), "T1300 " + file(c.loaded).string());
+            EXPECT_EQ(panel(1), statusOf("T1300 ", c.loaded));
+            EXPECT_TRUE(panel(1).ends_with("/" + c.loaded)) << panel(1);
             EXPECT_EQ(bar->currentFile(), pathOf(c.loaded));
             EXPECT_TRUE(bar->keepsFile());
         }
