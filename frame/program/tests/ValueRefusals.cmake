@@ -35,3 +35,17 @@ value_refusal(ParameterizationRefusesTheEuroSignInTheLongTag
   ARGS "105|--type|txtLongTag=€ 100|--press|Apply"
   MATCH "--- data set ---\n.*\n  LONG_TAG = \"SIM-7 simulated HART device\"\n.*lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 22: LONG_TAG: The character \\\\\"€\\\\\" has no code in the device's character set \\(ISO Latin-1\\)\\.\""
   LACKS "The configuration was written to the device.")
+# A device holding the largest single as damping and NaN as upper range value: a write of another
+# field goes out and nothing is refused for the values the user left alone.
+set(value_refusal_special ${CMAKE_CURRENT_BINARY_DIR}/value-refusals-special.xml)
+file(WRITE ${value_refusal_special}
+  "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n"
+  "  <Range upper=\"NaN\" damping=\"3.4028235e38\"/>\n  <Transducer upperLimit=\"INF\"/>\n</SimulatedHartDevice>\n")
+value_refusal(ParameterizationWritesBesideValuesLeftAsTheDeviceHoldsThem
+  ARGS 105|--profile|${value_refusal_special}|--type|txtMessage=OTHER|--press|Apply
+  MATCH "--- data set ---\n.*\n  DAMP_VALUE = 3\\.4028235E\\+38\n.*\n  MESSAGE = \"OTHER\"\n.*lblStatus \"The configuration was written to the device\\.\""
+  LACKS "fits a single-precision float")
+value_refusal(ListWritesBesideValuesLeftAsTheDeviceHoldsThem
+  ARGS 112|--profile|${value_refusal_special}|--cell|VariableTable:43:6=OTHER|--tick|MESSAGE|--tick|DAMP_VALUE|--tick|UPPER_RANGE_VALUE|--press|Write
+  MATCH "--- data set ---\n.*\n  MESSAGE = \"OTHER\"\n.*lblStatus \"The device access ended successfully\\.\""
+  LACKS "Some values are not valid")

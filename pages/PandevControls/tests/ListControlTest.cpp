@@ -301,12 +301,15 @@ TEST_F(ListControlTest, TheCheckOfAllValuesColoursEachEditableCell) {
     };
     for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
              {"256", false}, {"-1", false}, {"255", true}, {"0", true}, {"12.5", true}}) {
+        // Typed, so marked as the editor marks it: only a typed value is checked.
         grid().setTextMatrix(row, ListControl::kValueCol, text);
+        setMarked(row, true);
         EXPECT_EQ(page->ValidateAllValues(), valid) << text;
         EXPECT_EQ(backColor(), valid ? ListControl::kValidColor : ListControl::kInvalidColor) << text;
     }
     const int32_t pv = rowOf("PV");
     grid().setTextMatrix(pv, ListControl::kValueCol, "not a number");
+    setMarked(pv, true);
     EXPECT_TRUE(page->ValidateAllValues()) << "a grey row is not checked";
 }
 
@@ -631,8 +634,9 @@ TEST_F(ListControlTest, AWrittenValueItsFieldCannotCarryIsNotSentAndTheStatusSay
         {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'),
          "T1991 command 22: LONG_TAG: The text \"" + std::string(40, 'L') +
              "\" has 40 characters; its field holds 32. T1916"},
-        {"packed ASCII longer than its field", "DESCRIPTOR", "SEVENTEEN LETTERS",
-         "T1991 command 18: DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16. T1916"},
+        {"packed ASCII longer than its field", "MESSAGE", std::string(33, 'M'),
+         "T1991 command 17: MESSAGE: The text \"" + std::string(33, 'M') +
+             "\" has 33 characters; its field holds 32. T1916"},
         {"a character without a code", "LONG_TAG", "\u03A9-SENSOR",
          "T1991 command 22: LONG_TAG: The character \"\u03A9\" has no code in the device's character set (ISO "
          "Latin-1). T1916"},
@@ -656,7 +660,7 @@ TEST_F(ListControlTest, AWrittenValueItsFieldCannotCarryIsNotSentAndTheStatusSay
         EXPECT_EQ(sent, std::vector<int>{}) << "nothing sent";
         EXPECT_EQ(page->buttonBar()->statusText(), c.status);
         EXPECT_EQ(engineer.device->profile().longTag, held.longTag);
-        EXPECT_EQ(engineer.device->profile().descriptor, held.descriptor);
+        EXPECT_EQ(engineer.device->profile().message, held.message);
         clickBox(row);
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/ButtonControl.h"
 #include "ui/CommandButton.h"
 #include "ui/ComboBox.h"
+#include "ui/DatePicker.h"
 #include "ui/Frame.h"
 #include "ui/Label.h"
 #include "ui/OptionButton.h"

@@ -674,8 +674,8 @@ TEST_F(UserInterfaceExchangeTest, AValueItsFieldCannotCarryIsNotSentAndThePaneSa
     } cases[] = {
         {"ASCII longer than its field", "LONG_TAG", 22, longText,
          "LONG_TAG: The text \"" + longText + "\" has 40 characters; its field holds 32."},
-        {"packed ASCII longer than its field", "DESCRIPTOR", 18, "SEVENTEEN LETTERS",
-         "DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
+        {"packed ASCII longer than its field", "MESSAGE", 17, std::string(33, 'M'),
+         "MESSAGE: The text \"" + std::string(33, 'M') + "\" has 33 characters; its field holds 32."},
         {"a character without a code", "LONG_TAG", 22, "\u03A9-SENSOR",
          "LONG_TAG: The character \"\u03A9\" has no code in the device's character set (ISO Latin-1)."},
     };
@@ -710,7 +710,7 @@ TEST_F(UserInterfaceExchangeTest, AValueItsFieldCannotCarryIsNotSentAndThePaneSa
                 EXPECT_FALSE(!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
                     << "a command was sent";
             EXPECT_EQ(session.device->profile().longTag, held.longTag);
-            EXPECT_EQ(session.device->profile().descriptor, held.descriptor);
+            EXPECT_EQ(session.device->profile().message, held.message);
             session.frame->ClosePage(session.invokeId);
             settle();
         }
