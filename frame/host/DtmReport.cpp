@@ -119,7 +119,9 @@ std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitTex
     if (const auto number = variant->NumberData()) {
         std::string text = variant->dataType() == fdt::fdt_float ? com::singleToString(static_cast<float>(number->number()))
                                                                   : numberText(number->number());
-        const std::string unit = unitText ? unitText(variable.name(), static_cast<long>(number->number())) : "";
+        const bool codeLike = std::fabs(number->number()) < kNoCodeBeyond;
+        const std::string unit =
+            unitText && codeLike ? unitText(variable.name(), static_cast<long>(number->number())) : "";
         if (!unit.empty())
             return text + " (" + unit + ")";
         return valueUnit.empty() ? text : text + " " + valueUnit;
