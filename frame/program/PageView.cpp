@@ -52,6 +52,10 @@ PageView::Outcome PageView::run() {
     PageDriver driver(frame, page);
     for (const PageStep& step : m_job.steps) {
         std::string error;
+        if (step.kind == "data-set") {
+            m_session.printDataSet();
+            continue;
+        }
         if (step.kind == "cycles") {
             if (!watchCycles(*page, step.text, error)) {
                 std::cerr << "pandev-frame: " << error << '\n';
