@@ -14,8 +14,10 @@
 // A fourth phase, the page stress, opens the online pages (104, 105, 106, 107, 112) 2,000 times in
 // turn and drives each through its online actions, every answer of the channel taking 0 to 20 ms
 // on the wire and one command of each action refused, both drawn from the seed; it prints the
-// stalls, the pages not closed and the refused releases, and keeps the trace of each run that had
-// one in the trace folder (a fresh temporary folder unless --page-traces names one).
+// stalls (an action still open in the DTM, or a page still reporting one running or leaving a
+// control its steps acted on disabled), the pages not closed and the refused releases, and keeps
+// the trace of each run that had one in the trace folder (a fresh temporary folder unless
+// --page-traces names one).
 //
 // What must hold: RSS and heap at the end within 1 MB of their values after the first 50,000
 // transactions (after the first tenth in the dense phase, whose first reports still settle); the

@@ -337,6 +337,49 @@ TEST_F(FieldDevice, TheClockIsWrittenBackToTheTickAndOnlyWhenTheUserChangedIt) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 89), 0);
 }
 
+// Whether the user changed the clock holds across a save and a reopen: a date set after the data
+// set was saved and opened again is sent, as is one set and saved without closing; a clock only
+// read long ago, saved and opened again, is left alone.
+TEST_F(FieldDevice, TheClockTheUserChangedIsSentAcrossASaveAndReopen) {
+    enum class When { Untouched, AfterTheReopen, SavedInTheSession };
+    const struct {
+        const char* name;
+        When when;
+        bool sent;
+    } cases[] = {
+        {"untouched, saved and opened again", When::Untouched, false},
+        {"set after the data set was opened again", When::AfterTheReopen, true},
+        {"set and saved without closing", When::SavedInTheSession, true},
+    };
+    const auto setDate = [&] {
+        parameters()->ParameterListManager()->SetValueByName(
+            "CURRENT_DATE", com::Variant(com::Date::fromParts(2025, 2, 3)), fdt::fdt_date);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(frame::SimulatedHartProfile{});
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        if (c.when == When::SavedInTheSession)
+            setDate();
+        if (c.when == When::SavedInTheSession) {
+            fdtFrame->SaveDtm(kTag);
+        } else {
+            ASSERT_TRUE(fdtFrame->CloseDtm(kTag, true));
+            ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+            channel = fdtFrame->SetDeviceCommunication(kTag, device);
+            ASSERT_TRUE(channel);
+        }
+        if (c.when == When::AfterTheReopen)
+            setDate();
+        const std::size_t before = channel->record().size();
+        ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        const auto sent = commandsSent(before);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 89), c.sent ? 1 : 0);
+        EXPECT_EQ(messages("The date and time of the device's clock were not changed").empty(), c.sent);
+        ASSERT_TRUE(fdtFrame->CloseDtm(kTag, false));
+    }
+}
+
 // A frame that edits one text hands the whole data set back in a document, which writes every
 // NaN as "NaN" and a time to the millisecond. The NaNs and the time of day the device sent stay
 // as they were read: the download writes their bytes back.

@@ -307,6 +307,11 @@ void CommandEvaluator::UpdateDependentVariables() {
     const bool isFixed = com::CDbl(fixed) != 0;
     if (isFixed)
         list.SetValueByName("PV_CURR", fixed, list.GetTypeByName("PV_CURR"));
+    else
+        // Out of fixed mode the device drives the process's current again, which only a read
+        // tells: the fixed current the data set holds is no reading of it.
+        list.SetValueByName("PV_CURR", com::Variant(std::numeric_limits<float>::quiet_NaN()),
+                            list.GetTypeByName("PV_CURR"));
     list.SetValueByName("ZEB_OUTPUT_CURRENT_FIXED", com::Variant(uint8_t{isFixed ? uint8_t{1} : uint8_t{0}}),
                         fdt::fdt_byte);
     traceStep("UpdateDependentVariables", " ended");

@@ -8,7 +8,9 @@
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
+#include "core/parameters/ActionEnds.h"
 
+#include "CommandArgs/CXML_Parameter.h"
 #include "PandevCommand/CXML_HARTCommand.h"
 #include "PandevCommand/Fdt_commandType.h"
 #include "PandevCommand/Fdt_entryPoint.h"
@@ -256,15 +258,34 @@ void ParameterManager::noteClockAsRead(const OnlineRequestEntry& request) {
         request.parameterList() != ParameterListManager())
         return;
     m_clockAsRead = clockOfDataSet();
+    // The data set now holds the device's own clock: nothing of it is the user's.
+    com::resumeNext([&] {
+        const auto offline = ParameterListManager();
+        for (const char* name : {kClockDate, kClockTime})
+            if (const auto parameter = offline->GetParameterByName(name))
+                parameter->dirty(false);
+    });
 }
 
+// The change marks of the clock's variables, or, after a save cleared them, a difference from the
+// clock as this session read it or opened it from the stored data set.
 bool ParameterManager::clockChangedByUser() {
-    // A clock never read holds nothing of the user's: its values are a reading of long ago or
-    // the defaults of a new data set.
-    if (!m_clockAsRead)
-        return false;
     const auto clock = clockOfDataSet();
     if (!clock)
+        return false;
+    // A change since the device's clock was read (or the data set was opened) marks its variables.
+    bool marked = false;
+    com::resumeNext([&] {
+        const auto offline = ParameterListManager();
+        for (const char* name : {kClockDate, kClockTime})
+            if (const auto parameter = offline->GetParameterByName(name))
+                marked = marked || parameter->dirty();
+    });
+    if (marked)
+        return true;
+    // A save clears the marks; a change saved since still differs from the clock as read or as
+    // opened. A clock neither marked, read nor opened holds the defaults of a new data set.
+    if (!m_clockAsRead)
         return false;
     // The data set's documents keep milliseconds: a value that went through one is no change.
     constexpr double kMillisecond = 1.0 / 86400000.0;
@@ -444,14 +465,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         m_sDeviceStatusInvokeId.clear();
         return;
     }
-    case 1903:
-        result = evaluator.SelfTestOK();
-        SequenceFinished.raise(id, result);
-        return;
-    case 1904:
-        result = result && evaluator.ResponseDetailTexts().empty();
-        SequenceFinished.raise(id, result);
-        return;
+    case 1903: raiseActionEnd(*this, id, evaluator.SelfTestOK()); return;
+    case 1904: raiseActionEnd(*this, id, result && evaluator.ResponseDetailTexts().empty()); return;
     case CommandSequencer::kWriteConfiguration:
         if (!evaluator.DownloadOK()) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
@@ -468,13 +483,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
                 ->SaveRequest();
         }
         m_sConfigWriteRefusal.clear();
-        result = evaluator.DownloadOK();
-        SequenceFinished.raise(id, result);
+        raiseActionEnd(*this, id, evaluator.DownloadOK());
         return;
     case kUploadForCompareAction:
         reportToleratedRefusals(id);
-        result = evaluator.UploadOK();
-        SequenceFinished.raise(id, result);
+        raiseActionEnd(*this, id, evaluator.UploadOK());
         if (!evaluator.UploadOK()) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
             m_objLastError = NewErrorObject(1, "");
@@ -482,21 +495,9 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         hideProgress();
         m_sCompareInvokeId.clear();
         return;
-    case 1907:
-    case 1913:
-    case 1915:
-    case 1948:
-    case 1949: SequenceFinished.raise(id, result); return;
-    case 1908:
-    case CommandSequencer::kObservation:
-    case 1910:
-    case 1911:
-    case CommandSequencer::kCyclicRead:
-    case 1955: UserDefinedCommandFinished.raise(id, result); return;
     case CommandSequencer::kWriteWirelessConfiguration:
         // A join command answered with a single empty text has succeeded.
-        result = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber()));
-        UserDefinedCommandFinished.raise(id, result);
+        raiseActionEnd(*this, id, eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber())));
         return;
     case kSingleDataAccessAction: {
         const bool succeeded = texts.empty() && !evaluator.LastCommunicationError();
@@ -508,7 +509,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         SingleDataAccessResponse(request, succeeded);
         return;
     }
-    default: return;
+    default: raiseActionEnd(*this, id, result); return;
     }
 }
 

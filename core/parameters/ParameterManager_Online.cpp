@@ -2,6 +2,8 @@
 // release of the connection before the frame lets the communication go.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/parameters/ActionEnds.h"
+
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
@@ -289,30 +291,7 @@ void ParameterManager::endLeftOverRequests(const std::set<int32_t>& told) {
     }
 }
 
-bool ParameterManager::reportActionFailed(int32_t confirmationId) {
-    bool result = false;
-    switch (confirmationId) {
-    case 1903:
-    case 1904:
-    case 1907:
-    case 1913:
-    case 1915:
-    case 1948:
-    case 1949:
-    case CommandSequencer::kWriteConfiguration:
-    case kUploadForCompareAction: SequenceFinished.raise(confirmationId, result); return true;
-    case 1908:
-    case CommandSequencer::kObservation:
-    case 1910:
-    case 1911:
-    case CommandSequencer::kCyclicRead:
-    case 1955:
-    case CommandSequencer::kWriteWirelessConfiguration:
-        UserDefinedCommandFinished.raise(confirmationId, result);
-        return true;
-    default: return false;
-    }
-}
+bool ParameterManager::reportActionFailed(int32_t confirmationId) { return raiseActionEnd(*this, confirmationId, false); }
 
 std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& request) {
     const auto definition =

@@ -181,6 +181,9 @@ void ParameterManager::loadPendingDataSet() {
         if (commands->ManufacturerID() <= 0 || commands->DeviceTypeID() <= 0)
             com::resumeNext([&] { setCommandDeviceType(variables->DtmVariables().get()); });
         offline->SetParameterList(*variables->DtmVariables(), false);
+        // The stored clock is the device's as last read, or as the user left it and saved: a
+        // change from here on is the user's.
+        m_clockAsRead = clockOfDataSet();
     }
     const auto revision = offline->GetValueByName("UNIV_CMD_REV");
     const auto profile = offline->GetValueByName("DEVICE_PROFILE");

@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 
 namespace frame {
@@ -121,6 +122,14 @@ bool HostSession::printDataSet() {
     return DtmReport::printDataSet(
         m_out, parameters, [this](std::string_view name, long code) { return m_units.text(name, code); },
         [this](std::string_view value) { return m_units.unitCodeOf(value); });
+}
+
+std::string HostSession::dataSetLines() {
+    std::ostringstream lines;
+    DtmReport::printDataSet(
+        lines, m_frame->GetParameters(kSystemTag), [this](std::string_view name, long code) { return m_units.text(name, code); },
+        [this](std::string_view value) { return m_units.unitCodeOf(value); });
+    return lines.str();
 }
 
 bool HostSession::upload() {

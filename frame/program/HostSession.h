@@ -43,6 +43,8 @@ public:
     void open();
     // The data set as the DTM hands it out, one variable a line.
     bool printDataSet();
+    // The same lines, kept instead of printed.
+    std::string dataSetLines();
     bool upload();
     bool download();
     // True when the device holds the data set's values.

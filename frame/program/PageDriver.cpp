@@ -403,6 +403,17 @@ std::string PageDriver::takeHelpReport() {
     return report;
 }
 
+std::shared_ptr<ui::Control> PageDriver::actedOn(const ui::UserControl& page, const PageStep& step) {
+    if (step.kind == "press") {
+        if (auto button = barButton(page, step.text))
+            return button;
+        return designedButton(page, step.text);
+    }
+    if (step.kind == "click")
+        return find(page, step.control);
+    return nullptr;
+}
+
 std::shared_ptr<ui::Control> PageDriver::find(const ui::UserControl& page, const ControlName& name) {
     const auto dot = name.name.find('.');
     if (dot == std::string::npos)

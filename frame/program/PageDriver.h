@@ -30,6 +30,9 @@ public:
     // The control of the name: "A.B" is B inside the user control A; a plain name is looked for
     // on the page first, then in its embedded user controls. Nothing when none has the name.
     static std::shared_ptr<ui::Control> find(const ui::UserControl& page, const ControlName& name);
+    // The button or control a --press or --click step acts on; nothing for other steps, or when
+    // the page lacks it.
+    static std::shared_ptr<ui::Control> actedOn(const ui::UserControl& page, const PageStep& step);
     // A --pick (a list's entry, a calendar's date) or --scroll step on its control. False, with
     // the reason, for a value the control cannot take.
     static bool inputValue(ui::Control& control, const PageStep& step, std::string& error);

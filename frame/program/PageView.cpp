@@ -7,6 +7,7 @@
 #include "ui/UserControl.h"
 
 #include "com/Conversions.h"
+#include "com/Strings.h"
 #include "os/SecretTexts.h"
 
 #include "frame/device/SimulatedHartDevice.h"
@@ -14,6 +15,8 @@
 
 #include <charconv>
 #include <iostream>
+#include <map>
+#include <sstream>
 
 namespace frame {
 
@@ -35,6 +38,7 @@ PageView::Outcome PageView::run() {
         m_session.close();
         return Outcome::NoFunction;
     }
+    const std::string dataSetBefore = m_job.dataSet ? m_session.dataSetLines() : std::string();
     const std::string invokeId = frame.OpenPage(HostSession::kSystemTag, m_job.functionId);
     const auto page = std::dynamic_pointer_cast<ui::UserControl>(frame.Page(invokeId));
     if (page && m_job.size)
@@ -80,10 +84,47 @@ PageView::Outcome PageView::run() {
     const bool released = frame.Page(invokeId) ? frame.ClosePage(invokeId) : frame.pageClosed(invokeId).value_or(false);
     m_session.settle(kSettleMs);
     m_session.printStep("close page");
+    if (m_job.dataSet)
+        printDataSet(dataSetBefore);
     const bool closed = m_session.close();
     if (outcome != Outcome::Shown)
         return outcome;
     return released && closed ? Outcome::Shown : Outcome::Failed;
+}
+
+namespace {
+
+// "  NAME = value" lines by name.
+std::map<std::string, std::string> valuesOf(const std::string& lines) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        const auto equals = line.find(" = ");
+        if (equals != std::string::npos)
+            values[com::Trim(line.substr(0, equals))] = line.substr(equals + 3);
+    }
+    return values;
+}
+
+} // namespace
+
+void PageView::printDataSet(const std::string& before) {
+    const std::string now = m_session.dataSetLines();
+    std::cout << "--- data set ---\n" << os::SecretTexts::mask(now) << "--- data set changes ---\n";
+    const auto was = valuesOf(before);
+    const auto is = valuesOf(now);
+    std::string changes;
+    for (const auto& [name, value] : is) {
+        const auto old = was.find(name);
+        if (old == was.end())
+            changes += "  " + name + ": (none) -> " + value + "\n";
+        else if (old->second != value)
+            changes += "  " + name + ": " + old->second + " -> " + value + "\n";
+    }
+    for (const auto& [name, value] : was)
+        if (!is.contains(name))
+            changes += "  " + name + ": " + value + " -> (none)\n";
+    std::cout << os::SecretTexts::mask(changes.empty() ? "  none\n" : changes);
 }
 
 bool PageView::watchCycles(const ui::UserControl& page, const std::string& count, std::string& error) {

@@ -28,6 +28,8 @@ struct PageJob {
     bool geometry = false;
     // Once the page is open, the device's PV rises by this before each command 3 answer.
     float ramp = 0;
+    // After the page closed: the data set, and what changed in it since before the page opened.
+    bool dataSet = false;
 };
 
 class PageView {
@@ -43,6 +45,9 @@ public:
 
 private:
     void print(const std::string& heading);
+    // The data set's lines now, then each line that differs from before ("NAME: before -> now"),
+    // or "none".
+    void printDataSet(const std::string& before);
     // The --cycles step: the page printed after each of the next answers to command 3.
     bool watchCycles(const ui::UserControl& page, const std::string& count, std::string& error);
 

@@ -463,6 +463,8 @@ int main(int argc, char** argv) {
             [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
             "WxH"));
     page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
+    page->add_flag("--data-set-changes", pageJob.dataSet, "After the page closed, print the data set and what changed in it since\n"
+                                                  "before the page opened");
     page->add_option("--ramp", pageJob.ramp, "Once the page is open, the simulated PV rises by STEP before each command 3\n"
                                              "answer, wrapping around at the range, so the values move")
         ->check(CLI::Range(-1.0e6, 1.0e6));

@@ -9,6 +9,8 @@
 #include "frame/program/PageDriver.h"
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
+#include "PandevControls/common/ActionReport.h"
+#include "PandevControls/common/PageBase.h"
 #include "os/Files.h"
 #include "ui/ControlTreeText.h"
 #include "ui/UserControl.h"
@@ -26,6 +28,20 @@ namespace {
 std::mt19937 drawsOf(uint32_t seed, int run) {
     std::seed_seq sequence{seed, static_cast<uint32_t>(run)};
     return std::mt19937(sequence);
+}
+
+// What keeps a page from being done with its step: an action it still reports running, or a
+// control of an action the user took that it left disabled. Empty when there is neither.
+std::string pageStall(const ui::UserControl& page, const std::vector<std::pair<std::string, std::shared_ptr<ui::Control>>>& acted) {
+    const auto* report = dynamic_cast<const PandevControls::ActionReport*>(&page);
+    const auto* own = dynamic_cast<const PandevControls::PageBase*>(&page);
+    const bool running = report ? report->actionRunning() : own && own->buttonBar() && own->buttonBar()->busy();
+    if (running)
+        return "the page reports an action still running";
+    for (const auto& [name, control] : acted)
+        if (!control->enabled())
+            return "the page left " + name + " disabled";
+    return {};
 }
 
 } // namespace
@@ -108,6 +124,9 @@ PageStress::Outcome PageStress::runScript(const Script& script, std::optional<in
     Outcome outcome;
     std::vector<int>& commands = m_commands[script.functionId];
     std::size_t action = 0;
+    // The page once open, and the controls its steps acted on so far.
+    std::shared_ptr<ui::UserControl> page;
+    std::vector<std::pair<std::string, std::shared_ptr<ui::Control>>> acted;
     // Before an action: one of its commands refused, drawn. After it: its commands counted, when
     // learning, and whether it ended.
     int requestsBefore = 0;
@@ -130,6 +149,11 @@ PageStress::Outcome PageStress::runScript(const Script& script, std::optional<in
             outcome.stalled = true;
             trace << "(stalled: an online request is still open " << PageView::kSettleMs << " ms after the step)\n";
         }
+        // The DTM may have let go of an action whose page still waits for its end.
+        if (const std::string stall = page ? pageStall(*page, acted) : std::string(); !stall.empty()) {
+            outcome.stalled = true;
+            trace << "(stalled: " << stall << " " << PageView::kSettleMs << " ms after the step)\n";
+        }
         session.printStep(step);
         ++action;
     };
@@ -140,7 +164,7 @@ PageStress::Outcome PageStress::runScript(const Script& script, std::optional<in
     FdtFrame& frame = session.frame();
     before();
     const std::string invokeId = frame.OpenPage(HostSession::kSystemTag, script.functionId);
-    const auto page = std::dynamic_pointer_cast<ui::UserControl>(frame.Page(invokeId));
+    page = std::dynamic_pointer_cast<ui::UserControl>(frame.Page(invokeId));
     after("page " + std::to_string(script.functionId));
     if (page) {
         PageDriver driver(frame, page);
@@ -151,6 +175,8 @@ PageStress::Outcome PageStress::runScript(const Script& script, std::optional<in
             if (!step || !driver.run(*step, error)) {
                 trace << "(the step was not run: " << error << ")\n";
                 outcome.stepsRun = false;
+            } else if (auto control = PageDriver::actedOn(*page, *step)) {
+                acted.emplace_back(argument, std::move(control));
             }
             after("--" + kind + (argument.empty() ? "" : " " + argument));
             trace << driver.takeReport();

@@ -15,8 +15,10 @@ namespace frame {
 // front of the simulated device, as `pandev-frame page` opens it (the same session and page
 // steps), driven through its online actions and closed. Every answer of the channel takes its
 // own time on the wire, drawn from 0 to the options' most; of the commands each action (the
-// page's opening included) sends, the device refuses one drawn at random. Each run must end with
-// every action finished, the page closed and the DTM released; a run that does not is counted,
+// page's opening included) sends, the device refuses one drawn at random. Each step must end with
+// every action finished, on the DTM's side (no request open) and on the page's (no action it
+// reports running, every control its steps clicked or pressed enabled again), and each run with
+// the page closed and the DTM released; a run that does not is counted,
 // and its trace (the DTM's trace of each step, what the frame was told, the page as it was left)
 // is kept in a file.
 //
@@ -53,7 +55,8 @@ public:
         int learningRuns = 0;
         // Commands the device refused as drawn.
         int refusals = 0;
-        // Runs in which an action was still open when the page's wait ended.
+        // Runs in which an action was still open when the page's wait ended, in the DTM or on the
+        // page.
         int stalls = 0;
         // Runs whose page did not open, or did not close.
         int pagesNotClosed = 0;

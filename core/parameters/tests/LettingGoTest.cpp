@@ -55,5 +55,43 @@ TEST_F(LettingGo, ARequestLeftQueuedWhenTheConnectionEndsIsFailedAndTheReleaseGo
     }
 }
 
+// A page's action ends once, with the event its page listens for, whether the device answered its
+// command or refused it; an action the end of an answer and the end of a failure disagree on
+// leaves its page waiting for ever.
+TEST_F(LettingGo, EachPageActionEndsOnceWithItsPagesEventAnsweredOrRefused) {
+    struct Case {
+        int32_t action;
+        int16_t command;
+        const char* event;
+    };
+    const Case cases[] = {{1903, 41, "SequenceFinished"}, {1904, 48, "SequenceFinished"},
+                          {1907, 40, "SequenceFinished"}, {1908, 48, "UserDefinedCommandFinished"},
+                          {1909, 3, "UserDefinedCommandFinished"}, {1910, 36, "UserDefinedCommandFinished"},
+                          {1911, 15, "UserDefinedCommandFinished"}, {1912, 48, "UserDefinedCommandFinished"},
+                          {1913, 38, "SequenceFinished"}, {1915, 45, "SequenceFinished"},
+                          {1948, 38, "SequenceFinished"}, {1949, 38, "SequenceFinished"}};
+    for (const Case& c : cases) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE("action " + std::to_string(c.action) + ", command " + std::to_string(c.command) +
+                         (refused ? " refused" : " answered"));
+            configure();
+            frame::SimulatedHartProfile profile;
+            if (refused)
+                profile.notImplemented = {static_cast<uint16_t>(c.command)};
+            connectDevice(profile);
+            const auto from = logSize();
+            m_manager->SendGenericCommand(commandFrame(c.command, c.action), EmptyVariablesDocument(), "");
+            waitUntilIdle();
+            const std::string end = std::string(c.event) + " " + std::to_string(c.action) + ":";
+            EXPECT_EQ(linesWith(end, from), 1) << logText();
+            EXPECT_EQ(linesWith("Finished " + std::to_string(c.action) + ":", from), 1) << "one end, of one event";
+            if (refused) {
+                EXPECT_EQ(linesWith(end + " False", from), 1);
+            }
+            EXPECT_TRUE(m_frame->CloseDtm("HART-1", false));
+        }
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test

@@ -5,12 +5,23 @@
 #
 # online_outcome(NAME ARGS <page and steps, separated by |> REFUSED <commands> [BASE <profile>]
 #                FAILED <regex after the refusal> SUCCESS_TEXT <text only a success shows>
-#                SUCCEEDED <regex after success>)
+#                SUCCEEDED <regex after success> [DATA_SET [KEPT <regex>]])
+#
+# With DATA_SET the program prints the data set after the page, and what changed in it since the
+# page opened: after the refusal nothing did, unless KEPT names what the page stores whatever the
+# device says.
 set(online_outcome_profiles ${CMAKE_CURRENT_BINARY_DIR}/online-outcomes)
 set(online_outcome_plain
   "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n</SimulatedHartDevice>\n")
 function(online_outcome name)
-  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;REFUSED;BASE;FAILED;SUCCESS_TEXT;SUCCEEDED" "")
+  cmake_parse_arguments(PARSE_ARGV 1 row "DATA_SET" "ARGS;REFUSED;BASE;FAILED;SUCCESS_TEXT;SUCCEEDED;KEPT" "")
+  if(row_DATA_SET)
+    string(APPEND row_ARGS "|--data-set-changes")
+    if(NOT DEFINED row_KEPT)
+      set(row_KEPT "  none\n")
+    endif()
+    string(APPEND row_FAILED ".*\n--- data set changes ---\n${row_KEPT}")
+  endif()
   if(row_BASE)
     file(READ ${row_BASE} base)
     set(good_profile "|--profile|${row_BASE}")
@@ -32,44 +43,52 @@ endfunction()
 online_outcome(DiagnosisReadsTheStatus ARGS 104|--click|cmdReadStatus REFUSED 48
   FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The additional device status could not be read"
   SUCCESS_TEXT "The additional device status was read"
-  SUCCEEDED "txtState \"[^\"]*The additional device status was read")
+  SUCCEEDED "txtState \"[^\"]*The additional device status was read"
+  DATA_SET)
 online_outcome(DiagnosisRunsTheSelfTest ARGS 104|--click|cmdSelfTest REFUSED 41
   FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The self test failed"
   SUCCESS_TEXT "The self test finished successfully"
-  SUCCEEDED "txtState \"[^\"]*The self test finished successfully")
+  SUCCEEDED "txtState \"[^\"]*The self test finished successfully"
+  DATA_SET)
 online_outcome(DiagnosisResetsTheDevice ARGS 104|--click|cmdMasterreset REFUSED 42
   FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The master reset failed"
   SUCCESS_TEXT "The device was reset"
-  SUCCEEDED "txtState \"[^\"]*The device was reset")
+  SUCCEEDED "txtState \"[^\"]*The device was reset"
+  DATA_SET)
 # The compare page reads with the compare's fixed list, which skips what the device does not
 # implement; a device whose identity (0) is refused cannot be read at all.
 online_outcome(CompareReadsTheDevice ARGS 107|--press|Read REFUSED 0
   FAILED "lblStatus \"The device values could not be read; the page shows the values it has\\.\""
   SUCCESS_TEXT "The device was read; its values are shown beside the data set."
-  SUCCEEDED "lblStatus \"The device was read; its values are shown beside the data set\\.\"")
+  SUCCEEDED "lblStatus \"The device was read; its values are shown beside the data set\\.\""
+  DATA_SET)
 # The parameter list reads a ticked row: refused, the row shows no device value.
 online_outcome(ListReadsATickedRow ARGS 112|--tick|TAG|--press|Read REFUSED 13
   FAILED "\\| TAG \\|[^\n]*\\| -/- \\|\n.*lblStatus \"13 - Response code 64: Command not implemented The device access failed\\.\""
   SUCCESS_TEXT "The device access ended successfully."
-  SUCCEEDED "\\| TAG \\|[^\n]*\\| SIM-7 \\|\n.*lblStatus \"The device access ended successfully\\.\"")
+  SUCCEEDED "\\| TAG \\|[^\n]*\\| SIM-7 \\|\n.*lblStatus \"The device access ended successfully\\.\""
+  DATA_SET)
 # The designed screen reads its fields; refused, a field keeps the data set's value (the upload
 # could not read the tag either).
 online_outcome(DesignedScreenReadsItsFields ARGS 1000|--screen|${CMAKE_SOURCE_DIR}/data/Templates/Template_app.xml|--press|Read
   REFUSED 13
   FAILED "TextBox TAG_TextBox \"-/-\".*\"[^\"]* 13 - Response code 64: Command not implemented\":&HFF\n[^\n]* The device could not deliver the parameter: The command failed[^\n]*:&HFF\n *\"[^\"]* The device access failed\\.\"\n"
   SUCCESS_TEXT "The device access ended successfully."
-  SUCCEEDED "TextBox TAG_TextBox \"SIM-7\".*The device access ended successfully\\.")
+  SUCCEEDED "TextBox TAG_TextBox \"SIM-7\".*The device access ended successfully\\."
+  DATA_SET)
 # The wireless page reads five commands as it opens: one refused, it shows none of their values
 # as read; and a typed network id (773) the device refuses says so.
 online_outcome(WirelessReadsTheJoinStatus ARGS 1001 REFUSED 769 BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
   FAILED "Label lblJoinStatus \"\".*lblStatus \" Command: 769 Response code 64: Command not implemented"
   SUCCESS_TEXT "lblStatus \"Ok\""
-  SUCCEEDED "Label lblJoinStatus \"1025\".*lblStatus \"Ok\"")
+  SUCCEEDED "Label lblJoinStatus \"1025\".*lblStatus \"Ok\""
+  DATA_SET)
 online_outcome(WirelessWritesTheNetworkId ARGS 1001|--type|txtNetworkId=1300|--press|Apply REFUSED 773
   BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
   FAILED "lblStatus \" Command: 773 Response code 64: Command not implemented"
   SUCCESS_TEXT "lblStatus \"Ok\""
-  SUCCEEDED "TextBox txtNetworkId \"1300\".*lblStatus \"Ok\"")
+  SUCCEEDED "TextBox txtNetworkId \"1300\".*lblStatus \"Ok\""
+  DATA_SET)
 # The communication statistics read command 95 as the page opens.
 online_outcome(StatisticsReadTheCounts ARGS 307 REFUSED 95
   FAILED "lblSTXCnt \"0\".*lblStatus \" Command: 95 Response code 64: Command not implemented"

@@ -443,6 +443,11 @@ void DiagControl::SetActionButtons(bool enabled) {
     clearHistory();
 }
 
+bool DiagControl::actionRunning() const {
+    const bool cyclic = checkCyclic->value() == ui::CheckBox::kChecked;
+    return m_bInitialReadPending || m_bStatusReadPending || m_bSelfTestPending || (buttonBar()->busy() && !cyclic);
+}
+
 void DiagControl::ReleaseBusyWhenIdle() {
     if (checkCyclic->value() != ui::CheckBox::kChecked && !m_bInitialReadPending && !m_bStatusReadPending &&
         !m_bSelfTestPending)

@@ -10,6 +10,7 @@
 // started, and the check box's Click (raised inside its setter) stops and restarts the cyclic
 // read around every action.
 
+#include "PandevControls/common/ActionReport.h"
 #include "PandevControls/common/PageBase.h"
 
 #include "ui/CheckBox.h"
@@ -36,7 +37,7 @@ class DtmVariable;
 
 namespace PandevControls {
 
-class DiagControl : public PageBase {
+class DiagControl : public PageBase, public ActionReport {
 public:
     static constexpr const char* kProgId = "PandevControls.DiagControl";
     static constexpr int32_t kHelpContextId = 1500;
@@ -57,6 +58,8 @@ public:
 
     bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
     bool PrepareToRelease() override;
+    // The cyclic read keeps the bar busy while it runs; it is no action waiting for its end.
+    bool actionRunning() const override;
 
     // The device type's status texts, or the history line that there are none.
     void LoadStatusTexts();

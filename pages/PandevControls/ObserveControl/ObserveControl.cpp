@@ -19,6 +19,7 @@
 #include "os/Debugger.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace PandevControls {
 
@@ -43,6 +44,18 @@ double CurrentToPercent(double current) { return roundedTwoDecimals(current * 15
 double PercentToCurrent(double percent) { return roundedTwoDecimals((percent + 25) * 24 / 150); }
 
 bool isNoValue(const com::Variant& value) { return com::IsNumeric(value) && com::CDbl(value) == ObserveControl::kNoValue; }
+
+// A NaN, as a number or as its text, is what the device sends when it has no value.
+bool isNaN(const com::Variant& value) {
+    bool nan = false;
+    com::resumeNext([&] {
+        nan = com::UCase(com::Right(com::CStr(value), 3)) == "NAN" || (com::IsNumeric(value) && std::isnan(com::CDbl(value)));
+    });
+    return nan;
+}
+
+// A number that is a reading: not the no-value marker and no NaN.
+bool isReading(const com::Variant& value) { return com::IsNumeric(value) && !isNoValue(value) && !isNaN(value); }
 
 } // namespace
 
@@ -230,21 +243,23 @@ bool ObserveControl::hart7() {
 com::Variant ObserveControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
 
 std::string ObserveControl::shown(const com::Variant& value, bool usable) const {
-    if (usable && com::IsNumeric(value) && !isNoValue(value))
+    if (usable && isReading(value))
         return com::Format(com::CDbl(value), kValueFormat);
     return kNoValueText;
 }
 
 void ObserveControl::showLoopCurrent(const com::Variant& current, bool usable, const std::string& otherwise) {
-    // The no-value marker is no current either: showing it as mA would be a plainly wrong reading.
+    // The no-value marker and a NaN are no current either: showing them as mA would be a plainly
+    // wrong reading. The gauge then rests at 0 %, the 4 mA mark.
     double percent = 0;
-    if (usable && com::IsNumeric(current) && !isNoValue(current)) {
+    if (usable && isReading(current)) {
         txtPVCurrent->setText(com::Format(com::CDbl(current), kValueFormat));
         percent = CurrentToPercent(com::CSng(current));
         txtPVPercent->setText(com::Format(percent, kPercentFormat));
     } else {
-        txtPVCurrent->setText(otherwise);
-        txtPVPercent->setText(otherwise);
+        const std::string none = com::IsNumeric(current) || isNaN(current) ? kNoValueText : otherwise;
+        txtPVCurrent->setText(none);
+        txtPVPercent->setText(none);
     }
     gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(percent)) * 1000 / kFullScaleCurrent));
 }
@@ -294,7 +309,7 @@ void ObserveControl::RefreshAllValues() {
         txtQVUnits->setText(m_objTableServer->GetText(kUnitTable, com::CLng(value("QV_UNITS"))));
         const auto refresh = [&](const std::shared_ptr<ui::TextBox>& box, const std::string& name) {
             const com::Variant v = value(name);
-            box->setText(com::IsNumeric(v) ? shown(v, true) : com::CStr(v));
+            box->setText(com::IsNumeric(v) || isNaN(v) ? shown(v, true) : com::CStr(v));
         };
         refresh(txtPVValue, "PV");
         refresh(txtSVValue, "SV");

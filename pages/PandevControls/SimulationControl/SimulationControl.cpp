@@ -16,6 +16,7 @@
 #include "os/Debugger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevControls {
 
@@ -153,7 +154,8 @@ bool SimulationControl::Init(const std::string& invokeId, const std::string&, st
         beginInit();
         m_bBusy = false;
         m_bTrimZeroPending = m_bTrimGainPending = m_bFixedForTrim = false;
-        m_bLeavingFixed = m_bOutcomeHeld = false;
+        m_bCloseOnAnswer = m_bOutcomeHeld = false;
+        m_loopCommands.clear();
         m_sPendingValues.reset();
         takeDtm(dtm);
         takeControlSupport(invokeId);
@@ -216,7 +218,9 @@ bool SimulationControl::PrepareToRelease() {
         // A fixed loop current is what the control system sees until someone notices: the user
         // decides here whether the device goes back to normal operation.
         // Not while the way back is already under way.
-        if (fixedFlag() == 1 && !m_bLeavingFixed) {
+        const bool leaving = std::find(m_loopCommands.begin(), m_loopCommands.end(), LoopCommand::Leave) !=
+                             m_loopCommands.end();
+        if (fixedFlag() == 1 && !leaving) {
             debugLine("SimulationControl --> PrepareToRelease --> loop current fixed");
             const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kYesNo);
             if (answer == plinth::UserMessage::kYes)
@@ -298,6 +302,15 @@ void SimulationControl::holdOutcome(const std::string& line) {
 }
 
 void SimulationControl::releaseOutcome() { m_bOutcomeHeld = false; }
+
+void SimulationControl::tell(const std::string& line) {
+    const bool said = !m_sStatusText.empty() && m_sStatusText != text(kBusyText);
+    const std::string whole = said ? m_sStatusText + " - " + line : line;
+    if (m_bOutcomeHeld)
+        holdOutcome(whole);
+    else
+        setStatus(whole);
+}
 
 double SimulationControl::fixedFlag() {
     return com::CDbl(m_objParameterManager->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED"));
@@ -561,9 +574,12 @@ void SimulationControl::m_objParameterManager_InformationAvailable(std::string& 
 void SimulationControl::m_objParameterManager_GoingOnline(bool& online) {
     if (online)
         return;
-    // Whatever was under way did not reach the device.
+    // Whatever was under way did not reach the device; its completion, when one still comes, finds
+    // nothing of the page's open.
     m_sPendingValues.reset();
-    m_bLeavingFixed = false;
+    m_bCloseOnAnswer = false;
+    for (const LoopCommand command : std::exchange(m_loopCommands, {}))
+        tellLoopFailure(command);
     m_bBusy = false;
     buttonBar()->Busy(false);
     if (!dataSetIsLocked())

@@ -16,6 +16,7 @@
 #include "ui/TextBox.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,7 @@ private:
     void sendCommand(int16_t number, bool confirmation, int32_t confirmationId, const std::string& variables);
     void beginCommand();
     void SendCommand_2();
+    void readCurrentBack();
     void SendCommand_38();
     void SendCommand_40(float value);
     void SendCommand_45(float value);
@@ -106,7 +108,18 @@ private:
     void trim(bool zero);
     // A pending trim whose field holds a number is sent; otherwise it is dropped. Whether one was sent.
     bool sendPendingTrim();
+    // The commands under the loop-current id, in the order they were sent: each completion of
+    // that id ends the first of them.
+    // ReadBack is the read of the current the device drives once out of fixed mode.
+    enum class LoopCommand { Fix, Leave, Read, ReadBack };
+    void sendLoopCommand(LoopCommand command, int16_t number, bool confirmation, const std::string& variables);
     void finishLoopCurrent(bool result);
+    // What a loop-current command that did not end well leaves the user to know.
+    void tellLoopFailure(LoopCommand command);
+    // The status line says the text too, after what it said of the action so far.
+    void tell(const std::string& line);
+    // Out of the fixed mode entered for a trim, and the current the device then drives read.
+    void leaveFixedForTrim();
     void finishTrim(bool result);
     void lockTrimFields();
 
@@ -148,8 +161,9 @@ private:
     bool m_bFixedForTrim = false;
     // What Apply stores in the data set once the device took its HART 40; nothing while none waits.
     std::optional<std::string> m_sPendingValues;
-    // A HART 40 with 0 is under way: the device is on its way back to normal operation.
-    bool m_bLeavingFixed = false;
+    std::deque<LoopCommand> m_loopCommands;
+    // OK waits for its HART 40: the page closes once the device took it.
+    bool m_bCloseOnAnswer = false;
     // The outcome of a trim stays on the status line until the user's next action; the commands
     // that follow the trim leave it there.
     bool m_bOutcomeHeld = false;

@@ -17,7 +17,9 @@
 #include "os/Debugger.h"
 #include "os/MessageLoop.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 namespace PandevControls {
@@ -32,6 +34,8 @@ constexpr int16_t kTrimQuestionText = 1516;
 constexpr int16_t kTrimFailedText = 1850;
 constexpr int16_t kTrimDoneText = 1522;
 constexpr int16_t kTrimErrorTitleText = 1008;
+constexpr int16_t kCurrentNotReadText = 1523;
+constexpr int16_t kStayedFixedText = 1524;
 constexpr long kOkCancel = 1;
 constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
 constexpr const char* kGainTrimError = "Please enter proper value in PV-Max-Trim field";
@@ -83,11 +87,25 @@ void SimulationControl::beginCommand() {
     DisableEditing();
 }
 
+void SimulationControl::sendLoopCommand(LoopCommand command, int16_t number, bool confirmation,
+                                        const std::string& variables) {
+    // Before sending: a command the device type lacks completes at once.
+    m_loopCommands.push_back(command);
+    sendCommand(number, confirmation, kLoopCurrentId, variables);
+}
+
 void SimulationControl::SendCommand_2() {
     if (!m_objParameterManager)
         return;
     beginCommand();
-    sendCommand(2, true, kLoopCurrentId, PandevDtm::EmptyVariablesDocument());
+    sendLoopCommand(LoopCommand::Read, 2, true, PandevDtm::EmptyVariablesDocument());
+}
+
+void SimulationControl::readCurrentBack() {
+    if (!m_objParameterManager)
+        return;
+    beginCommand();
+    sendLoopCommand(LoopCommand::ReadBack, 2, true, PandevDtm::EmptyVariablesDocument());
 }
 
 void SimulationControl::SendCommand_38() { sendCommand(38, true, kResetChangedId, PandevDtm::EmptyVariablesDocument()); }
@@ -98,10 +116,9 @@ void SimulationControl::SendCommand_40(float value) {
     debugLine("SimulationControl --> SendCommand_40(" + numberText(value) + ") --> Start");
     beginCommand();
     setStatus(text(kBusyText));
-    m_bLeavingFixed = value == 0;
     m_objParameterManager->ParameterListManager()->SetValueByName("FIXED_OUTPUT_CURRENT", com::Variant(value),
                                                                   fdt::fdt_float);
-    sendCommand(40, false, kLoopCurrentId, FixedCurrentDocument(value));
+    sendLoopCommand(value == 0 ? LoopCommand::Leave : LoopCommand::Fix, 40, false, FixedCurrentDocument(value));
     debugLine("SimulationControl --> SendCommand_40 --> End");
 }
 
@@ -129,8 +146,11 @@ std::string SimulationControl::VariablesDocument() {
     auto document = std::make_shared<fdt::VariablesDocument>();
     document->setNodeId("REQUIRED");
     if (holdsNumber(txtPVCurrent)) {
-        document->DtmVariables()->Add(PandevDtm::CreateVariable(
-            "PV_CURR", m_objParameterManager->GetParameterType("PV_CURR"), com::Variant(valueIn(txtPVCurrent))));
+        // Out of fixed mode the shown current is the one the device leaves: only a read tells the
+        // current it drives then.
+        if (optConstant->value())
+            document->DtmVariables()->Add(PandevDtm::CreateVariable(
+                "PV_CURR", m_objParameterManager->GetParameterType("PV_CURR"), com::Variant(valueIn(txtPVCurrent))));
         // The flag reads 1 while fixed: the core's own value and what every "= 1" test asks.
         const double fixed = optConstant->value() ? 1 : 0;
         document->DtmVariables()->Add(PandevDtm::CreateVariable(
@@ -158,7 +178,7 @@ void SimulationControl::ButtonControl_Apply() {
         SendCommand_40(valueIn(txtPVCurrent));
     } else {
         SendCommand_40(0);
-        SendCommand_2();
+        readCurrentBack();
     }
     const std::string document = VariablesDocument();
     debugLine("SimulationControl --> Apply --> " + document);
@@ -169,17 +189,24 @@ void SimulationControl::ButtonControl_Apply() {
 
 void SimulationControl::ButtonControl_OK() {
     releaseOutcome();
-    if (m_bConstant || fixedFlag() == 1) {
-        if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) ==
-            plinth::UserMessage::kOk) {
-            setStatus("");
-            // The page closes before the answer comes: the current and the mode reach the data set
-            // from the device's answer to the HART 40, and only if it took it.
-            const bool fixing = m_bConstant && holdsNumber(txtPVCurrent);
-            SendCommand_40(fixing ? valueIn(txtPVCurrent) : 0);
-        }
+    if (!m_bConstant && fixedFlag() != 1) {
+        closeRequest();
+        return;
     }
-    closeRequest();
+    if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) !=
+        plinth::UserMessage::kOk) {
+        closeRequest();
+        return;
+    }
+    setStatus("");
+    // The page closes once the device took the HART 40: the current, the mode and the flag reach
+    // the data set only then, and the close asks about a current left fixed. A refusal keeps the
+    // page open, showing it.
+    const bool fixing = m_bConstant && holdsNumber(txtPVCurrent);
+    m_sPendingValues = VariablesDocument();
+    debugLine("SimulationControl --> OK --> " + *m_sPendingValues);
+    m_bCloseOnAnswer = true;
+    SendCommand_40(fixing ? valueIn(txtPVCurrent) : 0);
 }
 
 // --- trims ---
@@ -274,21 +301,38 @@ void SimulationControl::m_objParameterManager_SequenceFinished(int32_t& action, 
 }
 
 void SimulationControl::finishLoopCurrent(bool result) {
-    m_bLeavingFixed = false;
+    std::optional<LoopCommand> command;
+    if (!m_loopCommands.empty()) {
+        command = m_loopCommands.front();
+        m_loopCommands.pop_front();
+    }
+    // A refused way out of fixed mode and a refused read-back are told by what they leave.
+    const bool toldApart = !result && (command == LoopCommand::Leave || command == LoopCommand::ReadBack);
     if (m_sStatusText == text(kBusyText))
-        setStatus(result ? std::string() : text(kLoopCurrentFailedText));
+        setStatus(result || toldApart ? std::string() : text(kLoopCurrentFailedText));
     const auto values = std::exchange(m_sPendingValues, std::nullopt);
     if (result && values)
         m_objParameterManager->ApplyConfigData(*values);
     if (result)
         GetLatestValues("SequenceFinished");
+    if (command && !result)
+        tellLoopFailure(*command);
+    const bool answersOK = (command == LoopCommand::Fix || command == LoopCommand::Leave) &&
+                           std::exchange(m_bCloseOnAnswer, false);
+    if (answersOK && result) {
+        setFixedFlag(command == LoopCommand::Fix ? 1 : 0);
+        m_bBusy = false;
+        buttonBar()->Busy(false);
+        closeRequest();
+        return;
+    }
     const bool trimWanted = m_bTrimZeroPending || m_bTrimGainPending;
     if (trimWanted && !sendPendingTrim()) {
         // The trim was dropped: a fixed mode entered only for it must not stay.
         lockTrimFields();
         if (m_bFixedForTrim) {
             m_bFixedForTrim = false;
-            SendCommand_40(0);
+            leaveFixedForTrim();
             return;
         }
     }
@@ -298,6 +342,25 @@ void SimulationControl::finishLoopCurrent(bool result) {
     } else {
         SendCommand_38();
     }
+}
+
+void SimulationControl::tellLoopFailure(LoopCommand command) {
+    if (command == LoopCommand::ReadBack) {
+        tell(text(kCurrentNotReadText));
+        return;
+    }
+    if (command != LoopCommand::Leave)
+        return;
+    tell(text(kStayedFixedText));
+    // The device still drives the fixed current the page shows: the read behind the refused way
+    // out has nothing to tell.
+    if (!m_loopCommands.empty() && m_loopCommands.front() == LoopCommand::ReadBack)
+        m_loopCommands.pop_front();
+}
+
+void SimulationControl::leaveFixedForTrim() {
+    SendCommand_40(0);
+    readCurrentBack();
 }
 
 void SimulationControl::finishTrim(bool result) {
@@ -316,7 +379,7 @@ void SimulationControl::finishTrim(bool result) {
     }
     m_bFixedForTrim = false;
     if (result) {
-        SendCommand_40(0);
+        leaveFixedForTrim();
         return;
     }
     // A refused trim ends the connection right after this event, and a command queued now would
@@ -324,7 +387,7 @@ void SimulationControl::finishTrim(bool result) {
     std::weak_ptr<SimulationControl> weak = std::static_pointer_cast<SimulationControl>(shared_from_this());
     os::MessageLoop::current().post(0, [weak] {
         if (const auto page = weak.lock(); page && !page->releasing())
-            page->SendCommand_40(0);
+            page->leaveFixedForTrim();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfile.h"
 #include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
 #include "ui/Colors.h"
 #include "ui/Font.h"
 #include "ui/UserInput.h"
@@ -20,6 +21,10 @@
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <utility>
 
 namespace PandevControls::testing {
 namespace {
@@ -95,6 +100,34 @@ TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilli
     show("PV", 7.5);
     EXPECT_EQ(page->txtPVValue->text(), "7.50");
     EXPECT_EQ(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
+}
+
+// A device whose primary value is NaN drives a NaN loop current: no number, on every road the
+// page shows it by, and the gauge rests at the 4 mA mark.
+TEST_F(ObserveControlTest, ANaNLoopCurrentShowsNoValueOnEveryRoad) {
+    frame::SimulatedHartProfile profile;
+    profile.variables[0].value = std::numeric_limits<float>::quiet_NaN();
+    session.connect(profile);
+    const auto page = session.open<ObserveControl>(ObserveControl::kProgId);
+    ASSERT_TRUE(page) << session.out.str();
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"the data set's value as the page opens", [] {}},
+        {"the observation's answers", [] { testenv::loop().sleep(2500); }},
+        {"a good current, then NaN stored in the data set",
+         [&] {
+             session.set("PV_CURR", 12.0f);
+             ASSERT_EQ(page->txtPVCurrent->text(), "12.00");
+             session.set("PV_CURR", std::numeric_limits<float>::quiet_NaN());
+         }},
+        {"every value shown again", [&] { session.kernel()->ParameterChanged.raise(); }},
+    };
+    for (const auto& [road, step] : roads) {
+        SCOPED_TRACE(road);
+        step();
+        EXPECT_EQ(page->txtPVCurrent->text(), "-/-");
+        EXPECT_EQ(page->txtPVPercent->text(), "-/-");
+        EXPECT_NEAR(page->gaugePV->CurrentValue(), 166.67, 0.01) << "4 mA";
+    }
 }
 
 // A device that refuses command 9: until an answer comes the page shows the data set's values,

@@ -11,7 +11,9 @@
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
 #include "frame/device/HartEncoding.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
+#include "frame/channel/WireDelay.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
@@ -321,9 +323,13 @@ TEST_F(SimulationControlTest, AZeroTrimInNormalOperationFixesTrimsAndLeavesFixed
     EXPECT_EQ(questions, (std::vector<std::string>{"4.00 mA / 4.1 mA / 4.00 / 4.1"}));
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "38"}));
-    EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1522", "1907 T1522", "1949 T1522"}))
+    // Out of fixed mode, the current the device drives again is read.
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1522", "1907 T1522", "1907 T1522",
+                                                     "1949 T1522", "1949 T1522"}))
         << "the trim's success stays on the status line while the page leaves fixed mode";
+    // The reading shows "12.00"; the percent it moves writes its current back.
+    EXPECT_EQ(page->txtPVCurrent->text(), "12") << "the current read, not the trim point";
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->txtCali45->locked());
@@ -349,7 +355,7 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
     const size_t before = session.channel->record().size();
     ASSERT_TRUE(ui::UserInput::click(*page->Command45));
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "2", "38", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->txtCali45->locked());
@@ -369,7 +375,7 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
 
 // A HART 40 the device refuses leaves the data set and the page as they were: the current is not
 // stored as fixed, the page shows the data set's normal operation, and the close asks nothing.
-// An OK that closes at once stores nothing ahead of the device's answer either.
+// An OK stores nothing ahead of the device's answer either, and its refused 40 keeps the page open.
 TEST_F(SimulationControlTest, ARefusedFortyStoresNothingAndTheCloseAsksNothing) {
     frame::SimulatedHartProfile profile;
     profile.notImplemented = {40};
@@ -397,7 +403,8 @@ TEST_F(SimulationControlTest, ARefusedFortyStoresNothingAndTheCloseAsksNothing) 
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0) << "nothing stored ahead of the answer";
     EXPECT_EQ(value("PV_CURR"), 12);
     settle();
-    EXPECT_FALSE(session.frame->Page(session.invokeId)) << "OK closes";
+    EXPECT_TRUE(session.frame->Page(session.invokeId)) << "the refusal is shown on the open page";
+    EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
     EXPECT_EQ(questions, (std::vector<std::string>{"T1506"})) << "no question about a fixed current on the close";
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_FALSE(session.device->loopCurrentFixed());
@@ -416,7 +423,7 @@ TEST_F(SimulationControlTest, APendingTrimWhoseFieldWasEmptiedIsDroppedAndLeaves
     // The field stays editable while the current is being fixed.
     page->txtCali45->setText("");
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "2", "38", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_TRUE(page->txtCali45->locked());
     EXPECT_FALSE(page->buttonBar()->busy());
@@ -502,6 +509,133 @@ TEST_F(SimulationControlTest, ALockGrantedLaterEnablesTheFields) {
     EXPECT_TRUE(page->txtCali45->enabled());
     EXPECT_TRUE(enabled(*page, Button::Apply));
     EXPECT_EQ(locks->Holder(kTag), "Ann");
+}
+
+// The commands of a session's record from the position on, as sent() gives them.
+std::vector<std::string> commandsOf(const PageSession& on, size_t from) {
+    std::vector<std::string> commands;
+    const auto& record = on.channel->record();
+    for (size_t i = from; i < record.size(); ++i) {
+        const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice);
+        if (record[i].isAnswer || !frame || frame->command == 0)
+            continue;
+        std::string line = std::to_string(frame->command);
+        if (frame->command == 40 && frame->data.size() >= 4)
+            line += "(" + com::CStr(com::Variant(frame::HartEncoding::floatAt(frame->data, 0))) + ")";
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+// OK waits for the device's answer to its HART 40: taken, the flag is stored and the page closes,
+// asking about the current it leaves fixed; refused, the page stays open and shows the refusal.
+TEST_F(SimulationControlTest, OkClosesOnlyOnceTheDeviceTookItsForty) {
+    for (const int64_t delay : {0, 50}) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::to_string(delay) + " ms on the wire, the 40 " + (refused ? "refused" : "taken"));
+            answer = UserMessage::kOk;
+            questions.clear();
+            PageSession user{testenv::folder().path() / ("ok" + std::to_string(delay) + (refused ? "r" : "t")), "Ann",
+                             kMaintenance, locks};
+            frame::SimulatedHartProfile profile;
+            if (refused)
+                profile.notImplemented = {40};
+            frame::ParentChannel::Options options;
+            options.wireDelay = frame::WireDelay::fixed(delay);
+            user.connect(profile, options);
+            const auto page = open(user, false);
+            ASSERT_TRUE(page) << user.out.str();
+            settle();
+            ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+            retype(*page->txtPVCurrent, "16");
+            const size_t before = user.channel->record().size();
+
+            press(*page, Button::OK);
+            EXPECT_TRUE(user.frame->Page(user.invokeId)) << "the 40 is not answered yet";
+            settle();
+            EXPECT_EQ(commandsOf(user, before), (std::vector<std::string>{"40(16)"}));
+            const double flag = com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED"));
+            if (refused) {
+                ASSERT_TRUE(user.frame->Page(user.invokeId)) << "a refusal keeps the page open";
+                EXPECT_EQ(page->buttonBar()->statusText().rfind("Command: 40 ", 0), 0u) << page->buttonBar()->statusText();
+                EXPECT_EQ(questions, (std::vector<std::string>{"T1506"}));
+                EXPECT_EQ(flag, 0);
+                EXPECT_TRUE(enabled(*page, Button::OK));
+                EXPECT_FALSE(page->buttonBar()->busy());
+                EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+            } else {
+                EXPECT_FALSE(user.frame->Page(user.invokeId)) << "closed once the device took the 40";
+                EXPECT_EQ(questions, (std::vector<std::string>{"T1506", "T1508"}))
+                    << "the close asks to return to normal operation";
+                EXPECT_EQ(flag, 1);
+                EXPECT_TRUE(user.device->loopCurrentFixed()) << "the answer to the close's question was no";
+            }
+        }
+    }
+}
+
+// Once out of fixed mode the device drives the process's current again: the page shows the
+// current it read after that, or no current; a refused read and a refused way out say so.
+TEST_F(SimulationControlTest, OutOfFixedModeTheCurrentShownIsOneReadAfterwards) {
+    enum class Road { TrimFromNormalOperation, ApplyInNormalOperation };
+    const struct Case {
+        const char* name;
+        Road road;
+        std::optional<frame::HartFault> fault;
+        std::vector<std::string> commands;
+        std::string current;
+        std::string status;
+        bool fixed;
+    } cases[] = {
+        {"a gain trim begun in normal operation", Road::TrimFromNormalOperation, std::nullopt,
+         {"40(20)", "46", "40(0)", "2", "38", "38"}, "12", "T1522", false},
+        // The device still drives the trim point: that is its current.
+        {"the trim's way out refused", Road::TrimFromNormalOperation, frame::HartFault::responseCode(16, 40, 2),
+         {"40(20)", "46", "40(0)"}, "20.00", "T1522 - T1524", true},
+        {"Apply in normal operation, the read refused", Road::ApplyInNormalOperation,
+         frame::HartFault::responseCode(64, 2), {"40(0)", "2"}, "-/-", "T1523", false},
+    };
+    for (const int64_t delay : {0, 50}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(delay) + " ms on the wire, " + c.name);
+            answer = UserMessage::kOk;
+            PageSession user{testenv::folder().path() / ("out" + std::to_string(delay) + "-" + std::to_string(&c - cases)),
+                             "Ann", kMaintenance, locks};
+            frame::ParentChannel::Options options;
+            options.wireDelay = frame::WireDelay::fixed(delay);
+            user.connect({}, options);
+            const auto page = open(user, false);
+            ASSERT_TRUE(page) << user.out.str();
+            settle();
+            ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+            retype(*page->txtPVCurrent, "20");
+            if (c.road == Road::ApplyInNormalOperation) {
+                press(*page, Button::Apply);
+                settle();
+                ASSERT_TRUE(user.device->loopCurrentFixed());
+            }
+            if (c.fault)
+                user.device->addFault(*c.fault);
+            const size_t before = user.channel->record().size();
+            if (c.road == Road::TrimFromNormalOperation) {
+                ASSERT_TRUE(ui::UserInput::focus(*page->txtCali46));
+                retype(*page->txtCali46, "20");
+                ASSERT_TRUE(ui::UserInput::click(*page->Command46));
+            } else {
+                ASSERT_TRUE(ui::UserInput::click(*page->optNormal));
+                press(*page, Button::Apply);
+            }
+            settle();
+            EXPECT_EQ(commandsOf(user, before), c.commands);
+            EXPECT_EQ(user.device->loopCurrentFixed(), c.fixed);
+            EXPECT_EQ(page->txtPVCurrent->text(), c.current) << "never a fixed current the device left";
+            EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+            EXPECT_FALSE(page->buttonBar()->busy());
+            EXPECT_TRUE(enabled(*page, Button::Apply));
+            answer = UserMessage::kNo;
+            EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+        }
+    }
 }
 
 } // namespace
