@@ -4,7 +4,9 @@
 // default definitions). Before the counted instances one instance is opened alone: its figures,
 // printed beside, are the baseline of the same run.
 // Rows: typed at creation; created with the first type offered and typed afterwards, as a connect
-// types it (TypedAfterCreation); typed at creation with every variable of both lists made
+// types it (TypedAfterCreation); created with no type at all (InitNew with an empty device type,
+// as a frame may call it; the stand-in frame always names one, so these instances are made
+// beside it, in its project) and typed afterwards (TypedAfterEmptyInitNew); typed at creation with every variable of both lists made
 // (EveryVariableMade); typed at creation and uploaded once from a simulated device of that type,
 // each instance in front of a channel and device of its own (Uploaded). The channels and devices
 // are measured alone afterwards, as many of them taking the first instance's requests, and their
@@ -25,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,6 +48,7 @@
 #include "plinth/PlinthDtmMain.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmInformation.h"
+#include "fdt/IDtm.h"
 #include "fdt/IDtmInformation.h"
 #include "fdt/IFdtCommunicationEvents.h"
 #include "frame/channel/ParentChannel.h"
@@ -224,9 +228,30 @@ struct Project {
     long failedUploads = 0;
     std::string firstFailure;
 
+    // The instances made beside the frame, by tag.
+    std::map<std::string, std::shared_ptr<com::Object>> unframed;
+
+    std::shared_ptr<com::Object> dtmOf(const std::string& tag) const
+    {
+        const auto found = unframed.find(tag);
+        return found != unframed.end() ? found->second : host->Dtm(tag);
+    }
+
+    void close(const std::string& tag)
+    {
+        const auto found = unframed.find(tag);
+        if (found == unframed.end()) {
+            host->CloseDtm(tag, false);
+            return;
+        }
+        std::dynamic_pointer_cast<fdt::IDtm>(found->second)->PrepareToRelease();
+        unframed.erase(found);
+        bench::manualLoop().doEvents();
+    }
+
     std::shared_ptr<PandevDtm::ParameterManager> parametersOf(const std::string& tag) const
     {
-        const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(host->Dtm(tag));
+        const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(dtmOf(tag));
         return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
     }
 
@@ -235,6 +260,21 @@ struct Project {
     void openThenType(const std::string& tag)
     {
         host->OpenDtm(PandevDtm::Main::ProgId, tag, firstType);
+        int16_t manufacturer = kManufacturer;
+        int16_t type = kDeviceType;
+        parametersOf(tag)->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
+    }
+
+    // Created with no device type, its new data set written before any definitions are loaded,
+    // then typed as a connect types it; the steps the frame takes at creation, InitNew given "".
+    void openEmptyThenType(const std::string& tag)
+    {
+        const auto object = com::ClassRegistry::instance().create(PandevDtm::Main::ProgId);
+        unframed.emplace(tag, object);
+        // An instance that refuses a step is left untyped: the row then names the commands it took.
+        const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+        if (!dtm->Environment(tag, host) || !dtm->InitNew("") || !dtm->Config(frame::UserInformation{}.document()))
+            return;
         int16_t manufacturer = kManufacturer;
         int16_t type = kDeviceType;
         parametersOf(tag)->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
@@ -299,7 +339,7 @@ Growth openInstances(Project& project, Road road, const std::string& prefix, int
 void closeInstances(Project& project, const std::string& prefix, int count)
 {
     for (int i = 0; i < count; ++i)
-        project.host->CloseDtm(prefix + std::to_string(i), false);
+        project.close(prefix + std::to_string(i));
 }
 
 // alone, when given, makes what each instance had beside it, measured on its own and taken off;
@@ -369,6 +409,12 @@ void TypedAfterCreationInstances(benchmark::State& state)
     measure(state, projects.get().typed, &Project::openThenType);
 }
 BENCHMARK(TypedAfterCreationInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void TypedAfterEmptyInitNewInstances(benchmark::State& state)
+{
+    measure(state, projects.get().typed, &Project::openEmptyThenType);
+}
+BENCHMARK(TypedAfterEmptyInitNewInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void EveryVariableMadeInstances(benchmark::State& state)
 {

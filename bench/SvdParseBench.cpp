@@ -65,9 +65,12 @@ void appendUnit(std::string& text, int i) {
             "; }\n";
 }
 
+// The device's identity: without it the parser refuses a description, whatever else it holds.
+constexpr std::string_view kGeneral = "[General]\nVendorId = \"0x1A\"\nDeviceId = \"0x2B\"\nVendor = \"Bench vendor\"\n"
+                                      "Nickname = \"bench\"\nDevTypeText = \"Bench device\"\n";
+
 std::string description(size_t bytes) {
-    std::string text = "[General]\nVendorId = \"0x1A\"\nDeviceId = \"0x2B\"\nVendor = \"Bench vendor\"\n"
-                       "Nickname = \"bench\"\nDevTypeText = \"Bench device\"\n";
+    std::string text(kGeneral);
     for (int i = 0; text.size() < bytes; ++i)
         appendUnit(text, i);
     return text;
@@ -133,7 +136,8 @@ BENCHMARK(BM_Parse)->Arg(150'000)->Arg(1'500'000)->Unit(benchmark::kMillisecond)
 // Many records that all carry one object, at 1x, 10x and 100x the record count: linear when each
 // 10x costs about 10x.
 std::string recordsOnOneObject(int records) {
-    std::string text = "[Objects]\nOBJECT VALUE { TYPE = UINT[16]; LABEL = \"Value\"; }\n[Records]\n";
+    std::string text(kGeneral);
+    text += "[Objects]\nOBJECT VALUE { TYPE = UINT[16]; LABEL = \"Value\"; }\n[Records]\n";
     for (int i = 0; i < records; ++i) {
         const std::string n = std::to_string(i);
         const std::string command = std::to_string(128 + i % 128);
@@ -162,6 +166,10 @@ void BM_RecordsOnOneObject(benchmark::State& state) {
         benchmark::DoNotOptimize(convertBytes(text, cache));
     state.counters["page_faults"] =
         benchmark::Counter(static_cast<double>(minorFaults() - faults), benchmark::Counter::kAvgIterations);
+    // Seconds per record: the same at every count when the conversion is linear.
+    state.counters["per_record"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_RecordsOnOneObject)->Arg(300)->Arg(3'000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,8 @@
 // frame storing it; save_per_upload is that save alone (scaled to the baseline's speed in the
 // upload's rounds), share_without_save_to_baseline the share less it, and store_per_upload the
 // frame's part of that save: the bag the DTM wrote, stored as the instance's file (scaled likewise).
+// share_without_store is the DTM's share less that store alone, over the baseline: the DTM's own
+// work, its part of the save included. Goal: at most 2 (median of three repetitions).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -229,8 +231,12 @@ void measureUpload(benchmark::State& state, FramedDtm& dtm, Baseline&& baseline)
     const plinth::PropertyBag bag = dtm.bag();
     const bench::TurnTimes stores =
         bench::timesInTurns([&] { dtm.store(bag); }, [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
-    state.counters["store_per_upload"] = stores.measuredSeconds / stores.rounds * times.baselineSeconds / times.rounds /
-                                          (stores.baselineSeconds / stores.rounds);
+    const double storePerUpload = stores.measuredSeconds / stores.rounds * times.baselineSeconds / times.rounds /
+                                  (stores.baselineSeconds / stores.rounds);
+    state.counters["store_per_upload"] = storePerUpload;
+    // Writing the instance's file is the frame's work, however durable the frame makes it.
+    state.counters["share_without_store"] =
+        (times.measuredSeconds / times.rounds - storePerUpload) / (times.baselineSeconds / times.rounds) - 1;
     state.counters["share_without_save_to_baseline"] =
         (times.measuredSeconds / times.rounds - savePerUpload) / (times.baselineSeconds / times.rounds) - 1;
 }

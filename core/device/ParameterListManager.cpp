@@ -76,6 +76,7 @@ void ParameterListManager::traceStep(std::string_view prefix, std::string_view o
 
 const std::shared_ptr<CommandArgs::CXML_Parameters>& ParameterListManager::variables() {
     hold();
+    m_collectionTaken = true;
     return m_variables;
 }
 
@@ -177,7 +178,8 @@ ParameterListManager::Parameter ParameterListManager::keep(std::string_view name
 }
 
 void ParameterListManager::addParameter(const Parameter& parameter) {
-    variables()->Parameter()->Add(parameter, variableOf(parameter).name());
+    hold();
+    m_variables->Parameter()->Add(parameter, variableOf(parameter).name());
 }
 
 // --- Lookups by name ---

@@ -83,6 +83,7 @@ public:
     void variables(std::shared_ptr<CommandArgs::CXML_Parameters> value) {
         m_variables = std::move(value);
         m_made.clear();
+        m_loose.clear();
         m_ownStructure = true;
     }
     // Every parameter in set order, for reading: one not made yet is read from a passing copy
@@ -231,8 +232,20 @@ private:
     // Whether the set holds exactly the variables of its definition, so the next definitions
     // can be taken from the shared one.
     bool followsDefinition();
-    // Takes the variables a shared definition adds or changes; values already held stay.
+    // Whether the set holds the variables of its definition and, beyond them, only loose ones.
+    bool followsDefinitionWithLoose();
+    // A value under a name the set does not hold: the set keeps following its definition while
+    // the variable waits, loose, for a definition that names it, or leaves it for good.
+    void noteNewName(std::string_view name);
+    // Whether the definition names every loose variable, so the set can follow it again.
+    bool definesLoose(const ParameterListDefinition& definition) const;
+    // Takes the variables a shared definition adds or changes; values already held stay, and a
+    // loose variable it names becomes that variable of the definition with its value.
     void adopt(std::shared_ptr<const ParameterListDefinition> definition);
+    // Puts the held variables at their positions in the definition, to be made no further.
+    void spread(const ParameterListDefinition& definition);
+    // The definition's attributes taken by a variable held before it, value and data type kept.
+    void takeAttributes(CommandArgs::CXML_Parameter& parameter, const ParameterListDefinition::Variable& source);
     Parameter instanceOf(const ParameterListDefinition::Variable& definition);
     // The parameter's own commands, copied first when they are the shared definition's.
     CommandsCollection ownCommands(const Parameter& parameter);
@@ -265,6 +278,12 @@ private:
     // other variables than that (a value under a new name, a set put from outside).
     std::shared_ptr<const ParameterListDefinition> m_definition;
     bool m_ownStructure = false;
+    // Names of variables held beyond the definition whose values came before any definition
+    // named them (a new data set's defaults written before its device type is known).
+    std::vector<std::string> m_loose;
+    // Once the whole collection was handed out, its holders see the variables it holds: the set
+    // stays held as that collection.
+    bool m_collectionTaken = false;
     std::shared_ptr<fdt::DtmVariableList> m_changed = std::make_shared<fdt::DtmVariableList>();
     std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
     std::shared_ptr<plinth::ResourceServer> m_globalresourceserver;

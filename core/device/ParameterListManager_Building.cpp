@@ -8,6 +8,8 @@
 #include "PandevCommand/CXML_FDT.h"
 #include "com/Conversions.h"
 
+#include <algorithm>
+
 namespace PandevDtm {
 
 namespace {
@@ -66,41 +68,76 @@ void ParameterListManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCa
 }
 
 bool ParameterListManager::followsDefinition() {
+    return m_loose.empty() && followsDefinitionWithLoose();
+}
+
+bool ParameterListManager::followsDefinitionWithLoose() {
     if (!m_variables)
         return true;
     const size_t defined = m_definition ? m_definition->variables().size() : 0;
-    return !m_ownStructure && static_cast<size_t>(m_variables->Parameter()->Count()) == defined;
+    return !m_ownStructure && static_cast<size_t>(m_variables->Parameter()->Count()) == defined + m_loose.size();
+}
+
+void ParameterListManager::noteNewName(std::string_view name) {
+    if (followsDefinitionWithLoose())
+        m_loose.emplace_back(name);
+    else
+        m_ownStructure = true;
+}
+
+bool ParameterListManager::definesLoose(const ParameterListDefinition& definition) const {
+    return std::all_of(m_loose.begin(), m_loose.end(), [&](const std::string& name) {
+        return definition.position(name) != ParameterListDefinition::npos;
+    });
+}
+
+void ParameterListManager::spread(const ParameterListDefinition& definition) {
+    std::vector<Parameter> made(definition.variables().size());
+    for (const auto& parameter : *m_variables->Parameter())
+        made[definition.position(variableOf(parameter).name())] = parameter;
+    m_made = std::move(made);
+    m_variables.reset();
+}
+
+void ParameterListManager::takeAttributes(CommandArgs::CXML_Parameter& parameter,
+                                          const ParameterListDefinition::Variable& source) {
+    parameter.tableCode(source.tableCode);
+    parameter.opc(source.opc);
+    parameter.persistent(source.persistent);
+    parameter.id(source.id);
+    parameter.size(source.size);
+    parameter.Commands(source.commands);
+    auto& variable = required(parameter.DtmVariable());
+    variable.setDescriptor(source.descriptor);
+    // Access is only ever granted by further definitions, never taken.
+    auto& value = required(variable.Value());
+    if (source.readAccess)
+        value.setReadAccess(true);
+    if (source.writeAccess)
+        value.setWriteAccess(true);
 }
 
 void ParameterListManager::adopt(std::shared_ptr<const ParameterListDefinition> definition) {
     const auto& defined = definition->variables();
-    for (const size_t position : definition->merged()) {
-        const auto& source = defined[position];
-        // A variable not made yet is made from the new definition when asked for.
-        const auto parameter = m_variables ? find(source.name) : m_made[position];
-        if (!parameter)
-            continue;
-        parameter->tableCode(source.tableCode);
-        parameter->opc(source.opc);
-        parameter->persistent(source.persistent);
-        parameter->id(source.id);
-        parameter->size(source.size);
-        parameter->Commands(source.commands);
-        auto& variable = variableOf(parameter);
-        variable.setDescriptor(source.descriptor);
-        // Access is only ever granted by further definitions, never taken.
-        auto& value = required(variable.Value());
-        if (source.readAccess)
-            value.setReadAccess(true);
-        if (source.writeAccess)
-            value.setWriteAccess(true);
-    }
-    if (m_variables) {
-        for (size_t position = definition->inherited(); position < defined.size(); ++position)
-            addParameter(instanceOf(defined[position]));
-    } else {
+    if (!m_variables)
         m_made.resize(defined.size());
+    for (const size_t position : definition->merged()) {
+        // A variable not made yet is made from the new definition when asked for.
+        if (const auto parameter = m_variables ? find(defined[position].name) : m_made[position])
+            takeAttributes(*parameter, defined[position]);
     }
+    for (size_t position = definition->inherited(); position < defined.size(); ++position) {
+        const auto& source = defined[position];
+        const auto loose = m_loose.empty() ? nullptr : m_variables ? find(source.name) : m_made[position];
+        if (loose) {
+            // Written before any definition named it: the value stays, the rest is the definition's.
+            takeAttributes(*loose, source);
+            loose->Functions(source.functions);
+        } else if (m_variables) {
+            addParameter(instanceOf(source));
+        }
+    }
+    m_loose.clear();
     m_definition = std::move(definition);
 }
 
@@ -158,10 +195,19 @@ void ParameterListManager::SetCommandParameter(const std::shared_ptr<PandevComma
                                                const std::shared_ptr<CommandParameterCollection>& commandParameters) {
     started(kManagerPrefix, "SetCommandParameter");
     auto& parameters = required(commandParameters);
-    if (followsDefinition()) {
-        adopt(ParameterListDefinition::Extend(m_definition, root, parameters));
-        ended(kManagerPrefix, "SetCommandParameter");
-        return;
+    if (followsDefinitionWithLoose()) {
+        auto definition = ParameterListDefinition::Extend(m_definition, root, parameters);
+        if (definesLoose(*definition)) {
+            // Held as a collection only because of the loose variables: nobody else holds it.
+            if (m_variables && !m_loose.empty() && !m_collectionTaken)
+                spread(*definition);
+            adopt(std::move(definition));
+            ended(kManagerPrefix, "SetCommandParameter");
+            return;
+        }
+        // A value of a name this definition does not hold keeps the set's own variables for good.
+        m_ownStructure = true;
+        m_loose.clear();
     }
     for (const auto& command : *required(root).HARTCommand()) {
         if (const auto request = required(command).Request())

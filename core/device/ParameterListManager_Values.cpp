@@ -64,7 +64,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
     if (!parameter) {
         // A value under a new name makes a variable of the data set, holding its type's default
         // until the value is stored like any other.
-        m_ownStructure = true;
+        noteNewName(name);
         addParameter(XVariable({.name = std::string(name),
                                 .dataType = dataType,
                                 .persistent = withDirtyFlag,

@@ -193,18 +193,30 @@ fs::path nativePath(std::string_view text) {
     return fs::path(std::move(found));
 }
 
-std::string programFolder() {
-    std::string folder;
-    if (auto configured = getEnv("PANDEV_PROGRAM_FOLDER"); configured && !configured->empty()) {
-        folder = *configured;
-    } else {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        folder = ec ? fs::current_path(ec).string() : exe.parent_path().string();
-    }
+namespace {
+
+std::string withoutTrailingSeparators(std::string folder) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
     return folder;
+}
+
+// The executable stays where it was started from: read once per process.
+const std::string& executableFolder() {
+    static const std::string folder = [] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return withoutTrailingSeparators(ec ? fs::current_path(ec).string() : exe.parent_path().string());
+    }();
+    return folder;
+}
+
+} // namespace
+
+std::string programFolder() {
+    if (auto configured = getEnv("PANDEV_PROGRAM_FOLDER"); configured && !configured->empty())
+        return withoutTrailingSeparators(std::move(*configured));
+    return executableFolder();
 }
 
 } // namespace os

@@ -49,6 +49,19 @@ TargetNamespaces& targetNamespaces() {
     return known;
 }
 
+// The schemas registered so far in the process, by the text they were named with (a bare name
+// with the folder it was looked up in): each is found and checked once per process, however many
+// caches register it.
+struct RegisteredSchemas {
+    std::mutex mutex;
+    std::map<std::string, std::pair<std::string, std::filesystem::path>> byText; // namespace, file
+};
+
+RegisteredSchemas& registeredSchemas() {
+    static RegisteredSchemas registered;
+    return registered;
+}
+
 std::shared_ptr<DocState> failedDocument(std::string error) {
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     auto state = std::make_shared<DocState>(doc);
@@ -169,13 +182,20 @@ bool SchemaCache::targetNamespaceOf(const std::filesystem::path& file, std::stri
 bool SchemaCache::AddSchema(std::string_view fileOrPath) {
     lastError_.clear();
     const std::string name(fileNameOf(fileOrPath));
-    std::filesystem::path file;
-    if (fileOrPath.find_first_of("/\\") != std::string_view::npos || os::hasDrive(fileOrPath)) {
-        file = os::nativePath(fileOrPath);
-    } else {
-        const std::string folder = schemaPath_.empty() ? os::programFolder() + "\\..\\XML" : schemaPath_;
-        file = os::nativePath(folder + "\\" + name);
+    const bool bare = fileOrPath.find_first_of("/\\") == std::string_view::npos && !os::hasDrive(fileOrPath);
+    const std::string text = bare ? (schemaPath_.empty() ? os::programFolder() + "\\..\\XML" : schemaPath_) + "\\" + name
+                                  : std::string(fileOrPath);
+    auto& registered = registeredSchemas();
+    {
+        std::lock_guard lock(registered.mutex);
+        if (const auto found = registered.byText.find(text); found != registered.byText.end()) {
+            schemas_[found->second.first] = found->second.second;
+            compiled_.clear();
+            ++revision_;
+            return true;
+        }
     }
+    const std::filesystem::path file = os::nativePath(text);
     std::string targetNamespace;
     if (!targetNamespaceOf(file, targetNamespace))
         return false;
@@ -193,6 +213,8 @@ bool SchemaCache::AddSchema(std::string_view fileOrPath) {
     schemas_[targetNamespace] = absolute;
     compiled_.clear();
     ++revision_;
+    std::lock_guard lock(registered.mutex);
+    registered.byText.insert_or_assign(text, std::make_pair(targetNamespace, absolute));
     return true;
 }
 
@@ -219,9 +241,14 @@ bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
 
 void SchemaCache::forgetCompiledSchemas() {
     CompiledSchema::forgetAll();
-    auto& known = targetNamespaces();
-    std::lock_guard lock(known.mutex);
-    known.byFile.clear();
+    {
+        auto& known = targetNamespaces();
+        std::lock_guard lock(known.mutex);
+        known.byFile.clear();
+    }
+    auto& registered = registeredSchemas();
+    std::lock_guard lock(registered.mutex);
+    registered.byText.clear();
 }
 
 std::string SchemaCache::ParseErrorText(const Document& document) const {

@@ -33,7 +33,8 @@ public:
     void SetSchemaPath(std::string_view folder);
     const std::string& schemaPath() const { return schemaPath_; }
 
-    // Registers a schema by bare file name or by full path. False when the file is missing,
+    // Registers a schema by bare file name or by full path; a name or path registered before in
+    // the process is taken as it was found then. False when the file is missing,
     // is no valid schema (the schemas it imports included) or does not have the target
     // namespace "x-schema:<file name>"; lastError() then says why.
     bool AddSchema(std::string_view fileOrPath);
@@ -54,9 +55,9 @@ public:
     // again, so a reader may keep what it read.
     uint64_t revision() const { return revision_; }
 
-    // Schemas are compiled once per process for the state of their files and shared by every
-    // cache. This forgets them (the caches that use one keep it), so that the next use compiles
-    // again: for a test that must not see what an earlier test compiled.
+    // Schemas are found, read and compiled once per process and shared by every cache. This
+    // forgets them (the caches that use one keep it), so that the next use finds and compiles
+    // them again: for a test that must not see what an earlier test compiled.
     static void forgetCompiledSchemas();
 
 private:

@@ -6,6 +6,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "os/Files.h"
 #include "os/Paths.h"
 
 #include <limits>
@@ -16,8 +17,20 @@ namespace {
 constexpr const char* kSource = "PandevTables.Server";
 constexpr const char* kNoText = "-/-";
 
+// The tables' folder, found once per program folder: every instance reads the same files, and
+// finding a folder without regard to case looks at each folder on the way.
 std::string tablesFolder() {
-    return os::programFolder() + "\\..\\xml\\";
+    thread_local std::string program;
+    thread_local std::string found;
+    const std::string current = os::programFolder();
+    if (current == program && !found.empty())
+        return found;
+    const auto folder = os::nativePath(current + "\\..\\xml");
+    if (!os::folderExists(folder))
+        return current + "\\..\\xml\\";
+    program = current;
+    found = folder.string() + "/";
+    return found;
 }
 
 int16_t positionAsIndex(long position) {

@@ -373,6 +373,59 @@ TEST_F(ParameterListBuildingTest, ListsOfOneDeviceTypeShareTheDefinitionsAndKeep
     EXPECT_EQ(commandKeys(*other, "URV"), (Names{"15-0", "35-0"}));
 }
 
+// A new data set writes its defaults before its device type is known; the definitions that come
+// then must find those values, and a thousand such instances must still share one definition.
+TEST_F(ParameterListBuildingTest, ValuesWrittenBeforeTheDefinitionsStayAndTheListFollowsTheDefinitionsThatNameThem) {
+    const auto first = test::loadDefinitions(
+        test::command(13, "0", "read", "", "URV,TAG,MESSAGE") + test::command(18, "0", "write", "TAG,MESSAGE", "") +
+        test::parameter("URV", "float", "persistent=\"true\"") + test::parameter("TAG", "packedAscii") +
+        test::parameter("MESSAGE", "packedAscii", "persistent=\"true\""));
+    const auto further = test::loadDefinitions(test::command(35, "0", "write", "URV", "") +
+                                               test::parameter("URV", "float", "persistent=\"true\""));
+    list->SetCommandParameter(first, first->CmdParameter());
+    list->SetCommandParameter(further, further->CmdParameter());
+
+    struct Case {
+        const char* name;
+        const char* notDefined; // a value written beforehand under a name no definition holds
+        Names external;         // the data set's variables in order
+        bool shared;
+    };
+    const Case cases[] = {
+        {"every value named by the definitions", nullptr, {"URV", "tag", "MESSAGE"}, true},
+        {"a value no definition names", "LOCAL", {"tag", "MESSAGE", "LOCAL", "URV"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto early = std::make_shared<ParameterListManager>();
+        early->Initialize(std::make_shared<xml::SchemaCache>());
+        early->SetValueByName("tag", "EARLY", fdt::fdt_packedAscii);
+        early->SetValueByName("MESSAGE", "-/-", fdt::fdt_packedAscii);
+        if (c.notDefined)
+            early->SetValueByName(c.notDefined, 3, fdt::fdt_byte);
+        early->SetCommandParameter(first, first->CmdParameter());
+        early->SetCommandParameter(further, further->CmdParameter());
+
+        EXPECT_EQ(com::CStr(early->GetValueByName("TAG")), "EARLY");
+        EXPECT_EQ(early->GetVariableByName("TAG")->name(), "tag") << "the variable written";
+        EXPECT_TRUE(early->GetParameterByName("TAG")->dirty());
+        EXPECT_TRUE(early->AuditTrailEntries()->Exists("TAG"));
+        EXPECT_EQ(early->GetTypeByName("MESSAGE"), fdt::fdt_packedAscii);
+        EXPECT_TRUE(early->GetParameterByName("MESSAGE")->persistent()) << "as the definitions say";
+        EXPECT_TRUE(early->GetVariableByName("MESSAGE")->Value()->readAccess());
+        EXPECT_EQ(early->GetIdByName("MESSAGE"), "id-MESSAGE");
+        EXPECT_EQ(namesOf(*early->GetNonInternalParameter()->DtmVariables()), c.external);
+        EXPECT_EQ(commandKeys(*early, "TAG"), (Names{"13-0", "18-0"}));
+        EXPECT_EQ(commandKeys(*early, "URV"), (Names{"13-0", "35-0"}));
+        for (const char* name : {"TAG", "MESSAGE", "URV"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(early->CommandsForVariableName(name) == list->CommandsForVariableName(name), c.shared);
+        }
+        EXPECT_EQ(early->NonInternalShapes().definition != nullptr, c.shared) << "its variables not all made";
+        EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("TAG"), com::Variant("-/-"))) << "nothing of the other";
+    }
+}
+
 // A thousand instances of a type must not each hold a thousand variables nobody asked for:
 // reading leaves a variable unmade, handing it out makes it once, and every list handed out
 // holds the made objects themselves.

@@ -39,10 +39,20 @@ std::string stateKey(const CompiledSchema::Sources& sources) {
     return key;
 }
 
-// The compiled schemas of the process, by the state of their files.
+// The files without their state: a set of sources compiled once is not looked at again.
+std::string filesKey(const CompiledSchema::Sources& sources) {
+    std::string key;
+    for (const auto& [ns, file] : sources)
+        key += ns + '\t' + file.string() + '\n';
+    return key;
+}
+
+// The compiled schemas of the process, by the state of their files, and by the files alone: the
+// schemas of a process are found and compiled once, however many instances ask for them.
 struct CompiledSchemas {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<CompiledSchema>> byState;
+    std::map<std::string, std::shared_ptr<CompiledSchema>> byFiles;
 };
 
 CompiledSchemas& compiledSchemas() {
@@ -141,14 +151,21 @@ std::optional<std::string> fileState(const std::filesystem::path& file) {
 CompiledSchema::~CompiledSchema() { xmlSchemaFree(schema_); }
 
 std::shared_ptr<CompiledSchema> CompiledSchema::obtain(const Sources& sources, std::string& error) {
-    const std::string key = stateKey(sources);
+    const std::string files = filesKey(sources);
     auto& compiled = compiledSchemas();
     std::lock_guard lock(compiled.mutex);
-    if (auto found = compiled.byState.find(key); found != compiled.byState.end())
+    if (auto found = compiled.byFiles.find(files); found != compiled.byFiles.end())
         return found->second;
-    auto schema = compile(sources, error);
-    if (schema)
-        compiled.byState.emplace(key, schema);
+    const std::string key = stateKey(sources);
+    auto schema = [&] {
+        if (auto found = compiled.byState.find(key); found != compiled.byState.end())
+            return found->second;
+        return compile(sources, error);
+    }();
+    if (!schema)
+        return schema;
+    compiled.byState.emplace(key, schema);
+    compiled.byFiles.emplace(files, schema);
     return schema;
 }
 
@@ -156,6 +173,7 @@ void CompiledSchema::forgetAll() {
     auto& compiled = compiledSchemas();
     std::lock_guard lock(compiled.mutex);
     compiled.byState.clear();
+    compiled.byFiles.clear();
 }
 
 std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, std::string& error) {

@@ -22,7 +22,8 @@ class CompiledSchema {
 public:
     using Sources = std::vector<std::pair<std::string, std::filesystem::path>>; // namespace, file
 
-    // The compiled schema of the sources; nullptr with error set when they do not compile.
+    // The compiled schema of the sources; nullptr with error set when they do not compile. Once
+    // compiled, the same files answer the same schema for the life of the process.
     static std::shared_ptr<CompiledSchema> obtain(const Sources& sources, std::string& error);
     // Forgets every compiled schema; the caches that hold one keep it.
     static void forgetAll();
