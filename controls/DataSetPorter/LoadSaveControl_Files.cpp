@@ -67,8 +67,18 @@ void LoadSaveControl::showReadOnlyInformation(const std::string& path) {
 std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& path) {
     std::optional<std::string> found;
     com::resumeNext([&] {
-        keep(path);
-        std::string fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+        std::string fileText;
+        const auto failure = com::trap([&] {
+            keep(path);
+            fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+        });
+        // A file that is not there is simply not found; one that is there and cannot be read or
+        // decoded is refused for its cause.
+        if (failure) {
+            if (os::fileExists(os::nativePath(path)))
+                refuseFile(path, failure->description());
+            return;
+        }
         if (fileText.empty())
             return;
         // A broken file is no document to edit: taken, the next save would replace it by nothing.
@@ -89,28 +99,37 @@ void LoadSaveControl::FindEditorFile() {
     std::string path;
     std::optional<std::string> fileText;
     if (pick) {
-        path = m_strFolder + "\\" + *pick;
+        path = inFolder(*pick);
         fileText = readEditorFile(path);
     }
     if (!fileText) {
         EditorFileIdentity first = identity();
         first.majorVersion = 1;
-        path = m_strFolder + "\\" + EditorFiles::Name(first);
+        path = inFolder(EditorFiles::Name(first));
         fileText = readEditorFile(path);
     }
     if (!fileText)
         return;
     com::resumeNext([&] { showReadOnlyInformation(path); });
-    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(1300) + " ")); });
     std::string eventPath = path;
     m_bLoadRefused = false;
     LoadButtonClick.raise(eventPath, *fileText);
+    showOutcome(path);
     if (m_bLoadRefused) {
         closeKeptFile();
         return;
     }
     m_strWorkingName = path;
     m_strCurrentFile = path;
+}
+
+std::string LoadSaveControl::inFolder(const std::string& name) const { return shownPath(m_strFolder + "\\" + name); }
+
+void LoadSaveControl::showOutcome(const std::string& path) {
+    // Written after the host decided: a file it refused was not loaded, whatever the bar read.
+    com::resumeNext([&] {
+        StatusBarMessage(FitStringToMessageStatusBar(path, text(m_bLoadRefused ? kNotLoadedText : 1300) + " "));
+    });
 }
 
 // --- Load and Import ---
@@ -132,8 +151,14 @@ std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
 }
 
 std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path) {
+    std::string decoded;
+    // A file that cannot be read or decoded gives no document, for the cause the system names.
+    if (const auto failure = com::trap([&] { decoded = EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))); })) {
+        refuseFile(path, failure->description());
+        return std::nullopt;
+    }
     std::string parseError;
-    std::string text = xml::plainText(EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))), parseError);
+    std::string text = xml::plainText(decoded, parseError);
     if (!parseError.empty()) {
         refuseFile(path, parseError);
         return std::nullopt;
@@ -143,7 +168,12 @@ std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path
 
 void LoadSaveControl::refuseFile(const std::string& path, const std::string& cause) {
     if (m_objMessageHandler)
-        m_objMessageHandler->ShowError(cause + "\r\n(" + shownPath(path) + ")", "");
+        m_objMessageHandler->ShowError(RefusalText(path, cause), "");
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(kNotLoadedText) + " ")); });
+}
+
+std::string LoadSaveControl::RefusalText(const std::string& path, const std::string& cause) {
+    return cause + "\r\n(" + shownPath(path) + ")";
 }
 
 void LoadSaveControl::LoadButton_Click() {
@@ -152,6 +182,7 @@ void LoadSaveControl::LoadButton_Click() {
         auto path = chooseFile(true);
         if (!path)
             return;
+        path = shownPath(*path);
         const auto dot = path->rfind('.');
         const bool description =
             dot != std::string::npos && com::equalsNoCase(std::string_view(*path).substr(dot + 1), "svd");
@@ -172,9 +203,12 @@ void LoadSaveControl::LoadButton_Click() {
         // The editor's earlier file stays the bar's while the host decides: a save it makes before
         // giving up its document (its save question) goes where its saves go.
         m_bLoadRefused = false;
-        LoadButtonClick.raise(*path, *fileText);
-        if (m_bLoadRefused)
+        std::string eventPath = *path;
+        LoadButtonClick.raise(eventPath, *fileText);
+        if (m_bLoadRefused) {
+            showOutcome(*path);
             return;
+        }
         m_strWorkingName = *path;
         m_bLegacyName = EditorFiles::IsOldName(*path);
         if (description) {
@@ -198,11 +232,14 @@ void LoadSaveControl::ImportButton_Click() {
         auto path = chooseFile(false);
         if (!path)
             return;
+        path = shownPath(*path);
         auto fileText = plainXmlText(*path);
         if (!fileText)
             return;
-        StatusBarMessage(FitStringToMessageStatusBar(shownPath(*path), text(1300) + " "));
-        ImportButtonClick.raise(*path, *fileText);
+        m_bLoadRefused = false;
+        std::string eventPath = *path;
+        ImportButtonClick.raise(eventPath, *fileText);
+        showOutcome(*path);
     });
 }
 
@@ -214,14 +251,16 @@ void LoadSaveControl::SaveAs() {
     const std::string name = EditorFileName();
     if (name.empty())
         return;
-    m_strWorkingName = EditorFiles::ConvertOldFileName(m_strFolder + "\\" + name);
+    m_strWorkingName = EditorFiles::ConvertOldFileName(inFolder(name));
     StatusBarMessage(FitStringToMessageStatusBar(shownPath(m_strWorkingName), text(1305) + " "));
     m_bSavedDuringEvent = false;
     std::string eventPath = m_strWorkingName;
     SaveButtonClick.raise(eventPath);
-    // The old-named file goes only once its data lie in the new file; else it would be lost to
-    // the lookup, which never reads ".old" files.
-    if (!m_bRenameOnSave || !m_bSavedDuringEvent)
+    // The old-named file goes only once its data lie in its own new name in the editor folder;
+    // else it would be lost to the lookup, which never reads ".old" files. A file loaded from
+    // elsewhere (a copy the user keeps, a template) is never moved.
+    if (!m_bRenameOnSave || !m_bSavedDuringEvent ||
+        !EditorFiles::SameFile(m_strSaveFileName, EditorFiles::ConvertOldFileName(m_strRenameSource)))
         return;
     const auto target = EditorFiles::OldFilePath(m_strRenameSource);
     if (target && com::resumeNext([&] { os::moveFile(os::nativePath(m_strRenameSource), os::nativePath(*target)); }))
