@@ -251,6 +251,57 @@ TEST_F(DesignerFilesTest, AnImportAddsApplicationsAndLeavesFileVersionsAndIdenti
     EXPECT_FALSE(shown().empty());
 }
 
+// A file the designer refuses takes nothing: the design, the bar's identity and the flag stay as
+// they were, and the one message names the file and what it cannot take.
+TEST_F(DesignerFilesTest, ARefusedFileLeavesTheDesignTheIdentityAndTheFlag) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    ASSERT_FALSE(page->modified());
+    const auto count = page->Explorer->Nodes()->Count();
+    // A frame without its own size holding a label: the designer can place neither.
+    const std::string incomplete =
+        "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" text=\"x\"><Application name=\"Setup\" text=\"Incomplete\">"
+        "<Control><Frame name=\"Range\" text=\"Range\"><Proportions left=\"0\" top=\"0\" height=\"2000\" width=\"6000\"/>"
+        "<Control><Frame name=\"Inner\"><Control><SingleLabel name=\"Nested\" text=\"Nested\">"
+        "<Proportions left=\"120\" top=\"240\" height=\"300\" width=\"2000\"/></SingleLabel></Control></Frame>"
+        "</Control></Frame></Control></Application></Device>";
+    const std::string unplaced =
+        "The element 'Inner' of the application 'Setup' has no Proportions: the designer cannot place it, nor keep "
+        "what it holds.";
+    const struct {
+        const char* what;
+        bool import;
+        std::string name;
+        std::string text;
+        std::string cause;
+    } cases[] = {
+        {"an import that does not parse", true, "26_1_5_1033_app.xml", "<Device", "Line 1"},
+        {"an import with a frame it cannot place", true, "26_1_5_1033_app.xml", incomplete, unplaced},
+        {"a load with a frame it cannot place", false, "26_1_5_1033_app.xml", incomplete, unplaced},
+        {"a load whose name gives a device type beyond the bar", false, "26_57889_1_1033_app.xml", kSampleFile,
+         "T1321 26 / 57889"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages()->ClearMessages();
+        std::string path = inProject(c.name);
+        std::string text = c.text;
+        if (c.import)
+            page->LoadSaveControl_ImportButtonClick(path, text);
+        else
+            page->LoadSaveControl_LoadButtonClick(path, text);
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(c.cause)) << messages[0];
+        EXPECT_TRUE(messages[0].ends_with("\r\n(" + (project / c.name).string() + ") | ")) << messages[0];
+        EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
+        EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+        EXPECT_EQ(node("Root")->text(), "26_1");
+        EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+        EXPECT_FALSE(page->modified()) << "a refused file changes nothing the user made";
+    }
+}
+
 // Every shipped screen file and fixture, loaded through the file bar and saved unedited, keeps
 // its elements and attributes; the files named here differ as their note says.
 TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
@@ -265,6 +316,8 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         // The root is written anew from the tree, which holds the identity and no node id.
         {"ScreenPlan.sample.xml", "/Device: attributes fdt:nodeId=\"dev\" text=\"38_201\" saved as text=\"0_0\""},
         {"ScreenPlan.negative-positions.sample.xml", "load refused"},
+        // A frame without its own size cannot be placed, nor what it holds kept.
+        {"IncompleteFrameScreen.xml", "refused: The element 'Inner' of the application 'Setup' has no Proportions"},
     };
     const auto files = plinth::testing::filesOfKind("app", "ScreenPlan");
     ASSERT_GE(files.size(), 3u);
@@ -276,9 +329,11 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         messages()->ClearMessages();
         const std::string name = original.filename().string();
         load(name, os::readFile(original));
-        if (expected == "load refused") {
+        if (expected == "load refused" || expected.starts_with("refused: ")) {
             ASSERT_EQ(shown().size(), 1u);
-            EXPECT_TRUE(shown()[0].starts_with("The XML data doesn't conform to the schema")) << shown()[0];
+            const std::string cause =
+                expected == "load refused" ? "The XML data doesn't conform to the schema" : expected.substr(9);
+            EXPECT_TRUE(shown()[0].starts_with(cause)) << shown()[0];
         } else {
             EXPECT_EQ(shown(), std::vector<std::string>{});
             save(name);
