@@ -249,10 +249,10 @@ private:
     void putDeviceType(const std::string& versionText);
     // The document's text, or nothing after the loader's error was shown.
     bool generate(std::string& text);
-    // The version numbers of a loaded document into the file bar; a version text that is no
-    // number leaves the bar's numbers as they were.
     // Why the page cannot take a loaded document as a whole; empty when it can.
     std::string refusalOf(PandevCommand::CXML_FDT& loaded) const;
+    // The version numbers of a loaded document into the file bar; a version text that is no
+    // number leaves the bar's numbers as they were.
     void takeVersion(const std::string& versionText);
     // The file bar's language from a loaded language id.
     void takeLanguage(int32_t languageId);

@@ -49,11 +49,6 @@ std::vector<std::string> attributesOf(const xml::Node& element) {
             continue;
         out.push_back(attribute.nodeName() + "=\"" + attribute.text() + "\"");
     }
-    // The stand-in frame's screen files are screen descriptions as a designer writes them.
-    if (kind == "app")
-        for (const auto& entry : fs::directory_iterator(PANDEV_SCREEN_FIXTURES_DIR))
-            if (entry.path().extension() == ".xml")
-                out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
 }
