@@ -196,8 +196,11 @@ private:
     void FindEditorFile();
     // The native path of a file of the editor folder, as events, messages and panels show it.
     std::string inFolder(const std::string& name) const;
-    // The status of a file handed to the host: loaded, or not when the host refused it.
-    void showOutcome(const std::string& path);
+    // Whether the file lies in the editor folder itself.
+    bool inEditorFolder(const std::string& path) const;
+    // The status bar's word on a file that the bar or its host refused: a refused file was not
+    // loaded, whatever the bar read or said before the host decided.
+    void showNotLoaded(const std::string& path);
     std::optional<std::string> readEditorFile(const std::string& path);
     void showReadOnlyInformation(const std::string& path);
     // The path the dialog gave; nothing when cancelled.

@@ -111,11 +111,12 @@ void LoadSaveControl::FindEditorFile() {
     if (!fileText)
         return;
     com::resumeNext([&] { showReadOnlyInformation(path); });
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(path, text(1300) + " ")); });
     std::string eventPath = path;
     m_bLoadRefused = false;
     LoadButtonClick.raise(eventPath, *fileText);
-    showOutcome(path);
     if (m_bLoadRefused) {
+        showNotLoaded(path);
         closeKeptFile();
         return;
     }
@@ -125,11 +126,13 @@ void LoadSaveControl::FindEditorFile() {
 
 std::string LoadSaveControl::inFolder(const std::string& name) const { return shownPath(m_strFolder + "\\" + name); }
 
-void LoadSaveControl::showOutcome(const std::string& path) {
-    // Written after the host decided: a file it refused was not loaded, whatever the bar read.
-    com::resumeNext([&] {
-        StatusBarMessage(FitStringToMessageStatusBar(path, text(m_bLoadRefused ? kNotLoadedText : 1300) + " "));
-    });
+bool LoadSaveControl::inEditorFolder(const std::string& path) const {
+    return EditorFiles::SameFile(os::nativePath(path).parent_path().string(),
+                                 os::nativePath(inFolder("x")).parent_path().string());
+}
+
+void LoadSaveControl::showNotLoaded(const std::string& path) {
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(kNotLoadedText) + " ")); });
 }
 
 // --- Load and Import ---
@@ -169,7 +172,7 @@ std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path
 void LoadSaveControl::refuseFile(const std::string& path, const std::string& cause) {
     if (m_objMessageHandler)
         m_objMessageHandler->ShowError(RefusalText(path, cause), "");
-    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(kNotLoadedText) + " ")); });
+    showNotLoaded(path);
 }
 
 std::string LoadSaveControl::RefusalText(const std::string& path, const std::string& cause) {
@@ -206,7 +209,7 @@ void LoadSaveControl::LoadButton_Click() {
         std::string eventPath = *path;
         LoadButtonClick.raise(eventPath, *fileText);
         if (m_bLoadRefused) {
-            showOutcome(*path);
+            showNotLoaded(*path);
             return;
         }
         m_strWorkingName = *path;
@@ -236,10 +239,12 @@ void LoadSaveControl::ImportButton_Click() {
         auto fileText = plainXmlText(*path);
         if (!fileText)
             return;
+        StatusBarMessage(FitStringToMessageStatusBar(*path, text(1300) + " "));
         m_bLoadRefused = false;
         std::string eventPath = *path;
         ImportButtonClick.raise(eventPath, *fileText);
-        showOutcome(*path);
+        if (m_bLoadRefused)
+            showNotLoaded(*path);
     });
 }
 
@@ -256,11 +261,11 @@ void LoadSaveControl::SaveAs() {
     m_bSavedDuringEvent = false;
     std::string eventPath = m_strWorkingName;
     SaveButtonClick.raise(eventPath);
-    // The old-named file goes only once its data lie in its own new name in the editor folder;
-    // else it would be lost to the lookup, which never reads ".old" files. A file loaded from
-    // elsewhere (a copy the user keeps, a template) is never moved.
-    if (!m_bRenameOnSave || !m_bSavedDuringEvent ||
-        !EditorFiles::SameFile(m_strSaveFileName, EditorFiles::ConvertOldFileName(m_strRenameSource)))
+    // The old-named file goes only once its data lie in the editor folder, else it would be lost
+    // to the lookup, which never reads ".old" files; and only the editor folder's own file goes: a
+    // file loaded from elsewhere (a copy the user keeps, a template) is the user's.
+    if (!m_bRenameOnSave || !m_bSavedDuringEvent || !inEditorFolder(m_strRenameSource) ||
+        !inEditorFolder(m_strSaveFileName))
         return;
     const auto target = EditorFiles::OldFilePath(m_strRenameSource);
     if (target && com::resumeNext([&] { os::moveFile(os::nativePath(m_strRenameSource), os::nativePath(*target)); }))
@@ -269,8 +274,8 @@ void LoadSaveControl::SaveAs() {
 
 bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     if (!hasSeparator(m_strSaveFileName))
-        m_strSaveFileName = m_strFolder + "\\" + m_strSaveFileName;
-    m_strSaveFileName = EditorFiles::ConvertOldFileName(m_strSaveFileName);
+        m_strSaveFileName = inFolder(m_strSaveFileName);
+    m_strSaveFileName = shownPath(EditorFiles::ConvertOldFileName(m_strSaveFileName));
     const std::string path = m_strSaveFileName;
     closeKeptFile();
     XmlFile = com::Replace(XmlFile, kPlainDeclaration, kLatin1Declaration);
