@@ -5,13 +5,17 @@
 #include "com/Strings.h"
 #include "com/TextEncodings.h"
 #include "os/Paths.h"
+#include "xml/PlainText.h"
 
+#include <charconv>
 #include <filesystem>
+#include <limits>
 
 namespace DataSetPorter {
 
 namespace {
 
+constexpr const char* kSource = "EditorFiles";
 constexpr std::string_view kSeparators = "\\/";
 constexpr std::size_t kNameParts = 5;
 constexpr std::size_t kOldNameParts = 4;
@@ -30,6 +34,12 @@ bool isLatin1Name(std::string_view encoding) {
             return true;
     return false;
 }
+
+bool isUtf8Name(std::string_view encoding) {
+    return com::equalsNoCase(encoding, "UTF-8") || com::equalsNoCase(encoding, "UTF8");
+}
+
+bool announcesNoWideEncoding(std::string_view bytes) { return !xml::announcesWideEncoding(bytes); }
 
 // The version part of a five-part name as a number; nothing when it is none.
 std::optional<int16_t> versionOf(const std::string& part) {
@@ -80,6 +90,27 @@ std::optional<std::string> EditorFiles::OldFilePath(std::string_view path) {
     return com::Replace(path, ".xml", ".old");
 }
 
+bool EditorFiles::FieldHolds(long long value) {
+    return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
+}
+
+std::optional<std::string> EditorFiles::IdentityBeyondFields(std::string_view path) {
+    const auto parts = com::Split(FileNamePart(path), "_");
+    if (parts.size() != kNameParts && parts.size() != kOldNameParts)
+        return std::nullopt;
+    const auto beyond = [](const std::string& part) {
+        long long value = 0;
+        const auto [end, failure] = std::from_chars(part.data(), part.data() + part.size(), value);
+        // A number too long for any integer is beyond the field as well.
+        if (failure == std::errc::result_out_of_range)
+            return true;
+        return failure == std::errc() && end == part.data() + part.size() && !FieldHolds(value);
+    };
+    if (!beyond(parts[0]) && !beyond(parts[1]))
+        return std::nullopt;
+    return parts[0] + " / " + parts[1];
+}
+
 std::optional<std::string> EditorFiles::Pick(const std::vector<std::string>& names, const EditorFileIdentity& identity,
                                              bool legacyName) {
     const std::string start = std::to_string(identity.manufacturerId) + "_" + std::to_string(identity.deviceTypeCode) + "_";
@@ -119,9 +150,19 @@ std::string EditorFiles::DeclaredEncoding(std::string_view text) {
 }
 
 std::string EditorFiles::DecodeFileText(std::string_view bytes) {
-    if (isLatin1Name(DeclaredEncoding(bytes)) || !com::isValidUtf8(bytes))
-        return com::latin1ToUtf8(bytes);
-    return std::string(bytes);
+    const std::string declared = announcesNoWideEncoding(bytes) ? DeclaredEncoding(bytes) : std::string();
+    if (announcesNoWideEncoding(bytes) && (declared.empty() || isUtf8Name(declared) || isLatin1Name(declared))) {
+        if (isLatin1Name(declared) || !com::isValidUtf8(bytes))
+            return com::latin1ToUtf8(bytes);
+        return std::string(bytes);
+    }
+    // Any other encoding is the parser's to detect and read, from the byte order mark or the
+    // declaration; read byte by byte, UTF-16 would give a false cause at its first character.
+    std::string parseError;
+    std::string text = xml::plainTextOfBytes(bytes, parseError);
+    if (!parseError.empty())
+        com::raise(com::err::InvalidProcedureCall, kSource, parseError);
+    return text;
 }
 
 std::optional<std::string> EditorFiles::EncodeFileText(std::string_view text) {

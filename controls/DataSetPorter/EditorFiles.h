@@ -37,6 +37,13 @@ public:
     // The path of a file whose every ".xml" (case-sensitive) became ".old"; nothing without one.
     static std::optional<std::string> OldFilePath(std::string_view path);
 
+    // Whether a field of the bar, a 16-bit number, holds the value.
+    static bool FieldHolds(long long value);
+    // The manufacturer and device type that a file name of four or five parts gives, as
+    // "<manufacturer> / <device type>", when a field of the bar cannot hold one of them; nothing
+    // when they fit or the name gives no numbers there.
+    static std::optional<std::string> IdentityBeyondFields(std::string_view path);
+
     // The search's pick among a folder's file names, in their listed order: the candidates start
     // with "<manufacturer>_<device type>_" and end with "_<language>_<kind>.xml" (without regard
     // to case); a five-part candidate of the major version is picked, replacing an earlier pick,
@@ -48,7 +55,10 @@ public:
 
     // A stored file's bytes as text (UTF-8), by the encoding its declaration names: ISO-8859-1
     // byte by byte; UTF-8 (or none named) as it is, unless the bytes are no valid UTF-8, as older
-    // files declared UTF-8 were written one byte a character: those are read as ISO-8859-1.
+    // files declared UTF-8 were written one byte a character: those are read as ISO-8859-1. Bytes
+    // of any other encoding (UTF-16 with or without a byte order mark, an encoding another
+    // declaration names) are read by the XML parser, which raises the parser's cause, line and
+    // fault, when they do not give a document.
     static std::string DecodeFileText(std::string_view bytes);
     // The bytes that hold the text as its declaration names: ISO-8859-1 when it names ISO-8859-1,
     // else UTF-8. Nothing when a character does not fit ISO-8859-1.

@@ -128,9 +128,13 @@ public:
     // The Save button's action, also while the button is disabled.
     void SaveAs();
     void SetSaveXmlFileName(const std::string& XmlFileName) { m_strSaveFileName = XmlFileName; }
-    // Called by a host inside its LoadButtonClick handler when the file gives it no document: the
-    // bar then keeps the editor's earlier file as its own. No part of the control's interface.
+    // Called by a host inside its LoadButtonClick or ImportButtonClick handler when the file gives
+    // it no document: the bar then keeps the editor's earlier file as its own, and its status bar
+    // says that the file was not loaded. No part of the control's interface.
     void RefuseLoadedFile();
+    // The message of a file that gives no document: the cause, and below it the file's native
+    // path. One wording for every editor's refusal.
+    static std::string RefusalText(const std::string& path, const std::string& cause);
     // The editor file name of the current fields after the name check; "" when refused.
     std::string actXmlFileName();
     std::string FitStringToMessageStatusBar(const std::string& inputString, const std::string& preString);
@@ -178,6 +182,9 @@ private:
     template <class... Args, class... Params>
     void connectHandler(com::Event<Args...>& event, void (LoadSaveControl::*handler)(Params...));
 
+    // The status text of a file that the bar or its host refused.
+    static constexpr long kNotLoadedText = 1320;
+
     std::string text(long number) const;
     EditorFileIdentity identity() const;
     // The name check: the name of the fields, or "" after the refusal's warning.
@@ -189,6 +196,13 @@ private:
 
     // The file operations.
     void FindEditorFile();
+    // The native path of a file of the editor folder, as events, messages and panels show it.
+    std::string inFolder(const std::string& name) const;
+    // Whether the file lies in the editor folder itself.
+    bool inEditorFolder(const std::string& path) const;
+    // The status bar's word on a file that the bar or its host refused: a refused file was not
+    // loaded, whatever the bar read or said before the host decided.
+    void showNotLoaded(const std::string& path);
     std::optional<std::string> readEditorFile(const std::string& path);
     void showReadOnlyInformation(const std::string& path);
     // The path the dialog gave; nothing when cancelled.
@@ -254,7 +268,8 @@ private:
     bool m_bRenameOnSave = false;
     std::string m_strRenameSource;
     bool m_bLegacyName = false;
-    // Whether the host refused the file of the LoadButtonClick event being raised.
+    // Whether the host refused the file of the LoadButtonClick or ImportButtonClick event being
+    // raised.
     bool m_bLoadRefused = false;
     // Whether SaveXmlFile wrote the file during the Save action's event.
     bool m_bSavedDuringEvent = false;

@@ -69,8 +69,18 @@ void LoadSaveControl::showReadOnlyInformation(const std::string& path) {
 std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& path) {
     std::optional<std::string> found;
     com::resumeNext([&] {
-        keep(path);
-        std::string fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+        std::string fileText;
+        const auto failure = com::trap([&] {
+            keep(path);
+            fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+        });
+        // A file that is not there is simply not found; one that is there and cannot be read or
+        // decoded is refused for its cause.
+        if (failure) {
+            if (os::fileExists(os::nativePath(path)))
+                refuseFile(path, failure->description());
+            return;
+        }
         if (fileText.empty())
             return;
         // A broken file is no document to edit: taken, the next save would replace it by nothing.
@@ -91,28 +101,40 @@ void LoadSaveControl::FindEditorFile() {
     std::string path;
     std::optional<std::string> fileText;
     if (pick) {
-        path = m_strFolder + "\\" + *pick;
+        path = inFolder(*pick);
         fileText = readEditorFile(path);
     }
     if (!fileText) {
         EditorFileIdentity first = identity();
         first.majorVersion = 1;
-        path = m_strFolder + "\\" + EditorFiles::Name(first);
+        path = inFolder(EditorFiles::Name(first));
         fileText = readEditorFile(path);
     }
     if (!fileText)
         return;
     com::resumeNext([&] { showReadOnlyInformation(path); });
-    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(1300) + " ")); });
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(path, text(1300) + " ")); });
     std::string eventPath = path;
     m_bLoadRefused = false;
     LoadButtonClick.raise(eventPath, *fileText);
     if (m_bLoadRefused) {
+        showNotLoaded(path);
         closeKeptFile();
         return;
     }
     m_strWorkingName = path;
     m_strCurrentFile = path;
+}
+
+std::string LoadSaveControl::inFolder(const std::string& name) const { return shownPath(m_strFolder + "\\" + name); }
+
+bool LoadSaveControl::inEditorFolder(const std::string& path) const {
+    return EditorFiles::SameFile(os::nativePath(path).parent_path().string(),
+                                 os::nativePath(inFolder("x")).parent_path().string());
+}
+
+void LoadSaveControl::showNotLoaded(const std::string& path) {
+    com::resumeNext([&] { StatusBarMessage(FitStringToMessageStatusBar(shownPath(path), text(kNotLoadedText) + " ")); });
 }
 
 // --- Load and Import ---
@@ -134,8 +156,14 @@ std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
 }
 
 std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path) {
+    std::string decoded;
+    // A file that cannot be read or decoded gives no document, for the cause the system names.
+    if (const auto failure = com::trap([&] { decoded = EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))); })) {
+        refuseFile(path, failure->description());
+        return std::nullopt;
+    }
     std::string parseError;
-    std::string text = xml::plainText(EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))), parseError);
+    std::string text = xml::plainText(decoded, parseError);
     if (!parseError.empty()) {
         refuseFile(path, parseError);
         return std::nullopt;
@@ -145,7 +173,12 @@ std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path
 
 void LoadSaveControl::refuseFile(const std::string& path, const std::string& cause) {
     if (m_objMessageHandler)
-        m_objMessageHandler->ShowError(cause + "\r\n(" + shownPath(path) + ")", "");
+        m_objMessageHandler->ShowError(RefusalText(path, cause), "");
+    showNotLoaded(path);
+}
+
+std::string LoadSaveControl::RefusalText(const std::string& path, const std::string& cause) {
+    return cause + "\r\n(" + shownPath(path) + ")";
 }
 
 void LoadSaveControl::LoadButton_Click() {
@@ -154,6 +187,7 @@ void LoadSaveControl::LoadButton_Click() {
         auto path = chooseFile(true);
         if (!path)
             return;
+        path = shownPath(*path);
         const auto dot = path->rfind('.');
         const bool description =
             dot != std::string::npos && com::equalsNoCase(std::string_view(*path).substr(dot + 1), "svd");
@@ -174,9 +208,12 @@ void LoadSaveControl::LoadButton_Click() {
         // The editor's earlier file stays the bar's while the host decides: a save it makes before
         // giving up its document (its save question) goes where its saves go.
         m_bLoadRefused = false;
-        LoadButtonClick.raise(*path, *fileText);
-        if (m_bLoadRefused)
+        std::string eventPath = *path;
+        LoadButtonClick.raise(eventPath, *fileText);
+        if (m_bLoadRefused) {
+            showNotLoaded(*path);
             return;
+        }
         m_strWorkingName = *path;
         m_bLegacyName = EditorFiles::IsOldName(*path);
         if (description) {
@@ -200,11 +237,16 @@ void LoadSaveControl::ImportButton_Click() {
         auto path = chooseFile(false);
         if (!path)
             return;
+        path = shownPath(*path);
         auto fileText = plainXmlText(*path);
         if (!fileText)
             return;
-        StatusBarMessage(FitStringToMessageStatusBar(shownPath(*path), text(1300) + " "));
-        ImportButtonClick.raise(*path, *fileText);
+        StatusBarMessage(FitStringToMessageStatusBar(*path, text(1300) + " "));
+        m_bLoadRefused = false;
+        std::string eventPath = *path;
+        ImportButtonClick.raise(eventPath, *fileText);
+        if (m_bLoadRefused)
+            showNotLoaded(*path);
     });
 }
 
@@ -216,14 +258,16 @@ void LoadSaveControl::SaveAs() {
     const std::string name = EditorFileName();
     if (name.empty())
         return;
-    m_strWorkingName = EditorFiles::ConvertOldFileName(m_strFolder + "\\" + name);
+    m_strWorkingName = EditorFiles::ConvertOldFileName(inFolder(name));
     StatusBarMessage(FitStringToMessageStatusBar(shownPath(m_strWorkingName), text(1305) + " "));
     m_bSavedDuringEvent = false;
     std::string eventPath = m_strWorkingName;
     SaveButtonClick.raise(eventPath);
-    // The old-named file goes only once its data lie in the new file; else it would be lost to
-    // the lookup, which never reads ".old" files.
-    if (!m_bRenameOnSave || !m_bSavedDuringEvent)
+    // The old-named file goes only once its data lie in the editor folder, else it would be lost
+    // to the lookup, which never reads ".old" files; and only the editor folder's own file goes: a
+    // file loaded from elsewhere (a copy the user keeps, a template) is the user's.
+    if (!m_bRenameOnSave || !m_bSavedDuringEvent || !inEditorFolder(m_strRenameSource) ||
+        !inEditorFolder(m_strSaveFileName))
         return;
     const auto target = EditorFiles::OldFilePath(m_strRenameSource);
     if (target && com::resumeNext([&] { os::moveFile(os::nativePath(m_strRenameSource), os::nativePath(*target)); }))
@@ -232,8 +276,8 @@ void LoadSaveControl::SaveAs() {
 
 bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     if (!hasSeparator(m_strSaveFileName))
-        m_strSaveFileName = m_strFolder + "\\" + m_strSaveFileName;
-    m_strSaveFileName = EditorFiles::ConvertOldFileName(m_strSaveFileName);
+        m_strSaveFileName = inFolder(m_strSaveFileName);
+    m_strSaveFileName = shownPath(EditorFiles::ConvertOldFileName(m_strSaveFileName));
     const std::string path = m_strSaveFileName;
     if (!mayOverwrite(path)) {
         StatusBarMessage(text(1302) + " " + shownPath(path));

@@ -5,6 +5,7 @@
 #include "AlertLexicon/CXMLLoad.h"
 #include "AlertLexicon/CXML_FDT.h"
 #include "AlertLexicon/CXML_MessageEntry.h"
+#include "DataSetPorter/EditorFiles.h"
 #include "DataSetPorter/LoadSaveControl.h"
 #include "common/FormLayout.h"
 #include "common/Localization.h"
@@ -397,9 +398,16 @@ void AlertSmithCtl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::strin
         // document leaves the document, the grid, the loaded name, the flag and the bar's file.
         std::shared_ptr<AlertLexicon::CXML_FDT> loaded;
         AlertLexicon::CXMLLoad loader;
-        if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache) || !loaded) {
+        std::string refusal;
+        if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache) || !loaded)
+            refusal = loader.errorString();
+        // The file's name gives the bar its identity: one the fields cannot hold would name the
+        // next save for another device type.
+        else if (const auto identity = DataSetPorter::EditorFiles::IdentityBeyondFields(p_str_XMLFilename))
+            refusal = text(kIdentityBeyondText) + " " + *identity;
+        if (!refusal.empty()) {
             bar.RefuseLoadedFile();
-            m_objUserMessageService->ShowError(loader.errorString() + "\r\n(" + p_str_XMLFilename + ")", "");
+            m_objUserMessageService->ShowError(DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, refusal), "");
             return;
         }
         // The user wanted the changes kept and they were not written: the load does not happen.
@@ -432,12 +440,14 @@ void AlertSmithCtl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::strin
     });
 }
 
-void AlertSmithCtl::OnImportButtonClick(std::string&, std::string& XmlFile) {
+void AlertSmithCtl::OnImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
     reported([&] {
         std::shared_ptr<AlertLexicon::CXML_FDT> imported;
         AlertLexicon::CXMLLoad loader;
         if (!loader.LoadXML(XmlFile, imported, m_objSchemaCache) || !imported) {
-            m_objUserMessageService->ShowError(loader.errorString(), "");
+            LoadSaveControl1->RefuseLoadedFile();
+            m_objUserMessageService->ShowError(
+                DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, loader.errorString()), "");
             return;
         }
         const auto& entries = m_objFDT->MessageEntry();

@@ -61,6 +61,7 @@ public:
     static constexpr long kYesNoButtons = 4;
     static constexpr int16_t kSaveQuestionText = 1148;
     static constexpr int16_t kLoadedText = 1300;
+    static constexpr int16_t kIdentityBeyondText = 1321;
     static constexpr int16_t kErrorText = 1040;
     static constexpr int16_t kErrorDescriptionText = 1941;
     static constexpr int16_t kErrorTitleText = 1942;

@@ -1,6 +1,7 @@
 // HARTEditControl: the form, the life cycle, the file bar's four handlers and showing a document.
 #include "FrameSmith/HARTEditControl.h"
 
+#include "DataSetPorter/EditorFiles.h"
 #include "DataSetPorter/LoadSaveControl.h"
 #include "FrameSmith/ParameterVocabulary.h"
 #include "PandevCommand/CXMLLoad.h"
@@ -276,9 +277,14 @@ void HARTEditControl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::str
         // this kind leaves the document, its changes and the bar's file as they were.
         std::shared_ptr<PandevCommand::CXML_FDT> loaded;
         PandevCommand::CXMLLoad loader;
-        if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache) || !loaded) {
+        std::string refusal;
+        if (!loader.LoadXML(XmlFile, loaded, m_objSchemaCache) || !loaded)
+            refusal = loader.errorString();
+        else
+            refusal = refusalOf(*loaded);
+        if (!refusal.empty()) {
             bar.RefuseLoadedFile();
-            m_objUserMessageService->ShowError(loader.errorString() + "\r\n(" + p_str_XMLFilename + ")", "");
+            m_objUserMessageService->ShowError(DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, refusal), "");
             return;
         }
         if ((bar.MfrId() != m_iLoadedMfrId || bar.deviceTypeCode() != m_iLoadedDeviceType) && m_iLoadedMfrId != 0 &&
@@ -314,6 +320,21 @@ void HARTEditControl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::str
     });
 }
 
+std::string HARTEditControl::refusalOf(PandevCommand::CXML_FDT& loaded) const {
+    // A parameter the model left out would be missing from the next save.
+    if (const auto& repeated = loaded.RepeatedParameterNames(); !repeated.empty())
+        return text(kRepeatedParameterText) + " " + repeated.front();
+    // The bar's fields name the saved file: an identity they cannot hold would be written under
+    // another device type's name.
+    if (const auto deviceType = loaded.DtmDeviceType()) {
+        if (!DataSetPorter::EditorFiles::FieldHolds(deviceType->manufacturerId()) ||
+            !DataSetPorter::EditorFiles::FieldHolds(deviceType->deviceTypeId()))
+            return text(kIdentityBeyondText) + " " + std::to_string(deviceType->manufacturerId()) + " / " +
+                   std::to_string(deviceType->deviceTypeId());
+    }
+    return {};
+}
+
 void HARTEditControl::takeVersion(const std::string& versionText) {
     int16_t major = 0;
     int16_t minor = 0;
@@ -336,13 +357,14 @@ void HARTEditControl::takeLanguage(int32_t languageId) {
     LoadSaveControl1->setLanguageCode(com::CInt(com::Variant(languageId ^ kLanguageBit)));
 }
 
-void HARTEditControl::OnImportButtonClick(std::string&, std::string& XmlFile) {
+void HARTEditControl::OnImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
     // Every failure passes over its step only.
     std::shared_ptr<PandevCommand::CXML_FDT> imported;
     PandevCommand::CXMLLoad loader;
     bool loaded = false;
     if (!com::trap([&] { loaded = loader.LoadXML(XmlFile, imported, m_objSchemaCache); }) && !loaded) {
-        m_objUserMessageService->ShowError(loader.errorString(), "");
+        LoadSaveControl1->RefuseLoadedFile();
+        m_objUserMessageService->ShowError(DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, loader.errorString()), "");
         return;
     }
     bool took = false;

@@ -69,6 +69,8 @@ public:
     static constexpr int16_t kSaveQuestionText = 1148;
     static constexpr int16_t kLoadedText = 1300;
     static constexpr int16_t kDeviceNameRequiredText = 1400;
+    static constexpr int16_t kIdentityBeyondText = 1321;
+    static constexpr int16_t kRepeatedParameterText = 1322;
 
     static std::shared_ptr<HARTEditControl> create();
     std::string typeName() const override { return "HARTEditControl"; }
@@ -247,6 +249,8 @@ private:
     void putDeviceType(const std::string& versionText);
     // The document's text, or nothing after the loader's error was shown.
     bool generate(std::string& text);
+    // Why the page cannot take a loaded document as a whole; empty when it can.
+    std::string refusalOf(PandevCommand::CXML_FDT& loaded) const;
     // The version numbers of a loaded document into the file bar; a version text that is no
     // number leaves the bar's numbers as they were.
     void takeVersion(const std::string& versionText);

@@ -14,6 +14,7 @@ void CXML_FDT::AddLoadedParameter(std::shared_ptr<CXML_CmdParameter> parameter)
     }
     const CmdParameterCollection& parameters = m_CmdParameter.get();
     if (parameters->Exists(name->name())) {
+        m_repeatedParameterNames.push_back(name->name());
         return;
     }
     parameters->Add(std::move(parameter), name->name());

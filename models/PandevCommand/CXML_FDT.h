@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PandevCommand/CXML_CmdParameter.h"
 #include "PandevCommand/CXML_HARTCommand.h"
@@ -31,6 +32,9 @@ public:
     // Loading keys each parameter by its name (compared without case); callers that add
     // parameters themselves give whatever key they like.
     const CmdParameterCollection& CmdParameter() { return m_CmdParameter.get(); }
+    // The names of the parameters that loading left out because an earlier parameter has the
+    // same name, in the document's order: an editor that writes the document again would lose them.
+    const std::vector<std::string>& RepeatedParameterNames() const { return m_repeatedParameterNames; }
 
     void nodeId(std::string value) { m_nodeId.put(std::move(value)); }
     void DtmDeviceType(std::shared_ptr<fdt::DtmDeviceType> value) { m_DtmDeviceType.putSingle(std::move(value)); }
@@ -53,6 +57,7 @@ private:
     models::Children<CXML_HARTCommand> m_HARTCommand;
     models::Children<CXML_HARTSequence> m_HARTSequence;
     models::Children<CXML_CmdParameter> m_CmdParameter;
+    std::vector<std::string> m_repeatedParameterNames;
 };
 
 }  // namespace PandevCommand

@@ -3,6 +3,10 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
+#include <libxml/encoding.h>
+
+#include <algorithm>
+
 namespace xml {
 
 namespace {
@@ -32,6 +36,19 @@ void rewriteDeclaration(std::string& text) {
     text.replace(0, end, written);
 }
 
+std::string written(std::string_view bytes, bool stored, std::string& parseError) {
+    // A cache without schemas only parses.
+    SchemaCache parser;
+    Document document;
+    if (!(stored ? parser.ParseBytes(bytes, document) : parser.ParseText(bytes, document))) {
+        parseError = parser.ParseErrorText(document);
+        return {};
+    }
+    std::string out = document.xml();
+    rewriteDeclaration(out);
+    return out;
+}
+
 } // namespace
 
 std::string plainText(std::string_view text) {
@@ -40,16 +57,27 @@ std::string plainText(std::string_view text) {
 }
 
 std::string plainText(std::string_view text, std::string& parseError) {
-    // A cache without schemas only parses.
-    SchemaCache parser;
-    Document document;
-    if (!parser.ParseText(text, document)) {
-        parseError = parser.ParseErrorText(document);
-        return {};
+    return written(text, false, parseError);
+}
+
+std::string plainTextOfBytes(std::string_view bytes, std::string& parseError) {
+    return written(bytes, true, parseError);
+}
+
+bool announcesWideEncoding(std::string_view bytes) {
+    if (bytes.size() < 2)
+        return false;
+    switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(std::min<std::size_t>(bytes.size(), 4)))) {
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+    case XML_CHAR_ENCODING_UCS4LE:
+    case XML_CHAR_ENCODING_UCS4BE:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+    case XML_CHAR_ENCODING_EBCDIC: return true;
+    default: return false;
     }
-    std::string out = document.xml();
-    rewriteDeclaration(out);
-    return out;
 }
 
 } // namespace xml

@@ -15,4 +15,13 @@ std::string plainText(std::string_view text);
 // line and what is wrong.
 std::string plainText(std::string_view text, std::string& parseError);
 
+// The same for the bytes of a stored document, read in the encoding that its byte order mark or
+// its declaration names (the parser's own detection), written as UTF-8 text.
+std::string plainTextOfBytes(std::string_view bytes, std::string& parseError);
+
+// Whether the first bytes announce by their pattern an encoding that is not read byte by byte
+// as ASCII is: UTF-16 or UCS-4 (with or without a byte order mark), or EBCDIC. Such bytes are no
+// 8-bit text; only the parser reads them.
+bool announcesWideEncoding(std::string_view bytes);
+
 } // namespace xml

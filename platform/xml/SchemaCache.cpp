@@ -239,6 +239,8 @@ bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
     return parse(*bytes, true, file.string(), out);
 }
 
+bool SchemaCache::ParseBytes(std::string_view bytes, Document& out) { return parse(bytes, true, {}, out); }
+
 void SchemaCache::forgetCompiledSchemas() {
     CompiledSchema::forgetAll();
     {

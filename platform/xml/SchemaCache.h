@@ -45,6 +45,9 @@ public:
     // ParseErrorText names the line and says what is wrong.
     bool ParseText(std::string_view text, Document& out);
     bool ParseFile(const std::filesystem::path& file, Document& out);
+    // The bytes of a stored document, read in the encoding that its byte order mark or its
+    // declaration names, as a file is.
+    bool ParseBytes(std::string_view bytes, Document& out);
     // The last parse or validation error of a document handed out by this cache; empty when
     // there was none.
     std::string ParseErrorText(const Document& document) const;

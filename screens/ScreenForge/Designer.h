@@ -94,6 +94,7 @@ public:
     // Raised when the access information does not load.
     static constexpr long kNoAccessInformation = static_cast<int32_t>(0x80040605);
     static constexpr long kLoadedText = 1300;
+    static constexpr long kIdentityBeyondText = 1321;
     static constexpr long kSaveQuestionText = 1148;
 
     static std::shared_ptr<Designer> create();

@@ -6,6 +6,7 @@
 #include "ScreenForge/ExplorerManager.h"
 #include "ScreenForge/LayoutDocument.h"
 
+#include "DataSetPorter/EditorFiles.h"
 #include "DataSetPorter/LoadSaveControl.h"
 #include "ScreenPlan/CXMLLoad.h"
 #include "ZEBPDAccessInformation/CXMLLoad.h"
@@ -66,9 +67,20 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
     com::resumeNext([&] { parsed = loader.LoadXML(XmlFile, device, m_objSchemaCache); });
     // A file that gives no screen description changes nothing: the design, its flag, the file
     // and the identity stay, and so does the bar's file.
-    if (!parsed || !device) {
+    std::string refusal;
+    if (!parsed || !device)
+        refusal = loader.errorString();
+    else if (std::string unplaced = LayoutDocument::UnplacedElementText(*device); !unplaced.empty())
+        refusal = std::move(unplaced);
+    // The file's name gives the design its identity: one the bar's fields cannot hold would leave
+    // the design under the identity of the one before.
+    else if (const auto identity = DataSetPorter::EditorFiles::IdentityBeyondFields(p_str_XMLFilename))
+        refusal = text(kIdentityBeyondText) + " " + *identity;
+    if (!refusal.empty()) {
         bar.RefuseLoadedFile();
-        com::resumeNext([&] { inform(m_objUserMessageService, loader.errorString() + "\r\n(" + p_str_XMLFilename + ")"); });
+        com::resumeNext([&] {
+            inform(m_objUserMessageService, DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, refusal));
+        });
         return;
     }
     // Refused, the page keeps its file, versions and identity, so a later save cannot write the
@@ -112,13 +124,18 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
 }
 
 void Designer::LoadSaveControl_ImportButtonClick(std::string& p_str_XMLFilename, std::string& XmlFile) {
-    if (!AskToSave())
+    if (!AskToSave()) {
+        LoadSaveControl->RefuseLoadedFile();
         return;
+    }
     bool taken = false;
     com::resumeNext([&] { taken = LoadDesignDocument(p_str_XMLFilename, XmlFile, true, ""); });
     // A refused import added nothing to the design.
-    if (taken)
-        m_bModified = true;
+    if (!taken) {
+        LoadSaveControl->RefuseLoadedFile();
+        return;
+    }
+    m_bModified = true;
 }
 
 void Designer::LoadSaveControl_SaveButtonClick(std::string& p_str_XMLFilename) { SaveDesign(p_str_XMLFilename); }
@@ -185,7 +202,7 @@ bool Designer::LoadDesignDocument(const std::string& fileName, const std::string
         taken = error.empty();
         if (taken)
             return;
-        inform(m_objUserMessageService, error + "\r\n(" + fileName + ")");
+        inform(m_objUserMessageService, DataSetPorter::LoadSaveControl::RefusalText(fileName, error));
         if (Explorer->Nodes()->Count() == 0)
             explorer().NewRoot(IdentityText());
     });
@@ -193,7 +210,11 @@ bool Designer::LoadDesignDocument(const std::string& fileName, const std::string
     // The root row names the file last loaded or imported; one that was refused is neither.
     if (taken)
         m_sSourceFile = fileName;
+    const bool modified = m_bModified;
     com::resumeNext([&] { MarkUnavailableItems(); });
+    // Marking the tree anew after a refused document changed nothing the user made.
+    if (!taken)
+        m_bModified = modified;
     return taken;
 }
 

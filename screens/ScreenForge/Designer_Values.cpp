@@ -154,8 +154,12 @@ bool Designer::StoreText(const std::shared_ptr<ui::Node>& node,
         if (!screen)
             return false;
         if (row == 1) {
-            if (const auto parent = node->parent(); parent && ExplorerDefs::HasChildWithText(*parent, text))
+            // A commit on a shown screen marks the design changed before it looks at the title;
+            // a title another application has is then refused and stored nowhere.
+            if (const auto parent = node->parent(); parent && ExplorerDefs::HasChildWithText(*parent, text)) {
+                m_bModified = true;
                 return false;
+            }
             screen->setTitle(text);
         } else if (row == 3) {
             screen->setHelpPath(text);

@@ -11,6 +11,17 @@
 #include "ScreenPlayer/Visualization.h"
 
 #include "ScreenPlan/CXMLLoad.h"
+#include "ScreenPlan/CXML_Application.h"
+#include "ScreenPlan/CXML_Button.h"
+#include "ScreenPlan/CXML_CheckBox.h"
+#include "ScreenPlan/CXML_Control.h"
+#include "ScreenPlan/CXML_Device.h"
+#include "ScreenPlan/CXML_Frame.h"
+#include "ScreenPlan/CXML_Parameter.h"
+#include "ScreenPlan/CXML_PictureBox.h"
+#include "ScreenPlan/CXML_SingleLabel.h"
+#include "ScreenPlan/CXML_Slider.h"
+#include "ScreenPlan/CXML_TabStrip.h"
 
 #include "com/Error.h"
 #include "ui/Node.h"
@@ -23,7 +34,44 @@ namespace {
 
 constexpr const char* kSource = "LayoutDocument";
 
+// The name of the first element of the set, or of what a frame of it holds, that has no
+// proportions; empty when every one has them.
+std::string firstUnplaced(ScreenPlan::CXML_Control& controls) {
+    std::string name;
+    const auto check = [&](const auto& elements) {
+        for (const auto& element : *elements)
+            if (name.empty() && !element->Proportions())
+                name = element->name();
+    };
+    check(controls.Frame());
+    check(controls.SingleLabel());
+    check(controls.Button());
+    check(controls.PictureBox());
+    check(controls.Parameter());
+    check(controls.CheckBox());
+    check(controls.Slider());
+    for (const auto& frame : *controls.Frame())
+        if (const auto content = frame->Control(); name.empty() && content)
+            name = firstUnplaced(*content);
+    return name;
+}
+
 } // namespace
+
+std::string LayoutDocument::UnplacedElementText(ScreenPlan::CXML_Device& device) {
+    for (const auto& application : *device.Application()) {
+        std::string name;
+        if (const auto controls = application->Control())
+            name = firstUnplaced(*controls);
+        for (const auto& tab : *application->TabStrip())
+            if (const auto controls = tab->Control(); name.empty() && controls)
+                name = firstUnplaced(*controls);
+        if (!name.empty())
+            return "The element '" + name + "' of the application '" + application->name() +
+                   "' has no Proportions: the designer cannot place it, nor keep what it holds.";
+    }
+    return {};
+}
 
 LayoutDocument::LayoutDocument(std::shared_ptr<ExplorerManager> explorer, std::shared_ptr<LayoutManager> layout)
     : m_objExplorer(com::required(std::move(explorer), kSource, "No explorer")),
@@ -43,6 +91,9 @@ std::string LayoutDocument::LoadLayoutDocument(std::string_view xmlText,
             error = loader.errorString();
             return;
         }
+        error = UnplacedElementText(*device);
+        if (!error.empty())
+            return;
         if (!importMode)
             explorer->ResetTree();
         const auto root = com::required(explorer->NewRoot(rootName), kSource, "The tree has no root");

@@ -51,6 +51,9 @@ public:
                                           const std::shared_ptr<ExplorerManager>& explorer,
                                           const std::shared_ptr<LayoutManager>& layout, bool importMode,
                                           const std::string& rootName);
+    // Why the designer cannot take the document whole: an element without its proportions has no
+    // place on a screen, and what it holds would be lost with it. Empty when every element has one.
+    static std::string UnplacedElementText(ScreenPlan::CXML_Device& device);
     // The document of the whole design; empty with the reason in errorText when it cannot be made.
     static std::string SaveLayoutDocument(const NodePtr& root, const std::shared_ptr<ExplorerManager>& explorer,
                                           const std::shared_ptr<LayoutManager>& layout, std::string& errorText,

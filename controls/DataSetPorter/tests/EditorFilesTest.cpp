@@ -1,6 +1,8 @@
 // The naming rule of the editor files, the old names and the search's pick, without the control.
 #include "DataSetPorter/EditorFiles.h"
 
+#include "com/Error.h"
+#include "com/Strings.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,18 @@ namespace DataSetPorter {
 namespace {
 
 const EditorFileIdentity kCmd{17, 12, 1, 1031, "cmd"};
+
+// The text in UTF-16, little- or big-endian, with or without its byte order mark.
+std::string utf16(std::string_view utf8, bool bigEndian, bool mark) {
+    const std::vector<uint8_t> units = com::utf8ToUtf16le(utf8);
+    std::string bytes = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) {
+        const char low = static_cast<char>(units[i]);
+        const char high = static_cast<char>(units[i + 1]);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
 
 TEST(EditorFilesTest, NamesFollowTheFieldsAndOldNamesGainVersionOne) {
     EXPECT_EQ(EditorFiles::Name({17, 12, 2, 1031, "dgn"}), "17_12_2_1031_dgn.xml");
@@ -76,6 +90,40 @@ TEST(EditorFilesTest, FilesAreReadAndWrittenAsTheirDeclarationSays) {
     // Older files declared UTF-8 but held one byte a character.
     EXPECT_EQ(EditorFiles::DecodeFileText(utf8Declaration + "<T a=\"\xE4\"/>"),
               utf8Declaration + "<T a=\"" + umlaut + "\"/>");
+}
+
+// Bytes that are no 8-bit text are the parser's to read, in the encoding their byte order mark or
+// declaration names; what does not read gives the parser's cause, never a false one.
+TEST(EditorFilesTest, FilesOfOtherEncodingsAreReadAsTheParserDetectsThem) {
+    const std::string text = "<T a=\"\xC3\xA4\xE2\x82\xAC\"/>";
+    const std::string utf16Declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* read;
+    } cases[] = {
+        {"UTF-16 little-endian with its mark", utf16(text, false, true), "<T a=\"\xC3\xA4\xE2\x82\xAC\"/>"},
+        {"UTF-16 big-endian with its mark", utf16(text, true, true), "<T a=\"\xC3\xA4\xE2\x82\xAC\"/>"},
+        {"UTF-16 without a mark, declared", utf16(utf16Declaration + text, false, false),
+         "<T a=\"\xC3\xA4\xE2\x82\xAC\"/>"},
+        {"windows-1252, declared", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><T a=\"\xE4\x80\"/>",
+         "<T a=\"\xC3\xA4\xE2\x82\xAC\"/>"},
+        {"UTF-16 cut in its element", utf16(text, false, true).substr(0, 12), "Line 1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string read;
+        const auto failure = com::trap([&] { read = EditorFiles::DecodeFileText(c.bytes); });
+        if (std::string_view(c.read).starts_with("Line")) {
+            ASSERT_TRUE(failure);
+            EXPECT_TRUE(failure->description().starts_with(c.read)) << failure->description();
+            EXPECT_EQ(failure->description().find("Start tag expected"), std::string::npos) << failure->description();
+            continue;
+        }
+        ASSERT_FALSE(failure) << failure->description();
+        EXPECT_NE(read.find(c.read), std::string::npos) << read;
+        EXPECT_EQ(read.find("encoding"), std::string::npos) << "the text is no longer bytes: " << read;
+    }
 }
 
 TEST(EditorFilesTest, TheSameFileIsTheSameWhateverItsCaseOrSeparators) {

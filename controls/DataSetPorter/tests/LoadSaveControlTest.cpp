@@ -84,7 +84,8 @@ protected:
         return bar->LoadSave_Initialize(server, messages, folder(), cache, mfr, dtc);
     }
     std::string folder() const { return project.string(); }
-    std::string pathOf(const std::string& name) const { return folder() + "\\" + name; }
+    // The bar hands out native paths, as the user reads them.
+    std::string pathOf(const std::string& name) const { return file(name).string(); }
     fs::path file(const std::string& name) const { return project / name; }
     std::string panel(long i) const { return bar->StatusBar1->Panels()->Item(i)->text(); }
     // What the status panel shows for a file of the project: its native path behind the lead,

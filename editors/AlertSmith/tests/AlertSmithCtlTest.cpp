@@ -19,6 +19,7 @@
 #include "ui/UserInput.h"
 
 #include "com/Object.h"
+#include "com/Strings.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "os/SharedFiles.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -539,7 +541,7 @@ TEST_F(AlertSmithCtlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
         EXPECT_EQ(page->document(), document);
         EXPECT_TRUE(page->documentModified());
         EXPECT_EQ(page->FlexGridTexts->textMatrix(1, 5), "Failure");
-        EXPECT_EQ(bar().currentFile(), project.string() + "\\" + kFileName);
+        EXPECT_EQ(bar().currentFile(), file().string());
     }
     bar().SaveAs();
     const auto root = saved(kSavedName);
@@ -578,6 +580,159 @@ TEST_F(AlertSmithCtlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
                 saved.push_back(entry.path());
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(plinth::testing::firstDifference(original, saved[0]), expected);
+    }
+}
+
+} // namespace
+} // namespace AlertSmith
+
+namespace AlertSmith {
+namespace {
+
+// The roads by which a file reaches the editor besides a plain load, one case each: what the
+// user reads (every path native), the document the editor then holds, and its flag.
+TEST_F(AlertSmithCtlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
+    // Version 1, so that a save names the file the old name converts to.
+    const std::string versionOne = com::Replace(kDocument, "fdt:version=\"2.5\"", "fdt:version=\"1.4\"");
+    const std::string withUmlaut = com::Replace(versionOne, "Malfunction", "St\xC3\xB6rung");
+    const fs::path outside = testenv::folder().path() / "outside";
+    const fs::path locked = plinth::testing::unreadableFile(testenv::folder().path() / "locked", "26_4711_1_9_dgn.xml");
+    const fs::path otherKind = outside / "26_4711_1_9_cmd.xml";
+    const auto panel = [&] { return bar().StatusBar1->Panels()->Item(1)->text(); };
+    // A fresh page over a project that holds only the file given.
+    const auto reopen = [&](const std::string& found) {
+        if (page && !page->releasing()) {
+            answer = plinth::UserMessage::kNo;
+            page->PrepareToRelease();
+            answer = plinth::UserMessage::kYes;
+        }
+        fs::remove_all(project);
+        fs::remove_all(outside);
+        fs::create_directories(project);
+        if (!found.empty())
+            os::writeFile(file(), found);
+        ASSERT_TRUE(open(false));
+    };
+    // The one message shown: the cause, then the file's native path.
+    const auto namesFile = [&](const fs::path& path) {
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].ends_with("\r\n(" + path.string() + ") | ")) << messages[0];
+        EXPECT_FALSE(messages[0].starts_with("\r\n")) << "a cause comes first";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int32_t entries;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"an old-named file outside the project, saved",
+         [&] {
+             reopen("");
+             testenv::folder().write("outside/26_4711_9_dgn.xml", versionOne);
+             pressWithFile(*bar().LoadButton, outside / "26_4711_9_dgn.xml");
+             bar().SaveAs();
+         },
+         2,
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_TRUE(fs::exists(outside / "26_4711_9_dgn.xml")) << "the user's file stays where it was";
+             EXPECT_FALSE(fs::exists(outside / "26_4711_9_dgn.old"));
+             EXPECT_TRUE(fs::exists(file("26_4711_1_9_dgn.xml")));
+         }},
+        {"an old-named file of the project, saved under its new name",
+         [&] {
+             reopen("");
+             os::writeFile(file("26_4711_9_dgn.xml"), versionOne);
+             pressWithFile(*bar().LoadButton, file("26_4711_9_dgn.xml"));
+             bar().SaveAs();
+         },
+         2,
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_TRUE(fs::exists(file("26_4711_9_dgn.old")));
+             EXPECT_FALSE(fs::exists(file("26_4711_9_dgn.xml")));
+             EXPECT_TRUE(fs::exists(file("26_4711_1_9_dgn.xml")));
+         }},
+        {"a UTF-16 file with its byte order mark, saved",
+         [&] {
+             reopen("");
+             testenv::folder().write("outside/26_4711_1_9_dgn.xml", plinth::testing::utf16File(withUmlaut, false));
+             pressWithFile(*bar().LoadButton, outside / "26_4711_1_9_dgn.xml");
+             bar().SaveAs();
+         },
+         2,
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(page->document()->MessageEntry()->Item(1)->messageText(), "St\xC3\xB6rung");
+             const fs::path same = testenv::folder().write("same_dgn.xml", withUmlaut);
+             EXPECT_EQ(plinth::testing::firstDifference(same, file("26_4711_1_9_dgn.xml")), "");
+             EXPECT_TRUE(os::readFile(file("26_4711_1_9_dgn.xml")).starts_with("<?xml"));
+         }},
+        {"a UTF-16 file without a byte order mark",
+         [&] {
+             reopen("");
+             // Without a byte order mark only the declaration tells UTF-16 from UTF-8.
+             testenv::folder().write("outside/26_4711_1_9_dgn.xml",
+                                     plinth::testing::utf16File("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + withUmlaut, true));
+             pressWithFile(*bar().LoadButton, outside / "26_4711_1_9_dgn.xml");
+         },
+         2,
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(page->document()->MessageEntry()->Item(1)->messageText(), "St\xC3\xB6rung");
+         }},
+        {"a file the user may not read, over the open document",
+         [&] {
+             reopen(kDocument);
+             ASSERT_FALSE(locked.empty()) << "no file this process may not read";
+             pressWithFile(*bar().LoadButton, locked);
+         },
+         2,
+         [&] {
+             namesFile(locked);
+             EXPECT_EQ(panel(), "T1320 " + locked.string());
+             EXPECT_EQ(bar().currentFile(), file().string());
+         }},
+        {"an import of a file of another kind",
+         [&] {
+             reopen(kDocument);
+             testenv::folder().write("outside/26_4711_1_9_cmd.xml",
+                                     "<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
+                                     "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"x\"/>");
+             pressWithFile(*bar().ImportButton, otherKind);
+         },
+         2,
+         [&] {
+             namesFile(otherKind);
+             EXPECT_EQ(panel(), "T1320 " + otherKind.string());
+         }},
+        {"a file found at the start that the editor refuses",
+         [&] { reopen(com::Replace(kDocument, "byteValue=\"128\"", "byteValue=\"abc\"")); },
+         0,
+         [&] {
+             namesFile(file());
+             EXPECT_EQ(panel(), "T1320 " + file().string());
+             EXPECT_EQ(bar().currentFile(), "");
+         }},
+        {"a file found at the start",
+         [&] { reopen(kDocument); },
+         2,
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(bar().currentFile(), file().string());
+             EXPECT_TRUE(panel().starts_with("T1300 ")) << panel();
+             EXPECT_EQ(panel().find('\\'), std::string::npos) << panel();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        ASSERT_TRUE(page && page->document());
+        EXPECT_EQ(page->document()->MessageEntry()->Count(), c.entries);
+        EXPECT_FALSE(page->documentModified());
+        c.check();
     }
 }
 

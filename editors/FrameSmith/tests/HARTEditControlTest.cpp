@@ -29,6 +29,7 @@
 #include "ui/UserInput.h"
 
 #include "com/Object.h"
+#include "com/Strings.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
@@ -1501,7 +1502,7 @@ TEST_F(HARTEditControlTest, AFileThatGivesNoDocumentLeavesTheOpenOneAsItWas) {
         EXPECT_EQ(page->document(), document);
         EXPECT_TRUE(page->documentModified());
         EXPECT_EQ(page->DeviceCommentTextBox->text(), "Changed");
-        EXPECT_EQ(bar().currentFile(), project.string() + "\\" + kFileName);
+        EXPECT_EQ(bar().currentFile(), file().string());
     }
     bar().SaveAs();
     const auto root = saved();
@@ -1648,6 +1649,162 @@ TEST_F(HARTEditControlTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         const fs::path saved = onlyFileOfKind(project, "_cmd.xml");
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(plinth::testing::firstDifference(original, saved), expected);
+    }
+}
+
+
+// A file that would lose or mix what the page holds is refused before anything is taken: the
+// message names the file and what the page cannot hold; the open document, its flag and the
+// bar's identity stay.
+TEST_F(HARTEditControlTest, AFileThePageCannotHoldWholeIsRefusedBeforeAnythingIsTaken) {
+    writeDocument({.commands = {{3, ""}}});
+    ASSERT_TRUE(open());
+    const auto document = page->document();
+    std::string twice = documentText({.parameters = {{"P1", "Flow"}, {"P2", "Other"}}});
+    twice = com::Replace(twice, "\"Other\"", "\"Flow\"");
+    ASSERT_NE(twice.find("\"P2\""), std::string::npos);
+    const struct {
+        const char* what;
+        std::string text;
+        std::string cause;
+    } cases[] = {
+        {"a parameter defined twice", twice, "T1322 Flow"},
+        {"a device type beyond 16 bits", documentText({.deviceType = 57889}), "T1321 26 / 57889"},
+        {"a manufacturer beyond 16 bits", documentText({.manufacturer = 70000}), "T1321 70000 / 4711"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages()->ClearMessages();
+        const fs::path path = testenv::folder().write("elsewhere/26_4711_1_9_cmd.xml", c.text);
+        pressWithFile(*bar().LoadButton, path);
+        EXPECT_EQ(shown(), std::vector<std::string>{c.cause + "\r\n(" + path.string() + ") | "});
+        EXPECT_EQ(page->document(), document);
+        EXPECT_FALSE(page->documentModified());
+        EXPECT_EQ(bar().MfrId(), 26);
+        EXPECT_EQ(bar().deviceTypeCode(), 4711);
+        EXPECT_EQ(bar().currentFile(), file().string());
+    }
+}
+
+// The roads by which a file reaches the editor besides a plain load, one case each: what the
+// user reads (every path native), the document the editor then holds, and its flag.
+TEST_F(HARTEditControlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
+    const std::string versionOne = documentText({.name = "S\xC3\xB6nsor", .version = "1.4"});
+    const fs::path outside = testenv::folder().path() / "outside";
+    const fs::path locked = plinth::testing::unreadableFile(testenv::folder().path() / "locked", "26_4711_1_9_cmd.xml");
+    const fs::path otherKind = outside / "26_4711_1_9_dgn.xml";
+    const auto panel = [&] { return bar().StatusBar1->Panels()->Item(1)->text(); };
+    const auto reopen = [&](const std::string& found) {
+        if (page && !page->releasing()) {
+            answer = plinth::UserMessage::kNo;
+            page->PrepareToRelease();
+            answer = plinth::UserMessage::kYes;
+        }
+        fs::remove_all(project);
+        fs::remove_all(outside);
+        fs::create_directories(project);
+        if (!found.empty())
+            os::writeFile(file(), found);
+        messages()->ClearMessages();
+        ASSERT_TRUE(open());
+    };
+    const auto namesFile = [&](const fs::path& path) {
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].ends_with("\r\n(" + path.string() + ") | ")) << messages[0];
+        EXPECT_FALSE(messages[0].starts_with("\r\n")) << "a cause comes first";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        // The device name of the document the page holds afterwards.
+        std::string holds;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"an old-named file outside the project, saved",
+         [&] {
+             reopen("");
+             testenv::folder().write("outside/26_4711_9_cmd.xml", versionOne);
+             pressWithFile(*bar().LoadButton, outside / "26_4711_9_cmd.xml");
+             bar().SaveAs();
+         },
+         "S\xC3\xB6nsor",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_TRUE(fs::exists(outside / "26_4711_9_cmd.xml")) << "the user's file stays where it was";
+             EXPECT_FALSE(fs::exists(outside / "26_4711_9_cmd.old"));
+             EXPECT_TRUE(fs::exists(file()));
+         }},
+        {"a UTF-16 file with its byte order mark, saved",
+         [&] {
+             reopen("");
+             testenv::folder().write("outside/26_4711_1_9_cmd.xml", plinth::testing::utf16File(versionOne, false));
+             pressWithFile(*bar().LoadButton, outside / "26_4711_1_9_cmd.xml");
+             bar().SaveAs();
+         },
+         "S\xC3\xB6nsor",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             const fs::path same = testenv::folder().write("same_cmd.xml", versionOne);
+             EXPECT_EQ(plinth::testing::firstDifference(same, file()), "");
+             EXPECT_TRUE(os::readFile(file()).starts_with("<?xml"));
+         }},
+        {"a UTF-16 file without a byte order mark",
+         [&] {
+             reopen("");
+             testenv::folder().write("outside/26_4711_1_9_cmd.xml", plinth::testing::utf16File(versionOne, true));
+             pressWithFile(*bar().LoadButton, outside / "26_4711_1_9_cmd.xml");
+         },
+         "S\xC3\xB6nsor", [&] { EXPECT_EQ(shown(), std::vector<std::string>{}); }},
+        {"a file the user may not read, over the open document",
+         [&] {
+             reopen(documentText({}));
+             ASSERT_FALSE(locked.empty()) << "no file this process may not read";
+             pressWithFile(*bar().LoadButton, locked);
+         },
+         "Sensor",
+         [&] {
+             namesFile(locked);
+             EXPECT_EQ(panel(), "T1320 " + locked.string());
+             EXPECT_EQ(bar().currentFile(), file().string());
+         }},
+        {"an import of a file of another kind",
+         [&] {
+             reopen(documentText({}));
+             testenv::folder().write("outside/26_4711_1_9_dgn.xml",
+                                     "<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" "
+                                     "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:version=\"1.0\"/>");
+             pressWithFile(*bar().ImportButton, otherKind);
+         },
+         "Sensor",
+         [&] {
+             namesFile(otherKind);
+             EXPECT_EQ(panel(), "T1320 " + otherKind.string());
+         }},
+        {"a file found at the start that the editor refuses",
+         [&] { reopen(documentText({.deviceType = 57889})); },
+         " ",
+         [&] {
+             namesFile(file());
+             EXPECT_EQ(panel(), "T1320 " + file().string());
+             EXPECT_EQ(bar().currentFile(), "");
+         }},
+        {"a file found at the start",
+         [&] { reopen(documentText({})); },
+         "Sensor",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(bar().currentFile(), file().string());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->DeviceNameTextBox->text(), c.holds);
+        EXPECT_FALSE(page->documentModified());
+        c.check();
     }
 }
 

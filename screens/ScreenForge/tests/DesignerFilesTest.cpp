@@ -16,6 +16,7 @@
 #include "ui/TreeView.h"
 #include "ui/UserInput.h"
 
+#include "com/Strings.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "support/RoundTrip.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -253,6 +255,216 @@ TEST_F(DesignerFilesTest, AnImportAddsApplicationsAndLeavesFileVersionsAndIdenti
     EXPECT_FALSE(shown().empty());
 }
 
+// A file the designer refuses takes nothing: the design, the bar's identity and the flag stay as
+// they were, and the one message names the file and what it cannot take.
+TEST_F(DesignerFilesTest, ARefusedFileLeavesTheDesignTheIdentityAndTheFlag) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    ASSERT_FALSE(page->modified());
+    const auto count = page->Explorer->Nodes()->Count();
+    // A frame without its own size holding a label: the designer can place neither.
+    const std::string incomplete =
+        "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" text=\"x\"><Application name=\"Setup\" text=\"Incomplete\">"
+        "<Control><Frame name=\"Range\" text=\"Range\"><Proportions left=\"0\" top=\"0\" height=\"2000\" width=\"6000\"/>"
+        "<Control><Frame name=\"Inner\"><Control><SingleLabel name=\"Nested\" text=\"Nested\">"
+        "<Proportions left=\"120\" top=\"240\" height=\"300\" width=\"2000\"/></SingleLabel></Control></Frame>"
+        "</Control></Frame></Control></Application></Device>";
+    const std::string unplaced =
+        "The element 'Inner' of the application 'Setup' has no Proportions: the designer cannot place it, nor keep "
+        "what it holds.";
+    const struct {
+        const char* what;
+        bool import;
+        std::string name;
+        std::string text;
+        std::string cause;
+    } cases[] = {
+        {"an import that does not parse", true, "26_1_5_1033_app.xml", "<Device", "Line 1"},
+        {"an import with a frame it cannot place", true, "26_1_5_1033_app.xml", incomplete, unplaced},
+        {"a load with a frame it cannot place", false, "26_1_5_1033_app.xml", incomplete, unplaced},
+        {"a load whose name gives a device type beyond the bar", false, "26_57889_1_1033_app.xml", kSampleFile,
+         "T1321 26 / 57889"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages()->ClearMessages();
+        std::string path = inProject(c.name);
+        std::string text = c.text;
+        if (c.import)
+            page->LoadSaveControl_ImportButtonClick(path, text);
+        else
+            page->LoadSaveControl_LoadButtonClick(path, text);
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(c.cause)) << messages[0];
+        EXPECT_TRUE(messages[0].ends_with("\r\n(" + (project / c.name).string() + ") | ")) << messages[0];
+        EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
+        EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+        EXPECT_EQ(node("Root")->text(), "26_1");
+        EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+        EXPECT_FALSE(page->modified()) << "a refused file changes nothing the user made";
+    }
+}
+
+// The roads by which a file reaches the designer besides a plain load, one case each: what the
+// user reads (every path native), the design the page then holds, and its flag.
+TEST_F(DesignerFilesTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
+    const std::string accented = com::Replace(kSampleFile, "text=\"Values\"", "text=\"W\xC3\xA9rte\"");
+    const std::string versionOne = com::Replace(accented, "fdt:version=\"2.7\"", "fdt:version=\"1.7\"");
+    const std::string statusTexts =
+        "<FDT xmlns=\"x-schema:AlertLexiconSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+        "fdt:version=\"1.0\"/>";
+    const fs::path outside = testenv::folder().path() / "outside";
+    const fs::path locked = plinth::testing::unreadableFile(testenv::folder().path() / "locked", "26_1_2_9_app.xml");
+    const fs::path found = project / "26_1_1_9_app.xml";
+    const auto panel = [&] { return page->LoadSaveControl->StatusBar1->Panels()->Item(1)->text(); };
+    const auto press = [&](ui::CommandButton& button, const fs::path& path) {
+        ui::CommonDialog::setChooser([path](const ui::CommonDialog::Request&) { return path.string(); });
+        ui::UserInput::click(button);
+        ui::CommonDialog::setChooser({});
+    };
+    // A fresh page over a project that holds only the file given, found by the bar at the start.
+    const auto reopen = [&](const std::string& text) {
+        if (page && !page->releasing()) {
+            answer = plinth::UserMessage::kNo;
+            page->PrepareToRelease();
+        }
+        fs::remove_all(project);
+        fs::remove_all(outside);
+        fs::create_directories(project);
+        fs::create_directories(outside);
+        if (!text.empty())
+            os::writeFile(found, text);
+        messages()->ClearMessages();
+        ASSERT_TRUE(open());
+    };
+    // The one message shown: the cause, then the file's native path.
+    const auto namesFile = [&](const fs::path& path) {
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].ends_with("\r\n(" + path.string() + ") | ")) << messages[0];
+        EXPECT_FALSE(messages[0].starts_with("\r\n")) << "a cause comes first";
+    };
+    std::string savedFromUtf8;
+    // The keys count on over the loads of one page.
+    const auto frameText = [&] {
+        for (int i = 1; i < 100; ++i)
+            if (const auto frame = node("FT" + std::to_string(i)))
+                return frame->text();
+        return std::string("(none)");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        // The text of the first application's frame in the design afterwards.
+        std::string holds;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"an old-named file outside the project, saved",
+         [&] {
+             reopen("");
+             os::writeFile(outside / "26_1_9_app.xml", versionOne);
+             press(*page->LoadSaveControl->LoadButton, outside / "26_1_9_app.xml");
+             page->LoadSaveControl->SaveAs();
+         },
+         "W\xC3\xA9rte",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(os::readFile(outside / "26_1_9_app.xml"), versionOne) << "the user's file stays as it was";
+             EXPECT_FALSE(fs::exists(outside / "26_1_9_app.old"));
+             EXPECT_TRUE(exists("26_1_1_9_app.xml"));
+         }},
+        {"an old-named file of the project, saved",
+         [&] {
+             reopen("");
+             os::writeFile(project / "26_1_9_app.xml", versionOne);
+             press(*page->LoadSaveControl->LoadButton, project / "26_1_9_app.xml");
+             page->LoadSaveControl->SaveAs();
+         },
+         "W\xC3\xA9rte",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_TRUE(exists("26_1_9_app.old"));
+             EXPECT_FALSE(exists("26_1_9_app.xml"));
+             EXPECT_TRUE(exists("26_1_1_9_app.xml"));
+         }},
+        {"a UTF-16 file with its byte order mark, saved",
+         [&] {
+             reopen("");
+             os::writeFile(outside / "26_1_2_9_app.xml", accented);
+             press(*page->LoadSaveControl->LoadButton, outside / "26_1_2_9_app.xml");
+             page->LoadSaveControl->SaveAs();
+             savedFromUtf8 = onDisk("26_1_2_9_app.xml");
+             // A fresh page, whose nodes get the same keys again.
+             reopen("");
+             os::writeFile(outside / "26_1_2_9_app.xml", plinth::testing::utf16File(accented, false));
+             press(*page->LoadSaveControl->LoadButton, outside / "26_1_2_9_app.xml");
+             page->LoadSaveControl->SaveAs();
+         },
+         "W\xC3\xA9rte",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(onDisk("26_1_2_9_app.xml"), savedFromUtf8) << "saved as the same file in UTF-8 saves";
+         }},
+        {"a UTF-16 file without a byte order mark",
+         [&] {
+             reopen("");
+             os::writeFile(outside / "26_1_2_9_app.xml", plinth::testing::utf16File(accented, true));
+             press(*page->LoadSaveControl->LoadButton, outside / "26_1_2_9_app.xml");
+         },
+         "W\xC3\xA9rte", [&] { EXPECT_EQ(shown(), std::vector<std::string>{}); }},
+        {"a file the user may not read, over the open design",
+         [&] {
+             reopen(accented);
+             ASSERT_FALSE(locked.empty()) << "no file this process may not read";
+             press(*page->LoadSaveControl->LoadButton, locked);
+         },
+         "W\xC3\xA9rte",
+         [&] {
+             namesFile(locked);
+             EXPECT_EQ(panel(), "T1320 " + locked.string());
+             EXPECT_EQ(page->fileName(), found.string());
+         }},
+        {"an import of a file of another kind",
+         [&] {
+             reopen(accented);
+             os::writeFile(outside / "26_1_2_9_dgn.xml", statusTexts);
+             press(*page->LoadSaveControl->ImportButton, outside / "26_1_2_9_dgn.xml");
+         },
+         "W\xC3\xA9rte",
+         [&] {
+             namesFile(outside / "26_1_2_9_dgn.xml");
+             EXPECT_EQ(panel(), "T1320 " + (outside / "26_1_2_9_dgn.xml").string());
+         }},
+        {"a file found at the start that the designer refuses",
+         [&] { reopen(statusTexts); },
+         "(none)",
+         [&] {
+             namesFile(found);
+             EXPECT_EQ(panel(), "T1320 " + found.string());
+             EXPECT_EQ(page->LoadSaveControl->currentFile(), "");
+         }},
+        {"a file found at the start",
+         [&] { reopen(accented); },
+         "W\xC3\xA9rte",
+         [&] {
+             EXPECT_EQ(shown(), std::vector<std::string>{});
+             EXPECT_EQ(page->fileName(), found.string());
+             EXPECT_EQ(page->LoadSaveControl->currentFile(), found.string());
+             EXPECT_EQ(panel(), "T1300 " + found.string());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(frameText(), c.holds);
+        EXPECT_FALSE(page->modified());
+        c.check();
+    }
+}
+
 // Every shipped screen file and fixture, loaded through the file bar and saved unedited, keeps
 // its elements and attributes; the files named here differ as their note says.
 TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
@@ -260,6 +472,11 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         // The root's text is the device type the file's name gives; these names give none.
         {"Example_app.xml", "/Device: attributes text=\"250_1\" saved as text=\"0_0\""},
         {"Template_app.xml", "/Device: attributes text=\"New device type\" saved as text=\"0_0\""},
+        {"DesignerScreen.xml", "/Device: attributes text=\"250_1\" saved as text=\"0_0\""},
+        {"SetRangeScreen.xml", "/Device: attributes text=\"250_1\" saved as text=\"0_0\""},
+        {"EditModeScreen.xml", "/Device: attributes text=\"demo\" saved as text=\"0_0\""},
+        {"RunModeScreen.xml", "/Device: attributes text=\"demo\" saved as text=\"0_0\""},
+        {"WideScreen.xml", "/Device: attributes text=\"wide\" saved as text=\"0_0\""},
         // Children in any order and negative numbers load; numbers above what the model's
         // members hold (a position of 4294967295, a command number or a slider limit above
         // 32767), which the schema admits, fail the whole load.
@@ -267,6 +484,8 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         // The root is written anew from the tree, which holds the identity and no node id.
         {"ScreenPlan.sample.xml", "/Device: attributes fdt:nodeId=\"dev\" text=\"38_201\" saved as text=\"0_0\""},
         {"ScreenPlan.negative-positions.sample.xml", "load refused"},
+        // A frame without its own size cannot be placed, nor what it holds kept.
+        {"IncompleteFrameScreen.xml", "refused: The element 'Inner' of the application 'Setup' has no Proportions"},
     };
     const auto files = plinth::testing::filesOfKind("app", "ScreenPlan");
     ASSERT_GE(files.size(), 3u);
@@ -278,9 +497,11 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         messages()->ClearMessages();
         const std::string name = original.filename().string();
         load(name, os::readFile(original));
-        if (expected == "load refused") {
+        if (expected == "load refused" || expected.starts_with("refused: ")) {
             ASSERT_EQ(shown().size(), 1u);
-            EXPECT_TRUE(shown()[0].starts_with("The XML data doesn't conform to the schema")) << shown()[0];
+            const std::string cause =
+                expected == "load refused" ? "The XML data doesn't conform to the schema" : expected.substr(9);
+            EXPECT_TRUE(shown()[0].starts_with(cause)) << shown()[0];
         } else {
             EXPECT_EQ(shown(), std::vector<std::string>{});
             save(name);

@@ -974,9 +974,12 @@ TEST_F(DesignerTest, CommitsStoreWhatTheElementCanHold) {
     commit(app, 1, "Main");
     EXPECT_FALSE(page->modified());
     explorer.NewNode(ObjectType::anApplication, root, ExplorerManager::kChild, "AT2", "Service", 0, 0);
+    page->setModified(false);
     commit(app, 1, "Service");
     EXPECT_EQ(app->text(), "Main");
     EXPECT_EQ(page->Layout->Visualization()->Title(), "Main");
+    // A commit on a shown screen marks the design before the taken title is refused.
+    EXPECT_TRUE(page->modified());
     commit(app, 1, "MAIN");
     EXPECT_EQ(app->text(), "MAIN");
 }

@@ -8,6 +8,11 @@
 #include "xml/SchemaCache.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plinth::testing {
 
@@ -93,6 +98,11 @@ std::vector<fs::path> filesOfKind(const std::string& kind, const std::string& mo
         if (name.starts_with(model + ".") && name.ends_with(".sample.xml"))
             out.push_back(entry.path());
     }
+    // The stand-in frame's screen files are screen descriptions as a designer writes them.
+    if (kind == "app")
+        for (const auto& entry : fs::directory_iterator(PANDEV_SCREEN_FIXTURES_DIR))
+            if (entry.path().extension() == ".xml")
+                out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -117,6 +127,36 @@ std::vector<RefusedFile> filesGivingNoDocument(const std::string& otherKind, con
         {"plain text", plainText, "Line 1"},
         {"empty", "", "Line 1"},
     };
+}
+
+fs::path unreadableFile(const fs::path& folder, const std::string& name) {
+    const auto unreadable = [](const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && errno == EACCES;
+    };
+    fs::create_directories(folder);
+    const fs::path own = folder / name;
+    std::ofstream(own) << "<FDT/>";
+    fs::permissions(own, fs::perms::none);
+    if (unreadable(own))
+        return own;
+    for (const char* attribute : {"/sys/bus/pci/rescan", "/sys/bus/cpu/drivers_probe", "/sys/kernel/uevent_helper"})
+        if (fs::is_regular_file(attribute) && unreadable(attribute))
+            return attribute;
+    return {};
+}
+
+std::string utf16File(std::string_view utf8, bool bigEndian) {
+    const std::vector<uint8_t> units = com::utf8ToUtf16le(utf8);
+    std::string bytes = bigEndian ? std::string() : std::string("\xFF\xFE");
+    for (size_t i = 0; i + 1 < units.size(); i += 2) {
+        const char low = static_cast<char>(units[i]);
+        const char high = static_cast<char>(units[i + 1]);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
 }
 
 }  // namespace plinth::testing

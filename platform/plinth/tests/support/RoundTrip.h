@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plinth::testing {
 
 // The shipped files of the kind ("cmd", "dgn", "app": templates, examples and default
-// definitions beside the programs) and the valid schema samples of the model named.
+// definitions beside the programs), the valid schema samples of the model named, and the test
+// fixtures of the kind (the stand-in frame's screen files).
 std::vector<std::filesystem::path> filesOfKind(const std::string& kind, const std::string& model);
 
 // Where the saved document first differs from the original, in element names, attributes
@@ -31,5 +33,14 @@ struct RefusedFile {
 // editor's own document (own) cut in half, binary bytes, plain text and an empty file.
 std::vector<RefusedFile> filesGivingNoDocument(const std::string& otherKind, const std::string& own,
                                                const std::string& plainText);
+
+// The text as a file written in UTF-16, little-endian with its byte order mark or big-endian
+// without one, as another tool may store an editor's file.
+std::string utf16File(std::string_view utf8, bool bigEndian);
+
+// A file that exists and that this process may not read: one of its own in the folder, made
+// unreadable, or, for a process that reads everything (root), a write-only attribute of the
+// kernel; empty when there is none.
+std::filesystem::path unreadableFile(const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace plinth::testing
