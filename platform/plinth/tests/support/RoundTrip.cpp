@@ -142,7 +142,7 @@ fs::path unreadableFile(const fs::path& folder, const std::string& name) {
     fs::permissions(own, fs::perms::none);
     if (unreadable(own))
         return own;
-    for (const char* attribute : {"/sys/bus/pci/rescan", "/sys/bus/cpu/drivers_probe", "/sys/kernel/uevent_helper"})
+    for (const char* attribute : {"/proc/sys/vm/drop_caches", "/sys/bus/pci/rescan", "/sys/bus/cpu/drivers_probe", "/sys/kernel/uevent_helper"})
         if (fs::is_regular_file(attribute) && unreadable(attribute))
             return attribute;
     return {};
