@@ -116,7 +116,9 @@ TEST_F(WirelessCnfgControlTest, OpeningReadsTheDeviceAndTheCompletionShowsIt) {
     ASSERT_TRUE(page) << maintenance.out.str();
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     EXPECT_TRUE(page->buttonBar()->busy());
-    EXPECT_TRUE(page->txtNetworkId->enabled()) << "the opening reads leave the entry enabled";
+    // What was typed now would be replaced by the read's values when it ends.
+    EXPECT_FALSE(page->txtNetworkId->enabled()) << "the opening reads keep the entry disabled";
+    EXPECT_FALSE(page->buttonBar()->button(Button::Apply)->enabled());
     EXPECT_TRUE(testenv::debugger().contains("Wireless Config Control --> IDtmActiveXControl_Init --> End"));
 
     settle();
