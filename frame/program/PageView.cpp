@@ -72,6 +72,8 @@ PageView::Outcome PageView::run() {
     }
 
     std::cout << "--- page ---\n" << os::SecretTexts::mask(ui::ControlTreeText(*page, {.geometry = m_job.geometry}));
+    if (m_job.dataSet)
+        m_session.printDataSet();
     // A step may have closed the page already (Close on its bar); else the view closes it.
     const bool released = frame.Page(invokeId) ? frame.ClosePage(invokeId) : frame.pageClosed(invokeId).value_or(false);
     m_session.settle(kSettleMs);

@@ -450,6 +450,7 @@ int main(int argc, char** argv) {
             [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
             "WxH"));
     page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
+    page->add_flag("--data-set", pageJob.dataSet, "Print the data set after the page, before it closes");
     page->add_option("--ramp", pageJob.ramp, "Once the page is open, the simulated PV rises by STEP before each command 3\n"
                                              "answer, wrapping around at the range, so the values move")
         ->check(CLI::Range(-1.0e6, 1.0e6));
