@@ -660,15 +660,17 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
 }
 
 // The actions still waiting for a connection that will not come end failed, each once: the page
-// that asked for one waits for its end.
+// that asked for one waits for its end. The upload, download and compare end by their own invoke
+// ids above.
 std::set<int32_t> ParameterManager::endDeferredActions() {
+    const std::set<int32_t> endedByTheirIds{kUploadAction, kDownloadAction, kUploadForCompareAction};
     std::set<int32_t> ended;
     const auto steps = m_colMethodEntries;
     m_colMethodEntries = std::make_shared<MethodCollection>();
     for (const auto& step : *steps) {
         com::resumeNext([&] {
             for (const int32_t action : actionsOfStep(*step))
-                if (ended.insert(action).second)
+                if (!endedByTheirIds.contains(action) && ended.insert(action).second)
                     reportActionFailed(action);
         });
     }
