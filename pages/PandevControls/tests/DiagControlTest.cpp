@@ -394,6 +394,11 @@ TEST_F(DiagControlTest, AnActionWhoseConnectFailsEndsFailedAndGivesTheButtonsBac
             settle();
             session.kernel()->UserMessageService()->SetResponder(
                 [](const plinth::UserMessage&) { return plinth::UserMessage::kYes; });
+            // The page's connection is let go first: the action has to connect again.
+            const auto manager = session.parameters();
+            if (!manager->CurrentCommunicationReference().empty())
+                manager->Disconnect(manager->CurrentCommunicationReference(), "D1", manager);
+            settle();
             if (silent)
                 session.device->addFault(frame::HartFault::silentFrom(session.device->faultRequests() + 1));
             else
