@@ -1,3 +1,31 @@
+# The standard headers most of our sources include, parsed once for the whole build: every
+# library reuses one precompiled header of them, every test program one that adds GoogleTest
+# (about a third of a test file's compile time is spent in those headers). The code still
+# includes what it uses; -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them, and so does a
+# build through ccache, which reuses no compile that reads a precompiled header (it reuses whole
+# objects instead, which saves more on a rebuild).
+set(PANDEV_PRECOMPILED_HEADERS <algorithm> <array> <cstdint> <filesystem> <functional> <map> <memory>
+  <optional> <string> <string_view> <unordered_map> <utility> <vector>)
+
+# pandev_precompiled(<target> <base> [LINK <libraries>] [HEADERS <headers>]): the target reuses
+# the base's precompiled header of PANDEV_PRECOMPILED_HEADERS and HEADERS, made at the first call.
+# The base has no code of its own and compiles with what every target of ours has (the
+# warnings, the sanitizers) and LINK, so that its header fits all of them.
+function(pandev_precompiled target base)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LINK;HEADERS" ${ARGN})
+  if(NOT TARGET ${base})
+    # CMake makes a precompiled header only for a target with a source.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${base}.cpp CONTENT "// The precompiled header of ${base}.\n")
+    add_library(${base} OBJECT ${CMAKE_BINARY_DIR}/${base}.cpp)
+    target_link_libraries(${base} PRIVATE pandev_warnings ${ARG_LINK})
+    target_precompile_headers(${base} PRIVATE ${PANDEV_PRECOMPILED_HEADERS} ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${base})
+endfunction()
+
 # pandev_library(<name> SOURCES ... [DEPS ...] [INCLUDE_ROOT <folder>])
 #   A static library of one deliverable or stand-in; its folder's parent is its include root,
 #   so code includes "com/Variant.h", "xml/Document.h", "PandevCommand/CXMLLoad.h". A library in
@@ -13,6 +41,7 @@ function(pandev_library name)
   endif()
   target_include_directories(${name} PUBLIC ${parent})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE pandev_warnings ${ARG_PRIVATE_DEPS})
+  pandev_precompiled(${name} pandev_library_headers)
 endfunction()
 
 # pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...])
@@ -26,6 +55,7 @@ function(pandev_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
+  pandev_precompiled(${name} pandev_test_headers LINK GTest::gtest HEADERS <gtest/gtest.h>)
   if(PANDEV_TESTS_PER_PROGRAM)
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_LABELS)

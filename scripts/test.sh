@@ -3,14 +3,16 @@
 # To stay fast on a small machine it leaves the benchmarks out (they measure nothing under the
 # sanitizers) and runs each test program as one process (-DPANDEV_TESTS_PER_PROGRAM=ON); clang
 # compiles it about twice as fast as g++, lld links it, and line tables are all the debug
-# information a sanitizer report needs, compressed (-gz, --compress-debug-sections) so that the
-# build fits a machine with little disk left.
+# information a sanitizer report needs. The programs' debug sections are compressed when they are
+# linked (--compress-debug-sections), so that the build fits a machine with little disk left; the
+# objects' are not (-gz cost a tenth of each compile and saved a twentieth of an object). The
+# standard headers and GoogleTest are precompiled once for all targets (cmake/PandevTargets.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPANDEV_SANITIZE=ON -DPANDEV_BENCHMARKS=OFF \
   -DPANDEV_TESTS_PER_PROGRAM=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -gz" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
   -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -Wl,--compress-debug-sections=zlib"
 cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

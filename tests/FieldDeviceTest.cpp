@@ -370,6 +370,80 @@ TEST_F(FieldDevice, ValuesTheFramesDocumentCannotCarryStayAsReadThroughSetParame
     EXPECT_EQ(device->profile().message, "EDITED BY THE FRAME");
 }
 
+// A text the frame sets that its field cannot carry as written (longer than the field, outside
+// packed ASCII, a character without a code in the field's character set) stops the download
+// before anything is sent: cut or replaced, the device would hold another text. The user reads
+// which variable and why, and the download ends failed.
+TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent) {
+    const struct {
+        const char* what;
+        const char* name;
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'),
+         "LONG_TAG: The text \"" + std::string(40, 'L') + "\" has 40 characters; its field holds 32."},
+        {"packed ASCII longer than its field", "DESCRIPTOR", "SEVENTEEN LETTERS",
+         "DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
+        {"packed ASCII outside its set", "MESSAGE", "50% {HOT}",
+         "MESSAGE: The character \"{\" is not in packed ASCII (blank to \"_\", letters of either case)."},
+        {"a character without a code", "LONG_TAG", "\u03A9-SENSOR",
+         "LONG_TAG: The character \"\u03A9\" has no code in the device's character set (ISO Latin-1)."},
+        {"the euro sign in the long tag", "LONG_TAG", "\u20AC-SENSOR",
+         "LONG_TAG: The character \"\u20AC\" has no code in the device's character set (ISO Latin-1)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(frame::SimulatedHartProfile{});
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        const auto held = device->profile();
+        ASSERT_TRUE(fdtFrame->SetParameterText(kTag, c.name, c.text));
+        const std::size_t before = channel->record().size();
+        EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
+        EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
+        EXPECT_NE(out.str().find(c.why), std::string::npos) << out.str();
+        EXPECT_EQ(device->profile().longTag, held.longTag);
+        EXPECT_EQ(device->profile().message, held.message);
+        EXPECT_EQ(device->profile().descriptor, held.descriptor);
+        close();
+        out.str({});
+    }
+}
+
+// A value the data set cannot store (a control character XML 1.0 cannot hold) is refused as it
+// enters through the frame's document (whose own text cannot hold it either): the data set keeps
+// what it held, and the stored data set opens again.
+TEST_F(FieldDevice, AValueTheDataSetCannotStoreIsRefusedWhereItEnters) {
+    const struct {
+        const char* what;
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a control character", "LONG_TAG", "TANK\x01" "7"},
+        {"escape in the comment", "ZEB_COMMENT", "line\x1B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(frame::SimulatedHartProfile{});
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        const auto list = parameters()->ParameterListManager();
+        const std::string held = com::CStr(list->GetValueByName(c.name));
+        EXPECT_FALSE(fdtFrame->SetParameterText(kTag, c.name, c.text));
+        EXPECT_EQ(com::CStr(list->GetValueByName(c.name)), held);
+        ASSERT_TRUE(fdtFrame->CloseDtm(kTag)) << out.str();
+        fdtFrame.reset();
+        // The stored data set opens again, with the value it held.
+        fdtFrame = std::make_shared<frame::FdtFrame>(project.path() / std::to_string(opened),
+                                                     frame::UserInformation{4, "Ann", "Plant"}, out);
+        plinth::UserMessageService::processWide()->SetSink(fdtFrame);
+        ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag)) << out.str();
+        EXPECT_EQ(com::CStr(parameters()->ParameterListManager()->GetValueByName(c.name)), held);
+        EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+        fdtFrame.reset();
+        out.str({});
+    }
+}
+
 // An infinity in a float that is no device variable stays a float: the next answer's number
 // lands in it.
 TEST_F(FieldDevice, AFloatAnsweredAsInfinityTakesTheNextNumber) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs every example of the README as written, from the repository's root.
 
-usage: readme_examples.py README BIN_DIR [--list]
+usage: readme_examples.py README BIN_DIR [--list | --tests | --run TEST]
 
 An example is a line of an indented block of the README that starts with "build/bin/" (a line
 ending in a backslash goes on in the next one; a "#" after the command starts its comment). Each
@@ -10,6 +10,12 @@ with "build/bin/" read as BIN_DIR: the examples then run against the programs of
 An example passes when it exits with the code the README gives it ("exit 0", "exit code 1",
 "exits 1" in its comment or the text before its block; 0 otherwise). Exit code 0 when every
 example passed.
+
+The examples split into tests that can run side by side: a block of examples alone gives one test
+per example, a block that also sets variables or makes files (lines not starting with "build/bin/")
+stays one test, its lines in order. --tests prints each test's name (for CTest, README and BIN_DIR
+may then be anything), --run TEST runs that test alone, --list prints every example with the exit
+code it must end with.
 """
 import os
 import re
@@ -78,6 +84,25 @@ def examples(readme):
     return result
 
 
+def slug(command):
+    """The program and its first words of a command, as a test name can hold them."""
+    words = shlex.split(command[len(PROGRAM_PREFIX):], comments=False)[:3]
+    text = "_".join(words)
+    return re.sub(r"[^A-Za-z0-9_.-]+", "_", text).strip("_")
+
+
+def tests(readme):
+    """The examples grouped into tests, each as (name, lines, checked)."""
+    found = []
+    for lines, checked in examples(readme):
+        if len(checked) == len(lines):
+            found.extend(([command], [(0, command, code)]) for _, command, code in checked)
+        else:
+            found.append((lines, checked))
+    return [(f"readme-examples.{n + 1:02d}.{slug(checked[0][1])}", lines, checked)
+            for n, (lines, checked) in enumerate(found)]
+
+
 def run_block(lines, checked, bin_dir, root):
     """Runs one block in one bash; answers the failures, one text each."""
     script = []
@@ -114,14 +139,28 @@ def main():
     root = os.path.dirname(os.path.abspath(readme_path))
     with open(readme_path, encoding="utf-8") as f:
         found = examples(f.read())
-    if "--list" in sys.argv[3:]:
+    options = sys.argv[3:]
+    if "--list" in options:
         for _, checked in found:
             for _, command, code in checked:
                 print(f"{code} {command}")
         return 0
+    with open(readme_path, encoding="utf-8") as f:
+        named = tests(f.read())
+    if "--tests" in options:
+        for name, _, _ in named:
+            print(name)
+        return 0
+    if "--run" in options:
+        wanted = options[options.index("--run") + 1:][:1]
+        named = [test for test in named if [test[0]] == wanted]
+        if not named:
+            print(f"no README test {' '.join(wanted)}: the README changed since the build was configured",
+                  file=sys.stderr)
+            return 2
     failures = []
     count = 0
-    for lines, checked in found:
+    for _, lines, checked in named:
         count += len(checked)
         block_failures, _ = run_block(lines, checked, bin_dir, root)
         failures.extend(block_failures)

@@ -223,6 +223,7 @@ bool LoadSaveControl::LoadSave_Initialize(std::shared_ptr<plinth::ResourceServer
     controls::LocalizeControls(*this, m_objResourceServer, m_strResourceBase);
     m_strSaveFileName.clear();
     closeKeptFile();
+    m_knownFile.reset();
     // The search ignores every error, those of the host's LoadButtonClick handler too.
     if (m_iMfrId != 0 && m_iDeviceTypeCode != 0)
         com::resumeNext([&] { FindEditorFile(); });
@@ -235,6 +236,7 @@ bool LoadSaveControl::LoadSave_Release() {
     m_objTables.reset();
     m_objMessageHandler.reset();
     closeKeptFile();
+    m_knownFile.reset();
     if (m_lHelpWindow != 0)
         controls::CloseAllHelp(hWnd());
     return true;

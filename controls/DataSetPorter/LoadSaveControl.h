@@ -24,8 +24,10 @@
 #include "com/DispIdTable.h"
 #include "com/Error.h"
 #include "com/Event.h"
+#include "os/FileIdentity.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,6 +199,9 @@ private:
     std::optional<std::string> plainXmlText(const std::string& path);
     // The error message of a file that gives no document: the cause, and the file below it.
     void refuseFile(const std::string& path, const std::string& cause);
+    // Whether the file may be written: yes, unless it is the file the bar last kept and another
+    // program replaced or changed it since, and the user does not want it overwritten.
+    bool mayOverwrite(const std::string& path);
     void reportWriteFailure(const std::string& path, const com::Error& error);
 
     // Handlers.
@@ -238,6 +243,12 @@ private:
     std::string m_strResourceBase;
     std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
     std::unique_ptr<os::KeptFile> m_keptFile;
+    // The file the bar last kept, as it was then; it outlives a kept file closed by a failed save.
+    struct KnownFile {
+        std::filesystem::path path;
+        os::FileIdentity identity;
+    };
+    std::optional<KnownFile> m_knownFile;
     int32_t m_lHelpWindow = 0;
     bool m_bEventsEnabled = false;
     bool m_bRenameOnSave = false;

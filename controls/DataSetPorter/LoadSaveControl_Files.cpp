@@ -7,6 +7,7 @@
 #include "plinth/UserMessageService.h"
 #include "xml/PlainText.h"
 #include "xml/SchemaCache.h"
+#include "ui/MessageBox.h"
 
 #include "com/Error.h"
 #include "com/Strings.h"
@@ -52,6 +53,7 @@ std::optional<std::string> parseFailure(std::string_view text) {
 void LoadSaveControl::keep(const std::string& path) {
     closeKeptFile();
     m_keptFile = std::make_unique<os::KeptFile>(os::nativePath(path));
+    m_knownFile = KnownFile{m_keptFile->path(), m_keptFile->identity()};
 }
 
 void LoadSaveControl::closeKeptFile() { m_keptFile.reset(); }
@@ -233,6 +235,10 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
         m_strSaveFileName = m_strFolder + "\\" + m_strSaveFileName;
     m_strSaveFileName = EditorFiles::ConvertOldFileName(m_strSaveFileName);
     const std::string path = m_strSaveFileName;
+    if (!mayOverwrite(path)) {
+        StatusBarMessage(text(1302) + " " + shownPath(path));
+        return false;
+    }
     closeKeptFile();
     XmlFile = com::Replace(XmlFile, kPlainDeclaration, kLatin1Declaration);
     const auto failure = com::trap([&] {
@@ -255,13 +261,33 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     return true;
 }
 
+bool LoadSaveControl::mayOverwrite(const std::string& path) {
+    const std::filesystem::path file = os::nativePath(path);
+    std::error_code ec;
+    if (!m_knownFile || std::filesystem::weakly_canonical(file, ec) != std::filesystem::weakly_canonical(m_knownFile->path, ec))
+        return true;
+    const auto now = os::fileIdentity(file);
+    // A file that is gone holds nobody's work; the save writes it again.
+    if (!now || *now == m_knownFile->identity)
+        return true;
+    return m_objMessageHandler &&
+           m_objMessageHandler->Question(text(1290) + "\r\n(" + shownPath(path) + ")", "", ui::MessageBox::kYesNo) ==
+               ui::MessageBox::kYes;
+}
+
 void LoadSaveControl::reportWriteFailure(const std::string& path, const com::Error& error) {
     closeKeptFile();
+    // A file held by another program, a file or folder the user may not write, or a failure on
+    // the way (a full disk, a size limit), told in the system's words with the file.
     if (m_objMessageHandler) {
-        if (error.number() == com::err::PermissionDenied)
+        const long number = error.number();
+        if (number == com::err::PermissionDenied)
             m_objMessageHandler->ShowMessage(text(1254) + "\r\n" + text(1255), "");
-        else if (error.number() == com::err::PathFileAccessError)
+        else if (number == com::err::PathFileAccessError)
             m_objMessageHandler->ShowMessage(text(1253) + "\r\n" + text(1255), "");
+        else if (number == os::kDiskFull || number == os::kDeviceError)
+            m_objMessageHandler->ShowMessage(
+                error.description() + "\r\n(" + shownPath(path) + ")\r\n" + text(1255), "");
         else
             m_objMessageHandler->ShowMessage(error.description(), "");
     }

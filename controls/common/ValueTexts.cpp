@@ -21,7 +21,12 @@ namespace {
 // Numbers written with an exponent keep that form after a filter.
 constexpr std::string_view kExponentPattern = "#.##############################e+0";
 constexpr double kLargestUnsigned = 4294967295.0;
-constexpr double kLargestSingle = 3.402823E+38;
+// The largest single as its shortest text: it reads back as the largest single's own bits, where
+// the 7 digits of 3.402823E+38 make another single.
+constexpr double kLargestSingle = 3.4028235E+38;
+// Halfway between the largest single and 2^128: a number below it, with however many digits,
+// still rounds to a single.
+constexpr double kBeyondSingles = 3.4028235677973366e38;
 constexpr double kSmallestSingle = 1.401298E-45;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -95,9 +100,9 @@ std::string FloatValueText(const com::Variant& value) {
     if (!std::isfinite(v))
         com::raise(com::err::Overflow, "FloatValueText");
     if (v < 0)
-        v = std::min(std::max(v, -kLargestSingle), -kSmallestSingle);
+        v = v <= -kBeyondSingles ? -kLargestSingle : std::min(v, -kSmallestSingle);
     else if (v > 0)
-        v = std::min(std::max(v, kSmallestSingle), kLargestSingle);
+        v = v >= kBeyondSingles ? kLargestSingle : std::max(v, kSmallestSingle);
     std::string result = com::CStr(com::Variant(v));
     if (writtenWithExponent(com::CStr(value)))
         result = com::Format(com::CDbl(com::Variant(result)), kExponentPattern);

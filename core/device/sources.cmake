@@ -9,11 +9,13 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_AuditTrail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StorableValue.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/AuditTrailGeneratorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DTMCompatibilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DTMVariableAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListManagerTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/StorableValueTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_fdt platform_plinth CommandArgs PandevCommand PandevTables)

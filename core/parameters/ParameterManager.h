@@ -642,6 +642,14 @@ private:
                             void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
                             const char* buildName);
     bool endUnpackedDownload();
+    // The ends of requests that could not be packed (a value that does not fit its field).
+    void endUnpackedAction(int32_t action, const std::string& failure);
+    bool endUnpackedRequests(int32_t action);
+    void endUnpackedCommand(const PandevCommand::CXML_HARTCommand& definition, const std::string& invokeId);
+    void failUnpackedRequest(const OnlineRequestEntry& request, const std::string& failure);
+    // A value refused as it enters the data set, reported with its name and why.
+    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable);
+    bool refusesAnyEntry(const std::string& variablesDocument);
     // Bounds the wait for the answer to the request just sent, in place of the bound of the
     // request sent before it.
     void watchAnswer(const std::string& invokeId);
@@ -881,6 +889,8 @@ private:
     std::string m_sFlagResetRefusal;
     // The first refusal of the running wireless write: its command and the device's text.
     std::optional<std::pair<std::string, std::string>> m_wirelessWriteRefusal;
+    // The error an unpacked request's answer carries, while it is answered.
+    std::shared_ptr<fdt::CommunicationError> m_objUnpackedError;
 };
 
 } // namespace PandevDtm

@@ -51,6 +51,8 @@ constexpr int32_t kCompareBusy = 2;
 constexpr int32_t kCompareNotConnected = 4;
 constexpr long kCancelFailedText = 1616;
 constexpr long kCompareFailedText = 1618;
+constexpr long kConfigurationNotWrittenText = 1614;
+constexpr long kNothingSentText = 1991;
 
 } // namespace
 
@@ -100,6 +102,30 @@ bool ParameterManager::endUnpackedDownload() {
     CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
     reportError("The download cannot write " + failure);
     failDownloadEarly();
+    return true;
+}
+
+// A request of the action that could not be packed ends the whole action before anything of it
+// is sent: the rest going out would let the action report a write that never reached the device.
+void ParameterManager::endUnpackedAction(int32_t action, const std::string& failure) {
+    CommandSequencer()->FlushRequestFor(static_cast<int16_t>(action));
+    const std::string text = resourceText(kNothingSentText) + " " + failure;
+    if (action == CommandSequencer::kWriteConfiguration) {
+        // The configuration write tells its own end, as after a refusal of the device.
+        std::string info = resourceText(kConfigurationNotWrittenText) + " " + text;
+        InformationAvailable.raise(info);
+    } else {
+        reportError(text);
+    }
+    if (!reportActionFailed(action))
+        TraceAlways("ParameterManager --> action " + std::to_string(action) + " not sent: " + failure);
+}
+
+bool ParameterManager::endUnpackedRequests(int32_t action) {
+    const std::string failure = CommandSequencer()->TakePackFailure(action);
+    if (failure.empty())
+        return false;
+    endUnpackedAction(action, failure);
     return true;
 }
 

@@ -57,7 +57,9 @@ void ParameterManager::SendOnErrorMessage(const std::string& message) {
         ->OnErrorMessage(m_sSystemTag, message);
 }
 
-bool ParameterManager::VariablesOK(const std::string& vars) { return NewVariablesAreWellDefined(vars); }
+bool ParameterManager::VariablesOK(const std::string& vars) {
+    return NewVariablesAreWellDefined(vars) && !refusesAnyEntry(vars);
+}
 
 void ParameterManager::ApplyConfigData(const std::string& vars) {
     TraceAlways("Parametermanager --> ApplyConfigData started");
@@ -75,6 +77,8 @@ void ParameterManager::ApplyConfigData(const std::string& vars) {
 }
 
 bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    if (refusedEntry(variable))
+        return false;
     auto& offline = *ParameterListManager();
     const std::string& name = variable->name();
     auto store = [&] { offline.SetValueByName(name, GetVariableValue(variable), GetVariableDataType(variable)); };
@@ -103,9 +107,9 @@ void ParameterManager::LoadConfigData(const std::string& vars, bool WirelessCnfg
     const com::Variant document(vars);
     if (!m_sCommunicationReference.empty()) {
         if (WirelessCnfgData)
-            CommandSequencer()->BuildWriteWirelessCnfgCommands(m_sCommunicationReference, document);
+            BuildWriteWirelessCnfgCommands(document);
         else
-            CommandSequencer()->BuildWriteConfigurationCommands(m_sCommunicationReference, document);
+            BuildWriteConfigurationCommands(document);
         startQueuedAction();
     } else if (ConnectWithConfirm(newInvokeId(), callbackSelf(), CommandSequencer::kWriteConfiguration, false)) {
         addMethodEntry(key, WirelessCnfgData ? "BuildWriteWirelessCnfgCommands" : "BuildWriteConfigurationCommands",
@@ -119,6 +123,7 @@ void ParameterManager::LoadConfigData(const std::string& vars, bool WirelessCnfg
 
 void ParameterManager::BuildWriteWirelessCnfgCommands(const com::Variant& vAttribute) {
     CommandSequencer()->BuildWriteWirelessCnfgCommands(m_sCommunicationReference, vAttribute);
+    endUnpackedRequests(CommandSequencer::kWriteWirelessConfiguration);
 }
 
 void ParameterManager::SendGenericCommand(const std::string& genericCommand, const std::string& variables,

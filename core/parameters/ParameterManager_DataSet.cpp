@@ -6,6 +6,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/StorableValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/RegManagement.h"
@@ -41,6 +42,7 @@ constexpr long kSetDeviceTypeFailed = 1630;
 constexpr long kSetParametersFailed = 1631;
 constexpr long kVariablesDoNotFit = 1636;
 constexpr long kDefaultComment = 1642;
+constexpr long kValueNotTakenText = 1992;
 constexpr int32_t kStored = 1;
 constexpr int32_t kModified = 2;
 constexpr int32_t kWritten = 2;
@@ -203,6 +205,9 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
                   ServiceType::debugSupport);
             return false;
         }
+        for (const auto& variable : *variables->DtmVariables())
+            if (refusedEntry(variable))
+                return false;
         stored->setVariables(variables);
         offline.SetParameterList(*changedByDocument(offline, *variables->DtmVariables()), true);
     }
@@ -440,6 +445,28 @@ bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& 
     return own && own->name() == name && GetVariableDataType(own) == GetVariableDataType(variable);
 }
 
+// A value the data set cannot store or HART cannot carry is refused as it enters, with its name
+// and why: stored, it would make the data set unreadable or reach the device as another value.
+bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const std::string refusal = StorableValueRefusal(variable);
+    if (refusal.empty())
+        return false;
+    m_sLastErrorMessage = resourceText(kValueNotTakenText) + " " + refusal;
+    reportError(m_sLastErrorMessage);
+    TraceAlways("ParameterManager --> value refused --> " + refusal);
+    return true;
+}
+
+bool ParameterManager::refusesAnyEntry(const std::string& variablesDocument) {
+    std::shared_ptr<fdt::VariablesDocument> document;
+    if (!fdt::VariablesConverter().Read(variablesDocument, document, m_objSchemaCache))
+        return false;
+    for (const auto& variable : *document->DtmVariables())
+        if (refusedEntry(variable))
+            return true;
+    return false;
+}
+
 bool ParameterManager::NewVariablesAreWellDefined(const std::string& variablesDocument) {
     bool wellDefined = false;
     com::resumeNext([&] {
@@ -457,6 +484,7 @@ bool ParameterManager::NewVariablesAreWellDefined(const std::string& variablesDo
                 TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> " + variable->name());
                 return;
             }
+
         }
         TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> End");
         wellDefined = true;

@@ -220,6 +220,7 @@ void ParameterManager::StartNextTransaction() {
 
 bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& request) {
     std::shared_ptr<OnlineRequestEntry> registered;
+    std::string unpacked;
     const auto failure = com::trap([&] {
         // A single-data-access request queued again on the connection it was sent on has been
         // answered already.
@@ -239,11 +240,23 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
         m_colOnlineRequests->Add(request, request->invokeId());
         registered = request;
         const std::string document = request->isLateBound() ? LateBindingRequest(*request) : request->requestDocument();
+        if (document.empty() && request->isLateBound()) {
+            unpacked = CommandGenerator()->LastPackFailure();
+            if (!unpacked.empty())
+                return;
+        }
         const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
         if (!comm->Transaction(m_sCommunicationReference, callbackSelf(), request->invokeId(), document))
             com::raise(kTransactionRequestFailed, kClassName, "Transaction Request Failed");
         watchAnswer(request->invokeId());
     });
+    if (!failure && !unpacked.empty()) {
+        m_colOnlineRequests->Remove(registered->invokeId());
+        failUnpackedRequest(*registered, "command " + std::to_string(registered->commandNumber()) + ": " + unpacked);
+        // Nothing went out: the next request goes, as an answer would have sent it.
+        StartNextTransaction();
+        return true;
+    }
     if (!failure)
         return true;
     reportError(resourceText(kTransactionRefusedText));

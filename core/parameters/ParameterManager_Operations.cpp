@@ -30,6 +30,7 @@ bool isInvokeId(const com::Variant& value, const std::string& invokeId) {
 
 void ParameterManager::BuildWriteConfigurationCommands(const com::Variant& vAttribute) {
     CommandSequencer()->BuildWriteConfigurationCommands(m_sCommunicationReference, vAttribute);
+    endUnpackedRequests(CommandSequencer::kWriteConfiguration);
 }
 
 void ParameterManager::BuildReadCyclicDiagnosisCommand(const com::Variant& vAttribute) {
@@ -75,9 +76,13 @@ void ParameterManager::BuildGenericCommand(std::vector<com::Variant>& sAttribute
     if (PandevCommand::CXMLLoad().LoadXML(com::CStr(sAttribute[0]), commands, m_objSchemaCache) && commands) {
         const bool lateBinding = com::CBool(sAttribute[3]);
         const auto offline = ParameterListManager();
-        for (const auto& command : *commands->HARTCommand())
+        for (const auto& command : *commands->HARTCommand()) {
             CommandSequencer()->BuildGenericCommand(m_sCommunicationReference, command, offline, variables, lateBinding,
                                                     invokeId);
+            // A late-bound request is packed when it is sent.
+            if (command && !lateBinding)
+                endUnpackedCommand(*command, invokeId);
+        }
     }
     TraceAlways("Parametermanager --> BuildGenericCommand ended");
 }

@@ -49,6 +49,7 @@ constexpr long kErrorKind = 2;
 constexpr long kValueMissing = 1900;
 constexpr long kValuesUnusable = 1901;
 constexpr long kDocumentNotRendered = 1902;
+constexpr long kNothingSentText = 1991;
 constexpr long kNoErrorDetail = 1643;
 constexpr int32_t kDefaultErrorCode = 7;
 // The identity variables of a long address, in the order of its fields.
@@ -386,6 +387,44 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
     return text;
 }
 
+// --- requests that cannot be packed ---
+
+// A value that does not fit its field (too long, a character the field's set lacks, a date HART
+// cannot carry) is not sent: the client reads which value and why, before anything went to the
+// device, and its access ends failed as a refusal of the device would end it.
+void ParameterManager::failUnpackedRequest(const OnlineRequestEntry& request, const std::string& failure) {
+    const std::string text = resourceText(kNothingSentText) + " " + failure;
+    Trace("ParameterManager --> request " + request.invokeId() + " not sent: " + failure, ServiceType::comSupport);
+    const auto client = CallbackForInvokeId(request.invokeId());
+    if (!client) {
+        reportError(text);
+        return;
+    }
+    client->OnError(kErrorKind, text);
+    m_objUnpackedError = NewErrorObject(kErrorKind, text);
+    SingleDataAccessResponse(request, false);
+    m_objUnpackedError.reset();
+}
+
+// The command just built for the invoke id was not queued because a value did not fit: its
+// action ends failed here, since no answer will ever end it.
+void ParameterManager::endUnpackedCommand(const PandevCommand::CXML_HARTCommand& definition,
+                                          const std::string& invokeId) {
+    const int32_t action = com::CLng(com::Variant(definition.confirmationId()));
+    const std::string failure = CommandSequencer()->TakePackFailure(action);
+    if (failure.empty())
+        return;
+    if (action == kSingleDataAccessAction) {
+        const auto request = std::make_shared<OnlineRequestEntry>();
+        request->invokeId(invokeId);
+        request->commandNumber(definition.commandNumber());
+        request->commandExtension(definition.commandExtension());
+        failUnpackedRequest(*request, failure);
+        return;
+    }
+    endUnpackedAction(action, failure);
+}
+
 // --- answers ---
 
 std::shared_ptr<SingleDataAccessEntry> ParameterManager::requestWaitingFor(std::string_view transactionInvokeId) const {
@@ -451,7 +490,7 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
     auto& offline = *ParameterListManager();
     std::shared_ptr<fdt::CommunicationError> error;
     if (!success) {
-        error = CommandEvaluator()->LastCommunicationError();
+        error = m_objUnpackedError ? m_objUnpackedError : CommandEvaluator()->LastCommunicationError();
         if (!error)
             error = DefaultErrorObject();
     }

@@ -7,6 +7,7 @@
 #include "frame/device/HartEncoding.h"
 #include "os/Paths.h"
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,9 @@
 namespace frame {
 
 namespace {
+
+// Unit codes are small numbers; beyond this a number is no code.
+constexpr double kNoCodeBeyond = 2147483647.0;
 
 std::string numberText(double number) { return com::doubleToString(number); }
 
@@ -115,7 +119,9 @@ std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitTex
     if (const auto number = variant->NumberData()) {
         std::string text = variant->dataType() == fdt::fdt_float ? com::singleToString(static_cast<float>(number->number()))
                                                                   : numberText(number->number());
-        const std::string unit = unitText ? unitText(variable.name(), static_cast<long>(number->number())) : "";
+        const bool codeLike = std::fabs(number->number()) < kNoCodeBeyond;
+        const std::string unit =
+            unitText && codeLike ? unitText(variable.name(), static_cast<long>(number->number())) : "";
         if (!unit.empty())
             return text + " (" + unit + ")";
         return valueUnit.empty() ? text : text + " " + valueUnit;
@@ -141,10 +147,11 @@ bool DtmReport::printDataSet(std::ostream& out, std::string_view parameters, con
     const auto variables = device ? device->Variables() : nullptr;
     if (!variables)
         return true;
-    // The unit codes may come after the values they belong to.
+    // The unit codes may come after the values they belong to. A number no code can be (NaN, the
+    // largest single) is none.
     std::unordered_map<std::string, long> codes;
     for (const auto& variable : *variables->DtmVariables())
-        if (const auto number = numberOf(*variable))
+        if (const auto number = numberOf(*variable); number && std::fabs(number->number()) < kNoCodeBeyond)
             codes.emplace(variable->name(), static_cast<long>(number->number()));
     for (const auto& variable : *variables->DtmVariables())
         out << "  " << variable->name() << " = "

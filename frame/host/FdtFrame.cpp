@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string_view>
 
 namespace frame {
 
@@ -32,6 +33,23 @@ constexpr const char* kSource = "FdtFrame";
 
 std::string flag(bool b) {
     return com::CStr(com::Variant(b));
+}
+
+// A notice is one line: each run of line breaks in a message's text becomes one blank.
+std::string oneLine(std::string_view text) {
+    std::string line;
+    bool broken = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            broken = true;
+            continue;
+        }
+        if (broken && !line.empty() && line.back() != ' ')
+            line += ' ';
+        broken = false;
+        line += c;
+    }
+    return line;
 }
 
 std::shared_ptr<fdt::IDtm> asDtm(const std::shared_ptr<com::Object>& object) {
@@ -473,7 +491,9 @@ long FdtFrame::OnUserMessage(const plinth::UserMessage& message) {
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    std::string line = "Message [" + message.caption + "]: " + message.text;
+    // A message without a title shows none.
+    std::string line =
+        (message.caption.empty() ? "Message: " : "Message [" + message.caption + "]: ") + oneLine(message.text);
     if (message.kind == plinth::UserMessage::Kind::Question)
         line += " -> " + std::to_string(answer);
     notice(std::move(line));

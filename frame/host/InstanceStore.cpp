@@ -57,14 +57,8 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 }
 
 void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
-    const auto file = fileOf(systemTag);
-    auto temporary = file;
-    temporary += ".new";
-    writeInFolder(temporary, instanceText(systemTag, progId, bag));
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error)
-        com::raise(75, kSource, "Cannot store " + file.string() + ": " + error.message());
+    // The write replaces the file whole or not at all: a failed save keeps the last data set.
+    writeInFolder(fileOf(systemTag), instanceText(systemTag, progId, bag));
 }
 
 void InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes) const {

@@ -23,6 +23,7 @@
 #include "os/MessageLoop.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
+#include "ScreenPlan/CXMLLoad.h"
 
 #include <filesystem>
 #include <iostream>
@@ -47,6 +48,7 @@ HostSession::HostSession(const HostJob& job, std::ostream& out) : m_job(job), m_
 HostSession::~HostSession() = default;
 
 void HostSession::open() {
+    checkScreenFile();
     const auto deviceFiles = m_project.path() / kDeviceFilesFolder;
     for (const std::string& file : m_job.addFiles) {
         os::createFolderChain(deviceFiles);
@@ -76,6 +78,17 @@ void HostSession::open() {
               << profile.tag << "\"" << (m_job.fault ? " with the fault " + std::string(m_job.fault->name()) : "")
               << '\n';
     printStep("SetCommunication");
+}
+
+void HostSession::checkScreenFile() const {
+    if (m_job.screenFile.empty())
+        return;
+    os::requireReadable(m_job.screenFile);
+    ScreenPlan::CXMLLoad loader;
+    std::shared_ptr<ScreenPlan::CXML_Device> device;
+    if (!loader.Load(m_job.screenFile, device) || !device)
+        com::raise(com::err::InvalidProcedureCall, "pandev-frame",
+                   m_job.screenFile + " is no screen file: " + loader.errorString());
 }
 
 void HostSession::copyScreenFile() {

@@ -39,7 +39,7 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     // Opens the DTM with the default device type and hands it the parent channel in front of
-    // the device, with the job's fault.
+    // the device, with the job's fault. A screen file that is none raises first, naming it.
     void open();
     // The data set as the DTM hands it out, one variable a line.
     bool printDataSet();
@@ -78,6 +78,10 @@ public:
     const std::string& verdict() const { return m_verdict; }
 
 private:
+    // The DTM would only leave out the functions of a screen file it cannot read: the user is
+    // told the file and the reason instead.
+    void checkScreenFile() const;
+
     std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
     // Notes the verdict of a failed online action (the first failure only).
     void noteFailure(const std::string& action, const std::optional<bool>& result, uint64_t noticedBefore);

@@ -27,6 +27,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"cell", PageStep::Shape::Word, "GRID:ROW:COL[=TEXT]  click a grid's cell, type TEXT into its editor and press Enter (or choose the item or the date yyyy-mm-dd TEXT), then leave the cell; row 0 clicks the heading"},
     {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
+    {"data-set", PageStep::Shape::None, "            print the DTM's data set as it stands (what the page left in it)"},
     {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl); the screen designer: the node of that key selected"},
     {"key", PageStep::Shape::Word, "CODE        a screen in edit mode: the designer's key move of the selected control (37-40 arrows, 33 and 34 page up and down)"},
     {"ole-drop", PageStep::Shape::Word, "TEXT@X,Y    a screen in edit mode: a tool box item dragged from another window and dropped at X,Y of the screen"},

@@ -52,6 +52,10 @@ PageView::Outcome PageView::run() {
     PageDriver driver(frame, page);
     for (const PageStep& step : m_job.steps) {
         std::string error;
+        if (step.kind == "data-set") {
+            m_session.printDataSet();
+            continue;
+        }
         if (step.kind == "cycles") {
             if (!watchCycles(*page, step.text, error)) {
                 std::cerr << "pandev-frame: " << error << '\n';
@@ -72,8 +76,6 @@ PageView::Outcome PageView::run() {
     }
 
     std::cout << "--- page ---\n" << os::SecretTexts::mask(ui::ControlTreeText(*page, {.geometry = m_job.geometry}));
-    if (m_job.dataSet)
-        m_session.printDataSet();
     // A step may have closed the page already (Close on its bar); else the view closes it.
     const bool released = frame.Page(invokeId) ? frame.ClosePage(invokeId) : frame.pageClosed(invokeId).value_or(false);
     m_session.settle(kSettleMs);

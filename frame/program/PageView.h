@@ -26,8 +26,6 @@ struct PageJob {
     std::optional<std::pair<float, float>> size;
     // Print each control's place and size too.
     bool geometry = false;
-    // Print the DTM's data set after the page, while the page is still open.
-    bool dataSet = false;
     // Once the page is open, the device's PV rises by this before each command 3 answer.
     float ramp = 0;
 };

@@ -31,6 +31,7 @@
 #include "frame/program/ProjectFolder.h"
 #include "frame/program/ScreenViewer.h"
 #include "frame/program/StandardOutput.h"
+#include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
@@ -144,6 +145,18 @@ int runMainJob(const HostJob& job) {
         }
         return done;
     });
+}
+
+// The file dialog takes a file it cannot read for Cancel, so a Load or Import step naming one
+// would do nothing: it is refused with the path and the reason before anything runs.
+std::string unreadableStepFile(const std::vector<frame::PageStep>& steps) {
+    for (const frame::PageStep& step : steps) {
+        if (step.kind != "load" && step.kind != "import")
+            continue;
+        if (auto failure = com::trap([&] { os::requireReadable(os::nativePath(step.text)); }))
+            return "--" + step.kind + ": " + failure->description();
+    }
+    return {};
 }
 
 // The page subcommand: one page of the hosted DTM opened, driven by the steps and printed.
@@ -450,7 +463,6 @@ int main(int argc, char** argv) {
             [](std::string& text) { return frame::PageStep::parseSize(text) ? std::string() : "WxH in twips: " + text; },
             "WxH"));
     page->add_flag("--geometry", pageJob.geometry, "Print each control's place and size too");
-    page->add_flag("--data-set", pageJob.dataSet, "Print the data set after the page, before it closes");
     page->add_option("--ramp", pageJob.ramp, "Once the page is open, the simulated PV rises by STEP before each command 3\n"
                                              "answer, wrapping around at the range, so the values move")
         ->check(CLI::Range(-1.0e6, 1.0e6));
@@ -557,7 +569,11 @@ int main(int argc, char** argv) {
             gaugeJob.size = frame::PageStep::parseSize(gaugeSize);
         for (const auto& drag : gaugeDrags)
             gaugeJob.drags.push_back(*frame::GaugeDrag::parse(drag));
-        code = *screenCommand ? runScreenJob(screenJob)
+        const std::string unreadable = unreadableStepFile(*filebar ? fileBarJob.steps : pageJob.steps);
+        if (!unreadable.empty())
+            std::cerr << "pandev-frame: " << unreadable << '\n';
+        code = !unreadable.empty() ? kUsageError
+               : *screenCommand    ? runScreenJob(screenJob)
                : *layout      ? runLayoutJob(layoutSteps)
                : *gauge       ? runGaugeJob(gaugeJob)
                : *filebar     ? runFileBarJob(hostJob, fileBarJob)

@@ -9,10 +9,10 @@
 #include "frame/program/PageDriver.h"
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
+#include "os/Files.h"
 #include "ui/ControlTreeText.h"
 #include "ui/UserControl.h"
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -188,7 +188,7 @@ void PageStress::keepTrace(const Script& script, int run, const std::string& tra
                                      : "run-" + std::to_string(run) + "-page-" + std::to_string(script.functionId) +
                                            ".txt";
     const auto path = m_options.traceFolder / name;
-    std::ofstream(path) << trace;
+    os::writeFile(path, trace);
     m_figures.traces.push_back(path);
 }
 

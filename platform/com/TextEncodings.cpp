@@ -76,6 +76,11 @@ std::optional<std::string> utf8ToLatin1(std::string_view utf8) {
     return out;
 }
 
+std::size_t utf8CharacterLength(std::string_view text, std::size_t at) {
+    const std::size_t length = sequenceLength(text, at);
+    return length == 0 ? 1 : length;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t length = sequenceLength(bytes, i);

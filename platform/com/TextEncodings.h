@@ -16,5 +16,8 @@ std::optional<std::string> utf8ToLatin1(std::string_view utf8);
 // Whether the bytes are well-formed UTF-8: no stray or missing continuation byte, no overlong
 // form, no surrogate, nothing beyond U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
+// The bytes of the character that starts at the index (below the text's size): its well-formed
+// sequence, or 1 for a byte that starts none, so a walk over any bytes moves on.
+std::size_t utf8CharacterLength(std::string_view text, std::size_t at);
 
 } // namespace com

@@ -2,8 +2,10 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/FileReplacement.h"
 #include "os/Files.h"
 #include "os/Paths.h"
+#include "os/SharedFiles.h"
 
 #include <system_error>
 
@@ -116,6 +118,9 @@ void DiskFileSystemObject::CopyFile(std::string_view source, std::string_view de
                             (!destination.empty() && isSeparator(destination.back())) || folderExists(target);
     if (intoFolder && !folderExists(target))
         com::raiseFileError(com::err::PathNotFound, kSource, std::string(destination));
+    // Every target is checked and every copy made into its temporary before the first target is
+    // replaced: a refused or failed copy leaves all the targets as they were.
+    std::vector<std::pair<fs::path, fs::path>> copies;
     for (const fs::path& file : files) {
         const fs::path to = intoFolder ? target / file.filename() : target;
         if (fileExists(to)) {
@@ -125,8 +130,26 @@ void DiskFileSystemObject::CopyFile(std::string_view source, std::string_view de
             if (!overwrite)
                 com::raiseFileError(com::err::FileAlreadyExists, kSource, to.string());
         }
-        copyFile(file, to, true);
+        copies.emplace_back(file, to);
     }
+    std::vector<PreparedReplacement> prepared(copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const auto& [from, to] = copies[i];
+        std::error_code ec;
+        const auto permissions = fs::status(from, ec).permissions();
+        if (ec)
+            com::raiseFileError(ec, kSource, from.string());
+        if (const auto failure = prepared[i].prepare(to, readFile(from), {.permissions = permissions}))
+            com::raiseFileError(failure, kSource, to.string());
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (const auto failure = prepared[i].commit())
+            com::raiseFileError(failure, kSource, copies[i].second.string());
+    }
+}
+
+void DiskFileSystemObject::MoveFile(std::string_view source, std::string_view destination) {
+    moveFile(nativePath(source), nativePath(destination));
 }
 
 void DiskFileSystemObject::DeleteFile(std::string_view fileSpec, bool force) {

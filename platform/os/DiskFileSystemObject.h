@@ -15,6 +15,7 @@ public:
     bool FileExists(std::string_view path) override;
     void CreateFolder(std::string_view path) override;
     void CopyFile(std::string_view source, std::string_view destination, bool overwrite) override;
+    void MoveFile(std::string_view source, std::string_view destination) override;
     void DeleteFile(std::string_view fileSpec, bool force) override;
     bool anyFileMatches(std::string_view fileSpec) override;
 

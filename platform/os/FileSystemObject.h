@@ -1,6 +1,6 @@
 #pragma once
 // The scripting runtime's file-system object, as far as the setup programs use it: folder and
-// file tests, folder creation, copy and forced deletion with a wildcard in the file name. Paths
+// file tests, folder creation, copy, move and forced deletion with a wildcard in the file name. Paths
 // are texts as the programs compose them ("\" separators, a drive or none); failures raise the
 // object's own errors: 53 no file matches, 58 the folder exists, 70 a read-only file in the way,
 // 76 the path's folder is missing, 75 any other failure.
@@ -22,6 +22,9 @@ public:
     // with a destination ending in "\", the destination is an existing folder that receives each
     // file under its own name. A read-only target raises 70 even with overwrite.
     virtual void CopyFile(std::string_view source, std::string_view destination, bool overwrite) = 0;
+    // Moves (renames) one file, read-only or not: a missing source raises 53, an existing
+    // destination 58.
+    virtual void MoveFile(std::string_view source, std::string_view destination) = 0;
     // Deletes every file the name matches; force deletes read-only files too.
     virtual void DeleteFile(std::string_view fileSpec, bool force) = 0;
     // Whether at least one file matches the name (a wildcard as in CopyFile).

@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/FileReplacement.h"
 #include "os/SecretTexts.h"
 
 #include <algorithm>
@@ -74,9 +75,22 @@ std::vector<fs::path> filesOfFolder(const fs::path& folder) {
     return files;
 }
 
+void requireReadable(const fs::path& path) {
+    if (folderExists(path))
+        failWith(std::error_code(EISDIR, std::generic_category()), path);
+    if (!isRegularFile(path))
+        fail(com::err::FileNotFound, path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failOpen(path);
+    ::close(fd);
+}
+
 void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
     if (!isRegularFile(from))
         fail(com::err::FileNotFound, from);
+    // The copy's failure would name the target, though the source is what the caller must mend.
+    requireReadable(from);
     const fs::path target = folderExists(to) ? to / from.filename() : to;
     std::error_code ec;
     if (fs::exists(target, ec)) {
@@ -85,9 +99,13 @@ void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
         if (!overwrite)
             fail(com::err::FileAlreadyExists, target);
     }
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
+    // Through the write road: a copy that fails half-way leaves the old target as it was.
+    const std::string bytes = readFile(from);
+    const auto permissions = fs::status(from, ec).permissions();
     if (ec)
-        failWith(ec, target);
+        failWith(ec, from);
+    if (const auto failure = replaceFile(target, bytes, {.permissions = permissions}))
+        failWith(failure, target);
 }
 
 void deleteFile(const fs::path& path) {
@@ -178,26 +196,8 @@ std::string readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, std::string_view bytes) {
-    // Straight to the file, as readFile reads: a data set of tens of kilobytes is stored at
-    // every save, and a stream would add its own buffer and locale to each.
-    errno = 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        failOpen(path);
-    bool written = true;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        written = put > 0;
-        if (written)
-            done += static_cast<std::size_t>(put);
-    }
-    // A file system may tell of a lost write only at the close.
-    if (::close(fd) != 0)
-        written = false;
-    if (!written)
-        com::raise(com::err::PathFileAccessError, kSource, "Write failed: " + path.string());
+    if (const auto failure = replaceFile(path, bytes))
+        failWith(failure, path);
 }
 
 } // namespace os

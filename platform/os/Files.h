@@ -24,8 +24,13 @@ void createFolderChain(const std::filesystem::path& folder);
 // The regular files of a folder (full paths), ordered by name without regard to case.
 std::vector<std::filesystem::path> filesOfFolder(const std::filesystem::path& folder);
 
+// Raises, naming the path, what keeps a file from being read: 53 when there is none, 75 ("Is a
+// directory") for a folder, 70 when it may not be read.
+void requireReadable(const std::filesystem::path& path);
+
 // Copies a file; a target that is an existing folder receives the file under its own name.
 // An existing target file raises 58 unless overwrite is set; copying a file onto itself raises 70.
+// A source that cannot be read raises as requireReadable does, naming the source.
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite);
 
 void deleteFile(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -37,6 +38,9 @@ KeptFile::KeptFile(const std::filesystem::path& path) : m_path(path) {
             com::raiseFileError(com::err::PermissionDenied, kSource, path.string());
         failWith(error, path);
     }
+    struct stat status {};
+    if (::fstat(m_fd, &status) == 0)
+        m_identity = identityOf(status);
 }
 
 KeptFile::~KeptFile() {

@@ -4,6 +4,8 @@
 // Across processes the denial holds between programs that keep and write files this way (an
 // advisory lock); a program that ignores it is not stopped.
 
+#include "os/FileIdentity.h"
+
 #include <filesystem>
 #include <string>
 
@@ -21,10 +23,14 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     // The whole content, from its first byte.
     std::string readAll() const;
+    // The identity of the file kept, as it was when it was opened: a later look at the name tells
+    // whether another program replaced or changed it since.
+    const FileIdentity& identity() const { return m_identity; }
 
 private:
     std::filesystem::path m_path;
     int m_fd = -1;
+    FileIdentity m_identity;
 };
 
 } // namespace os

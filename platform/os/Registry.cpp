@@ -1,12 +1,14 @@
 #include "os/Registry.h"
 
+#include "com/Error.h"
 #include "com/Strings.h"
+#include "os/FileReplacement.h"
+#include "os/Files.h"
 #include "os/Environment.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -15,14 +17,6 @@ namespace os {
 namespace {
 
 constexpr const char* fileName = "registry.txt";
-
-void writeWhole(const fs::path& path, const std::string& bytes, std::error_code& ec) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out)
-        ec = std::make_error_code(std::errc::io_error);
-}
 
 } // namespace
 
@@ -77,21 +71,9 @@ bool Registry::save(const Loaded& loaded) const {
     if (ec)
         return false;
     const fs::path path = file();
-    if (loaded.damaged) {
-        fs::copy_file(path, fs::path(path) += ".bad", fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            return false;
-    }
-    const fs::path temporary = fs::path(path) += ".tmp" + std::to_string(::getpid());
-    writeWhole(temporary, loaded.tree.render(), ec);
-    if (!ec)
-        fs::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    if (loaded.damaged && com::trap([&] { copyFile(path, fs::path(path) += ".bad", true); }))
         return false;
-    }
-    return true;
+    return !replaceFile(path, loaded.tree.render());
 }
 
 bool Registry::readable() const { return load().readable; }

@@ -1,12 +1,9 @@
 #include "os/SharedFiles.h"
 
 #include "com/Error.h"
+#include "os/FileReplacement.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -20,29 +17,24 @@ constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs
 
 [[noreturn]] void refuse(long number) { com::raise(number, kSource, com::Error::standardDescription(number)); }
 
-// The file-system error of a system call; a refused access with the system's text alone.
-[[noreturn]] void fail(int error, const fs::path& path) {
-    const std::error_code ec(error, std::generic_category());
-    if (com::fileErrorNumber(ec) == com::err::PermissionDenied)
-        refuse(com::err::PermissionDenied);
-    com::raiseFileError(ec, kSource, path.string());
+bool isNoAccess(const std::error_code& failure) {
+    return failure == std::errc::permission_denied || failure == std::errc::operation_not_permitted ||
+           failure == std::errc::read_only_file_system;
 }
 
-// Closes the descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
+bool isOutOfRoom(const std::error_code& failure) {
+    return failure == std::errc::no_space_on_device || failure.value() == EDQUOT;
+}
 
-private:
-    int m_fd;
-};
+// The number that tells a writer's caller the cause, with the system's own text.
+[[noreturn]] void failWrite(const std::error_code& failure) {
+    if (failure == std::errc::operation_would_block)
+        refuse(com::err::PermissionDenied);
+    const long number = isNoAccess(failure) ? com::err::PathFileAccessError
+                        : isOutOfRoom(failure) ? kDiskFull
+                                               : kDeviceError;
+    com::raise(number, kSource, failure.message());
+}
 
 } // namespace
 
@@ -74,28 +66,11 @@ void moveFile(const fs::path& from, const fs::path& to) {
 }
 
 void writeSharedFile(const fs::path& path, std::string_view bytes) {
-    // Checked here: the owner (or root) could open a read-only file for writing all the same.
+    // Checked here: the owner (or root) could replace a read-only file all the same.
     if (isReadOnlyFile(path))
         refuse(com::err::PathFileAccessError);
-    // Opened without truncation: a kept file must lose nothing to a writer it refuses.
-    const Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        fail(errno, path);
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
-            refuse(com::err::PermissionDenied);
-        fail(errno, path);
-    }
-    if (::ftruncate(fd.get(), 0) != 0)
-        fail(errno, path);
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : EIO, path);
-        written += static_cast<std::size_t>(n);
-    }
+    if (const auto failure = replaceFile(path, bytes, {.refuseHeld = true}))
+        failWrite(failure);
 }
 
 } // namespace os

@@ -1,8 +1,8 @@
 #pragma once
 // Files that several openers share: the read-only attribute, a move, and a writer whom a kept
 // file (os/KeptFile.h) or the read-only attribute refuses. Failures raise com::Error with the
-// file-system numbers of os/Files.h; a refused writer's 70 and 75 carry the system's text alone,
-// as the caller names the file.
+// file-system numbers of os/Files.h; a writer's errors carry the system's text alone, as the
+// caller names the file.
 
 #include <filesystem>
 #include <string_view>
@@ -17,8 +17,16 @@ void setReadOnlyFile(const std::filesystem::path& path, bool readOnly);
 // Moves (renames) a file: a missing source raises 53, an existing target 58.
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Creates or truncates the file and writes the bytes: a file that a KeptFile holds, in this
-// process or another, raises 70 and a read-only file 75, before anything of the file changed.
+// The numbers a write failure raises beside 70 and 75: the disk is full, or the system failed
+// on the way (a size limit, an input/output error, a refused rename).
+constexpr long kDiskFull = 61;
+constexpr long kDeviceError = 57;
+
+// Replaces the file whole by the bytes (os/FileReplacement.h), or leaves it as it was: a file that
+// a KeptFile holds, in this process or another, raises 70 before anything is made; a file the user
+// may not write (read-only, no access to it or its folder, a read-only file system) 75; a full disk
+// 61 and any other failure 57. Each carries the system's own text ("No space left on device",
+// "File too large").
 void writeSharedFile(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace os

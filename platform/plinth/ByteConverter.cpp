@@ -6,6 +6,7 @@
 #include "com/Date.h"
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "com/TextEncodings.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr std::string_view kSource = "ByteConverter";
 constexpr int32_t kBitsPerCharacter = 6;
-constexpr uint8_t kUnpackable = '?';
+constexpr uint8_t kFirstPacked = 0x20;
+constexpr uint8_t kLastPacked = 0x5F;
 
 void check(const ByteConverter::Bytes& bytes, int32_t position, int32_t length) {
     detail::checkField(bytes.size(), position, length, kSource);
@@ -28,10 +30,30 @@ void check(const ByteConverter::Bytes& bytes, int32_t position, int32_t length) 
 [[noreturn]] void overflow(const std::string& what) { com::raise(com::err::Overflow, std::string(kSource), what); }
 
 // The 6-bit code of a character of the packed set (0x20 to 0x5F).
-uint8_t packedCode(uint8_t character) {
-    if (character < 0x20 || character > 0x5F)
-        character = kUnpackable;
-    return character & 0x3F;
+uint8_t packedCode(uint8_t character) { return character & 0x3F; }
+
+// The text's characters, upper-cased; a character outside the packed set, or more characters than
+// the field holds (blanks aside, which the field's padding gives back), is refused: replaced or
+// cut, the device would hold another text than the one written.
+std::string packableCharacters(std::string_view text, int32_t count) {
+    const std::string upper = com::UCase(text);
+    std::string characters;
+    characters.reserve(upper.size());
+    for (size_t i = 0; i < upper.size();) {
+        const size_t length = com::utf8CharacterLength(upper, i);
+        const std::string_view character = std::string_view(upper).substr(i, length);
+        i += length;
+        const auto code = static_cast<uint8_t>(character.front());
+        if (character.size() != 1 || code < kFirstPacked || code > kLastPacked)
+            overflow("The character \"" + std::string(character) +
+                     "\" is not in packed ASCII (blank to \"_\", letters of either case).");
+        characters += character;
+    }
+    const size_t used = characters.find_last_not_of(' ') + 1;
+    if (static_cast<int32_t>(used) > count)
+        overflow("The text \"" + std::string(text) + "\" has " + std::to_string(characters.size()) +
+                 " characters; its field holds " + std::to_string(count) + ".");
+    return characters;
 }
 
 // The character of a 6-bit code: 0 to 31 stand for "@" to "_", 32 to 63 for blank to "?".
@@ -78,8 +100,8 @@ std::string ByteConverter::SpecialNumberText(SpecialNumber which, char decimalSe
 
 void ByteConverter::WritePackedAscii(Bytes& bytes, int32_t position, std::string_view text, int32_t length) const {
     check(bytes, position, length);
-    const std::string characters = com::utf8ToAnsi(com::UCase(text));
     const int32_t count = packedCharacters(length);
+    const std::string characters = packableCharacters(text, count);
     // Bits go out most significant first, through a small accumulator.
     uint32_t pending = 0;
     int32_t pendingBits = 0;

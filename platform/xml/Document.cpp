@@ -1,11 +1,11 @@
 #include "xml/Document.h"
 
 #include "com/Error.h"
+#include "os/Files.h"
 #include "xml/detail/DocState.h"
 #include "xml/detail/Serializer.h"
 #include "xml/detail/Tree.h"
 
-#include <fstream>
 
 namespace xml {
 
@@ -130,13 +130,8 @@ std::string Document::xml() const {
 void Document::save(const std::filesystem::path& file) const { saveText(file, xml()); }
 
 void Document::saveText(const std::filesystem::path& file, std::string_view text) {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (stream)
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (stream)
-        stream.close();
-    if (!stream)
-        com::raise(75, kSource, "The file '" + file.string() + "' cannot be written.");
+    // Whole or not at all; the failure names the file and the system's cause.
+    os::writeFile(file, text);
 }
 
 bool Document::resolveExternals() const { return checked().resolveExternals; }

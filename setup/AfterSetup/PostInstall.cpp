@@ -25,6 +25,8 @@ constexpr const char* kSources = "\\xml\\ServiceEntries*.xml";
 constexpr const char* kTemplate = "\\xml\\ServiceEntries.xml";
 constexpr const char* kDataFolder = "\\ServiceEntries";
 constexpr const char* kOldFile = "\\ServiceEntries.xml";
+// Where the old file waits while the new files are copied; no lookup and no copy pattern reads it.
+constexpr const char* kAsideSuffix = ".setup";
 
 std::string variable(const char* name) { return os::getEnv(name).value_or(std::string()); }
 
@@ -67,21 +69,21 @@ bool PostInstall::CopyConfiguration() {
                 return false;
         }
         const std::string dataFolder = data + kDataChain.back();
-        if (missing == kDataChain.size() && !replaceOldFile(dataFolder + kOldFile, sources))
-            return false;
-        if (!copySources(sources, dataFolder))
+        const bool existed = missing == kDataChain.size();
+        if (!copyConfiguration(existed ? dataFolder + kOldFile : std::string(), sources, dataFolder))
             return false;
         value = data + kDataValue;
     } else {
         if (m_files.FolderExists(product)) {
             const std::string dataFolder = product + kDataFolder;
+            std::string oldFile;
             if (!m_files.FolderExists(dataFolder)) {
                 if (!step("CreateFolder", [&] { m_files.CreateFolder(dataFolder); }))
                     return false;
-            } else if (!replaceOldFile(dataFolder + kOldFile, sources)) {
-                return false;
+            } else {
+                oldFile = dataFolder + kOldFile;
             }
-            if (!copySources(sources, dataFolder))
+            if (!copyConfiguration(oldFile, sources, dataFolder))
                 return false;
         }
         value = programFiles + kProductBase;
@@ -94,16 +96,28 @@ bool PostInstall::CopyConfiguration() {
     return true;
 }
 
-bool PostInstall::replaceOldFile(const std::string& oldFile, const std::string& sources) {
-    // The old file goes only when a new one will take its place: with nothing to copy, deleting
-    // it would leave the machine without its configuration.
-    if (!m_files.FileExists(oldFile) || !m_files.anyFileMatches(sources))
-        return true;
-    return step("DeleteFile", [&] { m_files.DeleteFile(oldFile, true); });
-}
-
-bool PostInstall::copySources(const std::string& sources, const std::string& dataFolder) {
-    return step("CopyFile", [&] { m_files.CopyFile(sources, dataFolder + "\\", true); });
+bool PostInstall::copyConfiguration(const std::string& oldFile, const std::string& sources,
+                                    const std::string& dataFolder) {
+    // The old file is set aside, not deleted: the copy could not replace it when it is read-only,
+    // and a copy refused for another file puts it back, so a failed installation leaves the
+    // configuration it found. With nothing to copy it stays where it is.
+    const bool setAside = !oldFile.empty() && m_files.FileExists(oldFile) && m_files.anyFileMatches(sources);
+    const std::string aside = oldFile + kAsideSuffix;
+    if (setAside) {
+        if (m_files.FileExists(aside) && !step("DeleteFile", [&] { m_files.DeleteFile(aside, true); }))
+            return false;
+        if (!step("MoveFile", [&] { m_files.MoveFile(oldFile, aside); }))
+            return false;
+    }
+    if (!step("CopyFile", [&] { m_files.CopyFile(sources, dataFolder + "\\", true); })) {
+        if (setAside)
+            step("MoveFile", [&] { m_files.MoveFile(aside, oldFile); });
+        return false;
+    }
+    // A copy left behind is harmless: the step says so and the installation goes on.
+    if (setAside)
+        step("DeleteFile", [&] { m_files.DeleteFile(aside, true); });
+    return true;
 }
 
 void PostInstall::SetMachineEnvironment(std::string_view name, std::string_view value) {

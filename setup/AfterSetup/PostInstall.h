@@ -3,8 +3,9 @@
 // the files the installation put into the program folder's "xml" folder there, names the folder
 // above the product's data folder in the machine environment variable ServiceEntriesPath, and
 // deletes the shipped template. A step that fails ends the work at that point with one debugger
-// line naming the step and the reason, and the program then ends with exit code 1, so an
-// installation does not report success without its configuration.
+// line naming the step and the reason (the file and the cause), and the program then ends with
+// exit code 1, so an installation does not report success without its configuration; the
+// configuration it found stays in place.
 
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ private:
     // Runs one step; a failure is written to the debugger and ends the work.
     template <class Step>
     bool step(std::string_view name, Step&& run);
-    bool replaceOldFile(const std::string& oldFile, const std::string& sources);
-    bool copySources(const std::string& sources, const std::string& dataFolder);
+    // Copies the sources into the data folder, replacing the old file (when one is named): all of
+    // them, or on failure none, with the old file back in its place.
+    bool copyConfiguration(const std::string& oldFile, const std::string& sources, const std::string& dataFolder);
 
     os::FileSystemObject& m_files;
 };

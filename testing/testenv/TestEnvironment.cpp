@@ -8,6 +8,7 @@
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
 #include "os/SecretTexts.h"
+#include "os/WriteFaults.h"
 #include "xml/SchemaCache.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ public:
         xml::SchemaCache::forgetCompiledSchemas();
         os::Debugger::forgetLinesWrittenOnce();
         os::SecretTexts::clear();
+        os::WriteFaults::clear();
         for (const auto& reset : libraryResets())
             reset();
         m_environment.restore();

@@ -14,12 +14,17 @@
 #include "os/Files.h"
 #include "os/KeptFile.h"
 #include "os/SharedFiles.h"
+#include "os/WriteFaults.h"
 #include "os/Paths.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +87,11 @@ protected:
     std::string pathOf(const std::string& name) const { return folder() + "\\" + name; }
     fs::path file(const std::string& name) const { return project / name; }
     std::string panel(long i) const { return bar->StatusBar1->Panels()->Item(i)->text(); }
+    // What the status panel shows for a file of the project: its native path behind the lead,
+    // shortened to the panel's width as every long path is (the temporary folder's may be long).
+    std::string statusOf(const std::string& lead, const std::string& name) const {
+        return bar->FitStringToMessageStatusBar(file(name).string(), lead);
+    }
     std::vector<std::string> shown() const {
         std::vector<std::string> out;
         for (const auto& m : messages->Messages())
@@ -155,7 +165,8 @@ TEST_F(LoadSaveControlTest, TheSearchLoadsTheVersionedFileElseTheOldOne) {
             EXPECT_FALSE(bar->keepsFile());
         } else {
             EXPECT_EQ(events, std::vector<std::string>{"Load " + pathOf(c.loaded)});
-            EXPECT_EQ(panel(1), "T1300 " + file(c.loaded).string());
+            EXPECT_EQ(panel(1), statusOf("T1300 ", c.loaded));
+            EXPECT_TRUE(panel(1).ends_with("/" + c.loaded)) << panel(1);
             EXPECT_EQ(bar->currentFile(), pathOf(c.loaded));
             EXPECT_TRUE(bar->keepsFile());
         }
@@ -268,6 +279,12 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
     const Case kCases[] = {
         {"kept by another", kPlainText, "T1254\r\nT1255 | ", "Permission denied"},
         {"read-only", kPlainText, "T1253\r\nT1255 | ", "Path/File access error"},
+        {"a write-protected folder", kPlainText, "T1253\r\nT1255 | ", "Permission denied"},
+        {"a full disk", kPlainText,
+         "No space left on device\r\n(" + file("17_12_2_1031_dgn.xml").string() + ")\r\nT1255 | ",
+         "No space left on device"},
+        {"a size limit", kPlainText,
+         "File too large\r\n(" + file("17_12_2_1031_dgn.xml").string() + ")\r\nT1255 | ", "File too large"},
         {"beyond ISO-8859-1", "<?xml version=\"1.0\"?><T a=\"\xE2\x82\xAC\"/>",
          "The text holds a character that its declared encoding ISO-8859-1 cannot hold | ",
          "The text holds a character that its declared encoding ISO-8859-1 cannot hold"},
@@ -280,6 +297,12 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
             kept = std::make_unique<os::KeptFile>(file("17_12_2_1031_dgn.xml"));
         if (std::string(c.name) == "read-only")
             os::setReadOnlyFile(file("17_12_2_1031_dgn.xml"), true);
+        if (std::string(c.name) == "a write-protected folder")
+            os::WriteFaults::failAt(os::WriteFaults::Step::Create, 1, EACCES);
+        if (std::string(c.name) == "a full disk")
+            os::WriteFaults::failAt(os::WriteFaults::Step::Write, 1, ENOSPC);
+        if (std::string(c.name) == "a size limit")
+            os::WriteFaults::limitFileSize(10);
         bar->SetSaveXmlFileName("17_12_2_1031_dgn.xml");
         std::string text = c.text;
         EXPECT_FALSE(bar->SaveXmlFile(text));
@@ -288,11 +311,58 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
         EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), "old");
         EXPECT_FALSE(bar->keepsFile());
         os::setReadOnlyFile(file("17_12_2_1031_dgn.xml"), false);
+        os::WriteFaults::clear();
     }
     // A text declared UTF-8 is written as UTF-8.
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><T a=\"\xE2\x82\xAC\"/>";
     EXPECT_TRUE(bar->SaveXmlFile(text));
     EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), text + "\r\n");
+}
+
+// The bar writes over its file only while it is the one it kept: replaced by another program
+// (renamed over it) or changed in place since, the save asks first and writes only on Yes; a file
+// that is gone is written again without a question.
+TEST_F(LoadSaveControlTest, AFileChangedByAnotherProgramIsOverwrittenOnlyOnYes) {
+    ASSERT_TRUE(init("dgn", 2));
+    bar->SaveAs();
+    const fs::path target = file("17_12_2_1031_dgn.xml");
+    const std::string ours = os::readFile(target);
+    const auto replace = [&] {
+        os::writeFile(project / "other.tmp", "<other/>");
+        fs::rename(project / "other.tmp", target);
+    };
+    const auto change = [&] { std::ofstream(target, std::ios::app) << "<!-- appended -->"; };
+    struct Case {
+        const char* what;
+        std::function<void()> behind;
+        std::optional<long> answer; // nothing when no question is asked
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing happened", [] {}, std::nullopt, true},
+        {"replaced, No", replace, plinth::UserMessage::kNo, false},
+        {"replaced, Yes", replace, plinth::UserMessage::kYes, true},
+        {"changed in place, No", change, plinth::UserMessage::kNo, false},
+        {"changed in place, Yes", change, plinth::UserMessage::kYes, true},
+        {"removed", [&] { fs::remove(target); }, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.behind();
+        const std::string before = os::fileExists(target) ? os::readFile(target) : "";
+        messages->ClearMessages();
+        messages->SetResponder([&](const plinth::UserMessage&) { return c.answer.value_or(plinth::UserMessage::kOk); });
+        saved.clear();
+
+        bar->SaveAs();
+
+        const std::vector<std::string> question{"T1290\r\n(" + target.string() + ") | "};
+        EXPECT_EQ(shown(), c.answer ? question : std::vector<std::string>{});
+        EXPECT_EQ(saved, std::vector<bool>{c.written});
+        EXPECT_EQ(os::readFile(target), c.written ? ours : before);
+        EXPECT_EQ(panel(1), c.written ? "T1301 " + target.string() : "T1302 " + target.string());
+        EXPECT_TRUE(bar->keepsFile()) << "the bar keeps its file, written or not";
+    }
 }
 
 TEST_F(LoadSaveControlTest, HelpOpensTheEditorsTopicAndTheReleaseClosesIt) {

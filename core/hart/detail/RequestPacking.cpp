@@ -1,10 +1,13 @@
 #include "core/hart/detail/RequestPacking.h"
 
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/StorableValue.h"
 #include "core/hart/detail/JoinKey.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
+#include "com/TextEncodings.h"
 #include "fdt/Value.h"
 #include "fdt/Variant.h"
 #include "plinth/ByteConverter.h"
@@ -18,6 +21,7 @@ namespace PandevDtm::detail {
 namespace {
 
 constexpr const char* kSource = "CommandGenerator";
+constexpr std::string_view kLongTag = "LONG_TAG";
 
 template <class T>
 T& required(const std::shared_ptr<T>& object) {
@@ -39,6 +43,49 @@ void writeUnsigned(Bytes& data, int32_t position, const RequestField& field, con
         converters.bytes.WriteUnsigned(data, position, numberOf(field.variable), field.length);
         break;
     }
+}
+
+[[noreturn]] void refuse(const std::string& why) { com::raise(com::err::Overflow, kSource, why); }
+
+// The code of one character in the field's character set: ISO Latin-1 for the long tag, the
+// device's 8-bit code page (Windows-1252) for every other text. A character without one is
+// refused: sent as "?", the device would hold another text than the one written.
+char characterCode(std::string_view character, bool latin1) {
+    if (latin1) {
+        if (const auto code = com::utf8ToLatin1(character); code && code->size() == 1)
+            return code->front();
+    } else if (const std::string code = com::utf8ToAnsi(character);
+               code.size() == 1 && com::ansiToUtf8(code) == character) {
+        return code.front();
+    }
+    refuse("The character \"" + std::string(character) + "\" has no code in the device's character set (" +
+           (latin1 ? "ISO Latin-1" : "Windows-1252") + ").");
+}
+
+// The text as the field's codes, one byte a character; blanks beyond the field are let go, any
+// other character there is refused rather than cut.
+std::string fieldCodes(std::string_view text, const RequestField& field) {
+    const bool latin1 = field.name == kLongTag;
+    std::string codes;
+    codes.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = com::utf8CharacterLength(text, i);
+        codes += characterCode(text.substr(i, length), latin1);
+        i += length;
+    }
+    const size_t used = codes.find_last_not_of(' ') + 1;
+    if (static_cast<int32_t>(used) > field.length)
+        refuse("The text \"" + std::string(text) + "\" has " + std::to_string(codes.size()) +
+               " characters; its field holds " + std::to_string(field.length) + ".");
+    codes.resize(std::min(codes.size(), static_cast<size_t>(field.length)));
+    return codes;
+}
+
+void writeAscii(Bytes& data, int32_t position, const RequestField& field) {
+    const std::string codes = fieldCodes(com::CStr(GetVariableValue(field.variable)), field);
+    if (position < 0 || static_cast<std::size_t>(position) + codes.size() > data.size())
+        com::raise(com::err::SubscriptOutOfRange, kSource);
+    std::copy(codes.begin(), codes.end(), data.begin() + position);
 }
 
 void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
@@ -98,11 +145,7 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
         converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
         break;
     case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
-    case fdt::fdt_ascii:
-        if (field.length > 0)
-            StringToBytes(com::CStr(GetVariableValue(field.variable)), static_cast<int16_t>(position), data,
-                          static_cast<int16_t>(field.length - 1));
-        break;
+    case fdt::fdt_ascii: writeAscii(data, position, field); break;
     case fdt::fdt_packedAscii:
         converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)), field.length);
         break;
@@ -127,6 +170,8 @@ int32_t PackDate(const std::shared_ptr<fdt::DtmVariable>& variable) {
     const com::Date date = com::CDate(GetVariableValue(variable));
     if (date.value() >= 0 && date.value() < 1)
         return static_cast<int32_t>(std::lround(date.value() * kMsPerDay));
+    if (const std::string refusal = HartDateRefusal(date); !refusal.empty())
+        refuse(refusal);
     const com::DateParts parts = date.parts();
     return (parts.year - 1900) * 65536 + parts.month * 256 + parts.day;
 }

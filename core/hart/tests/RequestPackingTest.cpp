@@ -94,7 +94,9 @@ const std::string kFieldCommands =
     command(38, "0", "action", "B1", "") + command(255, "0", "write", "B1", "") +
     command(256, "0", "write", "EXTENDED_CMD_NUM,B1", "") + command(1000, "0", "write", "EXTENDED_CMD_NUM,U2", "") +
     command(513, "0", "write", "CMD_NUM_513,COUNTRY_CODE", "") +
-    command(768, "0", "write", "EXTENDED_CMD_NUM,KEY_VAL,B1", "") + parameter("B1", "byte", "size=\"1\"") +
+    command(768, "0", "write", "EXTENDED_CMD_NUM,KEY_VAL,B1", "") + command(140, "0", "write", "LONG_TAG", "") +
+    command(1001, "0", "write", "EXTENDED_CMD_NUM,TEXT", "") + parameter("LONG_TAG", "ascii", "size=\"4\"") +
+    parameter("B1", "byte", "size=\"1\"") +
     parameter("U4", "unsigned", "size=\"4\"") + parameter("U2", "unsigned", "size=\"2\"") +
     parameter("U3", "unsigned", "size=\"3\"") + parameter("U1", "unsigned", "size=\"1\"") +
     parameter("U8", "unsigned", "size=\"8\"") + parameter("TEXT", "ascii", "size=\"8\"") +
@@ -132,8 +134,8 @@ TEST_F(RequestPacking, EachFieldIsPackedByItsDataTypeAtItsPlace) {
          [&] { set(main, "TEXT", "ABC", fdt::fdt_ascii); },
          132,
          {132, "414243000000000007"}},
-        {"ascii cut at its field",
-         [&] { set(main, "TEXT", "ABCDEFGHIJ", fdt::fdt_ascii); },
+        {"ascii filling its field",
+         [&] { set(main, "TEXT", "ABCDEFGH", fdt::fdt_ascii); },
          132,
          {132, "414243444546474807"}},
         {"date day, month, year - 1900", [] {}, 133, {133, "05037C"}},
@@ -226,6 +228,55 @@ TEST_F(RequestPacking, AnyFailureGivesAnEmptyRequest) {
         set(main, c.name, c.bad, c.type);
         EXPECT_EQ(sent(main, c.number), Wire{});
         set(main, c.name, c.good, c.type);
+    }
+}
+
+// Cut or replaced, a text would reach the device as another text than the one the user wrote,
+// and a date outside HART's years as another date: the request is not made, and its failure
+// names the variable and why.
+TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAndWhy) {
+    writeDefaults(kIdentity + kFieldCommands);
+    auto main = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    const struct {
+        const char* what;
+        const char* name;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+        int16_t number;
+        Wire fits;            // the request when the value fits
+        const char* refusal;  // else the failure's text
+    } cases[] = {
+        {"ascii one longer than its field", "TEXT", "ABCDEFGHI", fdt::fdt_ascii, 132, {},
+         "TEXT: The text \"ABCDEFGHI\" has 9 characters; its field holds 8."},
+        {"ascii with blanks beyond its field", "TEXT", "ABCDEFGH   ", fdt::fdt_ascii, 132, {132, "414243444546474807"},
+         nullptr},
+        {"ascii of the device's code page", "TEXT", "\u20AC\u00E9", fdt::fdt_ascii, 132, {132, "80E900000000000007"}, nullptr},
+        {"ascii without a code in the device's code page", "TEXT", "A\u03A9", fdt::fdt_ascii, 132, {},
+         "TEXT: The character \"\u03A9\" has no code in the device's character set (Windows-1252)."},
+        {"ascii too long on the extended path", "TEXT", "ABCDEFGHIJ", fdt::fdt_ascii, 1001, {},
+         "TEXT: The text \"ABCDEFGHIJ\" has 10 characters; its field holds 8."},
+        {"long tag of ISO Latin-1", "LONG_TAG", "\u00C4\u00E9", fdt::fdt_ascii, 140, {140, "C4E90000"}, nullptr},
+        {"long tag with a character ISO Latin-1 lacks", "LONG_TAG", "\u20AC", fdt::fdt_ascii, 140, {},
+         "LONG_TAG: The character \"\u20AC\" has no code in the device's character set (ISO Latin-1)."},
+        {"packed ascii longer than its field", "NAME", "ABCDE", fdt::fdt_packedAscii, 135, {},
+         "NAME: The text \"ABCDE\" has 5 characters; its field holds 4."},
+        {"packed ascii outside its set", "NAME", "A~", fdt::fdt_packedAscii, 135, {},
+         "NAME: The character \"~\" is not in packed ASCII (blank to \"_\", letters of either case)."},
+        {"packed ascii beyond ANSI", "NAME", "\u00C4", fdt::fdt_packedAscii, 135, {},
+         "NAME: The character \"\u00C4\" is not in packed ASCII (blank to \"_\", letters of either case)."},
+        {"last date HART holds", "DAY", com::Date::fromParts(2155, 12, 31), fdt::fdt_date, 133, {133, "1F0CFF"},
+         nullptr},
+        {"date after 2155", "DAY", com::Date::fromParts(2156, 1, 1), fdt::fdt_date, 133, {},
+         "DAY: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds."},
+        {"date before 1900", "DAY", com::Date::fromParts(1899, 12, 31), fdt::fdt_date, 133, {},
+         "DAY: The date 1899-12-31 lies outside the years 1900 to 2155 that a HART date holds."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(main, c.name, c.value, c.type);
+        EXPECT_EQ(sent(main, c.number), c.fits);
+        EXPECT_EQ(generator->LastPackFailure(), c.refusal ? c.refusal : "");
     }
 }
 

@@ -351,7 +351,8 @@ TEST_F(Startup, MissingTemplatesAreReportedAndTriedAgainNextTime) {
     open();
     const std::string text = "T1903 \r\n" + projectRelatedPath() + "\r\nend";
     EXPECT_EQ(notices("Error [HART-1]: " + text), 1);
-    EXPECT_EQ(notices("Message [HART-1]: " + text), 1);
+    // The frame prints a message on one line.
+    EXPECT_EQ(notices("Message [HART-1]: T1903 " + projectRelatedPath() + " end"), 1);
     testenv::loop().sleep(1001);
     EXPECT_EQ(GetServiceEntry("TemplateInit"), "0");
 }

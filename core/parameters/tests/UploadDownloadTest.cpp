@@ -64,7 +64,7 @@ TEST_F(UploadDownload, AHart5DeviceIsReadWithoutTheCommandsItLacks) {
     EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 12, 13, 14, 15, 16, 38}));
     expectInOrder({"Info: T1609", "Upload finished U1: True"});
     EXPECT_EQ(linesWith("Error ["), 0) << logText();
-    EXPECT_EQ(linesWith("Message ["), 0) << logText();
+    EXPECT_EQ(linesWith("Message [") + linesWith("Message: "), 0) << logText();
     EXPECT_EQ(m_manager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion(), HART5);
 }
 

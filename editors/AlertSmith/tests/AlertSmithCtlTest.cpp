@@ -14,6 +14,7 @@
 #include "plinth/UserMessageService.h"
 #include "support/EditorSurroundings.h"
 #include "support/RoundTrip.h"
+#include "support/SaveFailures.h"
 #include "ui/CommonDialog.h"
 #include "ui/UserInput.h"
 
@@ -21,6 +22,7 @@
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "os/SharedFiles.h"
+#include "os/WriteFaults.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,44 @@ TEST_F(AlertSmithCtlTest, AnUnwrittenSaveKeepsTheChangesAndTheReleaseRefuses) {
     bar().SaveAs();
     EXPECT_EQ(saved(kSavedName)->version(), "2.6");
     EXPECT_EQ(bar().xMLMinorVersion(), 6);
+}
+
+// A save that fails on the way keeps the file the last save wrote byte for byte and leaves no
+// temporary; the message names the cause (and the file where the text does not), the status bar
+// the file; the document keeps its changes and stays modified. A file another program replaced
+// since is overwritten only on Yes.
+TEST_F(AlertSmithCtlTest, ASaveThatFailsOrMeetsAReplacedFileKeepsTheFileAndTheChanges) {
+    ASSERT_TRUE(open());
+    bar().SaveAs();
+    const fs::path target = file(kSavedName);
+    int edits = 0;
+    for (const auto& c : plinth::testing::saveCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "Edit " + std::to_string(++edits);
+        clickCell(1, 5);
+        clickCell(1, 5, true);
+        commitEditor(*page->txtTextEdit, text);
+        ASSERT_TRUE(page->documentModified());
+        const auto entries = plinth::testing::entriesOf(project);
+        const auto held = c.arrange(target);
+        const std::string before = os::readFile(target);
+        shown();
+        answer = c.answer;
+
+        bar().SaveAs();
+        os::WriteFaults::clear();
+
+        EXPECT_EQ(shown(), std::vector<std::string>{plinth::testing::messageFor(c, target)});
+        EXPECT_EQ(page->document()->MessageEntry()->Item(1)->messageText(), text);
+        EXPECT_EQ(page->documentModified(), !c.written);
+        EXPECT_EQ(plinth::testing::entriesOf(project), entries) << "no temporary is left";
+        if (c.written) {
+            EXPECT_EQ(saved(kSavedName)->MessageEntry()->Item(1)->messageText(), text);
+            continue;
+        }
+        EXPECT_EQ(os::readFile(target), before);
+        EXPECT_TRUE(bar().StatusBar1->Panels()->Item(1)->text().starts_with("T1302 " + target.string()));
+    }
 }
 
 TEST_F(AlertSmithCtlTest, AFailedLoadChangesNothing) {

@@ -21,6 +21,7 @@
 #include "plinth/UserMessageService.h"
 #include "support/EditorSurroundings.h"
 #include "support/RoundTrip.h"
+#include "support/SaveFailures.h"
 #include "ui/Colors.h"
 #include "ui/CommonDialog.h"
 #include "ui/StatusBar.h"
@@ -32,6 +33,7 @@
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/SharedFiles.h"
+#include "os/WriteFaults.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +291,42 @@ TEST_F(HARTEditControlTest, AnUnwrittenSaveKeepsTheChangesAndTheReleaseRefuses) 
     bar().SaveAs();
     EXPECT_EQ(saved()->DtmDeviceType()->VersionInformation()->version(), "1.4");
     EXPECT_EQ(dtm->resets, 1);
+}
+
+// A save that fails on the way keeps the file the last save wrote byte for byte and leaves no
+// temporary; the message names the cause (and the file where the text does not), the status bar
+// the file; the document keeps its changes and stays modified. A file another program replaced
+// since it was loaded is overwritten only on Yes.
+TEST_F(HARTEditControlTest, ASaveThatFailsOrMeetsAReplacedFileKeepsTheFileAndTheChanges) {
+    writeDocument({});
+    ASSERT_TRUE(open());
+    const fs::path target = file();
+    int edits = 0;
+    for (const auto& c : plinth::testing::saveCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "Edit " + std::to_string(++edits);
+        typeInto(*page->DeviceCommentTextBox, text);
+        ASSERT_TRUE(page->documentModified());
+        const auto entries = plinth::testing::entriesOf(project);
+        const auto held = c.arrange(target);
+        const std::string before = os::readFile(target);
+        messages()->ClearMessages();
+        answer = c.answer;
+
+        bar().SaveAs();
+        os::WriteFaults::clear();
+
+        EXPECT_EQ(shown(), std::vector<std::string>{plinth::testing::messageFor(c, target)});
+        EXPECT_EQ(page->document()->deviceComment(), text);
+        EXPECT_EQ(page->documentModified(), !c.written);
+        EXPECT_EQ(plinth::testing::entriesOf(project), entries) << "no temporary is left";
+        if (c.written) {
+            EXPECT_EQ(saved()->deviceComment(), text);
+            continue;
+        }
+        EXPECT_EQ(os::readFile(target), before);
+        EXPECT_TRUE(panel(1).starts_with("T1302 " + target.string())) << panel(1);
+    }
 }
 
 TEST_F(HARTEditControlTest, TheReleaseAsksAndSavesOnlyOnYes) {

@@ -227,6 +227,32 @@ TEST_F(FrameTest, TheFrameRecordsAndPrintsWhatTheDtmReports) {
     EXPECT_TRUE(os::fileExists(frame->store().fileOf(kTag)));
 }
 
+TEST_F(FrameTest, AMessageIsOneLineAndATitleOnlyWhenItHasOne) {
+    auto frame = makeFrame("Ann");
+    auto dtm = open(*frame);
+    const struct {
+        const char* name;
+        std::string title;
+        std::string text;
+        std::string notice;
+    } kCases[] = {
+        {"titled", kTag, "Saved", "Message [TT-101]: Saved"},
+        {"untitled", "", "Saved", "Message: Saved"},
+        {"line breaks", "", "Line 1: bad value\r\n(/p/a.xml)\r\n", "Message: Line 1: bad value (/p/a.xml)"},
+        {"bare breaks", kTag, "a\rb\n\nc", "Message [TT-101]: a b c"},
+        {"blank before a break", kTag, "T1903 \r\n/p\r\nend", "Message [TT-101]: T1903 /p end"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        dtm->UserMessageService()->ShowInformation(c.text, c.title);
+        ASSERT_FALSE(frame->notices().empty());
+        EXPECT_EQ(frame->notices().back(), c.notice);
+        EXPECT_NE(out.str().find(c.notice + "\n"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find('\r'), std::string::npos) << "no raw carriage return on the output";
+    }
+}
+
 // A long session's notices are all printed, but only the last kNoticeLimit are kept; the count
 // goes on, and a mark taken from it finds what came after, or all that is kept once that is gone.
 TEST_F(FrameTest, TheFrameKeepsTheLastNoticesAndReportsAndCountsTheRest) {

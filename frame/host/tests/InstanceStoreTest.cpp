@@ -2,10 +2,13 @@
 
 #include "com/Error.h"
 #include "os/Files.h"
+#include "os/WriteFaults.h"
 #include "plinth/PropertyBag.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <functional>
@@ -44,9 +47,12 @@ TEST(InstanceStoreTest, ASaveWritesTheWholeFileOrKeepsTheOldOneWhole) {
          std::nullopt},
         {"the folders above it were removed",
          [](const fs::path& project, const fs::path&) { fs::remove_all(project.parent_path()); }, std::nullopt},
-        {"a folder holds the temporary file's name",
-         [](const fs::path&, const fs::path& file) { fs::create_directories(fs::path(file.string() + ".new") / "x"); },
+        {"the rename over the old file is refused",
+         [](const fs::path&, const fs::path&) { os::WriteFaults::failAt(os::WriteFaults::Step::Rename, 1, EXDEV); },
          com::err::PathFileAccessError, true},
+        {"the disk fills half-way",
+         [](const fs::path&, const fs::path&) { os::WriteFaults::limitFileSize(40); }, com::err::PathFileAccessError,
+         true},
         {"a file holds the project folder's name",
          [](const fs::path& project, const fs::path&) {
              fs::remove_all(project);
@@ -67,8 +73,10 @@ TEST(InstanceStoreTest, ASaveWritesTheWholeFileOrKeepsTheOldOneWhole) {
 
         const auto failure = com::trap([&] { store.save(kTag, kProgId, second); });
         EXPECT_EQ(failure ? std::optional<long>(failure->number()) : std::nullopt, c.error);
+        os::WriteFaults::clear();
         if (c.keepsTheOldFile) {
             EXPECT_EQ(os::readFile(file), frame::InstanceStore::instanceText(kTag, kProgId, first));
+            EXPECT_EQ(os::filesOfFolder(project), std::vector<fs::path>{file}) << "no temporary is left";
         }
         if (c.error)
             continue;

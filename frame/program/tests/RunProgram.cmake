@@ -2,11 +2,34 @@
 #       -DARGS_SEPARATOR=<character> when an argument holds a comma>] [-DOUTPUT_FILE=<file>]
 #       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
 #       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
-#       [-DWRITE_FILE=<file> -DWRITE_TEXT=<text>] -P RunProgram.cmake
+#       [-DWRITE_FILE=<file> -DWRITE_TEXT=<text>]
+#       [-DUNREADABLE_FILE=<file>] -P RunProgram.cmake
 # Runs the program once and checks its exit code and what it wrote where; a file the program
-# reads is written first.
+# reads is written first. UNREADABLE_FILE is written and its permissions taken away; where they
+# do not stop this user (root), a kernel setting that only takes writes stands in for it. Either
+# way "@UNREADABLE@" in the arguments and the expected texts is that file's path.
 if(DEFINED WRITE_FILE)
   file(WRITE "${WRITE_FILE}" "${WRITE_TEXT}")
+endif()
+if(DEFINED UNREADABLE_FILE)
+  file(REMOVE "${UNREADABLE_FILE}")
+  file(WRITE "${UNREADABLE_FILE}" "<A/>")
+  execute_process(COMMAND chmod 000 "${UNREADABLE_FILE}")
+  set(unreadable "")
+  foreach(candidate "${UNREADABLE_FILE}" /proc/sys/vm/drop_caches)
+    execute_process(COMMAND test -f "${candidate}" -a ! -r "${candidate}" RESULT_VARIABLE readable)
+    if(readable EQUAL 0 AND NOT unreadable)
+      set(unreadable "${candidate}")
+    endif()
+  endforeach()
+  if(NOT unreadable)
+    message(FATAL_ERROR "no unreadable file at hand for this user: skipped")
+  endif()
+  foreach(variable ARG ARGS EXPECT_OUT EXPECT_OUT_MATCH EXPECT_ERR)
+    if(DEFINED ${variable})
+      string(REPLACE "@UNREADABLE@" "${unreadable}" ${variable} "${${variable}}")
+    endif()
+  endforeach()
 endif()
 set(command "${PROGRAM}")
 if(DEFINED ARG)

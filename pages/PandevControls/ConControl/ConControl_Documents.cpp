@@ -3,6 +3,7 @@
 #include "PandevControls/ConControl/ConControl.h"
 
 #include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevControls/common/KeyFilters.h"
 #include "PandevTables/Server.h"
 #include "PandevTables/TableEntry.h"
 #include "common/ValueTexts.h"
@@ -45,16 +46,10 @@ constexpr double kLargestThreeByteNumber = 16777215;
 constexpr int16_t kTransferFunctionCommand = 47;
 constexpr int16_t kLastStandardTransferFunction = 240;
 constexpr int32_t kLastTransferFunctionLine = 254;
-constexpr double kLargestFloat = 3.402823e38;
-constexpr double kSmallestFloat = 1.401298e-45;
 
 } // namespace
 
-bool ConControl::IsOutOfFloatRange(double x) {
-    if (x > kLargestFloat || x < -kLargestFloat)
-        return true;
-    return x != 0 && x > -kSmallestFloat && x < kSmallestFloat;
-}
+bool ConControl::IsOutOfFloatRange(double x) { return IsOutsideSingleRange(x); }
 
 bool ConControl::finding(int16_t textId, ui::Control& field) {
     m_objUserMessageService->ShowMessage(text(textId), text(kCaptionText));
@@ -85,11 +80,16 @@ bool ConControl::transferFunctionRequired() {
 }
 
 bool ConControl::ValidateAll() {
-    if (!isFloatText(txtDamping->text()))
+    // Only what the user typed is checked: a box left alone goes back as the data set holds it
+    // (the largest single, NaN).
+    const auto isFloatEntry = [&](const ui::TextBox& box, const char* name) {
+        return box.text() == com::CStr(value(name)) || isFloatText(box.text());
+    };
+    if (!isFloatEntry(*txtDamping, "DAMP_VALUE"))
         return finding(kDampingText, *txtDamping);
-    if (!isFloatText(txtUpperRange->text()))
+    if (!isFloatEntry(*txtUpperRange, "UPPER_RANGE_VALUE"))
         return finding(kUpperRangeText, *txtUpperRange);
-    if (!isFloatText(txtLowerRange->text()))
+    if (!isFloatEntry(*txtLowerRange, "LOWER_RANGE_VALUE"))
         return finding(kLowerRangeText, *txtLowerRange);
     if (!isWholeNumberText(txtFinalAssemblyNo->text()))
         return finding(kFinalAssemblyText, *txtFinalAssemblyNo);
@@ -164,9 +164,15 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
             addText("XFER_FNCT_CODE", com::Variant(TransferFunctionTable()->Item(transferLine)->ID()));
         }
 
-        addText("LOWER_RANGE_VALUE", txtLowerRange->text());
-        addText("UPPER_RANGE_VALUE", txtUpperRange->text());
-        addText("DAMP_VALUE", txtDamping->text());
+        // A number left alone stays out: a command carrying it takes the data set's own value,
+        // bit for bit, where its shown text could be another single or no number at all.
+        const auto addNumber = [&](const char* name, const ui::TextBox& box) {
+            if (box.text() != com::CStr(value(name)))
+                addText(name, box.text());
+        };
+        addNumber("LOWER_RANGE_VALUE", *txtLowerRange);
+        addNumber("UPPER_RANGE_VALUE", *txtUpperRange);
+        addNumber("DAMP_VALUE", *txtDamping);
         addText("LONG_TAG", txtLongTag->text());
 
         if (isHart7()) {

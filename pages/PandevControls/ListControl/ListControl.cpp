@@ -261,7 +261,9 @@ bool ListControl::ValidateAllValues() {
         grid.setCol(kValueCol);
         for (int32_t r = 1; r < grid.rows(); ++r) {
             grid.setRow(r);
-            if (grid.cellForeColor() == ui::kColorGrayText)
+            // Only a typed (marked) cell writes its text; another writes its copy's own value,
+            // a special one (NaN, the largest single) included: nothing to check there.
+            if (grid.cellForeColor() == ui::kColorGrayText || !grid.cellFontUnderline())
                 continue;
             const std::string name = CoreParameterName(grid.textMatrix(r, kNameCol));
             const bool valid = validCell(name, grid.textMatrix(r, kValueCol));

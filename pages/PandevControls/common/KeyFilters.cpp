@@ -59,7 +59,9 @@ namespace PandevControls {
 
 namespace {
 
-constexpr double kSingleMax = 3.402823e38;
+// Halfway between the largest single and 2^128: a number below it, with however many digits,
+// rounds to a single (3.4028235e38 is the largest single itself).
+constexpr double kBeyondSingles = 3.4028235677973366e38;
 constexpr double kSingleMinPositive = 1.401298e-45;
 
 // A character without an ANSI code fails every rule: it would reach the device as "?".
@@ -79,7 +81,7 @@ bool everyAnsiCharacter(std::string_view text, Rule rule) {
 bool IsNumericText(std::string_view text) { return everyAnsiCharacter(text, IsNumericKey); }
 
 bool IsOutsideSingleRange(double x) {
-    return x > kSingleMax || x < -kSingleMax || (x != 0 && x > -kSingleMinPositive && x < kSingleMinPositive);
+    return x >= kBeyondSingles || x <= -kBeyondSingles || (x != 0 && x > -kSingleMinPositive && x < kSingleMinPositive);
 }
 
 bool IsPrintableUpperText(std::string_view text) { return everyAnsiCharacter(text, IsPrintableUpperKey); }

@@ -55,7 +55,10 @@ TEST(KeyFiltersTest, TextChecksOfNumbersRangesAndPackedAscii) {
              {"NaN", false}, {"inf", false}, {"-inf", false}})
         EXPECT_EQ(IsNumericText(text), numeric) << text;
     for (const auto& [x, outside] : std::vector<std::pair<double, bool>>{
-             {1e-46, true}, {3.5e38, true}, {-3.5e38, true}, {0, false}, {1.5e-45, false}, {3.4e38, false}})
+             {1e-46, true}, {3.5e38, true}, {-3.5e38, true}, {0, false}, {1.5e-45, false}, {3.4e38, false},
+             // The largest single itself, written with its eight digits, and the first number
+             // that no longer rounds to it.
+             {3.4028235e38, false}, {-3.4028235e38, false}, {3.4028235677973366e38, true}})
         EXPECT_EQ(IsOutsideSingleRange(x), outside) << x;
     for (const auto& [text, printable] : std::vector<std::pair<std::string, bool>>{
              {"ABC_ 1", true}, {"", true}, {"abc", false}, {"A{", false}, {"\xc3\xa9", false},

@@ -14,7 +14,9 @@
 #include "models/ZEBPDAccessInformation/CXMLLoad.h"
 #include "models/ZEBPDParameterAccess/CXMLLoad.h"
 #include "models/CommandArgs/CXML_Parameter.h"
+#include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfile.h"
 #include "core/parameters/ParameterManager.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
@@ -35,6 +37,10 @@
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
 
 namespace PandevControls::testing {
 namespace {
@@ -204,7 +210,7 @@ TEST_F(ListControlTest, TypedValuesPassTheirDataTypesFilter) {
     const Case cases[] = {
         {"byte", "300", "255"},         {"byte", "-5", "0"},          {"byte", "2.5", "2"},
         {"byte", "3.5", "4"},           {"unsigned", "4294967296", "4294967295"},
-        {"float", "1e39", "3.402823e+38"}, {"packedAscii", "ab{c", "ABC"},
+        {"float", "1e39", "3.4028235e+38"}, {"packedAscii", "ab{c", "ABC"},
     };
     for (const auto& c : cases) {
         const int32_t row = rowOfType(c.type);
@@ -295,12 +301,15 @@ TEST_F(ListControlTest, TheCheckOfAllValuesColoursEachEditableCell) {
     };
     for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
              {"256", false}, {"-1", false}, {"255", true}, {"0", true}, {"12.5", true}}) {
+        // Typed, so marked as the editor marks it: only a typed value is checked.
         grid().setTextMatrix(row, ListControl::kValueCol, text);
+        setMarked(row, true);
         EXPECT_EQ(page->ValidateAllValues(), valid) << text;
         EXPECT_EQ(backColor(), valid ? ListControl::kValidColor : ListControl::kInvalidColor) << text;
     }
     const int32_t pv = rowOf("PV");
     grid().setTextMatrix(pv, ListControl::kValueCol, "not a number");
+    setMarked(pv, true);
     EXPECT_TRUE(page->ValidateAllValues()) << "a grey row is not checked";
 }
 
@@ -565,13 +574,16 @@ TEST_F(ListControlTest, WriteRefusesInvalidValuesAndRowsWithoutAValue) {
     const int32_t byteRow = rowOfType("byte");
     ASSERT_GT(byteRow, 0);
     const std::string old = value(byteRow);
+    // Typed, so marked as the editor marks it: only a typed value is checked.
     grid().setTextMatrix(byteRow, ListControl::kValueCol, "300");
+    setMarked(byteRow, true);
     clickBox(rowOf("TAG"));
     const size_t sent = engineer.channel->record().size();
     press(Button::Write);
     EXPECT_EQ(messages, std::vector<std::string>{"T1913"}) << "the row is not ticked, yet checked";
     EXPECT_FALSE(page->buttonBar()->busy());
     grid().setTextMatrix(byteRow, ListControl::kValueCol, old);
+    setMarked(byteRow, false);
     clickBox(rowOf("TAG"));
 
     const int32_t noValue = rowOf("DEV_VAR_8_CODE");
@@ -635,6 +647,82 @@ TEST_F(ListControlTest, AWriteRefusedAtAnyCommandNamesItAndTheRefusal) {
         EXPECT_FALSE(page->buttonBar()->busy());
         page.reset();
     }
+}
+
+// A typed value its field cannot carry as written is not sent: the status names the variable and
+// why, the access ends failed and the device keeps its value.
+TEST_F(ListControlTest, AWrittenValueItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAndWhy) {
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
+    settle();
+    const struct {
+        const char* what;
+        const char* name;
+        std::string typed;
+        std::string status;
+    } cases[] = {
+        {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'),
+         "T1991 command 22: LONG_TAG: The text \"" + std::string(40, 'L') +
+             "\" has 40 characters; its field holds 32. T1916"},
+        {"packed ASCII longer than its field", "MESSAGE", std::string(33, 'M'),
+         "T1991 command 17: MESSAGE: The text \"" + std::string(33, 'M') +
+             "\" has 33 characters; its field holds 32. T1916"},
+        {"a character without a code", "LONG_TAG", "\u03A9-SENSOR",
+         "T1991 command 22: LONG_TAG: The character \"\u03A9\" has no code in the device's character set (ISO "
+         "Latin-1). T1916"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t row = rowOf(c.name);
+        ASSERT_GT(row, 0);
+        const auto held = engineer.device->profile();
+        const size_t before = engineer.channel->record().size();
+        edit(row, c.typed);
+        clickBox(row);
+        press(Button::Write);
+        settle();
+        std::vector<int> sent;
+        const auto& record = engineer.channel->record();
+        for (size_t i = before; i < record.size(); ++i)
+            if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+                if (const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice))
+                    sent.push_back(frame->command);
+        EXPECT_EQ(sent, std::vector<int>{}) << "nothing sent";
+        EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+        EXPECT_EQ(engineer.device->profile().longTag, held.longTag);
+        EXPECT_EQ(engineer.device->profile().message, held.message);
+        clickBox(row);
+    }
+}
+
+// Values as the device holds them (the largest single, NaN) block no write of another row, and
+// the largest single typed is written as itself, not as a 7-digit rounding below it.
+TEST_F(ListControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsWrittenAsItself) {
+    frame::SimulatedHartProfile profile;
+    profile.damping = std::numeric_limits<float>::max();
+    profile.upperRange = std::numeric_limits<float>::quiet_NaN();
+    profile.upperSensorLimit = std::numeric_limits<float>::infinity();
+    engineer.connect(profile);
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    settle();
+    for (const char* name : {"DAMP_VALUE", "UPPER_RANGE_VALUE"})
+        clickBox(rowOf(name));
+    const int32_t message = rowOf("MESSAGE");
+    edit(message, "OTHER ROW");
+    clickBox(message);
+    press(Button::Write);
+    settle();
+    EXPECT_EQ(messages, std::vector<std::string>{}) << "nothing refused";
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1915");
+    EXPECT_EQ(engineer.device->profile().message, "OTHER ROW");
+    EXPECT_EQ(std::bit_cast<uint32_t>(engineer.device->profile().damping), 0x7F7FFFFFu);
+    EXPECT_TRUE(std::isnan(engineer.device->profile().upperRange));
+
+    engineer.device->profile().damping = 1.0F;
+    edit(rowOf("DAMP_VALUE"), "3.4028235e38");
+    press(Button::Write);
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "T1915");
+    EXPECT_EQ(std::bit_cast<uint32_t>(engineer.device->profile().damping), 0x7F7FFFFFu);
 }
 
 TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {

@@ -17,6 +17,7 @@
 #include "ui/ButtonControl.h"
 #include "ui/CommandButton.h"
 #include "ui/ComboBox.h"
+#include "ui/DatePicker.h"
 #include "ui/Frame.h"
 #include "ui/Label.h"
 #include "ui/OptionButton.h"
@@ -29,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace PandevControls::testing {
@@ -178,6 +182,118 @@ TEST_F(ParaControlTest, ARefusedFlagResetLeavesTheWriteDoneWithANote) {
     EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(editable(*page));
+}
+
+// A typed text its field cannot carry as written is sent in no command of the write, whether
+// the DTM was still connected or connects first: the status says which variable and why, the
+// write ends failed and the data set keeps its value.
+TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAndWhy) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    const struct {
+        const char* what;
+        std::shared_ptr<ui::TextBox> box;
+        const char* name;
+        std::string text;
+        std::string status;
+    } cases[] = {
+        {"ASCII longer than its field", page->conControl->txtLongTag, "LONG_TAG", std::string(40, 'L'),
+         "T1614 T1991 command 22: LONG_TAG: The text \"" + std::string(40, 'L') +
+             "\" has 40 characters; its field holds 32."},
+        {"packed ASCII longer than its field", page->conControl->txtDescriptor, "DESCRIPTOR", "SEVENTEEN LETTERS",
+         "T1614 T1991 command 18: DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
+        {"a character without a code", page->conControl->txtLongTag, "LONG_TAG", "\u03A9-SENSOR",
+         "T1614 T1991 command 22: LONG_TAG: The character \"\u03A9\" has no code in the device's character set "
+         "(ISO Latin-1)."},
+        {"the euro sign, a control byte in ISO Latin-1", page->conControl->txtLongTag, "LONG_TAG", "\u20AC 100",
+         "T1614 T1991 command 22: LONG_TAG: The character \"\u20AC\" has no code in the device's character set "
+         "(ISO Latin-1)."},
+    };
+    const auto manager = engineer.parameters();
+    for (const bool connected : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (connected ? ", connected" : ", connecting first"));
+            if (!connected && !manager->CurrentCommunicationReference().empty())
+                manager->Disconnect(manager->CurrentCommunicationReference(), "D1", manager);
+            settle();
+            const auto kept = com::CStr(manager->GetParameterValue(c.name));
+            const size_t before = engineer.channel->record().size();
+            const std::string shown = c.box->text();
+            c.box->setText(c.text);
+            press(*page, Button::Apply);
+            settle();
+            EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
+            EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+            EXPECT_EQ(com::CStr(manager->GetParameterValue(c.name)), kept);
+            EXPECT_FALSE(page->buttonBar()->busy());
+            EXPECT_TRUE(editable(*page));
+            c.box->setText(shown);
+        }
+    }
+}
+
+// A clock date HART cannot carry is refused as it is entered: nothing is sent, the user reads
+// why, and the data set keeps the date it held.
+TEST_F(ParaControlTest, AClockDateHartCannotCarryIsRefusedBeforeAnythingIsSent) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    const auto manager = engineer.parameters();
+    const auto kept = com::CDate(manager->GetParameterValue("CURRENT_DATE")).value();
+    const size_t before = engineer.channel->record().size();
+    page->conControl->DTPRealDate->setValue(com::Date::fromParts(2156, 1, 1));
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
+    EXPECT_NE(engineer.out.str().find("T1992 CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 "
+                                      "that a HART date holds."),
+              std::string::npos)
+        << engineer.out.str();
+    EXPECT_NE(page->buttonBar()->statusText(), "T1613");
+    EXPECT_EQ(com::CDate(manager->GetParameterValue("CURRENT_DATE")).value(), kept);
+    EXPECT_TRUE(editable(*page));
+}
+
+// Values as the device holds them (the largest single, NaN) block no write the user makes of
+// another field and go back bit for bit; the largest single typed is written as itself.
+TEST_F(ParaControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsWrittenAsItself) {
+    frame::SimulatedHartProfile profile;
+    profile.damping = std::numeric_limits<float>::max();
+    profile.upperRange = std::numeric_limits<float>::quiet_NaN();
+    profile.upperSensorLimit = std::numeric_limits<float>::infinity();
+    engineer.connect(profile);
+    std::vector<std::string> shownMessages;
+    engineer.kernel()->UserMessageService()->SetResponder([&](const plinth::UserMessage& message) {
+        shownMessages.push_back(message.text);
+        return plinth::UserMessage::kOk;
+    });
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    size_t before = engineer.channel->record().size();
+    page->conControl->txtMessage->setText("OTHER FIELD");
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(shownMessages, std::vector<std::string>{}) << "no float-range message";
+    EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{17, 38}));
+    EXPECT_EQ(engineer.device->profile().message, "OTHER FIELD");
+    EXPECT_EQ(std::bit_cast<uint32_t>(engineer.device->profile().damping), 0x7F7FFFFFu);
+    EXPECT_TRUE(std::isnan(engineer.device->profile().upperRange));
+
+    page->conControl->txtDamping->setText("2.5");
+    press(*page, Button::Apply);
+    settle();
+    ASSERT_EQ(engineer.device->profile().damping, 2.5F);
+    before = engineer.channel->record().size();
+    page->conControl->txtDamping->setText("3.4028235e38");
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(shownMessages, std::vector<std::string>{}) << "the largest single fits a single";
+    EXPECT_EQ(commandsSince(engineer, before).front(), 34);
+    EXPECT_EQ(std::bit_cast<uint32_t>(engineer.device->profile().damping), 0x7F7FFFFFu);
 }
 
 TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBack) {

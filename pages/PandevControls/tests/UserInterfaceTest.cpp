@@ -660,6 +660,63 @@ TEST_F(UserInterfaceExchangeTest, AButtonLackingAFieldForItsCommandNamesTheField
     EXPECT_EQ(session.device->profile().upperRange, 100.0F) << "the range is as it was";
 }
 
+// A value its field cannot carry as written, from a field's Write or a button's own value, is
+// sent in no command: the pane names the variable and why, the access ends failed and the
+// device keeps its value.
+TEST_F(UserInterfaceExchangeTest, AValueItsFieldCannotCarryIsNotSentAndThePaneSaysWhichAndWhy) {
+    const std::string longText(40, 'L');
+    const struct {
+        const char* what;
+        const char* name;
+        int command;
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"ASCII longer than its field", "LONG_TAG", 22, longText,
+         "LONG_TAG: The text \"" + longText + "\" has 40 characters; its field holds 32."},
+        {"packed ASCII longer than its field", "MESSAGE", 17, std::string(33, 'M'),
+         "MESSAGE: The text \"" + std::string(33, 'M') + "\" has 33 characters; its field holds 32."},
+        {"a character without a code", "LONG_TAG", 22, "\u03A9-SENSOR",
+         "LONG_TAG: The character \"\u03A9\" has no code in the device's character set (ISO Latin-1)."},
+    };
+    for (const bool button : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (button ? ", a button's value" : ", a field's Write"));
+            const std::string body =
+                button ? "<Button name=\"B1\" text=\"Set\"><Commands number=\"" + std::to_string(c.command) +
+                             "\"><CmdParam text=\"" + c.name + "\" value=\"" + c.text + "\"/></Commands>" +
+                             proportions(0, 600, 1200, 400) + "</Button>"
+                       : field("F1", c.name);
+            const auto page = openWith(body);
+            ASSERT_TRUE(page);
+            settle();
+            const auto held = session.device->profile();
+            const size_t before = session.channel->record().size();
+            if (button) {
+                ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+            } else {
+                wrapper(*page, "F1")->TextBox()->setText(c.text);
+                press(*page, ui::ButtonControl::Button::Write);
+            }
+            settle();
+            EXPECT_FALSE(page->busy());
+            const auto lines = paneLines(*page);
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "T1991 command " + std::to_string(c.command) + ": " + c.why),
+                      lines.end());
+            EXPECT_EQ(lines.back(), "T1916");
+            const auto& record = session.channel->record();
+            for (size_t i = before; i < record.size(); ++i)
+                EXPECT_FALSE(!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+                    << "a command was sent";
+            EXPECT_EQ(session.device->profile().longTag, held.longTag);
+            EXPECT_EQ(session.device->profile().message, held.message);
+            session.frame->ClosePage(session.invokeId);
+            settle();
+        }
+    }
+}
+
 TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWhole) {
     const auto page = openWith("<Button name=\"B1\" text=\"Name\"><Commands number=\"35\">"
                                "<CmdParam text=\"LONG_TAG\" value=\"a,&quot;b\"/></Commands>" +

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,48 @@ TEST(Files, CopyWithAndWithoutOverwrite) {
     // Onto itself: refused, and the file keeps its content.
     EXPECT_EQ(errorNumber([&] { os::copyFile(from, tmp.path() / "." / "from.xml", true); }), 70);
     EXPECT_EQ(os::readFile(from), "new");
+}
+
+// A file this process may not read: one without permissions, or, for a user whom permissions do
+// not stop (root), a kernel setting that only takes writes; nothing when neither is at hand.
+std::optional<fs::path> unreadableFile(const os::test::TempFolder& tmp) {
+    const fs::path locked = tmp.write("locked.xml", "<A/>");
+    fs::permissions(locked, fs::perms::none);
+    for (const fs::path& path : {locked, fs::path("/proc/sys/vm/drop_caches")})
+        if (fs::is_regular_file(path) && !std::ifstream(path))
+            return path;
+    return std::nullopt;
+}
+
+TEST(Files, AFileThatCannotBeReadIsNamedWithItsReason) {
+    os::test::TempFolder tmp;
+    const auto unreadable = unreadableFile(tmp);
+    if (!unreadable)
+        GTEST_SKIP() << "no file here that this user cannot read";
+    const fs::path to = tmp.path() / "copy.xml";
+    const struct {
+        const char* name;
+        fs::path path;
+        long number;
+        std::string description;
+    } kCases[] = {
+        {"missing", tmp.path() / "none.xml", 53, "File not found: " + (tmp.path() / "none.xml").string()},
+        {"a folder", tmp.path(), 75, "Is a directory: " + tmp.path().string()},
+        {"unreadable", *unreadable, 70, "Permission denied: " + unreadable->string()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto error = com::trap([&] { os::requireReadable(c.path); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), c.number);
+        EXPECT_EQ(error->description(), c.description);
+    }
+    // A copy from it names the source the caller gave, not the copy it would have made.
+    const auto copied = com::trap([&] { os::copyFile(*unreadable, to, true); });
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->description(), "Permission denied: " + unreadable->string());
+    EXPECT_FALSE(fs::exists(to));
+    os::requireReadable(tmp.write("plain.xml", "<A/>"));
 }
 
 TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {

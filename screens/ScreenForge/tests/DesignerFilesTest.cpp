@@ -19,6 +19,8 @@
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "support/RoundTrip.h"
+#include "support/SaveFailures.h"
+#include "os/WriteFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +368,51 @@ TEST_F(DesignerFilesTest, AFileThatGivesNoDocumentLeavesTheOpenDesignAsItWas) {
         EXPECT_EQ(page->Explorer->Nodes()->Count(), nodes);
         EXPECT_EQ(page->sourceFile(), inProject("26_1_1_1033_app.xml"));
         EXPECT_EQ(page->LoadSaveControl->currentFile(), "") << "the design was never the bar's file";
+    }
+}
+
+// A save that fails on the way keeps the file the last save wrote byte for byte and leaves no
+// temporary; the message names the cause (and the file where the text does not), the status bar
+// the file; the design keeps its changes and stays modified. A file another program replaced
+// since it was loaded is overwritten only on Yes.
+TEST_F(DesignerFilesTest, ASaveThatFailsOrMeetsAReplacedFileKeepsTheFileAndTheChanges) {
+    ASSERT_TRUE(open());
+    const fs::path target = project / "26_1_2_9_app.xml";
+    os::writeFile(target, kSampleFile);
+    ui::CommonDialog::setChooser([target](const ui::CommonDialog::Request&) { return target.string(); });
+    ui::UserInput::click(*page->LoadSaveControl->LoadButton);
+    ui::CommonDialog::setChooser({});
+    ASSERT_EQ(shown(), std::vector<std::string>{});
+    auto& explorer = *page->explorerManager();
+    std::vector<std::string> applications;
+    int edits = 0;
+    for (const auto& c : plinth::testing::saveCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "Edit" + std::to_string(++edits);
+        const std::string application = explorer.NewKey(ObjectType::anApplication);
+        explorer.NewNode(ObjectType::anApplication, node("Root"), 4, application, name, 0, 0);
+        applications.push_back(application);
+        page->setModified(true);
+        const auto entries = plinth::testing::entriesOf(project);
+        const auto held = c.arrange(target);
+        const std::string before = os::readFile(target);
+        messages()->ClearMessages();
+        answer = c.answer;
+
+        page->LoadSaveControl->SaveAs();
+        os::WriteFaults::clear();
+
+        EXPECT_EQ(shown(), std::vector<std::string>{plinth::testing::messageFor(c, target)});
+        for (const std::string& key : applications)
+            EXPECT_TRUE(node(key)) << key << " is still in the design";
+        EXPECT_EQ(page->modified(), !c.written);
+        EXPECT_EQ(plinth::testing::entriesOf(project), entries) << "no temporary is left";
+        if (c.written) {
+            EXPECT_TRUE(contains(onDisk(target.filename().string()), "fdt:version=\"2.8\"")) << "the design's save";
+            continue;
+        }
+        EXPECT_EQ(os::readFile(target), before);
+        EXPECT_TRUE(page->LoadSaveControl->StatusBar1->Panels()->Item(1)->text().starts_with("T1302 " + target.string()));
     }
 }
 

@@ -4,10 +4,15 @@
 #include "os/MachineEnvironment.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
+#include "os/WriteFaults.h"
 #include "os/testing/RecordingFileSystemObject.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -72,16 +77,67 @@ TEST_F(PostInstallTest, AFirstInstallationMakesTheMissingLevelsCopiesAndNamesThe
     }
 }
 
-// An old read-only file in the data folder is deleted before the copy, which could not replace it.
-TEST_F(PostInstallTest, AReadOnlyOldFileIsDeletedBeforeTheCopy) {
+// An old read-only file in the data folder is set aside for the copy, which could not replace it,
+// and goes once the copy took its place.
+TEST_F(PostInstallTest, AReadOnlyOldFileIsSetAsideForTheCopyAndGoesAfterIt) {
     testenv::folder().write(fs::relative(dataFile, testenv::folder().path()), "old");
     fs::permissions(dataFile, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(run(), 0);
-    ASSERT_GE(disk.calls.size(), 2u);
-    EXPECT_EQ(disk.calls[0], "DeleteFile " + dataFolder + "\\ServiceEntries.xml");
+    ASSERT_GE(disk.calls.size(), 3u);
+    EXPECT_EQ(disk.calls[0], "MoveFile " + dataFolder + "\\ServiceEntries.xml -> " + dataFolder +
+                                 "\\ServiceEntries.xml.setup");
     EXPECT_EQ(disk.calls[1], "CopyFile " + sources + " -> " + dataFolder + "\\");
+    EXPECT_EQ(disk.calls[2], "DeleteFile " + dataFolder + "\\ServiceEntries.xml.setup");
     EXPECT_EQ(read(dataFile), "template");
+    EXPECT_FALSE(fs::exists(fs::path(dataFile) += ".setup"));
+}
+
+// A copy that fails, refused by a read-only leftover or cut short by a full disk, ends the
+// program with exit code 1 and one line naming the file and the cause; the configuration it
+// found stays byte for byte, with nothing of the new files and no file set aside left.
+TEST_F(PostInstallTest, AFailedCopyLeavesTheConfigurationItFound) {
+    const fs::path folder = dataFile.parent_path();
+    const fs::path leftover = folder / "ServiceEntriesSite.xml";
+    testenv::folder().write("ProgramFiles/ZEB Plantwise/Designwise/DTM/Kestrin DTM/xml/ServiceEntriesSite.xml",
+                            std::string(5000, 's'));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a read-only leftover refuses the copy",
+         [&] { fs::permissions(leftover, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                               fs::perm_options::remove); },
+         "AfterSetup: CopyFile failed: Permission denied: " + leftover.string()},
+        {"the disk fills during the second file",
+         [&] { os::WriteFaults::failAt(os::WriteFaults::Step::Write, 2, ENOSPC); },
+         "AfterSetup: CopyFile failed: No space left on device: " + leftover.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(D) / "ZEB");
+        testenv::folder().write(shippedTemplate, "template");
+        testenv::folder().write(fs::relative(dataFile, testenv::folder().path()), "configured");
+        testenv::folder().write(fs::relative(leftover, testenv::folder().path()), "site before");
+        c.arrange();
+        testenv::debugger().clear();
+        os::setEnv("ServiceEntriesPath", "before");
+
+        EXPECT_EQ(run(), 1);
+        os::WriteFaults::clear();
+        EXPECT_EQ(testenv::debugger().lines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(read(dataFile), "configured");
+        EXPECT_EQ(read(leftover), "site before");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"ServiceEntries.xml", "ServiceEntriesSite.xml"}));
+        EXPECT_EQ(os::getEnv("ServiceEntriesPath"), "before");
+        EXPECT_TRUE(fs::exists(testenv::folder().path() / shippedTemplate));
+    }
 }
 
 // A second run after the template went stops at the copy: the variable is not written again, one

@@ -65,6 +65,7 @@ public:
         folders.emplace(path);
     }
     void CopyFile(std::string_view, std::string_view, bool) override { com::raise(com::err::NotImplemented); }
+    void MoveFile(std::string_view, std::string_view) override { com::raise(com::err::NotImplemented); }
     void DeleteFile(std::string_view, bool) override { com::raise(com::err::NotImplemented); }
     bool anyFileMatches(std::string_view) override { return false; }
 

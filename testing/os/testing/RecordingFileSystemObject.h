@@ -1,7 +1,7 @@
 #pragma once
 // The file-system object on real files that also keeps a line for each change it is asked for
-// ("CreateFolder <path>", "CopyFile <source> -> <destination>", "DeleteFile <spec>"), so a test
-// sees the order of a program's steps as well as their effect.
+// ("CreateFolder <path>", "CopyFile <source> -> <destination>", "MoveFile <source> -> <destination>",
+// "DeleteFile <spec>"), so a test sees the order of a program's steps as well as their effect.
 
 #include "os/DiskFileSystemObject.h"
 
@@ -19,6 +19,10 @@ public:
     void CopyFile(std::string_view source, std::string_view destination, bool overwrite) override {
         calls.push_back("CopyFile " + std::string(source) + " -> " + std::string(destination));
         DiskFileSystemObject::CopyFile(source, destination, overwrite);
+    }
+    void MoveFile(std::string_view source, std::string_view destination) override {
+        calls.push_back("MoveFile " + std::string(source) + " -> " + std::string(destination));
+        DiskFileSystemObject::MoveFile(source, destination);
     }
     void DeleteFile(std::string_view fileSpec, bool force) override {
         calls.push_back("DeleteFile " + std::string(fileSpec));

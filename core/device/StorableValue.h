@@ -1,0 +1,24 @@
+#pragma once
+// What a value must be for the data set to take it from a user (the frame's documents, an
+// import, a page): a value a stored data set could not hold, or that no HART field could carry,
+// is refused where it enters, so a stored data set always opens again and a write never sends
+// another value than the one the user gave.
+
+#include "com/Date.h"
+#include "fdt/DtmVariable.h"
+
+#include <memory>
+#include <string>
+
+namespace PandevDtm {
+
+// Why the variable's value cannot enter the data set, its name first; empty when it can. A text
+// with a control character that XML 1.0 cannot hold (below U+0020 other than tab, line feed and
+// carriage return); a date outside the years a HART date holds.
+std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable);
+
+// Why the date cannot go into a HART date field (the years 1900 to 2155); empty when it can. A
+// date on the day before 1900 stands for three bytes that are no calendar date and passes.
+std::string HartDateRefusal(const com::Date& date);
+
+} // namespace PandevDtm

@@ -1,0 +1,48 @@
+#pragma once
+// The one road by which the system writes a whole file: the new content goes into a temporary
+// file in the same folder, is written whole and flushed to disk, and is then renamed over the
+// old name, and the folder is flushed. So a file is either the old one, byte for byte, or the
+// new one, whatever fails on the way (a full disk, a size limit, a refused rename): the old
+// file stays and the temporary goes. The old file's permissions pass to the new one.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace os {
+
+struct FileReplacement {
+    // Refuse a file that a KeptFile (os/KeptFile.h) holds, in this process or another: the old
+    // file's exclusive lock is held from before the temporary is made until after the rename,
+    // and a refusal answers errc::operation_would_block.
+    bool refuseHeld = false;
+    // The permissions of the new file; the old file's (or those of a new file) when not given.
+    std::optional<std::filesystem::perms> permissions;
+};
+
+// A replacement in two steps, for files that are to change together: prepare writes the new
+// content whole into its temporary and flushes it, the old file untouched; commit renames it over
+// the old name. Dropped uncommitted, it removes its temporary (and releases the old file's lock).
+class PreparedReplacement {
+public:
+    PreparedReplacement();
+    ~PreparedReplacement();
+    PreparedReplacement(PreparedReplacement&&) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&&) noexcept;
+
+    std::error_code prepare(const std::filesystem::path& path, std::string_view bytes, const FileReplacement& how = {});
+    std::error_code commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Writes the bytes as the file's whole content (prepare and commit at once); the system's failure (errno's meaning), empty on
+// success. A file the user may not write (no write permission, a read-only file system) is
+// refused with its errno before anything is made, as an open for writing would refuse it.
+std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes, const FileReplacement& how = {});
+
+} // namespace os
