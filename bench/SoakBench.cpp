@@ -206,7 +206,7 @@ bool soak(const std::string& title, frame::SoakRun::Options options, bool fromFi
 // The page stress: its figures, and the path of each kept trace; whether it held.
 bool stressPages(const Options& options) {
     std::printf("--- page stress: %lld runs of pages 104, 105, 106, 107 and 112, wire delays 0-%lld ms, one command"
-                " of each action refused, seed %lld ---\n",
+                " of each action refused or answered short, seed %lld ---\n",
                 static_cast<long long>(options.pageRuns),
                 static_cast<long long>(frame::PageStress::kDefaultMostWireDelayMs),
                 static_cast<long long>(options.pageSeed));
@@ -226,18 +226,19 @@ bool stressPages(const Options& options) {
         stress.runOnce();
         const auto& figures = stress.figures();
         if (figures.runs % tenth == 0 || figures.runs == options.pageRuns) {
-            std::printf("runs %5d  refused commands %6d  stalls %d  pages not closed %d  refused releases %d\n",
-                        figures.runs, figures.refusals, figures.stalls, figures.pagesNotClosed,
+            std::printf("runs %5d  refused commands %6d  short answers %6d  stalls %d  pages not closed %d"
+                        "  refused releases %d\n",
+                        figures.runs, figures.refusals, figures.shortAnswers, figures.stalls, figures.pagesNotClosed,
                         figures.refusedReleases);
             std::fflush(stdout);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const frame::PageStress::Figures& figures = stress.figures();
-    std::printf("runs %d (and %d without refusals to count each action's commands) in %.1f s; refused commands %d\n"
-                "stalls %d\npages not closed %d\nrefused releases %d\nsteps not run %d\n",
-                figures.runs, figures.learningRuns, seconds, figures.refusals, figures.stalls, figures.pagesNotClosed,
-                figures.refusedReleases, figures.stepsNotRun);
+    std::printf("runs %d (and %d without refusals to count each action's commands) in %.1f s; refused commands %d;"
+                " short answers %d\nstalls %d\npages not closed %d\nrefused releases %d\nsteps not run %d\n",
+                figures.runs, figures.learningRuns, seconds, figures.refusals, figures.shortAnswers, figures.stalls,
+                figures.pagesNotClosed, figures.refusedReleases, figures.stepsNotRun);
     for (const auto& path : figures.traces)
         std::printf("kept trace: %s\n", path.string().c_str());
     std::printf("errors of posted calls nobody trapped: %lld\n", static_cast<long long>(unhandledErrors));

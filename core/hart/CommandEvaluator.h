@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,12 +114,21 @@ public:
     std::shared_ptr<fdt::DtmVariableList>
     GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response);
 
+    // The data bytes the response definition lays out when the answer to the command carries
+    // fewer, else nothing. An answer may end early at a field's end only where the protocol
+    // lets it (an older revision's identity, range or flag reset, fewer dynamic variables); the
+    // additional status and the device variables of command 9 take what comes, and a hex string
+    // takes the rest of the data.
+    std::optional<int32_t> ShortAnswerLength(int16_t commandNumber, const Bytes& data,
+                                             const std::shared_ptr<PandevCommand::CXML_Response>& response) const;
+
 private:
     using ResponseCodes = GenericCommandManager::ResponseCodeCollection;
 
     bool GenericCommandResponse(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
     bool evaluateDocument(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
     bool writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
+    bool answerIsWhole(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
     void writeStatusBytes(const fdt::HARTCommDocument& document);
     bool CommandIsValid(int16_t commandNumber, const fdt::HARTCommDocument& document, const ResponseCodes& codes);
     bool classify(const fdt::HARTCommDocument& document, const ResponseCodes& codes);

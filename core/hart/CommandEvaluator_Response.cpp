@@ -34,6 +34,7 @@ constexpr std::string_view kClassName = "CommandEvaluator";
 constexpr long kNotCheckedText = 1639;
 constexpr long kNotEvaluatedText = 1640;
 constexpr long kNoDocumentText = 1641;
+constexpr long kShortAnswerText = 1645;
 
 // The confirmation ids of the actions whose success the evaluator follows.
 constexpr int32_t kUpload = 1900;
@@ -132,8 +133,13 @@ bool CommandEvaluator::evaluateDocument(const OnlineRequestEntry& request, const
     if (!codes)
         codes = std::make_shared<ResponseCodes>();
     EvaluateRequestInSequence(request);
-    if (CommandIsValid(m_lastCommandNumber, document, *codes))
+    if (CommandIsValid(m_lastCommandNumber, document, *codes)) {
+        if (!answerIsWhole(request, document)) {
+            MarkSequenceFailed(request);
+            return false;
+        }
         return writeValues(request, document);
+    }
     if (document.communicationError)
         m_lastCommunicationError = document.communicationError;
     // An answer the device may give differently next time (busy, no answer) is no failure of the
@@ -155,6 +161,21 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     bytes.Add(CreateVariable("RESPONSE_BYTE0", fdt::fdt_byte, com::Variant(responseCode)));
     bytes.Add(CreateVariable("RESPONSE_BYTE1", fdt::fdt_byte, com::Variant(deviceStatus)));
     list.SetParameterList(bytes, true);
+}
+
+// An answer cut short is a failed command: the fields it does carry may belong to another layout,
+// and the fields it lacks would stay as if read.
+bool CommandEvaluator::answerIsWhole(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {
+    const auto& transaction = document.transactionResponse;
+    const Bytes none;
+    const Bytes& data = transaction && transaction->data ? *transaction->data : none;
+    const auto defined = ShortAnswerLength(m_lastCommandNumber, data, request.response());
+    if (!defined)
+        return true;
+    m_responseTexts.push_back(resourceText(kShortAnswerText) + " (" + std::to_string(data.size()) + " / " +
+                              std::to_string(*defined) + ")");
+    m_lastResponseRepeatable = false;
+    return false;
 }
 
 bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document) {

@@ -19,6 +19,9 @@
 #include "plinth/TimeConverter.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -137,7 +140,58 @@ com::Variant timeValue(const plinth::TimeConverter& converter, const CommandEval
     return com::Variant(com::Date(converter.ReadTimeOfDay(data, position)));
 }
 
+// The fewest data bytes, each ending at a field's end, that the answers of the universal commands
+// whose layout grows with the revision or with what is asked may carry: the identity of revision 5,
+// the primary variable alone, the range without the analog channel flags, a flag reset without
+// the counter. Commands absent take the whole layout.
+std::optional<std::size_t> earlyEndAllowed(int16_t commandNumber) {
+    static constexpr std::pair<int16_t, std::size_t> kFewest[] = {{0, 12}, {3, 9}, {15, 17}, {38, 0}};
+    for (const auto& [number, fewest] : kFewest)
+        if (number == commandNumber)
+            return fewest;
+    return std::nullopt;
+}
+
+// The additional status and the device variables take whatever the device sends.
+bool takesWhatComes(int16_t commandNumber) { return commandNumber == 48 || commandNumber == 9; }
+
 } // namespace
+
+std::optional<int32_t>
+CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
+                                    const std::shared_ptr<PandevCommand::CXML_Response>& response) const {
+    if (!response || takesWhatComes(commandNumber))
+        return std::nullopt;
+    std::vector<std::size_t> fieldEnds;
+    std::size_t position = 0;
+    // A field the list does not know ends the layout there, as it ends the decoding.
+    com::resumeNext([&] {
+        for (const auto& field : *required(response).ParameterName()) {
+            const std::string& name = required(field).name();
+            if (IsConstantName(name)) {
+                fieldEnds.push_back(++position);
+                continue;
+            }
+            const auto parameter = required(m_targetParameterList).GetParameterByName(name);
+            const auto& commands = required(parameter).Commands();
+            if (position == 0 && commands && commands->Count() > 0 &&
+                required(commands->Item(1)).commandNumber() >= kFirstCommandAfterNumber)
+                position = kExtendedNumberBytes;
+            if (GetVariableDataType(parameter->DtmVariable()) == fdt::fdt_hexString)
+                return;
+            position += static_cast<std::size_t>(std::max<int32_t>(parameter->size(), 0));
+            fieldEnds.push_back(position);
+        }
+    });
+    if (data.size() >= position)
+        return std::nullopt;
+    const bool atFieldEnd =
+        data.empty() || std::find(fieldEnds.begin(), fieldEnds.end(), data.size()) != fieldEnds.end();
+    const auto fewest = earlyEndAllowed(commandNumber);
+    if (atFieldEnd && fewest && data.size() >= *fewest)
+        return std::nullopt;
+    return static_cast<int32_t>(position);
+}
 
 std::shared_ptr<fdt::DtmVariableList>
 CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response) {

@@ -177,6 +177,9 @@ public:
     // Stores the variables of the document whose values differ from the data set's and asks the
     // frame to save when one was stored; a document that does not load changes nothing.
     void ApplyConfigData(const std::string& vars);
+    // Whether the data set's value of the variable is one a configuration write tried and the
+    // device refused: it stays changed until a write brings it into the device or a read replaces it.
+    bool ValueNotWritten(std::string_view name) const;
 
     // True when the folder exists and a test file can be written into it and deleted again.
     bool CheckWriteOnPath(const std::string& sPath);
@@ -567,6 +570,8 @@ private:
     void connectResponse(const std::string& invokeId, const std::string& response);
     // The connect answered without a reference: the action and every connect waiting with it fail.
     void failConnect(const std::string& invokeId);
+    std::set<int32_t> endDeferredActions();
+    std::vector<int32_t> actionsOfStep(const MethodEntry& step);
     void runDeferredSteps(const std::string& invokeId);
     void retryWithLongTag(const std::string& invokeId);
     void forgetConnectRequests(const std::string& invokeId);
@@ -598,6 +603,7 @@ private:
     bool actionFlagBefore(const OnlineRequestEntry& request);
     void setActionFlag(int32_t confirmationId, bool value);
     bool toleratedRefusal(const OnlineRequestEntry& request);
+    bool toleratedFlagReset(const OnlineRequestEntry& request);
     void reportToleratedRefusals(int32_t action);
     // The clock as the data set holds it: its date and its time of day.
     std::optional<std::pair<double, double>> clockOfDataSet();
@@ -618,13 +624,15 @@ private:
     // warns of is no failure.
     bool commandFailed(const OnlineRequestEntry& request, bool accepted);
     // Keeps, per action, whether any of its commands failed since the action's first one.
+    void noteUnwrittenValues(const OnlineRequestEntry& request, bool accepted);
     void noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed);
     void completeAction(const OnlineRequestEntry& request);
     void completeUpload(bool success);
     void completeDownload(bool success);
     void failUploadEarly();
     void failDownloadEarly();
-    void applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued);
+    void applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued,
+                          const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     void reportGoneTexts(const std::string& command,
                          const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
 
@@ -734,7 +742,9 @@ public:
     void FailSingleDataAccessRequest(std::string_view invokeId);
     void FinishAllPendingSingleDataAccessRequests();
     // OnError to the client of every pending request; the requests stay.
-    void NotifySingleDataAccessClients(const std::string& text, long errorType);
+    // Every client with a request waiting, except the one already told.
+    void NotifySingleDataAccessClients(const std::string& text, long errorType,
+                                       const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& told = nullptr);
     // After a read answered for one request: queued reads of the same command for other requests
     // that ask no more than it did are marked to be answered from the data set.
     void SetOtherSDAsWithSameItems(const OnlineRequestEntry& request);
@@ -872,6 +882,13 @@ private:
     // The first refusal of the running configuration write ("Command 17: In write protect mode"), told
     // again as its end so that the refusal, not a later command's report, is the last word.
     std::string m_sConfigWriteRefusal;
+    // The variables (case-folded names) whose value in the data set a configuration write could not
+    // bring into the device.
+    std::unordered_set<std::string> m_unwrittenValues;
+    // The note of the running configuration write whose closing flag reset the device refused.
+    std::string m_sFlagResetRefusal;
+    // The first refusal of the running wireless write: its command and the device's text.
+    std::optional<std::pair<std::string, std::string>> m_wirelessWriteRefusal;
     // The error an unpacked request's answer carries, while it is answered.
     std::shared_ptr<fdt::CommunicationError> m_objUnpackedError;
 };

@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterManager.h"
 
 #include "core/device/ParameterListManager.h"
+#include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandEvaluator.h"
 #include "core/hart/CommandSequencer.h"
@@ -12,6 +13,8 @@
 
 #include "CommandArgs/CXML_Parameter.h"
 #include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_Request.h"
+#include "PandevCommand/CXML_Response.h"
 #include "PandevCommand/Fdt_commandType.h"
 #include "PandevCommand/Fdt_entryPoint.h"
 #include "com/Conversions.h"
@@ -53,6 +56,7 @@ constexpr long kConfigurationRefusedText = 1614;
 constexpr long kUploadAuditText = 1648;
 constexpr long kDownloadAuditText = 1649;
 constexpr long kChangedFlagResetText = 1655;
+constexpr long kChangedFlagKeptText = 1656;
 constexpr long kStatusGoneText = 1947;
 // The word that ends a stored status entry.
 constexpr long kStatusEntryEndText = 1946;
@@ -102,8 +106,12 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     evaluator.TargetParameterList(request->parameterList());
     const bool flagBefore = actionFlagBefore(*request);
     const bool opensSequence = startsAction(*request);
-    if (request->confirmationId() == CommandSequencer::kWriteConfiguration && opensSequence)
+    if (request->confirmationId() == CommandSequencer::kWriteConfiguration && opensSequence) {
         m_sConfigWriteRefusal.clear();
+        m_sFlagResetRefusal.clear();
+    }
+    if (request->confirmationId() == CommandSequencer::kWriteWirelessConfiguration && opensSequence)
+        m_wirelessWriteRefusal.reset();
     bool accepted = evaluator.EvaluateResponse(*request, response);
     if (m_bWrongDevice) {
         accepted = false;
@@ -137,6 +145,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     request->retries(0);
     if (!accepted)
         reportFailedCommand(*request, command, tries, client);
+    com::resumeNext([&] { noteUnwrittenValues(*request, accepted); });
     noteSequenceStep(request->confirmationId(), opensSequence, commandFailed(*request, accepted));
     if (request->progress() != 0)
         showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);
@@ -151,7 +160,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     if (isEnd(request->entryPoint())) {
         completeAction(*request);
         if (!accepted)
-            applyFailureRule(*request, retry == RetryDecision::ExhaustedBesideOtherAction);
+            applyFailureRule(*request, retry == RetryDecision::ExhaustedBesideOtherAction, client);
         return;
     }
     // An earlier request of an upload or download that failed ends its action at once.
@@ -197,7 +206,8 @@ bool ParameterManager::actionFlagBefore(const OnlineRequestEntry& request) {
     switch (request.confirmationId()) {
     case kUploadAction:
     case kUploadForCompareAction: return evaluator->UploadOK();
-    case kDownloadAction: return evaluator->DownloadOK();
+    case kDownloadAction:
+    case CommandSequencer::kWriteConfiguration: return evaluator->DownloadOK();
     default: return false;
     }
 }
@@ -206,7 +216,7 @@ void ParameterManager::setActionFlag(int32_t confirmationId, bool value) {
     const auto evaluator = CommandEvaluator();
     if (confirmationId == kUploadAction || confirmationId == kUploadForCompareAction)
         evaluator->UploadOK(value);
-    else if (confirmationId == kDownloadAction)
+    else if (confirmationId == kDownloadAction || confirmationId == CommandSequencer::kWriteConfiguration)
         evaluator->DownloadOK(value);
 }
 
@@ -216,6 +226,8 @@ void ParameterManager::setActionFlag(int32_t confirmationId, bool value) {
 // every value read. A command sent alone is no such case: it fails as any refusal does.
 bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
     const int32_t action = request.confirmationId();
+    if (action == CommandSequencer::kWriteConfiguration)
+        return toleratedFlagReset(request);
     if (action != kUploadAction && action != kDownloadAction && action != kUploadForCompareAction)
         return false;
     const auto list = request.parameterList();
@@ -238,6 +250,20 @@ bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
         return true;
     }
     return false;
+}
+
+// The configuration write's closing 38 refused by the device: the values were written all the same;
+// the write ends done, with a note that the flag stayed set.
+bool ParameterManager::toleratedFlagReset(const OnlineRequestEntry& request) {
+    const auto list = request.parameterList();
+    if (request.commandNumber() != kResetChangedFlagCommand || !list ||
+        com::CLng(list->GetValueByName("RESPONSE_COM")) != 0 || com::CLng(list->GetValueByName("RESPONSE_BYTE0")) == 0)
+        return false;
+    const auto texts = CommandEvaluator()->ResponseTexts();
+    const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
+    m_sFlagResetRefusal = resourceText(kChangedFlagKeptText) + " Command " + std::to_string(kResetChangedFlagCommand) +
+                          ": " + (last != texts.rend() ? *last : std::string());
+    return true;
 }
 
 std::optional<std::pair<double, double>> ParameterManager::clockOfDataSet() {
@@ -334,12 +360,15 @@ void ParameterManager::reportFailedCommand(const OnlineRequestEntry& request, co
                                            const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
     const std::string triesText = tries > 1 ? " (" + std::to_string(tries) + " tries)" : "";
     const bool refusalKept = !m_sConfigWriteRefusal.empty();
+    const bool wirelessRefusalKept = m_wirelessWriteRefusal.has_value();
     for (const auto& text : CommandEvaluator()->ResponseTexts()) {
         if (text.empty())
             continue;
         // The most specific text comes last: the command's own meaning of the response code.
         if (request.confirmationId() == CommandSequencer::kWriteConfiguration && !refusalKept)
             m_sConfigWriteRefusal = "Command " + command + ": " + text;
+        if (request.confirmationId() == CommandSequencer::kWriteWirelessConfiguration && !wirelessRefusalKept)
+            m_wirelessWriteRefusal = std::make_pair(command, text);
         if (client)
             client->OnError(kClientError, command + " - " + text);
         if (request.generateErrorMessage())
@@ -425,6 +454,33 @@ bool ParameterManager::commandFailed(const OnlineRequestEntry& request, bool acc
     return !warnedOnly;
 }
 
+// The values of a configuration write that the device refused stay in the data set and stay
+// pending: the next write sends them again. A value the device took, or answered with its own,
+// is pending no longer.
+void ParameterManager::noteUnwrittenValues(const OnlineRequestEntry& request, bool accepted) {
+    if (accepted) {
+        if (const auto fields = request.response())
+            for (const auto& field : *fields->ParameterName())
+                if (field)
+                    m_unwrittenValues.erase(com::foldCase(field->name()));
+        return;
+    }
+    const int32_t action = request.confirmationId();
+    if (action != CommandSequencer::kWriteConfiguration && action != CommandSequencer::kWriteWirelessConfiguration)
+        return;
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    const auto fields = definition ? definition->Request() : nullptr;
+    if (!fields)
+        return;
+    for (const auto& field : *fields->ParameterName())
+        if (field && !IsConstantName(field->name()))
+            m_unwrittenValues.insert(com::foldCase(field->name()));
+}
+
+bool ParameterManager::ValueNotWritten(std::string_view name) const {
+    return m_unwrittenValues.contains(com::foldCase(std::string(name)));
+}
+
 void ParameterManager::noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed) {
     if (opensSequence)
         m_failedSequences.erase(confirmationId);
@@ -478,11 +534,14 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText);
+            if (!m_sFlagResetRefusal.empty())
+                info += " " + m_sFlagResetRefusal;
             InformationAvailable.raise(info);
             com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
                 ->SaveRequest();
         }
         m_sConfigWriteRefusal.clear();
+        m_sFlagResetRefusal.clear();
         raiseActionEnd(*this, id, evaluator.DownloadOK());
         return;
     case kUploadForCompareAction:
@@ -495,10 +554,16 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         hideProgress();
         m_sCompareInvokeId.clear();
         return;
-    case CommandSequencer::kWriteWirelessConfiguration:
+    case CommandSequencer::kWriteWirelessConfiguration: {
         // A join command answered with a single empty text has succeeded.
-        raiseActionEnd(*this, id, eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber())));
+        const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber()));
+        // The first refusal is told again as the write's end, so that no later command's report
+        // hides it.
+        if (auto refusal = std::exchange(m_wirelessWriteRefusal, std::nullopt); refusal && !written)
+            DeviceStatus.raise(refusal->first, refusal->second);
+        raiseActionEnd(*this, id, written);
         return;
+    }
     case kSingleDataAccessAction: {
         const bool succeeded = texts.empty() && !evaluator.LastCommunicationError();
         if (succeeded) {
@@ -593,12 +658,15 @@ void ParameterManager::failDownloadEarly() {
     finishFunctionRequest(false);
 }
 
-void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued) {
+void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued,
+                                         const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
     const int32_t id = request.confirmationId();
     Trace("ParameterManager --> EvaluateTransactionResponse --> action " + std::to_string(id) + " failed",
           ServiceType::comSupport);
     if (id == kSingleDataAccessAction) {
-        NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kClientCommunicationError);
+        // The client of the failed command has heard which command the device refused and why;
+        // an abort after it would hide that. The others' requests are cut off.
+        NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kClientCommunicationError, client);
         FinishAllPendingSingleDataAccessRequests();
         CommandSequencer()->FlushAllRequests();
     }

@@ -14,6 +14,8 @@
 #include "core/hart/MethodEntry.h"
 #include "core/hart/OnlineRequestEntry.h"
 
+#include "PandevCommand/CXMLLoad.h"
+#include "PandevCommand/CXML_FDT.h"
 #include "PandevCommand/CXML_HARTCommand.h"
 #include "PandevCommand/CXML_ParameterName.h"
 #include "PandevCommand/CXML_Response.h"
@@ -637,8 +639,9 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
         bool online = false;
         GoingOnline.raise(online);
         FinishAllPendingSingleDataAccessRequests();
+        const auto ended = endDeferredActions();
         m_colMethodEntries = std::make_shared<MethodCollection>();
-        endLeftOverRequests();
+        endLeftOverRequests(ended);
         m_colOnlineRequests = std::make_shared<RequestCollection>();
         hideProgress();
         // A device-status read waiting for its answer stops waiting.
@@ -654,6 +657,45 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
     else
         resetEngine();
     TraceAlways("Pandev: FailedOnlineRequest Ended ");
+}
+
+// The actions still waiting for a connection that will not come end failed, each once: the page
+// that asked for one waits for its end. The upload, download and compare end by their own invoke
+// ids above.
+std::set<int32_t> ParameterManager::endDeferredActions() {
+    const std::set<int32_t> endedByTheirIds{kUploadAction, kDownloadAction, kUploadForCompareAction};
+    std::set<int32_t> ended;
+    const auto steps = m_colMethodEntries;
+    m_colMethodEntries = std::make_shared<MethodCollection>();
+    for (const auto& step : *steps) {
+        com::resumeNext([&] {
+            for (const int32_t action : actionsOfStep(*step))
+                if (!endedByTheirIds.contains(action) && ended.insert(action).second)
+                    reportActionFailed(action);
+        });
+    }
+    return ended;
+}
+
+// The actions a deferred step would have started: a generic command's are named in its frame.
+std::vector<int32_t> ParameterManager::actionsOfStep(const MethodEntry& step) {
+    const std::string& name = step.FunctionName();
+    if (com::equalsNoCase(name, "BuildWriteConfigurationCommands"))
+        return {CommandSequencer::kWriteConfiguration};
+    if (com::equalsNoCase(name, "BuildWriteWirelessCnfgCommands"))
+        return {CommandSequencer::kWriteWirelessConfiguration};
+    if (!com::equalsNoCase(name, "BuildGenericCommand"))
+        return {confirmationOfStep(name)};
+    std::vector<int32_t> actions;
+    const auto arguments = step.Arguments().array();
+    std::shared_ptr<PandevCommand::CXML_FDT> commands;
+    if (arguments.empty() ||
+        !PandevCommand::CXMLLoad().LoadXML(com::CStr(arguments[0]), commands, m_objSchemaCache) || !commands)
+        return actions;
+    for (const auto& command : *commands->HARTCommand())
+        if (command)
+            actions.push_back(com::CLng(com::Variant(command->confirmationId())));
+    return actions;
 }
 
 std::vector<std::string> ParameterManager::GoneMessages(const std::vector<std::string>& current,

@@ -598,9 +598,10 @@ void ParameterManager::FinishAllPendingSingleDataAccessRequests() {
     counts();
 }
 
-void ParameterManager::NotifySingleDataAccessClients(const std::string& text, long errorType) {
+void ParameterManager::NotifySingleDataAccessClients(const std::string& text, long errorType,
+                                                     const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& told) {
     for (long i = 1; i <= m_colSDARequests->Count(); ++i)
-        if (const auto client = m_colSDARequests->Item(i)->Callback())
+        if (const auto client = m_colSDARequests->Item(i)->Callback(); client && client != told)
             client->OnError(errorType, text);
 }
 

@@ -134,6 +134,7 @@ std::optional<HartBytes> SimulatedHartDevice::respond(const HartFrame& frame, co
             return std::nullopt;
         if (plan.cutTo && reply.data.size() > *plan.cutTo)
             reply.data.resize(*plan.cutTo);
+        cutShort(commandNumberOf(frame), reply);
         out.data = {reply.code, 0};
         out.data.insert(out.data.end(), reply.data.begin(), reply.data.end());
     }
@@ -173,6 +174,8 @@ SimulatedHartDevice::Reply SimulatedHartDevice::run(int number, std::span<const 
     if (!command || m_profile.revision < command->fromRevision || (command->wireless && !m_profile.isWireless()) ||
         lacks(number))
         return {kNotImplemented, {}};
+    if (std::find(m_profile.busyForGood.begin(), m_profile.busyForGood.end(), number) != m_profile.busyForGood.end())
+        return {HartFault::kBusy, {}};
     if (request.size() < command->requestBytes)
         return {kTooFewDataBytes, {}};
     constexpr uint8_t kInWriteProtectMode = 7;
@@ -185,6 +188,21 @@ SimulatedHartDevice::Reply SimulatedHartDevice::run(int number, std::span<const 
     if (command->isWrite && (reply.code == 0 || isWarning(reply.code)))
         configurationChanged();
     return reply;
+}
+
+void SimulatedHartDevice::cutShort(int number, Reply& reply) const {
+    // A refusal carries no data to cut.
+    if (reply.code != 0 && !isWarning(reply.code))
+        return;
+    for (const auto& cut : m_profile.shortAnswers) {
+        if (cut.command != number)
+            continue;
+        const std::size_t kept = cut.keptBytes == SimulatedHartProfile::kHalfAnswer
+                                     ? reply.data.size() / 2
+                                     : static_cast<std::size_t>(cut.keptBytes);
+        if (reply.data.size() > kept)
+            reply.data.resize(kept);
+    }
 }
 
 bool SimulatedHartDevice::lacks(int number) const {

@@ -115,6 +115,8 @@ private:
     Reply run(int number, std::span<const uint8_t> request);
     // A command the profile says the device lacks.
     bool lacks(int number) const;
+    // Cuts the answer of a command the profile answers short.
+    void cutShort(int number, Reply& reply) const;
     uint8_t fieldDeviceStatus() const;
     bool moreStatusAvailable() const;
     float rawLoopCurrent() const;

@@ -127,6 +127,16 @@ struct SimulatedHartProfile {
     std::vector<uint16_t> notImplemented;
     // In write-protect mode command 38 is refused with response code 7, as some devices do.
     bool resetRefusedWhenProtected = false;
+    // Commands the device answers short, with fewer data bytes than the command carries: the
+    // number of bytes kept (after the status bytes), or kHalfAnswer for the first half.
+    static constexpr int kHalfAnswer = -1;
+    struct ShortAnswer {
+        uint16_t command = 0;
+        int keptBytes = kHalfAnswer;
+    };
+    std::vector<ShortAnswer> shortAnswers;
+    // Commands the device answers busy (response code 32) every time: it never gets round to them.
+    std::vector<uint16_t> busyForGood;
 };
 
 } // namespace frame

@@ -164,6 +164,16 @@ void readVariables(P& profile, const xml::Node& element, const std::filesystem::
     }
 }
 
+// "13" (the first half of the answer's data) or "13:5" (five data bytes).
+P::ShortAnswer shortAnswerOf(std::string_view item, const std::filesystem::path& file) {
+    const auto colon = item.find(':');
+    P::ShortAnswer answer;
+    answer.command = numberOf<uint16_t>(item.substr(0, colon), file);
+    if (colon != std::string_view::npos)
+        answer.keptBytes = numberOf<uint8_t>(item.substr(colon + 1), file);
+    return answer;
+}
+
 } // namespace
 
 SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path& file) {
@@ -201,6 +211,12 @@ SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path&
     std::istringstream lacking(attributeOf(commands, "notImplemented"));
     for (std::string number; lacking >> number;)
         profile.notImplemented.push_back(numberOf<uint16_t>(number, file));
+    std::istringstream busy(attributeOf(commands, "busy"));
+    for (std::string number; busy >> number;)
+        profile.busyForGood.push_back(numberOf<uint16_t>(number, file));
+    std::istringstream cut(attributeOf(commands, "shortAnswer"));
+    for (std::string item; cut >> item;)
+        profile.shortAnswers.push_back(shortAnswerOf(item, file));
     return profile;
 }
 

@@ -135,7 +135,15 @@ PageStress::Outcome PageStress::runScript(const Script& script, std::optional<in
         if (!drawn || action >= commands.size() || commands[action] == 0)
             return;
         const int which = std::uniform_int_distribution<int>(1, commands[action])(draws);
-        const uint8_t code = kRefusals[std::uniform_int_distribution<std::size_t>(0, std::size(kRefusals) - 1)(draws)];
+        const std::size_t fault = std::uniform_int_distribution<std::size_t>(0, std::size(kRefusals))(draws);
+        if (fault == std::size(kRefusals)) {
+            session.device().addFault(HartFault::cutData(kShortAnswerBytes, HartFault::kAnyCommand, requestsBefore + which));
+            trace << "(the device answers command " << which << " of this action short, with " << kShortAnswerBytes
+                  << " data byte)\n";
+            ++m_figures.shortAnswers;
+            return;
+        }
+        const uint8_t code = kRefusals[fault];
         session.device().addFault(HartFault::responseCode(code, HartFault::kAnyCommand, requestsBefore + which));
         trace << "(the device refuses command " << which << " of this action with response code " << int{code}
               << ")\n";

@@ -15,10 +15,10 @@ namespace frame {
 // front of the simulated device, as `pandev-frame page` opens it (the same session and page
 // steps), driven through its online actions and closed. Every answer of the channel takes its
 // own time on the wire, drawn from 0 to the options' most; of the commands each action (the
-// page's opening included) sends, the device refuses one drawn at random. Each step must end with
-// every action finished, on the DTM's side (no request open) and on the page's (no action it
-// reports running, every control its steps clicked or pressed enabled again), and each run with
-// the page closed and the DTM released; a run that does not is counted,
+// page's opening included) sends, the device refuses one drawn at random, or answers it short.
+// Each step must end with every action finished, on the DTM's side (no request open) and on the
+// page's (no action it reports running, every control its steps clicked or pressed enabled
+// again), and each run with the page closed and the DTM released; a run that does not is counted,
 // and its trace (the DTM's trace of each step, what the frame was told, the page as it was left)
 // is kept in a file.
 //
@@ -31,6 +31,8 @@ public:
     static constexpr int64_t kDefaultMostWireDelayMs = 20;
     // The response codes a refused command answers with: access restricted, not implemented.
     static constexpr uint8_t kRefusals[] = {16, 64};
+    // Or the device answers it short: the data bytes it keeps.
+    static constexpr int kShortAnswerBytes = 1;
 
     // One page and its online actions as the page program's steps: a kind and its argument.
     struct Script {
@@ -53,8 +55,9 @@ public:
         // Drawn runs, and the runs with no refusal that learnt the actions' commands.
         int runs = 0;
         int learningRuns = 0;
-        // Commands the device refused as drawn.
+        // Commands the device refused, or answered short, as drawn.
         int refusals = 0;
+        int shortAnswers = 0;
         // Runs in which an action was still open when the page's wait ended, in the DTM or on the
         // page.
         int stalls = 0;

@@ -111,7 +111,7 @@ protected:
     ResponseEvaluation() {
         root().write("bin/PandevResources/9.xml", "<Resources languageId=\"9\"><Text id=\"1639\">T1639</Text>"
                                                   "<Text id=\"1640\">T1640</Text><Text id=\"1641\">T1641</Text>"
-                                                  "<Text id=\"1644\">T1644 #1</Text></Resources>");
+                                                  "<Text id=\"1644\">T1644 #1</Text><Text id=\"1645\">T1645</Text></Resources>");
         root().write("bin/ZEBResourceServerData/9.xml",
                      "<Resources languageId=\"9\"><Text id=\"1060\">Response code</Text>"
                      "<Text id=\"1105\">Too few data bytes received</Text><Text id=\"1132\">Busy</Text>"
@@ -365,6 +365,41 @@ TEST_F(ResponseEvaluation, TheAuditTrailHoldsChangedVariablesOfWritesAndTheActio
     EXPECT_NE(auditTrail().back().find("HART Command: 40 (Enter/Exit Fixed Current Mode: 0)"), std::string::npos)
         << auditTrail().back();
     EXPECT_EQ(m_countingFrame->ends, ends + 2);
+}
+
+// An answer with fewer data bytes than its command lays out is a failed command: it says so, fails
+// its action and leaves the data set as it was. Only where the protocol lets an answer end early at
+// a field's end (an older identity or range, the primary variable alone, a flag reset without the
+// counter) or take what comes (the additional status, the device variables) is a shorter one whole.
+TEST_F(ResponseEvaluation, AnAnswerShorterThanItsCommandFailsAndLeavesTheDataSet) {
+    const struct {
+        int16_t command;
+        std::size_t dataBytes;
+        bool whole;
+    } cases[] = {
+        {13, 21, true}, {13, 20, false}, {13, 18, false}, {13, 6, false}, {13, 0, false},
+        {0, 22, true},  {0, 12, true},   {0, 11, false},  {0, 1, false},  {3, 24, true},
+        {3, 9, true},   {3, 7, false},   {15, 17, true},  {15, 16, false}, {38, 0, true},
+        {38, 1, false}, {48, 3, true},   {9, 5, true},    {14, 15, false}, {769, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " with " + std::to_string(c.dataBytes) + " bytes");
+        list()->SetValueByName("TAG", com::Variant(std::string("BEFORE")), fdt::fdt_packedAscii);
+        list()->SetValueByName("PV", com::Variant(1.0), fdt::fdt_float);
+        evaluator().UploadOK(true);
+        const bool valid = evaluate(c.command, answer(c.command, HartBytes(c.dataBytes, 0x41)),
+                                    PandevCommand::fdt_last, kUpload);
+        EXPECT_EQ(valid, c.whole);
+        EXPECT_EQ(evaluator().UploadOK(), c.whole);
+        if (c.whole)
+            continue;
+        ASSERT_EQ(evaluator().ResponseTexts().size(), 1u);
+        EXPECT_EQ(evaluator().ResponseTexts()[0].rfind("T1645 (" + std::to_string(c.dataBytes) + " / ", 0), 0u)
+            << evaluator().ResponseTexts()[0];
+        EXPECT_FALSE(evaluator().LastResponseRepeatable());
+        EXPECT_EQ(com::CStr(list()->GetValueByName("TAG")), "BEFORE");
+        EXPECT_EQ(value("PV"), 1.0);
+    }
 }
 
 TEST_F(ResponseEvaluation, ATextThatIsNoDocumentShowsThreeMessagesAndChangesNothing) {

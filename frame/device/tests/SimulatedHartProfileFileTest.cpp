@@ -119,6 +119,7 @@ TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
         {"revision out of range", profileText("", " revision=\"8\""), 75, "revision"},
         {"unknown element", profileText("<Wiring/>"), 75, "Wiring"},
         {"another namespace", "<SimulatedHartDevice revision=\"5\"/>", 75, "x-schema:SimulatedHartDeviceSchema.xml"},
+        {"short answer of no command", profileText("<Commands shortAnswer=\"13:\"/>"), 75, "shortAnswer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +132,28 @@ TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
             EXPECT_EQ(e.number(), c.error);
             EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
         }
+    }
+}
+
+// Commands answered short keep the first half of their data bytes, or the count after them; commands
+// answered busy are answered busy every time, with no data; the other commands stay whole.
+TEST(SimulatedHartProfileFileTest, ShortAndBusyAnswersChangeTheAnswersOfTheirCommands) {
+    os::testing::TempFolder folder;
+    const auto file =
+        folder.write("device.xml", profileText(R"(<Commands shortAnswer="13 14:5" busy="15" notImplemented="16"/>)"));
+    const SimulatedHartProfile profile = SimulatedHartProfileFile::load(file);
+    ASSERT_EQ(profile.shortAnswers.size(), 2u);
+    SimulatedHartDevice device(profile);
+    const struct {
+        uint8_t command;
+        int firstStatus;
+        std::size_t dataBytes;
+    } cases[] = {{13, 0, 10}, {14, 0, 5}, {15, 32, 0}, {15, 32, 0}, {16, 64, 0}, {12, 0, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.command});
+        const Answer answer = readAnswer(*device.answer(longRequest(kDefaultAddress, c.command)));
+        EXPECT_EQ(answer.firstStatus, c.firstStatus);
+        EXPECT_EQ(answer.data.size(), c.dataBytes);
     }
 }
 

@@ -43,7 +43,9 @@ TEST(PageStress, EveryActionEndsEveryPageClosesAndEveryReleaseGoesThrough) {
     const frame::PageStress::Figures& figures = stress.figures();
     EXPECT_EQ(figures.runs, kRuns);
     EXPECT_EQ(figures.learningRuns, static_cast<int>(frame::PageStress::scripts().size()));
-    EXPECT_GE(figures.refusals, kRuns) << "each run has at least one action that sends a command";
+    EXPECT_GE(figures.refusals + figures.shortAnswers, kRuns) << "each run has at least one action that sends a command";
+    EXPECT_GT(figures.refusals, 0);
+    EXPECT_GT(figures.shortAnswers, 0) << "a short answer is among the drawn faults";
     EXPECT_EQ(figures.stalls, 0);
     EXPECT_EQ(figures.pagesNotClosed, 0);
     EXPECT_EQ(figures.refusedReleases, 0);

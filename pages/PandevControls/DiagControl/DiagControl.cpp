@@ -348,6 +348,10 @@ void DiagControl::ShowPrimaryVariable() {
         PrimaryPV->setToolTipText(text(kPrimaryVariableText));
         return;
     }
+    showNoPrimaryValue();
+}
+
+void DiagControl::showNoPrimaryValue() {
     PrimaryPV->setText(kNoValue);
     PrimaryPV->setToolTipText(text(kPrimaryVariableText) + " " + text(kNoValueText));
 }
@@ -597,8 +601,12 @@ void DiagControl::sequenceFinished(int32_t action, bool result) {
                 return;
             m_bInitialReadPending = false;
             clearStatusLine();
-            // The read's value reaches the data set without a ParameterChanged the page takes in.
-            ShowVariable(listVariable(kPercentOfRange));
+            // The read's value reaches the data set without a ParameterChanged the page takes in;
+            // a read that failed leaves no value to show, only the data set's default.
+            if (result)
+                ShowVariable(listVariable(kPercentOfRange));
+            else
+                showNoPrimaryValue();
             ReleaseBusyWhenIdle();
             return;
         case kFlagResetId:
@@ -655,7 +663,10 @@ void DiagControl::userDefinedCommandFinished(int32_t commandId, bool result) {
             break;
         case kInitialReadId:
             m_bInitialReadPending = false;
-            ShowVariable(listVariable(kPercentOfRange));
+            if (result)
+                ShowVariable(listVariable(kPercentOfRange));
+            else
+                showNoPrimaryValue();
             clearStatusLine();
             break;
         case kCyclicReadId:

@@ -67,6 +67,7 @@ public:
     void EvaluateStatusBytes(const std::vector<uint8_t>& bytes);
     void ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
     void ShowPrimaryVariable();
+    void showNoPrimaryValue();
     // Appends a time-stamped line; the same text as the newest line only renews its stamp.
     void AddHistoryLine(const std::string& text);
     void ReadMoreStatus();

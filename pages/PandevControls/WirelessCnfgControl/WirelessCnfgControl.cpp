@@ -218,11 +218,12 @@ bool WirelessCnfgControl::Init(const std::string& invokeId, const std::string&, 
         debugLine(std::string(kPrefix) + "Step 2 --> m_bDataSetIsLocked  -->" + com::CStr(m_bDataSetIsLocked));
         debugLine(std::string(kPrefix) + "Step 3 --> m_objFunctionManager.userLevel   -->" +
                   std::to_string(userLevel()));
-        if (!mayEdit()) {
-            DisableEntry();
-            // A read-only page still reads the join status.
+        // Nothing is entered while the opening read runs: its end shows the device's values, which
+        // would replace what was typed. The read's end enables the entry again where allowed.
+        DisableEntry();
+        // A read-only page still reads the join status.
+        if (!mayEdit())
             CmdReadJoinStatus->setEnabled(true);
-        }
         localize();
         buttonBar()->StatusText(text(kReadingText));
         buttonBar()->Busy(true);

@@ -77,7 +77,7 @@ void WirelessCnfgControl::txtNetworkId_Validate(bool&) { checkNetworkId(); }
 
 void WirelessCnfgControl::checkNetworkId() {
     const std::string stored = com::CStr(m_objParameterManager->ParameterListManager()->GetValueByName("NETWORK_ID"));
-    const bool changed = stored != txtNetworkId->text();
+    const bool changed = stored != txtNetworkId->text() || m_objParameterManager->ValueNotWritten("NETWORK_ID");
     markChanged(*txtNetworkId, changed);
     m_bNetworkIdChanged = changed;
 }
@@ -210,7 +210,9 @@ std::string WirelessCnfgControl::BuildWirelessVariables() {
         const uint8_t mode = optDontAttemptJoin->value() ? 0 : optJoinnow->value() ? 1 : 2;
         int32_t stored = -1;
         com::trap([&] { stored = com::CLng(m_objParameterManager->GetParameterValue("JOIN_MODE")); });
-        if (stored != mode)
+        // Join settings the device refused before are written again.
+        if (stored != mode || m_objParameterManager->ValueNotWritten("JOIN_MODE") ||
+            m_objParameterManager->ValueNotWritten("JOIN_SHED_TIME"))
             m_bJoinSettingsChanged = true;
         if (m_bJoinSettingsChanged)
             variables.Add(PandevDtm::CreateVariable("JOIN_MODE", typeOf("JOIN_MODE"), com::Variant(mode)));

@@ -9,6 +9,7 @@
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/VersionInformation.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
@@ -368,6 +369,65 @@ TEST_F(DiagControlTest, ReadingMoreStatusPausesTheCyclicRead) {
 
     ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
     EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
+    EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+// An action asked for when the device can no longer be reached (it answers at another address, or
+// it fell silent after the upload) ends when the connect fails: the page tells the connect's
+// failure and the action's, leaves the status line and gives every action and the cyclic read back.
+TEST_F(DiagControlTest, AnActionWhoseConnectFailsEndsFailedAndGivesTheButtonsBack) {
+    const struct {
+        std::shared_ptr<ui::CommandButton> DiagControl::*button;
+        const char* failed;
+    } actions[] = {{&DiagControl::cmdReadStatus, " T1829\r\n"},
+                   {&DiagControl::cmdSelfTest, " T1814\r\n"},
+                   {&DiagControl::cmdMasterreset, " T1845\r\n"},
+                   {&DiagControl::cmdResetConfig, " T1849\r\n"}};
+    int run = 0;
+    for (const bool silent : {false, true}) {
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(silent ? "silent device, " : "other address, ") + action.failed);
+            PageSession session{testenv::folder().path() / ("unreachable" + std::to_string(++run)), "Ann", 3, locks};
+            session.connect({});
+            const auto page = open(session);
+            ASSERT_TRUE(page);
+            settle();
+            session.kernel()->UserMessageService()->SetResponder(
+                [](const plinth::UserMessage&) { return plinth::UserMessage::kYes; });
+            // The page's connection is let go first: the action has to connect again.
+            const auto manager = session.parameters();
+            if (!manager->CurrentCommunicationReference().empty())
+                manager->Disconnect(manager->CurrentCommunicationReference(), "D1", manager);
+            settle();
+            if (silent)
+                session.device->addFault(frame::HartFault::silentFrom(session.device->faultRequests() + 1));
+            else
+                session.device->profile().pollingAddress = 3;
+            ASSERT_TRUE(ui::UserInput::click(*((*page).*action.button)));
+            testenv::loop().sleep(60000);
+            EXPECT_TRUE(shows(*page, "T1637")) << page->txtState->text();
+            EXPECT_TRUE(shows(*page, action.failed)) << page->txtState->text();
+            EXPECT_EQ(page->buttonBar()->statusText(), "");
+            EXPECT_FALSE(page->buttonBar()->busy());
+            for (const auto& button :
+                 {page->cmdReadStatus, page->cmdSelfTest, page->cmdMasterreset, page->cmdResetConfig})
+                EXPECT_TRUE(button->enabled()) << button->name();
+            EXPECT_TRUE(page->checkCyclic->enabled());
+        }
+    }
+}
+
+// The opening read (command 2) refused: the page shows no percent of range, not the data set's
+// default as if it were read.
+TEST_F(DiagControlTest, ARefusedOpeningReadShowsNoPercentOfRange) {
+    frame::SimulatedHartProfile profile;
+    profile.notImplemented = {2};
+    maintenance.connect(profile);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_EQ(page->PrimaryPV->text(), "-/-");
+    EXPECT_EQ(page->PrimaryPV->toolTipText(), "T1420 T1418");
     EXPECT_FALSE(page->buttonBar()->busy());
 }
 

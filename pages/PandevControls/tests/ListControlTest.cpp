@@ -620,6 +620,35 @@ TEST_F(ListControlTest, AnUnmarkedFloatRowWritesItsValueUnrounded) {
     EXPECT_NEAR(engineer.device->profile().upperRange, 2.567, 1e-4);
 }
 
+// Two ticked rows written, the device refusing the first command or the second: either way the
+// status names the refused command and the device's refusal, never an abort of the communication.
+TEST_F(ListControlTest, AWriteRefusedAtAnyCommandNamesItAndTheRefusal) {
+    for (const uint16_t refused : {17, 34}) {
+        SCOPED_TRACE(refused);
+        PageSession session{testenv::folder().path() / ("refusing" + std::to_string(refused)), "Ann", 4, locks};
+        frame::SimulatedHartProfile profile;
+        profile.notImplemented = {refused};
+        session.connect(profile);
+        auto& list = *session.parameters()->ParameterListManager();
+        list.GetParameterByName("PV_UNITS")->tableCode(0);
+        list.GetParameterByName("DEV_VAR_CODE_SLOT0")->tableCode(0);
+        page = session.open<ListControl>(ListControl::kProgId);
+        ASSERT_TRUE(page) << session.out.str();
+        session.set("MESSAGE", com::Variant(std::string("HELLO")));
+        session.set("DAMP_VALUE", com::Variant(2.5));
+        session.parameters()->RestoreData.raise();
+        clickBox(rowOf("DAMP_VALUE"));
+        clickBox(rowOf("MESSAGE"));
+        press(Button::Write);
+        settle();
+        const std::string status = page->buttonBar()->statusText();
+        EXPECT_TRUE(status.starts_with(std::to_string(refused) + " - ")) << status;
+        EXPECT_EQ(status.find("T1608"), std::string::npos) << status;
+        EXPECT_FALSE(page->buttonBar()->busy());
+        page.reset();
+    }
+}
+
 // A typed value its field cannot carry as written is not sent: the status names the variable and
 // why, the access ends failed and the device keeps its value.
 TEST_F(ListControlTest, AWrittenValueItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAndWhy) {

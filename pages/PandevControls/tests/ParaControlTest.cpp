@@ -163,6 +163,27 @@ TEST_F(ParaControlTest, AWriteTheDeviceRefusesEndsWithTheRefusalAndStoresNothing
     }
 }
 
+// The message taken, the closing flag reset (38) refused: the write is done and stored, with a note
+// that the configuration changed flag stayed set, naming the refusal.
+TEST_F(ParaControlTest, ARefusedFlagResetLeavesTheWriteDoneWithANote) {
+    frame::SimulatedHartProfile profile;
+    profile.notImplemented = {38};
+    engineer.connect(profile);
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    const size_t before = engineer.channel->record().size();
+    page->conControl->txtMessage->setText("NEW MESSAGE");
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{17, 38}));
+    EXPECT_TRUE(page->buttonBar()->statusText().starts_with("T1613 T1656 Command 38: "))
+        << page->buttonBar()->statusText();
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_TRUE(editable(*page));
+}
+
 // A typed text its field cannot carry as written is sent in no command of the write, whether
 // the DTM was still connected or connects first: the status says which variable and why, the
 // write ends failed and the data set keeps its value.

@@ -11,6 +11,7 @@
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
 #include "frame/device/HartEncoding.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
@@ -116,7 +117,9 @@ TEST_F(WirelessCnfgControlTest, OpeningReadsTheDeviceAndTheCompletionShowsIt) {
     ASSERT_TRUE(page) << maintenance.out.str();
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     EXPECT_TRUE(page->buttonBar()->busy());
-    EXPECT_TRUE(page->txtNetworkId->enabled()) << "the opening reads leave the entry enabled";
+    // What was typed now would be replaced by the read's values when it ends.
+    EXPECT_FALSE(page->txtNetworkId->enabled()) << "the opening reads keep the entry disabled";
+    EXPECT_FALSE(page->buttonBar()->button(Button::Apply)->enabled());
     EXPECT_TRUE(testenv::debugger().contains("Wireless Config Control --> IDtmActiveXControl_Init --> End"));
 
     settle();
@@ -318,6 +321,54 @@ TEST_F(WirelessCnfgControlTest, TheKeyIsUpdatedIntoNoDataSet) {
 }
 
 // A read whose completion never comes ends when the parameter manager goes offline.
+// The join settings (771) refused, the network id (773) written after them: the refusal stays the
+// last word, the entered values stay in the data set, and the next Apply writes the refused ones again.
+TEST_F(WirelessCnfgControlTest, ARefusedWriteStaysTheLastWordAndIsWrittenAgain) {
+    auto device = wirelessDevice();
+    device.notImplemented = {771};
+    maintenance.connect(device);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    size_t before = maintenance.channel->record().size();
+    typeInto(*page->txtNetworkId, "1300");
+    ASSERT_TRUE(ui::UserInput::click(*page->optDontAttemptJoin));
+    ASSERT_TRUE(apply(*page));
+    settle();
+    EXPECT_EQ(numbersOf(sentSince(maintenance, before)), (std::vector<int>{771, 773}));
+    EXPECT_TRUE(page->buttonBar()->statusText().starts_with(" Command: 771 ")) << page->buttonBar()->statusText();
+    const auto list = maintenance.parameters()->ParameterListManager();
+    EXPECT_EQ(com::CLng(list->GetValueByName("JOIN_MODE")), 0) << "the entered value stays in the data set";
+    EXPECT_EQ(com::CStr(list->GetValueByName("NETWORK_ID")), "1300");
+    EXPECT_TRUE(maintenance.parameters()->ValueNotWritten("JOIN_MODE"));
+    EXPECT_FALSE(maintenance.parameters()->ValueNotWritten("NETWORK_ID"));
+
+    before = maintenance.channel->record().size();
+    ASSERT_TRUE(apply(*page));
+    settle();
+    EXPECT_EQ(numbersOf(sentSince(maintenance, before)), std::vector<int>{771}) << "only the refused one again";
+}
+
+// A device busy with the join status: while the opening read repeats, nothing can be entered, so
+// nothing typed is replaced by its end; then the entry comes back.
+TEST_F(WirelessCnfgControlTest, TheEntryStaysDisabledWhileTheOpeningReadRuns) {
+    maintenance.connect(wirelessDevice());
+    maintenance.device->addFault(frame::HartFault::busy(769));
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    testenv::loop().sleep(300);
+    ASSERT_TRUE(page->buttonBar()->busy()) << "the read still runs";
+    EXPECT_FALSE(page->txtNetworkId->enabled());
+    EXPECT_FALSE(page->optJoinnow->enabled());
+    EXPECT_FALSE(page->buttonBar()->button(Button::Apply)->enabled());
+    EXPECT_FALSE(ui::UserInput::type(*page->txtNetworkId, "1300"));
+    testenv::loop().sleep(60000);
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_TRUE(page->txtNetworkId->enabled());
+    EXPECT_TRUE(page->buttonBar()->button(Button::Apply)->enabled());
+    EXPECT_EQ(page->txtNetworkId->text(), "") << "the failed read shows none of its values";
+}
+
 TEST_F(WirelessCnfgControlTest, GoingOfflineEndsAWaitThatNoCompletionEnds) {
     const auto page = openSettled();
     ASSERT_TRUE(page);

@@ -1,0 +1,49 @@
+# Online actions that meet a device failing in ways of its own: it cannot be reached, it answers
+# short, it refuses one write among several, it stays busy. Each row prints the data set after the
+# failure (a last --data-set step) and then the page, and checks both: the failure is told and ends
+# the action, and nothing the device did not give is shown or stored as read. The device is the
+# built-in one (or the base profile) with the element given added to its profile.
+#
+# online_failure(NAME ARGS <page and steps, separated by |> ELEMENT <profile element> [BASE <profile>]
+#                EXPECT <regex over the page and the data set> LACKS <text the failure never shows>)
+set(online_failure_profiles ${CMAKE_CURRENT_BINARY_DIR}/online-failures)
+function(online_failure name)
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;ELEMENT;BASE;EXPECT;LACKS" "")
+  if(row_BASE)
+    file(READ ${row_BASE} base)
+  else()
+    set(base "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n</SimulatedHartDevice>\n")
+  endif()
+  string(REPLACE "</SimulatedHartDevice>" "  ${row_ELEMENT}\n</SimulatedHartDevice>" failing "${base}")
+  set(profile ${online_failure_profiles}/${name}.xml)
+  file(WRITE ${profile} "${failing}")
+  pandev_frame_run_test(OnlineFailure.${name} -DARGS_SEPARATOR=| "-DARGS=page|${row_ARGS}|--profile|${profile}|--data-set"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_EXPECT}" "-DEXPECT_OUT_LACKS=${row_LACKS}")
+endfunction()
+set(wireless_profile ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml)
+
+# A device that answers at another polling address cannot be reached: the self test ends failed
+# after the connect's failure and every button comes back; the data set was never read.
+online_failure(DiagnosisActionOfAnUnreachableDeviceEnds ARGS 104|--click|cmdSelfTest
+  ELEMENT "<Identity pollingAddress=\"3\"/>"
+  EXPECT "--- data set ---\n.*  PV_PER_RANGE = 0\n.*  TAG = \"-/-\"\n.*--- page ---\n.*TextBox txtState \"[^\"]*The DTM cannot connect to the device[^\"]*The self test failed\\\\r\\\\n\".*CommandButton cmdSelfTest \"&Perform Self Test\" tip=.*Label lblStatus \"\"\n"
+  LACKS "Self test running")
+# The join status answered short: the page reads as failed, naming the command and the short
+# answer, and shows none of the five reads; the data set keeps its defaults and the uploaded id.
+online_failure(WirelessShortAnswerIsAFailedRead ARGS 1001 BASE ${wireless_profile}
+  ELEMENT "<Commands shortAnswer=\"769\"/>"
+  EXPECT "--- data set ---\n.*  JOIN_STATUS = 0\n.*  NETWORK_ID = 1229\n.*--- page ---\n.*Label lblJoinStatus \"\".*Label lblStatus \" Command: 769 The device answered fewer data bytes than the command defines; nothing of the answer was taken \\(8 / 17\\)\\\\r\\\\n\"\n"
+  LACKS "lblStatus \"Ok\"")
+# The join settings (771) refused, the network id (773) written after them: the refusal stays the
+# last word; the data set keeps the entered values.
+online_failure(WirelessRefusedWriteStaysTheLastWord
+  ARGS 1001|--type|txtNetworkId=1300|--click|optDontAttemptJoin|--type|txtHours=01|--type|txtMinutes=02|--type|txtSeconds=03|--press|Apply
+  BASE ${wireless_profile} ELEMENT "<Commands notImplemented=\"771\"/>"
+  EXPECT "--- data set ---\n.*  JOIN_MODE = 0\n  JOIN_SHED_TIME = 01:02:03\n  NETWORK_ID = 1300\n.*--- page ---\n.*Label lblStatus \" Command: 771 Response code 64: Command not implemented\\\\r\\\\n\"\n"
+  LACKS "Configuration changed appeared\\r\\n\"\n")
+# A device busy for good with the join status: the opening read ends, the entry comes back, and
+# the network id typed after it is written and kept.
+online_failure(WirelessBusyDeviceKeepsWhatIsTyped ARGS 1001|--type|txtNetworkId=1300|--press|Apply
+  BASE ${wireless_profile} ELEMENT "<Commands busy=\"769\"/>"
+  EXPECT "--- data set ---\n.*  NETWORK_ID = 1300\n.*--- page ---\n.*TextBox txtNetworkId \"1300\" tip=.*Label lblStatus \"Ok\"\n"
+  LACKS "failed step")
