@@ -44,6 +44,15 @@ function(pandev_library name)
   pandev_precompiled(${name} pandev_library_headers)
 endfunction()
 
+# A test program compiles its files in batches of PANDEV_UNITY_BATCH_SIZE (a unity build: each
+# batch is one compile that includes its files), which spares parsing the same project headers
+# once per test file; batches small enough leave parallel work for two cores and recompile a few
+# files, not a whole program, after a change. 0 compiles each file on its own. A test file that
+# cannot share a compile with others (names of its own that clash with another file's in an
+# anonymous namespace) is set apart beside its program's pandev_tests call:
+#   set_source_files_properties(<files> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set(PANDEV_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per compile in the test programs (0: one compile per file)")
+
 # pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...])
 #   One GoogleTest program per library, registered with CTest test by test, or as one test when
 #   PANDEV_TESTS_PER_PROGRAM is on (CI: a sanitized program takes a second or two to start, which
@@ -56,6 +65,9 @@ function(pandev_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
   pandev_precompiled(${name} pandev_test_headers LINK GTest::gtest HEADERS <gtest/gtest.h>)
+  if(PANDEV_UNITY_BATCH_SIZE GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PANDEV_UNITY_BATCH_SIZE})
+  endif()
   if(PANDEV_TESTS_PER_PROGRAM)
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_LABELS)

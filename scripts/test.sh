@@ -6,7 +6,8 @@
 # information a sanitizer report needs. The programs' debug sections are compressed when they are
 # linked (--compress-debug-sections), so that the build fits a machine with little disk left; the
 # objects' are not (-gz cost a tenth of each compile and saved a twentieth of an object). The
-# standard headers and GoogleTest are precompiled once for all targets (cmake/PandevTargets.cmake).
+# standard headers and GoogleTest are precompiled once for all targets, and each test program
+# compiles its files in batches of eight (cmake/PandevTargets.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

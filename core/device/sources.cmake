@@ -19,3 +19,6 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StorableValueTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_fdt platform_plinth CommandArgs PandevCommand PandevTables)
+# Its helpers share names with another test file's, so it compiles on its own, not in a batch.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

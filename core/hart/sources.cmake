@@ -32,3 +32,6 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResponseValuesTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_com platform_plinth PandevCommand CommandArgs ZEBPDParameterAccess)
 list(APPEND PANDEV_CORE_TEST_DEPS frame_host frame_channel frame_device)
+# Its helpers share names with another test file's, so it compiles on its own, not in a batch.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/ResponseStatusTest.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

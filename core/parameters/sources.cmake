@@ -41,3 +41,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables CommandArgs
   ZEBPDAccessInformation ZEBPDParameterAccess ZEBPDFunctionAccess)
+# Its helper hides a function of the same name that other test files call, so it compiles on its
+# own, not in a batch.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/ImportExportTest.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
