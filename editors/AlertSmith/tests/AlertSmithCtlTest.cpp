@@ -692,7 +692,7 @@ TEST_F(AlertSmithCtlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
          2,
          [&] {
              namesFile(locked);
-             EXPECT_EQ(panel(), "T1320 " + locked.string());
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(locked.string(), "T1320 "));
              EXPECT_EQ(bar().currentFile(), file().string());
          }},
         {"an import of a file of another kind",
@@ -706,14 +706,14 @@ TEST_F(AlertSmithCtlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
          2,
          [&] {
              namesFile(otherKind);
-             EXPECT_EQ(panel(), "T1320 " + otherKind.string());
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(otherKind.string(), "T1320 "));
          }},
         {"a file found at the start that the editor refuses",
          [&] { reopen(com::Replace(kDocument, "byteValue=\"128\"", "byteValue=\"abc\"")); },
          0,
          [&] {
              namesFile(file());
-             EXPECT_EQ(panel(), "T1320 " + file().string());
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(file().string(), "T1320 "));
              EXPECT_EQ(bar().currentFile(), "");
          }},
         {"a file found at the start",

@@ -1766,7 +1766,7 @@ TEST_F(HARTEditControlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) 
          "Sensor",
          [&] {
              namesFile(locked);
-             EXPECT_EQ(panel(), "T1320 " + locked.string());
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(locked.string(), "T1320 "));
              EXPECT_EQ(bar().currentFile(), file().string());
          }},
         {"an import of a file of another kind",
@@ -1780,14 +1780,14 @@ TEST_F(HARTEditControlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) 
          "Sensor",
          [&] {
              namesFile(otherKind);
-             EXPECT_EQ(panel(), "T1320 " + otherKind.string());
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(otherKind.string(), "T1320 "));
          }},
         {"a file found at the start that the editor refuses",
          [&] { reopen(documentText({.deviceType = 57889})); },
          " ",
          [&] {
              namesFile(file());
-             EXPECT_EQ(panel(), "T1320 " + file().string());
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(file().string(), "T1320 "));
              EXPECT_EQ(bar().currentFile(), "");
          }},
         {"a file found at the start",

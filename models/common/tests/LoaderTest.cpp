@@ -11,6 +11,7 @@
 #include "os/Debugger.h"
 #include "testenv/TestEnvironment.h"
 #include "xml/SchemaCache.h"
+#include "xml/SchemaCache.h"
 
 using models::testing::kReadingFailed;
 using models::testing::fromRoot;
@@ -415,6 +416,8 @@ TEST_F(StationTest, SchemaThatDoesNotCompileIsReportedOnceAndLeavesValidationOff
     m_folder.write("XML/StationSchema.xml",
                    R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="x-schema:StationSchema.xml">)"
                    R"(<xs:element name="Station" type="NoSuchType"/></xs:schema>)");
+    // A process finds and compiles each schema once; the fixture's compiled the good one.
+    xml::SchemaCache::forgetCompiledSchemas();
     testenv::setProgramFolder(m_folder.path() / "bin");
     const auto& debugger = testenv::debugger();
     for (int round = 0; round < 2; ++round) {

@@ -423,7 +423,7 @@ TEST_F(DesignerFilesTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
          "W\xC3\xA9rte",
          [&] {
              namesFile(locked);
-             EXPECT_EQ(panel(), "T1320 " + locked.string());
+             EXPECT_EQ(panel(), page->LoadSaveControl->FitStringToMessageStatusBar(locked.string(), "T1320 "));
              EXPECT_EQ(page->fileName(), found.string());
          }},
         {"an import of a file of another kind",
@@ -435,14 +435,14 @@ TEST_F(DesignerFilesTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
          "W\xC3\xA9rte",
          [&] {
              namesFile(outside / "26_1_2_9_dgn.xml");
-             EXPECT_EQ(panel(), "T1320 " + (outside / "26_1_2_9_dgn.xml").string());
+             EXPECT_EQ(panel(), page->LoadSaveControl->FitStringToMessageStatusBar((outside / "26_1_2_9_dgn.xml").string(), "T1320 "));
          }},
         {"a file found at the start that the designer refuses",
          [&] { reopen(statusTexts); },
          "(none)",
          [&] {
              namesFile(found);
-             EXPECT_EQ(panel(), "T1320 " + found.string());
+             EXPECT_EQ(panel(), page->LoadSaveControl->FitStringToMessageStatusBar(found.string(), "T1320 "));
              EXPECT_EQ(page->LoadSaveControl->currentFile(), "");
          }},
         {"a file found at the start",
@@ -452,7 +452,7 @@ TEST_F(DesignerFilesTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) {
              EXPECT_EQ(shown(), std::vector<std::string>{});
              EXPECT_EQ(page->fileName(), found.string());
              EXPECT_EQ(page->LoadSaveControl->currentFile(), found.string());
-             EXPECT_EQ(panel(), "T1300 " + found.string());
+             EXPECT_EQ(panel(), page->LoadSaveControl->FitStringToMessageStatusBar(found.string(), "T1300 "));
          }},
     };
     for (const auto& c : cases) {
