@@ -203,6 +203,8 @@ private:
     void refreshTraceSettings();
     void setCommunicationTraceOptions();
     void ReleaseObjects();
+    // The communication kernels, held by the caller over its calls into them.
+    std::vector<std::shared_ptr<plinth::Communication>> communicationKernelsHeld() const;
     // The kernel's parameter object as the parameter manager; nothing without a kernel.
     std::shared_ptr<ParameterManager> KernelParameterManager() const;
     long kernelState() const;

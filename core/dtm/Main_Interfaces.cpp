@@ -113,6 +113,13 @@ std::string Main::GetInformation(const std::string& parameterPath) {
 bool Main::CancelAction(const std::string& invokeId) {
     const std::string member = "IDtmOnlineParameter_CancelAction";
     TraceAlways(entryLine(member));
+    // A cancel of an id that no running action carries cancels nothing: answering True would
+    // tell the frame that something will end.
+    const auto manager = KernelParameterManager();
+    if (!manager || !manager->CarriesAction(invokeId)) {
+        TraceAlways(exitLine(member) + "no action runs under [" + invokeId + "] " + com::CStr(false));
+        return false;
+    }
     const bool result = present(m_objDtmOnlineParameter).CancelAction(invokeId);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -327,10 +334,16 @@ bool Main::Import(std::shared_ptr<fdt::Stream> stream) {
 
 // --- IFdtCommunicationEvents ---
 
+std::vector<std::shared_ptr<plinth::Communication>> Main::communicationKernelsHeld() const {
+    // A copy: a frame that releases the DTM from inside a notice these answers lead to drops
+    // the communication object while it still runs; the copy holds it until its call returns.
+    return m_aCommunicationKernels;
+}
+
 void Main::OnConnectResponse(const std::string& invokeId, const std::string& response) {
     TraceAlways(withText("IFdtCommunicationEvents_OnConnectResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]",
                          response));
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnConnectResponse(invokeId, response);
 }
@@ -338,7 +351,7 @@ void Main::OnConnectResponse(const std::string& invokeId, const std::string& res
 void Main::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
     TraceAlways(withText(
         "IFdtCommunicationEvents_OnDisconnectResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]", response));
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnDisconnectResponse(invokeId, response);
 }
@@ -349,13 +362,13 @@ void Main::OnTransactionResponse(const std::string& invokeId, const std::string&
         manager->registerSecretsOf(invokeId, response);
     TraceAlways(withText(
         "IFdtCommunicationEvents_OnTransactionResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]", response));
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnTransactionResponse(invokeId, response);
 }
 
 void Main::OnAbort(const std::string& communicationReference) {
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnAbort(communicationReference);
     if (auto manager = KernelParameterManager())
