@@ -68,6 +68,18 @@ void ParameterManager::finishFunctionRequest(bool result) const {
         functions->InvokeFunctionRequestFinished(result);
 }
 
+void ParameterManager::tellCancelledUploadFinished() {
+    const auto functions = m_objFunctionManager.lock();
+    if (!functions || !functions->RunsRequest(m_sUploadInvokeId))
+        tellUploadFinished(false);
+}
+
+void ParameterManager::tellCancelledDownloadFinished() {
+    const auto functions = m_objFunctionManager.lock();
+    if (!functions || !functions->RunsRequest(m_sDownloadInvokeId))
+        tellDownloadFinished(false);
+}
+
 bool ParameterManager::isBusyBlocked() const {
     if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return true;
@@ -324,6 +336,13 @@ std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& reque
 
 // --- release ---
 
+void ParameterManager::failActionsForRelease() {
+    if (!m_sUploadInvokeId.empty())
+        failUploadEarly();
+    if (!m_sDownloadInvokeId.empty())
+        failDownloadEarly();
+}
+
 bool ParameterManager::InvokeDisconnectIfNeeded() {
     bool result = false;
     const auto failure = com::trap([&] {
@@ -338,6 +357,7 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
                 result = true;
             } else if (m_colOnlineRequests->Count() > 0) {
                 CommandSequencer()->FlushAllRequests();
+                failActionsForRelease();
                 m_bReleaseAfterDisconnect = true;
                 result = true;
             } else {
@@ -372,6 +392,7 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
             TraceAlways("ParameterManager --> InvokeDisconnectIfNeeded --> open request " + open->invokeId() + " " +
                         open->requestDocument());
         CommandSequencer()->FlushAllRequests();
+        failActionsForRelease();
         result = prepareKernel();
     });
     if (failure) {

@@ -33,6 +33,7 @@
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevDtm {
 
@@ -116,7 +117,9 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
         }
     }
     m_bConnecting = false;
-    m_bReleaseAfterDisconnect = false;
+    // A release of the communication the frame asked for while this connect was on its way is
+    // still owed: the connection this answer opens ends at once instead of serving the action.
+    const bool releaseOwed = std::exchange(m_bReleaseAfterDisconnect, false);
     // Nobody waits for this answer: the connection it opened is given up again.
     if (m_colOnlineRequests->Count() == 0)
         comm->Abort();
@@ -152,12 +155,17 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
     }
     if (m_sCommunicationReference.empty()) {
         failConnect(invokeId);
+        // No connection, so no disconnect answer will complete the owed release.
+        if (releaseOwed)
+            com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
         return;
     }
     TraceAlways(std::string(kConnectHead) + "the communication reference is set");
     SetOnlineState(1);
-    if (m_bCancelOnline) {
+    if (m_bCancelOnline || releaseOwed) {
         const std::string reference = m_sCommunicationReference;
+        // The disconnect answer completes the owed release.
+        m_bReleaseAfterDisconnect = releaseOwed;
         Abort();
         m_colMethodEntries = std::make_shared<MethodCollection>();
         Disconnect(reference, newInvokeId(), callbackSelf());
@@ -604,13 +612,14 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             if (!m_bCancelOnline) {
                 m_bRebuildParameters = false;
                 StorageState(1);
-                if (auto handler = m_objMessageHandler.lock())
-                    handler->OnUploadFinished(m_sUploadInvokeId, false);
+                tellUploadFinished(false);
                 Trace("Pandev: OnUploadFinshed send [" + m_sSystemTag + "] ,InvokeID [" + m_sUploadInvokeId +
                           "] Value: False",
                       ServiceType::comSupport);
                 releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kUploadFailedText));
+            } else {
+                tellCancelledUploadFinished();
             }
             releaseActionLock();
             finishFunctionRequest(false);
@@ -619,10 +628,11 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
     } else if (matches(m_sDownloadInvokeId)) {
         com::resumeNext([&] {
             if (!m_bCancelOnline) {
-                if (auto handler = m_objMessageHandler.lock())
-                    handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+                tellDownloadFinished(false);
                 releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+            } else {
+                tellCancelledDownloadFinished();
             }
             releaseActionLock();
             finishFunctionRequest(false);
