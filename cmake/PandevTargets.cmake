@@ -15,24 +15,32 @@ function(pandev_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE pandev_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...])
+# pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds])
 #   One GoogleTest program per library, registered with CTest test by test, or as one test when
 #   PANDEV_TESTS_PER_PROGRAM is on (CI: a sanitized program takes a second or two to start, which
 #   one process per test pays hundreds of times). Its main comes from the test environment
 #   (testing/), which every test runs in, as a new process would. LABELS adds labels to its
 #   tests beside their layer's.
 function(pandev_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
+  # TIMEOUT: seconds of wall time after which a hanging test fails.
+  set(properties)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   if(PANDEV_TESTS_PER_PROGRAM)
     add_test(NAME ${name} COMMAND ${name})
-    if(ARG_LABELS)
-      set_property(TEST ${name} APPEND PROPERTY LABELS ${ARG_LABELS})
+    if(properties)
+      set_tests_properties(${name} PROPERTIES ${properties})
     endif()
-  elseif(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+  elseif(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()
