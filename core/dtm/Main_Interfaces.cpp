@@ -31,6 +31,14 @@ std::shared_ptr<StreamPort::StreamHelper> newStreamHelper() {
     return com::ClassRegistry::instance().createAs<StreamPort::StreamHelper>(StreamPort::StreamHelper::ClassId);
 }
 
+// The frame announced that it takes the communication away: a request it makes now could never
+// be carried out, so it is refused (with a trace line) instead of accepted and never finished.
+bool refusedWhileReleasing(bool releasing, const std::string& exitLine) {
+    if (releasing)
+        TraceAlways(exitLine + "refused: the communication is being released " + com::CStr(false));
+    return releasing;
+}
+
 // A kernel view dropped by the release: the call fails to the caller.
 template <class View>
 View& present(const std::shared_ptr<View>& view) {
@@ -85,6 +93,8 @@ std::string Main::GetFunctions(const std::string& operationState) {
 bool Main::InvokeFunctionRequest(const std::string& invokeId, const std::string& functionCall) {
     const std::string member = "IDtm_InvokeFunctionRequest";
     TraceAlways(withText(entryLine(member), functionCall));
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+        return false;
     const bool result = m_objDtm->InvokeFunctionRequest(invokeId, functionCall);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -128,6 +138,8 @@ bool Main::CancelAction(const std::string& invokeId) {
 bool Main::DownloadRequest(const std::string& invokeId, const std::string& parameterPath) {
     const std::string member = "IDtmOnlineParameter_DownloadRequest";
     TraceAlways(entryLine(member));
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+        return false;
     const bool result = present(m_objDtmOnlineParameter).DownloadRequest(invokeId, parameterPath);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -136,6 +148,8 @@ bool Main::DownloadRequest(const std::string& invokeId, const std::string& param
 bool Main::UploadRequest(const std::string& invokeId, const std::string& parameterPath) {
     const std::string member = "IDtmOnlineParameter_UploadRequest";
     TraceAlways("HART DTM Main --> " + member + " [" + m_systemTag + "] InvokeId: [" + invokeId + "] ");
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+        return false;
     const bool result = present(m_objDtmOnlineParameter).UploadRequest(invokeId, parameterPath);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -485,6 +499,8 @@ bool Main::ReadRequest(const std::string& invokeId, const std::string& applicati
         TraceAlways(line);
         return false;
     }
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+        return false;
     const bool result = m_objSingleDataAccess->ReadRequest(invokeId, applicationId, itemInfoList);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -500,6 +516,8 @@ bool Main::WriteRequest(const std::string& invokeId, const std::string& applicat
         TraceAlways(line);
         return false;
     }
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+        return false;
     const bool result = m_objSingleDataAccess->WriteRequest(invokeId, applicationId, itemList);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;

@@ -357,8 +357,8 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
                 result = true;
             } else if (m_colOnlineRequests->Count() > 0) {
                 CommandSequencer()->FlushAllRequests();
-                failActionsForRelease();
                 m_bReleaseAfterDisconnect = true;
+                failActionsForRelease();
                 result = true;
             } else {
                 m_bReleaseAfterDisconnect = false;
@@ -392,7 +392,6 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
             TraceAlways("ParameterManager --> InvokeDisconnectIfNeeded --> open request " + open->invokeId() + " " +
                         open->requestDocument());
         CommandSequencer()->FlushAllRequests();
-        failActionsForRelease();
         result = prepareKernel();
     });
     if (failure) {

@@ -117,9 +117,10 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
         }
     }
     m_bConnecting = false;
-    // A release of the communication the frame asked for while this connect was on its way is
-    // still owed: the connection this answer opens ends at once instead of serving the action.
-    const bool releaseOwed = std::exchange(m_bReleaseAfterDisconnect, false);
+    // A release of the communication the frame asked for while this connect was on its way stays
+    // owed (through a retry with the long tag too): the connection this answer opens ends at once
+    // instead of serving the action, and a failed connect completes the release itself.
+    const bool releaseOwed = m_bReleaseAfterDisconnect;
     // Nobody waits for this answer: the connection it opened is given up again.
     if (m_colOnlineRequests->Count() == 0)
         comm->Abort();
@@ -156,7 +157,7 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
     if (m_sCommunicationReference.empty()) {
         failConnect(invokeId);
         // No connection, so no disconnect answer will complete the owed release.
-        if (releaseOwed)
+        if (std::exchange(m_bReleaseAfterDisconnect, false))
             com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
         return;
     }
@@ -165,13 +166,13 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
     if (m_bCancelOnline || releaseOwed) {
         const std::string reference = m_sCommunicationReference;
         // The disconnect answer completes the owed release.
-        m_bReleaseAfterDisconnect = releaseOwed;
         Abort();
         m_colMethodEntries = std::make_shared<MethodCollection>();
         Disconnect(reference, newInvokeId(), callbackSelf());
         m_bCancelOnline = false;
         return;
     }
+    m_bReleaseAfterDisconnect = false;
     runDeferredSteps(invokeId);
     TraceAlways(std::string(kConnectHead) + "Setting bLast & bNext val False After Successful Transaction");
     bLastReqMadewithLT = false;

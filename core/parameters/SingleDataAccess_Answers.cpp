@@ -128,6 +128,8 @@ std::shared_ptr<fdt::CommunicationError> SingleDataAccess::DefaultCommunicationE
 
 void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result) {
     TraceAlways("SingleDataAccess --> IZEBDataAccessCallback_OnAccessFinished Started");
+    // The frame may release the DTM, and with it this object, inside the answer it is given.
+    const auto keep = weak_from_this().lock();
     if (const auto request = pendingRequest(invokeId)) {
         // Removed before the answer is built: a request must never stay pending once the data
         // access has ended it, whether or not the frame can be answered.

@@ -93,7 +93,9 @@ CallSequence::Step inNotice(int number, Call call, int variant = 0) {
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
 constexpr int k28Ms = 3;
 constexpr int k1s = 6;
-// Device variants: 5 the channel aborts the connection at the next transaction.
+// Device variants: 4 the device answers nothing from the next request on, 5 the channel aborts
+// the connection at the next transaction.
+constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
 
 TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
@@ -139,7 +141,24 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Cancel, 0), at(3, Call::Cancel, 2),
           at(4, Call::Download, CallSequence::kVariants - 1), at(5, Call::Upload, CallSequence::kVariants - 1),
-          at(6, Call::Pump, k1s)}},
+          at(6, Call::Read, CallSequence::kVariants - 1), at(7, Call::Pump, k1s)}},
+        {"a close while the upload connects, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload)}},
+        {"a close while a data access waits for its turn",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Read)}},
+        {"a cancelled download, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download), at(3, Call::Cancel, 1)}},
+        {"a close while an invoked download connects to a device that vanished, always disconnecting",
+         true,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Device, kDeviceVanishes),
+          at(3, Call::Invoke, 0)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
