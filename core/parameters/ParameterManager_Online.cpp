@@ -368,6 +368,10 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
             }
             return;
         }
+        // The actions the release ends are told so before the communication is touched: the
+        // frame may close the DTM from inside their notices, which must not run inside the
+        // communication's abort (a release asked for there cannot complete until it is over).
+        failActionsForRelease();
         if (m_sCommunicationReference.empty()) {
             switch (comm->State()) {
             case plinth::dtmGoingOnline:
