@@ -31,12 +31,15 @@ std::shared_ptr<StreamPort::StreamHelper> newStreamHelper() {
     return com::ClassRegistry::instance().createAs<StreamPort::StreamHelper>(StreamPort::StreamHelper::ClassId);
 }
 
-// The frame announced that it takes the communication away: a request it makes now could never
-// be carried out, so it is refused (with a trace line) instead of accepted and never finished.
-bool refusedWhileReleasing(bool releasing, const std::string& exitLine) {
-    if (releasing)
+// The frame announced that it takes the communication away, or lets go of the DTM: a request it
+// makes now could never be carried out, so it is refused (with a trace line) instead of accepted
+// and never finished.
+bool refusedWhileReleasing(bool releasingCommunication, bool releasingDtm, const std::string& exitLine) {
+    if (releasingDtm)
+        TraceAlways(exitLine + "refused: the DTM is being released " + com::CStr(false));
+    else if (releasingCommunication)
         TraceAlways(exitLine + "refused: the communication is being released " + com::CStr(false));
-    return releasing;
+    return releasingCommunication || releasingDtm;
 }
 
 // A kernel view dropped by the release: the call fails to the caller.
@@ -93,7 +96,7 @@ std::string Main::GetFunctions(const std::string& operationState) {
 bool Main::InvokeFunctionRequest(const std::string& invokeId, const std::string& functionCall) {
     const std::string member = "IDtm_InvokeFunctionRequest";
     TraceAlways(withText(entryLine(member), functionCall));
-    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
     const bool result = m_objDtm->InvokeFunctionRequest(invokeId, functionCall);
     TraceAlways(exitLine(member) + com::CStr(result));
@@ -138,7 +141,7 @@ bool Main::CancelAction(const std::string& invokeId) {
 bool Main::DownloadRequest(const std::string& invokeId, const std::string& parameterPath) {
     const std::string member = "IDtmOnlineParameter_DownloadRequest";
     TraceAlways(entryLine(member));
-    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
     const bool result = present(m_objDtmOnlineParameter).DownloadRequest(invokeId, parameterPath);
     TraceAlways(exitLine(member) + com::CStr(result));
@@ -148,7 +151,7 @@ bool Main::DownloadRequest(const std::string& invokeId, const std::string& param
 bool Main::UploadRequest(const std::string& invokeId, const std::string& parameterPath) {
     const std::string member = "IDtmOnlineParameter_UploadRequest";
     TraceAlways("HART DTM Main --> " + member + " [" + m_systemTag + "] InvokeId: [" + invokeId + "] ");
-    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
     const bool result = present(m_objDtmOnlineParameter).UploadRequest(invokeId, parameterPath);
     TraceAlways(exitLine(member) + com::CStr(result));
@@ -499,7 +502,7 @@ bool Main::ReadRequest(const std::string& invokeId, const std::string& applicati
         TraceAlways(line);
         return false;
     }
-    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
     const bool result = m_objSingleDataAccess->ReadRequest(invokeId, applicationId, itemInfoList);
     TraceAlways(exitLine(member) + com::CStr(result));
@@ -516,7 +519,7 @@ bool Main::WriteRequest(const std::string& invokeId, const std::string& applicat
         TraceAlways(line);
         return false;
     }
-    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, exitLine(member)))
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
     const bool result = m_objSingleDataAccess->WriteRequest(invokeId, applicationId, itemList);
     TraceAlways(exitLine(member) + com::CStr(result));

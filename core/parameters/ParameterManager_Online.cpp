@@ -343,6 +343,13 @@ void ParameterManager::failActionsForRelease() {
         failDownloadEarly();
 }
 
+void ParameterManager::EndActionsForRelease() {
+    if (!m_sUploadInvokeId.empty() && m_sUploadInvokeId != m_sUploadTold)
+        failUploadEarly();
+    if (!m_sDownloadInvokeId.empty() && m_sDownloadInvokeId != m_sDownloadTold)
+        failDownloadEarly();
+}
+
 bool ParameterManager::InvokeDisconnectIfNeeded() {
     bool result = false;
     const auto failure = com::trap([&] {
