@@ -62,6 +62,8 @@ void SingleDataAccess::Initialize(const std::shared_ptr<Main>& dtm,
 
 void SingleDataAccess::Release() {
     TraceAlways("SingleDataAccess --> Release Started");
+    // The frame may close the DTM, and with it this object, inside an answer given here.
+    const auto keep = weak_from_this().lock();
     // The frame hears of every request it handed over exactly once: what is still pending when
     // the DTM lets go is answered now, failed, rather than dropped.
     std::vector<std::string> pending;
