@@ -19,6 +19,12 @@
 // the trace of each run that had one in the trace folder (a fresh temporary folder unless
 // --page-traces names one).
 //
+// A fifth phase plays random call sequences of the FDT surface (frame/soak/SequenceRun) on one or
+// two DTMs, seed after seed from --sequence-seed, for --sequences sequences or --sequence-seconds
+// of wall time, whichever ends first; it prints the sequences, calls and faults and RSS and heap
+// after each tenth, and each failing seed with its sequence shortened. What must hold there:
+// no fault, and RSS and heap of the last tenth within 1 MB of the first tenth's.
+//
 // What must hold: RSS and heap at the end within 1 MB of their values after the first 50,000
 // transactions (after the first tenth in the dense phase, whose first reports still settle); the
 // live objects the same at every tenth; every request answered; CPU per transaction of the last
@@ -28,7 +34,7 @@
 //
 //   soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]
 //              [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]
-//              [--page-traces=FOLDER]
+//              [--page-traces=FOLDER] [--sequences=N] [--sequence-seed=S] [--sequence-seconds=T]
 #include <malloc.h>
 
 #include <chrono>
@@ -41,6 +47,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unistd.h>
 
 #include "BaselineRatio.h"
@@ -50,8 +57,10 @@
 #include "PandevControls/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
+#include "com/Object.h"
 #include "core/dtm/Registration.h"
 #include "frame/soak/PageStress.h"
+#include "frame/soak/SequenceRun.h"
 #include "frame/soak/SoakRun.h"
 #include "os/Environment.h"
 #include "os/MessageLoop.h"
@@ -71,6 +80,10 @@ int64_t unhandledErrors = 0;
 
 constexpr int64_t kDefaultPageRuns = 2000;
 constexpr int64_t kDefaultPageSeed = 1;
+constexpr int64_t kDefaultSequences = 10'000;
+constexpr int64_t kDefaultSequenceSeed = 1;
+// Failing seeds printed with their shortened sequence; the rest only counted.
+constexpr int kMostShortened = 5;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr double kMostGrowthMb = 1.0;
 constexpr double kMostCpuRatio = 1.2;
@@ -84,6 +97,10 @@ struct Options {
     int64_t pageRuns = kDefaultPageRuns;
     int64_t pageSeed = kDefaultPageSeed;
     std::string pageTraces;
+    int64_t sequences = kDefaultSequences;
+    int64_t sequenceSeed = kDefaultSequenceSeed;
+    // 0: no limit but the number of sequences.
+    int64_t sequenceSeconds = 0;
 };
 
 double rssMb() {
@@ -248,6 +265,68 @@ bool stressPages(const Options& options) {
     return held;
 }
 
+// The random call sequences: figures after each tenth; whether they held and memory stayed flat.
+bool playSequences(const Options& options, const std::filesystem::path& entries) {
+    std::printf("--- call sequences: %lld from seed %lld%s ---\n", static_cast<long long>(options.sequences),
+                static_cast<long long>(options.sequenceSeed),
+                options.sequenceSeconds > 0
+                    ? (", at most " + std::to_string(options.sequenceSeconds) + " s").c_str()
+                    : "");
+    std::fflush(stdout);
+    // The page stress let the trace go on; the sequences write their own service entries.
+    os::setEnv("ServiceEntriesPath", entries.string());
+    os::testing::TempFolder projects;
+    frame::SequenceRun run(
+        {projects.path(), entries / "Kestrin DTM" / "ServiceEntries" / "ServiceEntries.xml"});
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const int64_t tenth = std::max<int64_t>(1, options.sequences / 10);
+    int64_t played = 0;
+    int64_t calls = 0;
+    int64_t failed = 0;
+    int shortened = 0;
+    std::vector<Sample> tenths;
+    while (played < options.sequences &&
+           (options.sequenceSeconds == 0 || elapsed() < static_cast<double>(options.sequenceSeconds))) {
+        const auto seed = static_cast<uint32_t>(options.sequenceSeed + played);
+        const frame::CallSequence sequence = frame::CallSequence::make(seed);
+        const frame::SequenceRun::Outcome outcome = run.play(sequence);
+        ++played;
+        calls += outcome.calls;
+        if (!outcome.held()) {
+            ++failed;
+            std::printf("seed %u broke:\n", seed);
+            for (const auto& fault : outcome.faults)
+                std::printf("  %s\n", fault.c_str());
+            if (shortened++ < kMostShortened)
+                std::printf("%s", run.shorten(sequence).text().c_str());
+        }
+        if (played % tenth == 0) {
+            tenths.push_back({played, bench::cpuSeconds(), rssMb(), heapMb(), com::Object::liveCount()});
+            std::printf("sequences %7lld  calls %9lld  failed %lld  RSS %.1f MB  heap %.1f MB  live objects %ld  "
+                        "%.0f s\n",
+                        static_cast<long long>(played), static_cast<long long>(calls),
+                        static_cast<long long>(failed), tenths.back().rss, tenths.back().heap, tenths.back().live,
+                        elapsed());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("sequences %lld, calls %lld, failed %lld, in %.1f s\n", static_cast<long long>(played),
+                static_cast<long long>(calls), static_cast<long long>(failed), elapsed());
+    bool held = failed == 0 && unhandledErrors == 0;
+    if (tenths.size() >= 2) {
+        const double rssGrowth = tenths.back().rss - tenths.front().rss;
+        const double heapGrowth = tenths.back().heap - tenths.front().heap;
+        std::printf("RSS first tenth %.2f MB, last tenth %.2f MB (%+.2f MB); heap %.2f MB, %.2f MB (%+.2f MB)\n",
+                    tenths.front().rss, tenths.back().rss, rssGrowth, tenths.front().heap, tenths.back().heap,
+                    heapGrowth);
+        held = held && rssGrowth <= kMostGrowthMb && heapGrowth <= kMostGrowthMb;
+    }
+    std::printf("%s\n\n", held ? "held" : "FAILED");
+    std::fflush(stdout);
+    return held;
+}
+
 bool readOption(std::string_view argument, std::string_view name, int64_t& value) {
     if (!argument.starts_with(name))
         return false;
@@ -267,14 +346,18 @@ int main(int argc, char** argv) {
             !readOption(argument, "--dense-transactions=", options.denseTransactions) &&
             !readOption(argument, "--dense-every=", options.denseEvery) &&
             !readOption(argument, "--page-runs=", options.pageRuns) &&
-            !readOption(argument, "--page-seed=", options.pageSeed)) {
+            !readOption(argument, "--page-seed=", options.pageSeed) &&
+            !readOption(argument, "--sequences=", options.sequences) &&
+            !readOption(argument, "--sequence-seed=", options.sequenceSeed) &&
+            !readOption(argument, "--sequence-seconds=", options.sequenceSeconds)) {
             if (argument.starts_with("--page-traces=")) {
                 options.pageTraces = std::string(argument.substr(std::string_view("--page-traces=").size()));
                 continue;
             }
             std::fprintf(stderr, "usage: soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]"
                                  " [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]"
-                                 " [--page-traces=FOLDER]\n");
+                                 " [--page-traces=FOLDER] [--sequences=N] [--sequence-seed=S]"
+                                 " [--sequence-seconds=T]\n");
             return 2;
         }
     }
@@ -313,5 +396,7 @@ int main(int argc, char** argv) {
     }
     if (options.pageRuns > 0)
         held = stressPages(options) && held;
+    if (options.sequences > 0)
+        held = playSequences(options, entries.path()) && held;
     return held ? 0 : 1;
 }

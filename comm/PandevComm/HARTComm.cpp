@@ -167,8 +167,9 @@ bool HARTComm::PrepareToRelease() {
         traceLine([&] { return prepareToReleaseEntry(m_sSystemTag); });
         if (m_bAbortRunning) {
             // A caller that hears of the abort asks for the release from inside it: the queues
-            // are being emptied, so the release is decided once the abort is over.
-            prepareToReleaseAfterAbort();
+            // are being emptied, so the release is decided once the abort is over (asking again
+            // while it runs would ask for ever when a caller waits inside the abort).
+            m_bPrepareToReleaseAfterAbort = true;
             result = true;
             return;
         }

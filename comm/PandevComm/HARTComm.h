@@ -142,6 +142,10 @@ private:
     // The connects that waited for the channel's first connect, answered now it is.
     void answerWaitingConnects();
     void AbortAllRequests(std::string communicationReference);
+    // A caller that leaves gives up the transactions it still waits to send: each hears of the
+    // abort before the caller hears its disconnect answer, and none goes to the device on behalf
+    // of nobody.
+    void abortWaitingTransactionsOf(const std::string& communicationReference);
     // Sends the requests that wait for the wire (transactions, a last caller's disconnect), one
     // at a time, while the channel is connected; once the connection is over each is answered
     // with an error instead.
@@ -164,7 +168,8 @@ private:
     void takeOutForDelivery(const RecordPtr& record);
     std::string queueDelivery(const RecordPtr& record);
     void queuePreparedToRelease();
-    // PrepareToRelease once the running abort is over, unless the release was completed by then.
+    // PrepareToRelease after the abort that was running when it was asked for, unless the
+    // release was completed by then: posted once, when that abort is over.
     void prepareToReleaseAfterAbort();
 
     // --- helpers (HARTComm.cpp) ---
@@ -220,6 +225,8 @@ private:
     // in order.
     std::deque<RecordPtr> m_waitingForTheWire;
     bool m_bAbortRunning = false;
+    // The release was asked for while the abort ran: it is decided once the abort is over.
+    bool m_bPrepareToReleaseAfterAbort = false;
     bool m_bTrace = false;
     std::string m_sTraceFile;
     bool m_IsOPCRequest = false;

@@ -175,8 +175,11 @@ bool HARTComm::Disconnect(const std::string& communicationReference,
 }
 
 void HARTComm::CallDisconnect(const RecordPtr& record) {
+    // A caller answered here may release the DTM, and with it this object, inside its answer.
+    const auto keep = weak_from_this().lock();
     com::trap([&] {
         const auto connection = record->connection();
+        abortWaitingTransactionsOf(connection->communicationReference());
         const bool listed = m_colConnections.Find(connection->communicationReference()) != nullptr;
         const bool othersConnected = m_colConnections.Count() > (listed ? 1 : 0);
         if (!othersConnected && m_objActiveRequest && m_objActiveRequest != record &&
@@ -224,6 +227,25 @@ void HARTComm::CallDisconnect(const RecordPtr& record) {
         setState(plinth::dtmCommunicationSet, "DisconnectDevice");
         InternalErrorRaise("Disconnect failed", "CallDisconnect", 100);
     });
+}
+
+void HARTComm::abortWaitingTransactionsOf(const std::string& communicationReference) {
+    const auto keep = weak_from_this().lock();
+    std::vector<RecordPtr> givenUp;
+    for (auto it = m_waitingForTheWire.begin(); it != m_waitingForTheWire.end();) {
+        if ((*it)->kind() == RequestRecord::Transaction &&
+            (*it)->connection()->communicationReference() == communicationReference) {
+            givenUp.push_back(*it);
+            it = m_waitingForTheWire.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& record : givenUp)
+        com::resumeNext([&] {
+            if (auto callback = record->connection()->callbackClass())
+                callback->OnAbort(communicationReference);
+        });
 }
 
 bool HARTComm::DisconnectDevice(const RecordPtr& record, const std::string& communicationReference) {
@@ -416,6 +438,8 @@ void HARTComm::Abort() {
 void HARTComm::AbortAllRequests(std::string communicationReference) {
     if (m_bAbortRunning)
         return;
+    // The callers may release the DTM, and with it this object, while they hear of the abort.
+    const auto keep = weak_from_this().lock();
     m_bAbortRunning = true;
     com::trap([&] {
         if (m_objActiveRequest) {
@@ -445,6 +469,8 @@ void HARTComm::AbortAllRequests(std::string communicationReference) {
         m_sCommunicationReference.clear();
     });
     m_bAbortRunning = false;
+    if (std::exchange(m_bPrepareToReleaseAfterAbort, false))
+        prepareToReleaseAfterAbort();
 }
 
 } // namespace PandevComm

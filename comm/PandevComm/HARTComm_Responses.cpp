@@ -21,6 +21,7 @@ using plinth::RequestRecord;
 // --- answers of the parent channel ---
 
 void HARTComm::OnConnectResponse(const std::string& invokeId, const std::string& response) {
+    const auto keep = weak_from_this().lock();
     traceLine([&] { return onConnectResponseEntry(m_sSystemTag, invokeId, response); });
     if (!acceptsResponse(invokeId))
         return;
@@ -94,6 +95,7 @@ void HARTComm::releaseConnectResponse() {
 }
 
 void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
+    const auto keep = weak_from_this().lock();
     traceLine([&] { return onDisconnectResponseEntry(m_sSystemTag, invokeId, response); });
     if (!acceptsResponse(invokeId))
         return;
@@ -139,6 +141,7 @@ void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::stri
 }
 
 void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::string& response) {
+    const auto keep = weak_from_this().lock();
     traceLine([&] { return onTransactionResponseEntry(m_sSystemTag, invokeId, response); });
     if (!acceptsResponse(invokeId))
         return;
@@ -170,6 +173,7 @@ void HARTComm::OnTransactionResponse(const std::string& invokeId, const std::str
 }
 
 void HARTComm::OnAbort(const std::string& communicationReference) {
+    const auto keep = weak_from_this().lock();
     traceLine([&] { return onAbortEntry(m_sSystemTag, communicationReference); });
     traceRecord(fdt::fdtTrace_OnAbort, fdt::fdtTrace_endTrace, " ", " ", "HARTComm_OnAbort", true, "", " ");
     AbortAllRequests(communicationReference);
@@ -235,6 +239,7 @@ void HARTComm::takeOutForDelivery(const RecordPtr& record) {
 }
 
 void HARTComm::CallOnConnectResponse(const RecordPtr& record) {
+    const auto keep = weak_from_this().lock();
     debugTagged("CallOnConnectResponse Started ");
     takeOutForDelivery(record);
     if (auto callback = record->connection()->callbackClass())
@@ -242,6 +247,7 @@ void HARTComm::CallOnConnectResponse(const RecordPtr& record) {
 }
 
 void HARTComm::CallOnDisconnectResponse(const RecordPtr& record) {
+    const auto keep = weak_from_this().lock();
     debugTagged("CallOnDisconnectResponse Started ");
     takeOutForDelivery(record);
     if (auto callback = record->connection()->callbackClass())
@@ -249,6 +255,7 @@ void HARTComm::CallOnDisconnectResponse(const RecordPtr& record) {
 }
 
 void HARTComm::CallOnTransactionResponse(const RecordPtr& record) {
+    const auto keep = weak_from_this().lock();
     debugTagged("CallOnTransactionResponse Started ");
     takeOutForDelivery(record);
     if (State() == plinth::dtmPrepareToRelease) {

@@ -55,6 +55,9 @@ struct FunctionManagerUserLevel {
 
 class FunctionManager : public com::Object, public plinth::IDtmCustomizedFunctions {
 public:
+    // Whether an invoked function's download or upload runs under the invoke id: its end is told
+    // by the function's finished notice.
+    bool RunsRequest(const std::string& invokeId) const { return m_bRequestPending && m_sPendingInvokeId == invokeId; }
     static constexpr const char* ProgId = "PandevDtm.FunctionManager";
     static constexpr const char* ClassId = "{1070A36C-FDB0-4C8B-86C0-F7F366B2409D}";
 

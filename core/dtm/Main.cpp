@@ -314,6 +314,8 @@ bool Main::PrepareToReleaseCommunication() {
     const auto failure = com::trap([&] {
         refreshTraceSettings();
         TraceAlways(entryLine(member));
+        // Requests the frame makes from inside the notices the release causes are refused.
+        m_bPrepareToReleaseCommunicationInvoked = true;
         b = requireParameterManager()->InvokeDisconnectIfNeeded();
         TraceAlways(entryLine(member) + "InvokeDisconnectIfNeeded -> " + com::CStr(b));
         Trace(exitLine(member) + com::CStr(b), ServiceType::debugSupport);
@@ -326,11 +328,21 @@ bool Main::PrepareToReleaseCommunication() {
     return true;
 }
 
+void Main::endActionsForRelease() {
+    // An action accepted after the release was announced (the frame set the communication
+    // again in between) still ends with its notice before the DTM lets go.
+    com::resumeNext([&] {
+        if (const auto manager = KernelParameterManager())
+            manager->EndActionsForRelease();
+    });
+}
+
 bool Main::ReleaseCommunication() {
     const std::string member = "IDtm_ReleaseCommunication";
     const auto failure = com::trap([&] {
         TraceAlways(entryLine(member));
         TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1 [" + m_systemTag + "] ");
+        endActionsForRelease();
         const bool a = m_objDtm->ReleaseCommunication();
         TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1.1 After firing "
                     "m_objDtm.ReleaseCommunication bResult: " +
@@ -357,6 +369,7 @@ bool Main::PrepareToRelease() {
     bool result = true;
     const auto failure = com::trap([&] {
         TraceAlways(entryLine(member));
+        m_bReleasing = true;
         m_bCommunicationIsSet = kernelState() == kCommunicationSet;
         if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
             TraceAlways("HART DTM Main 2.1 --> Before m_objDtm.ReleaseCommunication--> IDtm_PrepareToRelease [" +
@@ -365,9 +378,11 @@ bool Main::PrepareToRelease() {
             TraceAlways("HART DTM Main 2.2 --> After m_objDtm.ReleaseCommunication--> IDtm_PrepareToRelease [" +
                         m_systemTag + "]");
         }
+        endActionsForRelease();
         TraceAlways("HART DTM Main Step 3.1--> IDtm_PrepareToRelease [" + m_systemTag + "] ");
         result = m_objDtm->PrepareToRelease();
         if (!result) {
+            m_bReleasing = false;
             TraceAlways("HART DTM Main 4.1 <-- IDtm_PrepareToRelease - Returning false - [" + m_systemTag + "] - " +
                         com::CStr(false));
             Trace(exitLine(member) + com::CStr(false), ServiceType::debugSupport);

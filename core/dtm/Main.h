@@ -203,6 +203,9 @@ private:
     void refreshTraceSettings();
     void setCommunicationTraceOptions();
     void ReleaseObjects();
+    void endActionsForRelease();
+    // The communication kernels, held by the caller over its calls into them.
+    std::vector<std::shared_ptr<plinth::Communication>> communicationKernelsHeld() const;
     // The kernel's parameter object as the parameter manager; nothing without a kernel.
     std::shared_ptr<ParameterManager> KernelParameterManager() const;
     long kernelState() const;
@@ -243,6 +246,8 @@ private:
     bool m_auditTrailSupport = false;
     bool m_bCommunicationIsSet = false;
     bool m_bPrepareToReleaseCommunicationInvoked = false;
+    // From the frame's PrepareToRelease on (unless the DTM refuses it): no more requests.
+    bool m_bReleasing = false;
 };
 
 } // namespace PandevDtm

@@ -31,6 +31,17 @@ std::shared_ptr<StreamPort::StreamHelper> newStreamHelper() {
     return com::ClassRegistry::instance().createAs<StreamPort::StreamHelper>(StreamPort::StreamHelper::ClassId);
 }
 
+// The frame announced that it takes the communication away, or lets go of the DTM: a request it
+// makes now could never be carried out, so it is refused (with a trace line) instead of accepted
+// and never finished.
+bool refusedWhileReleasing(bool releasingCommunication, bool releasingDtm, const std::string& exitLine) {
+    if (releasingDtm)
+        TraceAlways(exitLine + "refused: the DTM is being released " + com::CStr(false));
+    else if (releasingCommunication)
+        TraceAlways(exitLine + "refused: the communication is being released " + com::CStr(false));
+    return releasingCommunication || releasingDtm;
+}
+
 // A kernel view dropped by the release: the call fails to the caller.
 template <class View>
 View& present(const std::shared_ptr<View>& view) {
@@ -85,6 +96,8 @@ std::string Main::GetFunctions(const std::string& operationState) {
 bool Main::InvokeFunctionRequest(const std::string& invokeId, const std::string& functionCall) {
     const std::string member = "IDtm_InvokeFunctionRequest";
     TraceAlways(withText(entryLine(member), functionCall));
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
+        return false;
     const bool result = m_objDtm->InvokeFunctionRequest(invokeId, functionCall);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -113,6 +126,13 @@ std::string Main::GetInformation(const std::string& parameterPath) {
 bool Main::CancelAction(const std::string& invokeId) {
     const std::string member = "IDtmOnlineParameter_CancelAction";
     TraceAlways(entryLine(member));
+    // A cancel of an id that no running action carries cancels nothing: answering True would
+    // tell the frame that something will end.
+    const auto manager = KernelParameterManager();
+    if (!manager || !manager->CarriesAction(invokeId)) {
+        TraceAlways(exitLine(member) + "no action runs under [" + invokeId + "] " + com::CStr(false));
+        return false;
+    }
     const bool result = present(m_objDtmOnlineParameter).CancelAction(invokeId);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -121,6 +141,8 @@ bool Main::CancelAction(const std::string& invokeId) {
 bool Main::DownloadRequest(const std::string& invokeId, const std::string& parameterPath) {
     const std::string member = "IDtmOnlineParameter_DownloadRequest";
     TraceAlways(entryLine(member));
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
+        return false;
     const bool result = present(m_objDtmOnlineParameter).DownloadRequest(invokeId, parameterPath);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -129,6 +151,8 @@ bool Main::DownloadRequest(const std::string& invokeId, const std::string& param
 bool Main::UploadRequest(const std::string& invokeId, const std::string& parameterPath) {
     const std::string member = "IDtmOnlineParameter_UploadRequest";
     TraceAlways("HART DTM Main --> " + member + " [" + m_systemTag + "] InvokeId: [" + invokeId + "] ");
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
+        return false;
     const bool result = present(m_objDtmOnlineParameter).UploadRequest(invokeId, parameterPath);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -327,10 +351,16 @@ bool Main::Import(std::shared_ptr<fdt::Stream> stream) {
 
 // --- IFdtCommunicationEvents ---
 
+std::vector<std::shared_ptr<plinth::Communication>> Main::communicationKernelsHeld() const {
+    // A copy: a frame that releases the DTM from inside a notice these answers lead to drops
+    // the communication object while it still runs; the copy holds it until its call returns.
+    return m_aCommunicationKernels;
+}
+
 void Main::OnConnectResponse(const std::string& invokeId, const std::string& response) {
     TraceAlways(withText("IFdtCommunicationEvents_OnConnectResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]",
                          response));
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnConnectResponse(invokeId, response);
 }
@@ -338,7 +368,7 @@ void Main::OnConnectResponse(const std::string& invokeId, const std::string& res
 void Main::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
     TraceAlways(withText(
         "IFdtCommunicationEvents_OnDisconnectResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]", response));
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnDisconnectResponse(invokeId, response);
 }
@@ -349,13 +379,13 @@ void Main::OnTransactionResponse(const std::string& invokeId, const std::string&
         manager->registerSecretsOf(invokeId, response);
     TraceAlways(withText(
         "IFdtCommunicationEvents_OnTransactionResponse ID=" + std::to_string(m_id) + " [" + invokeId + "]", response));
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnTransactionResponse(invokeId, response);
 }
 
 void Main::OnAbort(const std::string& communicationReference) {
-    for (const auto& kernel : m_aCommunicationKernels)
+    for (const auto& kernel : communicationKernelsHeld())
         if (kernel)
             kernel->OnAbort(communicationReference);
     if (auto manager = KernelParameterManager())
@@ -472,6 +502,8 @@ bool Main::ReadRequest(const std::string& invokeId, const std::string& applicati
         TraceAlways(line);
         return false;
     }
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
+        return false;
     const bool result = m_objSingleDataAccess->ReadRequest(invokeId, applicationId, itemInfoList);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
@@ -487,6 +519,8 @@ bool Main::WriteRequest(const std::string& invokeId, const std::string& applicat
         TraceAlways(line);
         return false;
     }
+    if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
+        return false;
     const bool result = m_objSingleDataAccess->WriteRequest(invokeId, applicationId, itemList);
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;

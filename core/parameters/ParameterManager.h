@@ -278,6 +278,12 @@ public:
     // Marks the running action as cancelled: the next answer ends it and disconnects; TimeOUT
     // ends it after the time-out when no answer comes. True when the time-out was armed.
     bool CancelOnline(const std::string& invokeId) override;
+    // Whether an upload, download, compare or device-status read runs under the invoke id
+    // (compared exactly) and has not told its end: what the frame's CancelAction may name.
+    bool CarriesAction(const std::string& invokeId) const;
+    // The DTM loses its communication or lets go: an upload or download that has not told its end
+    // can never end by its answers, so it ends here, failed (nothing when none runs).
+    void EndActionsForRelease();
     // Reads the device into the online list and compares it with the data set, waiting (letting
     // messages through) until the read ends or the communication stays silent for the time-out;
     // the compare document with the result, or with the error that kept it from being made.
@@ -630,6 +636,18 @@ private:
     void completeUpload(bool success);
     void completeDownload(bool success);
     void failUploadEarly();
+    // Tell the frame that the running upload or download ended, once for its invoke id: a call
+    // the frame makes from inside the notice may end the same action again (an abort), and an
+    // action whose invoke id was given back has nothing left to tell.
+    void tellUploadFinished(bool success);
+    void tellDownloadFinished(bool success);
+    // A cancelled upload or download still ends with its finished notice, False, unless it runs
+    // for an invoked function, whose own finished notice tells its end.
+    void tellCancelledUploadFinished();
+    // The frame takes the communication away: an upload or download whose queued requests were
+    // flushed can never end by their answers, so it ends here, failed.
+    void failActionsForRelease();
+    void tellCancelledDownloadFinished();
     void failDownloadEarly();
     void applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued,
                           const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
@@ -673,6 +691,9 @@ private:
 
     std::string m_sCommunicationReference;
     std::string m_sUploadInvokeId;
+    // The invoke ids whose end the frame was told; a new action of the kind forgets them.
+    std::string m_sUploadTold;
+    std::string m_sDownloadTold;
     std::string m_sDownloadInvokeId;
     std::string m_sCompareInvokeId;
     std::string m_sDeviceStatusInvokeId;

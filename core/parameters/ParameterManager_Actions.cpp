@@ -78,6 +78,7 @@ bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std
                                           int32_t action, const char* buildName) {
     m_bActionHoldsLock = true;
     actionInvokeId = invokeId;
+    (&actionInvokeId == &m_sUploadInvokeId ? m_sUploadTold : m_sDownloadTold).clear();
     if (!m_sCommunicationReference.empty()) {
         (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
         if (action == kDownloadAction && endUnpackedDownload())
@@ -291,7 +292,6 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
     int32_t id = request.confirmationId();
     bool failed = false;
     long text = kCommunicationAbortedText;
-    const auto handler = m_objMessageHandler.lock();
     switch (id) {
     case kUploadForCompareAction:
         m_objLastError = NewErrorObject(1, "");
@@ -305,10 +305,11 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
     case kDownloadAction:
         text = kDownloadFailedText;
         if (!m_bCancelOnline) {
-            if (handler)
-                handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+            tellDownloadFinished(false);
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
+        } else {
+            tellCancelledDownloadFinished();
         }
         releaseActionLock();
         finishFunctionRequest(false);
@@ -319,11 +320,12 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         text = kUploadFailedText;
         if (!m_bCancelOnline) {
             StorageState(1);
-            if (handler)
-                handler->OnUploadFinished(m_sUploadInvokeId, false);
+            tellUploadFinished(false);
             WaitMilliseconds(kSettleWaitMs, true);
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
+        } else {
+            tellCancelledUploadFinished();
         }
         releaseActionLock();
         finishFunctionRequest(false);
@@ -486,12 +488,36 @@ bool ParameterManager::CancelOnline(const std::string&) {
     return true;
 }
 
+void ParameterManager::tellUploadFinished(bool success) {
+    if (m_sUploadInvokeId.empty() || m_sUploadInvokeId == m_sUploadTold)
+        return;
+    m_sUploadTold = m_sUploadInvokeId;
+    const std::string invokeId = m_sUploadInvokeId;
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnUploadFinished(invokeId, success);
+}
+
+void ParameterManager::tellDownloadFinished(bool success) {
+    if (m_sDownloadInvokeId.empty() || m_sDownloadInvokeId == m_sDownloadTold)
+        return;
+    m_sDownloadTold = m_sDownloadInvokeId;
+    const std::string invokeId = m_sDownloadInvokeId;
+    if (auto handler = m_objMessageHandler.lock())
+        handler->OnDownloadFinished(invokeId, success);
+}
+
+bool ParameterManager::CarriesAction(const std::string& invokeId) const {
+    // An upload or download whose end the frame was told is over, though its last steps may
+    // still run (the frame's handler of the notice calls in meanwhile).
+    return !invokeId.empty() && ((invokeId == m_sUploadInvokeId && invokeId != m_sUploadTold) ||
+                                 (invokeId == m_sDownloadInvokeId && invokeId != m_sDownloadTold) ||
+                                 invokeId == m_sCompareInvokeId || invokeId == m_sDeviceStatusInvokeId);
+}
+
 void ParameterManager::TimeOUT(com::Variant& InvokeId) {
     const std::string invokeId = com::CStr(InvokeId);
     // Exactly, letter case included: an action that ended meanwhile is left alone.
-    const bool running = !invokeId.empty() && (invokeId == m_sUploadInvokeId || invokeId == m_sDownloadInvokeId ||
-                                              invokeId == m_sCompareInvokeId || invokeId == m_sDeviceStatusInvokeId);
-    if (running)
+    if (CarriesAction(invokeId))
         timeOut(invokeId);
 }
 

@@ -580,23 +580,22 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
 
 void ParameterManager::completeUpload(bool success) {
     if (!m_bCancelOnline) {
-        const auto handler = m_objMessageHandler.lock();
         if (!success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
             m_bRebuildParameters = false;
             StorageState(1);
-            if (handler)
-                handler->OnUploadFinished(m_sUploadInvokeId, false);
+            tellUploadFinished(false);
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(kUploadFailedText));
         } else {
             std::string info = resourceText(kUploadDoneText);
             InformationAvailable.raise(info);
-            if (handler)
-                handler->OnUploadFinished(m_sUploadInvokeId, true);
+            tellUploadFinished(true);
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(kUploadAuditText));
         }
+    } else {
+        tellCancelledUploadFinished();
     }
     releaseActionLock();
     finishFunctionRequest(success);
@@ -606,21 +605,20 @@ void ParameterManager::completeUpload(bool success) {
 
 void ParameterManager::completeDownload(bool success) {
     if (!m_bCancelOnline) {
-        const auto handler = m_objMessageHandler.lock();
         if (!success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
-            if (handler)
-                handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+            tellDownloadFinished(false);
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(kDownloadFailedText));
         } else {
             std::string info = resourceText(kDownloadDoneText);
             InformationAvailable.raise(info);
-            if (handler)
-                handler->OnDownloadFinished(m_sDownloadInvokeId, true);
+            tellDownloadFinished(true);
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(kDownloadAuditText));
         }
+    } else {
+        tellCancelledDownloadFinished();
     }
     releaseActionLock();
     finishFunctionRequest(success);
@@ -631,13 +629,14 @@ void ParameterManager::completeDownload(bool success) {
 void ParameterManager::failUploadEarly() {
     reportToleratedRefusals(kUploadAction);
     if (!m_bCancelOnline) {
-        if (auto handler = m_objMessageHandler.lock())
-            handler->OnUploadFinished(m_sUploadInvokeId, false);
+        tellUploadFinished(false);
         releaseActionLock();
         WriteAuditTrailEntry(resourceText(kUploadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
         m_sUploadInvokeId.clear();
+    } else {
+        tellCancelledUploadFinished();
     }
     releaseActionLock();
     finishFunctionRequest(false);
@@ -646,13 +645,14 @@ void ParameterManager::failUploadEarly() {
 void ParameterManager::failDownloadEarly() {
     reportToleratedRefusals(kDownloadAction);
     if (!m_bCancelOnline) {
-        if (auto handler = m_objMessageHandler.lock())
-            handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+        tellDownloadFinished(false);
         releaseActionLock();
         WriteAuditTrailEntry(resourceText(kDownloadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
         m_sDownloadInvokeId.clear();
+    } else {
+        tellCancelledDownloadFinished();
     }
     releaseActionLock();
     finishFunctionRequest(false);

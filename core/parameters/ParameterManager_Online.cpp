@@ -70,6 +70,18 @@ void ParameterManager::finishFunctionRequest(bool result) const {
         functions->InvokeFunctionRequestFinished(result);
 }
 
+void ParameterManager::tellCancelledUploadFinished() {
+    const auto functions = m_objFunctionManager.lock();
+    if (!functions || !functions->RunsRequest(m_sUploadInvokeId))
+        tellUploadFinished(false);
+}
+
+void ParameterManager::tellCancelledDownloadFinished() {
+    const auto functions = m_objFunctionManager.lock();
+    if (!functions || !functions->RunsRequest(m_sDownloadInvokeId))
+        tellDownloadFinished(false);
+}
+
 bool ParameterManager::isBusyBlocked() const {
     if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return true;
@@ -316,6 +328,20 @@ std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& reque
 
 // --- release ---
 
+void ParameterManager::failActionsForRelease() {
+    if (!m_sUploadInvokeId.empty())
+        failUploadEarly();
+    if (!m_sDownloadInvokeId.empty())
+        failDownloadEarly();
+}
+
+void ParameterManager::EndActionsForRelease() {
+    if (!m_sUploadInvokeId.empty() && m_sUploadInvokeId != m_sUploadTold)
+        failUploadEarly();
+    if (!m_sDownloadInvokeId.empty() && m_sDownloadInvokeId != m_sDownloadTold)
+        failDownloadEarly();
+}
+
 bool ParameterManager::InvokeDisconnectIfNeeded() {
     bool result = false;
     const auto failure = com::trap([&] {
@@ -331,6 +357,7 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
             } else if (m_colOnlineRequests->Count() > 0) {
                 CommandSequencer()->FlushAllRequests();
                 m_bReleaseAfterDisconnect = true;
+                failActionsForRelease();
                 result = true;
             } else {
                 m_bReleaseAfterDisconnect = false;
@@ -340,6 +367,10 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
             }
             return;
         }
+        // The actions the release ends are told so before the communication is touched: the
+        // frame may close the DTM from inside their notices, which must not run inside the
+        // communication's abort (a release asked for there cannot complete until it is over).
+        failActionsForRelease();
         if (m_sCommunicationReference.empty()) {
             switch (comm->State()) {
             case plinth::dtmGoingOnline:

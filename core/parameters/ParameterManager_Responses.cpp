@@ -35,6 +35,7 @@
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevDtm {
 
@@ -118,7 +119,10 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
         }
     }
     m_bConnecting = false;
-    m_bReleaseAfterDisconnect = false;
+    // A release of the communication the frame asked for while this connect was on its way stays
+    // owed (through a retry with the long tag too): the connection this answer opens ends at once
+    // instead of serving the action, and a failed connect completes the release itself.
+    const bool releaseOwed = m_bReleaseAfterDisconnect;
     // Nobody waits for this answer: the connection it opened is given up again.
     if (m_colOnlineRequests->Count() == 0)
         comm->Abort();
@@ -154,18 +158,23 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
     }
     if (m_sCommunicationReference.empty()) {
         failConnect(invokeId);
+        // No connection, so no disconnect answer will complete the owed release.
+        if (std::exchange(m_bReleaseAfterDisconnect, false))
+            com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
         return;
     }
     TraceAlways(std::string(kConnectHead) + "the communication reference is set");
     SetOnlineState(1);
-    if (m_bCancelOnline) {
+    if (m_bCancelOnline || releaseOwed) {
         const std::string reference = m_sCommunicationReference;
+        // The disconnect answer completes the owed release.
         Abort();
         m_colMethodEntries = std::make_shared<MethodCollection>();
         Disconnect(reference, newInvokeId(), callbackSelf());
         m_bCancelOnline = false;
         return;
     }
+    m_bReleaseAfterDisconnect = false;
     runDeferredSteps(invokeId);
     TraceAlways(std::string(kConnectHead) + "Setting bLast & bNext val False After Successful Transaction");
     bLastReqMadewithLT = false;
@@ -606,13 +615,14 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             if (!m_bCancelOnline) {
                 m_bRebuildParameters = false;
                 StorageState(1);
-                if (auto handler = m_objMessageHandler.lock())
-                    handler->OnUploadFinished(m_sUploadInvokeId, false);
+                tellUploadFinished(false);
                 Trace("Pandev: OnUploadFinshed send [" + m_sSystemTag + "] ,InvokeID [" + m_sUploadInvokeId +
                           "] Value: False",
                       ServiceType::comSupport);
                 releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kUploadFailedText));
+            } else {
+                tellCancelledUploadFinished();
             }
             releaseActionLock();
             finishFunctionRequest(false);
@@ -621,10 +631,11 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
     } else if (matches(m_sDownloadInvokeId)) {
         com::resumeNext([&] {
             if (!m_bCancelOnline) {
-                if (auto handler = m_objMessageHandler.lock())
-                    handler->OnDownloadFinished(m_sDownloadInvokeId, false);
+                tellDownloadFinished(false);
                 releaseActionLock();
                 WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+            } else {
+                tellCancelledDownloadFinished();
             }
             releaseActionLock();
             finishFunctionRequest(false);

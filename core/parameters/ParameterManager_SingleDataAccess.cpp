@@ -187,6 +187,16 @@ void ParameterManager::SDACommunication(std::vector<com::Variant>& vArguments) {
     TraceAlways("ParameterManager --> SDACommunication m_colOnlineRequests.Count=" +
                 std::to_string(m_colOnlineRequests->Count()));
     const std::string tag = "[" + m_sSystemTag + "]";
+    // The request may have ended while it waited for its turn (the DTM or its communication was
+    // released meanwhile): an ended request starts nothing, and without a communication object
+    // the request ends failed instead of raising on the loop.
+    const std::string invokeId = com::CStr(element(vArguments, 1));
+    if (!m_colSDARequests->Exists(invokeId))
+        return;
+    if (!communication()) {
+        FailSingleDataAccessRequest(invokeId);
+        return;
+    }
     const std::string connectInvokeId = m_sCommunicationReference.empty() ? newInvokeId() : std::string();
     if (!m_sCommunicationReference.empty()) {
         GenericCommandExecution(vArguments);

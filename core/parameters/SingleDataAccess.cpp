@@ -20,6 +20,8 @@
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 
+#include <vector>
+
 namespace PandevDtm {
 
 namespace {
@@ -60,6 +62,16 @@ void SingleDataAccess::Initialize(const std::shared_ptr<Main>& dtm,
 
 void SingleDataAccess::Release() {
     TraceAlways("SingleDataAccess --> Release Started");
+    // The frame may close the DTM, and with it this object, inside an answer given here.
+    const auto keep = weak_from_this().lock();
+    // The frame hears of every request it handed over exactly once: what is still pending when
+    // the DTM lets go is answered now, failed, rather than dropped.
+    std::vector<std::string> pending;
+    if (m_objInvIdCol)
+        for (const auto& request : *m_objInvIdCol)
+            pending.push_back(request->RequestInvokeId());
+    for (const auto& invokeId : pending)
+        com::resumeNext([&] { OnAccessFinished(invokeId, false); });
     if (m_bConnected) {
         if (const auto dtm = m_dtm.lock())
             dtm->Disconnect(m_sReference);
@@ -183,6 +195,9 @@ std::string SingleDataAccess::itemInfoListDocument() {
 
 bool SingleDataAccess::ReadRequest(const std::string& invokeId, const std::string&, const std::string& itemInfoList) {
     TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_ReadRequest Started For [" + m_sSystemTag + "]");
+    // The answer carries the invoke id: a request without one could never be told apart.
+    if (invokeId.empty())
+        return false;
     if (!m_colItemInfos)
         GetItemInfoList();
     if (connectOnDemand() && m_objInvIdCol->Count() > kMaxPendingBeforeRead) {
@@ -263,6 +278,8 @@ bool SingleDataAccess::readRequest(const std::string& invokeId, const std::strin
 
 bool SingleDataAccess::WriteRequest(const std::string& invokeId, const std::string&, const std::string& itemList) {
     TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_WriteRequest Started For [" + m_sSystemTag + "]");
+    if (invokeId.empty())
+        return false;
     if (!m_colItemInfos)
         GetItemInfoList();
     // Too many pending: refused at once; unlike a read, nothing is aborted.

@@ -115,10 +115,12 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> SingleDataAccess::GetNewes
 
 std::shared_ptr<fdt::CommunicationError> SingleDataAccess::DefaultCommunicationError() {
     TraceAlways("SingleDataAccess --> DefaultCommunicationError Started");
-    const auto list = com::required(parameterList(), kClassName, "The single data access has no parameter list");
     auto error = std::make_shared<fdt::CommunicationError>();
     error->setErrorCode(kDefaultErrorCode);
-    error->setTag(com::CStr(list->GetValueByName("TAG")));
+    // The DTM may have let go of its data set already when it answers what is still pending at
+    // its release: the answer goes all the same, without the device's tag.
+    if (const auto list = parameterList())
+        error->setTag(com::CStr(list->GetValueByName("TAG")));
     error->setDescription(kDefaultErrorText);
     TraceAlways("SingleDataAccess --> DefaultCommunicationError Ended");
     return error;
@@ -128,6 +130,8 @@ std::shared_ptr<fdt::CommunicationError> SingleDataAccess::DefaultCommunicationE
 
 void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result) {
     TraceAlways("SingleDataAccess --> IZEBDataAccessCallback_OnAccessFinished Started");
+    // The frame may release the DTM, and with it this object, inside the answer it is given.
+    const auto keep = weak_from_this().lock();
     if (const auto request = pendingRequest(invokeId)) {
         // Removed before the answer is built: a request must never stay pending once the data
         // access has ended it, whether or not the frame can be answered.

@@ -248,6 +248,14 @@ bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::sha
     return true;
 }
 
+bool FdtFrame::ReleaseCommunication(const std::string& systemTag) {
+    const auto dtm = instance(systemTag).dtm;
+    if (!instance(systemTag).communicationSet || !releaseCommunication(systemTag, dtm, *asDtm(dtm)))
+        return false;
+    const Instance* entry = stillOpen(systemTag, dtm);
+    return entry && !entry->communicationSet;
+}
+
 void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::Object>& object) {
     auto dtm = asDtm(object);
     const Instance* entry = stillOpen(systemTag, object);

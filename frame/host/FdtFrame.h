@@ -83,6 +83,10 @@ public:
     std::shared_ptr<ParentChannel> SetDeviceCommunication(const std::string& systemTag,
                                                           std::shared_ptr<HartDevice> device,
                                                           ParentChannel::Options options = {});
+    // Lets the DTM's communication go as a frame does before it takes the channel away:
+    // PrepareToReleaseCommunication, a wait (pumping) for the DTM's notice, ReleaseCommunication.
+    // Whether the DTM let it go; false when it was not set or the instance closed meanwhile.
+    bool ReleaseCommunication(const std::string& systemTag);
     // Stores the DTM's property bag in the project folder; raises com::Error on failure.
     void SaveDtm(const std::string& systemTag);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;

@@ -38,6 +38,14 @@ bool PlinthDtmMain::admit(KernelOperation operation) const {
     return false;
 }
 
+bool PlinthDtmMain::carriable(const std::string& invokeId, KernelOperation operation) const {
+    if (!invokeId.empty())
+        return true;
+    os::Debugger::output("PlinthDtmMain: " + std::string(KernelStateMachine::name(operation)) +
+                         " refused without an invoke id [" + systemTag_ + "]");
+    return false;
+}
+
 void PlinthDtmMain::enter(KernelState next) {
     machine_.moveTo(next);
     if (auto f = functions_.lock())

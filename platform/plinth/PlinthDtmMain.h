@@ -197,6 +197,9 @@ protected:
 private:
     // False (and a debugger line) when the state does not admit the operation.
     bool admit(KernelOperation operation) const;
+    // False (and a debugger line) for an empty invoke id: the finished notice of a request
+    // carries its invoke id, so a request without one could never be told finished.
+    bool carriable(const std::string& invokeId, KernelOperation operation) const;
     // Moves to the state and tells the function catalogue.
     void enter(KernelState next);
     std::shared_ptr<PlinthDtmMain> self();

@@ -14,7 +14,7 @@
 namespace plinth {
 
 bool PlinthDtmMain::InvokeFunctionRequest(const std::string& invokeId, const std::string& functionCall) {
-    if (!admit(KernelOperation::InvokeFunctionRequest))
+    if (!admit(KernelOperation::InvokeFunctionRequest) || !carriable(invokeId, KernelOperation::InvokeFunctionRequest))
         return false;
     const auto functionId = FunctionIdOf(functionCall, *schemaCache_);
     if (!functionId)
@@ -35,13 +35,13 @@ bool PlinthDtmMain::CancelAction(const std::string& invokeId) {
 }
 
 bool PlinthDtmMain::DownloadRequest(const std::string& invokeId, const std::string& parameterPath) {
-    if (!admit(KernelOperation::DownloadRequest))
+    if (!admit(KernelOperation::DownloadRequest) || !carriable(invokeId, KernelOperation::DownloadRequest))
         return false;
     return parameter()->Download(parameterPath, invokeId);
 }
 
 bool PlinthDtmMain::UploadRequest(const std::string& invokeId, const std::string& parameterPath) {
-    if (!admit(KernelOperation::UploadRequest))
+    if (!admit(KernelOperation::UploadRequest) || !carriable(invokeId, KernelOperation::UploadRequest))
         return false;
     return parameter()->Upload(parameterPath, invokeId);
 }

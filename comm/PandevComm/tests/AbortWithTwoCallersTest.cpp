@@ -353,3 +353,48 @@ TEST(AbortWithTwoCallers, AReleaseAfterTheConnectionEndedGoesThroughWithAnAnswer
 
 } // namespace
 } // namespace PandevComm
+
+namespace PandevComm {
+namespace {
+
+// A caller that leaves while its transaction still waits for the wire gives it up: the
+// transaction hears of the abort before the caller hears its disconnect answer, and nothing goes
+// to the device on its behalf; the other caller's transaction is answered as ever.
+TEST(AbortWithTwoCallers, ACallerThatLeavesGivesUpItsTransactionWaitingForTheWire) {
+    struct Case {
+        const char* name;
+        bool firstLeftBefore;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const std::vector<Case> cases = {
+        {"another caller stays", false, {"transaction"}, {"abort", "disconnect"}},
+        {"it is the last caller", true, {"disconnect", "transaction"}, {"abort", "disconnect"}},
+    };
+    for (const int64_t delay : {int64_t{0}, int64_t{50}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", wire delay " + std::to_string(delay) + " ms");
+            TwoCallers two(delay);
+            two.connectBoth();
+            two.clearCalls();
+            EXPECT_TRUE(two.send(two.first, "T1"));
+            EXPECT_TRUE(two.send(two.second, "T2"));
+            if (c.firstLeftBefore)
+                EXPECT_TRUE(two.comm->Disconnect(two.first->reference, two.first, "D1"));
+            EXPECT_TRUE(two.comm->Disconnect(two.second->reference, two.second, "D2"));
+            loop().sleep(1000);
+            EXPECT_EQ(two.first->calls, c.first);
+            EXPECT_EQ(two.second->calls, c.second);
+            EXPECT_EQ(two.forwarder->transactionAnswers, 1) << "only the first caller's transaction went out";
+            EXPECT_EQ(std::count_if(two.channel->record().begin(), two.channel->record().end(),
+                                    [](const ParentChannel::Record& r) {
+                                        return r.kind == Request::Transaction && !r.isAnswer;
+                                    }),
+                      1);
+            EXPECT_FALSE(two.comm->HasPendingRequests());
+        }
+    }
+}
+
+} // namespace
+} // namespace PandevComm

@@ -472,7 +472,9 @@ TEST_F(SingleDataAccessTest, AnInvokeIdThatDiffersFromAPendingOneOnlyInBlanksIsR
     EXPECT_EQ(items->Item(1)->id(), "Pv.Id") << "the pending request keeps its own items";
 }
 
-TEST_F(SingleDataAccessTest, ReleaseDisconnectsAndForgetsThePendingRequests) {
+// The frame hears of every request it handed over exactly once: a read still pending when the
+// data access lets go is answered then, failed, and a late end for it answers nothing more.
+TEST_F(SingleDataAccessTest, ReleaseDisconnectsAndAnswersThePendingRequestsOnce) {
     auto access = std::make_shared<SingleDataAccess>();
     access->Initialize(m_main, m_frame);
     ASSERT_TRUE(access->ReadRequest("1", "", itemList({item("Pv.Id")})));
@@ -481,13 +483,22 @@ TEST_F(SingleDataAccessTest, ReleaseDisconnectsAndForgetsThePendingRequests) {
     EXPECT_EQ(script().disconnects, std::vector<std::string>{"client-1"});
     EXPECT_FALSE(access->connected());
     EXPECT_FALSE(access->initialized());
+    const auto released = answers();
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released.front().kind, "Read response 1");
     callback->OnAccessFinished("1", true);
-    EXPECT_TRUE(answers().empty());
+    EXPECT_EQ(answers().size(), 1u) << "a request is answered once";
 
     // The DTM's own object goes the same way when the frame closes the DTM.
     read("2");
     ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
-    EXPECT_TRUE(answers().empty());
+    const auto closed = answers();
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_EQ(closed.back().kind, "Read response 2");
+    ASSERT_EQ(closed.back().items->Count(), 1);
+    const auto failed = closed.back().items->Item(1)->CommunicationError();
+    ASSERT_TRUE(failed) << "the request is answered failed";
+    EXPECT_EQ(failed->errorCode(), 7);
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#include "frame/soak/CallSequence.h"
+
+#include <array>
+#include <random>
+
+namespace frame {
+
+namespace {
+
+constexpr std::array<const char*, CallSequence::kCalls> kCallNames = {
+    "Open", "SetCommunication", "UploadRequest", "DownloadRequest", "ReadRequest", "InvokeFunctionRequest",
+    "CancelAction", "GetParameters", "SetParameters", "PrepareToReleaseCommunication", "ReleaseCommunication (frame)",
+    "Close (PrepareToRelease, release)", "Pump", "Device"};
+
+// How often each call comes, in the order of Call.
+constexpr std::array<int, CallSequence::kCalls> kWeights = {8, 8, 10, 8, 6, 6, 6, 4, 5, 5, 5, 5, 15, 6};
+
+// Calls that only make sense at once.
+bool alwaysAtOnce(CallSequence::Call call) {
+    return call == CallSequence::Call::Pump || call == CallSequence::Call::Device || call == CallSequence::Call::Open;
+}
+
+} // namespace
+
+std::string CallSequence::Step::text() const {
+    return std::to_string(number) + ": " + (slot == 0 ? "A " : "B ") + kCallNames[static_cast<std::size_t>(call)] +
+           " #" + std::to_string(variant) + (insideNotice ? " (inside the next notice)" : "");
+}
+
+std::string CallSequence::text() const {
+    std::string text = "seed " + std::to_string(seed) + ", AlwaysDisconnect " + (alwaysDisconnect ? "1" : "0") +
+                       ", wire delay " + std::to_string(wireDelayMs) + " ms\n";
+    for (const Step& step : steps)
+        text += "  " + step.text() + "\n";
+    return text;
+}
+
+CallSequence CallSequence::make(uint32_t seed) {
+    std::mt19937 draw(seed);
+    const auto below = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
+    CallSequence sequence;
+    sequence.seed = seed;
+    sequence.alwaysDisconnect = below(2) == 1;
+    sequence.wireDelayMs = below(2) == 1 ? 50 : 0;
+    const bool twoDtms = below(3) == 0;
+    std::discrete_distribution<int> pick(kWeights.begin(), kWeights.end());
+    const int count = kFewestCalls + below(kMostCalls - kFewestCalls + 1);
+    for (int i = 0; i < count; ++i) {
+        Step step;
+        step.number = i;
+        // Most sequences open their DTM first and hand it a channel; the rest find out what a
+        // DTM answers before.
+        if (i < 2 && below(5) != 0)
+            step.call = i == 0 ? Call::Open : Call::SetCommunication;
+        else
+            step.call = static_cast<Call>(pick(draw));
+        step.slot = twoDtms && below(4) == 0 ? 1 : 0;
+        step.variant = below(kVariants);
+        step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
+        sequence.steps.push_back(step);
+    }
+    return sequence;
+}
+
+} // namespace frame

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "frame/host/FdtFrame.h"
+
+#include <functional>
+#include <string>
+
+namespace frame {
+
+// The stand-in frame of the random call sequences: the frame as it is, that also hands each of
+// the DTMs' notices that end something to a listener before it goes on, so that a listener can
+// count them and call the DTM back from inside them, as a frame's handlers do.
+class SequenceFrame : public FdtFrame {
+public:
+    struct Notice {
+        enum class Kind { UploadFinished, DownloadFinished, FunctionFinished, ReadResponse, WriteResponse,
+                          PreparedToReleaseCommunication };
+        Kind kind = Kind::UploadFinished;
+        // The invoke id; for PreparedToReleaseCommunication the system tag.
+        std::string key;
+    };
+    using Listener = std::function<void(const Notice&)>;
+
+    using FdtFrame::FdtFrame;
+
+    void listen(Listener listener) { m_listener = std::move(listener); }
+
+    void OnUploadFinished(const std::string& invokeId, bool success) override;
+    void OnDownloadFinished(const std::string& invokeId, bool success) override;
+    void OnInvokedFunctionFinished(const std::string& invokeId, bool success) override;
+    void OnPreparedToReleaseCommunication(const std::string& systemTag) override;
+    void OnReadResponse(const std::string& invokeId, const std::string& itemList) override;
+    void OnWriteResponse(const std::string& invokeId, const std::string& itemList) override;
+
+private:
+    void tell(Notice::Kind kind, const std::string& key);
+
+    Listener m_listener;
+};
+
+} // namespace frame

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "frame/soak/CallSequence.h"
+#include "frame/soak/SequenceFrame.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+class ParentChannel;
+class SimulatedHartDevice;
+class WatchedChannel;
+
+// Plays random call sequences against one or two DTMs hosted by the stand-in frame, each in
+// front of its own simulated device, and checks after each what every frame relies on:
+// - every accepted request (upload, download, data access, function) ends with exactly one
+//   finished notice carrying its invoke id, and a refused one gets none;
+// - no notice after the DTM's release, and no call on a channel the DTM let go of;
+// - the release of the communication completes, and PrepareToRelease and the release go through
+//   within a bounded time on the loop's clock;
+// - bad input is refused (an empty invoke id, a cancel of an id nothing carries);
+// - no posted call fails unhandled, and nothing the sequence made outlives it.
+// A crash is found by the sanitizers of the build it runs in.
+//
+// It pumps the thread's message loop and takes whatever clock the loop has (a manual one in
+// tests and benchmarks). A call that re-posts itself for ever hangs it: the caller bounds the
+// wall time.
+class SequenceRun {
+public:
+    struct Options {
+        // Where the frames keep their projects: a new folder for each sequence inside it.
+        std::filesystem::path folder;
+        // The service-entries file the DTMs read (their ServiceEntriesPath points at it); each
+        // sequence writes it with its own settings. None: left as it is.
+        std::filesystem::path serviceEntriesFile;
+    };
+
+    struct Outcome {
+        // What broke, one line each; empty when the sequence held.
+        std::vector<std::string> faults;
+        // Calls made on the frame and the DTMs, the closing ones included.
+        int64_t calls = 0;
+        bool held() const { return faults.empty(); }
+    };
+
+    explicit SequenceRun(Options options);
+    ~SequenceRun();
+    SequenceRun(const SequenceRun&) = delete;
+    SequenceRun& operator=(const SequenceRun&) = delete;
+
+    Outcome play(const CallSequence& sequence);
+    // The sequence with as few steps as still break it (any of its faults); the sequence itself
+    // when it holds.
+    CallSequence shorten(const CallSequence& sequence);
+
+    // The longest the frame's close of a DTM may take on the loop's clock.
+    static constexpr int64_t kCloseBoundMs = 60000;
+    // How long the loop runs after the last close, for late notices and calls to show.
+    static constexpr int64_t kSettleMs = 10000;
+
+private:
+    struct Request {
+        CallSequence::Call call = CallSequence::Call::Upload;
+        int slot = 0;
+        int generation = 0;
+        bool accepted = false;
+        // Whether the call that made it has returned.
+        bool returned = false;
+        std::map<SequenceFrame::Notice::Kind, int> notices;
+    };
+    struct Slot {
+        std::string tag;
+        std::shared_ptr<SimulatedHartDevice> device;
+        std::shared_ptr<ParentChannel> channel;
+        // Every channel handed to this slot's DTMs, kept to see calls after they were let go.
+        std::vector<std::shared_ptr<WatchedChannel>> channels;
+        int generation = 0;
+        bool open = false;
+        bool communicationSet = false;
+        bool saved = false;
+        int preparedNotices = 0;
+        std::string lastAccepted;
+        std::deque<CallSequence::Step> armed;
+    };
+
+    void begin(const CallSequence& sequence);
+    void end();
+    void run(const CallSequence::Step& step);
+    void runNow(const CallSequence::Step& step);
+    void heard(const SequenceFrame::Notice& notice);
+    void open(Slot& slot, const CallSequence::Step& step);
+    void setCommunication(Slot& slot);
+    void request(Slot& slot, const CallSequence::Step& step);
+    void cancel(Slot& slot, const CallSequence::Step& step);
+    void setParameters(Slot& slot, const CallSequence::Step& step);
+    void releaseCommunication(Slot& slot);
+    void close(Slot& slot, bool save);
+    void device(Slot& slot, int variant);
+    void letGoOfChannels(Slot& slot);
+    std::string itemList(const std::shared_ptr<com::Object>& dtm) const;
+    void fault(std::string text);
+    void check();
+
+    Options m_options;
+    std::ostream m_discard{nullptr};
+    std::shared_ptr<SequenceFrame> m_frame;
+    std::array<Slot, 2> m_slots;
+    std::map<std::string, Request> m_requests;
+    CallSequence m_sequence;
+    Outcome m_outcome;
+    int m_depth = 0;
+    int m_played = 0;
+    long m_liveBefore = 0;
+};
+
+} // namespace frame
