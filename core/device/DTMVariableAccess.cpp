@@ -51,6 +51,15 @@ std::vector<std::uint8_t> bytesOf(const com::Variant& value)
     return value.bytes(); // raises 13 for anything but a byte array
 }
 
+// A date or time never read holds this text in place of its date, as a text never read holds it
+// as its text: any date there would be shown, compared and written as a reading.
+constexpr const char* kNeverRead = "-/-";
+
+bool isNeverReadMark(const com::Variant& value)
+{
+    return value.type() == com::VarType::String && com::Trim(value.toString()) == kNeverRead;
+}
+
 com::Date dateOrToday(const com::Variant& value)
 {
     com::Date date;
@@ -116,8 +125,11 @@ com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool t
             return com::Variant(std::string());
         return com::Variant(bytes);
     }
-    if (isTimeType(type))
+    if (isTimeType(type)) {
+        if (const auto mark = variant.StringData())
+            return com::Variant(mark->text());
         return com::Variant(required(variant.TimeData()).time());
+    }
     return {};
 }
 
@@ -134,6 +146,11 @@ void attach(fdt::Variant& variant, Setter setter, Value&& value)
     else
         data->setBinary(std::forward<Value>(value));
     (variant.*setter)(std::move(data));
+}
+
+void attachNeverRead(fdt::Variant& variant)
+{
+    attach<fdt::StringData>(variant, &fdt::Variant::setStringData, std::string(kNeverRead));
 }
 
 // Compares as the type does; raises when a value cannot be converted to it.
@@ -194,11 +211,14 @@ void putCreatedValue(fdt::Variant& variant, const std::optional<com::Variant>& v
                                 value ? bytesOf(*value) : std::vector<std::uint8_t>{0});
         break;
     case fdt::fdt_date:
-        attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData, value ? dateOrToday(*value) : com::Date::today());
-        break;
     case fdt::fdt_time:
-        attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData,
-                              value ? dateOrToday(*value) : com::Date::now().timePart());
+        if (value && isNeverReadMark(*value))
+            attachNeverRead(variant);
+        else if (variant.dataType() == fdt::fdt_date)
+            attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData, value ? dateOrToday(*value) : com::Date::today());
+        else
+            attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData,
+                                  value ? dateOrToday(*value) : com::Date::now().timePart());
         break;
     default:
         break;
@@ -221,6 +241,19 @@ std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_data
     variable->setValue(holder);
     putCreatedValue(*variant, value);
     return variable;
+}
+
+std::shared_ptr<fdt::DtmVariable> CreateUnreadVariable(std::string name, fdt::Fdt_dataType dataType)
+{
+    if (isTimeType(dataType))
+        return CreateVariable(std::move(name), dataType, com::Variant(std::string(kNeverRead)));
+    return CreateVariable(std::move(name), dataType);
+}
+
+bool HoldsNoTime(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    const auto& variant = variantOf(variable);
+    return isTimeType(variant.dataType()) && variant.StringData() != nullptr;
 }
 
 void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const std::optional<com::Variant>& value)
@@ -254,6 +287,8 @@ void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const c
         attach<fdt::StringData>(variant, &fdt::Variant::setStringData, com::Trim(com::CStr(value)));
     else if (type == fdt::fdt_hexString)
         attach<fdt::BinaryData>(variant, &fdt::Variant::setBinaryData, bytesOf(value));
+    else if (isTimeType(type) && isNeverReadMark(value))
+        attachNeverRead(variant);
     else if (isTimeType(type))
         attach<fdt::TimeData>(variant, &fdt::Variant::setTimeData, com::CDate(value));
 }

@@ -5,6 +5,7 @@
 //   fdt_ascii, fdt_packedAscii             StringData   read as a text
 //   fdt_hexString                          BinaryData   read as a byte array
 //   fdt_date, fdt_time                     TimeData     read as a date
+//                                          StringData   "-/-": never read, read as that text
 //   any other type                         none         read as Empty
 // Failures (a variable without its value parts, a conversion that fails) raise com::Error to the
 // caller, except where a function says otherwise.
@@ -27,9 +28,18 @@ bool IsResponseVariable(std::string_view name);
 // A new variable with both access flags set and the value object of its data type. Without a
 // value: 0, "-/-", one zero byte, today's date or the current time of day. fdt_byte takes a
 // value that is not numeric as 0; fdt_float and fdt_unsigned raise on it; fdt_date and fdt_time
-// take today's date when the value is no date. fdt_hexString takes byte arrays only.
+// take today's date when the value is no date, and hold "-/-" as the mark of a value never read.
+// fdt_hexString takes byte arrays only.
 std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_dataType dataType,
                                                  const std::optional<com::Variant>& value = std::nullopt);
+
+// A variable of the data set that holds no reading yet: as CreateVariable without a value, except
+// that a date or a time holds "-/-" rather than today's date or the time of day, which would be
+// shown, compared and written as if the device had given them.
+std::shared_ptr<fdt::DtmVariable> CreateUnreadVariable(std::string name, fdt::Fdt_dataType dataType);
+
+// True for a date or time variable that holds "-/-", a value never read.
+bool HoldsNoTime(const std::shared_ptr<fdt::DtmVariable>& variable);
 
 // Gives the variable's variant the value object CreateVariable would make for its data type and
 // the value, with the same conversions; a number object held already takes the number in place.
@@ -45,7 +55,7 @@ com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable)
 com::Variant GetVariableValueTrimmed(const std::shared_ptr<fdt::DtmVariable>& variable);
 
 // Replaces the value object by a new one holding the converted value (texts trimmed); nothing
-// changes for a data type without a value object. A failed conversion raises and keeps the old
+// changes for a data type without a value object. A date or time given "-/-" holds no value again. A failed conversion raises and keeps the old
 // value object.
 void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const com::Variant& value);
 

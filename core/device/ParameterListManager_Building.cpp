@@ -143,7 +143,7 @@ void ParameterListManager::adopt(std::shared_ptr<const ParameterListDefinition> 
 
 ParameterListManager::Parameter ParameterListManager::instanceOf(const ParameterListDefinition::Variable& definition) {
     auto parameter = newParameter(definition);
-    auto variable = CreateVariable(definition.name, definition.dataType);
+    auto variable = CreateUnreadVariable(definition.name, definition.dataType);
     parameter->DtmVariable(variable);
     parameter->Functions(definition.functions);
     parameter->Commands(definition.commands);
@@ -167,7 +167,7 @@ ParameterListManager::Parameter ParameterListManager::XVariable(const VariableDe
     started(kManagerPrefix, "XVariable");
     auto parameter = newParameter(definition);
 
-    auto variable = CreateVariable(definition.name, definition.dataType);
+    auto variable = CreateUnreadVariable(definition.name, definition.dataType);
     parameter->DtmVariable(variable);
     for (const int16_t functionId : definition.functionIds) {
         auto function = std::make_shared<CommandArgs::CXML_Functions>();

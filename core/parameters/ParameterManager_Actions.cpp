@@ -380,7 +380,7 @@ void ParameterManager::prepareOnlineList() {
         copy->persistent(parameter->persistent());
         copy->size(parameter->size());
         copy->tableCode(parameter->tableCode());
-        copy->DtmVariable(CreateVariable(variable->name(), GetVariableDataType(variable)));
+        copy->DtmVariable(CreateUnreadVariable(variable->name(), GetVariableDataType(variable)));
         online->Add(std::move(copy), variable->name());
     }
 }

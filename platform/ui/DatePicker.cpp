@@ -21,9 +21,18 @@ DatePicker::DatePicker() : Control(kTraits), m_value(com::Date::now()) {}
 std::string DatePicker::typeName() const { return "DTPicker"; }
 
 void DatePicker::setValue(com::Date value) {
-    if (value == m_value)
+    if (value == m_value && m_hasValue)
         return;
     m_value = value;
+    m_hasValue = true;
+    Change.raise();
+}
+
+void DatePicker::clearValue(std::string shownInstead) {
+    m_shownInstead = std::move(shownInstead);
+    if (!m_hasValue)
+        return;
+    m_hasValue = false;
     Change.raise();
 }
 
@@ -34,6 +43,8 @@ void DatePicker::setFormat(int16_t format) {
 }
 
 std::string DatePicker::shownText() const {
+    if (!m_hasValue)
+        return m_shownInstead;
     const auto& locale = os::Locale::current();
     if (m_format == kFormatTime)
         return locale.timeText(m_value);

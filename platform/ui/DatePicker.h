@@ -23,7 +23,12 @@ public:
     std::string typeName() const override;
 
     com::Date value() const { return m_value; }
+    // A new Value gives the field a value again.
     void setValue(com::Date value);
+    // Whether the field holds a value; it holds none after clearValue until a value is set or
+    // chosen, and shows the text given there in its place.
+    bool hasValue() const { return m_hasValue; }
+    void clearValue(std::string shownInstead);
     // 1 short date, 2 time, 3 custom; others raise 380 (no page shows the long date, whose
     // format the locale does not keep).
     int16_t format() const { return m_format; }
@@ -45,6 +50,8 @@ protected:
 
 private:
     com::Date m_value;
+    bool m_hasValue = true;
+    std::string m_shownInstead;
     int16_t m_format = kFormatShortDate;
     std::string m_customFormat;
 };

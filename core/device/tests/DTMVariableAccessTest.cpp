@@ -1,6 +1,7 @@
 #include "core/device/DTMVariableAccess.h"
 
 #include "fdt/VariablesConverter.h"
+#include "fdt/VariablesDocument.h"
 
 #include "com/Error.h"
 #include "os/ManualClock.h"
@@ -174,6 +175,53 @@ TEST(DTMVariableAccess, SinglesAreEqualWhenTheirBitsAreOrTheirNumbersAre)
         EXPECT_EQ(ValuesEqual(c.first, c.second, fdt::fdt_float), c.equal);
         EXPECT_EQ(VariablesEqual(variable("F", fdt::fdt_float, c.first), variable("F", fdt::fdt_float, c.second)),
                   c.equal);
+    }
+}
+
+// A date or time of the data set that was never read holds "-/-", as a text does: it reads as that
+// text, equals only itself, takes a reading, and comes back from a written document as it went.
+TEST(DTMVariableAccess, DatesAndTimesNeverReadHoldNoValueUntilGiven)
+{
+    testenv::clock().setWallDate(wallTime());
+    const auto unread = [](fdt::Fdt_dataType type) { return CreateUnreadVariable("D", type); };
+    const auto roundTrip = [](const std::shared_ptr<fdt::DtmVariable>& variable) {
+        auto document = std::make_shared<fdt::VariablesDocument>();
+        document->setNodeId("REQUIRED");
+        document->DtmVariables()->Add(variable);
+        fdt::VariablesConverter converter;
+        std::string text;
+        if (!converter.Write(document, text))
+            return Variant("not written: " + converter.errorString());
+        std::shared_ptr<fdt::VariablesDocument> read;
+        if (!converter.Read(text, read))
+            return Variant("not read: " + converter.errorString());
+        const auto& back = read->DtmVariables()->Item(1);
+        return Variant(com::CStr(GetVariableValue(back)) + (HoldsNoTime(back) ? " (no value)" : ""));
+    };
+    const std::vector<Case> cases = {
+        {"date", [&] { return GetVariableValue(unread(fdt::fdt_date)); }, "-/-"},
+        {"time", [&] { return GetVariableValue(unread(fdt::fdt_time)); }, "-/-"},
+        {"text as ever", [&] { return GetVariableValue(unread(fdt::fdt_ascii)); }, "-/-"},
+        {"number as ever", [&] { return GetVariableValue(unread(fdt::fdt_float)); }, 0.0},
+        {"date holds no value", [&] { return Variant(HoldsNoTime(unread(fdt::fdt_date))); }, true},
+        {"created date holds today", [] { return Variant(HoldsNoTime(CreateVariable("D", fdt::fdt_date))); }, false},
+        {"a text never holds no time", [&] { return Variant(HoldsNoTime(unread(fdt::fdt_ascii))); }, false},
+        {"a reading replaces the mark", [&] { auto v = unread(fdt::fdt_date); SetVariableValue(v, com::Date::fromParts(2001, 2, 3)); return iso(GetVariableValue(v)); }, "2001-02-03T00:00:00"},
+        {"the mark given back", [&] { auto v = variable("D", fdt::fdt_date, com::Date::fromParts(2001, 2, 3)); SetVariableValue(v, " -/- "); return Variant(HoldsNoTime(v)); }, true},
+        {"the mark put again", [&] { auto v = unread(fdt::fdt_time); ResetVariableValue(v, GetVariableValue(v)); return GetVariableValue(v); }, "-/-"},
+        {"the mark created", [] { return GetVariableValue(variable("D", fdt::fdt_date, "-/-")); }, "-/-"},
+        {"no value against no value", [&] { return Variant(VariablesEqual(unread(fdt::fdt_date), unread(fdt::fdt_date))); }, true},
+        {"no value against today", [&] { return Variant(VariablesEqual(unread(fdt::fdt_date), CreateVariable("D", fdt::fdt_date))); }, false},
+        {"today against no value", [&] { return Variant(VariablesEqual(CreateVariable("D", fdt::fdt_date), unread(fdt::fdt_date))); }, false},
+        {"no value is no date", [] { return Variant(ValuesEqual("-/-", com::Date::fromParts(2024, 5, 6), fdt::fdt_date)); }, false},
+        {"document keeps no value", [&] { return roundTrip(unread(fdt::fdt_date)); }, "-/- (no value)"},
+        {"document keeps no time", [&] { return roundTrip(unread(fdt::fdt_time)); }, "-/- (no value)"},
+        {"document keeps a date", [&] { return roundTrip(variable("D", fdt::fdt_date, com::Date::fromParts(2001, 2, 3))); }, "2/3/2001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto actual = c.act();
+        EXPECT_TRUE(com::sameTypeAndValue(actual, c.expected)) << com::typeName(actual.type()) << " " << actual.toString();
     }
 }
 

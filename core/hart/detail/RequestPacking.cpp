@@ -47,6 +47,13 @@ void writeUnsigned(Bytes& data, int32_t position, const RequestField& field, con
 
 [[noreturn]] void refuse(const std::string& why) { com::raise(com::err::Overflow, kSource, why); }
 
+// A date or time never read has no bytes of its own: any date in their place would be written
+// into the device as if it had been given.
+void refuseNeverRead(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    if (HoldsNoTime(variable))
+        refuse("The value was never read from the device nor entered: there is no value to write.");
+}
+
 // The code of one character in the field's character set: ISO Latin-1 for the long tag, the
 // device's 8-bit code page (Windows-1252) for every other text. A character without one is
 // refused: sent as "?", the device would hold another text than the one written.
@@ -152,6 +159,7 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
     case fdt::fdt_hexString: writeHexString(data, position, field); break;
     case fdt::fdt_date: converters.bytes.WriteDate(data, position, PackDate(field.variable)); break;
     case fdt::fdt_time:
+        refuseNeverRead(field.variable);
         // The time of day to the tick, as it was read; a date and time goes with its time alone.
         converters.time.WriteTimeOfDay(data, position, com::CDate(GetVariableValue(field.variable)).timePart().value());
         break;
@@ -167,6 +175,7 @@ constexpr double kMsPerDay = 86400000.0;
 com::Date NoCalendarDate(int32_t packedDate) { return com::Date(static_cast<double>(packedDate) / kMsPerDay); }
 
 int32_t PackDate(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    refuseNeverRead(variable);
     const com::Date date = com::CDate(GetVariableValue(variable));
     if (date.value() >= 0 && date.value() < 1)
         return static_cast<int32_t>(std::lround(date.value() * kMsPerDay));

@@ -67,6 +67,11 @@ protected:
     std::shared_ptr<Main> openWithDeviceTransferFunction() {
         auto main = open();
         offline(main)->SetValueByName("XFER_FNCT_CODE", com::Variant(int16_t{0}), fdt::fdt_byte);
+        // The dates and the clock as an upload reads them: a date never read is not written.
+        offline(main)->SetValueByName("DATE", com::Variant(com::Date::fromParts(2024, 5, 6)), fdt::fdt_date);
+        offline(main)->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2024, 5, 6)), fdt::fdt_date);
+        offline(main)->SetValueByName("CURRENT_TIME_OF_DAY", com::Variant(com::Date::fromParts(1899, 12, 30, 7, 8, 9)),
+                                      fdt::fdt_time);
         return main;
     }
 };

@@ -271,6 +271,10 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
          "DAY: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds."},
         {"date before 1900", "DAY", com::Date::fromParts(1899, 12, 31), fdt::fdt_date, 133, {},
          "DAY: The date 1899-12-31 lies outside the years 1900 to 2155 that a HART date holds."},
+        {"date never read", "DAY", "-/-", fdt::fdt_date, 133, {},
+         "DAY: The value was never read from the device nor entered: there is no value to write."},
+        {"time never read", "TIME", "-/-", fdt::fdt_time, 138, {},
+         "TIME: The value was never read from the device nor entered: there is no value to write."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

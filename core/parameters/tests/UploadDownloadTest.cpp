@@ -6,6 +6,8 @@
 #include "core/hart/HARTVersion.h"
 #include "core/hart/MethodEntry.h"
 
+#include <algorithm>
+
 namespace PandevDtm::test {
 namespace {
 
@@ -89,6 +91,41 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
                   from);
     EXPECT_EQ(linesWith("Error ["), 0) << logText();
     EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+TEST_F(UploadDownload, ADateTheDeviceDidNotGiveStaysNoValueThroughTheSaveTheCompareAndTheDownload) {
+    configure();
+    frame::SimulatedHartProfile profile;
+    profile.notImplemented = {13};
+    connectDevice(profile);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto noValue = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_TRUE(com::sameTypeAndValue(m_manager->ParameterListManager()->GetValueByName("DATE"), com::Variant("-/-")));
+    };
+    noValue("after the upload");
+
+    ASSERT_TRUE(m_frame->CloseDtm("HART-1"));
+    connectDevice(profile);
+    noValue("after the save and the reopening");
+
+    ASSERT_TRUE(m_manager->UploadForCompare());
+    waitUntilIdle();
+    EXPECT_TRUE(com::sameTypeAndValue(m_manager->OnlineParameterListManager()->GetValueByName("DATE"), com::Variant("-/-")))
+        << "the device's side of the compare";
+
+    const auto uploaded = sentCommands().size();
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end(), 18), 0)
+        << "no date of the DTM's own goes to the device";
+    EXPECT_EQ(linesWith("DATE: The value was never read from the device nor entered", from), 1) << logText();
+    expectInOrder({"Download finished D1: False"}, from);
+    noValue("after the refused download");
+    ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
 }
 
 TEST_F(UploadDownload, AnUploadOnTheOpenConnectionIsSentAtOnce) {

@@ -6,6 +6,7 @@
 #include "PandevTables/Server.h"
 #include "PandevTables/TableEntry.h"
 #include "common/Localization.h"
+#include "common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
@@ -59,6 +60,13 @@ constexpr float kListHeight = 315;
 constexpr float kPickerHeight = 375;
 constexpr float kLabelHeight = 255;
 Bounds labelAt(float left, float top, float width = 1700) { return {left, top, width, kLabelHeight}; }
+
+// A clock value never read is held as "-/-", no date: the picker then holds none either.
+void showClockValue(ui::DatePicker& picker, const com::Variant& value) {
+    if (value.type() == com::VarType::String && controls::IsPlaceholderText(com::Trim(value.toString())))
+        return picker.clearValue(kPlaceholder);
+    picker.setValue(com::CDate(value));
+}
 
 bool isNeverSet(const com::Variant& value) {
     return value.isNull() || value.isEmpty() || com::CStr(value).empty();
@@ -424,8 +432,8 @@ void ConControl::GetLatestValues() {
     m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
     selectCountry(m_iCountryCode);
 
-    DTPRealDate->setValue(com::CDate(value("CURRENT_DATE")));
-    DTPRealTime->setValue(com::CDate(value("CURRENT_TIME_OF_DAY")));
+    showClockValue(*DTPRealDate, value("CURRENT_DATE"));
+    showClockValue(*DTPRealTime, value("CURRENT_TIME_OF_DAY"));
 
     const com::Variant dateLastSet = value("DATE_CLOCK_LAST_SET");
     lblDateofLastSet->setCaption(isNeverSet(dateLastSet) || com::CStr(dateLastSet) == "1/1/1950"
@@ -527,7 +535,7 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
         return;
     if (name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY") {
         auto& picker = name == "CURRENT_DATE" ? *DTPRealDate : *DTPRealTime;
-        picker.setValue(com::CDate(changed));
+        showClockValue(picker, changed);
         picker.setForeColor(ui::kColorWindowText);
         picker.font()->setUnderline(false);
         return;

@@ -32,6 +32,12 @@ namespace PandevControls {
 
 namespace {
 
+// A picker without a value stands for the clock value never read, which the data set holds as
+// "-/-": it compares equal to it and writes nothing.
+com::Variant clockShown(const ui::DatePicker& picker) {
+    return picker.hasValue() ? com::Variant(picker.value()) : com::Variant(std::string("-/-"));
+}
+
 constexpr int16_t kCaptionText = 1150;
 constexpr int16_t kPVUnitText = 1152;
 constexpr int16_t kRangeUnitText = 1153;
@@ -183,8 +189,8 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
             const int32_t siLine = CmbSIUnits->listIndex();
             if (siLine > 0 && siLine <= SIUnitsTable()->Count())
                 addText("SI_UNITS", com::Variant(SIUnitsTable()->Item(siLine)->ID()));
-            addText("CURRENT_DATE", com::Variant(DTPRealDate->value()));
-            addText("CURRENT_TIME_OF_DAY", com::Variant(DTPRealTime->value()));
+            addText("CURRENT_DATE", clockShown(*DTPRealDate));
+            addText("CURRENT_TIME_OF_DAY", clockShown(*DTPRealTime));
         }
         if (const auto box = documentLinkBox())
             addText("ZEB_DOCUMENT_LINK", box->text());

@@ -33,6 +33,17 @@ namespace PandevControls {
 
 namespace {
 
+// A picker without a value changed nothing; one with a value differs from a stored value that is
+// no date ("-/-", never read).
+bool clockChanged(const ui::DatePicker& picker, const com::Variant& stored) {
+    if (!picker.hasValue())
+        return false;
+    com::Date date;
+    if (com::trap([&] { date = com::CDate(stored); }))
+        return true;
+    return picker.value() != date;
+}
+
 constexpr int32_t kTagLength = 8;
 constexpr int32_t kMessageLength = 32;
 constexpr const char* kReadOnlyOnText = "The DTM is set to HART Read Only Mode according QX512 specification.";
@@ -160,11 +171,11 @@ void ConControl::MonthView1_DateClick(com::Date date) {
 void ConControl::MonthView1_LostFocus() {}
 
 void ConControl::DTPRealDate_Change() {
-    DTPRealDate->font()->setUnderline(DTPRealDate->value() != com::CDate(value("CURRENT_DATE")));
+    DTPRealDate->font()->setUnderline(clockChanged(*DTPRealDate, value("CURRENT_DATE")));
 }
 
 void ConControl::DTPRealTime_Change() {
-    DTPRealTime->font()->setUnderline(DTPRealTime->value() != com::CDate(value("CURRENT_TIME_OF_DAY")));
+    DTPRealTime->font()->setUnderline(clockChanged(*DTPRealTime, value("CURRENT_TIME_OF_DAY")));
 }
 
 void ConControl::showUserDialog(const std::string& message) {

@@ -208,11 +208,14 @@ std::string WirelessCnfgControl::BuildWirelessVariables() {
             variables.Add(PandevDtm::CreateVariable(kKeyValue, typeOf(kKeyValue), com::Variant(*key)));
         }
         const uint8_t mode = optDontAttemptJoin->value() ? 0 : optJoinnow->value() ? 1 : 2;
+        // No mode chosen (the device's was never shown) is no mode entered: the join settings go
+        // only when the user gives them, never from values the device did not give.
+        const bool modeChosen = optDontAttemptJoin->value() || optJoinnow->value() || optAttempttoJoin->value();
         int32_t stored = -1;
         com::trap([&] { stored = com::CLng(m_objParameterManager->GetParameterValue("JOIN_MODE")); });
         // Join settings the device refused before are written again.
-        if (stored != mode || m_objParameterManager->ValueNotWritten("JOIN_MODE") ||
-            m_objParameterManager->ValueNotWritten("JOIN_SHED_TIME"))
+        if (modeChosen && (stored != mode || m_objParameterManager->ValueNotWritten("JOIN_MODE") ||
+                           m_objParameterManager->ValueNotWritten("JOIN_SHED_TIME")))
             m_bJoinSettingsChanged = true;
         if (m_bJoinSettingsChanged)
             variables.Add(PandevDtm::CreateVariable("JOIN_MODE", typeOf("JOIN_MODE"), com::Variant(mode)));

@@ -40,6 +40,30 @@ TEST(DateControlsTest, APickerRaisesChangeForANewValueFromCodeOrUserAndNoneForTh
     EXPECT_EQ(picker->value(), first);
 }
 
+TEST(DateControlsTest, APickerWithoutAValueShowsTheTextGivenUntilAValueIsSetOrChosen) {
+    auto page = std::make_shared<UserControl>();
+    auto picker = page->add<DatePicker>("DTPRealDate");
+    const auto first = com::Date::fromParts(2024, 5, 6);
+    picker->setValue(first);
+    int changes = 0;
+    auto connection = picker->Change.connect([&] { ++changes; });
+
+    picker->clearValue("-/-");
+    picker->clearValue("-/-");
+    EXPECT_FALSE(picker->hasValue());
+    EXPECT_EQ(picker->shownText(), "-/-");
+    EXPECT_EQ(changes, 1);
+    picker->setValue(first);
+    EXPECT_TRUE(picker->hasValue()) << "the value it held before is a value again";
+    EXPECT_EQ(picker->shownText(), "5/6/2024");
+    EXPECT_EQ(changes, 2);
+
+    picker->clearValue("-/-");
+    EXPECT_TRUE(UserInput::pickDate(*picker, com::Date::fromParts(2024, 1, 1)));
+    EXPECT_TRUE(picker->hasValue());
+    EXPECT_EQ(picker->shownText(), "1/1/2024");
+}
+
 TEST(DateControlsTest, APickerShowsItsValueInItsFormat) {
     auto picker = std::make_shared<DatePicker>();
     picker->setValue(com::Date::fromParts(2024, 2, 29, 13, 5, 9));
