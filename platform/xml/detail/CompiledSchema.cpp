@@ -140,12 +140,10 @@ bool givesAttributeValues(const std::filesystem::path& file, std::set<std::files
 } // namespace
 
 std::optional<std::string> fileState(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    const auto stamp = os::fileStamp(file);
+    if (!stamp)
         return std::nullopt;
-    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
-    const auto size = std::filesystem::file_size(file, ec);
-    return std::to_string(time) + '\t' + std::to_string(size);
+    return std::to_string(stamp->written) + '\t' + std::to_string(stamp->size);
 }
 
 CompiledSchema::~CompiledSchema() { xmlSchemaFree(schema_); }
