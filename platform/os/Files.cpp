@@ -35,6 +35,11 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+FileStamp stampOf(const struct stat& status) {
+    return FileStamp{static_cast<uintmax_t>(std::max<off_t>(status.st_size, 0)),
+                     static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 // A stream failure carries no reason; errno still holds it right after the open.
 [[noreturn]] void failOpen(const fs::path& path) { failWith(std::error_code(errno, std::generic_category()), path); }
 
@@ -122,8 +127,7 @@ std::optional<FileStamp> fileStamp(const fs::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return FileStamp{static_cast<uintmax_t>(status.st_size),
-                     static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    return stampOf(status);
 }
 
 com::Date lastModified(const fs::path& path) {
@@ -163,6 +167,11 @@ void appendLine(const fs::path& path, std::string_view text) { appendMasked(path
 void appendText(const fs::path& path, std::string_view text) { appendMasked(path, text, ""); }
 
 std::string readFile(const fs::path& path) {
+    FileStamp stamp;
+    return readFile(path, stamp);
+}
+
+std::string readFile(const fs::path& path, FileStamp& stamp) {
     // Opened without waiting, so a pipe or device is refused below instead of blocking the open;
     // the opened file's own status says what it is, with no look at the path beforehand.
     errno = 0;
@@ -181,6 +190,7 @@ std::string readFile(const fs::path& path) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         fail(com::err::FileNotFound, path);
+    stamp = stampOf(status);
     // Read straight into the text; the size is only a hint, as the file may change while it is
     // read. One byte more than it gives, so the read that meets the end needs no more room.
     const off_t size = std::max<off_t>(status.st_size, 0);
