@@ -20,7 +20,9 @@
 // upload's rounds), share_without_save_to_baseline the share less it, and store_per_upload the
 // frame's part of that save: the bag the DTM wrote, stored as the instance's file (scaled likewise).
 // share_without_store is the DTM's share less that store alone, over the baseline: the DTM's own
-// work, its part of the save included. Goal: at most 2 (median of three repetitions).
+// work, its part of the save included. The store is taken off as often as uploads end in one
+// (stored_part, counted on a few untimed uploads): an upload that leaves the data set as it was
+// stores nothing. Goal: at most 2 (median of three repetitions).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -46,6 +48,7 @@
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/FdtFrame.h"
+#include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/testing/TempFolder.h"
@@ -153,6 +156,19 @@ struct FramedDtm {
         return written;
     }
     void store(const plinth::PropertyBag& written) { host->store().save(kTag, PandevDtm::Main::ProgId, written); }
+    // The part of uploads that end in the frame storing the instance's file: the file's stamp
+    // looked at around each of a few uploads, none of them timed.
+    double storedPart(int uploads) {
+        const auto file = host->store().fileOf(kTag);
+        int stored = 0;
+        for (int i = 0; i < uploads; ++i) {
+            const auto before = os::fileStamp(file);
+            upload();
+            if (os::fileStamp(file) != before)
+                ++stored;
+        }
+        return static_cast<double>(stored) / uploads;
+    }
 };
 
 frame::SimulatedHartProfile fieldDeviceProfile() {
@@ -234,9 +250,12 @@ void measureUpload(benchmark::State& state, FramedDtm& dtm, Baseline&& baseline)
     const double storePerUpload = stores.measuredSeconds / stores.rounds * times.baselineSeconds / times.rounds /
                                   (stores.baselineSeconds / stores.rounds);
     state.counters["store_per_upload"] = storePerUpload;
-    // Writing the instance's file is the frame's work, however durable the frame makes it.
+    // Writing the instance's file is the frame's work, however durable the frame makes it; it is
+    // taken off only as often as an upload ends in it (a data set unchanged is not stored).
+    const double storedPart = dtm.storedPart(20);
+    state.counters["stored_part"] = storedPart;
     state.counters["share_without_store"] =
-        (times.measuredSeconds / times.rounds - storePerUpload) / (times.baselineSeconds / times.rounds) - 1;
+        (times.measuredSeconds / times.rounds - storedPart * storePerUpload) / (times.baselineSeconds / times.rounds) - 1;
     state.counters["share_without_save_to_baseline"] =
         (times.measuredSeconds / times.rounds - savePerUpload) / (times.baselineSeconds / times.rounds) - 1;
 }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -264,6 +265,7 @@ private:
     void auditChange(const Parameter& parameter, std::string_view name, const com::Variant& value, bool stored);
     std::shared_ptr<fdt::AuditTrailParameterChange> AuditTrailVariableFrom_1851(const Parameter& parameter,
                                                                                 const com::Variant& newValue);
+    void readyTableServer();
     std::string tableText(int16_t tableCode, const com::Variant& value);
 
     std::string m_listName;
@@ -288,6 +290,14 @@ private:
     std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
     std::shared_ptr<plinth::ResourceServer> m_globalresourceserver;
     std::shared_ptr<PandevTables::Server> m_tableServer;
+    // The languages the table server was made for; none when it was not made whole.
+    struct TableLanguages {
+        bool server = false;
+        long language = 0;
+        long defaultLanguage = 0;
+        bool operator==(const TableLanguages&) const = default;
+    };
+    std::optional<TableLanguages> m_tableLanguages;
     std::shared_ptr<HARTVersion> m_hartVersion;
     std::shared_ptr<xml::SchemaCache> m_schemaCache;
 };

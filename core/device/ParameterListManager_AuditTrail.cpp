@@ -62,8 +62,6 @@ std::shared_ptr<fdt::AuditTrailParameterChange> ParameterListManager::AuditTrail
     started(kListPrefix, "AuditTrailVariableFrom_1851");
     TraceAlways(lead + " started for SystemTag: [" + m_systemTag + "]\r\n");
 
-    // Each record reads the tables afresh, in the language the resource server has now.
-    m_tableServer = std::make_shared<PandevTables::Server>();
     if (!m_globalresourceserver) {
         TraceAlways(lead + " --> m_globalresourceserver Is Nothing \r\n");
     } else {
@@ -73,7 +71,7 @@ std::shared_ptr<fdt::AuditTrailParameterChange> ParameterListManager::AuditTrail
         TraceAlways(lead + " --> m_globalresourceserver.DefaultLanguageId: " +
                     std::to_string(m_globalresourceserver->DefaultLanguageId()) + "\r\n");
     }
-    m_tableServer->Initialize(m_globalresourceserver);
+    readyTableServer();
 
     auto& variable = variableOf(parameter);
     const int16_t tableCode = parameter->tableCode();
@@ -88,6 +86,22 @@ std::shared_ptr<fdt::AuditTrailParameterChange> ParameterListManager::AuditTrail
     record->setDescriptor(variable.descriptor());
     ended(kListPrefix, "AuditTrailVariableFrom_1851");
     return record;
+}
+
+void ParameterListManager::readyTableServer() {
+    // Each record reads the tables in the language the resource server has now; while that stays
+    // the same, the server of the last record answers as a new one would, without finding and
+    // checking the tables file again for every changed variable.
+    const TableLanguages languages = m_globalresourceserver
+                                         ? TableLanguages{true, m_globalresourceserver->LanguageId(),
+                                                          m_globalresourceserver->DefaultLanguageId()}
+                                         : TableLanguages{};
+    if (m_tableServer && m_tableLanguages == languages)
+        return;
+    m_tableServer = std::make_shared<PandevTables::Server>();
+    m_tableLanguages.reset();
+    m_tableServer->Initialize(m_globalresourceserver);
+    m_tableLanguages = languages;
 }
 
 std::string ParameterListManager::tableText(int16_t tableCode, const com::Variant& value) {

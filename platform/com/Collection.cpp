@@ -25,29 +25,43 @@ char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 // up): a lookup of a plain key, the common case, folds as it goes instead of building a string.
 struct FoldedHash {
     using is_transparent = void;
+    // One pass over a plain key; a key with other characters is hashed again as folded.
     size_t operator()(std::string_view key) const noexcept {
-        if (!isAscii(key))
-            return hashBytes(foldCase(key), [](char c) { return c; });
-        return hashBytes(key, foldAscii);
+        size_t hash = kOffset;
+        for (const char c : key) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return hashBytes(foldCase(key), [](char folded) { return folded; });
+            hash = step(hash, foldAscii(c));
+        }
+        return hash;
+    }
+    static constexpr size_t kOffset = 14695981039346656037ull;
+    static size_t step(size_t hash, char c) noexcept {
+        return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     template <class Fold>
     static size_t hashBytes(std::string_view bytes, Fold fold) noexcept {
-        size_t hash = 14695981039346656037ull;
-        for (const char c : bytes) {
-            hash ^= static_cast<unsigned char>(fold(c));
-            hash *= 1099511628211ull;
-        }
+        size_t hash = kOffset;
+        for (const char c : bytes)
+            hash = step(hash, fold(c));
         return hash;
     }
 };
 
 struct FoldedEqual {
     using is_transparent = void;
+    // One pass while both keys are plain: two plain characters that differ folded make the keys
+    // differ, whatever follows; any other character compares the keys folded whole.
     bool operator()(std::string_view a, std::string_view b) const {
-        if (!isAscii(a) || !isAscii(b))
-            return foldCase(a) == foldCase(b);
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+        if (a.size() != b.size())
+            return !(isAscii(a) && isAscii(b)) && foldCase(a) == foldCase(b);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (((static_cast<unsigned char>(a[i]) | static_cast<unsigned char>(b[i])) & 0x80) != 0)
+                return foldCase(a) == foldCase(b);
+            if (foldAscii(a[i]) != foldAscii(b[i]))
+                return false;
+        }
+        return true;
     }
 };
 

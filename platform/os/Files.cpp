@@ -35,6 +35,11 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+FileStamp stampOf(const struct stat& status) {
+    return FileStamp{static_cast<uintmax_t>(std::max<off_t>(status.st_size, 0)),
+                     static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 // A stream failure carries no reason; errno still holds it right after the open.
 [[noreturn]] void failOpen(const fs::path& path) { failWith(std::error_code(errno, std::generic_category()), path); }
 
@@ -118,14 +123,11 @@ void deleteFile(const fs::path& path) {
 }
 
 std::optional<FileStamp> fileStamp(const fs::path& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec)
+    // One look at the file: size and time of writing from the same status.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const auto written = fs::last_write_time(path, ec);
-    if (ec)
-        return std::nullopt;
-    return FileStamp{size, static_cast<int64_t>(written.time_since_epoch().count())};
+    return stampOf(status);
 }
 
 com::Date lastModified(const fs::path& path) {
@@ -165,20 +167,33 @@ void appendLine(const fs::path& path, std::string_view text) { appendMasked(path
 void appendText(const fs::path& path, std::string_view text) { appendMasked(path, text, ""); }
 
 std::string readFile(const fs::path& path) {
-    if (!isRegularFile(path))
-        fail(com::err::FileNotFound, path);
+    FileStamp stamp;
+    return readFile(path, stamp);
+}
+
+std::string readFile(const fs::path& path, FileStamp& stamp) {
+    // Opened without waiting, so a pipe or device is refused below instead of blocking the open;
+    // the opened file's own status says what it is, with no look at the path beforehand.
     errno = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int reason = errno;
+        if (!isRegularFile(path))
+            fail(com::err::FileNotFound, path);
+        errno = reason;
         failOpen(path);
+    }
     const struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        fail(com::err::FileNotFound, path);
+    stamp = stampOf(status);
     // Read straight into the text; the size is only a hint, as the file may change while it is
     // read. One byte more than it gives, so the read that meets the end needs no more room.
-    struct stat status {};
-    const off_t size = ::fstat(fd, &status) == 0 ? std::max<off_t>(status.st_size, 0) : 0;
+    const off_t size = std::max<off_t>(status.st_size, 0);
     std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
     std::size_t used = 0;
     for (;;) {

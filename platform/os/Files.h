@@ -57,6 +57,8 @@ void appendText(const std::filesystem::path& path, std::string_view text);
 
 // Whole files as bytes.
 std::string readFile(const std::filesystem::path& path);
+// The same, with the stamp of the file that was opened.
+std::string readFile(const std::filesystem::path& path, FileStamp& stamp);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace os

@@ -168,16 +168,35 @@ fs::path nativePath(std::string_view text) {
         std::string asWritten = joined(written, absolute);
         if (existsAsIs(asWritten))
             return fs::path(std::move(asWritten));
+        // A file not there yet, or named in another case, in a folder that is there as written:
+        // only the last name is looked for, in that folder.
+        const std::string_view last = written.back();
+        written.pop_back();
+        std::string folder = joined(written, absolute);
+        if (last != ".." && (folder.empty() || existsAsIs(folder))) {
+            const auto match = findNoCase(fs::path(folder), std::string(last));
+            std::string found = std::move(folder);
+            if (!found.empty() && found.back() != '/')
+                found.push_back('/');
+            found.append(match ? std::string_view(*match) : last);
+            return fs::path(std::move(found));
+        }
     }
 
     std::vector<std::string_view> result;
     std::vector<std::string> matches; // names found without regard to case; stable for the views
     matches.reserve(components.size());
+    // Below a name found neither as written nor in another case nothing is there to look at,
+    // until a ".." climbs above it again.
+    std::size_t missingDepth = std::string_view::npos;
     for (const std::string_view component : components) {
-        if (folded(result, component, absolute))
+        if (folded(result, component, absolute)) {
+            if (result.size() < missingDepth)
+                missingDepth = std::string_view::npos;
             continue;
+        }
         result.push_back(component);
-        if (existsAsIs(joined(result, absolute)))
+        if (result.size() > missingDepth || existsAsIs(joined(result, absolute)))
             continue;
         result.pop_back();
         if (auto match = findNoCase(fs::path(joined(result, absolute)), std::string(component))) {
@@ -185,6 +204,7 @@ fs::path nativePath(std::string_view text) {
             result.push_back(matches.back());
         } else {
             result.push_back(component);
+            missingDepth = result.size();
         }
     }
     std::string found = joined(result, absolute);

@@ -37,6 +37,14 @@ std::optional<std::string> readAll(const std::filesystem::path& file) {
     return bytes;
 }
 
+// The same with the stamp of the file that was read.
+std::optional<std::string> readAll(const std::filesystem::path& file, os::FileStamp& stamp) {
+    std::optional<std::string> bytes;
+    if (com::trap([&] { bytes = os::readFile(file, stamp); }))
+        return std::nullopt;
+    return bytes;
+}
+
 // Target namespaces of the schema files read so far, by path, with the state they were read in.
 // Every instance of a DTM registers the same schemas; each file is read once while it stays.
 struct TargetNamespaces {
@@ -148,16 +156,20 @@ SchemaCache::~SchemaCache() = default;
 void SchemaCache::SetSchemaPath(std::string_view folder) { schemaPath_ = std::string(folder); }
 
 bool SchemaCache::targetNamespaceOf(const std::filesystem::path& file, std::string& targetNamespace) {
-    const auto state = fileState(file);
     auto& known = targetNamespaces();
-    if (state) {
+    std::optional<std::pair<std::string, std::string>> held;
+    {
         std::lock_guard lock(known.mutex);
-        if (const auto found = known.byFile.find(file); found != known.byFile.end() && found->second.first == *state) {
-            targetNamespace = found->second.second;
-            return true;
-        }
+        if (const auto found = known.byFile.find(file); found != known.byFile.end())
+            held = found->second;
     }
-    const std::optional<std::string> bytes = readAll(file);
+    // A file read before is looked at for its state; one never read is only read.
+    if (held && fileState(file) == held->first) {
+        targetNamespace = held->second;
+        return true;
+    }
+    os::FileStamp stamp;
+    const std::optional<std::string> bytes = readAll(file, stamp);
     if (!bytes) {
         lastError_ = "The schema file '" + file.string() + "' was not found.";
         return false;
@@ -172,10 +184,8 @@ bool SchemaCache::targetNamespaceOf(const std::filesystem::path& file, std::stri
     targetNamespace = std::string(view(target));
     xmlFree(target);
     xmlFreeDoc(parsed.doc);
-    if (state) {
-        std::lock_guard lock(known.mutex);
-        known.byFile.insert_or_assign(file, std::make_pair(*state, targetNamespace));
-    }
+    std::lock_guard lock(known.mutex);
+    known.byFile.insert_or_assign(file, std::make_pair(fileState(stamp), targetNamespace));
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,6 +92,31 @@ std::optional<fs::path> unreadableFile(const os::test::TempFolder& tmp) {
         if (fs::is_regular_file(path) && !std::ifstream(path))
             return path;
     return std::nullopt;
+}
+
+TEST(Files, OnlyARegularFileIsReadAndAPipeIsRefusedWithoutWaiting) {
+    os::test::TempFolder tmp;
+    tmp.write("a.xml", "<a/>");
+    const fs::path pipe = tmp.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        fs::path path;
+    } kCases[] = {
+        {"missing", tmp.path() / "none.xml"},
+        {"a folder", tmp.path()},
+        {"a pipe no one writes", pipe},
+        {"below a file", tmp.path() / "a.xml" / "b.xml"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorNumber([&] { os::readFile(c.path); }), 53);
+    }
+    os::FileStamp stamp;
+    EXPECT_EQ(os::readFile(tmp.path() / "a.xml", stamp), "<a/>");
+    EXPECT_EQ(std::optional<os::FileStamp>(stamp), os::fileStamp(tmp.path() / "a.xml")) << "the stamp of what was read";
+    EXPECT_FALSE(os::fileStamp(tmp.path())) << "a folder has no stamp";
+    EXPECT_FALSE(os::fileStamp(pipe)) << "nor has a pipe";
 }
 
 TEST(Files, AFileThatCannotBeReadIsNamedWithItsReason) {

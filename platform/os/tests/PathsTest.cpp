@@ -39,6 +39,10 @@ TEST(Paths, NativePathMatchesExistingComponentsWithoutCaseAndResolvesDots) {
         {root + "\\xml\\", "XML"},                               // trailing separator
         {root + "\\xml\\New\\Y.xml", "XML/New/Y.xml"},           // missing parts kept as written
         {root + "\\Missing\\..\\TEMPLATES", "Templates"},        // ".." by text, also past a missing part
+        {root + "\\Templates\\Sub\\FILE.txt", "Templates/Sub/File.TXT"}, // last name alone in another case
+        {root + "\\templates\\SUB\\New.txt", "Templates/Sub/New.txt"},   // folders matched, new name kept
+        {root + "\\xml\\New\\..\\X.XML", "XML/x.xml"},                // matched again after leaving a missing folder
+        {root + "\\Missing\\Deeper\\..\\..\\templates\\sub", "Templates/Sub"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(os::nativePath(c.text), tmp.path() / c.expected) << c.text;

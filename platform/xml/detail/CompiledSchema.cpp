@@ -31,14 +31,6 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// The files as they are now: a rewritten schema file is compiled again.
-std::string stateKey(const CompiledSchema::Sources& sources) {
-    std::string key;
-    for (const auto& [ns, file] : sources)
-        key += ns + '\t' + file.string() + '\t' + fileState(file).value_or(std::string()) + '\n';
-    return key;
-}
-
 // The files without their state: a set of sources compiled once is not looked at again.
 std::string filesKey(const CompiledSchema::Sources& sources) {
     std::string key;
@@ -47,11 +39,10 @@ std::string filesKey(const CompiledSchema::Sources& sources) {
     return key;
 }
 
-// The compiled schemas of the process, by the state of their files, and by the files alone: the
-// schemas of a process are found and compiled once, however many instances ask for them.
+// The compiled schemas of the process, by their files: the schemas of a process are found and
+// compiled once, however many instances ask for them.
 struct CompiledSchemas {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<CompiledSchema>> byState;
     std::map<std::string, std::shared_ptr<CompiledSchema>> byFiles;
 };
 
@@ -118,13 +109,14 @@ void survey(xmlNodePtr element, const std::filesystem::path& file, bool& gives,
 // Whether the schema file, or one it includes, imports or redefines, gives an attribute a default
 // or a fixed value: only then can validation add an attribute to a document. A file that cannot
 // be read or followed counts as one that does.
-bool givesAttributeValues(const std::filesystem::path& file, std::set<std::filesystem::path>& seen) {
+bool givesAttributeValues(const std::filesystem::path& file, std::set<std::filesystem::path>& seen,
+                          SafeParser::SchemaFileScope& files) {
     if (!seen.insert(file).second)
         return false;
-    std::string bytes;
-    if (com::trap([&] { bytes = os::readFile(file); }))
+    const std::string* bytes = files.read(file);
+    if (bytes == nullptr)
         return true;
-    SafeParser::Outcome parsed = SafeParser::parseFileBytes(bytes, file.string());
+    SafeParser::Outcome parsed = SafeParser::parseFileBytes(*bytes, file.string());
     if (parsed.doc == nullptr)
         return true;
     bool gives = false;
@@ -133,19 +125,21 @@ bool givesAttributeValues(const std::filesystem::path& file, std::set<std::files
         survey(root, file, gives, referenced);
     xmlFreeDoc(parsed.doc);
     for (const auto& next : referenced)
-        gives = gives || givesAttributeValues(next, seen);
+        gives = gives || givesAttributeValues(next, seen, files);
     return gives;
 }
 
 } // namespace
 
 std::optional<std::string> fileState(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    const auto stamp = os::fileStamp(file);
+    if (!stamp)
         return std::nullopt;
-    const auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
-    const auto size = std::filesystem::file_size(file, ec);
-    return std::to_string(time) + '\t' + std::to_string(size);
+    return fileState(*stamp);
+}
+
+std::string fileState(const os::FileStamp& stamp) {
+    return std::to_string(stamp.written) + '\t' + std::to_string(stamp.size);
 }
 
 CompiledSchema::~CompiledSchema() { xmlSchemaFree(schema_); }
@@ -156,23 +150,15 @@ std::shared_ptr<CompiledSchema> CompiledSchema::obtain(const Sources& sources, s
     std::lock_guard lock(compiled.mutex);
     if (auto found = compiled.byFiles.find(files); found != compiled.byFiles.end())
         return found->second;
-    const std::string key = stateKey(sources);
-    auto schema = [&] {
-        if (auto found = compiled.byState.find(key); found != compiled.byState.end())
-            return found->second;
-        return compile(sources, error);
-    }();
-    if (!schema)
-        return schema;
-    compiled.byState.emplace(key, schema);
-    compiled.byFiles.emplace(files, schema);
+    auto schema = compile(sources, error);
+    if (schema)
+        compiled.byFiles.emplace(files, schema);
     return schema;
 }
 
 void CompiledSchema::forgetAll() {
     auto& compiled = compiledSchemas();
     std::lock_guard lock(compiled.mutex);
-    compiled.byState.clear();
     compiled.byFiles.clear();
 }
 
@@ -202,7 +188,7 @@ std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, 
     std::set<std::filesystem::path> seen;
     bool addsAttributes = false;
     for (const auto& source : sources)
-        addsAttributes = addsAttributes || givesAttributeValues(source.second, seen);
+        addsAttributes = addsAttributes || givesAttributeValues(source.second, seen, localFiles);
     return std::make_shared<CompiledSchema>(schema, addsAttributes);
 }
 

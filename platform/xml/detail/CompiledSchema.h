@@ -3,6 +3,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include "os/Files.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +17,8 @@ namespace xml::detail {
 // The file's state now (its time and size), or nothing when it is no regular file: a schema file
 // rewritten is read and compiled again.
 std::optional<std::string> fileState(const std::filesystem::path& file);
+// The same state of a file read with its stamp.
+std::string fileState(const os::FileStamp& stamp);
 
 // One compiled XSD that covers a set of registered schemas (each with its imports), shared by
 // every schema cache that asks for the same files in the same state.

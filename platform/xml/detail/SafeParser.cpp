@@ -2,13 +2,18 @@
 
 #include "xml/detail/TreeBuilder.h"
 
+#include "com/Error.h"
+#include "os/Files.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/uri.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace xml::detail {
 
@@ -26,8 +31,64 @@ bool isLocalFile(const char* url) {
     return text.find("://") == std::string_view::npos && !text.starts_with("ftp:") && !text.starts_with("http:");
 }
 
+// The scope of the schema compile running on this thread.
+thread_local SafeParser::SchemaFileScope* schemaFiles = nullptr;
+
+// The local path an absolute file URL or path names, as libxml2 opens it: as written, else
+// unescaped; nothing for any other form (which libxml2's own loader then reads).
+std::vector<std::filesystem::path> localPathsOf(std::string_view url) {
+    if (url.starts_with("file://localhost/"))
+        url.remove_prefix(16);
+    else if (url.starts_with("file:///"))
+        url.remove_prefix(7);
+    if (!url.starts_with('/'))
+        return {};
+    std::vector<std::filesystem::path> paths{std::filesystem::path(url)};
+    const std::string written(url);
+    if (char* unescaped = xmlURIUnescapeString(written.c_str(), 0, nullptr)) {
+        if (written != unescaped)
+            paths.emplace_back(unescaped);
+        xmlFree(unescaped);
+    }
+    return paths;
+}
+
+// A schema file the compiler asks for, from the bytes the scope read: the same input libxml2's
+// own loader makes (named and placed as it names and places it), without its several looks at
+// the file.
+xmlParserInputPtr schemaFileInput(const char* url, xmlParserCtxtPtr context) {
+    if (schemaFiles == nullptr || context == nullptr)
+        return nullptr;
+    const std::string* bytes = nullptr;
+    for (const auto& path : localPathsOf(url))
+        if ((bytes = schemaFiles->read(path)))
+            break;
+    if (bytes == nullptr || bytes->size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateMem(bytes->data(), static_cast<int>(bytes->size()), XML_CHAR_ENCODING_NONE);
+    if (buffer == nullptr)
+        return nullptr;
+    xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
+    if (input == nullptr) {
+        xmlFreeParserInputBuffer(buffer);
+        return nullptr;
+    }
+    input->filename = reinterpret_cast<char*>(xmlCanonicPath(reinterpret_cast<const xmlChar*>(url)));
+    char* directory = xmlParserGetDirectory(url);
+    input->directory = directory;
+    if (context->directory == nullptr && directory != nullptr)
+        context->directory = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(directory)));
+    return input;
+}
+
 xmlParserInputPtr guardedLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
-    if (loaderMode == PassThrough || (loaderMode == LocalFilesOnly && url && isLocalFile(url)))
+    if (loaderMode == LocalFilesOnly && url && isLocalFile(url)) {
+        if (xmlParserInputPtr input = schemaFileInput(url, context))
+            return input;
+        return defaultLoader(url, id, context);
+    }
+    if (loaderMode == PassThrough)
         return defaultLoader(url, id, context);
     return nullptr;
 }
@@ -175,11 +236,25 @@ SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, c
     return outcome;
 }
 
-SafeParser::SchemaFileScope::SchemaFileScope() : previous_(loaderMode) {
+SafeParser::SchemaFileScope::SchemaFileScope() : previous_(loaderMode), outer_(schemaFiles) {
     installLoader();
     loaderMode = LocalFilesOnly;
+    schemaFiles = this;
 }
 
-SafeParser::SchemaFileScope::~SchemaFileScope() { loaderMode = previous_; }
+SafeParser::SchemaFileScope::~SchemaFileScope() {
+    loaderMode = previous_;
+    schemaFiles = outer_;
+}
+
+const std::string* SafeParser::SchemaFileScope::read(const std::filesystem::path& file) {
+    auto [place, added] = files_.try_emplace(file.lexically_normal());
+    if (added) {
+        std::string bytes;
+        if (!com::trap([&] { bytes = os::readFile(file); }))
+            place->second = std::move(bytes);
+    }
+    return place->second ? &*place->second : nullptr;
+}
 
 } // namespace xml::detail

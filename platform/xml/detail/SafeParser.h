@@ -3,6 +3,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,7 +56,8 @@ public:
     static Outcome parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder = nullptr);
 
     // While alive, libxml2 may read local files named by the schemas it compiles (their
-    // xs:import and xs:include); nothing remote.
+    // xs:import and xs:include); nothing remote. Each local file is read once in the scope, and
+    // what was read serves every later look at the same file in the scope.
     class SchemaFileScope {
     public:
         SchemaFileScope();
@@ -61,8 +65,13 @@ public:
         SchemaFileScope(const SchemaFileScope&) = delete;
         SchemaFileScope& operator=(const SchemaFileScope&) = delete;
 
+        // The file's bytes, read now unless this scope read them already; null when it cannot be read.
+        const std::string* read(const std::filesystem::path& file);
+
     private:
         int previous_;
+        SchemaFileScope* outer_;
+        std::map<std::filesystem::path, std::optional<std::string>> files_;
     };
 
 private:
