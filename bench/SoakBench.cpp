@@ -25,6 +25,11 @@
 // after each tenth, and each failing seed with its sequence shortened. What must hold there:
 // no fault, and RSS and heap of the last tenth within 1 MB of the first tenth's.
 //
+// Built with AddressSanitizer, the heap is what the sanitizer's allocator counts in use and RSS is
+// shown but not judged: the sanitizer's quarantine of freed blocks and its shadow memory make it
+// climb by tens of megabytes over a run that keeps nothing (ASAN_OPTIONS=quarantine_size_mb=0
+// takes the quarantine away).
+//
 // What must hold: RSS and heap at the end within 1 MB of their values after the first 50,000
 // transactions (after the first tenth in the dense phase, whose first reports still settle); the
 // live objects the same at every tenth; every request answered; CPU per transaction of the last
@@ -36,6 +41,21 @@
 //              [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]
 //              [--page-traces=FOLDER] [--sequences=N] [--sequence-seed=S] [--sequence-seconds=T]
 #include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PANDEV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(PANDEV_ADDRESS_SANITIZER)
+#define PANDEV_ADDRESS_SANITIZER 1
+#endif
+#ifndef PANDEV_ADDRESS_SANITIZER
+#define PANDEV_ADDRESS_SANITIZER 0
+#endif
+#if PANDEV_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -110,8 +130,33 @@ double rssMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMegabyte;
 }
 
+// The blocks the program holds. Under AddressSanitizer the C library's figures count nothing (the
+// sanitizer has its own allocator), so its own count is taken; outside it, the C library's blocks
+// in use, those it maps on their own too, so that a large block kept for good shows as well.
 double heapMb() {
-    return static_cast<double>(mallinfo2().uordblks) / kMegabyte;
+#if PANDEV_ADDRESS_SANITIZER
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / kMegabyte;
+#else
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / kMegabyte;
+#endif
+}
+
+// Whether resident memory is held to the bound. Under AddressSanitizer it is not: the quarantine
+// keeps freed blocks (up to its size, 256 MB unless ASAN_OPTIONS says otherwise) to catch a use
+// after free, and the shadow of each page the heap touches stays, so resident memory climbs for a
+// long time with nothing kept. The heap in use, counted by the sanitizer's allocator, is held to
+// the bound all the same and shows any block the program keeps.
+constexpr bool kResidentJudged = !PANDEV_ADDRESS_SANITIZER;
+
+bool flat(double rssGrowth, double heapGrowth) {
+    return (!kResidentJudged || rssGrowth <= kMostGrowthMb) && heapGrowth <= kMostGrowthMb;
+}
+
+void sayWhatIsJudged() {
+    if (!kResidentJudged)
+        std::printf("RSS is shown, not judged: AddressSanitizer's quarantine and shadow grow it; the heap in use is"
+                    " judged\n");
 }
 
 // What one part of a run measured.
@@ -197,8 +242,9 @@ bool soak(const std::string& title, frame::SoakRun::Options options, bool fromFi
                     static_cast<long long>(end.readsRestarted), static_cast<long long>(end.errorsShown));
         held = false;
     }
-    held = held && ran && last.rss - baseline.rss <= kMostGrowthMb && last.heap - baseline.heap <= kMostGrowthMb &&
-           end.unanswered() >= 0 && end.unanswered() <= 1 && lastTenthCpu <= kMostCpuRatio * firstTenthCpu;
+    sayWhatIsJudged();
+    held = held && ran && flat(last.rss - baseline.rss, last.heap - baseline.heap) && end.unanswered() >= 0 &&
+           end.unanswered() <= 1 && lastTenthCpu <= kMostCpuRatio * firstTenthCpu;
     if (options.faultEvery > 0) {
         for (int kind = 0; kind < frame::SoakRun::kFaultKinds; ++kind) {
             std::printf("fault %-26s", std::string(frame::SoakRun::kFaultNames[kind]).c_str());
@@ -320,7 +366,8 @@ bool playSequences(const Options& options, const std::filesystem::path& entries)
         std::printf("RSS first tenth %.2f MB, last tenth %.2f MB (%+.2f MB); heap %.2f MB, %.2f MB (%+.2f MB)\n",
                     tenths.front().rss, tenths.back().rss, rssGrowth, tenths.front().heap, tenths.back().heap,
                     heapGrowth);
-        held = held && rssGrowth <= kMostGrowthMb && heapGrowth <= kMostGrowthMb;
+        sayWhatIsJudged();
+        held = held && flat(rssGrowth, heapGrowth);
     }
     std::printf("%s\n\n", held ? "held" : "FAILED");
     std::fflush(stdout);

@@ -113,8 +113,8 @@ void SequenceRun::begin(const CallSequence& sequence) {
         PandevDtm::ServiceEntriesCache::instance().forget();
     }
     m_liveBefore = com::Object::liveCount();
-    const auto folder = m_options.folder / ("sequence-" + std::to_string(m_played++));
-    m_frame = std::make_shared<SequenceFrame>(folder, UserInformation{4, "sequence", "Sequence"}, m_discard);
+    m_project = m_options.folder / ("sequence-" + std::to_string(m_played++));
+    m_frame = std::make_shared<SequenceFrame>(m_project, UserInformation{4, "sequence", "Sequence"}, m_discard);
     m_frame->listen([this](const SequenceFrame::Notice& notice) { heard(notice); });
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         m_slots[i] = Slot{};
@@ -138,6 +138,9 @@ void SequenceRun::end() {
         slot = Slot{};
     m_requests.clear();
     loop.sleep(kSettleMs);
+    // Judged, the project is of no more use; kept, a long run's projects would fill the disk.
+    std::error_code ignored;
+    std::filesystem::remove_all(m_project, ignored);
     const long left = com::Object::liveCount() - m_liveBefore;
     if (left != 0)
         fault(std::to_string(left) + " objects outlived the sequence");

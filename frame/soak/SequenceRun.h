@@ -36,7 +36,8 @@ class WatchedChannel;
 class SequenceRun {
 public:
     struct Options {
-        // Where the frames keep their projects: a new folder for each sequence inside it.
+        // Where the frames keep their projects: a new folder for each sequence inside it, removed
+        // when the sequence ends.
         std::filesystem::path folder;
         // The service-entries file the DTMs read (their ServiceEntriesPath points at it); each
         // sequence writes it with its own settings. None: left as it is.
@@ -112,6 +113,8 @@ private:
     Options m_options;
     std::ostream m_discard{nullptr};
     std::shared_ptr<SequenceFrame> m_frame;
+    // The project folder of the sequence playing, removed when it ends.
+    std::filesystem::path m_project;
     std::array<Slot, 2> m_slots;
     std::map<std::string, Request> m_requests;
     CallSequence m_sequence;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,17 @@ TEST_F(Sequences, EveryRequestEndsOnceAndEveryReleaseGoesThroughForAFixedSetOfSe
         calls += static_cast<int64_t>(sequence.steps.size());
     }
     EXPECT_GT(calls, static_cast<int64_t>(kSeeds) * CallSequence::kFewestCalls);
+}
+
+// However many sequences a run plays, none leaves its project folder behind: a long soak would
+// otherwise fill the disk.
+TEST_F(Sequences, APlayedSequenceLeavesNoProjectBehind) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expectHolds(CallSequence::make(seed));
+        const auto projects = testenv::folder().path() / "projects";
+        EXPECT_TRUE(!std::filesystem::exists(projects) || std::filesystem::is_empty(projects));
+    }
 }
 
 // The same seed makes the same sequence, so that a failing seed can be played again.
