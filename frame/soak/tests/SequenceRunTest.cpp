@@ -105,6 +105,8 @@ constexpr int k1s = 6;
 // the connection at the next transaction.
 constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
+// Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
+constexpr int kInvokedUpload = 1;
 
 TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
     const std::vector<Named> cases = {
@@ -167,6 +169,11 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Device, kDeviceVanishes),
           at(3, Call::Invoke, 0)}},
+        {"a close while the connect answer of an invoked upload waits for its delivery",
+         false,
+         0,
+         {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Invoke, kInvokedUpload),
+          at(3, Call::Pump, 0)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
