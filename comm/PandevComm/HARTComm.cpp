@@ -3,6 +3,7 @@
 #include "PandevComm/HARTComm.h"
 
 #include "PandevComm/CommTrace.h"
+#include "PandevComm/RequestDocuments.h"
 #include "TraceBook/CXML_Trace.h"
 #include "com/ClassRegistry.h"
 #include "com/Conversions.h"
@@ -11,6 +12,7 @@
 #include "fdt/CommunicationError.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
+#include "fdt/IFdtCommunication.h"
 #include "fdt/ITraceXml.h"
 #include "os/Debugger.h"
 #include "os/MessageLoop.h"
@@ -149,7 +151,11 @@ void HARTComm::InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> com
 
 bool HARTComm::Release() {
     bool result = false;
+    // The callers may release the DTM, and with it this object, while they hear of the abort.
+    const auto keep = weak_from_this().lock();
     com::trap([&] {
+        if (!m_objCommunicationState->MayRun("Release"))
+            abortForRelease();
         if (!m_objCommunicationState->MayRun("Release"))
             return;
         m_objParentCommunication.reset();
@@ -159,6 +165,16 @@ bool HARTComm::Release() {
         result = true;
     });
     return result;
+}
+
+void HARTComm::abortForRelease() {
+    // The frame takes the channel away whatever still runs on it: the channel is told to abort,
+    // then let go, so that no caller reaches it again while it hears of the abort.
+    if (auto parent = m_objParentCommunication.lock())
+        com::resumeNext([&] { parent->AbortRequest(AbortRequestDocument()); });
+    m_objParentCommunication.reset();
+    AbortAllRequests(m_sCommunicationReference);
+    setState(plinth::dtmCommunicationSet, "Release");
 }
 
 bool HARTComm::PrepareToRelease() {

@@ -168,6 +168,8 @@ private:
     void takeOutForDelivery(const RecordPtr& record);
     std::string queueDelivery(const RecordPtr& record);
     void queuePreparedToRelease();
+    // Ends what runs on the channel when the frame releases it unprepared.
+    void abortForRelease();
     // PrepareToRelease after the abort that was running when it was asked for, unless the
     // release was completed by then: posted once, when that abort is over.
     void prepareToReleaseAfterAbort();

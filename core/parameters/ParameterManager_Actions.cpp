@@ -18,6 +18,7 @@
 #include "plinth/Communication.h"
 #include "plinth/CommunicationState.h"
 #include "plinth/DeferredCallQueue.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <vector>
@@ -546,6 +547,8 @@ void ParameterManager::noteAnswer() { m_lastAnswerMs = os::MessageLoop::current(
 bool ParameterManager::waitForActionEnd(const std::string& runningId) {
     // The frame may let the DTM go while its call waits here.
     const auto keep = weak_from_this().lock();
+    // The frame hears of nothing while its call waits here.
+    const plinth::NoticeQueue::Hold hold;
     auto& loop = os::MessageLoop::current();
     const auto now = [&loop] { return loop.clock()->nowMs(); };
     noteAnswer();

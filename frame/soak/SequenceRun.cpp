@@ -358,7 +358,8 @@ void SequenceRun::setParameters(Slot& slot, const CallSequence::Step& step) {
 }
 
 void SequenceRun::releaseCommunication(Slot& slot) {
-    if (!slot.open || !slot.communicationSet)
+    // A close this call is nested in may have let the communication go already.
+    if (!slot.open || !slot.communicationSet || !m_frame->CommunicationSet(slot.tag))
         return;
     const int before = slot.preparedNotices;
     const int generation = slot.generation;

@@ -233,6 +233,11 @@ bool PlinthDtmMain::PrepareToDelete() {
 bool PlinthDtmMain::PrepareToRelease() {
     if (!admit(KernelOperation::PrepareToRelease))
         return false;
+    // The frame hears what it is still owed before the DTM lets it go; its handler of one of
+    // those notices may release the DTM itself.
+    notices_->flush();
+    if (machine_.state() == KernelState::Released)
+        return true;
     if (holdsLock_)
         UnlockRequest();
     releaseComparedDtm();
@@ -244,6 +249,7 @@ bool PlinthDtmMain::PrepareToRelease() {
     parentChannel_.reset();
     openControls_.clear();
     machine_.moveTo(KernelState::Released);
+    notices_->clear();
     return true;
 }
 

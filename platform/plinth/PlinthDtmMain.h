@@ -14,8 +14,10 @@
 #include "plinth/DtmControlSupport.h"
 #include "plinth/IPersistPropertyBag.h"
 #include "plinth/KernelStateMachine.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -210,6 +212,8 @@ private:
     void becomeReady();
     void initFunctions();
     void releaseComparedDtm();
+    // Queues a notice to the frame (see NoticeQueue); after the release it is dropped.
+    void tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice);
 
     KernelStateMachine machine_;
     std::string systemTag_;
@@ -220,6 +224,7 @@ private:
     std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents_;
     std::weak_ptr<fdt::IFdtContainer> container_;
     std::weak_ptr<fdt::IFdtCommunication> parentChannel_;
+    std::shared_ptr<NoticeQueue> notices_ = std::make_shared<NoticeQueue>();
 
     std::shared_ptr<xml::SchemaCache> schemaCache_;
     std::shared_ptr<plinth::ResourceServer> resourceServer_;

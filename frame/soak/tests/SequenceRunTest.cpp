@@ -29,10 +29,8 @@ using Call = CallSequence::Call;
 
 // Seeds 1 to kSeeds: under a minute in the sanitized build.
 constexpr uint32_t kSeeds = 60;
-// Seeds whose sequence still breaks a DTM, left out until mended: 21 (the frame releases the
-// communication from inside a notice while the DTM, always disconnecting, can disconnect only
-// once that notice returns).
-constexpr std::array<uint32_t, 1> kOpenSeeds = {21};
+// Seeds whose sequence still breaks a DTM, left out until mended: none.
+constexpr std::array<uint32_t, 0> kOpenSeeds = {};
 
 class Sequences : public ::testing::Test {
 protected:
@@ -94,9 +92,7 @@ CallSequence::Step at(int number, Call call, int variant = 0, bool insideNotice 
     return CallSequence::Step{call, 0, variant, number, insideNotice};
 }
 
-CallSequence::Step inNotice(int number, Call call, int variant = 0) {
-    return at(number, call, variant, true);
-}
+CallSequence::Step inNotice(int number, Call call, int variant = 0) { return at(number, call, variant, true); }
 
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
 constexpr int k28Ms = 3;
@@ -113,19 +109,18 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
         {"the frame closes the DTM inside the finished notice of an upload the release aborted",
          false,
          0,
-         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload),
-          inNotice(3, Call::Close), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload), inNotice(3, Call::Close),
+          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
         {"the frame closes the DTM inside the finished notice of a download the release aborted",
          false,
          50,
-         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download),
-          inNotice(3, Call::Close), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download), inNotice(3, Call::Close),
+          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
         {"the frame releases the communication inside the finished notice of an aborted upload",
          false,
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload),
-          inNotice(3, Call::ReleaseCommunication), at(4, Call::PrepareToReleaseCommunication),
-          at(5, Call::Pump, k1s)}},
+          inNotice(3, Call::ReleaseCommunication), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
         {"the channel aborts while the release waits for the disconnect, always disconnecting",
          true,
          0,
@@ -134,8 +129,7 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
         {"the release of the communication after a download, always disconnecting",
          true,
          0,
-         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download),
-          at(3, Call::ReleaseCommunication)}},
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download), at(3, Call::ReleaseCommunication)}},
         {"a data access and an upload when the frame releases the communication",
          false,
          0,
@@ -174,6 +168,21 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Invoke, kInvokedUpload),
           at(3, Call::Pump, 0)}},
+        {"the frame sets the communication again inside the notice of a release and uploads inside the next",
+         false,
+         50,
+         {at(0, Call::Open, 3), inNotice(1, Call::SetCommunication), inNotice(2, Call::Upload),
+          at(3, Call::SetCommunication), at(4, Call::PrepareToReleaseCommunication)}},
+        {"the frame releases the communication inside a data access answer while an invoked upload connects",
+         false,
+         50,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::ReleaseCommunication),
+          at(3, Call::Invoke, kInvokedUpload), at(4, Call::Read)}},
+        {"the frame releases the communication inside a data access answer its own release gave",
+         false,
+         50,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::SetParameters), at(3, Call::Read, 1),
+          inNotice(4, Call::ReleaseCommunication)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
