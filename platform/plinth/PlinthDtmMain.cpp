@@ -207,6 +207,7 @@ bool PlinthDtmMain::PrepareToReleaseCommunication() {
     bool all = true;
     for (const auto& kernel : CommunicationKernels())
         all = kernel->PrepareToRelease() && all;
+    preparedToReleaseOwed_ = preparedToReleaseOwed_ || all;
     return all;
 }
 
@@ -220,6 +221,10 @@ bool PlinthDtmMain::ReleaseCommunication() {
         return false; // the communication stays set until every kernel lets it go
     parentChannel_.reset();
     enter(KernelState::Ready);
+    // The release the frame announced is done, even when the communication was let go before
+    // it could say so (the frame set it again in between).
+    if (preparedToReleaseOwed_)
+        OnPreparedToReleaseCommunication(systemTag_);
     return true;
 }
 

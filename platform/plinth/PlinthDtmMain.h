@@ -233,6 +233,9 @@ private:
     std::string userInformation_;
     bool functionsInitialized_ = false;
     bool holdsLock_ = false;
+    // A PrepareToReleaseCommunication answered True whose OnPreparedToReleaseCommunication the
+    // frame has not been sent yet.
+    bool preparedToReleaseOwed_ = false;
     bool dataSetLocked_ = false;
     std::set<std::string> openControls_;
     std::string compareTag_;

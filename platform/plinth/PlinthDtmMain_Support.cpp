@@ -106,6 +106,7 @@ void PlinthDtmMain::OnFunctionRequestFinished(const std::string& invokeId, bool 
 }
 
 void PlinthDtmMain::OnPreparedToReleaseCommunication(const std::string& systemTag) {
+    preparedToReleaseOwed_ = false;
     tell("prepared to release communication [" + systemTag + "]",
          [systemTag](fdt::IFdtContainer& container) { container.OnPreparedToReleaseCommunication(systemTag); });
 }

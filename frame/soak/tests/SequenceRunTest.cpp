@@ -183,6 +183,16 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::SetParameters), at(3, Call::Read, 1),
           inNotice(4, Call::ReleaseCommunication)}},
+        {"the frame sets the communication again inside the end of an upload its release aborted",
+         false,
+         0,
+         {at(0, Call::Open, 5), inNotice(1, Call::SetCommunication), at(2, Call::SetCommunication),
+          at(3, Call::Upload, 4)}},
+        {"the frame sets the communication again inside the end of a download its release aborted",
+         false,
+         50,
+         {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Download),
+          inNotice(3, Call::SetCommunication)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
