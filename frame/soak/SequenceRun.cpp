@@ -381,7 +381,8 @@ void SequenceRun::close(Slot& slot, bool save) {
     if (!slot.open)
         return;
     const int before = slot.preparedNotices;
-    const bool wasSet = slot.communicationSet;
+    // A close this call is nested in may have let the communication go already.
+    const bool wasSet = slot.communicationSet && m_frame->CommunicationSet(slot.tag);
     const int generation = slot.generation;
     const int64_t startMs = now();
     bool closed = m_frame->CloseDtm(slot.tag, save);

@@ -193,6 +193,11 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Download),
           inNotice(3, Call::SetCommunication)}},
+        {"the frame closes the DTM inside the notice of a release the close's own release made up",
+         false,
+         0,
+         {at(0, Call::Open, 3), inNotice(1, Call::PrepareToReleaseCommunication), inNotice(2, Call::Close, 1),
+          at(3, Call::SetCommunication)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
