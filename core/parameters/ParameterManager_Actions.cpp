@@ -192,8 +192,8 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
     if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
     CommandSequencer()->SendClock(clockChangedByUser());
-    if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands,
-                            kDownloadAction, "BuildDownloadCommands"))
+    if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands, kDownloadAction,
+                            "BuildDownloadCommands"))
         return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,
                              &plinth::PlinthDtmMessageHandler::OnDownloadFinished);
     DataSetState(4);
@@ -218,20 +218,28 @@ bool ParameterManager::Disconnect(const std::string& CommunicationReference, con
     entry->invokeId(InvokeId);
     bool sent = false;
     // The answer comes here and is handed on to another requester, so that the request does not
-    // stay registered.
+    // stay registered. It is registered before it goes: while other callers stay connected the
+    // communication answers inside the call, and an answer to a request registered only after
+    // it would leave the request waiting for good (and a release waiting for it).
+    const bool listed = m_colOnlineRequests->Exists(InvokeId);
+    const bool listedAsDisconnect = m_colDisconnectInvokeIDs->Exists(InvokeId);
+    if (!listed)
+        m_colOnlineRequests->Add(entry, InvokeId);
+    if (!listedAsDisconnect)
+        m_colDisconnectInvokeIDs->Add(entry, InvokeId);
     com::resumeNext([&] {
         sent = com::required(communication(), kClassName, "The DTM has no HART communication")
                    ->Disconnect(CommunicationReference, callbackSelf(), InvokeId);
     });
     if (!sent) {
         TraceAlways("Disconnect Failed to fired");
+        if (!listed)
+            com::resumeNext([&] { m_colOnlineRequests->Remove(InvokeId); });
+        if (!listedAsDisconnect)
+            com::resumeNext([&] { m_colDisconnectInvokeIDs->Remove(InvokeId); });
         return false;
     }
     TraceAlways("Disconnect successfully fired");
-    if (!m_colOnlineRequests->Exists(InvokeId))
-        m_colOnlineRequests->Add(entry, InvokeId);
-    if (!m_colDisconnectInvokeIDs->Exists(InvokeId))
-        m_colDisconnectInvokeIDs->Add(entry, InvokeId);
     return true;
 }
 

@@ -198,6 +198,11 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open, 3), inNotice(1, Call::PrepareToReleaseCommunication), inNotice(2, Call::Close, 1),
           at(3, Call::SetCommunication)}},
+        {"two data accesses, the first disconnect answered while the second stays connected, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), at(2, Call::Read, 2), at(3, Call::Pump, 1),
+          at(4, Call::Read, 4), at(5, Call::Pump, 4)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
