@@ -102,6 +102,9 @@ public:
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) override;
     std::shared_ptr<fdt::IFdtContainer> FdtContainer() const { return container_.lock(); }
+    // The frame is answered True to PrepareToReleaseCommunication: it is owed
+    // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go.
+    void ReleaseOfCommunicationAnnounced() { preparedToReleaseOwed_ = true; }
     // The frame's bulk data; nothing when the frame has none.
     std::shared_ptr<fdt::IFdtBulkData> BulkData() const;
 

@@ -203,6 +203,12 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open, 3), at(1, Call::SetCommunication), at(2, Call::Read, 2), at(3, Call::Pump, 1),
           at(4, Call::Read, 4), at(5, Call::Pump, 4)}},
+        {"the frame sets the communication again inside a notice of a release that waits for a disconnect",
+         true,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Read, 2), inNotice(3, Call::Download, 5),
+          inNotice(4, Call::SetCommunication), at(5, Call::Upload, 6), inNotice(6, Call::ReleaseCommunication),
+          inNotice(7, Call::Close, 5)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
