@@ -209,6 +209,11 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Read, 2), inNotice(3, Call::Download, 5),
           inNotice(4, Call::SetCommunication), at(5, Call::Upload, 6), inNotice(6, Call::ReleaseCommunication),
           inNotice(7, Call::Close, 5)}},
+        {"the channel refuses the disconnect a release of the communication waits for",
+         false,
+         50,
+         {at(0, Call::Open, 1), at(1, Call::SetCommunication), at(2, Call::Upload, 3), at(3, Call::Pump, 4),
+          at(4, Call::ReleaseCommunication)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
