@@ -24,6 +24,8 @@
 #include "plinth/RequestRecord.h"
 #include "plinth/UserMessageService.h"
 
+#include <utility>
+
 namespace PandevComm {
 
 namespace {
@@ -158,6 +160,9 @@ bool HARTComm::Release() {
             abortForRelease();
         if (!m_objCommunicationState->MayRun("Release"))
             return;
+        // The kernel tells the frame of the release it announced when the channel goes.
+        if (!m_sPreparedToReleaseQueueId.empty())
+            m_objCallQueue->CancelCall(std::exchange(m_sPreparedToReleaseQueueId, {}));
         m_objParentCommunication.reset();
         m_objContainerEvents.reset();
         debug("Transfering state to dtmNoCommunication from Release method");
@@ -243,6 +248,7 @@ void HARTComm::prepareToReleaseAfterAbort() {
 }
 
 void HARTComm::OnPreparedToReleaseCommunication() {
+    m_sPreparedToReleaseQueueId.clear();
     traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); });
     m_objConnectAnswer.reset();
     m_objDisconnectAnswer.reset();

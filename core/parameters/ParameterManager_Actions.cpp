@@ -290,6 +290,9 @@ void ParameterManager::abortEngine() {
     NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kPlainError);
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();
+    // A disconnect on its way ends with the abort too: left listed, a later release of the
+    // communication would wait for its answer for good.
+    m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
     m_colMethodEntries = std::make_shared<MethodCollection>();
     m_sCommunicationReference.clear();
     m_skippedCommands.clear();
