@@ -214,6 +214,12 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open, 1), at(1, Call::SetCommunication), at(2, Call::Upload, 3), at(3, Call::Pump, 4),
           at(4, Call::ReleaseCommunication)}},
+        {"an abort while a disconnect is on its way, then a release of the communication, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open), inNotice(1, Call::SetParameters, 7), at(2, Call::SetCommunication),
+          inNotice(3, Call::SetCommunication), at(4, Call::Download), at(5, Call::Read),
+          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
