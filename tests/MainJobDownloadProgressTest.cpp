@@ -88,9 +88,10 @@ TEST_F(MainJobDownloadProgress, TheFrameIsToldEachStepOfTheDownloadBeforeItFinis
     for (int percent = 18; percent <= 99; percent += 9)
         expected.push_back(" " + std::to_string(percent) + " %");
     expected.push_back("hidden at 100 %");
-    EXPECT_EQ(progressBetween(from, finished), expected);
-    // Once finished, the bar is put away.
+    // The step that finishes the download puts the bar away; the frame hears of the end from the
+    // loop, after that step.
     expected.push_back("hidden");
+    EXPECT_EQ(progressBetween(from, finished), expected);
     EXPECT_EQ(progressBetween(from, fdtFrame->notices().size()), expected);
 }
 

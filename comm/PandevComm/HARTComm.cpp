@@ -3,6 +3,7 @@
 #include "PandevComm/HARTComm.h"
 
 #include "PandevComm/CommTrace.h"
+#include "PandevComm/RequestDocuments.h"
 #include "TraceBook/CXML_Trace.h"
 #include "com/ClassRegistry.h"
 #include "com/Conversions.h"
@@ -11,6 +12,7 @@
 #include "fdt/CommunicationError.h"
 #include "fdt/HARTCommDocument.h"
 #include "fdt/HARTCommXml.h"
+#include "fdt/IFdtCommunication.h"
 #include "fdt/ITraceXml.h"
 #include "os/Debugger.h"
 #include "os/MessageLoop.h"
@@ -21,6 +23,8 @@
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/RequestRecord.h"
 #include "plinth/UserMessageService.h"
+
+#include <utility>
 
 namespace PandevComm {
 
@@ -149,9 +153,16 @@ void HARTComm::InitializeCommunication(std::weak_ptr<fdt::IFdtCommunication> com
 
 bool HARTComm::Release() {
     bool result = false;
+    // The callers may release the DTM, and with it this object, while they hear of the abort.
+    const auto keep = weak_from_this().lock();
     com::trap([&] {
         if (!m_objCommunicationState->MayRun("Release"))
+            abortForRelease();
+        if (!m_objCommunicationState->MayRun("Release"))
             return;
+        // The kernel tells the frame of the release it announced when the channel goes.
+        if (!m_sPreparedToReleaseQueueId.empty())
+            m_objCallQueue->CancelCall(std::exchange(m_sPreparedToReleaseQueueId, {}));
         m_objParentCommunication.reset();
         m_objContainerEvents.reset();
         debug("Transfering state to dtmNoCommunication from Release method");
@@ -159,6 +170,16 @@ bool HARTComm::Release() {
         result = true;
     });
     return result;
+}
+
+void HARTComm::abortForRelease() {
+    // The frame takes the channel away whatever still runs on it: the channel is told to abort,
+    // then let go, so that no caller reaches it again while it hears of the abort.
+    if (auto parent = m_objParentCommunication.lock())
+        com::resumeNext([&] { parent->AbortRequest(AbortRequestDocument()); });
+    m_objParentCommunication.reset();
+    AbortAllRequests(m_sCommunicationReference);
+    setState(plinth::dtmCommunicationSet, "Release");
 }
 
 bool HARTComm::PrepareToRelease() {
@@ -227,6 +248,7 @@ void HARTComm::prepareToReleaseAfterAbort() {
 }
 
 void HARTComm::OnPreparedToReleaseCommunication() {
+    m_sPreparedToReleaseQueueId.clear();
     traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); });
     m_objConnectAnswer.reset();
     m_objDisconnectAnswer.reset();

@@ -168,6 +168,8 @@ private:
     void takeOutForDelivery(const RecordPtr& record);
     std::string queueDelivery(const RecordPtr& record);
     void queuePreparedToRelease();
+    // Ends what runs on the channel when the frame releases it unprepared.
+    void abortForRelease();
     // PrepareToRelease after the abort that was running when it was asked for, unless the
     // release was completed by then: posted once, when that abort is over.
     void prepareToReleaseAfterAbort();
@@ -227,6 +229,9 @@ private:
     bool m_bAbortRunning = false;
     // The release was asked for while the abort ran: it is decided once the abort is over.
     bool m_bPrepareToReleaseAfterAbort = false;
+    // The queued notice of a completed release, until it runs; a release of the channel takes it
+    // back, since it would otherwise run on the next channel's connection.
+    std::string m_sPreparedToReleaseQueueId;
     bool m_bTrace = false;
     std::string m_sTraceFile;
     bool m_IsOPCRequest = false;

@@ -208,6 +208,8 @@ void HARTComm::CallDisconnect(const RecordPtr& record) {
             return;
         }
         m_objActiveRequest = record;
+        // A release that waits for this disconnect's answer.
+        const bool releasing = State() == plinth::dtmPrepareToRelease;
         if (DisconnectDevice(record, m_sCommunicationReference))
             return;
         debugTagged("CallDisconnect: the parent channel refused the disconnect; aborting ");
@@ -220,11 +222,19 @@ void HARTComm::CallDisconnect(const RecordPtr& record) {
         if (DisconnectDevice(record, reference))
             return;
         m_objActiveRequest.reset();
+        if (releasing) {
+            // No answer will come to complete the release: the others' requests end, and the
+            // release completes here.
+            AbortAllRequests(reference);
+            setState(plinth::dtmCommunicationZombie, "DisconnectDevice");
+            queuePreparedToRelease();
+        } else {
+            setState(plinth::dtmCommunicationSet, "DisconnectDevice");
+        }
         // The caller is answered all the same, once.
         record->requestData(CommunicationErrorResponse(4, "The parent channel refused the disconnect"));
         m_objPendingRequests.push_back(record);
         record->queueId(queueDelivery(record));
-        setState(plinth::dtmCommunicationSet, "DisconnectDevice");
         InternalErrorRaise("Disconnect failed", "CallDisconnect", 100);
     });
 }
@@ -335,10 +345,11 @@ void HARTComm::sendWaitingRequests() {
                 continue;
         }
         // The caller was told its request went out: it hears of the failure as an answer.
-        record->requestData(disconnect ? CommunicationErrorResponse(4, "The connection ended")
-                                       : CommunicationErrorResponse(7, state == plinth::dtmOnline
-                                                                           ? "The parent channel refused the transaction"
-                                                                           : "The connection ended"));
+        record->requestData(disconnect
+                                ? CommunicationErrorResponse(4, "The connection ended")
+                                : CommunicationErrorResponse(7, state == plinth::dtmOnline
+                                                                    ? "The parent channel refused the transaction"
+                                                                    : "The connection ended"));
         m_objPendingRequests.push_back(record);
         TriggerNextRequest();
     }

@@ -268,6 +268,8 @@ void HARTComm::CallOnTransactionResponse(const RecordPtr& record) {
         callback->OnTransactionResponse(record->invokeId(), record->requestData());
 }
 
-void HARTComm::queuePreparedToRelease() { m_objCallQueue->QueueCall(self(), "OnPreparedToReleaseCommunication"); }
+void HARTComm::queuePreparedToRelease() {
+    m_sPreparedToReleaseQueueId = m_objCallQueue->QueueCall(self(), "OnPreparedToReleaseCommunication");
+}
 
 } // namespace PandevComm

@@ -316,6 +316,10 @@ bool Main::PrepareToReleaseCommunication() {
         TraceAlways(entryLine(member));
         // Requests the frame makes from inside the notices the release causes are refused.
         m_bPrepareToReleaseCommunicationInvoked = true;
+        // Answered True whatever comes: the notice is owed even when the frame lets the
+        // communication go (or sets it again) before the release could complete.
+        if (const auto kernel = DtmKernel())
+            kernel->ReleaseOfCommunicationAnnounced();
         b = requireParameterManager()->InvokeDisconnectIfNeeded();
         TraceAlways(entryLine(member) + "InvokeDisconnectIfNeeded -> " + com::CStr(b));
         Trace(exitLine(member) + com::CStr(b), ServiceType::debugSupport);

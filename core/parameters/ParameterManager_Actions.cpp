@@ -18,6 +18,7 @@
 #include "plinth/Communication.h"
 #include "plinth/CommunicationState.h"
 #include "plinth/DeferredCallQueue.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <vector>
@@ -191,8 +192,8 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
     if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
     CommandSequencer()->SendClock(clockChangedByUser());
-    if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands,
-                            kDownloadAction, "BuildDownloadCommands"))
+    if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands, kDownloadAction,
+                            "BuildDownloadCommands"))
         return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,
                              &plinth::PlinthDtmMessageHandler::OnDownloadFinished);
     DataSetState(4);
@@ -217,20 +218,28 @@ bool ParameterManager::Disconnect(const std::string& CommunicationReference, con
     entry->invokeId(InvokeId);
     bool sent = false;
     // The answer comes here and is handed on to another requester, so that the request does not
-    // stay registered.
+    // stay registered. It is registered before it goes: while other callers stay connected the
+    // communication answers inside the call, and an answer to a request registered only after
+    // it would leave the request waiting for good (and a release waiting for it).
+    const bool listed = m_colOnlineRequests->Exists(InvokeId);
+    const bool listedAsDisconnect = m_colDisconnectInvokeIDs->Exists(InvokeId);
+    if (!listed)
+        m_colOnlineRequests->Add(entry, InvokeId);
+    if (!listedAsDisconnect)
+        m_colDisconnectInvokeIDs->Add(entry, InvokeId);
     com::resumeNext([&] {
         sent = com::required(communication(), kClassName, "The DTM has no HART communication")
                    ->Disconnect(CommunicationReference, callbackSelf(), InvokeId);
     });
     if (!sent) {
         TraceAlways("Disconnect Failed to fired");
+        if (!listed)
+            com::resumeNext([&] { m_colOnlineRequests->Remove(InvokeId); });
+        if (!listedAsDisconnect)
+            com::resumeNext([&] { m_colDisconnectInvokeIDs->Remove(InvokeId); });
         return false;
     }
     TraceAlways("Disconnect successfully fired");
-    if (!m_colOnlineRequests->Exists(InvokeId))
-        m_colOnlineRequests->Add(entry, InvokeId);
-    if (!m_colDisconnectInvokeIDs->Exists(InvokeId))
-        m_colDisconnectInvokeIDs->Add(entry, InvokeId);
     return true;
 }
 
@@ -281,6 +290,9 @@ void ParameterManager::abortEngine() {
     NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kPlainError);
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();
+    // A disconnect on its way ends with the abort too: left listed, a later release of the
+    // communication would wait for its answer for good.
+    m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
     m_colMethodEntries = std::make_shared<MethodCollection>();
     m_sCommunicationReference.clear();
     m_skippedCommands.clear();
@@ -546,6 +558,8 @@ void ParameterManager::noteAnswer() { m_lastAnswerMs = os::MessageLoop::current(
 bool ParameterManager::waitForActionEnd(const std::string& runningId) {
     // The frame may let the DTM go while its call waits here.
     const auto keep = weak_from_this().lock();
+    // The frame hears of nothing while its call waits here.
+    const plinth::NoticeQueue::Hold hold;
     auto& loop = os::MessageLoop::current();
     const auto now = [&loop] { return loop.clock()->nowMs(); };
     noteAnswer();

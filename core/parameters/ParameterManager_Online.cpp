@@ -373,6 +373,10 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
         failActionsForRelease();
         if (m_sCommunicationReference.empty()) {
             switch (comm->State()) {
+            // Online without a reference of ours: our connect answer still waits for its delivery,
+            // or another caller holds the connection. The communication's release waits for
+            // what is pending and then tells the frame.
+            case plinth::dtmOnline:
             case plinth::dtmGoingOnline:
             case plinth::dtmGoingOffline:
                 prepareKernel();

@@ -72,6 +72,7 @@ void SingleDataAccess::Release() {
             pending.push_back(request->RequestInvokeId());
     for (const auto& invokeId : pending)
         com::resumeNext([&] { OnAccessFinished(invokeId, false); });
+    m_answers->flush();
     if (m_bConnected) {
         if (const auto dtm = m_dtm.lock())
             dtm->Disconnect(m_sReference);
@@ -82,6 +83,7 @@ void SingleDataAccess::Release() {
     m_objSchemaCache.reset();
     m_objInvIdCol = std::make_shared<RequestCollection>();
     m_objResponder.reset();
+    m_answers->clear();
     m_dtm.reset();
     TraceAlways("SingleDataAccess --> Release Ended");
 }

@@ -15,6 +15,7 @@
 #include "com/Object.h"
 #include "dataaccess/IDtmSingleDataAccess.h"
 #include "dataaccess/IZEBDataAccessCallback.h"
+#include "plinth/NoticeQueue.h"
 
 #include <memory>
 #include <string>
@@ -161,6 +162,8 @@ private:
 
     std::weak_ptr<Main> m_dtm;
     std::weak_ptr<fdt::ISingleDataAccessResponse> m_objResponder;
+    // Answers go out from the loop, never from inside the request or the device's answer.
+    std::shared_ptr<plinth::NoticeQueue> m_answers = std::make_shared<plinth::NoticeQueue>();
     std::shared_ptr<xml::SchemaCache> m_objSchemaCache;
     std::string m_sSystemTag;
     bool m_bConnected = false;

@@ -202,10 +202,16 @@ void SingleDataAccess::sendAnswer(const InvokeIdParameterHelper& request, const 
         return;
     }
     Trace("SingleDataAccess --> " + kind + " [" + m_sSystemTag + "] \r\n" + text, kAnswerTraceLevel);
-    if (request.IsWrite())
-        responder->OnWriteResponse(invokeId, text);
-    else
-        responder->OnReadResponse(invokeId, text);
+    // The frame may do anything in its handler, release the communication or the DTM included.
+    m_answers->post([weak = m_objResponder, write = request.IsWrite(), invokeId, text = std::move(text)] {
+        const auto receiver = weak.lock();
+        if (!receiver)
+            return;
+        if (write)
+            receiver->OnWriteResponse(invokeId, text);
+        else
+            receiver->OnReadResponse(invokeId, text);
+    });
     Trace("SingleDataAccess <-- " + kind + " [" + m_sSystemTag + "] ", kAnswerTraceLevel);
 }
 

@@ -157,6 +157,11 @@ std::shared_ptr<com::Object> FdtFrame::Dtm(const std::string& systemTag) const {
     return it == m_instances.end() ? nullptr : it->second.dtm;
 }
 
+bool FdtFrame::CommunicationSet(const std::string& systemTag) const {
+    auto it = m_instances.find(systemTag);
+    return it != m_instances.end() && it->second.communicationSet;
+}
+
 // --- DTM instances ---
 
 std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const std::string& systemTag,

@@ -78,6 +78,8 @@ public:
     // Hands the parent channel to the DTM; the frame keeps it while the DTM uses it. A refused
     // channel changes nothing.
     bool SetCommunication(const std::string& systemTag, std::shared_ptr<fdt::IFdtCommunication> communication);
+    // Whether the open DTM of the tag holds a parent channel the frame handed it.
+    bool CommunicationSet(const std::string& systemTag) const;
     // Hands the DTM a parent channel in front of the device, as SetCommunication does; the
     // channel (for its record and faults), or nothing when the DTM refused it.
     std::shared_ptr<ParentChannel> SetDeviceCommunication(const std::string& systemTag,

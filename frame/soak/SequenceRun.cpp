@@ -361,7 +361,8 @@ void SequenceRun::setParameters(Slot& slot, const CallSequence::Step& step) {
 }
 
 void SequenceRun::releaseCommunication(Slot& slot) {
-    if (!slot.open || !slot.communicationSet)
+    // A close this call is nested in may have let the communication go already.
+    if (!slot.open || !slot.communicationSet || !m_frame->CommunicationSet(slot.tag))
         return;
     const int before = slot.preparedNotices;
     const int generation = slot.generation;
@@ -383,7 +384,8 @@ void SequenceRun::close(Slot& slot, bool save) {
     if (!slot.open)
         return;
     const int before = slot.preparedNotices;
-    const bool wasSet = slot.communicationSet;
+    // A close this call is nested in may have let the communication go already.
+    const bool wasSet = slot.communicationSet && m_frame->CommunicationSet(slot.tag);
     const int generation = slot.generation;
     const int64_t startMs = now();
     bool closed = m_frame->CloseDtm(slot.tag, save);

@@ -207,6 +207,7 @@ bool PlinthDtmMain::PrepareToReleaseCommunication() {
     bool all = true;
     for (const auto& kernel : CommunicationKernels())
         all = kernel->PrepareToRelease() && all;
+    preparedToReleaseOwed_ = preparedToReleaseOwed_ || all;
     return all;
 }
 
@@ -220,6 +221,10 @@ bool PlinthDtmMain::ReleaseCommunication() {
         return false; // the communication stays set until every kernel lets it go
     parentChannel_.reset();
     enter(KernelState::Ready);
+    // The release the frame announced is done, even when the communication was let go before
+    // it could say so (the frame set it again in between).
+    if (preparedToReleaseOwed_)
+        OnPreparedToReleaseCommunication(systemTag_);
     return true;
 }
 
@@ -233,6 +238,11 @@ bool PlinthDtmMain::PrepareToDelete() {
 bool PlinthDtmMain::PrepareToRelease() {
     if (!admit(KernelOperation::PrepareToRelease))
         return false;
+    // The frame hears what it is still owed before the DTM lets it go; its handler of one of
+    // those notices may release the DTM itself.
+    notices_->flush();
+    if (machine_.state() == KernelState::Released)
+        return true;
     if (holdsLock_)
         UnlockRequest();
     releaseComparedDtm();
@@ -244,6 +254,7 @@ bool PlinthDtmMain::PrepareToRelease() {
     parentChannel_.reset();
     openControls_.clear();
     machine_.moveTo(KernelState::Released);
+    notices_->clear();
     return true;
 }
 

@@ -14,8 +14,10 @@
 #include "plinth/DtmControlSupport.h"
 #include "plinth/IPersistPropertyBag.h"
 #include "plinth/KernelStateMachine.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -100,6 +102,9 @@ public:
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) override;
     std::shared_ptr<fdt::IFdtContainer> FdtContainer() const { return container_.lock(); }
+    // The frame is answered True to PrepareToReleaseCommunication: it is owed
+    // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go.
+    void ReleaseOfCommunicationAnnounced() { preparedToReleaseOwed_ = true; }
     // The frame's bulk data; nothing when the frame has none.
     std::shared_ptr<fdt::IFdtBulkData> BulkData() const;
 
@@ -210,6 +215,8 @@ private:
     void becomeReady();
     void initFunctions();
     void releaseComparedDtm();
+    // Queues a notice to the frame (see NoticeQueue); after the release it is dropped.
+    void tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice);
 
     KernelStateMachine machine_;
     std::string systemTag_;
@@ -220,6 +227,7 @@ private:
     std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents_;
     std::weak_ptr<fdt::IFdtContainer> container_;
     std::weak_ptr<fdt::IFdtCommunication> parentChannel_;
+    std::shared_ptr<NoticeQueue> notices_ = std::make_shared<NoticeQueue>();
 
     std::shared_ptr<xml::SchemaCache> schemaCache_;
     std::shared_ptr<plinth::ResourceServer> resourceServer_;
@@ -228,6 +236,9 @@ private:
     std::string userInformation_;
     bool functionsInitialized_ = false;
     bool holdsLock_ = false;
+    // A PrepareToReleaseCommunication answered True whose OnPreparedToReleaseCommunication the
+    // frame has not been sent yet.
+    bool preparedToReleaseOwed_ = false;
     bool dataSetLocked_ = false;
     std::set<std::string> openControls_;
     std::string compareTag_;

@@ -10,18 +10,14 @@ namespace plinth {
 
 // --- control support ---
 
-void PlinthDtmMain::ControlOpened(const std::string& invokeId) {
-    openControls_.insert(invokeId);
-}
+void PlinthDtmMain::ControlOpened(const std::string& invokeId) { openControls_.insert(invokeId); }
 
 void PlinthDtmMain::CloseRequest(const std::string& invokeId) {
     if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(container_.lock()))
         activeX->CloseActiveXControlRequest(invokeId);
 }
 
-void PlinthDtmMain::ControlReleased(const std::string& invokeId) {
-    openControls_.erase(invokeId);
-}
+void PlinthDtmMain::ControlReleased(const std::string& invokeId) { openControls_.erase(invokeId); }
 
 bool PlinthDtmMain::SaveRequest() {
     if (!admit(KernelOperation::SaveRequest))
@@ -54,9 +50,7 @@ void PlinthDtmMain::UnlockRequest() {
 
 namespace {
 // Messages that arrive when the frame is gone still show up in the debugger output.
-void lost(const std::string& what) {
-    os::Debugger::output("PlinthDtmMain: no frame for " + what);
-}
+void lost(const std::string& what) { os::Debugger::output("PlinthDtmMain: no frame for " + what); }
 } // namespace
 
 void PlinthDtmMain::OnPersistentData(const std::string& systemTag, const std::string& document) {
@@ -79,17 +73,13 @@ void PlinthDtmMain::OnProgress(const std::string& systemTag, const std::string& 
 }
 
 void PlinthDtmMain::OnUploadFinished(const std::string& invokeId, bool success) {
-    if (auto container = container_.lock())
-        container->OnUploadFinished(invokeId, success);
-    else
-        lost("upload finished " + invokeId);
+    tell("upload finished " + invokeId,
+         [invokeId, success](fdt::IFdtContainer& container) { container.OnUploadFinished(invokeId, success); });
 }
 
 void PlinthDtmMain::OnDownloadFinished(const std::string& invokeId, bool success) {
-    if (auto container = container_.lock())
-        container->OnDownloadFinished(invokeId, success);
-    else
-        lost("download finished " + invokeId);
+    tell("download finished " + invokeId,
+         [invokeId, success](fdt::IFdtContainer& container) { container.OnDownloadFinished(invokeId, success); });
 }
 
 void PlinthDtmMain::OnFunctionsChanged(const std::string& systemTag) {
@@ -110,17 +100,29 @@ void PlinthDtmMain::OnOnlineStateChanged(const std::string& systemTag, long onli
 }
 
 void PlinthDtmMain::OnFunctionRequestFinished(const std::string& invokeId, bool success) {
-    if (auto container = container_.lock())
-        container->OnInvokedFunctionFinished(invokeId, success);
-    else
-        lost("function request finished " + invokeId);
+    tell("function request finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
+        container.OnInvokedFunctionFinished(invokeId, success);
+    });
 }
 
 void PlinthDtmMain::OnPreparedToReleaseCommunication(const std::string& systemTag) {
-    if (auto container = container_.lock())
-        container->OnPreparedToReleaseCommunication(systemTag);
-    else
-        lost("prepared to release communication [" + systemTag + "]");
+    preparedToReleaseOwed_ = false;
+    tell("prepared to release communication [" + systemTag + "]",
+         [systemTag](fdt::IFdtContainer& container) { container.OnPreparedToReleaseCommunication(systemTag); });
+}
+
+// The ends of requests and of the communication's release go out from the message loop.
+void PlinthDtmMain::tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice) {
+    if (machine_.state() == KernelState::Released) {
+        lost(what + " after the release");
+        return;
+    }
+    notices_->post([container = container_, what = std::move(what), notice = std::move(notice)] {
+        if (const auto frame = container.lock())
+            notice(*frame);
+        else
+            lost(what);
+    });
 }
 
 // --- audit trail ---

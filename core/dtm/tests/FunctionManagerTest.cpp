@@ -29,6 +29,8 @@
 #include "testenv/TestEnvironment.h"
 #include "xml/SchemaCache.h"
 
+#include "os/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,6 +180,7 @@ protected:
         return std::count(lines.begin(), lines.end(), "QZ: \t" + line);
     }
     static long count(const frame::FdtFrame& frame, const std::string& notice) {
+        os::MessageLoop::current().doEvents(); // the frame hears of ends from the loop
         return std::count(frame.notices().begin(), frame.notices().end(), notice);
     }
     static bool noticed(const frame::FdtFrame& frame, const std::string& part) {

@@ -4,6 +4,7 @@
 
 #include "fdt/ItemListRoot.h"
 #include "frame/host/FdtFrame.h"
+#include "os/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,9 @@ struct FrameAnswer {
     std::shared_ptr<fdt::ItemList> items;
 };
 
+// The data access answers the frame from the loop: what is due is delivered first.
 inline std::vector<FrameAnswer> frameAnswers(const frame::FdtFrame& frame) {
+    os::MessageLoop::current().doEvents();
     std::vector<FrameAnswer> found;
     for (const auto& notice : frame.notices()) {
         if (!notice.starts_with("Read response ") && !notice.starts_with("Write response "))

@@ -47,7 +47,7 @@ TEST_F(OnlineEngine, ARequestTheDeviceKeepsAnsweringBusyIsRetriedAsConfiguredThe
         const int64_t answerToNext = at[2] - at[1];
         for (std::size_t send = 3; send < at.size(); ++send)
             EXPECT_EQ(at[send] - at[send - 1], answerToNext + c.waitMs) << "send " << send;
-        expectInOrder({"Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"}, from);
+        expectInOrder({"UnlockRequest", "T1606", "Upload finished U1: False", "Function finished U1: False"}, from);
         EXPECT_EQ(requestsOf(Request::Disconnect), 1);
         EXPECT_EQ(m_manager->LockCount(), 0);
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
@@ -115,7 +115,7 @@ TEST_F(OnlineEngine, ACommandTheDeviceRefusesEndsTheUploadAtOnce) {
     device().addFault(HartFault::responseCode(16, 13));
     upload("U1");
     EXPECT_EQ(sentCommands(), (std::vector<int>{0, 3, 12, 13}));
-    expectInOrder({"RestoreData", "DeviceStatus 13: ", "Upload finished U1: False", "UnlockRequest", "T1606",
+    expectInOrder({"RestoreData", "DeviceStatus 13: ", "UnlockRequest", "T1606", "Upload finished U1: False",
                    "Function finished U1: False"});
     EXPECT_EQ(linesWith("Upload finished"), 1);
     EXPECT_EQ(requestsOf(Request::Disconnect), 1);
@@ -134,7 +134,7 @@ TEST_F(OnlineEngine, AFailedConnectIsTriedOnceMoreWithTheLongTagAndOnlyItsFailur
     EXPECT_EQ(connects[1].connectRequest->address->tag, com::CStr(offline->GetValueByName("LONG_TAG")));
     EXPECT_EQ(linesWith("Error [HART-1]: T1637: Device gone"), 1) << logText();
     expectInOrder({"DeviceStatus : T1637: Device gone", "Info: T1637: Device gone", "Error [HART-1]: T1637",
-                   "Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"});
+                   "UnlockRequest", "T1606", "Upload finished U1: False", "Function finished U1: False"});
     EXPECT_EQ(sentCommands(), std::vector<int>{});
     EXPECT_EQ(m_manager->LockCount(), 0);
     ASSERT_TRUE(m_manager->lastError());
@@ -164,7 +164,7 @@ TEST_F(OnlineEngine, ADeviceOfAnotherTypeIsLetGoAtOnceAndTheUploadFails) {
     EXPECT_EQ(com::CInt(offline->GetValueByName("MFR_ID")), 12);
     EXPECT_EQ(com::CInt(offline->GetValueByName("MFR_DEVICE_TYP")), 34);
     EXPECT_EQ(m_manager->deviceType()->manufacturerId(), 12);
-    expectInOrder({"Upload finished U1: False", "UnlockRequest", "Function finished U1: False"});
+    expectInOrder({"UnlockRequest", "Upload finished U1: False", "Function finished U1: False"});
     EXPECT_TRUE(m_manager->wrongDevice()) << "until the next transaction answer";
 }
 
@@ -176,7 +176,7 @@ TEST_F(OnlineEngine, ALongTagConnectThatCannotBeSentEndsTheUpload) {
     m_channel->clearFaults();
     m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
     waitUntilIdle();
-    expectInOrder({"Upload finished U1: False", "UnlockRequest", "T1606", "Function finished U1: False"});
+    expectInOrder({"UnlockRequest", "T1606", "Upload finished U1: False", "Function finished U1: False"});
     EXPECT_EQ(m_manager->LockCount(), 0);
     m_channel->clearFaults();
     const auto from = logSize();
@@ -189,8 +189,9 @@ TEST_F(OnlineEngine, AChannelAbortEndsTheUploadAndLeavesTheEngineOfflineAndReady
     connectDevice();
     m_channel->addFault(frame::ParentChannel::Fault::abortAfter(3));
     upload("U1");
-    expectInOrder({"Error [HART-1]: T1608", "Upload finished U1: False", "UnlockRequest", "T1606",
-                   "Function finished U1: False", "Info: T1606", "GoingOnline: False"});
+    expectInOrder({"Error [HART-1]: T1608", "UnlockRequest", "T1606", "Info: T1606", "GoingOnline: False"});
+    // The frame hears of the ends from the loop, after the steps of the same turn.
+    expectInOrder({"Error [HART-1]: T1608", "Upload finished U1: False", "Function finished U1: False"});
     ASSERT_EQ(kernelTimes.uploadFinished.size(), 1u);
     ASSERT_EQ(kernelTimes.unlocks.size(), 1u);
     EXPECT_GE(kernelTimes.unlocks[0] - kernelTimes.uploadFinished[0], 200) << "the lock goes back after 200 ms";

@@ -232,6 +232,7 @@ protected:
     // The log from the line on, each expectation found after the one before (a line that
     // contains the text); the lines in between do not matter.
     void expectInOrder(const std::vector<std::string>& expected, std::size_t from = 0) {
+        os::MessageLoop::current().doEvents(); // the frame hears of ends from the loop
         m_log.sync();
         auto next = m_log.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_log.lines.size()));
         for (const auto& text : expected) {
@@ -242,12 +243,14 @@ protected:
         }
     }
     int linesWith(const std::string& text, std::size_t from = 0) {
+        os::MessageLoop::current().doEvents(); // the frame hears of ends from the loop
         m_log.sync();
         return static_cast<int>(std::count_if(
             m_log.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_log.lines.size())), m_log.lines.end(),
             [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
     std::size_t logSize() {
+        os::MessageLoop::current().doEvents(); // the frame hears of ends from the loop
         m_log.sync();
         return m_log.lines.size();
     }

@@ -80,7 +80,7 @@ TEST_F(OnlineEvidence, AFailedLongTagConnectWithoutAnErrorTextReportsTheTextAlon
     EXPECT_EQ(linesEqualTo("Info: T1637"), 1) << logText();
     EXPECT_EQ(linesEqualTo("DeviceStatus : T1637"), 1) << logText();
     EXPECT_EQ(linesWith("T1637:"), 0) << logText();
-    expectInOrder({"Info: T1637", "Upload finished U1: False", "UnlockRequest", "Function finished U1: False"});
+    expectInOrder({"Info: T1637", "UnlockRequest", "Upload finished U1: False", "Function finished U1: False"});
     ASSERT_TRUE(m_manager->lastError());
     EXPECT_EQ(m_manager->lastError()->description(), "T1637");
     EXPECT_EQ(sentCommands(), std::vector<int>{});

@@ -44,9 +44,10 @@ TEST_F(UploadDownload, AnOfflineUploadConnectsReadsTheDeviceAndEndsWithItsReport
     std::vector<std::string> progress;
     for (int percent = 18; percent <= 99; percent += 9)
         progress.push_back("Progress [HART-1]:  " + std::to_string(percent) + " %");
-    progress.insert(progress.end(), {"Info: T1609", "Upload finished U1: True", "SaveRequest", "UnlockRequest", "T1648",
-                                     "Function finished U1: True", "Progress [HART-1]: hidden"});
+    progress.insert(progress.end(), {"Info: T1609", "SaveRequest", "UnlockRequest", "T1648", "Progress [HART-1]: hidden"});
     expectInOrder(progress);
+    // The frame hears of the ends from the loop, after the steps of the same turn.
+    expectInOrder({"Info: T1609", "UnlockRequest", "Upload finished U1: True", "Function finished U1: True"});
     EXPECT_EQ(linesWith("Progress [HART-1]:  100 %"), 0);
     EXPECT_EQ(linesWith("SequenceFinished"), 0);
     EXPECT_EQ(linesWith("Error ["), 0) << logText();
@@ -86,8 +87,8 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
               (std::vector<int>{17, 18, 19, 22, 34, 35, 44, 47, 49, 513, 38}))
         << "the clock read at upload was not changed: no 89";
     expectOneTransactionAtATime();
-    expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "Download finished D1: True", "UnlockRequest",
-                   "T1649", "Function finished D1: True"},
+    expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "UnlockRequest", "T1649",
+                   "Download finished D1: True", "Function finished D1: True"},
                   from);
     EXPECT_EQ(linesWith("Error ["), 0) << logText();
     EXPECT_EQ(m_manager->LockCount(), 0);

@@ -281,6 +281,7 @@ TEST_F(FrameTest, TheFrameKeepsTheLastNoticesAndReportsAndCountsTheRest) {
     for (std::size_t i = 0; i <= FdtFrame::kNoticeLimit; ++i)
         dtm->OnUploadFinished("U" + std::to_string(i), i % 2 == 0);
     dtm->OnUploadFinished("U1", false);
+    testenv::loop().doEvents(); // the DTM's reports of its requests come from the loop
     EXPECT_EQ(frame->finished("U0"), std::nullopt);
     EXPECT_EQ(frame->finished("U1"), std::optional<bool>(false)) << "a second report of a kept id adds none";
     EXPECT_EQ(frame->finished("U2"), std::optional<bool>(true));
@@ -306,6 +307,7 @@ TEST_F(FrameTest, AnOnlineActionWaitsForTheReportOfItsOwnInvokeId) {
     EXPECT_EQ(testenv::clock().nowMs(), 8000);
     EXPECT_EQ(frame->notices().back(), "Download F2 [TT-101]: no report within 5000 ms");
     dtm->OnDownloadFinished("F2", true);
+    testenv::loop().doEvents();
     EXPECT_EQ(frame->finished("F2"), std::optional<bool>(true)) << "a late report is still noted";
 
     auto offline = open(*frame, "TT-2");

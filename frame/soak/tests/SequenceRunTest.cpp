@@ -30,10 +30,8 @@ using Call = CallSequence::Call;
 
 // Seeds 1 to kSeeds: under a minute in the sanitized build.
 constexpr uint32_t kSeeds = 60;
-// Seeds whose sequence still breaks a DTM, left out until mended: 21 (the frame releases the
-// communication from inside a notice while the DTM, always disconnecting, can disconnect only
-// once that notice returns).
-constexpr std::array<uint32_t, 1> kOpenSeeds = {21};
+// Seeds whose sequence still breaks a DTM, left out until mended: none.
+constexpr std::array<uint32_t, 0> kOpenSeeds = {};
 
 class Sequences : public ::testing::Test {
 protected:
@@ -106,9 +104,7 @@ CallSequence::Step at(int number, Call call, int variant = 0, bool insideNotice 
     return CallSequence::Step{call, 0, variant, number, insideNotice};
 }
 
-CallSequence::Step inNotice(int number, Call call, int variant = 0) {
-    return at(number, call, variant, true);
-}
+CallSequence::Step inNotice(int number, Call call, int variant = 0) { return at(number, call, variant, true); }
 
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
 constexpr int k28Ms = 3;
@@ -117,25 +113,26 @@ constexpr int k1s = 6;
 // the connection at the next transaction.
 constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
+// Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
+constexpr int kInvokedUpload = 1;
 
 TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
     const std::vector<Named> cases = {
         {"the frame closes the DTM inside the finished notice of an upload the release aborted",
          false,
          0,
-         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload),
-          inNotice(3, Call::Close), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload), inNotice(3, Call::Close),
+          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
         {"the frame closes the DTM inside the finished notice of a download the release aborted",
          false,
          50,
-         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download),
-          inNotice(3, Call::Close), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download), inNotice(3, Call::Close),
+          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
         {"the frame releases the communication inside the finished notice of an aborted upload",
          false,
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload),
-          inNotice(3, Call::ReleaseCommunication), at(4, Call::PrepareToReleaseCommunication),
-          at(5, Call::Pump, k1s)}},
+          inNotice(3, Call::ReleaseCommunication), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
         {"the channel aborts while the release waits for the disconnect, always disconnecting",
          true,
          0,
@@ -144,8 +141,7 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
         {"the release of the communication after a download, always disconnecting",
          true,
          0,
-         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download),
-          at(3, Call::ReleaseCommunication)}},
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download), at(3, Call::ReleaseCommunication)}},
         {"a data access and an upload when the frame releases the communication",
          false,
          0,
@@ -179,6 +175,63 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Device, kDeviceVanishes),
           at(3, Call::Invoke, 0)}},
+        {"a close while the connect answer of an invoked upload waits for its delivery",
+         false,
+         0,
+         {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Invoke, kInvokedUpload),
+          at(3, Call::Pump, 0)}},
+        {"the frame sets the communication again inside the notice of a release and uploads inside the next",
+         false,
+         50,
+         {at(0, Call::Open, 3), inNotice(1, Call::SetCommunication), inNotice(2, Call::Upload),
+          at(3, Call::SetCommunication), at(4, Call::PrepareToReleaseCommunication)}},
+        {"the frame releases the communication inside a data access answer while an invoked upload connects",
+         false,
+         50,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::ReleaseCommunication),
+          at(3, Call::Invoke, kInvokedUpload), at(4, Call::Read)}},
+        {"the frame releases the communication inside a data access answer its own release gave",
+         false,
+         50,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::SetParameters), at(3, Call::Read, 1),
+          inNotice(4, Call::ReleaseCommunication)}},
+        {"the frame sets the communication again inside the end of an upload its release aborted",
+         false,
+         0,
+         {at(0, Call::Open, 5), inNotice(1, Call::SetCommunication), at(2, Call::SetCommunication),
+          at(3, Call::Upload, 4)}},
+        {"the frame sets the communication again inside the end of a download its release aborted",
+         false,
+         50,
+         {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Download),
+          inNotice(3, Call::SetCommunication)}},
+        {"the frame closes the DTM inside the notice of a release the close's own release made up",
+         false,
+         0,
+         {at(0, Call::Open, 3), inNotice(1, Call::PrepareToReleaseCommunication), inNotice(2, Call::Close, 1),
+          at(3, Call::SetCommunication)}},
+        {"two data accesses, the first disconnect answered while the second stays connected, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), at(2, Call::Read, 2), at(3, Call::Pump, 1),
+          at(4, Call::Read, 4), at(5, Call::Pump, 4)}},
+        {"the frame sets the communication again inside a notice of a release that waits for a disconnect",
+         true,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Read, 2), inNotice(3, Call::Download, 5),
+          inNotice(4, Call::SetCommunication), at(5, Call::Upload, 6), inNotice(6, Call::ReleaseCommunication),
+          inNotice(7, Call::Close, 5)}},
+        {"the channel refuses the disconnect a release of the communication waits for",
+         false,
+         50,
+         {at(0, Call::Open, 1), at(1, Call::SetCommunication), at(2, Call::Upload, 3), at(3, Call::Pump, 4),
+          at(4, Call::ReleaseCommunication)}},
+        {"an abort while a disconnect is on its way, then a release of the communication, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open), inNotice(1, Call::SetParameters, 7), at(2, Call::SetCommunication),
+          inNotice(3, Call::SetCommunication), at(4, Call::Download), at(5, Call::Read),
+          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);

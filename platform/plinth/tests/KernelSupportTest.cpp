@@ -6,6 +6,7 @@
 #include "support/TestContainer.h"
 
 #include "com/Error.h"
+#include "os/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,33 @@ TEST(KernelMessages, EveryMessageReachesTheFrame) {
     for (const Case& c : cases) {
         client.container->notices.clear();
         c.send(*client.kernel);
+        // The ends of requests and of the communication's release go out from the loop.
+        os::MessageLoop::current().doEvents();
         EXPECT_EQ(client.container->notices, std::vector<std::string>{c.notice});
     }
     EXPECT_TRUE(client.kernel->AuditTrailBegin(kTag));
+}
+
+// The frame may release the DTM from its handler of a request's end: that end reaches it from
+// the loop, never from inside the call that raised it, and all of them before the release.
+TEST(KernelMessages, EndsReachTheFrameFromTheLoopAndAllBeforeTheRelease) {
+    Client client("Ann");
+    client.kernel->OnUploadFinished("U1", true);
+    client.kernel->OnPreparedToReleaseCommunication(kTag);
+    EXPECT_TRUE(client.container->notices.empty()) << "not from inside the call that raised them";
+    os::MessageLoop::current().doEvents();
+    EXPECT_EQ(client.container->notices,
+              (std::vector<std::string>{"OnUploadFinished(U1, True)", "OnPreparedToReleaseCommunication(PT-7)"}));
+
+    client.container->notices.clear();
+    client.kernel->OnDownloadFinished("D1", false);
+    client.kernel->OnFunctionRequestFinished("F1", true);
+    ASSERT_TRUE(client.kernel->PrepareToRelease());
+    EXPECT_EQ(client.container->notices,
+              (std::vector<std::string>{"OnDownloadFinished(D1, False)", "OnInvokedFunctionFinished(F1, True)"}));
+    client.kernel->OnUploadFinished("U2", true);
+    os::MessageLoop::current().doEvents();
+    EXPECT_EQ(client.container->notices.size(), 2u) << "nothing after the release";
 }
 
 TEST(KernelMessages, MessagesWithoutAFrameAreDroppedQuietly) {
