@@ -80,7 +80,7 @@ public:
         const std::size_t hash = FoldedHash{}(key);
         if (probe(key, hash) != kNone)
             return false;
-        if ((m_used + 1) * 2 > m_entries.size())
+        if (full(m_used + 1, m_entries.size()))
             grow();
         place(Entry{hash, slot});
         ++m_used;
@@ -133,18 +133,22 @@ private:
             }
         }
     }
-    // Room for twice the live keys and the one being added (at least 8), leaving the removed
-    // markers behind.
+    // Whether that many taken entries (live or removed) are more than two thirds of the table: a
+    // thousand keys (a device type's variables) then fit in 2,048 entries instead of 4,096, 32 KB
+    // less for each such collection, while a probe still meets a free entry within a few steps.
+    static bool full(std::size_t taken, std::size_t size) { return taken * 3 > size * 2; }
+    // Room for the live keys and the one being added within two thirds (at least 8), leaving
+    // the removed markers behind.
     void grow() {
         std::vector<Entry> old = std::move(m_entries);
-        m_entries.assign(std::max<std::size_t>(8, std::bit_ceil((m_count + 1) * 2)), Entry{});
+        m_entries.assign(std::max<std::size_t>(8, std::bit_ceil(((m_count + 1) * 3 + 1) / 2)), Entry{});
         for (const Entry& e : old)
             if (e.slot != nullptr && e.slot != removedMarker())
                 place(e);
         m_used = m_count;
     }
 
-    std::vector<Entry> m_entries; // a power of two, at most half of it used (live or removed)
+    std::vector<Entry> m_entries; // a power of two, at most two thirds used (live or removed)
     std::size_t m_used = 0;       // entries taken, removed markers included
     std::size_t m_count = 0;      // live keys
 };
