@@ -165,8 +165,8 @@ bool HARTComm::Release() {
         if (!m_objCommunicationState->MayRun("Release"))
             return;
         // The kernel tells the frame of the release it announced when the channel goes.
-        if (!m_sPreparedToReleaseQueueId.empty())
-            m_objCallQueue->CancelCall(std::exchange(m_sPreparedToReleaseQueueId, {}));
+        for (const auto& queueId : std::exchange(m_preparedToReleaseQueueIds, {}))
+            m_objCallQueue->CancelCall(queueId);
         m_objParentCommunication.reset();
         m_objContainerEvents.reset();
         ++m_channelGeneration;
@@ -257,7 +257,9 @@ void HARTComm::prepareToReleaseAfterAbort() {
 }
 
 void HARTComm::OnPreparedToReleaseCommunication() {
-    m_sPreparedToReleaseQueueId.clear();
+    // The queue runs the notices in the order they were queued.
+    if (!m_preparedToReleaseQueueIds.empty())
+        m_preparedToReleaseQueueIds.pop_front();
     traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); });
     m_objConnectAnswer.reset();
     m_objDisconnectAnswer.reset();

@@ -635,6 +635,25 @@ TEST(HARTComm, NothingAskedOnAChannelTheFrameLetGoActsOnTheNextChannel) {
     EXPECT_EQ(r.comm->State(), plinth::dtmOnline) << "the next channel is not being released";
 }
 
+// Two releases asked for before the loop runs queue two notices; the frame then sets the channel
+// again. Neither notice may end the connect the caller makes on the next channel.
+TEST(HARTComm, TheNoticesOfReleasesAskedOnAChannelTheFrameLetGoNeverRunOnTheNext) {
+    Rig r;
+    r.start();
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    ASSERT_TRUE(r.kernel->ReleaseCommunication());
+    // The next channel answers after the notices would have run.
+    const auto next = std::make_shared<ProtocolSpy>(std::make_shared<ParentChannel>(
+        std::make_shared<frame::SimulatedHartDevice>(), ParentChannel::Options{frame::WireDelay::fixed(50)}));
+    ASSERT_TRUE(r.kernel->SetCommunication(next));
+    const std::string own = r.connect(r.caller, "C2");
+    EXPECT_FALSE(own.empty());
+    loop().sleep(1000);
+    EXPECT_EQ(r.caller->kinds(), std::vector<std::string>{"connect C2"});
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline);
+}
+
 TEST(HARTComm, AbortEndsEveryRequestInTheStatesOfTheWireOnly) {
     struct Case {
         const char* name;
