@@ -158,13 +158,18 @@ bool HARTComm::Release() {
     com::trap([&] {
         if (!m_objCommunicationState->MayRun("Release"))
             abortForRelease();
+        else if (HasPendingRequests())
+            // Answers of this channel still waiting for their delivery (a failed connect) must
+            // not reach the callers once the next channel is set: they hear of the abort now.
+            AbortAllRequests(m_sCommunicationReference);
         if (!m_objCommunicationState->MayRun("Release"))
             return;
         // The kernel tells the frame of the release it announced when the channel goes.
-        if (!m_sPreparedToReleaseQueueId.empty())
-            m_objCallQueue->CancelCall(std::exchange(m_sPreparedToReleaseQueueId, {}));
+        for (const auto& queueId : std::exchange(m_preparedToReleaseQueueIds, {}))
+            m_objCallQueue->CancelCall(queueId);
         m_objParentCommunication.reset();
         m_objContainerEvents.reset();
+        ++m_channelGeneration;
         debug("Transfering state to dtmNoCommunication from Release method");
         setState(plinth::dtmNoCommunication, "Release");
         result = true;
@@ -234,9 +239,13 @@ bool HARTComm::PrepareToRelease() {
 
 void HARTComm::prepareToReleaseAfterAbort() {
     std::weak_ptr<HARTComm> weak = std::dynamic_pointer_cast<HARTComm>(weak_from_this().lock());
-    os::MessageLoop::current().post(0, [weak] {
+    os::MessageLoop::current().post(0, [weak, generation = m_channelGeneration] {
         const auto self = weak.lock();
         if (!self)
+            return;
+        // The release was asked for on a channel the frame has let go of since: the channel set
+        // after it is not being released.
+        if (self->m_channelGeneration != generation)
             return;
         // The abort's own caller may have completed the release meanwhile.
         const long state = self->State();
@@ -248,7 +257,9 @@ void HARTComm::prepareToReleaseAfterAbort() {
 }
 
 void HARTComm::OnPreparedToReleaseCommunication() {
-    m_sPreparedToReleaseQueueId.clear();
+    // The queue runs the notices in the order they were queued.
+    if (!m_preparedToReleaseQueueIds.empty())
+        m_preparedToReleaseQueueIds.pop_front();
     traceLine([&] { return onPreparedToReleaseCommunicationEntry(m_sSystemTag); });
     m_objConnectAnswer.reset();
     m_objDisconnectAnswer.reset();

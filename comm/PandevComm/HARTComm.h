@@ -24,6 +24,7 @@
 #include "fdt/FdtTrace.h"
 #include "plinth/Communication.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -229,9 +230,11 @@ private:
     bool m_bAbortRunning = false;
     // The release was asked for while the abort ran: it is decided once the abort is over.
     bool m_bPrepareToReleaseAfterAbort = false;
-    // The queued notice of a completed release, until it runs; a release of the channel takes it
-    // back, since it would otherwise run on the next channel's connection.
-    std::string m_sPreparedToReleaseQueueId;
+    // Counts the channels let go of: a release posted for one channel never acts on the next.
+    uint64_t m_channelGeneration = 0;
+    // The queued notices of completed releases, in order, until they run; a release of the
+    // channel takes every one back, since it would otherwise run on the next channel's connection.
+    std::deque<std::string> m_preparedToReleaseQueueIds;
     bool m_bTrace = false;
     std::string m_sTraceFile;
     bool m_IsOPCRequest = false;

@@ -269,7 +269,7 @@ void HARTComm::CallOnTransactionResponse(const RecordPtr& record) {
 }
 
 void HARTComm::queuePreparedToRelease() {
-    m_sPreparedToReleaseQueueId = m_objCallQueue->QueueCall(self(), "OnPreparedToReleaseCommunication");
+    m_preparedToReleaseQueueIds.push_back(m_objCallQueue->QueueCall(self(), "OnPreparedToReleaseCommunication"));
 }
 
 } // namespace PandevComm

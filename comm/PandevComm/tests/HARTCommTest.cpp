@@ -604,6 +604,56 @@ TEST(HARTComm, AReleaseWaitsForTheRequestOnTheWireAndDisconnects) {
     ASSERT_TRUE(r.kernel->ReleaseCommunication());
 }
 
+// The frame lets the channel go while a failed connect answer still waits for its delivery, and
+// the caller asks for the release from inside the abort it hears, as the parameter manager does.
+// Neither that answer nor that release may act on the channel the frame sets next.
+TEST(HARTComm, NothingAskedOnAChannelTheFrameLetGoActsOnTheNextChannel) {
+    Rig r;
+    r.start();
+    r.channel->addFault(Fault::connectError(2, "Invalid response from device"));
+    ASSERT_TRUE(r.comm->Connect(r.forwarder, r.caller, "C1", HARTComm::HartProtocolId, Rig::connectRequest()));
+    loop().waitUntil([&] { return !r.forwarder->answers.empty(); }, 5000);
+    ASSERT_EQ(r.forwarder->answers.size(), 1u);
+    ASSERT_TRUE(r.caller->calls.empty()) << "the answer still waits for its delivery";
+    r.caller->then = [&](const Call& call) {
+        if (call.kind == "abort")
+            r.kernel->PrepareToReleaseCommunication();
+    };
+    ASSERT_TRUE(r.kernel->ReleaseCommunication());
+    EXPECT_EQ(r.caller->kinds(), std::vector<std::string>{"abort "});
+    EXPECT_FALSE(r.comm->HasPendingRequests());
+
+    r.caller->then = nullptr;
+    const auto next = std::make_shared<ProtocolSpy>(
+        std::make_shared<ParentChannel>(std::make_shared<frame::SimulatedHartDevice>(), ParentChannel::Options{}));
+    ASSERT_TRUE(r.kernel->SetCommunication(next));
+    const std::string own = r.connect(r.caller, "C2");
+    EXPECT_FALSE(own.empty());
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline);
+    loop().sleep(1000);
+    EXPECT_EQ(r.caller->kinds(), (std::vector<std::string>{"abort ", "connect C2"}));
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline) << "the next channel is not being released";
+}
+
+// Two releases asked for before the loop runs queue two notices; the frame then sets the channel
+// again. Neither notice may end the connect the caller makes on the next channel.
+TEST(HARTComm, TheNoticesOfReleasesAskedOnAChannelTheFrameLetGoNeverRunOnTheNext) {
+    Rig r;
+    r.start();
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    ASSERT_TRUE(r.kernel->ReleaseCommunication());
+    // The next channel answers after the notices would have run.
+    const auto next = std::make_shared<ProtocolSpy>(std::make_shared<ParentChannel>(
+        std::make_shared<frame::SimulatedHartDevice>(), ParentChannel::Options{frame::WireDelay::fixed(50)}));
+    ASSERT_TRUE(r.kernel->SetCommunication(next));
+    const std::string own = r.connect(r.caller, "C2");
+    EXPECT_FALSE(own.empty());
+    loop().sleep(1000);
+    EXPECT_EQ(r.caller->kinds(), std::vector<std::string>{"connect C2"});
+    EXPECT_EQ(r.comm->State(), plinth::dtmOnline);
+}
+
 TEST(HARTComm, AbortEndsEveryRequestInTheStatesOfTheWireOnly) {
     struct Case {
         const char* name;

@@ -232,6 +232,18 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open), inNotice(1, Call::SetParameters, 7), at(2, Call::SetCommunication),
           inNotice(3, Call::SetCommunication), at(4, Call::Download), at(5, Call::Read),
           at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)}},
+        {"a connect answer of an upload on the channel the frame replaced, while the release waits, always disconnecting",
+         true,
+         50,
+         {at(0, Call::Open, 4), at(1, Call::SetCommunication, 5), at(2, Call::Device, 2), at(8, Call::Upload, 3),
+          at(9, Call::Pump, 4), at(11, Call::PrepareToReleaseCommunication, 5), at(15, Call::SetCommunication, 1),
+          inNotice(16, Call::Download, 4), at(20, Call::Pump, 6), at(32, Call::ReleaseCommunication, 2)}},
+        {"two releases of the communication, then the frame sets it again and uploads from a silent device",
+         true,
+         0,
+         {at(41, Call::Open, 6), at(45, Call::SetCommunication, 5), at(46, Call::PrepareToReleaseCommunication, 7),
+          at(47, Call::PrepareToReleaseCommunication, 2), at(52, Call::Device, 3), at(55, Call::SetCommunication, 4),
+          at(56, Call::Upload, 0), at(57, Call::Pump, 3), at(58, Call::ReleaseCommunication, 2)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
