@@ -281,8 +281,8 @@ public:
     // Whether an upload, download, compare or device-status read runs under the invoke id
     // (compared exactly) and has not told its end: what the frame's CancelAction may name.
     bool CarriesAction(const std::string& invokeId) const;
-    // The DTM loses its communication or lets go: an upload or download that has not told its end
-    // can never end by its answers, so it ends here, failed (nothing when none runs).
+    // The DTM loses its communication, lets go or aborts: an upload or download that has not told
+    // its end can never end by its answers, so it ends here, failed (nothing when none runs).
     void EndActionsForRelease();
     // Reads the device into the online list and compares it with the data set, waiting (letting
     // messages through) until the read ends or the communication stays silent for the time-out;

@@ -280,6 +280,9 @@ void ParameterManager::abortEngine() {
         hideProgress();
         abortAction(*request);
     }
+    // An upload or download that no open request named (a connect goes out under the upload's
+    // confirmation whatever action waits for it) still ends, once, before its id is dropped.
+    EndActionsForRelease();
     m_sUploadInvokeId.clear();
     m_sDownloadInvokeId.clear();
     m_sCompareInvokeId.clear();

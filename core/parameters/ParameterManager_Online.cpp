@@ -70,15 +70,21 @@ void ParameterManager::finishFunctionRequest(bool result) const {
         functions->InvokeFunctionRequestFinished(result);
 }
 
+// The function's finished notice, told next by every caller, ends the action too: from then on
+// the frame's CancelAction finds nothing under the id.
 void ParameterManager::tellCancelledUploadFinished() {
     const auto functions = m_objFunctionManager.lock();
-    if (!functions || !functions->RunsRequest(m_sUploadInvokeId))
+    if (functions && functions->RunsRequest(m_sUploadInvokeId))
+        m_sUploadTold = m_sUploadInvokeId;
+    else
         tellUploadFinished(false);
 }
 
 void ParameterManager::tellCancelledDownloadFinished() {
     const auto functions = m_objFunctionManager.lock();
-    if (!functions || !functions->RunsRequest(m_sDownloadInvokeId))
+    if (functions && functions->RunsRequest(m_sDownloadInvokeId))
+        m_sDownloadTold = m_sDownloadInvokeId;
+    else
         tellDownloadFinished(false);
 }
 

@@ -109,10 +109,14 @@ CallSequence::Step inNotice(int number, Call call, int variant = 0) { return at(
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
 constexpr int k28Ms = 3;
 constexpr int k1s = 6;
-// Device variants: 4 the device answers nothing from the next request on, 5 the channel aborts
-// the connection at the next transaction.
+// Device variants: 3 the device answers no request, 4 the device answers nothing from the next
+// request on, 5 the channel aborts the connection at the next transaction, 7 the faults are cleared.
+constexpr int kNoAnswer = 3;
 constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
+constexpr int kClearFaults = 7;
+// Cancel variants: 1 the id of the last accepted request.
+constexpr int kLastAccepted = 1;
 // Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
 constexpr int kInvokedUpload = 1;
 
@@ -244,6 +248,17 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(41, Call::Open, 6), at(45, Call::SetCommunication, 5), at(46, Call::PrepareToReleaseCommunication, 7),
           at(47, Call::PrepareToReleaseCommunication, 2), at(52, Call::Device, 3), at(55, Call::SetCommunication, 4),
           at(56, Call::Upload, 0), at(57, Call::Pump, 3), at(58, Call::ReleaseCommunication, 2)}},
+        {"a cancel of an invoked upload inside the notice that told the cancelled function's end, always disconnecting",
+         true,
+         50,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication), at(6, Call::Invoke, kInvokedUpload),
+          at(7, Call::Cancel, kLastAccepted), inNotice(14, Call::Cancel, 7)}},
+        {"a cancelled download the device answers nothing of until its faults are cleared, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 2), at(11, Call::Device, kNoAnswer),
+          at(20, Call::Download, 5), at(24, Call::Cancel, 4), at(25, Call::Device, kClearFaults),
+          at(33, Call::Pump, 7)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
