@@ -428,8 +428,8 @@ com::Variant CompData::ValueFromText(const std::string& text, const std::string&
 }
 
 bool CompData::IsApplicableValue(int32_t dataType, const std::string& text) {
-    // A placeholder stands for no value: stored into a number, a code or a date it would become
-    // 0 or today. Only a text parameter takes it as it is.
+    // A placeholder stands for no value: stored into a number or a code it would become 0, and a
+    // date would lose the value it holds. Only a text parameter takes it as it is.
     return isTextType(dataType) || !controls::IsPlaceholderText(text);
 }
 
