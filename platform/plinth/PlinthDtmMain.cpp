@@ -194,6 +194,12 @@ void PlinthDtmMain::WriteProperties(PropertyBag& bag) {
 bool PlinthDtmMain::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) {
     if (!admit(KernelOperation::SetCommunication) || communication.expired())
         return false;
+    if (releasing_) {
+        // The frame's handler of a notice the release delivers: the DTM lets go of everything
+        // once the notices are out, so a channel set now would be dropped unreleased.
+        os::Debugger::output("PlinthDtmMain: SetCommunication refused during PrepareToRelease [" + systemTag_ + "]");
+        return false;
+    }
     parentChannel_ = communication;
     for (const auto& kernel : CommunicationKernels())
         kernel->InitializeCommunication(communication, container_);
@@ -240,6 +246,7 @@ bool PlinthDtmMain::PrepareToRelease() {
         return false;
     // The frame hears what it is still owed before the DTM lets it go; its handler of one of
     // those notices may release the DTM itself.
+    releasing_ = true;
     notices_->flush();
     if (machine_.state() == KernelState::Released)
         return true;

@@ -239,6 +239,8 @@ private:
     // A PrepareToReleaseCommunication answered True whose OnPreparedToReleaseCommunication the
     // frame has not been sent yet.
     bool preparedToReleaseOwed_ = false;
+    // PrepareToRelease agreed and delivering the last notices: no communication is set again.
+    bool releasing_ = false;
     bool dataSetLocked_ = false;
     std::set<std::string> openControls_;
     std::string compareTag_;

@@ -259,6 +259,13 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open, 5), at(1, Call::SetCommunication, 2), at(11, Call::Device, kNoAnswer),
           at(20, Call::Download, 5), at(24, Call::Cancel, 4), at(25, Call::Device, kClearFaults),
           at(33, Call::Pump, 7)}},
+        {"the frame sets the communication again, then closes the DTM, while an announced release waits for a data "
+         "access, always disconnecting",
+         true,
+         50,
+         {at(0, Call::Open), inNotice(1, Call::SetCommunication, 6), inNotice(6, Call::Download, 2),
+          at(14, Call::SetCommunication), at(18, Call::Read, 4), at(22, Call::PrepareToReleaseCommunication, 3),
+          inNotice(23, Call::SetCommunication, 1), inNotice(28, Call::Close, 1)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
