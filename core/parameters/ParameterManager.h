@@ -593,6 +593,9 @@ private:
     void endForRelease(const std::string& invokeId, bool answered);
     // The answered request is done: the next one goes out, or the connection closes.
     void sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& answered);
+    // The channel refused the next transaction: its action ends failed, and the connection closes
+    // as after the action's last answer.
+    void failRefusedTransaction(const std::string& invokeId);
     void endCompareBelowHart7(const OnlineRequestEntry& answered);
     void FailedOnlineRequest(const std::string& invokeId);
     static std::vector<std::string> GoneMessages(const std::vector<std::string>& current,

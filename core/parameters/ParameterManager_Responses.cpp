@@ -465,7 +465,7 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
         auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
         if (next) {
             if (!NextTransaction(next))
-                FailedOnlineRequest(invokeId);
+                failRefusedTransaction(invokeId);
         } else if (m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) {
             Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
         }
@@ -510,10 +510,10 @@ void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& 
     });
     if (next && !NextTransaction(next)) {
         switch (answered->confirmationId()) {
-        case kUploadAction: FailedOnlineRequest(m_sUploadInvokeId); break;
-        case kDownloadAction: FailedOnlineRequest(m_sDownloadInvokeId); break;
-        case kUploadForCompareAction: FailedOnlineRequest(m_sCompareInvokeId); break;
-        default: FailedOnlineRequest(answered->invokeId()); break;
+        case kUploadAction: failRefusedTransaction(m_sUploadInvokeId); break;
+        case kDownloadAction: failRefusedTransaction(m_sDownloadInvokeId); break;
+        case kUploadForCompareAction: failRefusedTransaction(m_sCompareInvokeId); break;
+        default: failRefusedTransaction(answered->invokeId()); break;
         }
     }
     TraceAlways("OnTransactionResponse: m_bAlwaysDisconnect: " + flagText(m_bAlwaysDisconnect));
@@ -531,6 +531,14 @@ void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& 
     }
     if (nextConfirmationId == kUploadForCompareAction)
         endCompareBelowHart7(*answered);
+}
+
+void ParameterManager::failRefusedTransaction(const std::string& invokeId) {
+    FailedOnlineRequest(invokeId);
+    // Left open, the connection would hold a release of the communication that waits for its
+    // disconnect for good.
+    if (m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bReleaseAfterDisconnect || m_bWrongDevice)
+        Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
 }
 
 // Devices below HART 7 end the upload for compare with its last answer.

@@ -231,6 +231,32 @@ TEST_F(OnlineEngine, ATransactionThatCannotBeSentDoesNotBlockTheEngine) {
     expectInOrder({"Upload finished U3: True"}, from);
 }
 
+// A transaction the channel refuses in the middle of an action ends the action. A DTM that always
+// disconnects closes the connection then as after any other end, so the next action connects
+// afresh. Left open, the connection also held a release of the communication announced meanwhile,
+// which waits for the disconnect.
+TEST_F(OnlineEngine, ATransactionRefusedMidActionClosesTheConnectionOfADtmThatAlwaysDisconnects) {
+    configure();
+    connectDevice();
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("U1", 109));
+    ASSERT_TRUE(testenv::loop().waitUntil(
+        [&] {
+            const auto sent = sentCommands();
+            return std::find(sent.begin(), sent.end(), 12) != sent.end();
+        },
+        kWaitMs));
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Transaction));
+    waitUntilIdle();
+    expectInOrder({"Error [HART-1]: T1619", "Upload finished U1: False"}, from);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 1);
+
+    m_channel->clearFaults();
+    upload("U2");
+    expectInOrder({"Upload finished U2: True"}, from);
+    EXPECT_EQ(requestsOf(Request::Disconnect), 2);
+}
+
 TEST_F(OnlineEngine, ARefusedConnectGivesTheLockAndTheActionBack) {
     configure();
     connectDevice();

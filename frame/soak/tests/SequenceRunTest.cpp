@@ -110,10 +110,12 @@ CallSequence::Step inNotice(int number, Call call, int variant = 0) { return at(
 constexpr int k28Ms = 3;
 constexpr int k1s = 6;
 // Device variants: 3 the device answers no request, 4 the device answers nothing from the next
-// request on, 5 the channel aborts the connection at the next transaction, 7 the faults are cleared.
+// request on, 5 the channel aborts the connection at the next transaction, 6 the channel refuses
+// every transaction, 7 the faults are cleared.
 constexpr int kNoAnswer = 3;
 constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
+constexpr int kChannelRefuses = 6;
 constexpr int kClearFaults = 7;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
@@ -266,6 +268,20 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open), inNotice(1, Call::SetCommunication, 6), inNotice(6, Call::Download, 2),
           at(14, Call::SetCommunication), at(18, Call::Read, 4), at(22, Call::PrepareToReleaseCommunication, 3),
           inNotice(23, Call::SetCommunication, 1), inNotice(28, Call::Close, 1)}},
+        {"the channel refuses the transactions of an upload from a device that vanished, then the frame releases the "
+         "communication, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 2), at(1, Call::SetCommunication, 1), at(2, Call::Upload, 4),
+          at(3, Call::Device, kDeviceVanishes), at(5, Call::Pump, k1s), at(9, Call::Device, kChannelRefuses),
+          at(13, Call::ReleaseCommunication, 7)}},
+        {"the channel refuses the transactions of an upload the device answers nothing of, then the frame releases "
+         "the communication, always disconnecting",
+         true,
+         50,
+         {at(0, Call::Open, 2), at(1, Call::SetCommunication, 4), at(7, Call::Upload, 1), at(11, Call::Pump, 4),
+          at(15, Call::Device, kNoAnswer), at(16, Call::Pump, 4), at(21, Call::Device, kChannelRefuses),
+          at(26, Call::ReleaseCommunication, 3)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
