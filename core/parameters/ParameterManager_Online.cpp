@@ -124,7 +124,11 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
     const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
     const std::string& invokeId = request->invokeId();
     const bool forSingleDataAccess = request->confirmationId() == kSingleDataAccessAction;
-    if (comm->State() == plinth::dtmGoingOnline) {
+    // A failed connect's answer sets the communication back before it reaches this object: until
+    // it has, that connect is still on its way here, and a second one sent meanwhile would be
+    // taken for one parked behind it and left without an answer anyone waits for.
+    const bool answerOnItsWay = m_bConnecting && comm->State() == plinth::dtmCommunicationSet;
+    if (comm->State() == plinth::dtmGoingOnline || answerOnItsWay) {
         // The connect on its way serves this request too; its answer settles the parked one.
         request->requestDocument(BuildConnectRequestDocument(useLongTag));
         m_colOnlineRequests->Add(request, invokeId);

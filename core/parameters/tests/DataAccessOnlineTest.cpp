@@ -284,6 +284,26 @@ TEST_F(DataAccessOnline, AnotherDeviceTypesIdentityIsAnsweredButNotTakenIntoTheD
     EXPECT_TRUE(sentCommands().empty()) << "nothing is read from another device";
 }
 
+// A read that comes while the failed connect of an earlier one is on its way to the engine waits
+// for that answer: sent on its own, its connect was taken for one parked behind the first and its
+// answer for nobody's, and both reads, and any release of the communication, waited for good.
+TEST_F(DataAccessOnline, AReadWhileAFailedConnectIsAnsweredEndsWithTheFirst) {
+    for (const int64_t laterMs : {0, 1, 5, 10, 20, 30}) {
+        SCOPED_TRACE("the second read " + std::to_string(laterMs) + " ms later");
+        start();
+        device().addFault(frame::HartFault::busy());
+        const std::size_t from = logSize();
+        ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));
+        testenv::loop().sleep(laterMs);
+        ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R2", readDocument({"TAG"}, list())));
+        waitUntilAnswered();
+        EXPECT_EQ(linesWith("A: OnAccessFinished R1 False", from), 1);
+        EXPECT_EQ(linesWith("A: OnAccessFinished R2 False", from), 1);
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+    }
+}
+
 TEST_F(DataAccessOnline, AbortWhileTheConnectIsOnItsWayEndsTheRequestsAndStaysOffline) {
     start();
     ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));

@@ -109,9 +109,10 @@ CallSequence::Step inNotice(int number, Call call, int variant = 0) { return at(
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
 constexpr int k28Ms = 3;
 constexpr int k1s = 6;
-// Device variants: 3 the device answers no request, 4 the device answers nothing from the next
-// request on, 5 the channel aborts the connection at the next transaction, 6 the channel refuses
-// every transaction, 7 the faults are cleared.
+// Device variants: 2 the device answers busy, 3 the device answers no request, 4 the device
+// answers nothing from the next request on, 5 the channel aborts the connection at the next
+// transaction, 6 the channel refuses every transaction, 7 the faults are cleared.
+constexpr int kBusy = 2;
 constexpr int kNoAnswer = 3;
 constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
@@ -282,6 +283,20 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open, 2), at(1, Call::SetCommunication, 4), at(7, Call::Upload, 1), at(11, Call::Pump, 4),
           at(15, Call::Device, kNoAnswer), at(16, Call::Pump, 4), at(21, Call::Device, kChannelRefuses),
           at(26, Call::ReleaseCommunication, 3)}},
+        {"a second data access while the failed connect of the first is on its way, then the frame releases the "
+         "communication, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 7), at(1, Call::SetCommunication, 2), at(14, Call::Read, 1), at(15, Call::Pump, 1),
+          at(28, Call::Read, 1), at(30, Call::Device, kBusy), at(31, Call::Pump, 4),
+          at(35, Call::ReleaseCommunication, 4)}},
+        {"a second data access while the connect of the first to a vanished device is answered, then the frame "
+         "releases the communication, always disconnecting",
+         true,
+         50,
+         {at(17, Call::Device, kDeviceVanishes), at(19, Call::Open, 1), at(24, Call::SetCommunication, 4),
+          at(31, Call::Read, 0), at(35, Call::Pump, 5), at(37, Call::Pump, 4), at(40, Call::Read, 4),
+          at(41, Call::ReleaseCommunication, 3)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
