@@ -612,10 +612,13 @@ void ParameterManager::VerifyConnectionRequest(const std::string&, const std::st
 void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
     Trace("Pandev: FailedOnlineRequest [" + m_sSystemTag + "] ,InvokeID [" + invokeId, ServiceType::comSupport);
     // The long-tag connect has an invoke id of its own; the failed first connect names the action.
+    // An action whose commands wait for a connection ends too: its connect was parked behind
+    // another request's, and the steps that would have sent its commands are dropped below.
     const auto matches = [&](const std::string& actionId) {
         return !actionId.empty() &&
                (com::equalsNoCase(invokeId, actionId) ||
-                (!m_sFailedConnectInvokeId.empty() && com::equalsNoCase(m_sFailedConnectInvokeId, actionId)));
+                (!m_sFailedConnectInvokeId.empty() && com::equalsNoCase(m_sFailedConnectInvokeId, actionId)) ||
+                m_colMethodEntries->Exists(actionId));
     };
     const bool uploadFailed = matches(m_sUploadInvokeId);
     if (uploadFailed) {
@@ -636,7 +639,8 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             finishFunctionRequest(false);
         });
         m_sUploadInvokeId.clear();
-    } else if (matches(m_sDownloadInvokeId)) {
+    }
+    if (matches(m_sDownloadInvokeId)) {
         com::resumeNext([&] {
             if (!m_bCancelOnline) {
                 tellDownloadFinished(false);
@@ -649,7 +653,8 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             finishFunctionRequest(false);
         });
         m_sDownloadInvokeId.clear();
-    } else if (matches(m_sCompareInvokeId)) {
+    }
+    if (matches(m_sCompareInvokeId)) {
         m_sCompareInvokeId.clear();
     }
     const auto resetEngine = [&] {

@@ -284,23 +284,41 @@ TEST_F(DataAccessOnline, AnotherDeviceTypesIdentityIsAnsweredButNotTakenIntoTheD
     EXPECT_TRUE(sentCommands().empty()) << "nothing is read from another device";
 }
 
-// A read that comes while the failed connect of an earlier one is on its way to the engine waits
-// for that answer: sent on its own, its connect was taken for one parked behind the first and its
-// answer for nobody's, and both reads, and any release of the communication, waited for good.
-TEST_F(DataAccessOnline, AReadWhileAFailedConnectIsAnsweredEndsWithTheFirst) {
-    for (const int64_t laterMs : {0, 1, 5, 10, 20, 30}) {
-        SCOPED_TRACE("the second read " + std::to_string(laterMs) + " ms later");
-        start();
-        device().addFault(frame::HartFault::busy());
-        const std::size_t from = logSize();
-        ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument({"MESSAGE"}, list())));
-        testenv::loop().sleep(laterMs);
-        ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R2", readDocument({"TAG"}, list())));
-        waitUntilAnswered();
-        EXPECT_EQ(linesWith("A: OnAccessFinished R1 False", from), 1);
-        EXPECT_EQ(linesWith("A: OnAccessFinished R2 False", from), 1);
-        waitUntilIdle();
-        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+// Two requests to a device that fails every connect, the second asked while the first one's
+// connect is on the wire or its failed answer on its way to the engine: each ends once, failed,
+// and nothing is left waiting for a connection. A connect sent in that second window was taken
+// for one parked behind the first and its answer for nobody's; an upload parked behind a read's
+// connect was dropped by the read's retry with the long tag; either way a request never ended,
+// and a release of the communication waited for it for good.
+TEST_F(DataAccessOnline, TwoRequestsWhileAConnectFailsEachEndOnce) {
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {{"R1", "R2"}, {"R1", "U1"}, {"U1", "R1"}};
+    for (const auto& c : cases) {
+        for (const int64_t laterMs : {0, 1, 5, 10, 20, 30}) {
+            SCOPED_TRACE(std::string(c.first) + ", then " + c.second + " " + std::to_string(laterMs) + " ms later");
+            start();
+            device().addFault(frame::HartFault::busy());
+            const std::size_t from = logSize();
+            const auto ask = [&](const std::string& invokeId) {
+                return invokeId[0] == 'U' ? m_manager->Upload("FDT", invokeId)
+                                          : m_manager->ReadParameter(m_reference, invokeId,
+                                                                     readDocument({"MESSAGE"}, list()));
+            };
+            ASSERT_TRUE(ask(c.first));
+            testenv::loop().sleep(laterMs);
+            ASSERT_TRUE(ask(c.second));
+            waitUntilAnswered();
+            waitUntilIdle();
+            for (const std::string invokeId : {c.first, c.second}) {
+                const std::string end = invokeId[0] == 'U' ? "Upload finished " + invokeId + ": False"
+                                                           : "A: OnAccessFinished " + invokeId + " False";
+                EXPECT_EQ(linesWith(end, from), 1) << end;
+            }
+            EXPECT_EQ(m_manager->LockCount(), 0);
+            ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        }
     }
 }
 
