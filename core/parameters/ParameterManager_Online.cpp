@@ -126,8 +126,11 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
     const bool forSingleDataAccess = request->confirmationId() == kSingleDataAccessAction;
     // A failed connect's answer sets the communication back before it reaches this object: until
     // it has, that connect is still on its way here, and a second one sent meanwhile would be
-    // taken for one parked behind it and left without an answer anyone waits for.
-    const bool answerOnItsWay = m_bConnecting && comm->State() == plinth::dtmCommunicationSet;
+    // taken for one parked behind it and left without an answer anyone waits for. The answer
+    // still waits in the communication then; a channel set since has ended it, and the flag
+    // of this object may not have heard.
+    const bool answerOnItsWay =
+        m_bConnecting && comm->State() == plinth::dtmCommunicationSet && comm->HasPendingRequests();
     if (comm->State() == plinth::dtmGoingOnline || answerOnItsWay) {
         // The connect on its way serves this request too; its answer settles the parked one.
         request->requestDocument(BuildConnectRequestDocument(useLongTag));

@@ -297,6 +297,14 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(17, Call::Device, kDeviceVanishes), at(19, Call::Open, 1), at(24, Call::SetCommunication, 4),
           at(31, Call::Read, 0), at(35, Call::Pump, 5), at(37, Call::Pump, 4), at(40, Call::Read, 4),
           at(41, Call::ReleaseCommunication, 3)}},
+        {"the frame sets the communication again while a long-tag connect's failed answer waits for its delivery, "
+         "then an invoked upload and a release of the communication from inside notices, always disconnecting",
+         true,
+         0,
+         {at(13, Call::Device, kBusy), at(16, Call::Open, 0), at(20, Call::SetCommunication, 5), at(21, Call::Read, 4),
+          at(24, Call::Download, 3), at(25, Call::Pump, 1), inNotice(26, Call::SetCommunication, 2),
+          at(31, Call::PrepareToReleaseCommunication, 2), inNotice(33, Call::Cancel, 0),
+          inNotice(34, Call::ReleaseCommunication, 3), at(49, Call::Pump, 1), at(50, Call::Invoke, 1)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
