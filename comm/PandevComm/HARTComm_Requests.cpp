@@ -36,6 +36,13 @@ bool HARTComm::Connect(std::weak_ptr<fdt::IFdtCommunicationEvents> fdtCallback,
             return;
         if (!m_objCommunicationState->MayRun("Connect"))
             return;
+        // A release asked for again once prepared sets the channel back before its notice runs;
+        // the notice forgets the request on the wire, so a connect made before it would never be
+        // answered.
+        if (!m_preparedToReleaseQueueIds.empty()) {
+            debugTagged("Communication_Connect refused: the notice of the release is still to come ");
+            return;
+        }
         fdt::HARTCommDocument document;
         if (!fdt::HARTCommXml().LoadXML(connectRequest, document, m_objCacheManager))
             return;

@@ -587,6 +587,28 @@ TEST(HARTComm, PrepareToReleaseWithNothingPendingSendsTheNoticeAndAgainOnceMore)
     EXPECT_EQ(com::Object::liveCount(), before) << "nothing outlives its owner";
 }
 
+// A release asked for again once prepared sets the channel back before its notice runs. A connect
+// made in that gap would be wiped out by the notice and never answered: it is refused instead,
+// and the channel takes connects again once the notice ran.
+TEST(HARTComm, AConnectWhileTheNoticeOfAReleaseWaitsIsRefusedNotLost) {
+    Rig r;
+    r.start(ParentChannel::Options{frame::WireDelay::fixed(50)});
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    loop().sleep(10);
+    ASSERT_EQ(r.comm->State(), plinth::dtmCommunicationZombie);
+    ASSERT_TRUE(r.kernel->PrepareToReleaseCommunication());
+    ASSERT_EQ(r.comm->State(), plinth::dtmCommunicationSet);
+    EXPECT_FALSE(r.comm->Connect(r.forwarder, r.caller, "C1", HARTComm::HartProtocolId, Rig::connectRequest()));
+    loop().sleep(1000);
+    EXPECT_EQ(r.container->notices.size(), 2u);
+    EXPECT_TRUE(r.caller->calls.empty());
+    EXPECT_FALSE(r.comm->HasPendingRequests());
+
+    EXPECT_FALSE(r.connect(r.caller, "C2").empty());
+    loop().sleep(1000);
+    EXPECT_EQ(r.caller->kinds(), std::vector<std::string>{"connect C2"});
+}
+
 // The release waits for the transaction on the wire; its answer is replaced by a disconnect,
 // and the disconnect answer completes the release.
 TEST(HARTComm, AReleaseWaitsForTheRequestOnTheWireAndDisconnects) {

@@ -305,6 +305,15 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(24, Call::Download, 3), at(25, Call::Pump, 1), inNotice(26, Call::SetCommunication, 2),
           at(31, Call::PrepareToReleaseCommunication, 2), inNotice(33, Call::Cancel, 0),
           inNotice(34, Call::ReleaseCommunication, 3), at(49, Call::Pump, 1), at(50, Call::Invoke, 1)}},
+        {"a release announced again, from inside a read's end, while the communication waits for the frame to "
+         "release it; the read accepted with it then connects before the notice comes, always disconnecting",
+         true,
+         50,
+         {at(0, Call::Open, 7), at(1, Call::SetCommunication, 7), at(4, Call::Invoke, 3),
+          at(8, Call::PrepareToReleaseCommunication, 2), inNotice(19, Call::Upload, 4), at(20, Call::SetCommunication, 0),
+          at(24, Call::Pump, 6), at(25, Call::Read, 0), at(26, Call::Pump, 1),
+          inNotice(27, Call::PrepareToReleaseCommunication, 1), at(28, Call::Read, 5), at(32, Call::Pump, 3),
+          at(34, Call::ReleaseCommunication, 0)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
