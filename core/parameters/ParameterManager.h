@@ -593,6 +593,9 @@ private:
     void endForRelease(const std::string& invokeId, bool answered);
     // The answered request is done: the next one goes out, or the connection closes.
     void sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& answered);
+    // The connection closes once an action ended: the DTM always disconnects, the release of the
+    // communication is prepared, or the device is not the one the data set belongs to.
+    bool closesAfterAction() const;
     // The channel refused the next transaction: its action ends failed, and the connection closes
     // as after the action's last answer.
     void failRefusedTransaction(const std::string& invokeId);

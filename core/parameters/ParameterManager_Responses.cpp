@@ -466,7 +466,7 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
         if (next) {
             if (!NextTransaction(next))
                 failRefusedTransaction(invokeId);
-        } else if (m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) {
+        } else if (closesAfterAction()) {
             Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
         }
         return true;
@@ -524,8 +524,7 @@ void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& 
     if (next)
         return;
     // Single data access keeps its connection.
-    if ((m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice) &&
-        nextConfirmationId != kSingleDataAccessAction) {
+    if (closesAfterAction() && nextConfirmationId != kSingleDataAccessAction) {
         TraceAlways("OnTransactionResponse --> Calling Disconnect");
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
     }
@@ -533,11 +532,15 @@ void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& 
         endCompareBelowHart7(*answered);
 }
 
+bool ParameterManager::closesAfterAction() const {
+    return m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bWrongDevice;
+}
+
 void ParameterManager::failRefusedTransaction(const std::string& invokeId) {
     FailedOnlineRequest(invokeId);
     // Left open, the connection would hold a release of the communication that waits for its
     // disconnect for good.
-    if (m_bAlwaysDisconnect || m_bPreparedToReleaseCommunication || m_bReleaseAfterDisconnect || m_bWrongDevice)
+    if (closesAfterAction() || m_bReleaseAfterDisconnect)
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
 }
 
