@@ -682,6 +682,8 @@ private:
     void answerOverdue(const std::string& invokeId);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
+    // The id of the upload's or the download's end the frame was told, for the action's id member.
+    std::string& toldOf(const std::string& actionInvokeId);
     bool refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
                        void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool));
     void abortAction(const OnlineRequestEntry& request);

@@ -79,7 +79,7 @@ bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std
                                           int32_t action, const char* buildName) {
     m_bActionHoldsLock = true;
     actionInvokeId = invokeId;
-    (&actionInvokeId == &m_sUploadInvokeId ? m_sUploadTold : m_sDownloadTold).clear();
+    toldOf(actionInvokeId).clear();
     if (!m_sCommunicationReference.empty()) {
         (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
         if (action == kDownloadAction && endUnpackedDownload())
@@ -158,11 +158,24 @@ bool ParameterManager::startUpload(const std::string& invokeId) {
     return true;
 }
 
+std::string& ParameterManager::toldOf(const std::string& actionInvokeId) {
+    return &actionInvokeId == &m_sUploadInvokeId ? m_sUploadTold : m_sDownloadTold;
+}
+
 // The action never started: its lock and its invoke id are given back, so that later actions
 // are not refused as busy.
 bool ParameterManager::refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
                                      void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool)) {
     WaitMilliseconds(kSettleWaitMs, true);
+    // What ran in the wait (an abort, a release of the communication) may have ended the action
+    // and told the frame so: that end stands, and the request counts as accepted, since a refused
+    // request gets no notice.
+    if (!invokeId.empty() && toldOf(actionInvokeId) == invokeId) {
+        actionInvokeId.clear();
+        releaseActionLock();
+        m_lConnectErrorCode = 0;
+        return true;
+    }
     reportError(resourceText(text));
     actionInvokeId.clear();
     releaseActionLock();

@@ -314,6 +314,21 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(24, Call::Pump, 6), at(25, Call::Read, 0), at(26, Call::Pump, 1),
           inNotice(27, Call::PrepareToReleaseCommunication, 1), at(28, Call::Read, 5), at(32, Call::Pump, 3),
           at(34, Call::ReleaseCommunication, 0)}},
+        {"a download asked inside an upload's end while the release owed waits for the disconnect: its connect "
+         "is refused, and the release completes in the wait that follows, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication, 5), at(8, Call::Upload, 2),
+          at(9, Call::PrepareToReleaseCommunication, 1), inNotice(10, Call::Download, 0),
+          at(16, Call::SetCommunication, 4), at(18, Call::Pump, 1), inNotice(19, Call::Download, 6),
+          at(21, Call::Upload, 3), at(23, Call::Pump, 5)}},
+        {"the same with an upload asked inside the upload's end",
+         true,
+         0,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication, 5), at(8, Call::Upload, 2),
+          at(9, Call::PrepareToReleaseCommunication, 1), inNotice(10, Call::Download, 0),
+          at(16, Call::SetCommunication, 4), at(18, Call::Pump, 1), inNotice(19, Call::Upload, 6),
+          at(21, Call::Upload, 3), at(23, Call::Pump, 5)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
