@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+source scripts/main-targets.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The setup programs too: the README runs them, and `cmake --install build` installs them.
-cmake --build build --target pandev-frame pandev_data AfterSetup Upraise SetupSweeper
+cmake --build build --target "${main_targets[@]}"
 exec build/bin/pandev-frame "$@"

@@ -8,6 +8,7 @@
 #include "core/parameters/ParameterManager.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "fdt/FunctionCall.h"
 #include "fdt/FunctionDocument.h"
 #include "fdt/IFdtBulkData.h"
@@ -32,10 +33,10 @@ constexpr int32_t kConfiguration = 102;
 constexpr int32_t kOnlineParameterization = 105;
 
 std::string entered(std::string_view operation) {
-    return std::string(kClassName) + " --> " + std::string(operation) + " ";
+    return com::concat({kClassName, " --> ", operation, " "});
 }
 std::string left(std::string_view operation) {
-    return std::string(kClassName) + " <-- " + std::string(operation) + " ";
+    return com::concat({kClassName, " <-- ", operation, " "});
 }
 
 // The object; a missing one raises 91, as a call on nothing would.
@@ -99,7 +100,7 @@ void FunctionManager::reportError(const std::string& text) const {
 }
 
 void FunctionManager::traceFailure(std::string_view operation, const com::Error& failure) const {
-    Trace(std::string(kClassName) + " <-- " + std::string(operation) + " FAILED: " + failure.description(),
+    Trace(com::concat({kClassName, " <-- ", operation, " FAILED: ", failure.description()}),
           ServiceType::allSupport);
 }
 

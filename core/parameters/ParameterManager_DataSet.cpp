@@ -52,7 +52,7 @@ constexpr const char* kNoValue = "-/-";
 constexpr std::string_view kPlainDeclaration = "<?xml version=\"1.0\"?>";
 constexpr std::string_view kStoredDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 
-std::string loaderError(const std::string& errorString) { return std::string(kClassName) + "\r\n" + errorString; }
+std::string loaderError(const std::string& errorString) { return com::concat({kClassName, "\r\n", errorString}); }
 
 // A document writes every NaN as "NaN" and a date or time to the millisecond. A value of a
 // document written as the data set's own value is written is that value: the data set keeps what

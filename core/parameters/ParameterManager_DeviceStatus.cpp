@@ -118,7 +118,7 @@ void ParameterManager::UpdateStatusMessages(std::string& text, bool appeared, in
 
 std::string ParameterManager::notImplementedText() const {
     std::string classId;
-    if (!ReadRegistryValue(std::string("SOFTWARE\\Classes\\") + plinth::PlinthDtmMain::kProgId + "\\Clsid", "", classId))
+    if (!ReadRegistryValue(com::concat({"SOFTWARE\\Classes\\", plinth::PlinthDtmMain::kProgId, "\\Clsid"}), "", classId))
         return {};
     std::string library;
     ReadRegistryValue("SOFTWARE\\Classes\\CLSID\\" + classId + "\\InprocServer32", "", library);

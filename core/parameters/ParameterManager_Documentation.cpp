@@ -265,8 +265,8 @@ std::shared_ptr<fdt::DocumentationPicture> devicePicture(int32_t manufacturerId,
 // A value of the own product's install properties, "---" when it cannot be read.
 std::string ownProductValue(std::string_view valueName) {
     std::string value;
-    if (!ReadRegistryValue(std::string(kProductKeyBegin) + ParameterManager::kProductCodes[0] + kProductKeyEnd,
-                           valueName, value))
+    if (!ReadRegistryValue(com::concat({kProductKeyBegin, ParameterManager::kProductCodes[0], kProductKeyEnd}), valueName,
+                           value))
         return kNotRecorded;
     return value;
 }

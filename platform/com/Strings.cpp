@@ -308,6 +308,17 @@ std::string Join(const std::vector<std::string>& parts, std::string_view delimit
     return out;
 }
 
+std::string concat(std::initializer_list<std::string_view> parts) {
+    size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (const std::string_view part : parts)
+        out.append(part);
+    return out;
+}
+
 std::string String(long count, char32_t character) {
     if (count < 0)
         raise(err::InvalidProcedureCall, "String");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ std::string Replace(std::string_view expression, std::string_view find, std::str
 std::vector<std::string> Split(std::string_view expression, std::string_view delimiter = " ", long limit = -1,
                                CompareMode mode = CompareMode::Binary);
 std::string Join(const std::vector<std::string>& parts, std::string_view delimiter = " ");
+// Pieces joined into one text, its size reserved first. A text begun as a temporary from a short
+// constant (`std::string(kName) + ...`) makes g++ 12 warn of writing past the temporary's inline
+// buffer when the appends are inlined; this builds the same text without that temporary.
+std::string concat(std::initializer_list<std::string_view> parts);
 std::string String(long count, char32_t character);
 std::string Space(long count);
 long StrComp(std::string_view a, std::string_view b, CompareMode mode = CompareMode::Binary);

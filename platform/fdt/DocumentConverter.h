@@ -22,6 +22,7 @@
 #include "fdt/detail/DocumentIo.h"
 
 #include "com/Object.h"
+#include "com/Strings.h"
 
 #include <memory>
 #include <string>
@@ -68,7 +69,7 @@ public:
     // argument is not touched.
     bool Write(const std::shared_ptr<T>& object, std::string& xmlText) {
         if (!object) {
-            m_errorString = std::string("Nothing to write as '") + detail::elementNameOf<T>() + "'";
+            m_errorString = com::concat({"Nothing to write as '", detail::elementNameOf<T>(), "'"});
             return false;
         }
         // A document that puts its text together itself is written without a tree.

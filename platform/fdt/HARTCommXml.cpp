@@ -4,6 +4,7 @@
 #include "fdt/detail/HARTCommText.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "com/TextEncodings.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
@@ -126,8 +127,8 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
             return;
         // Another FDT root (of the command definitions, say) or none at all would pass unchecked.
         if (root.namespaceURI() != HARTCommDocument::kNamespace) {
-            m_errorString = std::string("The top level node is not '") + HARTCommDocument::kRootName + "' of '" +
-                            HARTCommDocument::kNamespace + "'";
+            m_errorString = com::concat({"The top level node is not '", HARTCommDocument::kRootName, "' of '",
+                                          HARTCommDocument::kNamespace, "'"});
             return;
         }
         HARTCommDocument read;

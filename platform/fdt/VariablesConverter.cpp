@@ -4,6 +4,7 @@
 #include "fdt/detail/DocumentIo.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "xml/Document.h"
 #include "xml/XmlHelper.h"
 
@@ -41,7 +42,7 @@ bool VariablesConverter::Write(const std::shared_ptr<VariablesDocument>& documen
     }
     const auto failure = com::trap([&] {
         auto root = detail::newDocumentRoot(kRootName);
-        root.setAttribute("xmlns", std::string("x-schema:") + kSchema);
+        root.setAttribute("xmlns", com::concat({"x-schema:", kSchema}));
         root.setAttribute("xmlns:fdt", std::string(io::kFdtNamespace));
         document->StoreElement(root);
         xml::XmlHelper().PrettyFormatXMLDoc(root, "");

@@ -19,7 +19,7 @@ struct FileReplacement {
     // and a refusal answers errc::operation_would_block.
     bool refuseHeld = false;
     // The permissions of the new file; the old file's (or those of a new file) when not given.
-    std::optional<std::filesystem::perms> permissions;
+    std::optional<std::filesystem::perms> permissions{};
 };
 
 // A replacement in two steps, for files that are to change together: prepare writes the new

@@ -1,6 +1,7 @@
 #include "plinth/Registration.h"
 
 #include "com/ClassRegistry.h"
+#include "com/Strings.h"
 #include "os/Registry.h"
 #include "plinth/CommunicationState.h"
 #include "plinth/ConnectionRecord.h"
@@ -36,7 +37,7 @@ void registerClasses(com::ClassRegistry& registry) {
 bool installKernel(os::Registry& registry, std::string_view programFolder) {
     constexpr auto machine = os::Registry::Root::LocalMachine;
     const std::string classId = PlinthDtmMain::kClassId;
-    const std::string progIdKey = std::string("SOFTWARE\\Classes\\") + PlinthDtmMain::kProgId + "\\Clsid";
+    const std::string progIdKey = com::concat({"SOFTWARE\\Classes\\", PlinthDtmMain::kProgId, "\\Clsid"});
     const std::string serverKey = "SOFTWARE\\Classes\\CLSID\\" + classId + "\\InprocServer32";
     const std::string libraryPath = std::string(programFolder) + "\\" + std::string(kKernelLibraryFile);
     return registry.writeString(machine, progIdKey, "", classId) &&

@@ -1,6 +1,7 @@
 #include "AfterSetup/PostInstall.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "os/Debugger.h"
 #include "os/Environment.h"
 #include "os/FileSystemObject.h"
@@ -38,8 +39,8 @@ int PostInstall::Run() {
     // The stand-in registry keeps no keys of the operating system itself; this one opens whenever
     // the registry can be read.
     if (!os::Registry().readable()) {
-        os::Debugger::output(std::string(kSource) + ": opening the key " + kVersionKey +
-                             " failed: the registry cannot be read");
+        os::Debugger::output(
+            com::concat({kSource, ": opening the key ", kVersionKey, " failed: the registry cannot be read"}));
         return 1;
     }
     return CopyConfiguration() ? 0 : 1;

@@ -379,8 +379,9 @@ TEST(AbortWithTwoCallers, ACallerThatLeavesGivesUpItsTransactionWaitingForTheWir
             two.clearCalls();
             EXPECT_TRUE(two.send(two.first, "T1"));
             EXPECT_TRUE(two.send(two.second, "T2"));
-            if (c.firstLeftBefore)
+            if (c.firstLeftBefore) {
                 EXPECT_TRUE(two.comm->Disconnect(two.first->reference, two.first, "D1"));
+            }
             EXPECT_TRUE(two.comm->Disconnect(two.second->reference, two.second, "D2"));
             loop().sleep(1000);
             EXPECT_EQ(two.first->calls, c.first);

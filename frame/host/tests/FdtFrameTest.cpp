@@ -87,8 +87,6 @@ protected:
     std::ostringstream out;
 };
 
-} // namespace
-
 TEST_F(FrameTest, ADataSetSavedByTheFrameComesBackUnchangedInANewKernel) {
     const std::string dataSet = "<?xml version=\"1.0\"?>\r\n<DataSet tag=\"a&amp;b\">\r\n  \xC3\xA4 \t end</DataSet>\r\n";
     {
@@ -420,3 +418,5 @@ TEST_F(FrameTest, ACloseNestedInTheReleaseWaitFinishesTheInstanceAlone) {
         testenv::loop().clear();
     }
 }
+
+} // namespace

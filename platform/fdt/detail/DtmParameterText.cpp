@@ -4,6 +4,7 @@
 #include "fdt/ElementIo.h"
 #include "fdt/detail/DocumentIo.h"
 
+#include "com/Strings.h"
 #include "xml/AttributeText.h"
 #include "xml/Base64.h"
 #include "xml/TypedValue.h"
@@ -281,7 +282,7 @@ void writeDataSetText(const DtmParameterDocument& document, std::string_view dec
     static_assert(std::string_view(kRootElement) == "FDT" && std::string_view(DtmParameterDocument::kElement) == "DataSet");
     ElementText out(text);
     out.open<"FDT">();
-    out.text<"xmlns">(std::string("x-schema:") + DtmParameterDocument::kSchema);
+    out.text<"xmlns">(com::concat({"x-schema:", DtmParameterDocument::kSchema}));
     out.open<"DataSet">();
     out.text<"xmlns:fdt">(io::kFdtNamespace);
     out.integer<"dataSetState">(document.dataSetState());

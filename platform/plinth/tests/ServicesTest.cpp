@@ -41,8 +41,6 @@ protected:
     os::MessageLoop& loop = testenv::loop();
 };
 
-} // namespace
-
 TEST_F(DeferredCallQueueTest, ACallRunsAfterItsWaitAndNotBefore) {
     auto target = std::make_shared<Target>();
     DeferredCallQueue queue;
@@ -168,3 +166,5 @@ TEST(UserMessageServiceTest, MessageBoxesReachTheProcessWideServiceWithTheirOwnA
     EXPECT_EQ(shown[2].text, "Generation failed");
     EXPECT_EQ(shown[4].kind, UserMessage::Kind::Information);
 }
+
+} // namespace
