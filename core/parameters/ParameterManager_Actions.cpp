@@ -8,6 +8,7 @@
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandSequencer.h"
+#include "core/hart/detail/JoinKey.h"
 #include "core/hart/OnlineRequestEntry.h"
 
 #include "com/Conversions.h"
@@ -397,20 +398,21 @@ bool ParameterManager::UploadForCompare() {
 
 void ParameterManager::prepareOnlineList() {
     const auto& online = OnlineParameterListManager()->variables()->Parameter();
-    for (const auto& parameter : *ParameterListManager()->variables()->Parameter()) {
-        const auto variable = parameter->DtmVariable();
-        if (parameter->internal() || !variable || online->Exists(variable->name()))
-            continue;
+    // The data set's variables are read, not made: the compare leaves the data set as it found it.
+    ParameterListManager()->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (parameter.internal() || !variable || online->Exists(variable->name()))
+            return;
         auto copy = std::make_shared<CommandArgs::CXML_Parameter>();
-        copy->dirty(parameter->dirty());
-        copy->id(parameter->id());
-        copy->opc(parameter->opc());
-        copy->persistent(parameter->persistent());
-        copy->size(parameter->size());
-        copy->tableCode(parameter->tableCode());
+        copy->dirty(parameter.dirty());
+        copy->id(parameter.id());
+        copy->opc(parameter.opc());
+        copy->persistent(parameter.persistent());
+        copy->size(parameter.size());
+        copy->tableCode(parameter.tableCode());
         copy->DtmVariable(CreateUnreadVariable(variable->name(), GetVariableDataType(variable)));
         online->Add(std::move(copy), variable->name());
-    }
+    });
 }
 
 std::string ParameterManager::CompareOnline() {
@@ -456,19 +458,23 @@ bool ParameterManager::deviceHoldsDataSet() {
     const auto online = OnlineParameterListManager();
     const auto onlineTag = online->GetVariableByName("TAG");
     bool equal = onlineTag && VariablesEqual(offline->GetVariableByName("TAG"), onlineTag);
-    const auto persistent = offline->GetExternalParameter();
-    for (const auto& variable : *persistent->DtmVariables()) {
+    // The data set's persistent variables (not internal, not the join key), read as they stand
+    // without making those never changed.
+    offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (!variable || !parameter.persistent() || parameter.internal() || variable->name() == detail::kKeyValue)
+            return;
         // A variable that no request of the compare reads holds no value of the device to compare
         // (the upload reads some that the compare does not).
         if (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(variable->name())))
-            continue;
+            return;
         // The device counts every write, so after any write not followed by a read of the
         // counter the data set holds an older count of a configuration that is the same.
         if (variable->name() == kConfigChangeCounter)
-            continue;
+            return;
         const auto read = online->GetVariableByName(variable->name());
         equal = read && equal && VariablesEqual(variable, read);
-    }
+    });
     return equal;
 }
 

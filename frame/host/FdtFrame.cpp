@@ -108,11 +108,12 @@ FdtFrame::FdtFrame(std::filesystem::path projectFolder, UserInformation user, st
 
 FdtFrame::~FdtFrame() {
     // DTMs still open are released in FDT order; what they did not save is not stored here.
+    // Their notices can no longer reach a frame that is ending, so none is waited for.
     while (!m_instances.empty()) {
         const std::string systemTag = m_instances.begin()->first;
         const auto dtm = m_instances.begin()->second.dtm;
         com::resumeNext([&] { closePagesOf(systemTag); });
-        com::resumeNext([&] { release(systemTag, dtm); });
+        com::resumeNext([&] { release(systemTag, dtm, 0); });
         forget(systemTag, dtm);
     }
 }
@@ -232,7 +233,7 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
 }
 
 bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
-                                    fdt::IDtm& dtm) {
+                                    fdt::IDtm& dtm, int64_t waitMs) {
     stillOpen(systemTag, object)->preparedToRelease = false;
     dtm.PrepareToReleaseCommunication();
     os::MessageLoop::current().waitUntil(
@@ -240,7 +241,7 @@ bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::sha
             const Instance* waiting = stillOpen(systemTag, object);
             return !waiting || waiting->preparedToRelease;
         },
-        kReleaseWaitMs);
+        waitMs);
     if (!stillOpen(systemTag, object))
         return false;
     const bool released = dtm.ReleaseCommunication();
@@ -255,16 +256,17 @@ bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::sha
 
 bool FdtFrame::ReleaseCommunication(const std::string& systemTag) {
     const auto dtm = instance(systemTag).dtm;
-    if (!instance(systemTag).communicationSet || !releaseCommunication(systemTag, dtm, *asDtm(dtm)))
+    if (!instance(systemTag).communicationSet || !releaseCommunication(systemTag, dtm, *asDtm(dtm), kReleaseWaitMs))
         return false;
     const Instance* entry = stillOpen(systemTag, dtm);
     return entry && !entry->communicationSet;
 }
 
-void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::Object>& object) {
+void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
+                       int64_t releaseWaitMs) {
     auto dtm = asDtm(object);
     const Instance* entry = stillOpen(systemTag, object);
-    if (!entry || (entry->communicationSet && !releaseCommunication(systemTag, object, *dtm)))
+    if (!entry || (entry->communicationSet && !releaseCommunication(systemTag, object, *dtm, releaseWaitMs)))
         return;
     if (!dtm->PrepareToRelease())
         com::raise(com::err::InvalidProcedureCall, kSource, "PrepareToRelease refused");

@@ -207,13 +207,15 @@ private:
     // was gone already.
     bool forget(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
     void notice(std::string line);
-    // The release calls in FDT order; stops early when a nested close finished the instance.
-    void release(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm);
+    // The release calls in FDT order, waiting up to releaseWaitMs for the DTM to prepare the
+    // release of its communication; stops early when a nested close finished the instance.
+    void release(const std::string& systemTag, const std::shared_ptr<com::Object>& dtm,
+                 int64_t releaseWaitMs = kReleaseWaitMs);
     // Asks the open instance's DTM to let its communication go, waits (pumping) until it is
-    // prepared or the wait ran out, and releases it. False when a call run meanwhile closed
+    // prepared or waitMs ran out, and releases it. False when a call run meanwhile closed
     // the instance.
     bool releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
-                              fdt::IDtm& dtm);
+                              fdt::IDtm& dtm, int64_t waitMs);
     using OnlineRequest = bool (fdt::IDtmOnlineParameter::*)(const std::string& invokeId,
                                                              const std::string& parameterPath);
     std::optional<bool> runOnlineAction(const std::string& systemTag, const std::string& action,

@@ -9,10 +9,8 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
-#include <deque>
-#include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 
 namespace fdt {
 
@@ -63,46 +61,6 @@ bool stringsReadBack(const HARTCommDocument& document) {
            reference(document.transactionResponse);
 }
 
-// The texts this thread wrote last, each with the document it was written from. The
-// communication object reads each request its caller wrote (an action's requests are written
-// when the action is queued), to send it on under the channel's reference. Such a text is valid
-// by construction: one root of the schema's namespace, each part at most once, every number in
-// the range its C++ type gives it (the schema's types are those ranges), the bytes in hex, and
-// only strings that read back as written; so it reads back as that document without a parse.
-// Any other text, one of these changed by a single byte included, is parsed and validated.
-class WrittenTexts {
-public:
-    const HARTCommDocument* find(std::string_view text) const {
-        const auto found = m_byText.find(text);
-        return found == m_byText.end() ? nullptr : &found->second;
-    }
-    void keep(const std::string& text, const HARTCommDocument& document) {
-        if (m_byText.contains(std::string_view(text)))
-            return;
-        if (m_order.size() == kKept) {
-            m_byText.erase(m_byText.find(std::string_view(m_order.front())));
-            m_order.pop_front();
-        }
-        m_order.push_back(text);
-        m_byText.emplace(text, document);
-    }
-
-private:
-    // As many as a long upload queues at once.
-    static constexpr std::size_t kKept = 512;
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, HARTCommDocument, Hash, std::equal_to<>> m_byText;
-    std::deque<std::string> m_order;
-};
-
-WrittenTexts& writtenTexts() {
-    thread_local WrittenTexts written;
-    return written;
-}
-
 } // namespace
 
 bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
@@ -112,11 +70,16 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
         document = last.document;
         return true;
     }
-    if (const HARTCommDocument* written = cache ? writtenTexts().find(xmlText) : nullptr) {
+    // A text in the very form GenerateXML writes is valid by construction: one root of the
+    // schema's namespace, each part at most once, every number in the range its C++ type gives
+    // it (the schema's types are those ranges), the bytes in hex, and only strings that read back
+    // as written. So it reads back as its document without a parse. Any other text, one of these
+    // changed by a single byte included, is parsed and validated.
+    if (auto written = cache ? detail::readHartCommText(xmlText) : std::nullopt; written && stringsReadBack(*written)) {
         // The cache still has to find the schemas, as for a text it parses.
         if (!detail::schemasRegistered(*cache, {HARTCommDocument::kSchema, kFdtSchema}, m_errorString))
             return false;
-        document = *written;
+        document = std::move(*written);
         return true;
     }
     bool loaded = false;
@@ -149,11 +112,8 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
 }
 
 bool HARTCommXml::GenerateXML(std::string& xmlText, const HARTCommDocument& document) {
-    if (detail::writeHartCommText(document, xmlText)) {
-        if (stringsReadBack(document))
-            writtenTexts().keep(xmlText, document);
+    if (detail::writeHartCommText(document, xmlText))
         return true;
-    }
     const auto failure = com::trap([&] {
         auto root = detail::newDocumentRoot(HARTCommDocument::kRootName);
         root.setAttribute("xmlns", HARTCommDocument::kNamespace);

@@ -24,8 +24,8 @@ public:
     // Parses the text with validation against "FDTHARTCommunicationSchema.xml" (registered in
     // the cache, with "FDTDataTypesSchema.xml", when absent; a cache of its own when none is
     // given). A root "FDT" outside that namespace is refused, as it would pass unchecked. On
-    // failure the document argument is not touched. A text that this thread's GenerateXML wrote
-    // lately (valid by construction) reads back as its document without a parse.
+    // failure the document argument is not touched. A text in the very form GenerateXML writes
+    // (valid by construction) reads back as its document without a parse.
     bool LoadXML(std::string_view xmlText, HARTCommDocument& document,
                  std::shared_ptr<xml::SchemaCache> cache = nullptr);
     // Writes the document as a new XML text with its declaration and no indentation. On

@@ -8,12 +8,22 @@ DataSetLockTable::ClientId DataSetLockTable::Join(const std::string& systemTag, 
                                                   std::weak_ptr<fdt::IFdtEvents> dtm) {
     const ClientId id = ++lastId_;
     clients_[id] = Client{systemTag, std::move(userName), std::move(dtm)};
+    clientsOfTag_[systemTag].insert(id);
     return id;
 }
 
 void DataSetLockTable::Leave(ClientId client) {
     Unlock(client);
-    clients_.erase(client);
+    const auto it = clients_.find(client);
+    if (it == clients_.end())
+        return;
+    const auto ofTag = clientsOfTag_.find(it->second.systemTag);
+    if (ofTag != clientsOfTag_.end()) {
+        ofTag->second.erase(client);
+        if (ofTag->second.empty())
+            clientsOfTag_.erase(ofTag);
+    }
+    clients_.erase(it);
 }
 
 bool DataSetLockTable::Lock(ClientId client) {
@@ -70,10 +80,15 @@ std::optional<std::string> DataSetLockTable::Holder(const std::string& systemTag
 std::vector<std::shared_ptr<fdt::IFdtEvents>> DataSetLockTable::others(const std::string& systemTag,
                                                                        ClientId except) const {
     std::vector<std::shared_ptr<fdt::IFdtEvents>> result;
-    for (const auto& [id, client] : clients_)
-        if (id != except && client.systemTag == systemTag)
-            if (auto dtm = client.dtm.lock())
-                result.push_back(std::move(dtm));
+    const auto ofTag = clientsOfTag_.find(systemTag);
+    if (ofTag == clientsOfTag_.end())
+        return result;
+    for (const ClientId id : ofTag->second) {
+        if (id == except)
+            continue;
+        if (auto dtm = clients_.at(id).dtm.lock())
+            result.push_back(std::move(dtm));
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,12 @@ private:
         std::string userName;
         std::weak_ptr<fdt::IFdtEvents> dtm;
     };
-    // The other clients' DTM objects of the tag, alive now.
+    // The other clients' DTM objects of the tag, alive now: found through the tag's own
+    // clients, so a call costs the same however many DTMs the project holds.
     std::vector<std::shared_ptr<fdt::IFdtEvents>> others(const std::string& systemTag, ClientId except) const;
 
     std::map<ClientId, Client> clients_;
+    std::map<std::string, std::set<ClientId>> clientsOfTag_;
     std::map<std::string, ClientId> holders_; // system tag -> holding client
     ClientId lastId_ = 0;
 };

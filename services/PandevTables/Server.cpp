@@ -136,6 +136,17 @@ std::string Server::GetText(int32_t table, int32_t id) {
         }
         return kNoText;
     }
+    // The provider's rows are read where they are, as the shared file's are: a Server keeps its
+    // own copy of a table only once GetTable handed it out, so the Servers of many DTMs do not
+    // each hold the tables their texts came from.
+    const int slot = cachedTableSlot(table);
+    if (useFallback_ && slot >= 0 && !cached_[static_cast<size_t>(slot)]) {
+        for (const CommonTablesItem& item : provider_->Table(table)) {
+            if (item.code == id)
+                return item.text.empty() ? kNoText : item.text;
+        }
+        return kNoText;
+    }
     const auto rows = this->table(table);
     for (const auto& row : *rows) {
         if (row->ID() == id)

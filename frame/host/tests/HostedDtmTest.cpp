@@ -9,6 +9,7 @@
 #include "core/dtm/Registration.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "os/MessageLoop.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +110,47 @@ TEST_F(HostedDtmTest, TheFrameGivesTheDtmAChannelOverTheSimulatedDevice) {
 
     EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
     EXPECT_TRUE(channel.expired()) << "released with the DTM's communication";
+}
+
+// The thread's loop on the system clock while the scope lasts, the clock before it put back after.
+class SystemClockScope {
+public:
+    SystemClockScope() : m_previous(os::MessageLoop::current().clock()) { os::MessageLoop::current().setClock(nullptr); }
+    ~SystemClockScope() { os::MessageLoop::current().setClock(m_previous); }
+    SystemClockScope(const SystemClockScope&) = delete;
+    SystemClockScope& operator=(const SystemClockScope&) = delete;
+
+private:
+    std::shared_ptr<os::Clock> m_previous;
+};
+
+// A frame that ends with DTMs open releases them at once: the notices a DTM sends while it lets
+// its communication go can no longer reach a frame that is ending, so waiting for them would only
+// take the frame's release wait for every DTM. On the system clock, as a plant's frame runs.
+TEST_F(HostedDtmTest, AFrameEndingWithOpenDtmsReleasesThemWithoutWaiting) {
+    std::vector<std::weak_ptr<com::Object>> dtms;
+    std::vector<std::weak_ptr<frame::ParentChannel>> channels;
+    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    for (const std::string tag : {"HART-1", "HART-2", "HART-3"}) {
+        dtms.push_back(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, tag));
+        channels.push_back(fdtFrame->SetDeviceCommunication(tag, std::make_shared<frame::SimulatedHartDevice>()));
+        ASSERT_FALSE(channels.back().expired());
+    }
+    // One of them online, its connection still open.
+    ASSERT_EQ(fdtFrame->UploadDataSet("HART-2"), std::optional<bool>(true)) << out.str();
+
+    SystemClockScope systemClock;
+    const auto start = std::chrono::steady_clock::now();
+    fdtFrame.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the frame waited for notices it cannot receive";
+    for (std::size_t i = 0; i < dtms.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(dtms[i].expired());
+        EXPECT_TRUE(channels[i].expired());
+    }
+    EXPECT_EQ(PandevDtm::Main::MainInstanceCount(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fdt/HARTCommXml.h"
 
 #include "fdt/detail/DocumentIo.h"
+#include "fdt/detail/HARTCommText.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,77 @@ TEST(HARTCommXml, ATextJustWrittenReadsAsItsParseWouldAndAnythingElseIsStillChec
     EXPECT_FALSE(reader.LoadXML(written(document), back, elsewhere)) << "no schemas";
     EXPECT_NE(reader.errorString().find("FDTHARTCommunicationSchema.xml"), std::string::npos) << reader.errorString();
     EXPECT_FALSE(back.transactionRequest);
+}
+
+// A text read without a parse is known by its form alone, not by a memory of the texts written
+// lately: however many texts were written since (as many DTMs queue at once), the first one still
+// reads as its document. Any other spelling of a document is left to the parse, which reads it
+// alike or refuses it.
+TEST(HARTCommXml, ATextInTheWrittenFormReadsWithoutAParseHoweverManyWereWrittenSince) {
+    HARTCommDocument all = everyPart();
+    all.communicationError.reset();
+    all.connectResponse->address->tag = "a<&>\"'\t\r\n z \xC3\xA4";
+    HARTCommDocument request;
+    request.transactionRequest = HARTCommDocument::TransactionRequest{"{R}", 3, Bytes{0x0A, 0xFF}};
+    HARTCommDocument answer;
+    answer.transactionResponse =
+        HARTCommDocument::TransactionResponse{"{T}", 48, Bytes{}, HARTCommDocument::Status{0x40, {}, 5}};
+    HARTCommDocument bare;
+    bare.connectRequest.emplace();
+    bare.transactionResponse.emplace().commandNumber = 0;
+    std::vector<std::string> texts;
+    for (const HARTCommDocument& document : {all, request, answer, bare, HARTCommDocument{}})
+        texts.push_back(written(document));
+    for (int i = 0; i < 2000; ++i) {
+        HARTCommDocument other;
+        other.transactionRequest = HARTCommDocument::TransactionRequest{"{O" + std::to_string(i) + "}", 1, Bytes{}};
+        written(other);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto read = fdt::detail::readHartCommText(text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(written(*read), text);
+    }
+
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    const std::string text = written(request);
+    const auto respelled = [&](const std::string& from, const std::string& to) {
+        std::string changed = text;
+        const auto at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return changed.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool valid;
+    } others[] = {
+        {"line feed alone", respelled("?>\r\n", "?>\n"), true},
+        {"no line break at the end", text.substr(0, text.size() - 2), true},
+        {"attributes swapped", respelled("communicationReference=\"{R}\" commandNumber=\"3\"",
+                                         "commandNumber=\"3\" communicationReference=\"{R}\""), true},
+        {"single quotes", respelled("commandNumber=\"3\"", "commandNumber='3'"), true},
+        {"a blank more", respelled("<Data byteArray", "<Data  byteArray"), true},
+        {"character reference", respelled("{R}", "&#123;R}"), true},
+        {"leading zero", respelled("\"3\"", "\"03\""), true},
+        {"lower-case hex", respelled("0AFF", "0aff"), true},
+        {"element not closed at once", respelled("<Data byteArray=\"0AFF\"/>", "<Data byteArray=\"0AFF\"></Data>"), true},
+        {"number beyond its type", respelled("\"3\"", "\"65536\""), false},
+        {"odd hex", respelled("0AFF", "0AF"), false},
+        {"unknown reference", respelled("{R}", "&nbsp;R}"), false},
+        {"another namespace", respelled("x-schema:FDTHART", "x-schema:FDTOTHER"), false},
+        {"a part twice", respelled("</FDT>", "<Abort/><Abort/></FDT>"), false},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(fdt::detail::readHartCommText(c.text)) << c.text;
+        fdt::HARTCommXml reader;
+        HARTCommDocument back;
+        EXPECT_EQ(reader.LoadXML(c.text, back, cache), c.valid) << reader.errorString();
+        if (c.valid)
+            EXPECT_EQ(written(back), text);
+    }
 }
 
 // The text is written straight, without a tree; it is the text the tree of the same parts gives.

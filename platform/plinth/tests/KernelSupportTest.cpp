@@ -1,5 +1,7 @@
 // The kernel's side of the pages and of the DTM's own objects: messages to the frame, the
 // data-set lock between clients, save requests, the audit trail and persistence.
+#include "fdt/IFdtEvents.h"
+#include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 #include "support/RecordingCustomization.h"
@@ -227,4 +229,65 @@ TEST(PropertyBagTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(properties[0].value, "3");
     EXPECT_EQ(properties[1].name, "Other");
     EXPECT_EQ(properties[1].value, "2");
+}
+
+namespace {
+
+// A client's DTM object that records what the lock table tells it.
+struct RecordingEvents : fdt::IFdtEvents {
+    std::vector<std::string> told;
+    void OnChildParameterChanged(const std::string&) override {}
+    void OnParameterChanged(const std::string& systemTag, const std::string&) override {
+        told.push_back("Changed " + systemTag);
+    }
+    void OnLockDataSet(const std::string& systemTag, const std::string& userName) override {
+        told.push_back("Lock " + systemTag + " " + userName);
+    }
+    bool OnUnlockDataSet(const std::string& systemTag, const std::string& userName) override {
+        told.push_back("Unlock " + systemTag + " " + userName);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(KernelDataSetLock, OnlyTheOtherClientsOfTheTagAreTold) {
+    DataSetLockTable locks;
+    // Many clients of other tags around the two clients of one tag, joined before, between and after.
+    std::vector<std::shared_ptr<RecordingEvents>> bystanders;
+    const auto joinBystanders = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            bystanders.push_back(std::make_shared<RecordingEvents>());
+            locks.Join("OTHER-" + std::to_string(bystanders.size()), "Eve", bystanders.back());
+        }
+    };
+    joinBystanders(50);
+    const auto ann = std::make_shared<RecordingEvents>();
+    const auto annId = locks.Join(kTag, "Ann", ann);
+    joinBystanders(50);
+    const auto bob = std::make_shared<RecordingEvents>();
+    const auto bobId = locks.Join(kTag, "Bob", bob);
+    const auto gone = std::make_shared<RecordingEvents>();
+    locks.Leave(locks.Join(kTag, "Cy", gone));
+    joinBystanders(50);
+
+    EXPECT_TRUE(locks.Lock(annId));
+    locks.TellParameterChanged(annId, "<DS/>");
+    locks.Unlock(annId);
+    locks.Leave(bobId);
+    EXPECT_TRUE(locks.Lock(annId));
+
+    EXPECT_TRUE(ann->told.empty());
+    EXPECT_EQ(bob->told, (std::vector<std::string>{"Lock PT-7 Ann", "Changed PT-7", "Unlock PT-7 Ann"}));
+    EXPECT_TRUE(gone->told.empty()) << "a client that left";
+    for (const auto& bystander : bystanders)
+        EXPECT_TRUE(bystander->told.empty());
+
+    // A tag whose clients all left starts afresh.
+    locks.Leave(annId);
+    EXPECT_EQ(locks.Holder(kTag), std::nullopt);
+    const auto dan = std::make_shared<RecordingEvents>();
+    EXPECT_TRUE(locks.Lock(locks.Join(kTag, "Dan", dan)));
+    EXPECT_TRUE(dan->told.empty());
+    EXPECT_EQ(locks.Holder(kTag), "Dan");
 }

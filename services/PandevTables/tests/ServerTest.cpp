@@ -245,6 +245,39 @@ private:
     std::vector<int32_t>& initialized_;
 };
 
+// A provider of one unit row that counts how often its rows were asked for.
+class CountingProvider : public CommonTablesProvider {
+public:
+    explicit CountingProvider(int& asked) : asked_(asked) {}
+    void Initialize(std::shared_ptr<ResourceLanguages>) override {}
+    std::vector<CommonTablesItem> Table(int32_t) override {
+        ++asked_;
+        return {{"mA", 39}};
+    }
+    int16_t TableIndex(int32_t, int32_t) override { return 0; }
+
+private:
+    int& asked_;
+};
+
+// Without a file a text is read from the provider's rows where they are, as from the shared
+// file's: a Server (one in each DTM's lists) keeps no copy of a table until GetTable hands it
+// out, and from then on answers from that collection.
+TEST_F(ServerTest, WithoutAFileTextsKeepNoTableUntilOneIsHandedOut) {
+    int asked = 0;
+    Server server([&] { return std::make_shared<CountingProvider>(asked); });
+    server.Initialize(languages(7));
+    EXPECT_EQ(server.GetText(tableUnitCodes, 39), "mA");
+    EXPECT_EQ(server.GetText(tableUnitCodes, 40), "-/-");
+    EXPECT_EQ(asked, 2) << "no table kept";
+
+    const auto units = server.GetTable(tableUnitCodes);
+    ASSERT_EQ(units->Count(), 1);
+    EXPECT_EQ(server.GetText(tableUnitCodes, 39), "mA");
+    EXPECT_EQ(asked, 3) << "the table handed out answers";
+    EXPECT_EQ(server.GetTable(tableUnitCodes), units);
+}
+
 TEST_F(ServerTest, ProviderErrorsReachTextsButNotTables) {
     std::vector<int32_t> initialized;
     Server server([&] { return std::make_shared<FailingProvider>(initialized); });
