@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -42,8 +43,16 @@ private:
 // declaration starts, before any entity it declares can be expanded: no document read here
 // needs one, and an internal entity referenced many times can blow a few kilobytes up to
 // gigabytes.
+//
+// What a document may hold is bounded before libxml2 sees it, where libxml2's cost would grow
+// faster than the document: its size (kMostBytes), and the attributes of one element
+// (kMostAttributes; libxml2 compares each attribute with every one before it). A document beyond
+// a bound is refused in one pass over its bytes, the message naming the file and the bound.
 class SafeParser {
 public:
+    static constexpr std::size_t kMostBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kMostAttributes = 256;
+
     struct Outcome {
         xmlDocPtr doc = nullptr; // owned by the caller; null when parsing failed
         std::string error;
@@ -75,6 +84,9 @@ public:
     };
 
 private:
+    // Why the bytes are beyond a bound, naming the file when url is given; empty when within.
+    // utf8: the bytes are read as UTF-8, whatever their first bytes look like.
+    static std::string beyondBounds(std::string_view bytes, const char* url, bool utf8);
     static Outcome parse(std::string_view bytes, const char* url, const char* encoding, int options,
                          TreeBuilder* builder);
 };
