@@ -106,7 +106,7 @@ void ServiceEntriesCache::read(const std::string& path) {
         if (os::fileExists(file))
             found = load(path, file);
         else
-            reportNotRead(file, "there is no such file.");
+            reportNotRead(file, os::folderExists(file) ? "it is a folder." : "there is no such file.");
     });
     if (failure) {
         found = Contents{};

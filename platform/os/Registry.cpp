@@ -155,7 +155,10 @@ Registry::Loaded Registry::load() const {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return loaded;
-    if (const auto failure = com::trap([&] { loaded.text = readFile(path); })) {
+    if (const auto failure = com::trap([&] {
+            requireReadable(path); // the cause of a file that cannot be read, a folder's included
+            loaded.text = readFile(path);
+        })) {
         // Reported once: a file that cannot be read stays so for every later look.
         failure_ = "Registry file not read: " + failure->description();
         Debugger::outputOnce(failure_);

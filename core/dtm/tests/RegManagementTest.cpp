@@ -168,6 +168,12 @@ TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
         }
         EXPECT_EQ(debugger.lines(), std::vector<std::string>{c.line});
     }
+    // A folder where the file should be is said to be one.
+    std::filesystem::remove(entries.file());
+    std::filesystem::create_directory(entries.file());
+    loop.sleep(1000);
+    EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt");
+    EXPECT_TRUE(testenv::debugger().contains("Service-entries file '" + file + "' not read: it is a folder."));
 }
 
 class ReadRegistryValueTest : public ::testing::Test {

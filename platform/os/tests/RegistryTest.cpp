@@ -139,6 +139,7 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
     os::Registry reg;
     EXPECT_FALSE(reg.keyExists(Root::LocalMachine, "SOFTWARE"));
     EXPECT_FALSE(reg.writeString(Root::LocalMachine, "SOFTWARE", "a", "b"));
+    EXPECT_EQ(reg.failure(), "Registry file not read: Is a directory: " + (folder / "registry.txt").string());
     EXPECT_TRUE(fs::is_directory(folder / "registry.txt"));
 }
 

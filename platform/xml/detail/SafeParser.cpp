@@ -283,8 +283,8 @@ std::string SafeParser::beyondBounds(std::string_view bytes, const char* url, bo
     return {};
 }
 
-ErrorCollector::ErrorCollector()
-    : previousHandler_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
+ErrorCollector::ErrorCollector(bool namingFiles)
+    : previousHandler_(xmlStructuredError), previousContext_(xmlStructuredErrorContext), namingFiles_(namingFiles) {
     xmlSetStructuredErrorFunc(this, &ErrorCollector::handler);
 }
 
@@ -295,14 +295,20 @@ void ErrorCollector::handler(void* collector, xmlErrorPtr error) {
         return;
     const std::string message = trimmed(error->message);
     auto* self = static_cast<ErrorCollector*>(collector);
-    self->fail(error->line, message.empty() ? "The document is not well-formed." : message);
+    self->fail(error->line, message.empty() ? "The document is not well-formed." : message,
+               self->namingFiles_ && error->file ? std::string_view(error->file) : std::string_view());
 }
 
-void ErrorCollector::fail(long line, std::string_view message) {
+void ErrorCollector::fail(long line, std::string_view message, std::string_view file) {
     if (failed_)
         return;
     failed_ = true;
-    first_ = line > 0 ? "Line " + std::to_string(line) + ": " + std::string(message) : std::string(message);
+    const std::string number = std::to_string(line);
+    if (!file.empty())
+        first_ = "'" + std::string(file) + "'" + (line > 0 ? " line " + number : std::string()) + ": ";
+    else if (line > 0)
+        first_ = "Line " + number + ": ";
+    first_ += message;
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
@@ -368,8 +374,14 @@ const std::string* SafeParser::SchemaFileScope::read(const std::filesystem::path
     auto [place, added] = files_.try_emplace(file.lexically_normal());
     if (added) {
         std::string bytes;
-        if (!com::trap([&] { bytes = os::readFile(file); }))
+        const auto failure = com::trap([&] {
+            os::requireReadable(file); // names the cause: a folder, no permission
+            bytes = os::readFile(file);
+        });
+        if (!failure)
             place->second = std::move(bytes);
+        else if (firstFailure_.empty() && failure->number() != com::err::FileNotFound)
+            firstFailure_ = failure->description();
     }
     return place->second ? &*place->second : nullptr;
 }

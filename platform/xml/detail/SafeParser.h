@@ -15,17 +15,19 @@ namespace xml::detail {
 class TreeBuilder;
 
 // Collects the first error that libxml2 reports while the collector is alive (warnings are
-// not errors), worded with its line number.
+// not errors), worded with its line number. Naming files, it also names the file the error is
+// in: where several files are read together (a schema and the schemas it imports), the one at
+// fault.
 class ErrorCollector {
 public:
-    ErrorCollector();
+    explicit ErrorCollector(bool namingFiles = false);
     ~ErrorCollector();
     ErrorCollector(const ErrorCollector&) = delete;
     ErrorCollector& operator=(const ErrorCollector&) = delete;
 
     static void handler(void* collector, xmlErrorPtr error);
     // Records a failure (one found outside libxml2's own checks too) unless one came first.
-    void fail(long line, std::string_view message);
+    void fail(long line, std::string_view message, std::string_view file = {});
 
     bool failed() const { return failed_; }
     const std::string& firstError() const { return first_; }
@@ -33,6 +35,7 @@ public:
 private:
     xmlStructuredErrorFunc previousHandler_;
     void* previousContext_;
+    bool namingFiles_;
     bool failed_ = false;
     std::string first_;
 };
@@ -76,11 +79,14 @@ public:
 
         // The file's bytes, read now unless this scope read them already; null when it cannot be read.
         const std::string* read(const std::filesystem::path& file);
+        // Why the first file that is there could not be read, naming it; empty when none failed.
+        const std::string& firstFailure() const { return firstFailure_; }
 
     private:
         int previous_;
         SchemaFileScope* outer_;
         std::map<std::filesystem::path, std::optional<std::string>> files_;
+        std::string firstFailure_;
     };
 
 private:

@@ -172,15 +172,28 @@ TEST_F(SchemaCacheTest, RegistersByFullPathAndRefusesBadSchemas) {
     folder.write("Broken.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
         targetNamespace="x-schema:Broken.xml"><xs:element name="A" type="xs:noSuchType"/></xs:schema>)");
     folder.write("NotXml.xml", "<xs:schema");
+    std::filesystem::create_directory(folder.path() / "Folder.xml");
+    // An error in an imported file names that file, not the one that imports it.
+    folder.write("ImportsNotXml.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="x-schema:ImportsNotXml.xml">
+        <xs:import namespace="x-schema:NotXml.xml" schemaLocation="NotXml.xml"/></xs:schema>)");
+    folder.write("ImportsFolder.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="x-schema:ImportsFolder.xml">
+        <xs:import namespace="x-schema:Folder.xml" schemaLocation="Folder.xml"/></xs:schema>)");
+    const std::string notXml = (folder.path() / "NotXml.xml").string();
+    const std::string inFolder = (folder.path() / "Folder.xml").string();
     struct Case {
         const char* name;
-        const char* mentions;
+        std::string mentions;
     };
     const Case cases[] = {
         {"Missing.xml", "not found"},
         {"WrongNamespace.xml", "target namespace"},
         {"Broken.xml", "noSuchType"},
         {"NotXml.xml", "cannot be read"},
+        {"Folder.xml", "' cannot be read: Is a directory: " + inFolder},
+        {"ImportsNotXml.xml", "is not valid: '" + notXml + "' line 1: "},
+        {"ImportsFolder.xml", "is not valid: Is a directory: " + inFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
