@@ -182,7 +182,8 @@ std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, 
     if (schema == nullptr || errors.failed()) {
         if (schema)
             xmlSchemaFree(schema);
-        // A schema file that is there but could not be read is the cause, whatever libxml2 made of it.
+        // A schema file that could not be read (missing, a folder, not permitted) is the cause,
+        // whatever libxml2 made of its absence.
         error = !localFiles.firstFailure().empty() ? localFiles.firstFailure()
                 : errors.failed()                 ? errors.firstError()
                                                   : "The schema could not be compiled.";

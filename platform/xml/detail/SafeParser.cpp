@@ -380,7 +380,7 @@ const std::string* SafeParser::SchemaFileScope::read(const std::filesystem::path
         });
         if (!failure)
             place->second = std::move(bytes);
-        else if (firstFailure_.empty() && failure->number() != com::err::FileNotFound)
+        else if (firstFailure_.empty())
             firstFailure_ = failure->description();
     }
     return place->second ? &*place->second : nullptr;

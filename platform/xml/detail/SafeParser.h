@@ -79,7 +79,7 @@ public:
 
         // The file's bytes, read now unless this scope read them already; null when it cannot be read.
         const std::string* read(const std::filesystem::path& file);
-        // Why the first file that is there could not be read, naming it; empty when none failed.
+        // Why the first file asked for could not be read, naming it; empty when none failed.
         const std::string& firstFailure() const { return firstFailure_; }
 
     private:

@@ -180,6 +180,10 @@ TEST_F(SchemaCacheTest, RegistersByFullPathAndRefusesBadSchemas) {
     folder.write("ImportsFolder.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
         targetNamespace="x-schema:ImportsFolder.xml">
         <xs:import namespace="x-schema:Folder.xml" schemaLocation="Folder.xml"/></xs:schema>)");
+    folder.write("ImportsMissing.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        xmlns:m="x-schema:Missing.xml" targetNamespace="x-schema:ImportsMissing.xml">
+        <xs:import namespace="x-schema:Missing.xml" schemaLocation="Missing.xml"/>
+        <xs:element name="A"><xs:complexType><xs:attribute ref="m:a"/></xs:complexType></xs:element></xs:schema>)");
     const std::string notXml = (folder.path() / "NotXml.xml").string();
     const std::string inFolder = (folder.path() / "Folder.xml").string();
     struct Case {
@@ -194,6 +198,7 @@ TEST_F(SchemaCacheTest, RegistersByFullPathAndRefusesBadSchemas) {
         {"Folder.xml", "' cannot be read: Is a directory: " + inFolder},
         {"ImportsNotXml.xml", "is not valid: '" + notXml + "' line 1: "},
         {"ImportsFolder.xml", "is not valid: Is a directory: " + inFolder},
+        {"ImportsMissing.xml", "is not valid: File not found: " + (folder.path() / "Missing.xml").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
