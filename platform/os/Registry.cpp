@@ -136,7 +136,6 @@ fs::path Registry::file() const {
 }
 
 bool Registry::failed(std::string what) const {
-    Debugger::output(what);
     failure_ = std::move(what);
     return false;
 }
@@ -159,9 +158,7 @@ Registry::Loaded Registry::load() const {
             requireReadable(path); // the cause of a file that cannot be read, a folder's included
             loaded.text = readFile(path);
         })) {
-        // Reported once: a file that cannot be read stays so for every later look.
         failure_ = "Registry file not read: " + failure->description();
-        Debugger::outputOnce(failure_);
         loaded.readable = false;
         return loaded;
     }

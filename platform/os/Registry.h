@@ -56,6 +56,7 @@ public:
     std::vector<std::string> valueNames(Root root, std::string_view subKey) const;
 
     // Why the last call that failed did, naming the file and the cause; empty before any failure.
+    // Callers say it where their users look (the registry itself writes nothing about it).
     const std::string& failure() const { return failure_; }
 
     // Changes create missing keys on the way; false when the file could not be read or written.
