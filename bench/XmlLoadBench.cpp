@@ -217,6 +217,44 @@ void SchemaCacheRefusesEntityBlowUp(benchmark::State& state)
 }
 BENCHMARK(SchemaCacheRefusesEntityBlowUp)->Unit(benchmark::kMicrosecond);
 
+// One element with 60,000 attributes (650 KB), whose duplicate check would cost libxml2 the
+// square of their number: refused in one pass over the bytes, against a parse of a document of
+// the same size with 60 attributes to each of 1,000 elements.
+std::string manyAttributes(std::size_t elements, std::size_t attributesEach)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<ServiceEntriesList>";
+    for (std::size_t e = 0; e < elements; ++e) {
+        text += "<e";
+        for (std::size_t a = 0; a < attributesEach; ++a) {
+            text += " a" + std::to_string(a) + "=\"1\"";
+        }
+        text += "/>";
+    }
+    return text + "</ServiceEntriesList>\n";
+}
+
+void SchemaCacheRefusesManyAttributes(benchmark::State& state)
+{
+    const std::string many = manyAttributes(1, 60000);
+    const std::string spread = manyAttributes(1000, 60);
+    xml::SchemaCache cache;
+    auto parse = [&](const std::string& text) {
+        xml::Document document;
+        const bool parsed = cache.ParseText(text, document);
+        benchmark::DoNotOptimize(document);
+        return parsed;
+    };
+    for (auto _ : state) {
+        if (parse(many)) {
+            state.SkipWithError("60,000 attributes of one element were parsed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * many.size()));
+    state.counters["ratio_to_spread_parse"] = bench::ratioToBaseline([&] { parse(many); }, [&] { parse(spread); }, 10);
+}
+BENCHMARK(SchemaCacheRefusesManyAttributes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

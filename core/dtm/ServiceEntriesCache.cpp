@@ -7,11 +7,27 @@
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 
+#include <chrono>
+
 namespace PandevDtm {
 
 namespace {
 
-constexpr int64_t kReadAgainAfterMs = 1000;
+constexpr int64_t kLookAgainAfterMs = 1000;
+// A file written this shortly before it was read may have been written again within the same
+// tick of the file system's clock, leaving the same identity: such a read is repeated at the
+// next look, until the file has stood still that long.
+constexpr int64_t kSettledAfterNs = 2'000'000'000;
+
+// Whether the identity tells every later write apart. The file system stamps writes with the
+// system's real time, so that is the time compared here.
+bool settled(const std::optional<os::FileIdentity>& identity) {
+    if (!identity)
+        return true;
+    using namespace std::chrono;
+    const int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    return now - identity->written >= kSettledAfterNs;
+}
 
 bool sameClock(const std::weak_ptr<os::Clock>& known, const std::shared_ptr<os::Clock>& clock) {
     return !known.owner_before(clock) && !clock.owner_before(known);
@@ -56,20 +72,30 @@ ServiceEntriesCache& ServiceEntriesCache::instance() {
 const ServiceEntriesCache::Contents& ServiceEntriesCache::lookup(const std::string& path) {
     const auto& clock = os::MessageLoop::current().clock();
     const int64_t now = clock->nowMs();
-    if (due(path, clock, now)) {
-        read(path);
-        m_read = true;
-        m_path = path;
-        m_clock = clock;
-        m_readAtMs = now;
-    }
+    const bool another = this->another(path, clock);
+    if (!another && !due(now))
+        return m_contents;
+    m_lookedAtMs = now;
+    std::optional<os::FileIdentity> identity;
+    com::trap([&] { identity = os::fileIdentity(os::nativePath(path)); });
+    if (!another && m_settled && identity == m_identity)
+        return m_contents;
+    read(path);
+    m_read = true;
+    m_path = path;
+    m_clock = clock;
+    m_settled = settled(identity);
+    m_identity = std::move(identity);
     return m_contents;
 }
 
-bool ServiceEntriesCache::due(const std::string& path, const std::shared_ptr<os::Clock>& clock, int64_t nowMs) const {
+bool ServiceEntriesCache::another(const std::string& path, const std::shared_ptr<os::Clock>& clock) const {
     // Times of another clock (a test's manual clock, put in or taken out) say nothing here.
-    return !m_read || path != m_path || !sameClock(m_clock, clock) || nowMs < m_readAtMs ||
-           nowMs - m_readAtMs >= kReadAgainAfterMs;
+    return !m_read || path != m_path || !sameClock(m_clock, clock);
+}
+
+bool ServiceEntriesCache::due(int64_t nowMs) const {
+    return nowMs < m_lookedAtMs || nowMs - m_lookedAtMs >= kLookAgainAfterMs;
 }
 
 void ServiceEntriesCache::read(const std::string& path) {
@@ -80,7 +106,7 @@ void ServiceEntriesCache::read(const std::string& path) {
         if (os::fileExists(file))
             found = load(path, file);
         else
-            reportNotRead(file, "there is no such file.");
+            reportNotRead(file, os::folderExists(file) ? "it is a folder." : "there is no such file.");
     });
     if (failure) {
         found = Contents{};

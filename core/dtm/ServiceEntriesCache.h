@@ -1,7 +1,10 @@
 #pragma once
 
+#include "os/FileIdentity.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +16,16 @@ class Clock;
 namespace PandevDtm {
 
 // The one remembered read of the service-entries file that serves every service-entry lookup
-// of the process (the trace settings, GetServiceEntry). A lookup reads the file again only when
-// a second has passed on the message loop's clock since the last read (or the path or the clock
-// is another): a service engineer's edit shows within a second, and a trace line makes no
-// file-system call. A file that is missing, unreadable or no valid document writes one debugger
-// line naming the file and the reason, once per process, and reads as no file.
-// Everything runs on the DTM's one thread, so nothing is locked.
+// of the process (the trace settings, GetServiceEntry). A lookup looks at the file's identity
+// (inode, size and time of writing) again only when a second has passed on the message loop's
+// clock since the last look, and reads the file again only when that identity changed since the
+// read (a file replaced under its name or written in place), when the file was written just
+// before the read (a second write in the same tick of the file system's clock would leave the
+// identity as it was), or when the path or the clock is another. So a service engineer's edit
+// shows within a second, a trace line makes no file-system call, and a file that stays as it is
+// is read once, however long its read takes. A file that is missing, unreadable or no valid
+// document writes one debugger line naming the file and the reason, once per process, and reads
+// as no file. Everything runs on the DTM's one thread, so nothing is locked.
 class ServiceEntriesCache {
 public:
     enum class Outcome {
@@ -50,13 +57,18 @@ public:
     void forget() { m_read = false; }
 
 private:
-    bool due(const std::string& path, const std::shared_ptr<os::Clock>& clock, int64_t nowMs) const;
+    bool another(const std::string& path, const std::shared_ptr<os::Clock>& clock) const;
+    bool due(int64_t nowMs) const;
     void read(const std::string& path);
 
     bool m_read = false;
     std::string m_path;
     std::weak_ptr<os::Clock> m_clock;
-    int64_t m_readAtMs = 0;
+    int64_t m_lookedAtMs = 0;
+    // The file's identity before the last read; nothing when there was no file to examine.
+    std::optional<os::FileIdentity> m_identity;
+    // False while the file was too freshly written for its identity to show a write in the same tick.
+    bool m_settled = false;
     Contents m_contents;
 };
 

@@ -1,6 +1,7 @@
 #include "frame/program/DesignerSteps.h"
 
 #include "frame/program/DesignPlacement.h"
+#include "frame/program/ProjectFolder.h"
 #include "frame/program/PageDriver.h"
 
 #include "ScreenForge/Designer.h"
@@ -289,7 +290,7 @@ bool DesignerSteps::browse(const std::string& answer, std::string& error) {
     }
     std::optional<std::string> chosen;
     if (answer != "cancel")
-        chosen = std::filesystem::absolute(answer).string();
+        chosen = std::filesystem::absolute(ProjectFolder::expand(answer)).string();
     ui::CommonDialog::setChooser([chosen](const ui::CommonDialog::Request&) { return chosen; });
     ui::UserInput::click(*designer.PathCmd);
     ui::CommonDialog::setChooser({});

@@ -1,5 +1,7 @@
 #include "frame/program/FileBarSteps.h"
 
+#include "frame/program/ProjectFolder.h"
+
 #include "DataSetPorter/EditorFiles.h"
 #include "DataSetPorter/LoadSaveControl.h"
 #include "ui/CommandButton.h"
@@ -7,6 +9,7 @@
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
+#include "com/Error.h"
 #include "com/Strings.h"
 #include "os/Files.h"
 #include "os/Paths.h"
@@ -73,11 +76,16 @@ bool FileBarSteps::run(const PageStep& step, std::string& error) {
         error = "the page places no file bar";
         return false;
     }
-    if (step.kind == "load")
-        pressWithFile(*m_bar->LoadButton, step.text);
-    else if (step.kind == "import")
-        pressWithFile(*m_bar->ImportButton, step.text);
-    else if (step.kind == "save")
+    if (step.kind == "load" || step.kind == "import") {
+        // A path in the project folder exists only once the steps before made it; the dialog would
+        // take a file it cannot read for Cancel, so it is refused here with the reason.
+        const std::string path = ProjectFolder::expand(step.text);
+        if (const auto failure = com::trap([&] { os::requireReadable(os::nativePath(path)); })) {
+            error = "--" + step.kind + ": " + failure->description();
+            return false;
+        }
+        pressWithFile(step.kind == "load" ? *m_bar->LoadButton : *m_bar->ImportButton, path);
+    } else if (step.kind == "save")
         m_bar->SaveAs();
     else if (const auto pressed = button(step.text))
         ui::UserInput::click(*pressed);

@@ -218,6 +218,7 @@ std::string PageStep::usage() {
     std::string out;
     for (const auto& kind : kKinds)
         out += "  --" + std::string(kind.name) + " " + kind.help + "\n";
+    out += "  In a PATH, @project@ stands for the run's project folder (its name is known once the run made it).\n";
     return out;
 }
 

@@ -232,7 +232,7 @@ ScreenViewer::Outcome ScreenViewer::run() {
     ScreenPlan::CXMLLoad loader;
     std::shared_ptr<ScreenPlan::CXML_Device> device;
     if (!loader.Load(m_job.file, device)) {
-        m_err << "pandev-frame: " << loader.errorString() << '\n';
+        m_err << "pandev-frame: " << m_job.file << " is no screen file: " << loader.errorString() << '\n';
         return Outcome::Failed;
     }
     std::shared_ptr<ScreenPlan::CXML_Application> app;

@@ -95,7 +95,8 @@ void registerClasses() {
 void installFramework() {
     os::Registry registry;
     if (!plinth::installKernel(registry, os::programFolder()))
-        std::cerr << "pandev-frame: cannot write the framework's registry keys to " << registry.file() << '\n';
+        std::cerr << "pandev-frame: cannot write the framework's registry keys: "
+                  << (registry.failure().empty() ? registry.file().string() : registry.failure()) << '\n';
 }
 
 // Runs the job in a hosted DTM; a failing step ends it with what the frame reported and the error.
@@ -148,10 +149,12 @@ int runMainJob(const HostJob& job) {
 }
 
 // The file dialog takes a file it cannot read for Cancel, so a Load or Import step naming one
-// would do nothing: it is refused with the path and the reason before anything runs.
+// would do nothing: it is refused with the path and the reason before anything runs. A path in
+// the run's project folder is checked when its step runs, after the steps before it.
 std::string unreadableStepFile(const std::vector<frame::PageStep>& steps) {
     for (const frame::PageStep& step : steps) {
-        if (step.kind != "load" && step.kind != "import")
+        if ((step.kind != "load" && step.kind != "import") ||
+            step.text.find(ProjectFolder::kWord) != std::string::npos)
             continue;
         if (auto failure = com::trap([&] { os::requireReadable(os::nativePath(step.text)); }))
             return "--" + step.kind + ": " + failure->description();

@@ -39,13 +39,19 @@ std::string entryOf(std::string lead, std::string_view text) {
 
 } // namespace
 
-std::filesystem::path EventLog::file() { return Registry::defaultFolder() / "eventlog.txt"; }
+std::filesystem::path EventLog::file() {
+    const auto folder = Registry::defaultFolder();
+    return folder.empty() ? std::filesystem::path() : folder / "eventlog.txt";
+}
 
 void EventLog::write(Kind kind, std::string_view source, std::string_view text) {
     const std::string lead = com::formatDate(com::Date::now(), "yyyy-MM-dd HH:mm:ss") + "\t" + nameOf(kind) + "\t" +
                              std::string(source) + "\t";
+    const auto path = file();
+    // Without a registry folder (Registry::kNoFolder) the entry has nowhere to go.
+    if (path.empty())
+        return;
     com::resumeNext([&] {
-        const auto path = file();
         createFolderChain(path.parent_path());
         appendLine(path, entryOf(lead, text));
     });

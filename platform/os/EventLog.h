@@ -18,7 +18,7 @@ public:
     static void write(Kind kind, std::string_view source, std::string_view text);
     static void error(std::string_view source, std::string_view text) { write(Kind::Error, source, text); }
 
-    // Where the entries go as the environment names it now.
+    // Where the entries go as the environment names it now; empty when the registry has no folder.
     static std::filesystem::path file();
 };
 

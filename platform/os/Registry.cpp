@@ -2,13 +2,23 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/Debugger.h"
+#include "os/Environment.h"
+#include "os/EventLog.h"
 #include "os/FileReplacement.h"
 #include "os/Files.h"
-#include "os/Environment.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -16,7 +26,92 @@ namespace os {
 
 namespace {
 
-constexpr const char* fileName = "registry.txt";
+constexpr const char* kFileName = "registry.txt";
+constexpr const char* kLockName = "registry.txt.lock";
+constexpr const char* kSetAsideName = "registry.txt.bad";
+constexpr std::string_view kSource = "Registry";
+// A change holds the lock for milliseconds; a holder that keeps it for seconds is stuck, and the
+// change fails rather than wait without end.
+constexpr int kLockTries = 1000;
+constexpr auto kLockPause = std::chrono::milliseconds(10);
+// The set-aside copies a folder may hold before a repair fails instead of making one more.
+constexpr int kMostSetAside = 1000;
+
+// The home folder the user database gives the user, when it is a folder the user owns.
+fs::path ownHomeFolder() {
+    const uid_t user = ::getuid();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return {};
+    struct stat status {};
+    if (::lstat(found->pw_dir, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != user)
+        return {};
+    return found->pw_dir;
+}
+
+// The folder's change lock, held while alive. The lock file is opened without following a link
+// and without waiting on anything that is no file; it holds nothing.
+class ChangeLock {
+public:
+    explicit ChangeLock(const fs::path& file) {
+        m_fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            m_cause = std::strerror(errno);
+            return;
+        }
+        struct stat status {};
+        if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            m_cause = "it is no regular file";
+            return;
+        }
+        for (int tries = 0;; ++tries) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
+                m_cause = std::strerror(errno);
+                return;
+            }
+            if (tries >= kLockTries) {
+                m_cause = "another program held it for more than 10 seconds";
+                return;
+            }
+            std::this_thread::sleep_for(kLockPause);
+        }
+    }
+    ~ChangeLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+    bool held() const { return m_held; }
+    const std::string& cause() const { return m_cause; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+    std::string m_cause;
+};
+
+// "line 3 ... was" or "lines 2, 4 ... were": the lines a repair set aside.
+std::string setAsideLines(const std::vector<size_t>& numbers) {
+    // A file of other content sets aside every line: the first few say where.
+    constexpr size_t kMostListed = 20;
+    std::string text = numbers.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < numbers.size() && i < kMostListed; ++i)
+        text += (i ? ", " : "") + std::to_string(numbers[i]);
+    if (numbers.size() > kMostListed)
+        text += " and " + std::to_string(numbers.size() - kMostListed) + " more";
+    return text + " could not be read and " + (numbers.size() == 1 ? "was" : "were") + " set aside";
+}
 
 } // namespace
 
@@ -31,49 +126,111 @@ fs::path Registry::defaultFolder() {
         return fs::path(*config) / "pandev";
     if (auto home = getEnv("HOME"); home && !home->empty())
         return fs::path(*home) / ".config" / "pandev";
-    std::error_code ec;
-    const fs::path temporary = fs::temp_directory_path(ec);
-    return (ec ? fs::path("/tmp") : temporary) / "pandev";
+    // No shared folder stands in: another user could lay links or files there.
+    const fs::path home = ownHomeFolder();
+    return home.empty() ? fs::path() : home / ".config" / "pandev";
 }
 
 fs::path Registry::file() const {
-    return folder_ / fileName;
+    return folder_.empty() ? fs::path() : folder_ / kFileName;
+}
+
+bool Registry::failed(std::string what) const {
+    failure_ = std::move(what);
+    return false;
 }
 
 Registry::Loaded Registry::load() const {
     Loaded loaded;
+    if (folder_.empty()) {
+        Debugger::outputOnce(kNoFolder);
+        failure_ = kNoFolder;
+        loaded.readable = false;
+        return loaded;
+    }
     const fs::path path = file();
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    // No file yet is an empty registry; anything else that keeps the file from being read
+    // (a dangling link, a folder, no permission) makes the registry unreadable.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return loaded;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !fs::is_regular_file(path, ec)) {
+    if (const auto failure = com::trap([&] {
+            requireReadable(path); // the cause of a file that cannot be read, a folder's included
+            loaded.text = readFile(path);
+        })) {
+        failure_ = "Registry file not read: " + failure->description();
         loaded.readable = false;
         return loaded;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        loaded.readable = false;
-        return loaded;
-    }
-    size_t bad = 0;
-    loaded.tree = RegistryTree::parse(text, &bad);
-    loaded.damaged = bad > 0;
+    loaded.tree = RegistryTree::parse(loaded.text, &loaded.badLines);
     return loaded;
 }
 
-bool Registry::save(const Loaded& loaded) const {
-    // A file that could not be read is never overwritten: what it holds would be lost.
+bool Registry::change(const std::function<Edit(RegistryTree&)>& edit) {
+    if (folder_.empty()) {
+        load();
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(folder_, ec)) {
+        // No folder, no file: what the change would do to an empty tree decides whether to make one.
+        RegistryTree empty;
+        const Edit done = edit(empty);
+        if (done != Edit::Changed)
+            return done == Edit::NothingToDo;
+        fs::create_directories(folder_, ec);
+        if (ec)
+            return failed("Registry folder not made: " + ec.message() + ": " + folder_.string());
+    }
+    const fs::path lockFile = folder_ / kLockName;
+    const ChangeLock lock(lockFile);
+    if (!lock.held())
+        return failed("Registry not changed: its lock " + lockFile.string() + " could not be taken: " + lock.cause());
+    // Read under the lock: the change applies to the file as the last writer left it.
+    Loaded loaded = load();
     if (!loaded.readable)
         return false;
+    switch (edit(loaded.tree)) {
+    case Edit::NothingToDo: return true;
+    case Edit::NothingFound: return false;
+    case Edit::Changed: break;
+    }
+    return save(loaded);
+}
+
+bool Registry::save(const Loaded& loaded) {
+    if (!loaded.badLines.empty() && !setAside(loaded))
+        return false;
+    if (const auto failure = replaceFile(file(), loaded.tree.render()))
+        return failed("Registry file not written: " + failure.message() + ": " + file().string());
+    return true;
+}
+
+bool Registry::setAside(const Loaded& loaded) {
+    // Each repair keeps its own copy: a later one never replaces what an earlier one set aside.
+    fs::path copy;
     std::error_code ec;
-    fs::create_directories(folder_, ec);
+    for (int n = 1; n <= kMostSetAside && copy.empty(); ++n) {
+        fs::path candidate = folder_ / (n == 1 ? std::string(kSetAsideName) : kSetAsideName + ("." + std::to_string(n)));
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            copy = std::move(candidate);
+    }
+    if (copy.empty())
+        return failed("Registry file not repaired: " + std::to_string(kMostSetAside) +
+                      " set-aside copies are in its folder already: " + folder_.string());
+    // The copy may hold what the file held: it is as private as the file.
+    FileReplacement how;
+    how.permissions = fs::status(file(), ec).permissions();
     if (ec)
-        return false;
-    const fs::path path = file();
-    if (loaded.damaged && com::trap([&] { copyFile(path, fs::path(path) += ".bad", true); }))
-        return false;
-    return !replaceFile(path, loaded.tree.render());
+        how.permissions = fs::perms::owner_read | fs::perms::owner_write;
+    if (const auto failure = replaceFile(copy, loaded.text, how))
+        return failed("Registry file not repaired: its copy could not be written: " + failure.message() + ": " +
+                      copy.string());
+    const std::string report = "Registry file " + file().string() + " repaired: " + setAsideLines(loaded.badLines) +
+                               "; the damaged file is kept as " + copy.string();
+    Debugger::output(report);
+    EventLog::write(EventLog::Kind::Warning, kSource, report);
+    return true;
 }
 
 bool Registry::readable() const { return load().readable; }
@@ -128,11 +285,12 @@ std::vector<std::string> Registry::valueNames(Root root, std::string_view subKey
 }
 
 bool Registry::createKey(Root root, std::string_view subKey) {
-    Loaded loaded = load();
-    if (loaded.tree.find(root, subKey))
-        return loaded.readable;
-    loaded.tree.ensure(root, subKey);
-    return save(loaded);
+    return change([&](RegistryTree& tree) {
+        if (tree.find(root, subKey))
+            return Edit::NothingToDo;
+        tree.ensure(root, subKey);
+        return Edit::Changed;
+    });
 }
 
 bool Registry::writeString(Root root, std::string_view subKey, std::string_view name, std::string_view text,
@@ -140,33 +298,31 @@ bool Registry::writeString(Root root, std::string_view subKey, std::string_view 
     Value value;
     value.kind = expandable ? Kind::ExpandString : Kind::String;
     value.text = std::string(text);
-    Loaded loaded = load();
-    loaded.tree.ensure(root, subKey).values[com::foldCase(name)] = {std::string(name), std::move(value)};
-    return save(loaded);
+    return change([&](RegistryTree& tree) {
+        tree.ensure(root, subKey).values[com::foldCase(name)] = {std::string(name), value};
+        return Edit::Changed;
+    });
 }
 
 bool Registry::writeDWord(Root root, std::string_view subKey, std::string_view name, uint32_t number) {
     Value value;
     value.kind = Kind::DWord;
     value.number = number;
-    Loaded loaded = load();
-    loaded.tree.ensure(root, subKey).values[com::foldCase(name)] = {std::string(name), std::move(value)};
-    return save(loaded);
+    return change([&](RegistryTree& tree) {
+        tree.ensure(root, subKey).values[com::foldCase(name)] = {std::string(name), value};
+        return Edit::Changed;
+    });
 }
 
 bool Registry::deleteValue(Root root, std::string_view subKey, std::string_view name) {
-    Loaded loaded = load();
-    RegistryTree::Key* key = loaded.tree.find(root, subKey);
-    if (!key || key->values.erase(com::foldCase(name)) == 0)
-        return false;
-    return save(loaded);
+    return change([&](RegistryTree& tree) {
+        RegistryTree::Key* key = tree.find(root, subKey);
+        return key && key->values.erase(com::foldCase(name)) > 0 ? Edit::Changed : Edit::NothingFound;
+    });
 }
 
 bool Registry::deleteKey(Root root, std::string_view subKey) {
-    Loaded loaded = load();
-    if (!loaded.tree.remove(root, subKey))
-        return false;
-    return save(loaded);
+    return change([&](RegistryTree& tree) { return tree.remove(root, subKey) ? Edit::Changed : Edit::NothingFound; });
 }
 
 } // namespace os

@@ -218,9 +218,10 @@ bool RegistryTree::remove(RegistryRoot root, std::string_view path) {
     return parent->children.erase(com::foldCase(parts.back())) > 0;
 }
 
-RegistryTree RegistryTree::parse(std::string_view text, size_t* badLines) {
+RegistryTree RegistryTree::parse(std::string_view text, std::vector<size_t>* badLines) {
     RegistryTree tree;
-    size_t bad = 0;
+    std::vector<size_t> bad;
+    size_t number = 0;
     Key* current = nullptr;
     bool first = true;
     size_t start = 0;
@@ -230,13 +231,14 @@ RegistryTree RegistryTree::parse(std::string_view text, size_t* badLines) {
             end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        // A file without the header is read line by line all the same; a line is only set aside
+        // when it cannot be read.
         if (first) {
             first = false;
-            if (line != header)
-                ++bad;
-            else
+            if (line == header)
                 continue;
         }
         if (line.empty())
@@ -244,7 +246,7 @@ RegistryTree RegistryTree::parse(std::string_view text, size_t* badLines) {
         if (line.front() == '[') {
             current = nullptr;
             if (line.size() < 2 || line.back() != ']') {
-                ++bad;
+                bad.push_back(number);
                 continue;
             }
             const std::string_view inner = line.substr(1, line.size() - 2);
@@ -252,7 +254,7 @@ RegistryTree RegistryTree::parse(std::string_view text, size_t* badLines) {
             const auto root = rootFromName(inner.substr(0, slash));
             auto path = unescape(slash == std::string_view::npos ? std::string_view() : inner.substr(slash + 1));
             if (!root || !path) {
-                ++bad;
+                bad.push_back(number);
                 continue;
             }
             current = &tree.ensure(*root, *path);
@@ -260,13 +262,13 @@ RegistryTree RegistryTree::parse(std::string_view text, size_t* badLines) {
         }
         auto value = current ? parseValueLine(line) : std::nullopt;
         if (!value) {
-            ++bad;
+            bad.push_back(number);
             continue;
         }
         current->values[com::foldCase(value->first)] = std::move(*value);
     }
     if (badLines)
-        *badLines = bad;
+        *badLines = std::move(bad);
     return tree;
 }
 

@@ -37,8 +37,8 @@ public:
 
     RegistryTree();
 
-    // Reads what it can; lines it cannot read are skipped and counted.
-    static RegistryTree parse(std::string_view text, size_t* badLines = nullptr);
+    // Reads what it can; lines it cannot read are skipped, and their numbers (from 1) listed.
+    static RegistryTree parse(std::string_view text, std::vector<size_t>* badLines = nullptr);
     std::string render() const;
 
     // The key at the path below a root ("SOFTWARE\Classes"; empty parts are ignored), or null.

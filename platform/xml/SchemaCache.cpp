@@ -28,20 +28,16 @@ std::string_view fileNameOf(std::string_view fileOrPath) {
     return slash == std::string_view::npos ? fileOrPath : fileOrPath.substr(slash + 1);
 }
 
-// The whole content of a file, read in blocks; nothing when it cannot be opened or is a folder.
-// The file's bytes; nothing when it cannot be read.
-std::optional<std::string> readAll(const std::filesystem::path& file) {
+// The file's bytes and the stamp of the file that was read; nothing, with why, when it cannot be read.
+std::optional<std::string> readAll(const std::filesystem::path& file, os::FileStamp& stamp, std::string& why) {
     std::optional<std::string> bytes;
-    if (com::trap([&] { bytes = os::readFile(file); }))
+    if (const auto failure = com::trap([&] {
+            os::requireReadable(file); // names the cause: a folder, no permission
+            bytes = os::readFile(file, stamp);
+        })) {
+        why = failure->number() == com::err::FileNotFound ? "was not found." : "cannot be read: " + failure->description();
         return std::nullopt;
-    return bytes;
-}
-
-// The same with the stamp of the file that was read.
-std::optional<std::string> readAll(const std::filesystem::path& file, os::FileStamp& stamp) {
-    std::optional<std::string> bytes;
-    if (com::trap([&] { bytes = os::readFile(file, stamp); }))
-        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -169,9 +165,10 @@ bool SchemaCache::targetNamespaceOf(const std::filesystem::path& file, std::stri
         return true;
     }
     os::FileStamp stamp;
-    const std::optional<std::string> bytes = readAll(file, stamp);
+    std::string why;
+    const std::optional<std::string> bytes = readAll(file, stamp, why);
     if (!bytes) {
-        lastError_ = "The schema file '" + file.string() + "' was not found.";
+        lastError_ = "The schema file '" + file.string() + "' " + why;
         return false;
     }
     SafeParser::Outcome parsed = SafeParser::parseFileBytes(*bytes, file.string());
@@ -241,9 +238,11 @@ bool SchemaCache::HasSchema(std::string_view name) const {
 bool SchemaCache::ParseText(std::string_view text, Document& out) { return parse(text, false, {}, out); }
 
 bool SchemaCache::ParseFile(const std::filesystem::path& file, Document& out) {
-    const std::optional<std::string> bytes = readAll(file);
+    os::FileStamp stamp;
+    std::string why;
+    const std::optional<std::string> bytes = readAll(file, stamp, why);
     if (!bytes) {
-        out = Document(failedDocument("The file '" + file.string() + "' cannot be read."));
+        out = Document(failedDocument("The file '" + file.string() + "' " + why));
         return false;
     }
     return parse(*bytes, true, file.string(), out);

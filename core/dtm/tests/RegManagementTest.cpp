@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace PandevDtm {
 namespace {
 
@@ -121,6 +124,26 @@ TEST_F(ServiceEntriesTest, EditsAreSeenOnceASecondHasPassed) {
     EXPECT_EQ(GetServiceEntry("Service"), "5.2.1.0") << "a removed file reads as none";
 }
 
+// A file that stays as it is is not read again, however many seconds pass: only a change of its
+// identity (here its time of writing) makes the next look read it.
+TEST_F(ServiceEntriesTest, AFileThatStaysAsItIsIsReadOnce) {
+    const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"1\"/>\r\n");
+    std::filesystem::last_write_time(entries.file(), written);
+    EXPECT_EQ(GetServiceEntry("Service"), "1");
+    // Rewritten in place with as many bytes and its time put back: the identity stays.
+    entries.entries("<CommonEntries Key=\"Service\" Value=\"2\"/>\r\n");
+    std::filesystem::last_write_time(entries.file(), written);
+    for (int second = 0; second < 3; ++second) {
+        loop.sleep(1000);
+        EXPECT_EQ(GetServiceEntry("Service"), "1") << "read again at second " << second + 1;
+    }
+    std::filesystem::last_write_time(entries.file(), written + std::chrono::seconds(1));
+    EXPECT_EQ(GetServiceEntry("Service"), "1") << "looked at within the second";
+    loop.sleep(1000);
+    EXPECT_EQ(GetServiceEntry("Service"), "2");
+}
+
 TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
     const std::string file = entries.file().string();
     struct Case {
@@ -145,6 +168,12 @@ TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
         }
         EXPECT_EQ(debugger.lines(), std::vector<std::string>{c.line});
     }
+    // A folder where the file should be is said to be one.
+    std::filesystem::remove(entries.file());
+    std::filesystem::create_directory(entries.file());
+    loop.sleep(1000);
+    EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt");
+    EXPECT_TRUE(testenv::debugger().contains("Service-entries file '" + file + "' not read: it is a folder."));
 }
 
 class ReadRegistryValueTest : public ::testing::Test {

@@ -4,7 +4,11 @@
 # checks that the program ends with the exit code and leaves no project folder behind.
 set -u
 program=$1 signal=$2 expected=$3
-coproc RUN { exec "$program" upload --fault timeout 2>&1; }
+# A temporary folder of this run alone: the project folder's name is random, so whatever the run
+# leaves in it is its own.
+parent=$(mktemp -d)
+trap 'rm -rf "$parent"' EXIT
+coproc RUN { TMPDIR=$parent exec "$program" upload --fault timeout 2>&1; }
 pid=$RUN_PID
 begun=no
 while IFS= read -r line <&"${RUN[0]}"; do
@@ -17,7 +21,6 @@ done
 cat <&"${RUN[0]}" >/dev/null
 wait "$pid"
 code=$?
-folder="${TMPDIR:-/tmp}/pandev-frame-$pid"
 if [[ $begun != yes ]]; then
   echo "the upload never began (exit code $code)"
   exit 1
@@ -26,8 +29,8 @@ if [[ $code != "$expected" ]]; then
   echo "exit code $code after $signal, expected $expected"
   exit 1
 fi
-if [[ -e $folder ]]; then
-  echo "$folder was left behind"
+if [[ -n $(ls -A "$parent") ]]; then
+  echo "$(ls -A "$parent") was left behind in $parent"
   exit 1
 fi
 echo "$signal: exit code $code, no project folder left"

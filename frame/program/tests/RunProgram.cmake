@@ -1,7 +1,7 @@
 # cmake -DPROGRAM=<program> [-DARG=<argument> | -DARGS=<arguments separated by ",", or by
 #       -DARGS_SEPARATOR=<character> when an argument holds a comma>] [-DOUTPUT_FILE=<file>]
 #       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
-#       [-DEXPECT_ERR=<text>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
+#       [-DEXPECT_ERR=<text>] [-DEXPECT_ERR_MATCH=<regex>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
 #       [-DWRITE_FILE=<file> -DWRITE_TEXT=<text>]
 #       [-DUNREADABLE_FILE=<file>] -P RunProgram.cmake
 # Runs the program once and checks its exit code and what it wrote where; a file the program
@@ -66,6 +66,9 @@ foreach(stream out err)
 endforeach()
 if(DEFINED EXPECT_OUT_MATCH AND NOT out MATCHES "${EXPECT_OUT_MATCH}")
   message(FATAL_ERROR "stdout does not match \"${EXPECT_OUT_MATCH}\":\n${out}")
+endif()
+if(DEFINED EXPECT_ERR_MATCH AND NOT err MATCHES "${EXPECT_ERR_MATCH}")
+  message(FATAL_ERROR "stderr does not match \"${EXPECT_ERR_MATCH}\":\n${err}")
 endif()
 if(DEFINED EXPECT_OUT_ONCE)
   string(FIND "${out}" "${EXPECT_OUT_ONCE}" first)

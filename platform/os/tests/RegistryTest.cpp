@@ -1,6 +1,7 @@
 #include "os/Registry.h"
 
 #include "os/Environment.h"
+#include "os/EventLog.h"
 #include "os/Installer.h"
 #include "os/MachineEnvironment.h"
 #include "testenv/TestEnvironment.h"
@@ -8,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -133,7 +139,134 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
     os::Registry reg;
     EXPECT_FALSE(reg.keyExists(Root::LocalMachine, "SOFTWARE"));
     EXPECT_FALSE(reg.writeString(Root::LocalMachine, "SOFTWARE", "a", "b"));
+    EXPECT_EQ(reg.failure(), "Registry file not read: Is a directory: " + (folder / "registry.txt").string());
     EXPECT_TRUE(fs::is_directory(folder / "registry.txt"));
+}
+
+// Every repair keeps its own copy of the damaged file, says which lines it set aside, and tells
+// the event log too.
+TEST_F(RegistryTest, EachRepairKeepsItsOwnCopyAndSaysWhichLinesWereSetAside) {
+    const std::string damaged[] = {
+        "PANDEV REGISTRY 1\n[HKEY_LOCAL_MACHINE\\A]\n\"Password\"=sz:\"first\n\"ok\"=sz:\"1\"\n",
+        "PANDEV REGISTRY 1\ngarbage\n[HKEY_LOCAL_MACHINE\\A]\n\"Password\"=sz:\"second\n\"ok\"=sz:\"1\"\n",
+        "PANDEV REGISTRY 1\n[HKEY_NOWHERE]\n",
+    };
+    const std::string lines[] = {"line 3 could not be read and was", "lines 2, 4 could not be read and were",
+                                 "line 2 could not be read and was"};
+    const fs::path copies[] = {folder / "registry.txt.bad", folder / "registry.txt.bad.2", folder / "registry.txt.bad.3"};
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        SCOPED_TRACE(i);
+        testenv::folder().write("registry/registry.txt", damaged[i]);
+        fs::permissions(folder / "registry.txt", fs::perms::owner_read | fs::perms::owner_write);
+        testenv::debugger().clear();
+        os::Registry reg;
+        ASSERT_TRUE(reg.writeDWord(Root::LocalMachine, "A", "n", 1));
+        const std::string report = "Registry file " + (folder / "registry.txt").string() + " repaired: " + lines[i] +
+                                   " set aside; the damaged file is kept as " +
+                                   copies[i].string();
+        EXPECT_EQ(testenv::debugger().lines(), std::vector<std::string>{report});
+        std::ifstream log(os::EventLog::file());
+        EXPECT_NE(std::string(std::istreambuf_iterator<char>(log), {}).find("\tWarning\tRegistry\t" + report),
+                  std::string::npos);
+        for (size_t kept = 0; kept <= i; ++kept) {
+            std::ifstream copy(copies[kept], std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), damaged[kept]);
+            EXPECT_EQ(fs::status(copies[kept]).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+}
+
+// Two programs changing one registry at once: each change is made on the file as the other left
+// it, so no key is lost.
+TEST_F(RegistryTest, TwoWritersLoseNothing) {
+    const struct {
+        const char* name;
+        int writers;
+        int keysEach;
+    } cases[] = {{"two processes", 2, 40}, {"four processes", 4, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        std::vector<pid_t> children;
+        for (int writer = 0; writer < c.writers; ++writer) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                os::Registry reg(folder);
+                bool written = true;
+                for (int key = 0; key < c.keysEach; ++key)
+                    written = reg.writeDWord(Root::LocalMachine, "SOFTWARE\\W" + std::to_string(writer),
+                                             "k" + std::to_string(key), static_cast<uint32_t>(key)) && written;
+                std::_Exit(written ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        os::Registry reg(folder);
+        for (int writer = 0; writer < c.writers; ++writer)
+            EXPECT_EQ(reg.valueNames(Root::LocalMachine, "SOFTWARE\\W" + std::to_string(writer)).size(),
+                      static_cast<size_t>(c.keysEach))
+                << writer;
+        EXPECT_TRUE(fs::is_regular_file(folder / "registry.txt.lock"));
+    }
+}
+
+// The lock file is never opened through a link, nor waited on when it is no file.
+TEST_F(RegistryTest, ALockFileThatIsNoFileRefusesTheChange) {
+    const fs::path elsewhere = testenv::folder().path() / "elsewhere";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"link", [&](const fs::path& lock) { fs::create_symlink(elsewhere, lock); }},
+        {"fifo", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& lock) { fs::create_directories(lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(folder / "registry.txt.lock");
+        os::Registry reg;
+        EXPECT_FALSE(reg.writeString(Root::LocalMachine, "SOFTWARE", "a", "b"));
+        EXPECT_TRUE(reg.failure().starts_with("Registry not changed: its lock " +
+                                              (folder / "registry.txt.lock").string() + " could not be taken: "))
+            << reg.failure();
+        EXPECT_FALSE(fs::exists(elsewhere));
+        EXPECT_FALSE(fs::exists(folder / "registry.txt"));
+    }
+}
+
+// Without a folder the environment names, the registry never falls back on a folder others share.
+TEST(Registry, NoFolderOthersShare) {
+    os::unsetEnv("PANDEV_REGISTRY_DIR");
+    os::unsetEnv("XDG_CONFIG_HOME");
+    os::unsetEnv("HOME");
+    const fs::path chosen = os::Registry::defaultFolder();
+    if (!chosen.empty()) {
+        // The user database's home, which the user owns.
+        struct stat status {};
+        ASSERT_EQ(::lstat(chosen.parent_path().parent_path().c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, ::getuid());
+        EXPECT_EQ(chosen.filename(), "pandev");
+    }
+    EXPECT_FALSE(chosen.string().starts_with(fs::temp_directory_path().string()));
+
+    const fs::path working = testenv::folder().path() / "working";
+    fs::create_directories(working);
+    fs::current_path(working);
+    os::Registry none{fs::path()};
+    EXPECT_FALSE(none.readable());
+    EXPECT_FALSE(none.writeString(Root::LocalMachine, "SOFTWARE", "a", "b"));
+    EXPECT_FALSE(none.createKey(Root::LocalMachine, "SOFTWARE"));
+    EXPECT_EQ(none.failure(), os::Registry::kNoFolder);
+    EXPECT_TRUE(testenv::debugger().contains(os::Registry::kNoFolder));
+    EXPECT_TRUE(fs::is_empty(working));
 }
 
 TEST(Registry, DefaultFolderFollowsTheEnvironment) {

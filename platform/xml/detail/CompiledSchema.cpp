@@ -174,7 +174,7 @@ std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, 
     text += "</xs:schema>";
 
     SafeParser::SchemaFileScope localFiles;
-    ErrorCollector errors;
+    ErrorCollector errors(true);
     xmlSchemaParserCtxtPtr context = xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size()));
     xmlSchemaSetParserStructuredErrors(context, &ErrorCollector::handler, &errors);
     xmlSchemaPtr schema = xmlSchemaParse(context);
@@ -182,7 +182,11 @@ std::shared_ptr<CompiledSchema> CompiledSchema::compile(const Sources& sources, 
     if (schema == nullptr || errors.failed()) {
         if (schema)
             xmlSchemaFree(schema);
-        error = errors.failed() ? errors.firstError() : "The schema could not be compiled.";
+        // A schema file that could not be read (missing, a folder, not permitted) is the cause,
+        // whatever libxml2 made of its absence.
+        error = !localFiles.firstFailure().empty() ? localFiles.firstFailure()
+                : errors.failed()                 ? errors.firstError()
+                                                  : "The schema could not be compiled.";
         return nullptr;
     }
     std::set<std::filesystem::path> seen;

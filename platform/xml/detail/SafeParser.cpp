@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace xml::detail {
@@ -163,10 +164,127 @@ bool readsAsUtf8ByItself(std::string_view text) {
            !head.starts_with("\xFE\xFF") && !head.starts_with("\xFF\xFE") && head != "\x4C\x6F\xA7\x94";
 }
 
+// The characters of a document's markup as code units of its encoding's width: the markup is
+// ASCII, so a unit is found by its value whatever the encoding (UTF-8 and the other byte
+// encodings, UTF-16, UCS-4), told by the first bytes as libxml2 tells them.
+class MarkupUnits {
+public:
+    // utf8: the bytes are read as UTF-8 whatever they start with.
+    MarkupUnits(std::string_view bytes, bool utf8) : m_bytes(bytes) {
+        const std::string_view head = utf8 ? std::string_view() : bytes.substr(0, 4);
+        if (head == std::string_view("\x00\x00\xFE\xFF", 4) || head == std::string_view("\x00\x00\x00\x3C", 4)) {
+            m_width = 4;
+            m_bigEndian = true;
+        } else if (head == std::string_view("\xFF\xFE\x00\x00", 4) || head == std::string_view("\x3C\x00\x00\x00", 4)) {
+            m_width = 4;
+        } else if (head.starts_with("\xFE\xFF") || head.starts_with(std::string_view("\x00\x3C", 2))) {
+            m_width = 2;
+            m_bigEndian = true;
+        } else if (head.starts_with("\xFF\xFE") || head.starts_with(std::string_view("\x3C\x00", 2))) {
+            m_width = 2;
+        }
+        m_count = bytes.size() / m_width;
+    }
+
+    std::size_t count() const { return m_count; }
+    uint32_t operator[](std::size_t at) const {
+        uint32_t unit = 0;
+        const auto* first = reinterpret_cast<const unsigned char*>(m_bytes.data()) + at * m_width;
+        for (std::size_t i = 0; i < m_width; ++i)
+            unit |= static_cast<uint32_t>(first[i]) << (8 * (m_bigEndian ? m_width - 1 - i : i));
+        return unit;
+    }
+    // Whether the ASCII text stands at the unit.
+    bool startsWith(std::size_t at, std::string_view text) const {
+        if (at + text.size() > m_count)
+            return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if ((*this)[at + i] != static_cast<unsigned char>(text[i]))
+                return false;
+        return true;
+    }
+    // The unit just past the first end text at or after the unit; the count when there is none.
+    std::size_t past(std::size_t at, std::string_view end) const {
+        for (; at < m_count; ++at)
+            if (startsWith(at, end))
+                return at + end.size();
+        return m_count;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_width = 1;
+    bool m_bigEndian = false;
+    std::size_t m_count = 0;
+};
+
+// The line of the first element with more attributes than the bound, in one pass: comments,
+// CDATA sections and processing instructions are skipped, a start tag's attributes are its "="
+// outside quoted values. Nothing when every element stays within the bound; a document type
+// declaration ends the look, as the parse stops there.
+std::optional<long> lineOfTooManyAttributes(const MarkupUnits& units, std::size_t most) {
+    long line = 1;
+    std::size_t at = 0;
+    const std::size_t count = units.count();
+    auto skipTo = [&](std::string_view end) {
+        const std::size_t next = units.past(at, end);
+        for (; at < next; ++at)
+            line += units[at] == '\n';
+    };
+    while (at < count) {
+        const uint32_t unit = units[at];
+        if (unit == '\n')
+            ++line;
+        if (unit != '<') {
+            ++at;
+            continue;
+        }
+        if (units.startsWith(at, "<!--")) {
+            skipTo("-->");
+        } else if (units.startsWith(at, "<![CDATA[")) {
+            skipTo("]]>");
+        } else if (units.startsWith(at, "<?")) {
+            skipTo("?>");
+        } else if (units.startsWith(at, "<!")) {
+            return std::nullopt;
+        } else {
+            // A start or end tag, to its ">" outside quoted values.
+            std::size_t attributes = 0;
+            uint32_t quote = 0;
+            for (++at; at < count; ++at) {
+                const uint32_t c = units[at];
+                line += c == '\n';
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=' && ++attributes > most) {
+                    return line;
+                } else if (c == '>') {
+                    ++at;
+                    break;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-ErrorCollector::ErrorCollector()
-    : previousHandler_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
+std::string SafeParser::beyondBounds(std::string_view bytes, const char* url, bool utf8) {
+    const std::string of = url ? " of '" + std::string(url) + "'" : std::string();
+    if (bytes.size() > kMostBytes)
+        return (url ? "The file '" + std::string(url) + "'" : std::string("The document")) + " is larger than " +
+               std::to_string(kMostBytes / (1024 * 1024)) + " MB, the most a document may be.";
+    if (const auto line = lineOfTooManyAttributes(MarkupUnits(bytes, utf8), kMostAttributes))
+        return "Line " + std::to_string(*line) + ": An element" + of + " has more than " +
+               std::to_string(kMostAttributes) + " attributes, the most an element may have.";
+    return {};
+}
+
+ErrorCollector::ErrorCollector(bool namingFiles)
+    : previousHandler_(xmlStructuredError), previousContext_(xmlStructuredErrorContext), namingFiles_(namingFiles) {
     xmlSetStructuredErrorFunc(this, &ErrorCollector::handler);
 }
 
@@ -177,14 +295,20 @@ void ErrorCollector::handler(void* collector, xmlErrorPtr error) {
         return;
     const std::string message = trimmed(error->message);
     auto* self = static_cast<ErrorCollector*>(collector);
-    self->fail(error->line, message.empty() ? "The document is not well-formed." : message);
+    self->fail(error->line, message.empty() ? "The document is not well-formed." : message,
+               self->namingFiles_ && error->file ? std::string_view(error->file) : std::string_view());
 }
 
-void ErrorCollector::fail(long line, std::string_view message) {
+void ErrorCollector::fail(long line, std::string_view message, std::string_view file) {
     if (failed_)
         return;
     failed_ = true;
-    first_ = line > 0 ? "Line " + std::to_string(line) + ": " + std::string(message) : std::string(message);
+    const std::string number = std::to_string(line);
+    if (!file.empty())
+        first_ = "'" + std::string(file) + "'" + (line > 0 ? " line " + number : std::string()) + ": ";
+    else if (line > 0)
+        first_ = "Line " + number + ": ";
+    first_ += message;
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
@@ -199,10 +323,9 @@ SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std
 SafeParser::Outcome SafeParser::parse(std::string_view bytes, const char* url, const char* encoding, int options,
                                       TreeBuilder* builder) {
     Outcome outcome;
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        outcome.error = "The document is too large.";
+    outcome.error = beyondBounds(bytes, url, (options & XML_PARSE_IGNORE_ENC) != 0);
+    if (!outcome.error.empty())
         return outcome;
-    }
     LoaderModeScope refuse(RefuseAll);
     ErrorCollector errors;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
@@ -251,8 +374,14 @@ const std::string* SafeParser::SchemaFileScope::read(const std::filesystem::path
     auto [place, added] = files_.try_emplace(file.lexically_normal());
     if (added) {
         std::string bytes;
-        if (!com::trap([&] { bytes = os::readFile(file); }))
+        const auto failure = com::trap([&] {
+            os::requireReadable(file); // names the cause: a folder, no permission
+            bytes = os::readFile(file);
+        });
+        if (!failure)
             place->second = std::move(bytes);
+        else if (firstFailure_.empty())
+            firstFailure_ = failure->description();
     }
     return place->second ? &*place->second : nullptr;
 }

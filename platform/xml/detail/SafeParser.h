@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,17 +15,19 @@ namespace xml::detail {
 class TreeBuilder;
 
 // Collects the first error that libxml2 reports while the collector is alive (warnings are
-// not errors), worded with its line number.
+// not errors), worded with its line number. Naming files, it also names the file the error is
+// in: where several files are read together (a schema and the schemas it imports), the one at
+// fault.
 class ErrorCollector {
 public:
-    ErrorCollector();
+    explicit ErrorCollector(bool namingFiles = false);
     ~ErrorCollector();
     ErrorCollector(const ErrorCollector&) = delete;
     ErrorCollector& operator=(const ErrorCollector&) = delete;
 
     static void handler(void* collector, xmlErrorPtr error);
     // Records a failure (one found outside libxml2's own checks too) unless one came first.
-    void fail(long line, std::string_view message);
+    void fail(long line, std::string_view message, std::string_view file = {});
 
     bool failed() const { return failed_; }
     const std::string& firstError() const { return first_; }
@@ -32,6 +35,7 @@ public:
 private:
     xmlStructuredErrorFunc previousHandler_;
     void* previousContext_;
+    bool namingFiles_;
     bool failed_ = false;
     std::string first_;
 };
@@ -42,8 +46,16 @@ private:
 // declaration starts, before any entity it declares can be expanded: no document read here
 // needs one, and an internal entity referenced many times can blow a few kilobytes up to
 // gigabytes.
+//
+// What a document may hold is bounded before libxml2 sees it, where libxml2's cost would grow
+// faster than the document: its size (kMostBytes), and the attributes of one element
+// (kMostAttributes; libxml2 compares each attribute with every one before it). A document beyond
+// a bound is refused in one pass over its bytes, the message naming the file and the bound.
 class SafeParser {
 public:
+    static constexpr std::size_t kMostBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kMostAttributes = 256;
+
     struct Outcome {
         xmlDocPtr doc = nullptr; // owned by the caller; null when parsing failed
         std::string error;
@@ -67,14 +79,20 @@ public:
 
         // The file's bytes, read now unless this scope read them already; null when it cannot be read.
         const std::string* read(const std::filesystem::path& file);
+        // Why the first file asked for could not be read, naming it; empty when none failed.
+        const std::string& firstFailure() const { return firstFailure_; }
 
     private:
         int previous_;
         SchemaFileScope* outer_;
         std::map<std::filesystem::path, std::optional<std::string>> files_;
+        std::string firstFailure_;
     };
 
 private:
+    // Why the bytes are beyond a bound, naming the file when url is given; empty when within.
+    // utf8: the bytes are read as UTF-8, whatever their first bytes look like.
+    static std::string beyondBounds(std::string_view bytes, const char* url, bool utf8);
     static Outcome parse(std::string_view bytes, const char* url, const char* encoding, int options,
                          TreeBuilder* builder);
 };

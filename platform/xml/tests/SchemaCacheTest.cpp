@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "xml/XmlHelper.h"
 #include "xml/detail/CompiledSchema.h"
+#include "xml/detail/SafeParser.h"
 
 #include <gtest/gtest.h>
 
@@ -171,15 +172,33 @@ TEST_F(SchemaCacheTest, RegistersByFullPathAndRefusesBadSchemas) {
     folder.write("Broken.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
         targetNamespace="x-schema:Broken.xml"><xs:element name="A" type="xs:noSuchType"/></xs:schema>)");
     folder.write("NotXml.xml", "<xs:schema");
+    std::filesystem::create_directory(folder.path() / "Folder.xml");
+    // An error in an imported file names that file, not the one that imports it.
+    folder.write("ImportsNotXml.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="x-schema:ImportsNotXml.xml">
+        <xs:import namespace="x-schema:NotXml.xml" schemaLocation="NotXml.xml"/></xs:schema>)");
+    folder.write("ImportsFolder.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="x-schema:ImportsFolder.xml">
+        <xs:import namespace="x-schema:Folder.xml" schemaLocation="Folder.xml"/></xs:schema>)");
+    folder.write("ImportsMissing.xml", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        xmlns:m="x-schema:Missing.xml" targetNamespace="x-schema:ImportsMissing.xml">
+        <xs:import namespace="x-schema:Missing.xml" schemaLocation="Missing.xml"/>
+        <xs:element name="A"><xs:complexType><xs:attribute ref="m:a"/></xs:complexType></xs:element></xs:schema>)");
+    const std::string notXml = (folder.path() / "NotXml.xml").string();
+    const std::string inFolder = (folder.path() / "Folder.xml").string();
     struct Case {
         const char* name;
-        const char* mentions;
+        std::string mentions;
     };
     const Case cases[] = {
         {"Missing.xml", "not found"},
         {"WrongNamespace.xml", "target namespace"},
         {"Broken.xml", "noSuchType"},
         {"NotXml.xml", "cannot be read"},
+        {"Folder.xml", "' cannot be read: Is a directory: " + inFolder},
+        {"ImportsNotXml.xml", "is not valid: '" + notXml + "' line 1: "},
+        {"ImportsFolder.xml", "is not valid: Is a directory: " + inFolder},
+        {"ImportsMissing.xml", "is not valid: File not found: " + (folder.path() / "Missing.xml").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +340,71 @@ TEST_F(SchemaCacheTest, RefusesAnyDocumentTypeDeclaration) {
             EXPECT_FALSE(doc.documentElement());
         }
     }
+}
+
+// An element with many attributes costs libxml2 the square of their number (60,000 take a
+// minute): what a document may hold is bounded before it is parsed, from text and from file, in
+// any encoding, and the message names the file and the bound. Attributes of comments, CDATA and
+// processing instructions and "=" or ">" inside values do not count.
+TEST_F(SchemaCacheTest, RefusesADocumentBeyondItsBounds) {
+    auto withAttributes = [](size_t count, const std::string& lead = "<r") {
+        std::string text = lead;
+        for (size_t i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        return text + "/>";
+    };
+    auto utf16 = [](const std::string& text) {
+        std::string wide = "\xFF\xFE";
+        for (char c : text)
+            wide += std::string{c, '\0'};
+        return wide;
+    };
+    const std::string tooMany = "Line 2: An element@ has more than 256 attributes, the most an element may have.";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error; // "@" stands for the file's part; empty: the document is parsed
+    };
+    const Case cases[] = {
+        {"60,000 attributes", "<?xml version=\"1.0\"?>\n" + withAttributes(60000), tooMany},
+        {"257 attributes", "<?xml version=\"1.0\"?>\n" + withAttributes(257), tooMany},
+        {"256 attributes", "<?xml version=\"1.0\"?>\n" + withAttributes(256), ""},
+        {"257 on an inner element", "<?xml version=\"1.0\"?>\n<o>" + withAttributes(257) + "</o>", tooMany},
+        {"in a comment, CDATA and a processing instruction",
+         "<o>\n<!--" + withAttributes(300) + "--><![CDATA[" + withAttributes(300) + "]]><?pi " + withAttributes(300) +
+             "?><i a='=' b=\">=\"/></o>",
+         ""},
+        {"too large", "<r>" + std::string(detail::SafeParser::kMostBytes, 'x') + "</r>",
+         "@ is larger than 64 MB, the most a document may be."},
+    };
+    for (const auto& c : cases) {
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromFile ? " from file" : " from text"));
+            Document doc;
+            const auto file = folder.path() / "doc.xml";
+            if (fromFile)
+                folder.write("doc.xml", c.text);
+            const bool parsed = fromFile ? cache.ParseFile(file, doc) : cache.ParseText(c.text, doc);
+            std::string error = c.error;
+            if (const size_t at = error.find('@'); at != std::string::npos) {
+                const std::string named = error.starts_with('@') ? (fromFile ? "The file '" + file.string() + "'" : "The document")
+                                                                 : (fromFile ? " of '" + file.string() + "'" : "");
+                error.replace(at, 1, named);
+            }
+            EXPECT_EQ(parsed, error.empty());
+            EXPECT_EQ(cache.ParseErrorText(doc), error);
+        }
+    }
+    Document doc;
+    EXPECT_FALSE(cache.ParseFile(folder.write("wide.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" +
+                                                              withAttributes(257))),
+                                 doc));
+    EXPECT_EQ(cache.ParseErrorText(doc), "Line 2: An element of '" + (folder.path() / "wide.xml").string() +
+                                             "' has more than 256 attributes, the most an element may have.");
+    EXPECT_TRUE(cache.ParseFile(folder.write("wide.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" +
+                                                             withAttributes(256))),
+                                doc))
+        << cache.ParseErrorText(doc);
 }
 
 TEST(SchemaCacheSafety, NothingOutsideTheDocumentIsRead) {
