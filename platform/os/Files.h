@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace os {
 
 // File helpers at the file-system boundary. Failures raise com::Error with the numbers the
@@ -48,6 +50,8 @@ struct FileStamp {
 };
 // Nothing when the file cannot be examined.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
+// The stamp of a file examined already (stat or fstat).
+FileStamp stampOf(const struct ::stat& status);
 
 // Appends the line and a CR LF, creating the file when missing (as text files were written).
 // Trace files are written this way, so registered secrets are masked (os/SecretTexts.h).
