@@ -91,6 +91,11 @@ bool folderExists(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
+bool isLink(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 void createFolderChain(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);

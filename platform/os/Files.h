@@ -19,6 +19,8 @@ namespace os {
 
 bool fileExists(const std::filesystem::path& path);
 bool folderExists(const std::filesystem::path& path);
+// The name itself is a link (to whatever, or to nothing).
+bool isLink(const std::filesystem::path& path);
 
 // Creates every missing folder of the chain; an existing chain is fine.
 void createFolderChain(const std::filesystem::path& folder);
