@@ -3,9 +3,9 @@
 #include "com/Date.h"
 #include "com/Error.h"
 #include "os/Debugger.h"
-#include "os/Files.h"
 #include "os/Paths.h"
 #include "os/TimeOfDay.h"
+#include "os/TraceFiles.h"
 
 #include <initializer_list>
 
@@ -46,7 +46,7 @@ void AppendTraceLine(std::string_view fileName, std::string_view text) {
         return;
     const std::string entry = joined({kCrLf, os::timeOfDayText(), " ", text});
     // Tracing never fails its caller.
-    com::resumeNext([&] { os::appendText(os::nativePath(fileName), entry); });
+    com::resumeNext([&] { os::TraceFiles::append(os::nativePath(fileName), entry); });
 }
 
 std::string TimeStampText() {

@@ -72,8 +72,9 @@ void Main::readServiceEntries(bool withAuditTrail) {
         m_service = static_cast<ServiceType>(com::CInt(com::Variant(m_sService.substr(0, 1))));
     });
     // Without a "TraceFile" entry there is no trace file, as the trace itself reads it: the
-    // version default would name a file "5.2.1.0" in whatever folder the frame runs in.
-    com::resumeNext([&] { m_tracefile = GetServiceEntry("TraceFile", ""); });
+    // version default would name a file "5.2.1.0" in whatever folder the frame runs in. The entry
+    // names a file in the user's trace folder, the communication trace's beside it.
+    com::resumeNext([&] { m_tracefile = TraceFilePath(GetServiceEntry("TraceFile", "")); });
     com::resumeNext([&] { ParseServiceSettings(m_sService, m_tracefile); });
     if (withAuditTrail)
         com::resumeNext([&] { m_auditTrailSupport = com::CDbl(com::Variant(GetServiceEntry("AuditTrail"))) == 1.0; });

@@ -8,9 +8,9 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "os/Debugger.h"
-#include "os/Files.h"
 #include "os/Paths.h"
 #include "os/TimeOfDay.h"
+#include "os/TraceFiles.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ void readSettings() {
     }
     // A missing or empty "TraceFile" entry means no trace file: reading it with the version
     // default would scatter files named "5.2.1.0" into whatever folder the process runs in.
-    ParseServiceSettings(entries.valueOf("Service", DtmVersionText), entries.valueOf("TraceFile", ""));
+    ParseServiceSettings(entries.valueOf("Service", DtmVersionText), TraceFilePath(entries.valueOf("TraceFile", "")));
     state.parsedGeneration = entries.generation;
 }
 
@@ -176,12 +176,27 @@ void DebugOutput(std::string_view prefix, std::string_view text) {
     }
 }
 
+std::string TraceFilePath(std::string_view entry) {
+    if (entry.empty()) {
+        return {};
+    }
+    std::string path;
+    if (auto refused = com::trap([&] { path = os::TraceFiles::file(entry).string(); })) {
+        // Said once: the entries are read again at every start and refresh of a DTM.
+        os::Debugger::outputOnce(std::string(kDebugPrefix) + ": \tNo trace file: " + refused->description());
+        return {};
+    }
+    return path;
+}
+
 void AppendLineToFile(std::string_view path, std::string_view line) {
     if (path.empty()) {
         return;
     }
+    std::string text(line);
+    text += "\r\n";
     // A trace line that cannot be written is lost; tracing never fails its caller.
-    com::resumeNext([&] { os::appendLine(os::nativePath(path), line); });
+    com::resumeNext([&] { os::TraceFiles::append(os::nativePath(path), text); });
 }
 
 namespace testing {

@@ -37,6 +37,11 @@ void TraceAlways(std::initializer_list<std::string_view> pieces);
 // starts a new line with the same lead.
 void DebugOutput(std::string_view prefix, std::string_view text);
 
+// The trace file a "TraceFile" service entry names: the name in the user's trace folder
+// (os/TraceFiles.h). Empty for an empty entry, and for one that is refused (a name with a folder
+// part, or no trace folder of the user's own), which one debugger line says once.
+std::string TraceFilePath(std::string_view entry);
+
 // Takes the trace settings of this thread from the "Service" text and the trace file path.
 // The settings count as read only when the whole Service text could be parsed.
 void ParseServiceSettings(std::string_view serviceText, std::string_view traceFilePath);
@@ -45,8 +50,8 @@ void ParseServiceSettings(std::string_view serviceText, std::string_view traceFi
 bool IsServiceEnabled(int32_t level);
 inline bool IsServiceEnabled(ServiceType level) { return IsServiceEnabled(static_cast<int32_t>(level)); }
 
-// Appends the line and CR LF to the file (created when missing); an empty path writes nothing.
-// Failures are ignored: the line is lost.
+// Appends the line and CR LF to the file (created for the user alone when missing, never
+// through a link); an empty path writes nothing. Failures are ignored: the line is lost.
 void AppendLineToFile(std::string_view path, std::string_view line);
 
 namespace testing {

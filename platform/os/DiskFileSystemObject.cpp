@@ -7,7 +7,12 @@
 #include "os/Paths.h"
 #include "os/SharedFiles.h"
 
+#include <cerrno>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,10 +34,10 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view spec) {
 
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
+// A link is no file of its own: it is never read-only, whatever the file it names is.
 bool isReadOnly(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    return !ec && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
 }
 
 // One UTF-8 character from the front of the text.
@@ -164,5 +169,28 @@ void DiskFileSystemObject::DeleteFile(std::string_view fileSpec, bool force) {
 }
 
 bool DiskFileSystemObject::anyFileMatches(std::string_view fileSpec) { return !matchingFiles(fileSpec).empty(); }
+
+bool DiskFileSystemObject::IsReadOnly(std::string_view path) { return isReadOnly(nativePath(path)); }
+
+void DiskFileSystemObject::SetReadOnly(std::string_view path, bool readOnly) {
+    const fs::path file = nativePath(path);
+    // Changed through the opened file itself, which is no link: a link put in its place (by
+    // anyone who may write the folder) would otherwise pass the change to the file it names.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP))
+        com::raiseFileError(com::err::FileNotFound, kSource, std::string(path));
+    if (fd < 0)
+        com::raiseFileError(std::error_code(errno, std::generic_category()), kSource, std::string(path));
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        com::raiseFileError(com::err::FileNotFound, kSource, std::string(path));
+    const mode_t mode = readOnly ? (status.st_mode & ~S_IWUSR) : (status.st_mode | S_IWUSR);
+    if (::fchmod(fd, mode & 07777) != 0)
+        com::raiseFileError(std::error_code(errno, std::generic_category()), kSource, std::string(path));
+}
 
 } // namespace os

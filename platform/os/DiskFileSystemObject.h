@@ -18,6 +18,8 @@ public:
     void MoveFile(std::string_view source, std::string_view destination) override;
     void DeleteFile(std::string_view fileSpec, bool force) override;
     bool anyFileMatches(std::string_view fileSpec) override;
+    bool IsReadOnly(std::string_view path) override;
+    void SetReadOnly(std::string_view path, bool readOnly) override;
 
     // "*" any run of characters, "?" one character, other characters without regard to case.
     static bool matchesWildcard(std::string_view name, std::string_view pattern);

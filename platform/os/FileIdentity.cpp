@@ -1,5 +1,7 @@
 #include "os/FileIdentity.h"
 
+#include "os/Files.h"
+
 #include <sys/stat.h>
 
 namespace os {
@@ -12,9 +14,10 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
 }
 
 FileIdentity identityOf(const struct ::stat& status) {
-    return FileIdentity{static_cast<uintmax_t>(status.st_dev), static_cast<uintmax_t>(status.st_ino),
-                        static_cast<uintmax_t>(status.st_size),
-                        static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    // Size and time as a cache's stamp has them, so the two never disagree about a file.
+    const FileStamp stamp = stampOf(status);
+    return FileIdentity{static_cast<uintmax_t>(status.st_dev), static_cast<uintmax_t>(status.st_ino), stamp.size,
+                        stamp.written};
 }
 
 } // namespace os

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,18 +59,23 @@ public:
             ::unlink(m_path.c_str());
     }
     // Made beside the target, hidden and ending in ".tmp", so that no lookup of editor files or
-    // data sets mistakes one left by a crash for the real thing.
-    std::error_code create(const fs::path& target) {
+    // data sets mistakes one left by a crash for the real thing. It has its final mode before its
+    // first byte: made private and opened up only as far as the mode given, so a secret written
+    // into it is never readable by others on the way, nor after a kill.
+    std::error_code create(const fs::path& target, std::optional<mode_t> mode) {
         if (const int fault = WriteFaults::next(WriteFaults::Step::Create))
             return systemError(fault);
         static unsigned counter = 0;
         const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             fs::path candidate = target.parent_path() / (stem + std::to_string(++counter) + ".tmp");
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            // Without a mode of its own the new file gets what the user's mask allows.
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
             if (fd >= 0) {
                 m_fd.reset(fd);
                 m_path = std::move(candidate);
+                if (mode && ::fchmod(fd, *mode) != 0)
+                    return systemError(errno);
                 return {};
             }
             if (errno != EEXIST)
@@ -122,21 +131,54 @@ void flushFolder(const fs::path& folder) {
 }
 
 std::error_code writeInPlace(const fs::path& path, std::string_view bytes) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    // Not waiting for a reader of a pipe: a pipe nobody reads refuses at once.
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return systemError(errno);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     if (auto failure = writeAll(fd.get(), bytes))
         return failure;
     return fd.close() == 0 ? std::error_code() : systemError(errno);
 }
 
-// A link is written through: the file it names gets the new content, the link stays.
+fs::path folderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
+
+// Nobody but this user may change the folder's entries: the user owns it and neither its group
+// nor others may write it (an access list's entries show in the group's bits).
+bool onlyOursToChange(const fs::path& folder) {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && status.st_uid == ::geteuid() &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A link that the user keeps in a folder of their own is written through: the file it names gets
+// the new content, the link stays. A link in a folder others may change may have been put there
+// by one of them, to have this program (perhaps run for an administrator) write a file of its
+// choice: it is replaced itself, and the file it names stays untouched.
 fs::path resolved(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec))
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) || !onlyOursToChange(folderOf(path)))
         return path;
+    std::error_code ec;
     const fs::path target = fs::canonical(path, ec);
     return ec ? path : target;
+}
+
+// What the name holds now, as the replacement sees it: a link left unresolved counts as no file.
+struct Old {
+    bool exists = false;
+    struct stat status {};
+};
+
+std::error_code examine(const fs::path& path, Old& old) {
+    if (::lstat(path.c_str(), &old.status) != 0)
+        return errno == ENOENT ? std::error_code() : systemError(errno);
+    old.exists = !S_ISLNK(old.status.st_mode);
+    if (old.exists && S_ISDIR(old.status.st_mode))
+        return systemError(EISDIR);
+    return {};
 }
 
 // The old file's exclusive lock; a kept file holds a shared one.
@@ -171,48 +213,41 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
     m_state = std::make_unique<State>();
     State& state = *m_state;
     state.path = resolved(givenPath);
-    state.folder = state.path.parent_path().empty() ? fs::path(".") : state.path.parent_path();
-    struct stat old {};
-    const bool exists = ::stat(state.path.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return systemError(errno);
-    if (exists && S_ISDIR(old.st_mode))
-        return systemError(EISDIR);
-    // A device or a pipe is no file to replace: it takes the bytes as they come.
-    if (exists && !S_ISREG(old.st_mode))
-        return writeInPlace(state.path, bytes);
+    state.folder = folderOf(state.path);
+    Old old;
+    if (auto failure = examine(state.path, old))
+        return failure;
+    // A device or a pipe takes the bytes as they come, so it could not wait for the commit: where
+    // files are to change together, it would be written before it is known that all of them can be.
+    if (old.exists && !S_ISREG(old.status.st_mode))
+        return systemError(ENOTSUP);
     // The rename would replace a file the user may not write; refused as an open would refuse it.
-    if (exists && ::access(state.path.c_str(), W_OK) != 0)
+    if (old.exists && ::access(state.path.c_str(), W_OK) != 0)
         return systemError(errno);
-    if (exists && how.refuseHeld) {
+    if (old.exists && how.refuseHeld) {
         if (auto failure = lockOld(state.path, state.lock))
             return failure;
     }
-    if (auto failure = state.temporary.create(state.path))
+    std::optional<mode_t> mode;
+    if (how.permissions)
+        mode = static_cast<mode_t>(*how.permissions) & 07777;
+    else if (old.exists)
+        mode = old.status.st_mode & 07777;
+    if (auto failure = state.temporary.create(state.path, mode))
         return failure;
     const int fd = state.temporary.descriptor().get();
     if (auto failure = writeAll(fd, bytes))
         return failure;
     if (auto failure = flush(fd))
         return failure;
-    // Best effort: a file of another owner keeps the mode a new file gets.
-    if (how.permissions)
-        ::fchmod(fd, static_cast<mode_t>(*how.permissions));
-    else if (exists)
-        ::fchmod(fd, old.st_mode & 07777);
     if (state.temporary.descriptor().close() != 0)
         return systemError(errno);
     return {};
 }
 
 std::error_code PreparedReplacement::commit() {
-    if (!m_state)
+    if (!m_state || m_state->temporary.path().empty())
         return systemError(EINVAL);
-    // Written in place already (a device), or prepared by nothing.
-    if (m_state->temporary.path().empty()) {
-        m_state.reset();
-        return {};
-    }
     State& state = *m_state;
     if (auto failure = renameOver(state.temporary.path(), state.path))
         return failure;
@@ -223,10 +258,67 @@ std::error_code PreparedReplacement::commit() {
 }
 
 std::error_code replaceFile(const fs::path& path, std::string_view bytes, const FileReplacement& how) {
+    // A device or a pipe alone takes the bytes as they come; there is no file to replace.
+    const fs::path target = resolved(path);
+    Old old;
+    if (auto failure = examine(target, old))
+        return failure;
+    if (old.exists && !S_ISREG(old.status.st_mode))
+        return writeInPlace(target, bytes);
     PreparedReplacement replacement;
     if (auto failure = replacement.prepare(path, bytes, how))
         return failure;
     return replacement.commit();
+}
+
+namespace {
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in a temporary's name, or 0 when the name is none of the write road's.
+pid_t writerOf(std::string_view name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix))
+        return 0;
+    name.remove_suffix(kSuffix.size());
+    const size_t numberDot = name.rfind('.');
+    if (numberDot == std::string_view::npos || !allDigits(name.substr(numberDot + 1)))
+        return 0;
+    name = name.substr(0, numberDot);
+    const size_t pidDot = name.rfind('.');
+    if (pidDot == std::string_view::npos || pidDot == 0 || !allDigits(name.substr(pidDot + 1)) ||
+        name.size() - pidDot - 1 > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(name.substr(pidDot + 1))));
+}
+
+// A process that is there, whoever's it is (another user's answers "not permitted").
+bool running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+} // namespace
+
+int removeLeftoverTemporaries(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return 0;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t writer = writerOf(entry->d_name);
+        if (writer > 0 && !running(writer))
+            leftovers.emplace_back(entry->d_name);
+    }
+    int removed = 0;
+    for (const std::string& name : leftovers)
+        removed += ::unlinkat(::dirfd(listing), name.c_str(), 0) == 0 ? 1 : 0;
+    ::closedir(listing);
+    return removed;
 }
 
 } // namespace os

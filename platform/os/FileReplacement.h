@@ -3,7 +3,12 @@
 // file in the same folder, is written whole and flushed to disk, and is then renamed over the
 // old name, and the folder is flushed. So a file is either the old one, byte for byte, or the
 // new one, whatever fails on the way (a full disk, a size limit, a refused rename): the old
-// file stays and the temporary goes. The old file's permissions pass to the new one.
+// file stays and the temporary goes. The old file's permissions pass to the new one, and the
+// temporary has them before its first byte.
+//
+// A final link is written through (the file it names is replaced) only in a folder that no one
+// but the user may change; in any other folder the link itself is replaced and the file it names
+// stays untouched, so no one else who may write the folder can aim the write at another file.
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +30,8 @@ struct FileReplacement {
 // A replacement in two steps, for files that are to change together: prepare writes the new
 // content whole into its temporary and flushes it, the old file untouched; commit renames it over
 // the old name. Dropped uncommitted, it removes its temporary (and releases the old file's lock).
+// A target that is no regular file (a device, a pipe) could not wait for the commit and is
+// refused (errc::not_supported); a folder answers errc::is_a_directory.
 class PreparedReplacement {
 public:
     PreparedReplacement();
@@ -41,8 +48,14 @@ private:
 };
 
 // Writes the bytes as the file's whole content (prepare and commit at once); the system's failure (errno's meaning), empty on
-// success. A file the user may not write (no write permission, a read-only file system) is
+// success. A device or a pipe, having no content to replace, is written as it is. A file the user may not write (no write permission, a read-only file system) is
 // refused with its errno before anything is made, as an open for writing would refuse it.
 std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes, const FileReplacement& how = {});
+
+// Removes what writers killed in the middle of a write left in the folder: the hidden temporaries
+// ("." name "." process id "." number ".tmp") whose process is gone. A temporary of a writer still
+// running stays. Each entry goes itself; a link among them is removed, never followed. Returns
+// how many went.
+int removeLeftoverTemporaries(const std::filesystem::path& folder);
 
 } // namespace os

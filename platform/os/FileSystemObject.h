@@ -1,6 +1,7 @@
 #pragma once
 // The scripting runtime's file-system object, as far as the setup programs use it: folder and
-// file tests, folder creation, copy, move and forced deletion with a wildcard in the file name. Paths
+// file tests, folder creation, copy, move and forced deletion with a wildcard in the file name, and
+// a file's read-only attribute. Paths
 // are texts as the programs compose them ("\" separators, a drive or none); failures raise the
 // object's own errors: 53 no file matches, 58 the folder exists, 70 a read-only file in the way,
 // 76 the path's folder is missing, 75 any other failure.
@@ -29,6 +30,11 @@ public:
     virtual void DeleteFile(std::string_view fileSpec, bool force) = 0;
     // Whether at least one file matches the name (a wildcard as in CopyFile).
     virtual bool anyFileMatches(std::string_view fileSpec) = 0;
+    // The read-only attribute of one file (no wildcard); a link is no file of its own and so never
+    // read-only, and setting the attribute never reaches through a link to the file it names:
+    // a missing file or a link raises 53.
+    virtual bool IsReadOnly(std::string_view path) = 0;
+    virtual void SetReadOnly(std::string_view path, bool readOnly) = 0;
 };
 
 } // namespace os

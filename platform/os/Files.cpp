@@ -35,13 +35,50 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-FileStamp stampOf(const struct stat& status) {
-    return FileStamp{static_cast<uintmax_t>(std::max<off_t>(status.st_size, 0)),
-                     static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
 // A stream failure carries no reason; errno still holds it right after the open.
 [[noreturn]] void failOpen(const fs::path& path) { failWith(std::error_code(errno, std::generic_category()), path); }
+
+// The whole file, with the opened file's own status. Opened without waiting, so a pipe or device
+// is refused instead of blocking the open, and with no look at the path beforehand. What is no
+// regular file raises 53, or for a folder 75 "Is a directory" when the caller says so.
+std::string readOpened(const fs::path& path, struct stat& status, bool folderSaysSo) {
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int reason = errno;
+        if (!isRegularFile(path))
+            fail(com::err::FileNotFound, path);
+        errno = reason;
+        failOpen(path);
+    }
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &status) != 0)
+        failOpen(path);
+    if (folderSaysSo && S_ISDIR(status.st_mode))
+        failWith(std::error_code(EISDIR, std::generic_category()), path);
+    if (!S_ISREG(status.st_mode))
+        fail(com::err::FileNotFound, path);
+    // Read straight into the text; the size is only a hint, as the file may change while it is
+    // read. One byte more than it gives, so the read that meets the end needs no more room.
+    const off_t size = std::max<off_t>(status.st_size, 0);
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the end, or a failure: what was read stands, as a stream would leave it
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
 
 } // namespace
 
@@ -52,6 +89,11 @@ bool fileExists(const fs::path& path) {
 bool folderExists(const fs::path& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);
+}
+
+bool isLink(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 void createFolderChain(const fs::path& folder) {
@@ -92,23 +134,19 @@ void requireReadable(const fs::path& path) {
 }
 
 void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
-    if (!isRegularFile(from))
-        fail(com::err::FileNotFound, from);
-    // The copy's failure would name the target, though the source is what the caller must mend.
-    requireReadable(from);
+    // One look at the source: what is read, its mode and which file it is come from the one open.
+    struct stat source {};
+    const std::string bytes = readOpened(from, source, true);
     const fs::path target = folderExists(to) ? to / from.filename() : to;
-    std::error_code ec;
-    if (fs::exists(target, ec)) {
-        if (fs::equivalent(from, target, ec))
-            fail(com::err::PermissionDenied, target); // copying onto itself would empty the file
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)
+            fail(com::err::PermissionDenied, target); // a file is no copy of itself
         if (!overwrite)
             fail(com::err::FileAlreadyExists, target);
     }
     // Through the write road: a copy that fails half-way leaves the old target as it was.
-    const std::string bytes = readFile(from);
-    const auto permissions = fs::status(from, ec).permissions();
-    if (ec)
-        failWith(ec, from);
+    const auto permissions = static_cast<fs::perms>(source.st_mode & 07777);
     if (const auto failure = replaceFile(target, bytes, {.permissions = permissions}))
         failWith(failure, target);
 }
@@ -120,6 +158,11 @@ void deleteFile(const fs::path& path) {
     fs::remove(path, ec);
     if (ec)
         failWith(ec, path);
+}
+
+FileStamp stampOf(const struct ::stat& status) {
+    return FileStamp{static_cast<uintmax_t>(std::max<off_t>(status.st_size, 0)),
+                     static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<FileStamp> fileStamp(const fs::path& path) {
@@ -172,41 +215,9 @@ std::string readFile(const fs::path& path) {
 }
 
 std::string readFile(const fs::path& path, FileStamp& stamp) {
-    // Opened without waiting, so a pipe or device is refused below instead of blocking the open;
-    // the opened file's own status says what it is, with no look at the path beforehand.
-    errno = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int reason = errno;
-        if (!isRegularFile(path))
-            fail(com::err::FileNotFound, path);
-        errno = reason;
-        failOpen(path);
-    }
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        fail(com::err::FileNotFound, path);
+    std::string bytes = readOpened(path, status, false);
     stamp = stampOf(status);
-    // Read straight into the text; the size is only a hint, as the file may change while it is
-    // read. One byte more than it gives, so the read that meets the end needs no more room.
-    const off_t size = std::max<off_t>(status.st_size, 0);
-    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break; // the end, or a failure: what was read stands, as a stream would leave it
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
     return bytes;
 }
 

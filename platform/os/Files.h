@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace os {
 
 // File helpers at the file-system boundary. Failures raise com::Error with the numbers the
@@ -17,6 +19,8 @@ namespace os {
 
 bool fileExists(const std::filesystem::path& path);
 bool folderExists(const std::filesystem::path& path);
+// The name itself is a link (to whatever, or to nothing).
+bool isLink(const std::filesystem::path& path);
 
 // Creates every missing folder of the chain; an existing chain is fine.
 void createFolderChain(const std::filesystem::path& folder);
@@ -48,6 +52,8 @@ struct FileStamp {
 };
 // Nothing when the file cannot be examined.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
+// The stamp of a file examined already (stat or fstat).
+FileStamp stampOf(const struct ::stat& status);
 
 // Appends the line and a CR LF, creating the file when missing (as text files were written).
 // Trace files are written this way, so registered secrets are masked (os/SecretTexts.h).

@@ -4,8 +4,10 @@
 #include "com/Strings.h"
 #include "os/Debugger.h"
 #include "os/Environment.h"
+#include "os/FileReplacement.h"
 #include "os/FileSystemObject.h"
 #include "os/MachineEnvironment.h"
+#include "os/Paths.h"
 #include "os/Registry.h"
 
 #include <array>
@@ -26,7 +28,8 @@ constexpr const char* kSources = "\\xml\\ServiceEntries*.xml";
 constexpr const char* kTemplate = "\\xml\\ServiceEntries.xml";
 constexpr const char* kDataFolder = "\\ServiceEntries";
 constexpr const char* kOldFile = "\\ServiceEntries.xml";
-// Where the old file waits while the new files are copied; no lookup and no copy pattern reads it.
+// Where an earlier version of this program set the old file aside during its copy; no lookup and
+// no copy pattern reads it.
 constexpr const char* kAsideSuffix = ".setup";
 
 std::string variable(const char* name) { return os::getEnv(name).value_or(std::string()); }
@@ -97,27 +100,37 @@ bool PostInstall::CopyConfiguration() {
     return true;
 }
 
+void PostInstall::clearLeftovers(const std::string& oldFile, const std::string& dataFolder) {
+    // An earlier version set the old file aside under this name for its copy; killed then, it left
+    // the folder without its configuration, which is put back first. Beside a configuration it is
+    // a stale copy. Either step failing is said and the installation goes on: the copy follows.
+    const std::string aside = oldFile + kAsideSuffix;
+    if (m_files.FileExists(aside)) {
+        if (!m_files.FileExists(oldFile))
+            step("MoveFile", [&] { m_files.MoveFile(aside, oldFile); });
+        else
+            step("DeleteFile", [&] { m_files.DeleteFile(aside, true); });
+    }
+    os::removeLeftoverTemporaries(os::nativePath(dataFolder));
+}
+
 bool PostInstall::copyConfiguration(const std::string& oldFile, const std::string& sources,
                                     const std::string& dataFolder) {
-    // The old file is set aside, not deleted: the copy could not replace it when it is read-only,
-    // and a copy refused for another file puts it back, so a failed installation leaves the
-    // configuration it found. With nothing to copy it stays where it is.
-    const bool setAside = !oldFile.empty() && m_files.FileExists(oldFile) && m_files.anyFileMatches(sources);
-    const std::string aside = oldFile + kAsideSuffix;
-    if (setAside) {
-        if (m_files.FileExists(aside) && !step("DeleteFile", [&] { m_files.DeleteFile(aside, true); }))
-            return false;
-        if (!step("MoveFile", [&] { m_files.MoveFile(oldFile, aside); }))
-            return false;
-    }
+    if (!oldFile.empty())
+        clearLeftovers(oldFile, dataFolder);
+    // The copy replaces the old file in one step, so the folder holds the old configuration or the
+    // new one whenever the program is stopped. A read-only old file, which the copy could not
+    // replace, loses the attribute for the copy and gets it back if the copy fails; with nothing
+    // to copy it stays as it is.
+    const bool readOnly = !oldFile.empty() && m_files.FileExists(oldFile) && m_files.IsReadOnly(oldFile) &&
+                          m_files.anyFileMatches(sources);
+    if (readOnly && !step("SetReadOnly", [&] { m_files.SetReadOnly(oldFile, false); }))
+        return false;
     if (!step("CopyFile", [&] { m_files.CopyFile(sources, dataFolder + "\\", true); })) {
-        if (setAside)
-            step("MoveFile", [&] { m_files.MoveFile(aside, oldFile); });
+        if (readOnly)
+            step("SetReadOnly", [&] { m_files.SetReadOnly(oldFile, true); });
         return false;
     }
-    // A copy left behind is harmless: the step says so and the installation goes on.
-    if (setAside)
-        step("DeleteFile", [&] { m_files.DeleteFile(aside, true); });
     return true;
 }
 

@@ -5,7 +5,11 @@
 // deletes the shipped template. A step that fails ends the work at that point with one debugger
 // line naming the step and the reason (the file and the cause), and the program then ends with
 // exit code 1, so an installation does not report success without its configuration; the
-// configuration it found stays in place.
+// configuration it found stays in place. Stopped at any point, it leaves the data folder with a
+// ServiceEntries.xml, the old one or the new, and the next run clears what it left behind.
+//
+// The product's user group may write the data folder (see Upraise): nothing there is followed
+// through a link. A link in place of a file is replaced by the copy, never written through.
 
 #include <string>
 #include <string_view>
@@ -35,8 +39,9 @@ private:
     template <class Step>
     bool step(std::string_view name, Step&& run);
     // Copies the sources into the data folder, replacing the old file (when one is named): all of
-    // them, or on failure none, with the old file back in its place.
+    // them, or on failure none. Clears first what a run stopped between its steps left there.
     bool copyConfiguration(const std::string& oldFile, const std::string& sources, const std::string& dataFolder);
+    void clearLeftovers(const std::string& oldFile, const std::string& dataFolder);
 
     os::FileSystemObject& m_files;
 };

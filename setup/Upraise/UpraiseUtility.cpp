@@ -6,10 +6,12 @@
 #include "os/ElevatedRunner.h"
 #include "os/Environment.h"
 #include "os/FileSystemObject.h"
+#include "os/Files.h"
 #include "os/FolderRights.h"
 #include "os/Installer.h"
 #include "os/Paths.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace Upraise {
@@ -71,9 +73,16 @@ bool UpraiseUtility::RunElevated(std::string_view parameters, std::string_view t
         os::Debugger::output(prefix + "Grant skipped: the folder holds a quote, a command operator or a control character");
         return false;
     }
+    // The group may write inside the folders granted before, so a link here may be a member's,
+    // aimed at a folder the group should not have: only a real folder is granted.
+    const std::filesystem::path native = os::nativePath(folder);
+    if (os::isLink(native)) {
+        os::Debugger::output(prefix + "Grant skipped: " + native.string() + " is a link, not a folder");
+        return false;
+    }
     os::Debugger::output(prefix + std::string(parameters));
     const os::ElevatedResult result = m_runner.runElevated(
-        os::FolderRights::kProgram, os::FolderRights::fullControlArguments(kGroup, os::nativePath(folder)));
+        os::FolderRights::kProgram, os::FolderRights::fullControlArguments(kGroup, native));
     if (result.outcome == os::ElevatedResult::Outcome::Refused)
         return false;
     os::Debugger::output(result.succeeded() ? std::string(tag) + kSuccess : prefix + result.failure);

@@ -34,7 +34,8 @@ public:
     int Run();
 
     // Grants full control of the folder to the group, recording the parameters text under the
-    // tag first; false when the grant was skipped, refused or could not be started.
+    // tag first; false when the grant was skipped (a folder that is a link among them), refused
+    // or could not be started.
     bool RunElevated(std::string_view parameters, std::string_view tag, std::string_view folder);
     // The product's install folder with the folder name appended, made when missing; false (and
     // an empty path) when the product or its folder is missing or the folder cannot be made.

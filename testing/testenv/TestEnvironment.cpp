@@ -77,6 +77,7 @@ public:
     TestScope() {
         os::setEnv("PANDEV_PROGRAM_FOLDER", PANDEV_TEST_PROGRAM_FOLDER);
         os::setEnv("PANDEV_REGISTRY_DIR", registryFolder().string());
+        os::setEnv("XDG_STATE_HOME", (m_folder.path() / "state").string());
         os::Locale::current().reset();
         m_clock.emplace();
         m_loop.setUnhandledErrorHandler(

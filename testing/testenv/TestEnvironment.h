@@ -16,8 +16,8 @@
 // - The locale pinned to English (United States), com's copy of its formats included.
 // - Date::now reading the loop's clock, and no compiled schema left from an earlier test.
 // - The environment variables as they were: PANDEV_PROGRAM_FOLDER names the build's bin folder
-//   (data/ beside it, as in an installed tree) and PANDEV_REGISTRY_DIR a folder of the test's
-//   own; whatever else the test sets (setProgramFolder, os::setEnv) is put back, and so is the
+//   (data/ beside it, as in an installed tree), PANDEV_REGISTRY_DIR a folder of the test's
+//   own and XDG_STATE_HOME another (so trace files go to folder()/state/pandev); whatever else the test sets (setProgramFolder, os::setEnv) is put back, and so is the
 //   working folder.
 // - Every debugger line written during the test, in debugger(); a line written once per process
 //   (os::Debugger::outputOnce) is written again in the next test.

@@ -20,6 +20,7 @@
 #include "frame/host/FdtFrame.h"
 #include "os/Debugger.h"
 #include "os/ManualClock.h"
+#include "os/TraceFiles.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 #include "plinth/Registration.h"
@@ -188,7 +189,7 @@ protected:
 
 TEST_F(MainTest, ConstructionRunsInOrderAndHandsEverythingToTheKernel) {
     entries.entries("<CommonEntries Key=\"Service\" Value=\"3;9\"/>\r\n"
-                    "<CommonEntries Key=\"TraceFile\" Value=\"C:\\Logs\\dtm.txt\"/>\r\n");
+                    "<CommonEntries Key=\"TraceFile\" Value=\"dtm.txt\"/>\r\n");
     testing::SetNextInstanceId(41);
     const long before = com::InstanceCount::of("Main");
     auto main = Main::Create();
@@ -241,7 +242,7 @@ TEST_F(MainTest, ConstructionRunsInOrderAndHandsEverythingToTheKernel) {
     auto comm = std::dynamic_pointer_cast<PandevComm::HARTComm>(comms.front());
     ASSERT_TRUE(comm);
     EXPECT_TRUE(comm->traceEnabled()); // level 3
-    EXPECT_EQ(comm->traceFile(), "C:\\Logs\\dtmcomm.txt");
+    EXPECT_EQ(comm->traceFile(), (os::TraceFiles::folder() / "dtmcomm.txt").string()) << "beside the DTM's own";
 
     main.reset();
     EXPECT_EQ(kernel.use_count(), 1); // Main kept the kernel alive, nothing else did
@@ -400,10 +401,10 @@ TEST_F(MainTest, TraceSettingsAreReadAgainWhenTheCommunicationComesAndGoes) {
 
     // Switched on for the running DTM by editing the service entries.
     rewrite("<CommonEntries Key=\"Service\" Value=\"4\"/>\r\n"
-            "<CommonEntries Key=\"TraceFile\" Value=\"/logs/dtm.log\"/>\r\n");
+            "<CommonEntries Key=\"TraceFile\" Value=\"dtm.log\"/>\r\n");
     EXPECT_TRUE(main->SetCommunication(channel));
     EXPECT_TRUE(comm->traceEnabled());
-    EXPECT_EQ(comm->traceFile(), "/logs/dtmcomm.log");
+    EXPECT_EQ(comm->traceFile(), (os::TraceFiles::folder() / "dtmcomm.log").string());
     EXPECT_EQ(main->Service(), ServiceType::performanceSupport);
 
     service("0");

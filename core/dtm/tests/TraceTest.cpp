@@ -6,10 +6,12 @@
 #include "os/Debugger.h"
 #include "os/ManualClock.h"
 #include "os/MessageLoop.h"
+#include "os/TimeOfDay.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -24,7 +26,8 @@ class TraceTest : public ::testing::Test {
 protected:
     TraceTest() { clock.setWallDate(com::Date::fromParts(2024, 5, 6, 9, 5, 7.25)); }
 
-    // The service entries "Service" and, when given, "TraceFile" (the trace file below the folder).
+    // The service entries "Service" and, when given, "TraceFile" (the trace file in the user's
+    // trace folder).
     void configure(std::string_view service, bool withTraceFile = true) {
         // The file is read again once a second has passed; the first reading of a test needs no wait.
         if (configured) {
@@ -33,11 +36,12 @@ protected:
         configured = true;
         std::string elements = "<CommonEntries Key=\"Service\" Value=\"" + std::string(service) + "\"/>\r\n";
         if (withTraceFile) {
-            elements += "<CommonEntries Key=\"TraceFile\" Value=\"" + traceFile().string() + "\"/>\r\n";
+            elements += "<CommonEntries Key=\"TraceFile\" Value=\"trace.txt\"/>\r\n";
         }
         entries.entries(elements);
     }
-    std::filesystem::path traceFile() const { return entries.folder().path() / "trace.txt"; }
+    static std::filesystem::path traceFolder() { return testenv::folder().path() / "state" / "pandev"; }
+    static std::filesystem::path traceFile() { return traceFolder() / "trace.txt"; }
     std::string traceText() const { return readText(traceFile()); }
 
     ServiceEntriesFolder entries;
@@ -211,13 +215,96 @@ TEST_F(TraceTest, MissingOrEmptyTraceFileEntryMeansNoFile) {
 }
 
 TEST_F(TraceTest, WriteFailuresAreIgnored) {
-    entries.entries("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n"
-                    "<CommonEntries Key=\"TraceFile\" Value=\"" +
-                    (entries.folder().path() / "missing" / "trace.txt").string() + "\"/>\r\n");
+    std::filesystem::create_directories(traceFile()); // a folder where the file would be
+    configure("9");
     EXPECT_NO_THROW(Trace("a", 1));
     EXPECT_NO_THROW(TraceAlways("b"));
     EXPECT_EQ(debugger.lines(), (Lines{"QZ: \ta", "QZ: \tb"}));
-    EXPECT_FALSE(std::filesystem::exists(entries.folder().path() / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(traceFile()));
+}
+
+// The service entries lie in a folder the product's user group may write, and every user's DTM
+// reads them: an entry naming any other file would have each DTM, an administrator's too, write
+// there. The trace file is therefore named by a file name only and lies in the user's own trace
+// folder, made for the user alone; any other entry is refused, said once, and nothing is written.
+TEST_F(TraceTest, TheTraceFileIsAFileNameInTheUsersOwnFolder) {
+    const std::filesystem::path victim = testenv::folder().write("other/precious.txt", "precious");
+    struct Case {
+        std::string entry;
+        bool written;
+    };
+    const Case cases[] = {
+        {victim.string(), false},
+        {"../other/precious.txt", false},
+        {"sub/trace.txt", false},
+        {"C:\\Logs\\trace.txt", false},
+        {"..", false},
+        {"trace.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        loop.sleep(1000);
+        entries.entries("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n<CommonEntries Key=\"TraceFile\" Value=\"" +
+                        c.entry + "\"/>\r\n");
+        testing::ResetTraceState();
+        debugger.clear();
+        Trace("a", 1);
+        Trace("b", 1);
+        EXPECT_EQ(readText(victim), "precious");
+        if (c.written) {
+            EXPECT_EQ(debugger.lines(), (Lines{"QZ: \ta", "QZ: \tb"}));
+            const std::string now = os::timeOfDayText();
+            EXPECT_EQ(traceText(), now + ": a\r\n" + now + ": b\r\n");
+            EXPECT_EQ(std::filesystem::status(traceFolder()).permissions(), std::filesystem::perms(0700));
+            EXPECT_EQ(std::filesystem::status(traceFile()).permissions(), std::filesystem::perms(0600));
+        } else {
+            EXPECT_EQ(debugger.lines(),
+                      (Lines{"QZ: \tNo trace file: A trace file is named by a file name only: " + c.entry, "QZ: \ta",
+                             "QZ: \tb"}));
+        }
+    }
+}
+
+// A link in the trace file's place, or a trace folder that is no folder of the user's own, gets
+// nothing: no line is written through it.
+TEST_F(TraceTest, NoTraceLineGoesThroughALink) {
+    const std::filesystem::path victim = testenv::folder().write("other/precious.txt", "precious");
+    std::filesystem::create_directories(traceFolder());
+    std::filesystem::permissions(traceFolder(), std::filesystem::perms(0700));
+    std::filesystem::create_symlink(victim, traceFile());
+    configure("9");
+    Trace("a", 1);
+    EXPECT_EQ(readText(victim), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(traceFile()));
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case folders[] = {
+        {"a link", [&] { std::filesystem::create_directory_symlink(victim.parent_path(), traceFolder()); }},
+        {"a folder others may write",
+         [&] {
+             std::filesystem::create_directories(traceFolder());
+             std::filesystem::permissions(traceFolder(), std::filesystem::perms(0777));
+         }},
+    };
+    for (const Case& c : folders) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(traceFolder());
+        c.arrange();
+        os::Debugger::forgetLinesWrittenOnce(); // each case as a new process meets it
+        loop.sleep(1000);
+        entries.entries("<CommonEntries Key=\"Service\" Value=\"9\"/>\r\n<CommonEntries Key=\"TraceFile\" "
+                        "Value=\"precious.txt\"/>\r\n");
+        testing::ResetTraceState();
+        debugger.clear();
+        Trace("a", 1);
+        EXPECT_EQ(readText(victim), "precious");
+        EXPECT_EQ(debugger.lines(),
+                  (Lines{"QZ: \tNo trace file: The trace folder is no folder of the user's own: " + traceFolder().string(),
+                         "QZ: \ta"}));
+    }
 }
 
 TEST_F(TraceTest, DebugOutputStartsEveryLineWithThePrefix) {

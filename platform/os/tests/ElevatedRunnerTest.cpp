@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,8 +27,33 @@ TEST(SystemElevatedRunner, RefusesWithoutTheRightsAndRunsNothing) {
 // The grant is one argument vector: the folder stays one argument whatever it holds.
 TEST(FolderRights, FullControlIsTheGroupsRecursiveAndDefaultEntry) {
     EXPECT_EQ(os::FolderRights::fullControlArguments("PlantwiseUser", "/data/R&D \"x\"/-rf"),
-              (std::vector<std::string>{"-R", "-m", "g:PlantwiseUser:rwX,d:g:PlantwiseUser:rwX", "--",
+              (std::vector<std::string>{"-R", "-P", "-m", "g:PlantwiseUser:rwX,d:g:PlantwiseUser:rwX", "--",
                                         "/data/R&D \"x\"/-rf"}));
+}
+
+// The grant on a real folder reaches it; given a link, the tool leaves the folder the link names as
+// it was (a named group's entry would open the group's bits of its mode to the entries' mask).
+TEST(FolderRights, AGrantThroughALinkChangesNothing) {
+    const group* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    const fs::path real = testenv::folder().path() / "real";
+    const fs::path aimed = testenv::folder().path() / "aimed";
+    const fs::path link = testenv::folder().path() / "link";
+    fs::create_directories(real);
+    fs::create_directories(aimed / "below");
+    fs::create_symlink(aimed, link);
+    for (const fs::path& folder : {real, aimed, aimed / "below"})
+        fs::permissions(folder, fs::perms(0700));
+    const auto grant = [&](const fs::path& folder) {
+        os::ChildProcess child =
+            os::ChildProcess::start(os::FolderRights::kProgram, os::FolderRights::fullControlArguments(own->gr_name, folder));
+        return child.waitFor(os::ElevatedRunner::kWaitMs);
+    };
+    if (grant(real) != 0 || fs::status(real).permissions() != fs::perms(0770))
+        GTEST_SKIP() << "no access lists here";
+    EXPECT_EQ(grant(link), 0);
+    EXPECT_EQ(fs::status(aimed).permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(aimed / "below").permissions(), fs::perms(0700));
 }
 
 // The child process under the runner: exit codes come back, a child that does not end in the

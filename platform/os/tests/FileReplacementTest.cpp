@@ -16,7 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -111,6 +117,7 @@ TEST(FileReplacement, AFailedWriteKeepsTheOldFileByteForByteAndLeavesNoTemporary
 TEST(FileReplacement, AWriteReplacesTheFileWholeAndKeepsItsPermissions) {
     const fs::path folder = testenv::folder().path() / "plain";
     fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755)); // the user's own: a link in it is written through
     const fs::path file = folder / "data.xml";
     const fs::path link = folder / "link.xml";
     struct Case {
@@ -165,6 +172,159 @@ TEST(FileReplacement, AKeptFileStillRefusesTheSharedWriterAndIsTakenAgainAfterAW
     const os::KeptFile again(file);
     EXPECT_EQ(again.readAll(), "new");
     EXPECT_EQ(com::trap([&] { os::writeSharedFile(file, "newer"); })->number(), com::err::PermissionDenied);
+}
+
+// A link is written through only where no one but the user may change the folder. Anywhere else
+// it may be another user's, aimed at a file of this user (or of an administrator running a
+// setup program): every writer then replaces the link itself and the file it names stays as it was.
+TEST(FileReplacement, ALinkIsWrittenThroughOnlyInAFolderNoOneElseMayChange) {
+    struct Folder {
+        const char* name;
+        fs::perms mode;
+        bool anotherOwner;
+        bool followed;
+    };
+    std::vector<Folder> folders = {
+        {"the user's own folder", fs::perms(0755), false, true},
+        {"a folder the group may write", fs::perms(0775), false, false},
+        {"a folder everyone may write (sticky)", fs::perms(01777), false, false},
+    };
+    if (::geteuid() == 0) // only an administrator can give a folder away and still write in it
+        folders.push_back({"another user's folder", fs::perms(0755), true, false});
+    struct Writer {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+    };
+    const fs::path source = testenv::folder().write("source.xml", "shipped");
+    fs::permissions(source, fs::perms(0644));
+    const Writer writers[] = {
+        {"writeFile", [](const fs::path& link) { os::writeFile(link, "shipped"); }},
+        {"copyFile", [&](const fs::path& link) { os::copyFile(source, link, true); }},
+        {"a prepared replacement",
+         [](const fs::path& link) {
+             os::PreparedReplacement replacement;
+             ASSERT_FALSE(replacement.prepare(link, "shipped"));
+             ASSERT_FALSE(replacement.commit());
+         }},
+    };
+    const mode_t previous = ::umask(022);
+    int index = 0;
+    for (const Folder& folder : folders) {
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + " into " + folder.name);
+            const fs::path base = testenv::folder().path() / ("links" + std::to_string(++index));
+            const fs::path shared = base / "ServiceEntries";
+            fs::create_directories(shared);
+            const fs::path victim = testenv::folder().write(fs::relative(base / "private" / "precious.txt",
+                                                                         testenv::folder().path()),
+                                                            "precious");
+            fs::permissions(victim, fs::perms(0600));
+            const fs::path link = shared / "ServiceEntries-A.xml";
+            fs::create_symlink(victim, link);
+            fs::permissions(shared, folder.mode);
+            if (folder.anotherOwner)
+                ASSERT_EQ(::lchown(shared.c_str(), 65534, 65534), 0);
+
+            writer.write(link);
+
+            if (folder.followed) {
+                EXPECT_EQ(os::readFile(victim), "shipped");
+                EXPECT_TRUE(fs::is_symlink(link));
+            } else {
+                EXPECT_EQ(os::readFile(victim), "precious") << "the file the link named is untouched";
+                EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0600));
+                EXPECT_FALSE(fs::is_symlink(link)) << "the link itself was replaced";
+                EXPECT_EQ(os::readFile(link), "shipped");
+                EXPECT_EQ(fs::status(link).permissions(), fs::perms(0644));
+            }
+            EXPECT_EQ(entriesOf(shared), std::vector<std::string>{"ServiceEntries-A.xml"});
+        }
+    }
+    ::umask(previous);
+}
+
+// A writer killed in the middle of its write leaves its temporary behind; that one already has the
+// mode the file will have, so a private file's content is never readable by others on the way.
+// The kill here is the one a file-size limit sends to a writer that crosses it.
+TEST(FileReplacement, TheTemporaryHasTheFinalModeBeforeItsFirstByte) {
+    struct Case {
+        const char* name;
+        std::optional<fs::perms> oldMode;
+        std::optional<fs::perms> given;
+        fs::perms expected;
+    };
+    const Case cases[] = {
+        {"over a private file", fs::perms(0600), std::nullopt, fs::perms(0600)},
+        {"over a file the group may read", fs::perms(0640), std::nullopt, fs::perms(0640)},
+        {"with a mode given", fs::perms(0644), fs::perms(0600), fs::perms(0600)},
+        {"a new file (the mask's mode)", std::nullopt, std::nullopt, fs::perms(0644)},
+    };
+    const std::string secret = "Password=" + std::string(200 * 1024, 's');
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = testenv::folder().path() / ("killed" + std::to_string(++index));
+        fs::create_directories(folder);
+        const fs::path file = folder / "registry.txt";
+        if (c.oldMode) {
+            os::writeFile(file, "old");
+            fs::permissions(file, *c.oldMode);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::umask(022);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit size{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            ::signal(SIGXFSZ, SIG_DFL);
+            os::PreparedReplacement replacement;
+            if (c.given)
+                replacement.prepare(file, secret, {.permissions = *c.given});
+            else
+                replacement.prepare(file, secret);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was killed in its write";
+        const std::vector<std::string> names = entriesOf(folder);
+        const std::string stem = ".registry.txt." + std::to_string(child) + ".";
+        const auto left = std::find_if(names.begin(), names.end(), [&](const std::string& name) { return name.starts_with(stem); });
+        ASSERT_NE(left, names.end()) << "the killed writer's temporary";
+        const fs::path temporary = folder / *left;
+        EXPECT_EQ(fs::status(temporary).permissions(), c.expected);
+        EXPECT_EQ(fs::file_size(temporary), 4096u) << "killed with the first bytes written";
+    }
+}
+
+// A device or a pipe takes bytes as they come and could not wait for a commit: where files change
+// together it is refused at prepare, before anything reached it. Written alone, it is written.
+TEST(FileReplacement, APreparedReplacementRefusesATargetThatIsNoRegularFile) {
+    const fs::path folder = testenv::folder().path() / "special";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755));
+    const fs::path pipe = folder / "pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const fs::path device = folder / "device.xml";
+    fs::create_symlink("/dev/null", device);
+    for (const fs::path& target : {pipe, device}) {
+        SCOPED_TRACE(target.filename().string());
+        os::PreparedReplacement replacement;
+        EXPECT_EQ(replacement.prepare(target, "bytes"), std::errc::not_supported);
+        EXPECT_EQ(replacement.commit(), std::errc::invalid_argument) << "nothing to commit";
+    }
+    char buffer[16];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "nothing reached the pipe";
+    os::writeFile(pipe, "alone");
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+    ::close(reader);
+    os::writeFile(device, "alone");
+    EXPECT_TRUE(fs::is_symlink(device));
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"device.xml", "pipe.xml"}));
 }
 
 } // namespace

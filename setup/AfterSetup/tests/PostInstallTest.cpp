@@ -12,11 +12,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every entry of the folder, hidden ones included, in name order.
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // D is a temporary "ProgramData", P a temporary "ProgramFiles" holding the shipped template.
 class PostInstallTest : public ::testing::Test {
@@ -77,20 +92,139 @@ TEST_F(PostInstallTest, AFirstInstallationMakesTheMissingLevelsCopiesAndNamesThe
     }
 }
 
-// An old read-only file in the data folder is set aside for the copy, which could not replace it,
-// and goes once the copy took its place.
-TEST_F(PostInstallTest, AReadOnlyOldFileIsSetAsideForTheCopyAndGoesAfterIt) {
+// An old read-only file in the data folder, which the copy could not replace, loses the attribute
+// for the copy, which then replaces it in one step: the folder never stands without the file.
+TEST_F(PostInstallTest, AReadOnlyOldFileIsReplacedByTheCopyInOneStep) {
     testenv::folder().write(fs::relative(dataFile, testenv::folder().path()), "old");
     fs::permissions(dataFile, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(run(), 0);
-    ASSERT_GE(disk.calls.size(), 3u);
-    EXPECT_EQ(disk.calls[0], "MoveFile " + dataFolder + "\\ServiceEntries.xml -> " + dataFolder +
-                                 "\\ServiceEntries.xml.setup");
+    ASSERT_GE(disk.calls.size(), 2u);
+    EXPECT_EQ(disk.calls[0], "SetReadOnly " + dataFolder + "\\ServiceEntries.xml False");
     EXPECT_EQ(disk.calls[1], "CopyFile " + sources + " -> " + dataFolder + "\\");
-    EXPECT_EQ(disk.calls[2], "DeleteFile " + dataFolder + "\\ServiceEntries.xml.setup");
     EXPECT_EQ(read(dataFile), "template");
-    EXPECT_FALSE(fs::exists(fs::path(dataFile) += ".setup"));
+    EXPECT_EQ(entriesOf(dataFile.parent_path()), std::vector<std::string>{"ServiceEntries.xml"});
+}
+
+// A copy refused after the attribute was taken off gives it back: the old file as it was found.
+TEST_F(PostInstallTest, AFailedCopyGivesAReadOnlyOldFileItsAttributeBack) {
+    testenv::folder().write(fs::relative(dataFile, testenv::folder().path()), "old");
+    fs::permissions(dataFile, fs::perms(0444));
+    os::WriteFaults::failAt(os::WriteFaults::Step::Write, 1, ENOSPC);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(read(dataFile), "old");
+    EXPECT_EQ(fs::status(dataFile).permissions(), fs::perms(0444));
+    EXPECT_EQ(disk.calls.back(), "SetReadOnly " + dataFolder + "\\ServiceEntries.xml True");
+}
+
+// The run stopped in the middle of its copy (here by the signal of a file-size limit, as a kill
+// would stop it) leaves the old configuration in place for every DTM, and the next run clears the
+// temporary it left and installs.
+TEST_F(PostInstallTest, ARunKilledInItsCopyLeavesTheOldFileAndTheNextRunClearsUp) {
+    testenv::folder().write(fs::relative(dataFile, testenv::folder().path()), "configured");
+    testenv::folder().write(shippedTemplate, std::string(64 * 1024, 'n'));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit size{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        ::signal(SIGXFSZ, SIG_DFL);
+        run();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    EXPECT_EQ(read(dataFile), "configured");
+    const std::vector<std::string> left = entriesOf(dataFile.parent_path());
+    ASSERT_EQ(left.size(), 2u) << "the configuration and the killed copy's temporary";
+
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read(dataFile), std::string(64 * 1024, 'n'));
+    EXPECT_EQ(entriesOf(dataFile.parent_path()), std::vector<std::string>{"ServiceEntries.xml"});
+}
+
+// What a run stopped between its steps left is cleared by the next: the old file an earlier
+// version set aside (put back when it is the only configuration, deleted beside one) and the
+// temporaries of writers that are gone; a temporary of a writer still running stays.
+TEST_F(PostInstallTest, TheNextRunClearsWhatAStoppedRunLeft) {
+    const fs::path folder = dataFile.parent_path();
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string goneTemporary = ".ServiceEntries.xml." + std::to_string(gone) + ".3.tmp";
+    const std::string runningTemporary = ".ServiceEntries.xml." + std::to_string(::getppid()) + ".1.tmp";
+    const std::string aside = dataFolder + "\\ServiceEntries.xml.setup";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // name in the data folder, content
+        std::vector<std::string> calls;                        // before the copy
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"the old file set aside, no configuration",
+         {{"ServiceEntries.xml.setup", "old"}},
+         {"MoveFile " + aside + " -> " + dataFolder + "\\ServiceEntries.xml"},
+         {"ServiceEntries.xml"}},
+        {"the old file set aside beside the configuration",
+         {{"ServiceEntries.xml", "old"}, {"ServiceEntries.xml.setup", "older"}},
+         {"DeleteFile " + aside},
+         {"ServiceEntries.xml"}},
+        {"the temporary of a writer that is gone",
+         {{"ServiceEntries.xml", "old"}, {goneTemporary, "half"}},
+         {},
+         {"ServiceEntries.xml"}},
+        {"the temporary of a writer still running",
+         {{"ServiceEntries.xml", "old"}, {runningTemporary, "half"}},
+         {},
+         {runningTemporary, "ServiceEntries.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        testenv::folder().write(shippedTemplate, "template");
+        for (const auto& [name, content] : c.files)
+            testenv::folder().write(fs::relative(folder / name, testenv::folder().path()), content);
+        disk.calls.clear();
+        EXPECT_EQ(run(), 0);
+        std::vector<std::string> expected = c.calls;
+        expected.push_back("CopyFile " + sources + " -> " + dataFolder + "\\");
+        ASSERT_GE(disk.calls.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(disk.calls.begin(), disk.calls.begin() + static_cast<long>(expected.size())),
+                  expected);
+        EXPECT_EQ(read(dataFile), "template");
+        EXPECT_EQ(entriesOf(folder), c.after);
+    }
+}
+
+// The product's user group may write the data folder; a member who put links there in place of the
+// shipped files, aimed at files of the administrator who runs the installation, gets the links
+// replaced by the shipped files, and the files they named stay untouched.
+TEST_F(PostInstallTest, ALinkInTheDataFolderIsReplacedNotWrittenThrough) {
+    testenv::folder().write("ProgramFiles/ZEB Plantwise/Designwise/DTM/Kestrin DTM/xml/ServiceEntries-A.xml", "shipped A");
+    const fs::path folder = dataFile.parent_path();
+    fs::create_directories(folder);
+    const fs::path precious = testenv::folder().write("admin/precious.txt", "precious");
+    const fs::path config = testenv::folder().write("admin/config.txt", "config");
+    fs::create_symlink(precious, folder / "ServiceEntries-A.xml");
+    fs::create_symlink(config, folder / "ServiceEntries.xml");
+    fs::permissions(folder, fs::perms(0777)); // the group's grant shows in these bits
+
+    EXPECT_EQ(run(), 0);
+
+    EXPECT_EQ(read(precious), "precious");
+    EXPECT_EQ(read(config), "config");
+    for (const char* name : {"ServiceEntries-A.xml", "ServiceEntries.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::is_symlink(folder / name));
+    }
+    EXPECT_EQ(read(folder / "ServiceEntries-A.xml"), "shipped A");
+    EXPECT_EQ(read(dataFile), "template");
 }
 
 // A copy that fails, refused by a read-only leftover or cut short by a full disk, ends the

@@ -68,6 +68,8 @@ public:
     void MoveFile(std::string_view, std::string_view) override { com::raise(com::err::NotImplemented); }
     void DeleteFile(std::string_view, bool) override { com::raise(com::err::NotImplemented); }
     bool anyFileMatches(std::string_view) override { return false; }
+    bool IsReadOnly(std::string_view) override { return false; }
+    void SetReadOnly(std::string_view, bool) override { com::raise(com::err::NotImplemented); }
 
     std::set<std::string> folders;
     std::vector<std::string> created;
@@ -244,6 +246,37 @@ TEST_F(UpraiseTest, AFolderHoldingAQuoteOrAnOperatorIsNotGranted) {
     EXPECT_EQ(run(disk), 0);
     EXPECT_TRUE(runner.requests.empty());
     EXPECT_EQ(testenv::debugger().lines().front(), "UpraiseUtility::Kestrin:Grant skipped: ProgramData is not set");
+}
+
+// The group may write in the folders it was granted, so any of the four may have become a link to
+// a folder the group should never have (an administrator's). Such a grant is skipped, naming the
+// link; the real folders are granted as before.
+TEST_F(UpraiseTest, AFolderThatIsALinkIsNotGranted) {
+    const fs::path root = testenv::folder().path();
+    const fs::path aimed = root / "admin";
+    fs::create_directories(aimed);
+    const std::vector<std::string> folders = dataFolders();
+    fs::create_directories(fs::path(folders[0]).parent_path());
+    fs::create_symlink(aimed, folders[0]);
+    fs::create_directories(folders[1]);
+    fs::create_directories(fs::path(folders[2]).parent_path());
+    fs::create_symlink(root / "gone", folders[2]); // a link to nothing is no folder either
+    const fs::path product = root / "Brindle";
+    fs::create_directories(product);
+    fs::create_symlink(aimed, product / "Templates");
+    installProduct(product.string());
+
+    EXPECT_EQ(run(disk), 0);
+
+    EXPECT_EQ(runner.folders(), std::vector<std::string>{folders[1]});
+    const std::string templates = product.string() + "\\Templates";
+    EXPECT_EQ(testenv::debugger().lines(),
+              (std::vector<std::string>{
+                  "UpraiseUtility::Kestrin:Grant skipped: " + folders[0] + " is a link, not a folder", kProfibus,
+                  "UpraiseUtility::Profibus:UAC Acess given successfully",
+                  "UpraiseUtility::Pandev:Grant skipped: " + folders[2] + " is a link, not a folder", templates,
+                  "UpraiseUtility::Brindle:Grant skipped: " + (product / "Templates").string() + " is a link, not a folder"}));
+    EXPECT_TRUE(disk.calls.empty()) << "the link stands in for the folder; nothing is made";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The file-system object on real files that also keeps a line for each change it is asked for
 // ("CreateFolder <path>", "CopyFile <source> -> <destination>", "MoveFile <source> -> <destination>",
-// "DeleteFile <spec>"), so a test sees the order of a program's steps as well as their effect.
+// "DeleteFile <spec>", "SetReadOnly <path> True|False"), so a test sees the order of a program's steps as well as their effect.
 
 #include "os/DiskFileSystemObject.h"
 
@@ -27,6 +27,10 @@ public:
     void DeleteFile(std::string_view fileSpec, bool force) override {
         calls.push_back("DeleteFile " + std::string(fileSpec));
         DiskFileSystemObject::DeleteFile(fileSpec, force);
+    }
+    void SetReadOnly(std::string_view path, bool readOnly) override {
+        calls.push_back("SetReadOnly " + std::string(path) + (readOnly ? " True" : " False"));
+        DiskFileSystemObject::SetReadOnly(path, readOnly);
     }
 
     std::vector<std::string> calls;
