@@ -223,8 +223,10 @@ bool SimulationControl::PrepareToRelease() {
         if (fixedFlag() == 1 && !leaving) {
             debugLine("SimulationControl --> PrepareToRelease --> loop current fixed");
             const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kYesNo);
-            if (answer == plinth::UserMessage::kYes)
-                SendCommand_40(0);
+            // Left fixed unseen, the current would be taken for the process value by the
+            // control system: the user is told.
+            if (answer == plinth::UserMessage::kYes && !returnToNormalOperation())
+                m_objUserMessageService->ShowWarning(m_sStatusText, text(kReleaseTitleText));
         }
         closeHelp();
     });
