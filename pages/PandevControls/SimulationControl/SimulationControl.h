@@ -169,6 +169,8 @@ private:
     bool m_bCloseOnAnswer = false;
     // How the last way out of fixed mode ended; nothing while it is under way.
     std::optional<bool> m_leftFixedMode;
+    // The close awaits its way back to normal operation: nothing follows it.
+    bool m_bLeavingForClose = false;
     // The outcome of a trim stays on the status line until the user's next action; the commands
     // that follow the trim leave it there.
     bool m_bOutcomeHeld = false;

@@ -320,7 +320,7 @@ void SimulationControl::finishLoopCurrent(bool result) {
     if (command && !result)
         tellLoopFailure(*command);
     // The close awaits only its way back to normal operation; nothing more is sent for it.
-    if (releasing()) {
+    if (m_bLeavingForClose) {
         if (command == LoopCommand::Leave && result)
             setFixedFlag(0);
         return;
@@ -368,10 +368,12 @@ void SimulationControl::tellLoopFailure(LoopCommand command) {
 
 bool SimulationControl::returnToNormalOperation() {
     m_leftFixedMode.reset();
+    m_bLeavingForClose = true;
     SendCommand_40(0);
     // The connect and the transaction with its retries end within this.
     constexpr int64_t kLeaveBoundMs = 4 * PandevDtm::ParameterManager::kAnswerBoundMs;
     os::MessageLoop::current().waitUntil([&] { return m_leftFixedMode.has_value(); }, kLeaveBoundMs);
+    m_bLeavingForClose = false;
     if (m_leftFixedMode.value_or(false))
         return true;
     if (!m_leftFixedMode)

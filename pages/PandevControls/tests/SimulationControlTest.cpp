@@ -587,8 +587,8 @@ TEST_F(SimulationControlTest, AClosesWayBackToNormalOperationThatFailsIsTold) {
     } cases[] = {
         {"taken", std::nullopt, false, {"T1508"}},
         {"refused", frame::HartFault::responseCode(16, 40), true,
-         {"T1508", "Command: 40 Response code 16: Access Restricted - T1524"}},
-        {"unanswered", frame::HartFault::noAnswer(40), true, {"T1508", "T1524"}},
+         {"T1508", "Command: 40 Access Restricted - T1524"}},
+        {"unanswered", frame::HartFault::noAnswer(40), true, {"T1508", "Command: 40 No response from device - T1524"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
