@@ -453,6 +453,110 @@ TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent
     }
 }
 
+// A data set never read holds "-/-" for its texts, as for its dates: no value. A download of it
+// refuses the command that would carry such a text, naming the variable, and sends nothing; the
+// device keeps its own texts. Entered, the texts go out.
+TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
+    open(frame::SimulatedHartProfile{});
+    const auto held = device->profile();
+    const auto list = parameters()->ParameterListManager();
+    const auto setDate = [&](const char* name, int day) {
+        list->SetValueByName(name, com::Variant(com::Date::fromParts(2026, 12, day)), fdt::fdt_date);
+    };
+    setDate("DATE", 1);
+    setDate("CURRENT_DATE", 20);
+    std::size_t before = channel->record().size();
+    EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
+    EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
+    EXPECT_NE(out.str().find(": The value was never read from the device nor entered: there is no value to write."),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("\"-/-\""), std::string::npos) << "no text goes out as the mark";
+    EXPECT_EQ(device->profile().message, held.message);
+    EXPECT_EQ(device->profile().tag, held.tag);
+    EXPECT_EQ(device->profile().descriptor, held.descriptor);
+    EXPECT_EQ(device->profile().longTag, held.longTag);
+}
+
+// The frame's editor sets the tag both in the TAG variable and in the document's tag, which the
+// DTM takes over the variable: the download writes the new tag and the compare finds it written.
+TEST_F(FieldDevice, ATagTheFrameSetsIsWrittenAndComparesEqual) {
+    open(frame::SimulatedHartProfile{});
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "TAG", "NEW-TAG"));
+    EXPECT_EQ(com::CStr(parameters()->ParameterListManager()->GetValueByName("TAG")), "NEW-TAG");
+    EXPECT_EQ(fdtFrame->CompareOnline(kTag), std::optional<int32_t>(2)) << "the tag differs";
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    EXPECT_EQ(device->profile().tag, "NEW-TAG");
+    EXPECT_EQ(fdtFrame->CompareOnline(kTag), std::optional<int32_t>(1));
+}
+
+// A device that refused its clock (90) leaves the data set's clock without a value. A clock the
+// user enters there, saved before the download (which clears the change marks), is written; with
+// one half entered, the download refuses 89 naming the other half, and sends nothing.
+TEST_F(FieldDevice, AClockEnteredWhereNoneWasReadIsWrittenAndHalfAClockIsRefused) {
+    const struct {
+        const char* what;
+        bool withTime;
+    } cases[] = {{"date and time", true}, {"the date alone", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto profile = frame::SimulatedHartProfile{};
+        profile.notImplemented = {90};
+        open(std::move(profile));
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        const auto list = parameters()->ParameterListManager();
+        list->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2026, 12, 20)), fdt::fdt_date);
+        if (c.withTime)
+            list->SetValueByName("CURRENT_TIME_OF_DAY", com::Variant(com::Date::fromParts(1899, 12, 30, 10, 0, 0)),
+                                 fdt::fdt_time);
+        fdtFrame->SaveDtm(kTag);
+        const std::size_t before = channel->record().size();
+        EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(c.withTime)) << out.str();
+        std::optional<Bytes> clock;
+        for (const auto& request : frames(false, before))
+            if (request.command == 89)
+                clock = request.data;
+        if (c.withTime) {
+            ASSERT_TRUE(clock);
+            // Time-set code 1, 2026-12-20, 10:00:00 in 1/32 ms, two reserved bytes.
+            EXPECT_EQ(*clock, (Bytes{1, 20, 12, 126, 0x44, 0xAA, 0x20, 0x00, 0, 0}));
+            EXPECT_TRUE(messages("The date and time of the device's clock were not changed").empty());
+        } else {
+            EXPECT_FALSE(clock);
+            EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
+            EXPECT_NE(out.str().find("The download cannot write command 89: CURRENT_TIME_OF_DAY: The value was never "
+                                     "read from the device nor entered: there is no value to write."),
+                      std::string::npos)
+                << out.str();
+        }
+        close();
+        out.str({});
+    }
+}
+
+// A generic DTM in front of a device replaced by one of another type says so once, naming the
+// new device's identity (its manufacturer and device type), and the download goes on.
+TEST_F(FieldDevice, ADeviceTypeChangedUnderTheGenericDtmIsToldOnceWithTheDevicesIdentity) {
+    open(frame::SimulatedHartProfile{});
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    // The device is replaced in front of the DTM: the frame takes the channel away and hands it one
+    // in front of the new device.
+    ASSERT_TRUE(fdtFrame->ReleaseCommunication(kTag)) << out.str();
+    auto replacement = frame::SimulatedHartProfile{};
+    replacement.expandedDeviceType = 64002;
+    device = std::make_shared<frame::SimulatedHartDevice>(replacement);
+    channel = fdtFrame->SetDeviceCommunication(kTag, device);
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    std::vector<std::string> told;
+    for (const auto& notice : fdtFrame->notices())
+        if (notice.find("The device type of this DTM changed from") != std::string::npos)
+            told.push_back(notice);
+    ASSERT_EQ(told.size(), 1u) << out.str();
+    EXPECT_NE(told.front().find("changed from [250-1] to [250-2]"), std::string::npos) << told.front();
+}
+
 // A value the data set cannot store (a control character XML 1.0 cannot hold) is refused as it
 // enters through the frame's document (whose own text cannot hold it either): the data set keeps
 // what it held, and the stored data set opens again.

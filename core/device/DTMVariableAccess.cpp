@@ -256,6 +256,14 @@ bool HoldsNoTime(const std::shared_ptr<fdt::DtmVariable>& variable)
     return isTimeType(variant.dataType()) && variant.StringData() != nullptr;
 }
 
+bool HoldsNoValue(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    const auto& variant = variantOf(variable);
+    if (isTextType(variant.dataType()))
+        return com::Trim(required(variant.StringData()).text()) == kNeverRead;
+    return HoldsNoTime(variable);
+}
+
 void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const std::optional<com::Variant>& value)
 {
     putCreatedValue(variantOf(variable), value);

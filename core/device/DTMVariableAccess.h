@@ -41,6 +41,10 @@ std::shared_ptr<fdt::DtmVariable> CreateUnreadVariable(std::string name, fdt::Fd
 // True for a date or time variable that holds "-/-", a value never read.
 bool HoldsNoTime(const std::shared_ptr<fdt::DtmVariable>& variable);
 
+// True for a variable that holds "-/-", the mark of a value never read nor entered: a date or a
+// time as HoldsNoTime, or a text (plain or packed) whose text is that mark.
+bool HoldsNoValue(const std::shared_ptr<fdt::DtmVariable>& variable);
+
 // Gives the variable's variant the value object CreateVariable would make for its data type and
 // the value, with the same conversions; a number object held already takes the number in place.
 // A failed conversion raises and keeps the old value object.

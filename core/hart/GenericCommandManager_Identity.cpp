@@ -107,9 +107,12 @@ void GenericCommandManager::m_objParameterListManager_ParameterChanged(
         traceStep("m_objParameterListManager_ParameterChanged", " ended");
         return;
     }
+    // What the change does not carry stays as the DTM holds it: a device type changed alone (as
+    // the connect's identity sets it) keeps the expanded manufacturer code, which would otherwise
+    // read as manufacturer 0.
     int16_t manufacturer = manufacturerVariable ? valueOf(manufacturerVariable) : m_manufacturerID;
     int16_t deviceType = deviceTypeVariable ? valueOf(deviceTypeVariable) : m_deviceTypeID;
-    int16_t idCode = idCodeVariable ? valueOf(idCodeVariable) : int16_t{0};
+    int16_t idCode = idCodeVariable ? valueOf(idCodeVariable) : m_manufacturerID;
     const int16_t readManufacturer = manufacturer;
     const int16_t readDeviceType = deviceType;
     // From revision 7 on the expanded manufacturer code names the manufacturer.

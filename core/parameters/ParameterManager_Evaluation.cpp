@@ -2,6 +2,7 @@
 // cyclic requests, and the end of the online action the request completes.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
@@ -294,25 +295,30 @@ void ParameterManager::noteClockAsRead(const OnlineRequestEntry& request) {
 }
 
 // The change marks of the clock's variables, or, after a save cleared them, a difference from the
-// clock as this session read it or opened it from the stored data set.
+// clock as this session read it or opened it from the stored data set. A clock neither read nor
+// opened holds no value until the user enters one, so a value it holds was entered.
 bool ParameterManager::clockChangedByUser() {
-    const auto clock = clockOfDataSet();
-    if (!clock)
-        return false;
     // A change since the device's clock was read (or the data set was opened) marks its variables.
     bool marked = false;
+    bool holdsValue = false;
     com::resumeNext([&] {
         const auto offline = ParameterListManager();
-        for (const char* name : {kClockDate, kClockTime})
+        for (const char* name : {kClockDate, kClockTime}) {
             if (const auto parameter = offline->GetParameterByName(name))
                 marked = marked || parameter->dirty();
+            if (const auto variable = offline->GetVariableByName(name))
+                holdsValue = holdsValue || !HoldsNoTime(variable);
+        }
     });
+    // A half entered beside one never read nor entered goes to the write as well, which refuses
+    // it, naming the half without a value: the clock is never set from half a clock.
     if (marked)
         return true;
-    // A save clears the marks; a change saved since still differs from the clock as read or as
-    // opened. A clock neither marked, read nor opened holds the defaults of a new data set.
     if (!m_clockAsRead)
-        return false;
+        return holdsValue;
+    const auto clock = clockOfDataSet();
+    if (!clock)
+        return holdsValue;
     // The data set's documents keep milliseconds: a value that went through one is no change.
     constexpr double kMillisecond = 1.0 / 86400000.0;
     const auto moved = [&](double now, double read) { return !(std::fabs(now - read) < kMillisecond); };

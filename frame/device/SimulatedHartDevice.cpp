@@ -99,7 +99,10 @@ bool SimulatedHartDevice::isWarning(uint8_t code) {
 }
 
 SimulatedHartDevice::SimulatedHartDevice(SimulatedHartProfile profile)
-    : m_profile(std::move(profile)), m_confirmedStatus(m_profile.additionalStatus.size(), 0) {}
+    : m_profile(std::move(profile)), m_confirmedStatus(m_profile.additionalStatus.size(), 0) {
+    for (const HartFault& fault : m_profile.scriptedFaults)
+        m_faults.add(fault);
+}
 
 std::optional<HartBytes> SimulatedHartDevice::answer(std::span<const uint8_t> request) {
     const auto frame = HartFrame::read(request, HartFrame::kMasterToDevice);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/device/HartEncoding.h"
+#include "frame/device/HartFaultScript.h"
 
 #include <array>
 #include <cstdint>
@@ -137,6 +138,9 @@ struct SimulatedHartProfile {
     std::vector<ShortAnswer> shortAnswers;
     // Commands the device answers busy (response code 32) every time: it never gets round to them.
     std::vector<uint16_t> busyForGood;
+    // Requests of a command the device refuses with a response code or leaves unanswered, at one
+    // occurrence of the command or every time: a device that takes a write and refuses the next.
+    std::vector<HartFault> scriptedFaults;
 };
 
 } // namespace frame

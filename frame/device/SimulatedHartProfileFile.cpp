@@ -174,6 +174,32 @@ P::ShortAnswer shortAnswerOf(std::string_view item, const std::filesystem::path&
     return answer;
 }
 
+// "40" (every request of the command) or "40@2" (its second request only): the command and the
+// occurrence; the text before "@" goes back in item.
+int occurrenceOf(std::string_view& item, const std::filesystem::path& file) {
+    const auto at = item.find('@');
+    if (at == std::string_view::npos)
+        return HartFault::kEveryTime;
+    const int occurrence = numberOf<uint16_t>(item.substr(at + 1), file);
+    item = item.substr(0, at);
+    return occurrence;
+}
+
+// "40:16" or "40:16@2": the command refused with the response code, every time or at that request.
+HartFault refusalOf(std::string_view item, const std::filesystem::path& file) {
+    const int occurrence = occurrenceOf(item, file);
+    const auto colon = item.find(':');
+    if (colon == std::string_view::npos)
+        refuse(file, "a refusal is COMMAND:CODE[@N]: " + std::string(item));
+    return HartFault::responseCode(numberOf<uint8_t>(item.substr(colon + 1), file),
+                                   numberOf<uint16_t>(item.substr(0, colon), file), occurrence);
+}
+
+HartFault silenceOf(std::string_view item, const std::filesystem::path& file) {
+    const int occurrence = occurrenceOf(item, file);
+    return HartFault::noAnswer(numberOf<uint16_t>(item, file), occurrence);
+}
+
 } // namespace
 
 SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path& file) {
@@ -217,6 +243,12 @@ SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path&
     std::istringstream cut(attributeOf(commands, "shortAnswer"));
     for (std::string item; cut >> item;)
         profile.shortAnswers.push_back(shortAnswerOf(item, file));
+    std::istringstream refused(attributeOf(commands, "refused"));
+    for (std::string item; refused >> item;)
+        profile.scriptedFaults.push_back(refusalOf(item, file));
+    std::istringstream unanswered(attributeOf(commands, "unanswered"));
+    for (std::string item; unanswered >> item;)
+        profile.scriptedFaults.push_back(silenceOf(item, file));
     return profile;
 }
 

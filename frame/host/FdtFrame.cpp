@@ -85,6 +85,8 @@ std::shared_ptr<fdt::IDtmParameter> parametersOf(const std::shared_ptr<com::Obje
     return parameters;
 }
 
+constexpr const char* kTagVariable = "TAG";
+
 // The text variable of that name in the data set; nothing when there is none.
 std::shared_ptr<fdt::StringData> textOf(const fdt::DtmParameterDocument& document, const std::string& name) {
     const auto device = document.DtmParameter();
@@ -313,6 +315,10 @@ bool FdtFrame::SetParameterText(const std::string& systemTag, const std::string&
         return false;
     }
     value->setText(text);
+    // The DTM takes the device part's tag over its TAG variable: a tag set in the variable alone
+    // would be undone by the document that carries it.
+    if (name == kTagVariable)
+        document->DtmParameter()->setTag(text);
     std::string changed;
     if (!converter.Write(document, changed) || !parameters->SetParameters("", changed)) {
         notice("Set [" + systemTag + "] " + name + ": refused");

@@ -28,6 +28,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
     {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
     {"data-set", PageStep::Shape::None, "            print the DTM's data set as it stands (what the page left in it)"},
+    {"download", PageStep::Shape::None, "            the frame stores the DTM's data set, then writes it into the device (DownloadRequest), as after an edit of its own"},
     {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl); the screen designer: the node of that key selected"},
     {"key", PageStep::Shape::Word, "CODE        a screen in edit mode: the designer's key move of the selected control (37-40 arrows, 33 and 34 page up and down)"},
     {"ole-drop", PageStep::Shape::Word, "TEXT@X,Y    a screen in edit mode: a tool box item dragged from another window and dropped at X,Y of the screen"},

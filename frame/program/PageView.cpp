@@ -60,6 +60,12 @@ PageView::Outcome PageView::run() {
             m_session.printDataSet();
             continue;
         }
+        if (step.kind == "download") {
+            // Stored first, as a frame keeps what was edited: the change marks go with the save.
+            m_session.frame().SaveDtm(HostSession::kSystemTag);
+            m_session.download();
+            continue;
+        }
         if (step.kind == "cycles") {
             if (!watchCycles(*page, step.text, error)) {
                 std::cerr << "pandev-frame: " << error << '\n';

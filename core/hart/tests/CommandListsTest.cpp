@@ -72,6 +72,10 @@ protected:
         offline(main)->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2024, 5, 6)), fdt::fdt_date);
         offline(main)->SetValueByName("CURRENT_TIME_OF_DAY", com::Variant(com::Date::fromParts(1899, 12, 30, 7, 8, 9)),
                                       fdt::fdt_time);
+        // The texts too: a text never read is not written either.
+        for (const char* name : {"MESSAGE", "TAG", "DESCRIPTOR"})
+            offline(main)->SetValueByName(name, com::Variant(std::string("READ")), fdt::fdt_packedAscii);
+        offline(main)->SetValueByName("LONG_TAG", com::Variant(std::string("READ")), fdt::fdt_ascii);
         return main;
     }
 };

@@ -149,8 +149,9 @@ protected:
         m_main = open();
         m_sequencer = sequencer(m_main);
         offline(m_main)->SetValueByName("TAG", "DATASET", fdt::fdt_packedAscii);
-        // As an upload reads it: a date never read is not written.
+        // As an upload reads them: a date or a text never read is not written.
         offline(m_main)->SetValueByName("DATE", com::Variant(com::Date::fromParts(2024, 5, 6)), fdt::fdt_date);
+        offline(m_main)->SetValueByName("DESCRIPTOR", "READ", fdt::fdt_packedAscii);
     }
     GenericCommandManager::Command frame(int16_t command) {
         return parameters(m_main)->CommandGenerator()->GenericCommandFrame(command, "0", fdt_last, true, 40, true,

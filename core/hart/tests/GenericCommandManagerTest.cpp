@@ -277,6 +277,29 @@ TEST_F(CommandDefinitions, ADeviceOfAnotherTypeIsRefusedOnceAndItsIdentityVariab
     }
 }
 
+// A revision 7 device replaced by one of another expanded device type: the connect's identity
+// takes the new type over and then sets the device type alone into the data set. That change
+// keeps the expanded manufacturer code the DTM holds, so the user reads one message naming the
+// device's identity, never a second one naming manufacturer 0.
+TEST_F(CommandDefinitions, ADeviceTypeChangedAloneKeepsTheExpandedManufacturerCode) {
+    auto main = open();
+    const auto definitions = commands(main);
+    auto& list = *offline(main);
+    storeIdentity(list, 250, 1, 7, 250);
+    ASSERT_TRUE(messages(main).empty());
+
+    int16_t manufacturer = 250;
+    int16_t type = 2;
+    definitions->SetDeviceType(manufacturer, type, "");
+    list.SetValueByName("MFR_ID", com::Variant(int16_t{250}), fdt::fdt_byte);
+    list.SetValueByName("MFR_DEVICE_TYP", com::Variant(int16_t{2}), fdt::fdt_byte);
+
+    EXPECT_EQ(texts(messages(main)), std::vector<std::string>{"T2400 [250-1] T2401 [250-2] "});
+    EXPECT_EQ(definitions->ManufacturerID(), 250);
+    EXPECT_EQ(definitions->DeviceTypeID(), 2);
+    EXPECT_EQ(parameters(main)->deviceType()->manufacturerId(), 250);
+}
+
 TEST_F(CommandDefinitions, TheFirstIdentityOfAGenericDtmLoadsItsDeviceTypeFile) {
     writeDeviceFile("56_78_9_cmd.xml", commented(128, "0", "device variable"));
     auto main = open();

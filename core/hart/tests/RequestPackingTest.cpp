@@ -275,6 +275,14 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
          "DAY: The value was never read from the device nor entered: there is no value to write."},
         {"time never read", "TIME", "-/-", fdt::fdt_time, 138, {},
          "TIME: The value was never read from the device nor entered: there is no value to write."},
+        {"text never read", "TEXT", "-/-", fdt::fdt_ascii, 132, {},
+         "TEXT: The value was never read from the device nor entered: there is no value to write."},
+        {"long tag never read", "LONG_TAG", " -/- ", fdt::fdt_ascii, 140, {},
+         "LONG_TAG: The value was never read from the device nor entered: there is no value to write."},
+        {"packed text never read", "NAME", "-/-", fdt::fdt_packedAscii, 135, {},
+         "NAME: The value was never read from the device nor entered: there is no value to write."},
+        {"a text holding the mark among others", "TEXT", "A-/-B", fdt::fdt_ascii, 132, {132, "412D2F2D4200000007"},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <limits>
+#include <optional>
 
 using frame::SimulatedHartDevice;
 using frame::SimulatedHartProfile;
@@ -120,6 +121,8 @@ TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
         {"unknown element", profileText("<Wiring/>"), 75, "Wiring"},
         {"another namespace", "<SimulatedHartDevice revision=\"5\"/>", 75, "x-schema:SimulatedHartDeviceSchema.xml"},
         {"short answer of no command", profileText("<Commands shortAnswer=\"13:\"/>"), 75, "shortAnswer"},
+        {"refusal without its code", profileText("<Commands refused=\"40\"/>"), 75, "refused"},
+        {"silence at no request", profileText("<Commands unanswered=\"40@\"/>"), 75, "unanswered"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +157,25 @@ TEST(SimulatedHartProfileFileTest, ShortAndBusyAnswersChangeTheAnswersOfTheirCom
         const Answer answer = readAnswer(*device.answer(longRequest(kDefaultAddress, c.command)));
         EXPECT_EQ(answer.firstStatus, c.firstStatus);
         EXPECT_EQ(answer.data.size(), c.dataBytes);
+    }
+}
+
+// A refusal or a silence at one request of a command hits that request only: the device takes a
+// write and refuses, or leaves unanswered, the next one.
+TEST(SimulatedHartProfileFileTest, RefusedAndUnansweredRequestsHitTheirOccurrenceOfTheCommand) {
+    os::testing::TempFolder folder;
+    const auto file = folder.write("device.xml", profileText(R"(<Commands refused="13:16@2 14:7" unanswered="15@1"/>)"));
+    SimulatedHartDevice device(SimulatedHartProfileFile::load(file));
+    const struct {
+        uint8_t command;
+        std::optional<int> firstStatus; // nothing: no answer
+    } cases[] = {{13, 0}, {13, 16}, {13, 0}, {14, 7}, {14, 7}, {15, std::nullopt}, {15, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.command});
+        const auto answered = device.answer(longRequest(kDefaultAddress, c.command));
+        ASSERT_EQ(answered.has_value(), c.firstStatus.has_value());
+        if (answered)
+            EXPECT_EQ(readAnswer(*answered).firstStatus, *c.firstStatus);
     }
 }
 

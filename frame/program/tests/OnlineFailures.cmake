@@ -49,12 +49,8 @@ online_failure(WirelessBusyDeviceKeepsWhatIsTyped ARGS 1001|--type|txtNetworkId=
   LACKS "failed step")
 # The device refuses the tag's command (13): the date it carries was never read. The data set holds
 # no value for it, as for the tag, and the page shows "-/-" in its place, never today's date.
-string(TIMESTAMP today_month "%m")
-string(TIMESTAMP today_day "%d")
-string(TIMESTAMP today_year "%Y")
-math(EXPR today_month "${today_month}")
-math(EXPR today_day "${today_day}")
-set(today "${today_month}/${today_day}/${today_year}")
+# "@TODAY@" is the day the row runs (RunProgram.cmake).
+set(today "@TODAY@")
 set(refused_tag_command "<Commands notImplemented=\"13\"/>")
 online_failure(DateNeverReadShowsNoValue ARGS 105 ELEMENT ${refused_tag_command}
   EXPECT "--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n  DATE = \"-/-\"\n.*--- page ---\n.*TextBox txtTag \"-/-\" .*ComboBox cmbDate \"-/-\" tip="
@@ -63,12 +59,12 @@ online_failure(DateNeverReadShowsNoValue ARGS 105 ELEMENT ${refused_tag_command}
 online_failure(DateNeverReadComparesAsNoValue ARGS 107|--click|cmdRead ELEMENT ${refused_tag_command}
   EXPECT "--- data set ---\n.*  DATE = \"-/-\"\n.*--- page ---\n.*\\|  \\| DATE \\|\n.*InstDataTable\n      \\| Data set \\|\n      \\| [^|]* \\|\n      \\| -/- \\|\n.*DevDataTable\n      \\| Device \\|\n      \\| [^|]* \\|\n      \\| -/- \\|\n.*The device was read"
   LACKS "| ${today} |")
-# A new descriptor goes out with the date in the same command: a date never read is not sent as
-# today's; the write is refused before anything is sent, naming the date, and the data set keeps
-# no value for it.
+# A new descriptor goes out with the tag and the date in the same command: neither a date nor a
+# tag never read is sent (as today's date, as the mark "-/-"); the write is refused before
+# anything is sent, naming the first of them, and the data set keeps no value for either.
 online_failure(DateNeverReadIsNotWritten ARGS 105|--type|txtDescriptor=HELLO|--press|Apply
   ELEMENT ${refused_tag_command}
-  EXPECT "--- data set ---\n.*  DESCRIPTOR = \"-/-\"\n  DATE = \"-/-\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device. Nothing was sent: command 18: DATE: The value was never read from the device nor entered: there is no value to write.\"\n"
+  EXPECT "--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n  DATE = \"-/-\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write.\"\n"
   LACKS "The configuration was written")
 # The device refuses its clock (90): the clock's pickers hold no value and show "-/-", as the data
 # set holds none; the labels of the clock's last setting show "-/-" too.

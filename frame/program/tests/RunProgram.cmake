@@ -2,10 +2,12 @@
 #       -DARGS_SEPARATOR=<character> when an argument holds a comma>] [-DOUTPUT_FILE=<file>]
 #       -DEXPECT_EXIT=<code or "nonzero"> [-DEXPECT_OUT=<text>] [-DEXPECT_OUT_MATCH=<regex>]
 #       [-DEXPECT_ERR=<text>] [-DEXPECT_ERR_MATCH=<regex>] [-DEXPECT_NO_OUT=ON] [-DEXPECT_OUT_ONCE=<text>] [-DEXPECT_OUT_LACKS=<text>]
+#       [-DEXPECT_NOT_SENT=<"all" or command numbers separated by ";">]
 #       [-DWRITE_FILE=<file> -DWRITE_TEXT=<text>]
 #       [-DUNREADABLE_FILE=<file>] -P RunProgram.cmake
 # Runs the program once and checks its exit code and what it wrote where; a file the program
-# reads is written first. UNREADABLE_FILE is written and its permissions taken away; where they
+# reads is written first. "@TODAY@" in the expected texts is the date of the day the program ran,
+# as the program shows a short date (month/day/year, without leading zeros). UNREADABLE_FILE is written and its permissions taken away; where they
 # do not stop this user (root), a kernel setting that only takes writes stands in for it. Either
 # way "@UNREADABLE@" in the arguments and the expected texts is that file's path.
 if(DEFINED WRITE_FILE)
@@ -48,6 +50,18 @@ if(DEFINED OUTPUT_FILE)
 else()
   execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 endif()
+# Taken when the program ran, not when the tests were configured: a check against a date fixed
+# then would hold any other day whatever the program shows.
+string(TIMESTAMP today_month "%m")
+string(TIMESTAMP today_day "%d")
+string(TIMESTAMP today_year "%Y")
+math(EXPR today_month "${today_month}")
+math(EXPR today_day "${today_day}")
+foreach(variable EXPECT_OUT EXPECT_OUT_MATCH EXPECT_ERR EXPECT_OUT_ONCE EXPECT_OUT_LACKS)
+  if(DEFINED ${variable})
+    string(REPLACE "@TODAY@" "${today_month}/${today_day}/${today_year}" ${variable} "${${variable}}")
+  endif()
+endforeach()
 if(EXPECT_EXIT STREQUAL "nonzero")
   if(code EQUAL 0)
     message(FATAL_ERROR "exit code 0, expected another")
@@ -82,6 +96,28 @@ if(DEFINED EXPECT_OUT_LACKS)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "stdout should not hold \"${EXPECT_OUT_LACKS}\":\n${out}")
   endif()
+endif()
+# What went on the wire, from the trace (the program runs with --trace): a request that reached
+# the channel shows as its answer there, or as its transaction's failure. "all": no transaction at
+# all; command numbers: neither a request built for them nor an answer to them.
+if(DEFINED EXPECT_NOT_SENT)
+  if(NOT out MATCHES "\nHART DTM Main ")
+    message(FATAL_ERROR "EXPECT_NOT_SENT needs the program's trace (--trace):\n${out}")
+  endif()
+  if(EXPECT_NOT_SENT STREQUAL "all")
+    set(traces "<TransactionResponse " "CallTransaction")
+  else()
+    set(traces "")
+    foreach(number ${EXPECT_NOT_SENT})
+      list(APPEND traces "commandNumber=\"${number}\"><Data " "commandNumber=\"${number}\">\n")
+    endforeach()
+  endif()
+  foreach(trace ${traces})
+    string(FIND "${out}" "${trace}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "a request went on the wire (${trace}):\n${out}")
+    endif()
+  endforeach()
 endif()
 if(EXPECT_NO_OUT AND NOT out STREQUAL "")
   message(FATAL_ERROR "stdout should stay empty:\n${out}")

@@ -1,13 +1,21 @@
 # Values a HART field cannot carry as written, through the program as a user enters them: each is
-# refused before anything is sent, the user reads which variable and why, and the data set
-# printed after the refusal still holds what the device gave it.
+# refused before anything is sent (where a row names the commands, checked on the wire: the
+# trace's requests), the user reads which variable and why, and the data set printed after the
+# refusal still holds what the device gave it.
 #
 # value_refusal(NAME ARGS <page and steps, separated by |> MATCH <regex over the page and the
-#               data set> LACKS <text the refusal must not show>)
+#               data set> LACKS <text the refusal must not show>
+#               [NOT_SENT <commands that must not go on the wire, by the trace's requests>])
 function(value_refusal name)
-  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;MATCH;LACKS" "")
-  pandev_frame_run_test(ValueRefusal.${name} -DARGS_SEPARATOR=| "-DARGS=page|${row_ARGS}|--data-set"
-    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_MATCH}" "-DEXPECT_OUT_LACKS=${row_LACKS}")
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;MATCH;LACKS;NOT_SENT" "")
+  set(wire "")
+  set(trace "")
+  if(row_NOT_SENT)
+    set(wire "-DEXPECT_NOT_SENT=${row_NOT_SENT}")
+    set(trace "|--trace")
+  endif()
+  pandev_frame_run_test(ValueRefusal.${name} -DARGS_SEPARATOR=| "-DARGS=page|${row_ARGS}|--data-set${trace}"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_MATCH}" "-DEXPECT_OUT_LACKS=${row_LACKS}" ${wire})
 endfunction()
 
 # A clock date after 2155: refused as it is entered, on the online parameterization page (Apply)
@@ -15,11 +23,13 @@ endfunction()
 value_refusal(ParameterizationRefusesAClockDateAfter2155
   ARGS 105|--pick|DTPRealDate=2156-01-01|--press|Apply
   MATCH "--- --press Apply ---\n.*Error \\[HART-1\\]: The value was not taken: CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds\\.\n--- data set ---\n.*\n  CURRENT_DATE = 1900-01-01\n.*DTPicker DTPRealDate \"1/1/2156\".*lblStatus \"\""
-  LACKS "The configuration was written to the device.")
+  LACKS "The configuration was written to the device."
+  NOT_SENT 89)
 value_refusal(ListWriteRefusesAClockDateAfter2155
   ARGS 112|--cell|VariableTable:8:6=2156-01-01|--tick|CURRENT_DATE|--press|Write|--answer|no
   MATCH "--- data set ---\n.*\n  CURRENT_DATE = 1900-01-01\n.*lblStatus \"Nothing was sent: command 89: CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds\\. The device access failed\\.\""
-  LACKS "HARTComm.CallTransaction")
+  LACKS "HARTComm.CallTransaction"
+  NOT_SENT 89)
 value_refusal(ListApplyRefusesAClockDateAfter2155
   ARGS 112|--cell|VariableTable:8:6=2156-01-01|--press|Apply|--answer|no
   MATCH "--- --press Apply ---\nError \\[HART-1\\]: The value was not taken: CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds\\.\n.*--- data set ---\n.*\n  CURRENT_DATE = 1900-01-01\n.*lblStatus \"The changed values were not applied\\. \""
@@ -34,7 +44,8 @@ value_refusal(ListWriteRefusesATextLongerThanItsField
 value_refusal(ParameterizationRefusesTheEuroSignInTheLongTag
   ARGS "105|--type|txtLongTag=€ 100|--press|Apply"
   MATCH "--- data set ---\n.*\n  LONG_TAG = \"SIM-7 simulated HART device\"\n.*lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 22: LONG_TAG: The character \\\\\"€\\\\\" has no code in the device's character set \\(ISO Latin-1\\)\\.\""
-  LACKS "The configuration was written to the device.")
+  LACKS "The configuration was written to the device."
+  NOT_SENT 22)
 # A device holding the largest single as damping and NaN as upper range value: a write of another
 # field goes out and nothing is refused for the values the user left alone.
 set(value_refusal_special ${CMAKE_CURRENT_BINARY_DIR}/value-refusals-special.xml)

@@ -213,22 +213,26 @@ void SimulationControl::setUpGauge() {
 }
 
 bool SimulationControl::PrepareToRelease() {
-    beginRelease();
     const auto failure = com::trap([&] {
         // A fixed loop current is what the control system sees until someone notices: the user
         // decides here whether the device goes back to normal operation.
-        // Not while the way back is already under way.
+        // Not while the way back is already under way. Asked before the release begins, so that
+        // the page's handlers still take the device's answer to the way back.
         const bool leaving = std::find(m_loopCommands.begin(), m_loopCommands.end(), LoopCommand::Leave) !=
                              m_loopCommands.end();
         if (fixedFlag() == 1 && !leaving) {
             debugLine("SimulationControl --> PrepareToRelease --> loop current fixed");
             const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kYesNo);
-            if (answer == plinth::UserMessage::kYes)
-                SendCommand_40(0);
+            // Left fixed unseen, the current would be taken for the process value by the
+            // control system: the user is told.
+            if (answer == plinth::UserMessage::kYes && !returnToNormalOperation())
+                m_objUserMessageService->ShowWarning(m_sStatusText, text(kReleaseTitleText));
         }
+        beginRelease();
         closeHelp();
     });
     if (failure) {
+        beginRelease();
         debugLine("SimulationControl --> PrepareToRelease --> Error " + failure->description());
         return false;
     }

@@ -120,6 +120,9 @@ private:
     void tell(const std::string& line);
     // Out of the fixed mode entered for a trim, and the current the device then drives read.
     void leaveFixedForTrim();
+    // The close's way back to normal operation: the HART 40 with 0 sent and its end awaited
+    // (bounded). False when the device refused it or did not answer: it drives the fixed current.
+    bool returnToNormalOperation();
     void finishTrim(bool result);
     void lockTrimFields();
 
@@ -164,6 +167,10 @@ private:
     std::deque<LoopCommand> m_loopCommands;
     // OK waits for its HART 40: the page closes once the device took it.
     bool m_bCloseOnAnswer = false;
+    // How the last way out of fixed mode ended; nothing while it is under way.
+    std::optional<bool> m_leftFixedMode;
+    // The close awaits its way back to normal operation: nothing follows it.
+    bool m_bLeavingForClose = false;
     // The outcome of a trim stays on the status line until the user's next action; the commands
     // that follow the trim leave it there.
     bool m_bOutcomeHeld = false;

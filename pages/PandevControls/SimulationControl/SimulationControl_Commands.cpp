@@ -306,6 +306,8 @@ void SimulationControl::finishLoopCurrent(bool result) {
         command = m_loopCommands.front();
         m_loopCommands.pop_front();
     }
+    if (command == LoopCommand::Leave)
+        m_leftFixedMode = result;
     // A refused way out of fixed mode and a refused read-back are told by what they leave.
     const bool toldApart = !result && (command == LoopCommand::Leave || command == LoopCommand::ReadBack);
     if (m_sStatusText == text(kBusyText))
@@ -317,6 +319,12 @@ void SimulationControl::finishLoopCurrent(bool result) {
         GetLatestValues("SequenceFinished");
     if (command && !result)
         tellLoopFailure(*command);
+    // The close awaits only its way back to normal operation; nothing more is sent for it.
+    if (m_bLeavingForClose) {
+        if (command == LoopCommand::Leave && result)
+            setFixedFlag(0);
+        return;
+    }
     const bool answersOK = (command == LoopCommand::Fix || command == LoopCommand::Leave) &&
                            std::exchange(m_bCloseOnAnswer, false);
     if (answersOK && result) {
@@ -356,6 +364,21 @@ void SimulationControl::tellLoopFailure(LoopCommand command) {
     // out has nothing to tell.
     if (!m_loopCommands.empty() && m_loopCommands.front() == LoopCommand::ReadBack)
         m_loopCommands.pop_front();
+}
+
+bool SimulationControl::returnToNormalOperation() {
+    m_leftFixedMode.reset();
+    m_bLeavingForClose = true;
+    SendCommand_40(0);
+    // The connect and the transaction with its retries end within this.
+    constexpr int64_t kLeaveBoundMs = 4 * PandevDtm::ParameterManager::kAnswerBoundMs;
+    os::MessageLoop::current().waitUntil([&] { return m_leftFixedMode.has_value(); }, kLeaveBoundMs);
+    m_bLeavingForClose = false;
+    if (m_leftFixedMode.value_or(false))
+        return true;
+    if (!m_leftFixedMode)
+        tell(text(kStayedFixedText));
+    return false;
 }
 
 void SimulationControl::leaveFixedForTrim() {

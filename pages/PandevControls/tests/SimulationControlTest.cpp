@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -571,6 +572,53 @@ TEST_F(SimulationControlTest, OkClosesOnlyOnceTheDeviceTookItsForty) {
                 EXPECT_TRUE(user.device->loopCurrentFixed()) << "the answer to the close's question was no";
             }
         }
+    }
+}
+
+// The close's way back to normal operation is awaited: taken, the data set no longer holds the
+// current fixed; refused or unanswered, the user is told that the device stays at its fixed
+// current, with the device's refusal when it gave one.
+TEST_F(SimulationControlTest, AClosesWayBackToNormalOperationThatFailsIsTold) {
+    const struct {
+        const char* name;
+        std::optional<frame::HartFault> fault;
+        bool fixed;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"taken", std::nullopt, false, {"T1508"}},
+        {"refused", frame::HartFault::responseCode(16, 40), true,
+         {"T1508", "Command: 40 Access Restricted - T1524"}},
+        {"unanswered", frame::HartFault::noAnswer(40), true, {"T1508", "Command: 40 No response from device - T1524"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = UserMessage::kOk;
+        PageSession user{testenv::folder().path() / ("close-" + std::string(c.name)), "Ann", kMaintenance, locks};
+        const auto page = open(user);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+        retype(*page->txtPVCurrent, "8");
+        press(*page, Button::Apply);
+        settle();
+        ASSERT_TRUE(user.device->loopCurrentFixed());
+        if (c.fault)
+            user.device->addFault(*c.fault);
+        questions.clear();
+        answer = UserMessage::kYes;
+        const size_t before = user.channel->record().size();
+
+        EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+        settle();
+
+        EXPECT_EQ(questions, c.told);
+        EXPECT_EQ(user.device->loopCurrentFixed(), c.fixed);
+        const auto commands = commandsOf(user, before);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), "40(0)");
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "38"), 0) << "the close sends nothing after its 40";
+        EXPECT_EQ(com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED")), c.fixed ? 1 : 0);
+        EXPECT_EQ(locks->Holder(kTag), std::nullopt) << "the page's lock given back once";
     }
 }
 

@@ -1,0 +1,63 @@
+# Values go back to the device as it holds them, or as the user entered them, and never as a mark
+# of no value or a default. Each row runs with the trace and checks three things: the page, the
+# bytes sent (the trace's requests) and the data set. The device is the built-in one with the
+# element given added to its profile.
+#
+# held_value(NAME ARGS <page and steps, separated by |> ELEMENT <profile element>
+#            EXPECT <regex over the page, the requests and the data set> LACKS <text never shown>
+#            [NOT_SENT <commands that must not go on the wire>])
+set(held_value_profiles ${CMAKE_CURRENT_BINARY_DIR}/held-values)
+function(held_value name)
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;ELEMENT;EXPECT;LACKS;NOT_SENT" "")
+  set(profile ${held_value_profiles}/${name}.xml)
+  file(WRITE ${profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n"
+    "  ${row_ELEMENT}\n</SimulatedHartDevice>\n")
+  set(wire "")
+  if(row_NOT_SENT)
+    set(wire "-DEXPECT_NOT_SENT=${row_NOT_SENT}")
+  endif()
+  pandev_frame_run_test(HeldValue.${name} -DARGS_SEPARATOR=|
+    "-DARGS=--trace|page|${row_ARGS}|--profile|${profile}|--data-set-changes"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_EXPECT}" "-DEXPECT_OUT_LACKS=${row_LACKS}" ${wire})
+endfunction()
+
+# The device refuses its tag's command (13): TAG and DESCRIPTOR were never read. A date entered on
+# the online page goes out with them in command 18: the write is refused naming TAG, nothing is
+# sent, and the data set keeps no value for the texts.
+held_value(TextsNeverReadAreNotWritten
+  ARGS 105|--click|cmbDate|--pick|MonthView1=2026-12-01|--press|Apply
+  ELEMENT "<Commands notImplemented=\"13\"/>"
+  EXPECT "--- --press Apply ---\n.*--- page ---\n.*ComboBox cmbDate \"12/1/2026\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write\\.\"\n.*--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n"
+  LACKS "The configuration was written to the device."
+  NOT_SENT 18)
+# The device refuses its clock (90): the data set's clock holds no value. A date and time entered
+# on the offline configuration page and downloaded (the frame stores the data set first, which
+# clears the change marks) set the device's clock with 89.
+held_value(ClockEnteredWhereNoneWasReadIsWritten
+  ARGS 102|--pick|DTPRealDate=2026-12-20|--pick|DTPRealTime=1899-12-30|--press|OK|--download
+  ELEMENT "<Commands notImplemented=\"90\"/>"
+  EXPECT "--- download ---\n.*commandNumber=\"89\"><Data byteArray=\"01140C7E000000000000\"/>.*Download finished F[0-9]+: True\n.*--- page ---\n.*DTPicker DTPRealDate \"12/20/2026\".*DTPicker DTPRealTime \"00:00:00\".*--- data set ---\n.*  CURRENT_DATE = 2026-12-20\n  CURRENT_TIME_OF_DAY = 00:00:00\n"
+  LACKS "command 89 was not sent")
+# Half a clock: the date entered, the time never read nor entered. The download refuses 89 naming
+# the time, sends nothing and ends failed.
+held_value(HalfAClockEnteredIsRefusedNamingTheOtherHalf
+  ARGS 102|--pick|DTPRealDate=2026-12-20|--press|OK|--download
+  ELEMENT "<Commands notImplemented=\"90\"/>"
+  EXPECT "--- download ---\n.*Error \\[HART-1\\]: The download cannot write command 89: CURRENT_TIME_OF_DAY: The value was never read from the device nor entered: there is no value to write\\.\n.*Download finished F[0-9]+: False\n.*--- page ---\n.*DTPicker DTPRealTime \"-/-\".*--- data set ---\n.*  CURRENT_DATE = 2026-12-20\n  CURRENT_TIME_OF_DAY = \"-/-\"\n"
+  LACKS "Download finished F3: True"
+  NOT_SENT all)
+# The loop test page fixes the current (40 with 12 mA); the close returns the device to normal
+# operation (40 with 0), which the device refuses (16) or leaves unanswered on every try: the user
+# is told why and that the current stays fixed, and the data set keeps the fixed current as the
+# loop current.
+set(close_refused "refused=\"40:16@2\"")
+set(close_unanswered "unanswered=\"40@2 40@3 40@4 40@5\"")
+set(close_told_refused "Access Restricted")
+set(close_told_unanswered "No response from device")
+foreach(kind refused unanswered)
+  held_value(TheCloseTellsTheLoopCurrentStaysFixed_${kind}
+    ARGS "106|--click|optConstant(0)|--type|txtPVCurrent=12|--press|Apply"
+    ELEMENT "<Commands ${close_${kind}}/>"
+    EXPECT "commandNumber=\"40\"><Data byteArray=\"41400000\"/>.*--- page ---\n.*Label lblStatus \"Command: 40  \\(\\+\\) Loop current fixed appeared\"\n.*--- close page ---\n.*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*Message \\[Loop current fixed\\]: The loop current of the device is still fixed\\. Return the device to normal operation\\? -> 6\nMessage \\[Loop current fixed\\]: Command: 40 ${close_told_${kind}} - The device stayed in fixed current mode\n.*--- data set ---\n.*  PV_CURR = 12\n"
+    LACKS "refused its release")
+endforeach()
