@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace PandevControls::testing {
 namespace {
@@ -813,6 +814,50 @@ TEST_F(UserInterfaceExchangeTest, AReadAsksForAParameterOnceForEachOfItsFields) 
     EXPECT_EQ(names, (std::vector<std::string>{"PV", "PV", "TAG"}));
     EXPECT_EQ(request->DevFunction()->Count(), 0);
     settle();
+}
+
+// A slider opens at the value the data set holds. A value it cannot show (a fraction, one beyond
+// its range) leaves it holding none: a button's command that needs the value is not sent, and
+// the device and the data set keep it. A position the user chose is sent.
+TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarriesAPositionOfItsOwn) {
+    const std::string body = "<Slider name=\"S1\" text=\"Damping\" variable=\"DAMP_VALUE\" min=\"0\" max=\"32\">" +
+                             proportions(0, 2000, 2000, 400) +
+                             "</Slider><Button name=\"B1\" text=\"Write damping\"><Commands number=\"34\"/>" +
+                             proportions(0, 600, 1200, 400) + "</Button>";
+    const struct {
+        const char* what;
+        float damping;
+        std::optional<int32_t> chosen;
+        int32_t position;
+        bool holds;
+        float written;
+    } cases[] = {
+        {"a value on the slider", 7, std::nullopt, 7, true, 7},
+        {"a fraction", 7.5F, std::nullopt, 0, false, 7.5F},
+        {"beyond its maximum", 40, std::nullopt, 0, false, 40},
+        {"beyond its maximum, then a position the user chose", 40, 12, 12, true, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.device->profile().damping = c.damping;
+        session.set("DAMP_VALUE", c.damping);
+        const auto page = openWith(body);
+        ASSERT_TRUE(page);
+        const auto slider = wrapper(*page, "S1");
+        if (c.chosen)
+            ASSERT_TRUE(ui::UserInput::scroll(*slider->Slider(), *c.chosen));
+        EXPECT_EQ(slider->Slider()->value(), c.position);
+        EXPECT_EQ(slider->SliderHoldsValue(), c.holds);
+        ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+        settle();
+        const auto lines = paneLines(*page);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "T1920 DAMP_VALUE") != lines.end(), !c.holds)
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(session.device->profile().damping, c.written);
+        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("DAMP_VALUE")), c.written);
+        EXPECT_FALSE(page->busy());
+        ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+    }
 }
 
 TEST_F(UserInterfaceExchangeTest, AButtonSendsOneDevFunctionWithAVariablePerPair) {
