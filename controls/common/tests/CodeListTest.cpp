@@ -14,10 +14,10 @@ namespace controls {
 namespace {
 
 // Two codes share the text "Flow"; code 5 has no text of its own.
-PandevTables::TableEntries table() {
-    PandevTables::TableEntries entries;
+std::shared_ptr<PandevTables::TableEntries> table() {
+    auto entries = std::make_shared<PandevTables::TableEntries>();
     for (const auto& [text, id] : {std::pair<const char*, int32_t>{"Flow", 0}, {"", 5}, {"Level", 7}, {"Flow", 9}})
-        entries.Add(std::make_shared<PandevTables::TableEntry>(text, id));
+        entries->Add(std::make_shared<PandevTables::TableEntry>(text, id));
     return entries;
 }
 
@@ -41,7 +41,7 @@ TEST(CodeListTest, EachCodeIsShownOnItsOwnLineOrHeldByThePlaceholderAndComesBack
         SCOPED_TRACE(c.what);
         ui::ComboBox list;
         CodeList codes;
-        codes.Fill(list, table(), c.placeholderFirst);
+        codes.Fill(list, *table(), c.placeholderFirst);
         codes.Show(list, c.code);
         EXPECT_EQ(list.text(), c.shown);
         EXPECT_EQ(list.listCount(), c.lines);
@@ -53,7 +53,7 @@ TEST(CodeListTest, EachCodeIsShownOnItsOwnLineOrHeldByThePlaceholderAndComesBack
 TEST(CodeListTest, TheUsersChoiceIsItsLinesCodeAndAPlaceholderHoldingNothingIsNoChoice) {
     ui::ComboBox list;
     CodeList codes;
-    codes.Fill(list, table(), true);
+    codes.Fill(list, *table(), true);
     codes.Show(list, 99);
     list.setListIndex(2);
     EXPECT_EQ(codes.ChosenCode(list), 7);
@@ -73,6 +73,7 @@ TEST(CodeListTest, TheUsersChoiceIsItsLinesCodeAndAPlaceholderHoldingNothingIsNo
 
 TEST(CodeListTest, AShownTextStandsForTheHeldCodeWhenItIsThatCodesText) {
     const auto entries = table();
+    const auto& rows = *entries;
     const struct {
         const char* text;
         std::optional<int32_t> held;
@@ -91,10 +92,10 @@ TEST(CodeListTest, AShownTextStandsForTheHeldCodeWhenItIsThatCodesText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " held " + (c.held ? std::to_string(*c.held) : "none"));
-        EXPECT_EQ(CodeOfText(entries, c.text, c.held), c.code);
+        EXPECT_EQ(CodeOfText(rows, c.text, c.held), c.code);
     }
-    EXPECT_EQ(TextOfCode(entries, 5), "-/-");
-    EXPECT_EQ(TextOfCode(entries, 9), "Flow");
+    EXPECT_EQ(TextOfCode(rows, 5), "-/-");
+    EXPECT_EQ(TextOfCode(rows, 9), "Flow");
 }
 
 } // namespace

@@ -441,6 +441,11 @@ protected:
     void press(UserInterface& page, ui::ButtonControl::Button which) {
         ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
     }
+    // The data set holds the value as read from the device (no change of the DTM's device type).
+    void hold(const std::string& name, const com::Variant& value) {
+        const auto list = session.parameters()->ParameterListManager();
+        list->SetValueByName(name, value, list->GetTypeByName(name));
+    }
     // Lets the core and the simulated device answer.
     void settle() { testenv::loop().sleep(3000); }
     // The document of the last request of this kind that reached the DTM, as its trace shows it.
@@ -840,7 +845,7 @@ TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarrie
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         session.device->profile().damping = c.damping;
-        session.set("DAMP_VALUE", c.damping);
+        hold("DAMP_VALUE", c.damping);
         const auto page = openWith(body);
         ASSERT_TRUE(page);
         const auto slider = wrapper(*page, "S1");
@@ -857,6 +862,42 @@ TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarrie
         EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("DAMP_VALUE")), c.written);
         EXPECT_FALSE(page->busy());
         ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+    }
+}
+
+// Code boxes show a code's table text; a Write of another field sends the codes the device holds,
+// not the first entry with the text shown (a text several codes share) nor a refusal of "-/-" (a
+// code the table lacks).
+TEST_F(UserInterfaceExchangeTest, ACodeBoxWritesTheCodeTheDeviceHoldsWhateverTextItShows) {
+    const struct {
+        const char* what;
+        uint8_t units;
+        uint8_t transferFunction;
+        const char* unitText;
+    } cases[] = {
+        {"texts other codes share first", 150, 211, "%"},
+        {"codes the tables lack", 200, 7, "-/-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.device->profile().rangeUnits = c.units;
+        session.device->profile().transferFunction = c.transferFunction;
+        hold("PV_RANGE_UNITS_CODE", c.units);
+        hold("XFER_FNCT_CODE", c.transferFunction);
+        const auto page = openWith(field("Unit", "PV_RANGE_UNITS_CODE") + field("Upper", "UPPER_RANGE_VALUE") +
+                                   field("Transfer", "XFER_FNCT_CODE"));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(wrapper(*page, "Unit")->TextBox()->text(), c.unitText);
+        ASSERT_TRUE(ui::UserInput::type(*wrapper(*page, "Upper")->TextBox(), "90"));
+        press(*page, ui::ButtonControl::Button::Write);
+        settle();
+        EXPECT_EQ(session.device->profile().upperRange, 90.0F) << "the write went out";
+        EXPECT_EQ(session.device->profile().rangeUnits, c.units);
+        EXPECT_EQ(session.device->profile().transferFunction, c.transferFunction);
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("PV_RANGE_UNITS_CODE")), c.units);
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("XFER_FNCT_CODE")), c.transferFunction);
+        ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+        session.device->profile().upperRange = 100;
     }
 }
 
