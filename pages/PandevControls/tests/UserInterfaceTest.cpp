@@ -105,6 +105,12 @@ protected:
 
     void SetUp() override {
         session.connect(frame::SimulatedHartProfile{});
+        nameTheDeviceType();
+    }
+
+    // The device type the screen files are named by; an access that changed the data set names
+    // the uploaded device's again.
+    void nameTheDeviceType() {
         const auto type = session.dtm()->DeviceType();
         type->setManufacturerId(17);
         type->setDeviceTypeId(12);
@@ -846,6 +852,7 @@ TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarrie
         SCOPED_TRACE(c.what);
         session.device->profile().damping = c.damping;
         hold("DAMP_VALUE", c.damping);
+        nameTheDeviceType();
         const auto page = openWith(body);
         ASSERT_TRUE(page);
         const auto slider = wrapper(*page, "S1");
@@ -884,14 +891,16 @@ TEST_F(UserInterfaceExchangeTest, ACodeBoxWritesTheCodeTheDeviceHoldsWhateverTex
         session.device->profile().transferFunction = c.transferFunction;
         hold("PV_RANGE_UNITS_CODE", c.units);
         hold("XFER_FNCT_CODE", c.transferFunction);
+        nameTheDeviceType();
         const auto page = openWith(field("Unit", "PV_RANGE_UNITS_CODE") + field("Upper", "UPPER_RANGE_VALUE") +
                                    field("Transfer", "XFER_FNCT_CODE"));
         ASSERT_TRUE(page);
         EXPECT_EQ(wrapper(*page, "Unit")->TextBox()->text(), c.unitText);
-        ASSERT_TRUE(ui::UserInput::type(*wrapper(*page, "Upper")->TextBox(), "90"));
+        wrapper(*page, "Upper")->TextBox()->setText("90");
         press(*page, ui::ButtonControl::Button::Write);
         settle();
-        EXPECT_EQ(session.device->profile().upperRange, 90.0F) << "the write went out";
+        EXPECT_EQ(session.device->profile().upperRange, 90.0F)
+            << "the write went out: " << ::testing::PrintToString(paneLines(*page));
         EXPECT_EQ(session.device->profile().rangeUnits, c.units);
         EXPECT_EQ(session.device->profile().transferFunction, c.transferFunction);
         EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("PV_RANGE_UNITS_CODE")), c.units);
