@@ -555,6 +555,28 @@ TEST_F(FieldDevice, ADeviceTypeChangedUnderTheGenericDtmIsToldOnceWithTheDevices
             told.push_back(notice);
     ASSERT_EQ(told.size(), 1u) << out.str();
     EXPECT_NE(told.front().find("changed from [250-1] to [250-2]"), std::string::npos) << told.front();
+
+// A long tag is read in the character set it is written in: bytes 0x80 to 0x9F (no Windows
+// characters) come back as they were read, and a download after a change of another text writes
+// them byte for byte.
+TEST_F(FieldDevice, ALongTagReadGoesBackByteForByte) {
+    frame::SimulatedHartProfile profile;
+    // The device's own bytes.
+    profile.longTag = "PUMP\x80" "3 \x9F\xE9";
+    open(profile);
+    ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    EXPECT_EQ(com::CStr(parameters()->ParameterListManager()->GetValueByName("LONG_TAG")), "PUMP\u0080" "3 \u009F\u00E9");
+    ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "CHANGED"));
+    const std::size_t before = channel->record().size();
+    ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    std::map<int, Bytes> written;
+    for (const auto& request : frames(false, before))
+        written[request.command] = request.data;
+    ASSERT_EQ(written[22].size(), 32u);
+    EXPECT_EQ(Bytes(written[22].begin(), written[22].begin() + 9),
+              (Bytes{'P', 'U', 'M', 'P', 0x80, '3', ' ', 0x9F, 0xE9}));
+    EXPECT_EQ(device->profile().longTag, profile.longTag);
+    EXPECT_EQ(device->profile().message, "CHANGED");
 }
 
 // A value the data set cannot store (a control character XML 1.0 cannot hold) is refused as it

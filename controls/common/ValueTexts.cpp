@@ -137,6 +137,23 @@ com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& paramete
     return value;
 }
 
+std::string TextOfCode(const PandevTables::TableEntries& table, int32_t code) {
+    for (const auto& entry : table)
+        if (entry && entry->ID() == code)
+            return entry->Text().empty() ? "-/-" : entry->Text();
+    return "-/-";
+}
+
+std::optional<int32_t> CodeOfText(const PandevTables::TableEntries& table, const std::string& text,
+                                  std::optional<int32_t> held) {
+    if (held && TextOfCode(table, *held) == text)
+        return held;
+    for (const auto& entry : table)
+        if (entry && !entry->Text().empty() && entry->Text() == text)
+            return entry->ID();
+    return std::nullopt;
+}
+
 std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> FindParameterByName(
     const std::string& name, const com::Collection<std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>>& parameters) {
     for (const auto& parameter : parameters)

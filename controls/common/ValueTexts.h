@@ -6,11 +6,14 @@
 
 #include "fdt/Fdt_dataType.h"
 
+#include "PandevTables/TableEntry.h"
+
 #include "com/Collection.h"
 #include "com/Variant.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,14 @@ com::Variant FilterValueText(fdt::Fdt_dataType dataType, const com::Variant& val
 
 // The parameter's trimmed value, or its code-table text when it has a table code.
 com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server);
+// The code a shown table text stands for: the held code when the text is what that code shows (a
+// text several codes share, or "-/-" for a code the table lacks), else the first entry with the
+// text; nothing when none has it.
+std::optional<int32_t> CodeOfText(const PandevTables::TableEntries& table, const std::string& text,
+                                  std::optional<int32_t> held);
+// What a code shows in a list of the table's texts: its entry's text, "-/-" without one.
+std::string TextOfCode(const PandevTables::TableEntries& table, int32_t code);
+
 // The first parameter whose name equals the name exactly; nothing when none does.
 std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> FindParameterByName(
     const std::string& name, const com::Collection<std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>>& parameters);

@@ -4,6 +4,7 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
+#include "core/hart/detail/FieldCharacterSet.h"
 #include "core/hart/detail/JoinKey.h"
 #include "core/hart/detail/RequestPacking.h"
 #include "core/hart/detail/TraceStep.h"
@@ -96,6 +97,13 @@ bool isStorableText(const CommandEvaluator::Bytes& data, int32_t position, int32
             return false;
     }
     return true;
+}
+
+// The field's bytes; none when the field runs beyond the data.
+std::string_view fieldCodes(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
+    if (position < 0 || length < 0 || static_cast<std::size_t>(position) + static_cast<std::size_t>(length) > data.size())
+        return {};
+    return {reinterpret_cast<const char*>(data.data()) + position, static_cast<std::size_t>(length)};
 }
 
 std::string unpaddedKey(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
@@ -236,8 +244,10 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
     case fdt::fdt_float: return decodeFloat(data, position, field);
     case fdt::fdt_unsigned: return decodeUnsigned(data, position, field, converter, time);
     case fdt::fdt_ascii: {
-        std::string text = BytesToString(data, static_cast<int16_t>(position), static_cast<int16_t>(field.length));
-        const auto keeps = field.name == "LONG_TAG" ? isStorableText : isPrintableText;
+        // Read in the character set the field is written in, so that it goes back as it came.
+        const detail::CharacterSet set = detail::characterSetOf(field.name);
+        std::string text = detail::textOfCodes(fieldCodes(data, position, field.length), set);
+        const auto keeps = set == detail::CharacterSet::Latin1 ? isStorableText : isPrintableText;
         if (!keeps(data, position, field.length))
             text = kNoValue;
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));

@@ -259,6 +259,12 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
         names.push_back(variable->name());
         byName.emplace(variable->name(), variable);
     }
+    // A value no command of the device's revision writes is refused, and nothing of the write
+    // goes out: sent without it, the write would report as written a value the device never got.
+    if (const auto lacking = required(m_commandManager).WrittenOnlyByLaterRevisions(names); !lacking.empty()) {
+        m_packFailures.try_emplace(confirmationId, GenericCommandManager::LaterRevisionRefusal(lacking.front()));
+        return;
+    }
     auto commands = required(m_commandManager).HighestCommonCommands(names, true);
     if (withReadBacks)
         commands.push_back({kCommand38, "0"});

@@ -134,6 +134,11 @@ public:
     // those still open (ties: lower number, then first met); ascending by number. Variables
     // without a command of that kind are left out. No error trap.
     CommandList HighestCommonCommands(const std::vector<std::string>& names, bool mode);
+    // The names among those given that only commands of a later HART revision than the device's
+    // write: a write of one would send nothing for it.
+    std::vector<std::string> WrittenOnlyByLaterRevisions(const std::vector<std::string>& names);
+    // The refusal of such a write, naming the variable.
+    static std::string LaterRevisionRefusal(const std::string& name);
     // The read commands to send before the write commands of a single-data-access write: those of
     // the variables the write commands carry that the request's access document does not.
     // Empty on any error.

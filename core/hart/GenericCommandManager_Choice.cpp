@@ -148,6 +148,21 @@ GenericCommandManager::CommandList GenericCommandManager::HighestCommonCommands(
     return result;
 }
 
+std::vector<std::string> GenericCommandManager::WrittenOnlyByLaterRevisions(const std::vector<std::string>& names) {
+    std::vector<std::string> lacking;
+    std::optional<bool> deviceRevision;
+    std::optional<bool> everyRevision = true;
+    for (const auto& name : names) {
+        if (candidatesFor(name, true, deviceRevision).empty() && !candidatesFor(name, true, everyRevision).empty())
+            lacking.push_back(name);
+    }
+    return lacking;
+}
+
+std::string GenericCommandManager::LaterRevisionRefusal(const std::string& name) {
+    return name + ": No command of the device's HART revision writes it.";
+}
+
 GenericCommandManager::WorkList GenericCommandManager::candidatesPerVariable(const std::vector<std::string>& names,
                                                                              bool mode) {
     WorkList work;

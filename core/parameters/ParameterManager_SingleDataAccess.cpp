@@ -269,6 +269,13 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         for (const auto& parameter : *access->Parameter())
             names.push_back(com::required(parameter->DtmVariable(), kClassName, "A written value has no variable")->name());
         commands = definitions->HighestCommonCommands(names, true);
+        // A value no command of the device's revision writes fails the request by name: sent
+        // without it, the request would end as if the device had taken it.
+        for (const auto& name : definitions->WrittenOnlyByLaterRevisions(names)) {
+            record.MarkFailed();
+            if (const auto client = record.Callback())
+                client->OnError(kErrorKind, GenericCommandManager::LaterRevisionRefusal(name));
+        }
         for (const auto& command : definitions->PreWriteCommandsFor(commands, access)) {
             const std::string variables = ParameterListForRequest(command.number, command.extension, record);
             if (!variables.empty())

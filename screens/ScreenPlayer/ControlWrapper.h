@@ -165,6 +165,10 @@ public:
     void PrepareTextBoxWithComboBox(const std::vector<std::string>& p_arrComboBoxData, long lowerBound = 1);
     void PrepareTextBoxWithMonthView();
     void SetSlider(int16_t p_iNewValue);
+    // Whether the slider's position is a value: one shown from the data set or the device, or the
+    // user's. The position a slider starts at is its own and stands for no value, and so does the
+    // one it keeps when a value it cannot show (a fraction, one beyond Min and Max) came.
+    bool SliderHoldsValue() const { return m_bSliderHoldsValue; }
     // The value box's text before the user's edit.
     const std::string& oldValue() const { return m_strOldValue; }
 
@@ -254,6 +258,7 @@ private:
     bool m_bTabSetByCode = false;
     std::vector<uint8_t> m_ImageBuffer;
     std::string m_strOldValue;
+    bool m_bSliderHoldsValue = false;
     std::weak_ptr<ControlHandler> m_objCallBack;
     float m_sngDragX = 0;
     float m_sngDragY = 0;

@@ -98,6 +98,7 @@ void ControlWrapper::SetSliderDefaults(const std::string& p_strVariable, const s
     m_Slider->setSelStart(m_Slider->min());
     m_Slider->setValue(p_lMin);
     m_Slider->setSelLength(0);
+    m_bSliderHoldsValue = false;
     m_Slider->setVisible(true);
     m_Slider->setBorderStyle(0);
     m_Slider->setSelectRange(true);

@@ -176,6 +176,7 @@ void ControlWrapper::sinkTabStripFrame(std::shared_ptr<ui::Frame> frame) {
 
 void ControlWrapper::sinkSliderScroll() {
     m_partSinks.push_back(m_Slider->Scroll.connect(guarded(self(), [](ControlWrapper& w) {
+        w.m_bSliderHoldsValue = true;
         w.relay()->RaiseScroll(w.m_Slider);
     })));
 }

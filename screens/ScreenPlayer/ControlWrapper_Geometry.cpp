@@ -135,6 +135,8 @@ void ControlWrapper::CopyWrapper(const std::shared_ptr<ControlWrapper>& OrigWrap
         const auto& slider = source.m_Slider;
         SetSliderDefaults(slider->tag(), slider->toolTipText(), com::CInt(com::Variant(slider->max())),
                           com::CInt(com::Variant(slider->min())), x(slider), y(slider));
+        if (source.m_bSliderHoldsValue)
+            SetSlider(static_cast<int16_t>(slider->value()));
         break;
     }
     case aTextBoxControl: {

@@ -10,6 +10,9 @@
 #include "ui/Slider.h"
 #include "ui/TextBox.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ScreenPlayer {
 
 namespace {
@@ -28,8 +31,18 @@ void ControlWrapper::StoreNewValue(const com::Variant& NewValue) {
     if (m_eControlType == aTextBoxControl) {
         m_TextBox->setText(com::CStr(NewValue));
         m_strOldValue = m_TextBox->text();
-    } else if (m_eControlType == aSliderControl && com::IsNumeric(NewValue)) {
-        SetSlider(com::CInt(NewValue));
+    } else if (m_eControlType == aSliderControl) {
+        // Only a whole number between Min and Max has a position; any other leaves the slider
+        // holding no value, so nothing rounded or clamped goes back in its place.
+        m_bSliderHoldsValue = false;
+        if (!com::IsNumeric(NewValue))
+            return;
+        const double number = com::CDbl(NewValue);
+        const int32_t low = std::min(m_Slider->min(), m_Slider->max());
+        const int32_t high = std::max(m_Slider->min(), m_Slider->max());
+        if (number != std::floor(number) || number < low || number > high)
+            return;
+        SetSlider(static_cast<int16_t>(number));
     }
 }
 
@@ -40,6 +53,7 @@ void ControlWrapper::SetSlider(int16_t p_iNewValue) {
     m_Slider->setValue(p_iNewValue);
     m_Slider->setSelLength(m_Slider->value() - m_Slider->min());
     m_Slider->setVisible(true);
+    m_bSliderHoldsValue = true;
 }
 
 void ControlWrapper::NewValueFromSlider(const com::Variant& Value) {

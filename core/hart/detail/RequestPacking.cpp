@@ -2,6 +2,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/StorableValue.h"
+#include "core/hart/detail/FieldCharacterSet.h"
 #include "core/hart/detail/JoinKey.h"
 
 #include "com/Conversions.h"
@@ -21,7 +22,6 @@ namespace PandevDtm::detail {
 namespace {
 
 constexpr const char* kSource = "CommandGenerator";
-constexpr std::string_view kLongTag = "LONG_TAG";
 
 template <class T>
 T& required(const std::shared_ptr<T>& object) {
@@ -54,30 +54,24 @@ void refuseNeverRead(const std::shared_ptr<fdt::DtmVariable>& variable) {
         refuse("The value was never read from the device nor entered: there is no value to write.");
 }
 
-// The code of one character in the field's character set: ISO Latin-1 for the long tag, the
-// device's 8-bit code page (Windows-1252) for every other text. A character without one is
-// refused: sent as "?", the device would hold another text than the one written.
-char characterCode(std::string_view character, bool latin1) {
-    if (latin1) {
-        if (const auto code = com::utf8ToLatin1(character); code && code->size() == 1)
-            return code->front();
-    } else if (const std::string code = com::utf8ToAnsi(character);
-               code.size() == 1 && com::ansiToUtf8(code) == character) {
-        return code.front();
-    }
+// The code of one character in the field's character set. A character without one is refused:
+// sent as "?", the device would hold another text than the one written.
+char characterCode(std::string_view character, CharacterSet set) {
+    if (const auto code = codeOf(character, set))
+        return *code;
     refuse("The character \"" + std::string(character) + "\" has no code in the device's character set (" +
-           (latin1 ? "ISO Latin-1" : "Windows-1252") + ").");
+           characterSetName(set) + ").");
 }
 
 // The text as the field's codes, one byte a character; blanks beyond the field are let go, any
 // other character there is refused rather than cut.
 std::string fieldCodes(std::string_view text, const RequestField& field) {
-    const bool latin1 = field.name == kLongTag;
+    const CharacterSet set = characterSetOf(field.name);
     std::string codes;
     codes.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t length = com::utf8CharacterLength(text, i);
-        codes += characterCode(text.substr(i, length), latin1);
+        codes += characterCode(text.substr(i, length), set);
         i += length;
     }
     const size_t used = codes.find_last_not_of(' ') + 1;

@@ -257,6 +257,8 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
         {"ascii too long on the extended path", "TEXT", "ABCDEFGHIJ", fdt::fdt_ascii, 1001, {},
          "TEXT: The text \"ABCDEFGHIJ\" has 10 characters; its field holds 8."},
         {"long tag of ISO Latin-1", "LONG_TAG", "\u00C4\u00E9", fdt::fdt_ascii, 140, {140, "C4E90000"}, nullptr},
+        {"long tag of the ISO Latin-1 codes 0x80 and 0x9F", "LONG_TAG", "\u0080\u009F", fdt::fdt_ascii, 140,
+         {140, "809F0000"}, nullptr},
         {"long tag with a character ISO Latin-1 lacks", "LONG_TAG", "\u20AC", fdt::fdt_ascii, 140, {},
          "LONG_TAG: The character \"\u20AC\" has no code in the device's character set (ISO Latin-1)."},
         {"packed ascii longer than its field", "NAME", "ABCDE", fdt::fdt_packedAscii, 135, {},

@@ -115,6 +115,8 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
          {'A', '\t', 'B', 0xE9, 0},
          {"LONG_TAG 9 A\tB\xC3\xA9"}},
         {"long tag with a control character", {"LONG_TAG"}, {'A', 'B', 0x01, 'C', 'D'}, {"LONG_TAG 9 -/-"}},
+        // Read as ISO Latin-1, the set it is written in: 0x80 to 0x9F are no Windows characters.
+        {"long tag with the bytes 0x80 and 0x9F", {"LONG_TAG"}, {'P', 0x80, '3', 0x9F, 0}, {"LONG_TAG 9 P\xC2\x80" "3\xC2\x9F"}},
         {"packed 6 bytes, 8 characters", {"TAG"}, {0x51, 0x4B, 0x71, 0xD3, 0x0C, 0x60}, {"TAG 10 TT-1401 "}},
         {"packed 2 bytes ending the data", {"P2"}, {0x04, 0x20}, {"P2 10 AB"}},
         {"packed 2 bytes before a byte", {"P2", "B"}, {0x04, 0x20, 0x07}, {"P2 10 AB", "B 1 7"}},

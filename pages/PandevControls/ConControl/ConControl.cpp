@@ -339,24 +339,6 @@ const com::Collection<fdt::CountryCodeTable::Country>& ConControl::CountryList()
     return *m_colCountryList;
 }
 
-int32_t ConControl::unitLine(int16_t code) {
-    // TableIndex answers 0 for a missing code too, which is the first unit's line.
-    const int32_t index = m_objTables->TableIndex(kUnitTableId, code);
-    const auto& table = *UnitTable();
-    if (index < 0 || index >= table.Count() || table.Item(index + 1)->ID() != code)
-        return -1;
-    return index;
-}
-
-void ConControl::fillTableList(ui::ComboBox& list, const TableEntries& table, bool placeholderFirst) {
-    list.Clear();
-    if (placeholderFirst)
-        list.AddItem(kPlaceholder);
-    for (const auto& entry : table)
-        if (!entry->Text().empty())
-            list.AddItem(entry->Text());
-}
-
 std::string ConControl::countryNameOf(int16_t code) {
     const std::string digits = com::Trim(com::CStr(com::Variant(code)));
     if (digits.size() != 4 || code < 1)
@@ -404,17 +386,17 @@ void ConControl::GetLatestValues() {
     cmbDate->AddItem(com::CStr(value("DATE")));
     cmbDate->setListIndex(0);
 
-    fillTableList(*cmbPVUnit, *UnitTable(), false);
-    fillTableList(*cmbRangeUnit, *UnitTable(), false);
-    fillTableList(*cmbTransferFunction, *TransferFunctionTable(), true);
+    m_pvUnitCodes.Fill(*cmbPVUnit, *UnitTable(), false);
+    m_rangeUnitCodes.Fill(*cmbRangeUnit, *UnitTable(), false);
+    m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
 
     const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
     if (transferFunction < 0 || transferFunction > kLastStandardTransferFunction)
-        cmbTransferFunction->setListIndex(0);
+        m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
     else
-        cmbTransferFunction->setListIndex(m_objTables->TableIndex(kTransferFunctionTableId, transferFunction) + 1);
-    cmbRangeUnit->setListIndex(unitLine(com::CInt(value("PV_RANGE_UNITS_CODE"))));
-    cmbPVUnit->setListIndex(unitLine(com::CInt(value("PV_UNITS"))));
+        m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
+    m_rangeUnitCodes.Show(*cmbRangeUnit, com::CInt(value("PV_RANGE_UNITS_CODE")));
+    m_pvUnitCodes.Show(*cmbPVUnit, com::CInt(value("PV_UNITS")));
 
     txtPollingAddress->setText(com::CStr(value("POLL_ADDR")));
     txtPollingState->setText(pollingStateText());
@@ -450,9 +432,8 @@ void ConControl::GetLatestValues() {
         lblRTCFlagStatus->setCaption(m_objTables->GetText(parameter ? parameter->tableCode() : 0, clockFlags));
     }
 
-    fillTableList(*CmbSIUnits, *SIUnitsTable(), true);
-    const int16_t siUnits = com::CInt(value("SI_UNITS"));
-    CmbSIUnits->setListIndex(siUnits >= 0 && siUnits + 1 < CmbSIUnits->listCount() ? siUnits + 1 : 0);
+    m_siUnitCodes.Fill(*CmbSIUnits, *SIUnitsTable(), true);
+    m_siUnitCodes.Show(*CmbSIUnits, com::CInt(value("SI_UNITS")));
 }
 
 void ConControl::ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document) {
@@ -521,13 +502,16 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
     }
     if (name == "PV_RANGE_UNITS_CODE" || name == "PV_UNITS") {
         auto& list = name == "PV_UNITS" ? *cmbPVUnit : *cmbRangeUnit;
-        list.setListIndex(unitLine(com::CInt(changed)));
+        (name == "PV_UNITS" ? m_pvUnitCodes : m_rangeUnitCodes).Show(list, com::CInt(changed));
         SetChangeMark(list, false);
         return;
     }
     if (name == "XFER_FNCT_CODE") {
         const int16_t code = com::CInt(changed);
-        cmbTransferFunction->setListIndex(code < 0 ? 0 : m_objTables->TableIndex(kTransferFunctionTableId, code) + 1);
+        if (code < 0)
+            m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, code);
+        else
+            m_transferFunctionCodes.Show(*cmbTransferFunction, code);
         SetChangeMark(*cmbTransferFunction, false);
         return;
     }
@@ -555,8 +539,7 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
         return;
     }
     if (name == "SI_UNITS") {
-        const int16_t code = com::CInt(changed);
-        CmbSIUnits->setListIndex(code >= 0 && code + 1 < CmbSIUnits->listCount() ? code + 1 : 0);
+        m_siUnitCodes.Show(*CmbSIUnits, com::CInt(changed));
     }
 }
 

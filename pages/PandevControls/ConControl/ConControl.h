@@ -12,6 +12,7 @@
 // ConControl_Documents.cpp the checks and the variables documents.
 
 #include "PandevControls/ConControl/CloseKind.h"
+#include "common/CodeList.h"
 
 #include "fdt/CountryCodeTable.h"
 #include "fdt/Fdt_dataType.h"
@@ -160,11 +161,9 @@ private:
     const com::Collection<fdt::CountryCodeTable::Country>& CountryList();
     // The country name of a four-digit COUNTRY_CODE; "" when it names none.
     std::string countryNameOf(int16_t code);
-    // The COUNTRY_CODE number of the chosen country; 0 for none.
+    // The COUNTRY_CODE number of the chosen country; on "-/-" the code the data set holds, 0 when
+    // it holds none.
     int16_t chosenCountryNumber();
-    // A unit list's line of a code; -1 when the unit table lacks it.
-    int32_t unitLine(int16_t code);
-    void fillTableList(ui::ComboBox& list, const TableEntries& table, bool placeholderFirst);
     void selectCountry(int16_t code);
     std::string pollingStateText();
     void showUserDialog(const std::string& message);
@@ -203,7 +202,7 @@ private:
     void validateUpperText(ui::TextBox& box, const std::string& name, int32_t longest);
     void validateNumberText(ui::TextBox& box, const std::string& name, bool placeholderAllowed);
     void markText(ui::TextBox& box, const std::string& name);
-    void markUnitList(ui::ComboBox& list, const std::string& name);
+    void markCodeList(ui::ComboBox& list, const controls::CodeList& codes, const std::string& name);
 
     // Checks and documents (ConControl_Documents.cpp).
     bool finding(int16_t textId, ui::Control& field);
@@ -224,6 +223,11 @@ private:
     std::shared_ptr<TableEntries> m_colUnitTable;
     std::shared_ptr<TableEntries> m_colTransferFunctionTable;
     std::shared_ptr<TableEntries> m_colSIUnitsTable;
+    // The code behind each line of the coded lists.
+    controls::CodeList m_pvUnitCodes;
+    controls::CodeList m_rangeUnitCodes;
+    controls::CodeList m_transferFunctionCodes;
+    controls::CodeList m_siUnitCodes;
     std::shared_ptr<fdt::CountryCodeTable> m_objCountryTable;
     std::shared_ptr<fdt::CharacterCodeConverter> m_objLetterCoder;
     std::shared_ptr<com::Collection<fdt::CountryCodeTable::Country>> m_colCountryList;

@@ -109,8 +109,10 @@ bool ConControl::ValidateAll() {
             return finding(kPVUnitText, *cmbPVUnit);
     }
     if (m_bCommunicationIsSet) {
+        // "-/-" holding the device's own code is that code, not a missing choice.
         const int32_t line = cmbTransferFunction->listIndex();
-        if ((line <= 0 || line > kLastTransferFunctionLine) && transferFunctionRequired())
+        const auto code = m_transferFunctionCodes.ChosenCode(*cmbTransferFunction);
+        if ((!code || *code < 0 || line > kLastTransferFunctionLine) && transferFunctionRequired())
             return finding(kTransferFunctionText, *cmbTransferFunction);
     }
     return true;
@@ -139,7 +141,12 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         const auto addText = [&](const std::string& name, const com::Variant& shown) { add(name, shown, shown); };
 
         if (m_objParameterManager->IsParentQX512()) {
-            const int16_t mode = ChkBox_HARTReadOnly->value();
+            // A box left as it was shown stands for the stored mode, whatever number above 0 (or
+            // not) it is; only a changed tick writes 1 or 0.
+            const com::Variant storedMode = value("HART_READ_ONLY_MODE");
+            const int16_t stored = com::IsNumeric(storedMode) ? com::CInt(storedMode) : int16_t{0};
+            const bool ticked = ChkBox_HARTReadOnly->value() == ui::CheckBox::kChecked;
+            const int16_t mode = ticked == (stored > 0) ? stored : static_cast<int16_t>(ticked ? 1 : 0);
             addRow(*document, changedOnly, "HART_READ_ONLY_MODE", fdt::fdt_byte, com::Variant(mode),
                    com::Variant(com::RTrim(std::to_string(mode))));
         }
@@ -150,24 +157,21 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         add("MESSAGE", txtMessage->text(), com::RTrim(txtMessage->text()));
         addText("DATE", cmbDate->list(std::max(cmbDate->listIndex(), 0)));
 
-        // A unit list without a chosen line has nothing to write: the row is left out.
-        const auto& units = *UnitTable();
-        const auto addUnit = [&](const std::string& name, const ui::ComboBox& list) {
-            const int32_t position = list.listIndex() + 1;
-            if (position >= 1 && position <= units.Count())
-                addText(name, com::Variant(units.Item(position)->ID()));
+        // A list without a chosen line has nothing to write: the row is left out. "-/-" holding
+        // the device's own code gives that code back, so a code no table line shows stays as it is.
+        const auto addCode = [&](const std::string& name, const controls::CodeList& codes, const ui::ComboBox& list) {
+            if (const auto code = codes.ChosenCode(list))
+                addText(name, com::Variant(*code));
         };
-        addUnit("PV_RANGE_UNITS_CODE", *cmbRangeUnit);
-        addUnit("PV_UNITS", *cmbPVUnit);
+        addCode("PV_RANGE_UNITS_CODE", m_rangeUnitCodes, *cmbRangeUnit);
+        addCode("PV_UNITS", m_pvUnitCodes, *cmbPVUnit);
 
-        const int32_t transferLine = cmbTransferFunction->listIndex();
-        if (transferLine <= 0) {
-            // "-/-" is what the device has, not a choice: only the full document says -1.
-            if (!changedOnly)
-                document->DtmVariables()->Add(
-                    PandevDtm::CreateVariable("XFER_FNCT_CODE", typeOf("XFER_FNCT_CODE"), com::Variant(int16_t{-1})));
-        } else {
-            addText("XFER_FNCT_CODE", com::Variant(TransferFunctionTable()->Item(transferLine)->ID()));
+        if (const auto code = m_transferFunctionCodes.ChosenCode(*cmbTransferFunction)) {
+            addText("XFER_FNCT_CODE", com::Variant(*code));
+        } else if (!changedOnly) {
+            // "-/-" that holds nothing is no choice: only the full document says -1.
+            document->DtmVariables()->Add(
+                PandevDtm::CreateVariable("XFER_FNCT_CODE", typeOf("XFER_FNCT_CODE"), com::Variant(int16_t{-1})));
         }
 
         // A number left alone stays out: a command carrying it takes the data set's own value,
@@ -185,10 +189,7 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
             const std::string storedCountry = com::Trim(com::CStr(value("COUNTRY_CODE")));
             if (storedCountry.empty() || storedCountry.size() == 4)
                 addText("COUNTRY_CODE", com::Variant(chosenCountryNumber()));
-            // "-/-" names no entry of the SI-units table: nothing to write.
-            const int32_t siLine = CmbSIUnits->listIndex();
-            if (siLine > 0 && siLine <= SIUnitsTable()->Count())
-                addText("SI_UNITS", com::Variant(SIUnitsTable()->Item(siLine)->ID()));
+            addCode("SI_UNITS", m_siUnitCodes, *CmbSIUnits);
             addText("CURRENT_DATE", clockShown(*DTPRealDate));
             addText("CURRENT_TIME_OF_DAY", clockShown(*DTPRealTime));
         }
@@ -211,7 +212,12 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
 }
 
 int16_t ConControl::chosenCountryNumber() {
-    if (!m_objCountryTable || CmbCountryCode->listIndex() <= 0)
+    if (CmbCountryCode->listIndex() == 0) {
+        // "-/-" is the device's own code when it names no country: it goes back as it came.
+        const std::string stored = com::Trim(com::CStr(value("COUNTRY_CODE")));
+        return com::IsNumeric(com::Variant(stored)) ? com::CInt(com::Variant(stored)) : int16_t{0};
+    }
+    if (!m_objCountryTable || CmbCountryCode->listIndex() < 0)
         return 0;
     const std::string code = com::Trim(m_objCountryTable->countryCode(CmbCountryCode->text()));
     if (code.empty())
@@ -248,12 +254,12 @@ bool ConControl::HasChanges() {
         return true;
     if (cmbDate->list(0) != com::CStr(value("DATE")))
         return true;
-    const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
-    if (transferFunction >= 0 ? cmbTransferFunction->text() != m_objTables->GetText(3, transferFunction)
-                              : cmbTransferFunction->listIndex() != 0)
-        return true;
-    if (cmbRangeUnit->listIndex() != unitLine(com::CInt(value("PV_RANGE_UNITS_CODE"))) ||
-        cmbPVUnit->listIndex() != unitLine(com::CInt(value("PV_UNITS"))))
+    const auto codeDiffers = [&](const controls::CodeList& codes, const ui::ComboBox& list, const char* name) {
+        return list.listIndex() >= 0 && codes.Differs(list, com::CInt(value(name)));
+    };
+    if (codeDiffers(m_transferFunctionCodes, *cmbTransferFunction, "XFER_FNCT_CODE") ||
+        codeDiffers(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE") ||
+        codeDiffers(m_pvUnitCodes, *cmbPVUnit, "PV_UNITS"))
         return true;
     if (txtPollingState->text() != pollingStateText())
         return true;

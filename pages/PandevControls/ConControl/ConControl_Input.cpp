@@ -99,37 +99,17 @@ void ConControl::txtLowerRange_Validate(bool&) { validateNumberText(*txtLowerRan
 void ConControl::txtUpperRange_Validate(bool&) { validateNumberText(*txtUpperRange, "UPPER_RANGE_VALUE", false); }
 void ConControl::txtDamping_Validate(bool&) { validateNumberText(*txtDamping, "DAMP_VALUE", true); }
 
-void ConControl::markUnitList(ui::ComboBox& list, const std::string& name) {
-    const auto& table = *UnitTable();
-    const int32_t position = list.listIndex() + 1;
-    // No line chosen, or a table without it: nothing to compare, so no mark.
-    if (position < 1 || position > table.Count()) {
-        SetChangeMark(list, false);
-        return;
-    }
-    SetChangeMark(list, table.Item(position)->ID() != com::CLng(value(name)));
+void ConControl::markCodeList(ui::ComboBox& list, const controls::CodeList& codes, const std::string& name) {
+    // No line chosen: nothing to compare, so no mark.
+    SetChangeMark(list, list.listIndex() >= 0 && codes.Differs(list, com::CInt(value(name))));
 }
 
-void ConControl::cmbPVUnit_Validate(bool&) { markUnitList(*cmbPVUnit, "PV_UNITS"); }
-void ConControl::cmbRangeUnit_Validate(bool&) { markUnitList(*cmbRangeUnit, "PV_RANGE_UNITS_CODE"); }
-
+void ConControl::cmbPVUnit_Validate(bool&) { markCodeList(*cmbPVUnit, m_pvUnitCodes, "PV_UNITS"); }
+void ConControl::cmbRangeUnit_Validate(bool&) { markCodeList(*cmbRangeUnit, m_rangeUnitCodes, "PV_RANGE_UNITS_CODE"); }
 void ConControl::cmbTransferFunction_Validate(bool&) {
-    const int32_t position = cmbTransferFunction->listIndex();
-    const auto& table = *TransferFunctionTable();
-    if (position <= 0 || position > table.Count())
-        return;
-    SetChangeMark(*cmbTransferFunction, table.Item(position)->ID() != com::CLng(value("XFER_FNCT_CODE")));
+    markCodeList(*cmbTransferFunction, m_transferFunctionCodes, "XFER_FNCT_CODE");
 }
-
-void ConControl::CmbSIUnits_Validate(bool&) {
-    const int32_t position = CmbSIUnits->listIndex();
-    const auto& table = *SIUnitsTable();
-    if (position <= 0 || position > table.Count()) {
-        SetChangeMark(*CmbSIUnits, false);
-        return;
-    }
-    SetChangeMark(*CmbSIUnits, table.Item(position)->ID() != com::CLng(value("SI_UNITS")));
-}
+void ConControl::CmbSIUnits_Validate(bool&) { markCodeList(*CmbSIUnits, m_siUnitCodes, "SI_UNITS"); }
 
 void ConControl::CmbCountryCode_Validate(bool&) {
     if (CmbCountryCode->listIndex() <= 0) {

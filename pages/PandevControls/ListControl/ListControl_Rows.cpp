@@ -462,12 +462,12 @@ com::Variant ListControl::ValueFromText(const com::Variant& textValue, const std
         const auto table = GetCodeTable(parameter->tableCode());
         if (!table)
             return;
-        const std::string wanted = com::CStr(textValue);
-        for (long i = 1; i <= table->Count(); ++i)
-            if (table->Item(i)->Text() == wanted) {
-                result = com::Variant(table->Item(i)->ID());
-                return;
-            }
+        // The data set's own code when the text is its text: a text several codes share, or "-/-"
+        // for a code the table lacks, goes back as the code it was shown for.
+        std::optional<int32_t> held;
+        com::trap([&] { held = com::CLng(parameterList().GetValueByName(coreName)); });
+        if (const auto code = controls::CodeOfText(*table, com::CStr(textValue), held))
+            result = com::Variant(*code);
     });
     return result;
 }

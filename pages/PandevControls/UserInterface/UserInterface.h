@@ -221,6 +221,8 @@ private:
     void FinishAccess(bool result);
     // The value fields (text boxes and sliders) of each parameter name, in the screen's order.
     std::unordered_map<std::string, std::vector<std::shared_ptr<ScreenPlayer::ControlWrapper>>> valueFields() const;
+    // The field's value: a text box's text, a slider's position; empty (no value) for a slider at
+    // a position of its own.
     static com::Variant fieldValue(const ScreenPlayer::ControlWrapper& wrapper);
 
     // --- cyclic reading and Apply (UserInterface_Cyclic.cpp) ---

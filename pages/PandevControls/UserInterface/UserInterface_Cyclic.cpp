@@ -72,6 +72,10 @@ void UserInterface::ButtonControl_Apply() {
                 continue;
             for (const auto& field : bound->second) {
                 com::Variant shown = fieldValue(*field);
+                // A field that holds no value (a slider that cannot show the stored one) changed
+                // nothing.
+                if (shown.isEmpty())
+                    continue;
                 std::string stored = com::CStr(m_objParameterManager->GetParameterValue(parameter.name()));
                 if (parameter.tableCode() != 0)
                     stored = m_objTableServer->GetText(parameter.tableCode(), com::CLng(com::Variant(stored)));

@@ -18,6 +18,7 @@
 #include "ZEBPDParameterAccess/CXML_Parameter.h"
 #include "common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/parameters/ParameterManager.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "fdt/CommunicationError.h"
 #include "fdt/DtmVariable.h"
@@ -33,6 +34,8 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+
+#include <optional>
 
 namespace PandevControls {
 
@@ -60,8 +63,12 @@ void raiseIfFailed(bool ok, const std::string& error) {
 } // namespace
 
 com::Variant UserInterface::fieldValue(const ControlWrapper& wrapper) {
-    if (wrapper.ControlType() == ScreenPlayer::aSliderControl && wrapper.Slider())
+    if (wrapper.ControlType() == ScreenPlayer::aSliderControl) {
+        // A slider at a position of its own holds no value: there is nothing to send.
+        if (!wrapper.Slider() || !wrapper.SliderHoldsValue())
+            return com::Variant();
         return com::Variant(static_cast<int32_t>(wrapper.Slider()->value()));
+    }
     return com::Variant(wrapper.TextBox() ? wrapper.TextBox()->text() : std::string());
 }
 
@@ -114,13 +121,13 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParame
         }
         entry->DtmVariable(variable);
         if (parameter.tableCode() != 0) {
-            const std::string text = com::CStr(value);
+            // The data set's own code when the text is its text: a text several codes share, or
+            // "-/-" for a code the table lacks, goes back as the code it was shown for.
+            std::optional<int32_t> held;
+            com::trap([&] { held = com::CLng(m_objParameterManager->GetParameterValue(parameter.name())); });
             const auto table = m_objTableServer->GetTable(parameter.tableCode());
-            for (long i = 1; table && i <= table->Count(); ++i)
-                if (table->Item(i)->Text() == text) {
-                    value = com::Variant(table->Item(i)->ID());
-                    break;
-                }
+            if (const auto code = table ? controls::CodeOfText(*table, com::CStr(value), held) : std::nullopt)
+                value = com::Variant(*code);
             if (!com::IsNumeric(value)) {
                 errorText = PageText(kNotInTableText) + ": " + parameter.name();
                 return;

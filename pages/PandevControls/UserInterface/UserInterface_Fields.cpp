@@ -100,25 +100,27 @@ void UserInterface::Visualization_PrepareSingleData(std::shared_ptr<ControlWrapp
 void UserInterface::ShowStoredValues() {
     ShowInfoMessage(kStoredValuesText, true);
     com::trap([&] {
-        // The text boxes by the parameter they show, in the screen's order.
-        std::unordered_map<std::string, std::vector<std::shared_ptr<ui::TextBox>>> boxesByName;
-        const auto& wrappers = Visualization->Wrappers();
-        for (long i = 1; i <= wrappers->Count(); ++i) {
-            const auto& wrapper = wrappers->Item(i);
-            if (wrapper->ControlType() == ScreenPlayer::aTextBoxControl && wrapper->TextBox())
-                boxesByName[wrapper->Control()->tag()].push_back(wrapper->TextBox());
-        }
+        // The value fields by the parameter they show, in the screen's order.
+        const auto fields = valueFields();
         const auto& parameters = m_objAccessInformation->Parameter();
         for (long i = 1; i <= parameters->Count(); ++i) {
             const auto& parameter = *parameters->Item(i);
-            const auto boxes = boxesByName.find(parameter.name());
-            if (boxes == boxesByName.end())
+            const auto bound = fields.find(parameter.name());
+            if (bound == fields.end())
                 continue;
-            for (const auto& box : boxes->second) {
-                std::string value = com::CStr(m_objParameterManager->GetParameterValue(parameter.name()));
+            const com::Variant stored = m_objParameterManager->GetParameterValue(parameter.name());
+            for (const auto& field : bound->second) {
+                // A slider opens at the stored value, or holds none when it cannot show it.
+                if (field->ControlType() == ScreenPlayer::aSliderControl) {
+                    com::trap([&] { field->StoreNewValue(stored); });
+                    continue;
+                }
+                if (!field->TextBox())
+                    continue;
+                std::string value = com::CStr(stored);
                 if (parameter.tableCode() != 0)
                     value = m_objTableServer->GetText(parameter.tableCode(), com::CLng(com::Variant(value)));
-                box->setText(value);
+                field->TextBox()->setText(value);
             }
         }
     });

@@ -8,6 +8,7 @@
 #include "PandevControls/MiscControl/MiscControl.h"
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/IFdtTopology.h"
@@ -171,6 +172,13 @@ TEST_F(ConControlTest, TheReadOnlyModeBelowASafetyModuleIsTakenToItsEnds) {
                                         [](const std::string& line) { return line.find("silmode") != std::string::npos; });
         EXPECT_EQ(named == lines.end() ? std::string() : *named, c.line ? c.line : "");
     }
+    // A mode the box shows as ticked goes back as the data set holds it, not as 1.
+    manager->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", com::Variant(int16_t{2}), fdt::fdt_byte);
+    form.GetLatestValues();
+    EXPECT_EQ(form.ChkBox_HARTReadOnly->value(), ui::CheckBox::kChecked);
+    EXPECT_EQ(form.ChangedValuesDocument(true).find("HART_READ_ONLY_MODE"), std::string::npos);
+    form.ChkBox_HARTReadOnly->setValue(ui::CheckBox::kUnchecked);
+    EXPECT_NE(form.ChangedValuesDocument(true).find("HART_READ_ONLY_MODE"), std::string::npos);
     host->CloseDtm(kTag, false);
     host->CloseDtm("MUX-1", false);
 }
@@ -212,10 +220,19 @@ TEST_F(ConControlTest, TheFirstUnitCountsAsChosenAndOnlyAMissingLineIsAFinding) 
     form.GetLatestValues();
     EXPECT_EQ(form.cmbPVUnit->listIndex(), 0);
     EXPECT_TRUE(form.ValidateAll());
-    // A code the unit table lacks selects no line and is never written back as another unit.
-    session.set("PV_UNITS", 9999);
+    // A code the unit table lacks is held by a "-/-" line: no finding, never written back as
+    // another unit, and the full document gives it back as it is.
+    session.set("PV_UNITS", 200);
     form.GetLatestValues();
-    EXPECT_EQ(form.cmbPVUnit->listIndex(), -1);
+    EXPECT_EQ(form.cmbPVUnit->text(), "-/-");
+    EXPECT_TRUE(form.ValidateAll());
+    EXPECT_EQ(form.ChangedValuesDocument(true), "");
+    const std::string full = form.ChangedValuesDocument(false);
+    const auto row = full.find("\"PV_UNITS\"");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(full.find("200", row), std::string::npos);
+    // Only a list without a chosen line is a finding.
+    form.cmbPVUnit->setListIndex(-1);
     EXPECT_FALSE(form.ValidateAll());
     EXPECT_EQ(messages().back().text, "T1152");
     EXPECT_EQ(form.ChangedValuesDocument(false).find("\"PV_UNITS\""), std::string::npos);

@@ -109,6 +109,35 @@ TEST_F(ConfiControlTest, ApplyWritesOnlyAValidFormIntoTheDataSet) {
     EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE")), 2);
 }
 
+// The offline Apply writes every field into the data set: a code a list cannot show as a table
+// entry goes back as the data set held it, not as the list's first entry or first text.
+TEST_F(ConfiControlTest, ACodeItsListCannotShowStaysInTheDataSetWhenAnotherFieldIsApplied) {
+    const struct {
+        const char* name;
+        int32_t code;
+    } cases[] = {
+        {"XFER_FNCT_CODE", 7},        {"XFER_FNCT_CODE", 99},  {"XFER_FNCT_CODE", 128},
+        {"XFER_FNCT_CODE", 211},      {"XFER_FNCT_CODE", 245}, {"PV_RANGE_UNITS_CODE", 200},
+        {"PV_RANGE_UNITS_CODE", 150}, {"PV_UNITS", 200},       {"PV_UNITS", 150},
+        {"SI_UNITS", 7},              {"COUNTRY_CODE", 9090},
+    };
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    auto& form = *page->conControl;
+    const auto manager = engineer.parameters();
+    double damping = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.code));
+        engineer.set(c.name, c.code);
+        form.GetLatestValues();
+        form.txtDamping->setText(std::to_string(++damping));
+        press(*page, ui::ButtonControl::Button::Apply);
+        EXPECT_EQ(com::CDbl(manager->GetParameterValue("DAMP_VALUE")), damping) << "the Apply went through";
+        EXPECT_EQ(com::CLng(manager->GetParameterValue(c.name)), c.code);
+    }
+}
+
 TEST_F(ConfiControlTest, MaintenanceOpensReadOnlyAndEditsOnceTheLockComesBack) {
     PageSession user2{project, "user2", kPlanningEngineer, locks};
     ASSERT_TRUE(open(user2));

@@ -32,6 +32,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -294,6 +295,97 @@ TEST_F(ParaControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsW
     EXPECT_EQ(shownMessages, std::vector<std::string>{}) << "the largest single fits a single";
     EXPECT_EQ(commandsSince(engineer, before).front(), 34);
     EXPECT_EQ(std::bit_cast<uint32_t>(engineer.device->profile().damping), 0x7F7FFFFFu);
+}
+
+// A device value the page's list cannot show as a table entry (a code the table lacks, a text
+// several codes share) is shown as "-/-" or on its own line; an Apply of another field sends only
+// that field, and the device and the data set keep the value.
+TEST_F(ParaControlTest, ACodeItsListCannotShowIsKeptWhenAnotherFieldIsApplied) {
+    using Profile = frame::SimulatedHartProfile;
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(Profile&)> hold;
+        std::function<std::shared_ptr<ui::ComboBox>(const ParaControl&)> list;
+        std::string shown;
+    } cases[] = {
+        {"a transfer function the table lacks (7)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 7; },
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+        {"a transfer function the table lacks (99)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 99; },
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+        {"a transfer function the table lacks (128)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 128; },
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+        {"a transfer function whose text others share (211)", "XFER_FNCT_CODE",
+         [](Profile& p) { p.transferFunction = 211; },
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; },
+         "Enumeration may be used for manufacturer specific definitions"},
+        {"a device's own transfer function (245)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 245; },
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+        {"a range unit the table lacks (200)", "PV_RANGE_UNITS_CODE", [](Profile& p) { p.rangeUnits = 200; },
+         [](const ParaControl& page) { return page.conControl->cmbRangeUnit; }, "-/-"},
+        {"a range unit whose text another shares (150, \"%\")", "PV_RANGE_UNITS_CODE",
+         [](Profile& p) { p.rangeUnits = 150; }, [](const ParaControl& page) { return page.conControl->cmbRangeUnit; },
+         "%"},
+        {"a PV unit the table lacks (200)", "PV_UNITS", [](Profile& p) { p.variables[0].units = 200; },
+         [](const ParaControl& page) { return page.conControl->cmbPVUnit; }, "-/-"},
+        {"an SI-units code the table lacks (7)", "SI_UNITS", [](Profile& p) { p.siUnitsOnly = 7; },
+         [](const ParaControl& page) { return page.conControl->CmbSIUnits; }, "-/-"},
+        {"a country code that names no country (ZZ)", "COUNTRY_CODE", [](Profile& p) { p.countryCode = "ZZ"; },
+         [](const ParaControl& page) { return page.conControl->CmbCountryCode; }, "-/-"},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSession session{project / std::to_string(++run), "Ann", kPlanningEngineer,
+                            std::make_shared<plinth::DataSetLockTable>()};
+        Profile profile;
+        c.hold(profile);
+        session.connect(profile);
+        const auto page = open(session);
+        ASSERT_TRUE(page) << session.out.str();
+        settle();
+        const Profile held = session.device->profile();
+        const std::string stored = com::CStr(session.parameters()->GetParameterValue(c.name));
+        EXPECT_EQ(c.list(*page)->text(), c.shown);
+        const size_t before = session.channel->record().size();
+        page->conControl->txtMessage->setText("OTHER FIELD");
+        press(*page, Button::Apply);
+        settle();
+        EXPECT_EQ(commandsSince(session, before), (std::vector<int>{17, 38})) << "only the message goes out";
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1613");
+        EXPECT_EQ(session.device->profile().message, "OTHER FIELD");
+        EXPECT_EQ(session.device->profile().transferFunction, held.transferFunction);
+        EXPECT_EQ(session.device->profile().rangeUnits, held.rangeUnits);
+        EXPECT_EQ(session.device->profile().variables[0].units, held.variables[0].units);
+        EXPECT_EQ(session.device->profile().siUnitsOnly, held.siUnitsOnly);
+        EXPECT_EQ(session.device->profile().countryCode, held.countryCode);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue(c.name)), stored);
+        EXPECT_EQ(c.list(*page)->text(), c.shown);
+    }
+}
+
+// A value no command of the device's revision writes (the long tag of a HART 5 device) is
+// refused by name: nothing is sent and the data set keeps what it held.
+TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    engineer.connect(profile);
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    settle();
+    const auto manager = engineer.parameters();
+    const std::string kept = com::CStr(manager->GetParameterValue("LONG_TAG"));
+    const size_t before = engineer.channel->record().size();
+    page->conControl->txtLongTag->setText("NEWLT");
+    page->conControl->txtMessage->setText("OTHER FIELD");
+    press(*page, Button::Apply);
+    settle();
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
+    EXPECT_EQ(page->buttonBar()->statusText(),
+              "T1614 T1991 LONG_TAG: No command of the device's HART revision writes it.");
+    EXPECT_EQ(com::CStr(manager->GetParameterValue("LONG_TAG")), kept);
+    EXPECT_NE(com::CStr(manager->GetParameterValue("MESSAGE")), "OTHER FIELD");
+    EXPECT_TRUE(editable(*page));
 }
 
 TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBack) {

@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace PandevControls::testing {
 namespace {
@@ -104,6 +105,12 @@ protected:
 
     void SetUp() override {
         session.connect(frame::SimulatedHartProfile{});
+        nameTheDeviceType();
+    }
+
+    // The device type the screen files are named by; an access that changed the data set names
+    // the uploaded device's again.
+    void nameTheDeviceType() {
         const auto type = session.dtm()->DeviceType();
         type->setManufacturerId(17);
         type->setDeviceTypeId(12);
@@ -439,6 +446,11 @@ protected:
     }
     void press(UserInterface& page, ui::ButtonControl::Button which) {
         ASSERT_TRUE(ui::UserInput::click(*page.buttonBar()->button(which)));
+    }
+    // The data set holds the value as read from the device (no change of the DTM's device type).
+    void hold(const std::string& name, const com::Variant& value) {
+        const auto list = session.parameters()->ParameterListManager();
+        list->SetValueByName(name, value, list->GetTypeByName(name));
     }
     // Lets the core and the simulated device answer.
     void settle() { testenv::loop().sleep(3000); }
@@ -813,6 +825,89 @@ TEST_F(UserInterfaceExchangeTest, AReadAsksForAParameterOnceForEachOfItsFields) 
     EXPECT_EQ(names, (std::vector<std::string>{"PV", "PV", "TAG"}));
     EXPECT_EQ(request->DevFunction()->Count(), 0);
     settle();
+}
+
+// A slider opens at the value the data set holds. A value it cannot show (a fraction, one beyond
+// its range) leaves it holding none: a button's command that needs the value is not sent, and
+// the device and the data set keep it. A position the user chose is sent.
+TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarriesAPositionOfItsOwn) {
+    const std::string body = "<Slider name=\"S1\" text=\"Damping\" variable=\"DAMP_VALUE\" min=\"0\" max=\"32\">" +
+                             proportions(0, 2000, 2000, 400) +
+                             "</Slider><Button name=\"B1\" text=\"Write damping\"><Commands number=\"34\"/>" +
+                             proportions(0, 600, 1200, 400) + "</Button>";
+    const struct {
+        const char* what;
+        float damping;
+        std::optional<int32_t> chosen;
+        int32_t position;
+        bool holds;
+        float written;
+    } cases[] = {
+        {"a value on the slider", 7, std::nullopt, 7, true, 7},
+        {"a fraction", 7.5F, std::nullopt, 0, false, 7.5F},
+        {"beyond its maximum", 40, std::nullopt, 0, false, 40},
+        {"beyond its maximum, then a position the user chose", 40, 12, 12, true, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.device->profile().damping = c.damping;
+        hold("DAMP_VALUE", c.damping);
+        nameTheDeviceType();
+        const auto page = openWith(body);
+        ASSERT_TRUE(page);
+        const auto slider = wrapper(*page, "S1");
+        if (c.chosen)
+            ASSERT_TRUE(ui::UserInput::scroll(*slider->Slider(), *c.chosen));
+        EXPECT_EQ(slider->Slider()->value(), c.position);
+        EXPECT_EQ(slider->SliderHoldsValue(), c.holds);
+        ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));
+        settle();
+        const auto lines = paneLines(*page);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "T1920 DAMP_VALUE") != lines.end(), !c.holds)
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(session.device->profile().damping, c.written);
+        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("DAMP_VALUE")), c.written);
+        EXPECT_FALSE(page->busy());
+        ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+    }
+}
+
+// Code boxes show a code's table text; a Write of another field sends the codes the device holds,
+// not the first entry with the text shown (a text several codes share) nor a refusal of "-/-" (a
+// code the table lacks).
+TEST_F(UserInterfaceExchangeTest, ACodeBoxWritesTheCodeTheDeviceHoldsWhateverTextItShows) {
+    const struct {
+        const char* what;
+        uint8_t units;
+        uint8_t transferFunction;
+        const char* unitText;
+    } cases[] = {
+        {"texts other codes share first", 150, 211, "%"},
+        {"codes the tables lack", 200, 7, "-/-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.device->profile().rangeUnits = c.units;
+        session.device->profile().transferFunction = c.transferFunction;
+        hold("PV_RANGE_UNITS_CODE", c.units);
+        hold("XFER_FNCT_CODE", c.transferFunction);
+        nameTheDeviceType();
+        const auto page = openWith(field("Unit", "PV_RANGE_UNITS_CODE") + field("Upper", "UPPER_RANGE_VALUE") +
+                                   field("Transfer", "XFER_FNCT_CODE"));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(wrapper(*page, "Unit")->TextBox()->text(), c.unitText);
+        wrapper(*page, "Upper")->TextBox()->setText("90");
+        press(*page, ui::ButtonControl::Button::Write);
+        settle();
+        EXPECT_EQ(session.device->profile().upperRange, 90.0F)
+            << "the write went out: " << ::testing::PrintToString(paneLines(*page));
+        EXPECT_EQ(session.device->profile().rangeUnits, c.units);
+        EXPECT_EQ(session.device->profile().transferFunction, c.transferFunction);
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("PV_RANGE_UNITS_CODE")), c.units);
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("XFER_FNCT_CODE")), c.transferFunction);
+        ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+        session.device->profile().upperRange = 100;
+    }
 }
 
 TEST_F(UserInterfaceExchangeTest, AButtonSendsOneDevFunctionWithAVariablePerPair) {

@@ -477,6 +477,7 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         {"EditModeScreen.xml", "/Device: attributes text=\"demo\" saved as text=\"0_0\""},
         {"RunModeScreen.xml", "/Device: attributes text=\"demo\" saved as text=\"0_0\""},
         {"WideScreen.xml", "/Device: attributes text=\"wide\" saved as text=\"0_0\""},
+        {"SliderScreen.xml", "/Device: attributes text=\"slider\" saved as text=\"0_0\""},
         // Children in any order and negative numbers load; numbers above what the model's
         // members hold (a position of 4294967295, a command number or a slider limit above
         // 32767), which the schema admits, fail the whole load.

@@ -113,18 +113,29 @@ TEST_F(ScreenRunTest, ASliderMovesEveryBoxOfItsVariable) {
     EXPECT_EQ(box().text(), "7");
     screen->setEditMode(false);
 
+    // A value the slider can show moves it and is held; any other (a fraction, no number, one
+    // beyond Min and Max) is neither rounded nor clamped: the slider holds no value, where it stands.
+    EXPECT_TRUE(s1->SliderHoldsValue()) << "the user's position";
     const struct {
         com::Variant value;
         int32_t shown;
-        long error;
-    } cases[] = {{com::Variant("12.5"), 12, 0}, {com::Variant("13.5"), 14, 0}, {com::Variant("abc"), 14, 0},
-                 {com::Variant(int32_t{40000}), 14, 6}};
+        bool holds;
+    } cases[] = {{com::Variant("12"), 12, true},
+                 {com::Variant("12.5"), 12, false},
+                 {com::Variant(int32_t{13}), 13, true},
+                 {com::Variant("abc"), 13, false},
+                 {com::Variant(int32_t{40000}), 13, false},
+                 {com::Variant(int32_t{-1}), 13, false},
+                 {com::Variant(100.0), 100, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(com::CStr(c.value));
         const auto e = com::trap([&] { s1->StoreNewValue(c.value); });
-        EXPECT_EQ(e ? e->number() : 0, c.error);
+        EXPECT_FALSE(e);
         EXPECT_EQ(s1->Slider()->value(), c.shown);
+        EXPECT_EQ(s1->SliderHoldsValue(), c.holds);
     }
+    s1->SetSliderDefaults("PV", "Pressure", 100, 0, 100, 1500);
+    EXPECT_FALSE(s1->SliderHoldsValue()) << "the position a slider starts at is its own";
     s1->SetSlider(30);
     EXPECT_EQ(s1->Slider()->selStart(), 0);
     EXPECT_EQ(s1->Slider()->selLength(), 30);

@@ -1,0 +1,42 @@
+#pragma once
+// A combo box list of a code table's texts and the code behind each of its lines. A device value
+// the table has no line for is shown on the "-/-" line, which then stands for that value: a list
+// left alone gives back the code it was shown, never the first entry nor the first matching text.
+
+#include "PandevTables/TableEntry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class ComboBox;
+}
+
+namespace controls {
+
+class CodeList {
+public:
+    // The list's lines: "-/-" first when asked for, then each entry with a text, in table order.
+    void Fill(ui::ComboBox& list, const PandevTables::TableEntries& table, bool placeholderFirst);
+    // Selects the code's line; a code without one is held by the "-/-" line (added at the end of a
+    // list without one).
+    void Show(ui::ComboBox& list, int32_t code);
+    // Selects "-/-", holding the code: a value the list is not to offer as a table entry.
+    void ShowAsPlaceholder(ui::ComboBox& list, int32_t code);
+    // The code of the chosen line: the held code on the "-/-" line; nothing without a chosen line
+    // or on a "-/-" line that holds no code.
+    std::optional<int32_t> ChosenCode(const ui::ComboBox& list) const;
+    // Whether the chosen line stands for another code than the one given.
+    bool Differs(const ui::ComboBox& list, int32_t code) const;
+
+private:
+    int32_t placeholderLine(ui::ComboBox& list);
+
+    // The code of each line; none for "-/-".
+    std::vector<std::optional<int32_t>> m_codes;
+    std::optional<int32_t> m_held;
+};
+
+} // namespace controls
