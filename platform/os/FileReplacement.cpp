@@ -1,5 +1,6 @@
 #include "os/FileReplacement.h"
 
+#include "os/StaleTemporaries.h"
 #include "os/WriteFaults.h"
 
 #include <algorithm>
@@ -188,6 +189,7 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
         if (auto failure = lockOld(state.path, state.lock))
             return failure;
     }
+    StaleTemporaries::clear(state.folder);
     if (auto failure = state.temporary.create(state.path))
         return failure;
     const int fd = state.temporary.descriptor().get();
