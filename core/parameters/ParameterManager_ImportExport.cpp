@@ -6,6 +6,7 @@
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/RegManagement.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/GenericCommandManager.h"
 
 #include "PandevCommand/CXMLLoad.h"
 #include "com/Conversions.h"
@@ -52,7 +53,7 @@ std::string ParameterManager::commandDefinitionsFile(int32_t manufacturerId, int
 }
 
 std::string ParameterManager::projectCommandDefinitions(const std::string& file) const {
-    if (!os::fileExists(os::nativePath(file)))
+    if (file.empty() || !os::fileExists(os::nativePath(file)))
         return {};
     PandevCommand::CXMLLoad loader;
     std::shared_ptr<PandevCommand::CXML_FDT> root;
@@ -61,6 +62,20 @@ std::string ParameterManager::projectCommandDefinitions(const std::string& file)
     if (loader.Load(file, root, m_objSchemaCache) && !loader.GenerateXML(text, root))
         text.clear();
     return text;
+}
+
+void ParameterManager::takeCarriedDefinitions(const std::string& file,
+                                              const std::shared_ptr<PandevCommand::CXML_FDT>& commands) {
+    PandevCommand::CXMLLoad loader;
+    if (!loader.Generate(file, commands))
+        com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
+    GenericCommandManager()->ReloadCommandDefinitions();
+}
+
+// A refused import leaves the project as it was.
+void ParameterManager::dropCarriedDefinitions(const std::string& file) {
+    com::resumeNext([&] { os::deleteFile(os::nativePath(file)); });
+    GenericCommandManager()->ReloadCommandDefinitions();
 }
 
 std::string ParameterManager::Export() {
@@ -73,11 +88,13 @@ std::string ParameterManager::Export() {
         int16_t languageId = 0;
         std::string commands;
         if (manufacturerId != 0 || deviceTypeId != 0) {
-            languageId =
-                com::CInt(com::Variant(com::required(m_objResourceServer, kClassName, "The DTM has no resource server")
-                                           ->LanguageId()));
-            commands = projectCommandDefinitions(
-                commandDefinitionsFile(manufacturerId, deviceTypeId, DeviceTypeMajorVersion(), languageId));
+            const auto& resources = *com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+            languageId = com::CInt(com::Variant(resources.LanguageId()));
+            // The file the DTM's command definitions come from, found as the DTM finds it.
+            commands = projectCommandDefinitions(FindDeviceXmlFile(
+                projectRelatedPath(), CommandDefinitionKind, static_cast<int16_t>(manufacturerId),
+                static_cast<int16_t>(deviceTypeId), languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
+                m_sDeviceTypeVersion));
         }
         const std::string parameters = GetPersistentParameters();
         const std::string header = std::string(kHeaderBegin) + std::string(DtmVersionText) + "--";
@@ -118,19 +135,27 @@ bool ParameterManager::Import(const std::string& text) {
         if (!imported.commands.empty() && (manufacturerId != 0 || deviceTypeId != 0)) {
             file = commandDefinitionsFile(manufacturerId, deviceTypeId, MajorVersionNumber(imported.version),
                                           languageId);
-            // The project's own file is kept.
-            if (os::fileExists(os::nativePath(file)))
+            // The project's own file of the device type is kept, whatever name the DTM finds it by.
+            const auto& resources = *com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+            if (!FindDeviceXmlFile(projectRelatedPath(), CommandDefinitionKind, manufacturerId, deviceTypeId,
+                                   languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
+                                   imported.version)
+                     .empty())
                 file.clear();
             else if (!loader.LoadXML(imported.commands, commands, m_objSchemaCache))
                 return;
         }
+        // The carried definitions describe the parameters: they are in place before the parameters
+        // are checked against the DTM's variables.
+        if (!file.empty())
+            takeCarriedDefinitions(file, commands);
         if (!SetParameters(m_sSystemTag, "", imported.parameters)) {
+            if (!file.empty())
+                dropCarriedDefinitions(file);
             reportError(resourceText(kParametersRefused));
             return;
         }
         m_sDeviceTypeVersion = imported.version;
-        if (!file.empty() && !loader.Generate(file, commands))
-            com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
         result = true;
     });
     if (failure) {

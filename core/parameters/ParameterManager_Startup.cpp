@@ -172,7 +172,8 @@ void ParameterManager::loadPendingDataSet() {
     takeDeviceType(loaded->DtmDeviceType());
     const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
     const auto offline = ParameterListManager();
-    if (const auto variables = part->Variables()) {
+    const auto variables = part->Variables();
+    if (variables) {
         // Typed first, the list meets the values with the definitions of their device type and
         // follows the shared definition of that type, instead of building one of its own from
         // values under names it does not know yet. A typed DTM compares the identity afterwards,
@@ -193,7 +194,28 @@ void ParameterManager::loadPendingDataSet() {
     offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
     SetTagVariable(part->tag());
     setCommandDeviceType();
+    if (variables)
+        keepUndescribedValues(*variables->DtmVariables());
     DataSetState(4);
+}
+
+void ParameterManager::keepUndescribedValues(const fdt::DtmVariableList& stored) {
+    auto& offline = *ParameterListManager();
+    std::vector<std::string> names;
+    for (const auto& variable : stored) {
+        if (!variable)
+            continue;
+        const auto parameter = offline.GetParameterByName(variable->name());
+        // A variable of the definitions is carried by a command or is one of the DTM's own.
+        if (!parameter || parameter->internal() || parameter->Commands()->Count() > 0 || parameter->persistent())
+            continue;
+        parameter->persistent(true);
+        names.push_back(variable->name());
+    }
+    if (names.empty() || !m_objUserMessageService)
+        return;
+    m_objUserMessageService->ShowWarning(
+        "The data set holds values the definitions no longer describe: " + com::Join(names, ", "), m_sSystemTag);
 }
 
 void ParameterManager::setCommandDeviceType(const fdt::DtmVariableList* loaded) {
