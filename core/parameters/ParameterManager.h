@@ -469,10 +469,15 @@ private:
     // The text of the project's command definitions file; empty when there is none or it does
     // not load.
     std::string projectCommandDefinitions(const std::string& file) const;
-    // Writes the command definitions an import carries and loads them; raises when the file
-    // cannot be written.
-    void takeCarriedDefinitions(const std::string& file, const std::shared_ptr<PandevCommand::CXML_FDT>& commands);
-    void dropCarriedDefinitions(const std::string& file);
+    // The command definitions an import carries, in place before its parameters are checked: the
+    // file written (when a name is given; raises when it cannot be), and the definitions of the
+    // imported device type loaded. Answers the identity the definitions had before.
+    std::pair<int16_t, int16_t> takeCarriedDefinitions(const std::string& file,
+                                                       const std::shared_ptr<PandevCommand::CXML_FDT>& commands,
+                                                       int16_t manufacturerId, int16_t deviceTypeId,
+                                                       const std::string& version);
+    // Undoes that for a refused import: the file written goes, the definitions are those of before.
+    void dropCarriedDefinitions(const std::string& file, std::pair<int16_t, int16_t> before);
     // The text goes to the user as a message of this instance.
     void showMessage(const std::string& text) const;
     // The documentation of the function the call names; nothing when it has none (or for an

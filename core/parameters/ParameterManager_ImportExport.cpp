@@ -17,6 +17,9 @@
 #include "os/Paths.h"
 #include "plinth/ResourceServer.h"
 
+#include <optional>
+#include <utility>
+
 namespace PandevDtm {
 
 namespace {
@@ -64,18 +67,38 @@ std::string ParameterManager::projectCommandDefinitions(const std::string& file)
     return text;
 }
 
-void ParameterManager::takeCarriedDefinitions(const std::string& file,
-                                              const std::shared_ptr<PandevCommand::CXML_FDT>& commands) {
-    PandevCommand::CXMLLoad loader;
-    if (!loader.Generate(file, commands))
-        com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
-    GenericCommandManager()->ReloadCommandDefinitions();
+std::pair<int16_t, int16_t> ParameterManager::takeCarriedDefinitions(
+    const std::string& file, const std::shared_ptr<PandevCommand::CXML_FDT>& commands, int16_t manufacturerId,
+    int16_t deviceTypeId, const std::string& version) {
+    if (!file.empty()) {
+        PandevCommand::CXMLLoad loader;
+        if (!loader.Generate(file, commands))
+            com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
+    }
+    const auto definitions = GenericCommandManager();
+    const std::pair<int16_t, int16_t> before{definitions->ManufacturerID(), definitions->DeviceTypeID()};
+    // An instance without a device type yet takes the imported one, as the parameters would make it.
+    if (before.first <= 0 || before.second <= 0) {
+        int16_t manufacturer = manufacturerId;
+        int16_t deviceType = deviceTypeId;
+        definitions->SetDeviceType(manufacturer, deviceType, version);
+    } else if (!file.empty()) {
+        definitions->ReloadCommandDefinitions();
+    }
+    return before;
 }
 
-// A refused import leaves the project as it was.
-void ParameterManager::dropCarriedDefinitions(const std::string& file) {
-    com::resumeNext([&] { os::deleteFile(os::nativePath(file)); });
-    GenericCommandManager()->ReloadCommandDefinitions();
+// A refused import leaves the project and the definitions as they were.
+void ParameterManager::dropCarriedDefinitions(const std::string& file, std::pair<int16_t, int16_t> before) {
+    if (!file.empty())
+        com::resumeNext([&] { os::deleteFile(os::nativePath(file)); });
+    const auto definitions = GenericCommandManager();
+    if (definitions->ManufacturerID() != before.first || definitions->DeviceTypeID() != before.second) {
+        definitions->ManufacturerID(before.first);
+        definitions->DeviceTypeID(before.second);
+    } else if (!file.empty()) {
+        definitions->ReloadCommandDefinitions();
+    }
 }
 
 std::string ParameterManager::Export() {
@@ -132,7 +155,8 @@ bool ParameterManager::Import(const std::string& text) {
         std::string file;
         PandevCommand::CXMLLoad loader;
         std::shared_ptr<PandevCommand::CXML_FDT> commands;
-        if (!imported.commands.empty() && (manufacturerId != 0 || deviceTypeId != 0)) {
+        const bool carriesDefinitions = !imported.commands.empty() && (manufacturerId != 0 || deviceTypeId != 0);
+        if (carriesDefinitions) {
             file = commandDefinitionsFile(manufacturerId, deviceTypeId, MajorVersionNumber(imported.version),
                                           languageId);
             // The project's own file of the device type is kept, whatever name the DTM finds it by.
@@ -147,11 +171,12 @@ bool ParameterManager::Import(const std::string& text) {
         }
         // The carried definitions describe the parameters: they are in place before the parameters
         // are checked against the DTM's variables.
-        if (!file.empty())
-            takeCarriedDefinitions(file, commands);
+        std::optional<std::pair<int16_t, int16_t>> before;
+        if (carriesDefinitions)
+            before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
         if (!SetParameters(m_sSystemTag, "", imported.parameters)) {
-            if (!file.empty())
-                dropCarriedDefinitions(file);
+            if (before)
+                dropCarriedDefinitions(file, *before);
             reportError(resourceText(kParametersRefused));
             return;
         }

@@ -88,6 +88,8 @@ TEST_F(DefinitionChange, AValueTheDefinitionsNoLongerDescribeIsKeptAndNamed) {
         std::function<void()> change;
         std::function<void()> undo;
         const char* names;
+        // What the changed definitions added and stored is in its turn no longer described.
+        std::vector<std::string> namedAfterUndo = {};
     };
     const auto definitions = [](const Probe& probe) {
         return [probe] { os::writeFile(projectFolder() / kFile, probeDefinitions(probe)); };
@@ -106,7 +108,7 @@ TEST_F(DefinitionChange, AValueTheDefinitionsNoLongerDescribeIsKeptAndNamed) {
          "PROBE_LEVEL, PROBE_MODE"},
         {"the default definitions changed",
          [&] { os::writeFile(defaults(), com::Replace(shippedDefaults, "LOWER_RANGE_VALUE", "LOWER_RANGE")); },
-         [&] { os::writeFile(defaults(), shippedDefaults); }, "LOWER_RANGE_VALUE"},
+         [&] { os::writeFile(defaults(), shippedDefaults); }, "LOWER_RANGE_VALUE", {"LOWER_RANGE"}},
     };
     int opened = 0;
     for (const auto& c : cases) {
@@ -121,7 +123,7 @@ TEST_F(DefinitionChange, AValueTheDefinitionsNoLongerDescribeIsKeptAndNamed) {
         }
         c.undo();
         reopen([&](const std::shared_ptr<Main>& main) {
-            EXPECT_TRUE(named(main).empty());
+            EXPECT_EQ(named(main), c.namedAfterUndo);
             EXPECT_EQ(com::CDbl(offline(main)->GetValueByName("PROBE_LEVEL")), 12.5);
             EXPECT_EQ(com::CLng(offline(main)->GetValueByName("PROBE_MODE")), 3);
             EXPECT_EQ(com::CDbl(offline(main)->GetValueByName("LOWER_RANGE_VALUE")), -4.0);
@@ -140,3 +142,4 @@ TEST_F(DefinitionChange, AnUnchangedDataSetNamesNothing) {
 
 } // namespace
 } // namespace PandevDtm::test
+

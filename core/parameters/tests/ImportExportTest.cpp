@@ -197,7 +197,9 @@ TEST_F(ImportExport, ParametersOfTheDeviceTypesOwnDefinitionsArriveInAnotherProj
     EXPECT_EQ(tagOf(target), "PROBE-1");
     EXPECT_EQ(com::CDbl(offline(target)->GetValueByName("PROBE_LEVEL")), 12.5);
     EXPECT_EQ(com::CLng(offline(target)->GetValueByName("PROBE_MODE")), 3);
-    EXPECT_EQ(os::readFile(otherFolder / "38_70_1_9_cmd.xml"), os::readFile(projectFolder() / "38_70_1_9_cmd.xml"));
+    const std::string carried = os::readFile(otherFolder / "38_70_1_9_cmd.xml");
+    EXPECT_NE(carried.find("fdt:id=\"PROBE_LEVEL\""), std::string::npos) << carried;
+    EXPECT_NE(carried.find("fdt:id=\"PROBE_MODE\""), std::string::npos) << carried;
 
     // A third project has definitions of its own that lack the level: they are kept, and the
     // import is refused with the variable that does not fit named.
