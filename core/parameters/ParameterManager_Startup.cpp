@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 namespace PandevDtm {
 
@@ -201,13 +202,20 @@ void ParameterManager::loadPendingDataSet() {
 
 void ParameterManager::keepUndescribedValues(const fdt::DtmVariableList& stored) {
     auto& offline = *ParameterListManager();
+    // Read without making the variables: those the definitions describe stay shared.
+    std::unordered_set<std::string> undescribed;
+    offline.ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        // A variable of the definitions is carried by a command or is one of the DTM's own.
+        if (!parameter.internal() && parameter.Commands()->Count() == 0 && !parameter.persistent() &&
+            parameter.DtmVariable())
+            undescribed.insert(parameter.DtmVariable()->name());
+    });
     std::vector<std::string> names;
     for (const auto& variable : stored) {
-        if (!variable)
+        if (!variable || !undescribed.contains(variable->name()))
             continue;
         const auto parameter = offline.GetParameterByName(variable->name());
-        // A variable of the definitions is carried by a command or is one of the DTM's own.
-        if (!parameter || parameter->internal() || parameter->Commands()->Count() > 0 || parameter->persistent())
+        if (!parameter)
             continue;
         parameter->persistent(true);
         names.push_back(variable->name());
