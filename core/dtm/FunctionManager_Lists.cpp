@@ -3,7 +3,6 @@
 
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
-#include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/HARTVersion.h"
@@ -286,11 +285,9 @@ std::shared_ptr<fdt::FunctionGroup> FunctionManager::GenericFunctions(int32_t mo
             com::raise(com::err::ObjectNotSet, "FunctionManager", "The function catalogue has no resource server");
         const int16_t languageId = com::CInt(com::Variant(m_objResourceServer->LanguageId()));
         const int16_t defaultLanguageId = com::CInt(com::Variant(m_objResourceServer->DefaultLanguageId()));
-        // Without a device type (or its version) the file is looked for under revision 1 and
-        // without a revision.
-        const int16_t revision = MajorVersionNumber(versionOf(parameterManager()->deviceType()));
         const std::string file = FindDeviceXmlFile(folder, ScreenDescriptionKind, manufacturerId, deviceType,
-                                                   languageId, defaultLanguageId, revision);
+                                                   languageId, defaultLanguageId,
+                                                   versionOf(parameterManager()->deviceType()));
         if (file.empty())
             return;
         std::shared_ptr<ScreenPlan::CXML_Device> device;

@@ -9,6 +9,9 @@
 #include "os/Paths.h"
 #include "plinth/NoticeQueue.h"
 
+#include "core/dtm/PandevResources.h"
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -51,14 +54,9 @@ std::string DeviceXmlFileNameWithoutRevision(int16_t manufacturerId, int16_t dev
     return joinedName({manufacturerId, deviceType, languageId}, kind);
 }
 
-std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
-                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision) {
-    const std::string names[] = {
-        DeviceXmlFileName(manufacturerId, deviceType, revision, languageId, kind),
-        DeviceXmlFileName(manufacturerId, deviceType, revision, defaultLanguageId, kind),
-        DeviceXmlFileNameWithoutRevision(manufacturerId, deviceType, languageId, kind),
-        DeviceXmlFileNameWithoutRevision(manufacturerId, deviceType, defaultLanguageId, kind),
-    };
+namespace {
+
+std::string firstExistingFile(std::string_view directory, std::initializer_list<std::string> names) {
     for (const auto& name : names) {
         std::string path(directory);
         path += '\\';
@@ -69,6 +67,88 @@ std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind,
         if (exists) {
             return path;
         }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
+                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision) {
+    return firstExistingFile(directory,
+                             {
+                                 DeviceXmlFileName(manufacturerId, deviceType, revision, languageId, kind),
+                                 DeviceXmlFileName(manufacturerId, deviceType, revision, defaultLanguageId, kind),
+                                 DeviceXmlFileNameWithoutRevision(manufacturerId, deviceType, languageId, kind),
+                                 DeviceXmlFileNameWithoutRevision(manufacturerId, deviceType, defaultLanguageId, kind),
+                             });
+}
+
+bool NamesMajorVersion(std::string_view versionText) {
+    return std::count(versionText.begin(), versionText.end(), '.') == 1;
+}
+
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
+                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId,
+                              std::string_view versionText) {
+    const int16_t major = MajorVersionNumber(versionText);
+    if (NamesMajorVersion(versionText)) {
+        return FindDeviceXmlFile(directory, kind, manufacturerId, deviceType, languageId, defaultLanguageId, major);
+    }
+    // The editors save a device type without a version under major version 1; files named with
+    // major version 0 for it stay found.
+    return firstExistingFile(directory,
+                             {
+                                 DeviceXmlFileName(manufacturerId, deviceType, major, languageId, kind),
+                                 DeviceXmlFileName(manufacturerId, deviceType, major, defaultLanguageId, kind),
+                                 DeviceXmlFileName(manufacturerId, deviceType, 0, languageId, kind),
+                                 DeviceXmlFileName(manufacturerId, deviceType, 0, defaultLanguageId, kind),
+                                 DeviceXmlFileNameWithoutRevision(manufacturerId, deviceType, languageId, kind),
+                                 DeviceXmlFileNameWithoutRevision(manufacturerId, deviceType, defaultLanguageId, kind),
+                             });
+}
+
+std::vector<std::string> DeviceXmlFilesOfKind(std::string_view directory, std::string_view kind,
+                                              int16_t manufacturerId, int16_t deviceType) {
+    const std::string prefix = std::to_string(manufacturerId) + "_" + std::to_string(deviceType) + "_";
+    const std::string suffix = com::foldCase("_" + std::string(kind) + ".xml");
+    std::vector<std::string> names;
+    com::resumeNext([&] {
+        for (const auto& path : os::filesOfFolder(os::nativePath(std::string(directory)))) {
+            const std::string name = path.filename().string();
+            const std::string folded = com::foldCase(name);
+            if (folded.size() > prefix.size() + suffix.size() && folded.starts_with(prefix) &&
+                folded.ends_with(suffix)) {
+                names.push_back(name);
+            }
+        }
+    });
+    return names;
+}
+
+std::string WhyDeviceXmlFileIsNotTaken(std::string_view name, int16_t languageId, int16_t defaultLanguageId,
+                                       std::string_view versionText) {
+    const auto parts = com::Split(name, "_");
+    if (parts.size() != 4 && parts.size() != 5) {
+        return "its name has neither the form <manufacturer>_<device type>_<major version>_<language>_<kind>.xml "
+               "nor <manufacturer>_<device type>_<language>_<kind>.xml";
+    }
+    const std::string& language = parts[parts.size() - 2];
+    if (parts.size() == 5) {
+        const std::string& major = parts[2];
+        const int16_t wanted = MajorVersionNumber(versionText);
+        const bool alsoZero = !NamesMajorVersion(versionText);
+        const std::string looked = std::to_string(wanted) + (alsoZero ? " (or 0)" : "");
+        if (major != std::to_string(wanted) && !(alsoZero && major == "0")) {
+            return "it is made for major version " + major + ", while the device type's version \"" +
+                   std::string(versionText) + "\" looks for major version " + looked;
+        }
+    }
+    if (language != std::to_string(languageId) && language != std::to_string(defaultLanguageId)) {
+        const std::string looked = languageId == defaultLanguageId
+                                       ? std::to_string(languageId)
+                                       : std::to_string(languageId) + " or " + std::to_string(defaultLanguageId);
+        return "it is made for language " + language + ", while the DTM looks for language " + looked;
     }
     return {};
 }

@@ -29,6 +29,30 @@ std::string DeviceXmlFileNameWithoutRevision(int16_t manufacturerId, int16_t dev
 std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
                               int16_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision);
 
+// Whether a device type's version text names a major version (it has exactly one ".").
+bool NamesMajorVersion(std::string_view versionText);
+
+// The first existing definition file of a device type with the given version text, as the editors
+// name the files they save: under the text's major version (MajorVersionNumber, 1 when the text
+// names none), for a text without a major version then under major version 0, then without the
+// revision; each in the language, then in the default language. Every kind is found by this rule.
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
+                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId,
+                              std::string_view versionText);
+
+// The names of the files in the directory that begin "<manufacturer>_<device type>_" and end
+// "_<kind>.xml" (without regard to case): the definition files of the kind that the device type
+// could have. Empty when the directory cannot be read.
+std::vector<std::string> DeviceXmlFilesOfKind(std::string_view directory, std::string_view kind,
+                                              int16_t manufacturerId, int16_t deviceType);
+
+// Why a definition file of the device type (a name DeviceXmlFilesOfKind gave) is not the one that
+// FindDeviceXmlFile with the same version text and languages takes: "it is made for major version
+// 2, the device type's version looks for 1", "it is made for language 1031, ...", or that its name
+// has none of the forms; empty when its name is one the lookup tries.
+std::string WhyDeviceXmlFileIsNotTaken(std::string_view name, int16_t languageId, int16_t defaultLanguageId,
+                                       std::string_view versionText);
+
 // The characters (ANSI code page) of count bytes from the offset, NUL bytes left out; empty text
 // when the range leaves the array.
 std::string BytesToString(const std::vector<uint8_t>& bytes, int16_t offset, int16_t count);

@@ -159,16 +159,34 @@ std::string GenericCommandManager::chooseFile() {
         m_bHasDefaultCommands = true;
         return defaultFile;
     }
-    const auto& resources = required(m_resourceServer);
     // Without a project folder there is no device type file to find (and no root folder to search).
-    const std::string file =
-        m_projectPath.empty()
-            ? std::string()
-            : FindDeviceXmlFile(m_projectPath, CommandDefinitionKind, m_manufacturerID, m_deviceTypeID,
-                                static_cast<int16_t>(resources.LanguageId()),
-                                static_cast<int16_t>(resources.DefaultLanguageId()), m_majorRevision);
+    if (m_projectPath.empty()) {
+        m_bHasDefaultCommands = true;
+        return defaultFile;
+    }
+    const auto& resources = required(m_resourceServer);
+    const auto languageId = static_cast<int16_t>(resources.LanguageId());
+    const auto defaultLanguageId = static_cast<int16_t>(resources.DefaultLanguageId());
+    const std::string file = FindDeviceXmlFile(m_projectPath, CommandDefinitionKind, m_manufacturerID, m_deviceTypeID,
+                                               languageId, defaultLanguageId, m_deviceTypeVersion);
     m_bHasDefaultCommands = file.empty();
+    if (file.empty())
+        noticeUnusedFiles(languageId, defaultLanguageId);
     return file.empty() ? defaultFile : file;
+}
+
+void GenericCommandManager::noticeUnusedFiles(int16_t languageId, int16_t defaultLanguageId) {
+    std::string notice;
+    for (const auto& name :
+         DeviceXmlFilesOfKind(m_projectPath, CommandDefinitionKind, m_manufacturerID, m_deviceTypeID)) {
+        const std::string why = WhyDeviceXmlFileIsNotTaken(name, languageId, defaultLanguageId, m_deviceTypeVersion);
+        if (!why.empty())
+            notice += "\r\nThe command definitions file " + name + " of the device type is not used: " + why + ".";
+    }
+    if (notice.empty() || notice == m_lastUnusedFilesNotice)
+        return;
+    m_lastUnusedFilesNotice = notice;
+    showIdentityMessage(notice.substr(2) + "\r\nThe default command definitions are used.");
 }
 
 void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root) {

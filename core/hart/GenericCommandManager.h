@@ -170,6 +170,8 @@ private:
     void UpdateDeviceType(bool reset);
     void loadDefinitions(std::string& file, std::string& loaderError);
     std::string chooseFile();
+    // Tells the user which definition files of the device type lie in the project unused, and why.
+    void noticeUnusedFiles(int16_t languageId, int16_t defaultLanguageId);
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
     std::shared_ptr<CmdParameterCollection> parameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
     void addRequestParameters(PandevCommand::CXML_Request& request, int16_t number, fdt::DtmVariableList& variables);
@@ -199,7 +201,8 @@ private:
     std::unordered_set<const PandevCommand::CXML_HARTCommand*> m_ownCommands;
     int16_t m_manufacturerID = -1;
     int16_t m_deviceTypeID = -1;
-    int16_t m_majorRevision = 0;
+    // The version text of the device type: its major version is part of the file names.
+    std::string m_deviceTypeVersion;
     bool m_bHasDefaultCommands = false;
     // The keys of the default file's commands; unset until it has loaded once.
     std::optional<std::unordered_set<std::string>> m_standardCommands;
@@ -208,6 +211,8 @@ private:
     std::shared_ptr<PandevCommand::CXML_FDT> m_defaultDefinitions;
     int16_t m_revisionSeen = 0;
     std::string m_lastLoadedFile;
+    // The last notice of the device type's files that were not taken, shown once.
+    std::string m_lastUnusedFilesNotice;
     // Set while the handler writes an identity back: the events of its own writes are no
     // identity changes.
     bool m_writingIdentity = false;

@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/dtm/PandevResources.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/DeviceIdentity.h"
 #include "core/parameters/ParameterManager.h"
@@ -29,12 +30,6 @@ std::string identityText(int16_t manufacturerId, int16_t deviceTypeId) {
     return " [" + std::to_string(manufacturerId) + "-" + std::to_string(deviceTypeId) + "] ";
 }
 
-// The major revision of the file names: the first part of a version text of exactly two parts.
-int16_t majorRevisionOf(std::string_view versionText) {
-    const auto parts = com::Split(versionText, ".");
-    return parts.size() == 2 ? com::CInt(com::Variant(parts.front())) : int16_t{0};
-}
-
 int16_t valueOf(const std::shared_ptr<fdt::DtmVariable>& variable) { return com::CInt(GetVariableValue(variable)); }
 
 // The three bytes of a device id, most significant first.
@@ -58,7 +53,9 @@ void GenericCommandManager::SetDeviceType(int16_t& manufacturerId, int16_t& devi
     }
     m_manufacturerID = manufacturerId;
     m_deviceTypeID = deviceTypeId;
-    m_majorRevision = majorRevisionOf(versionText);
+    // A version whose major part is no number is refused here, before the identity is used.
+    MajorVersionNumber(versionText);
+    m_deviceTypeVersion = versionText;
     UpdateDeviceType(false);
     traceStep("SetDeviceType", " ended");
 }

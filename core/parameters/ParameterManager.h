@@ -44,8 +44,9 @@ class CXML_Parameter;
 }
 
 namespace PandevCommand {
+class CXML_FDT;
 class CXML_HARTCommand;
-}
+} // namespace PandevCommand
 
 namespace ZEBPDAccessInformation {
 class CXML_Information;
@@ -350,6 +351,9 @@ private:
     // values the offline list holds, or first from the data set's own variables (where they name
     // none, the list's), before the list stores them.
     void setCommandDeviceType(const fdt::DtmVariableList* loaded = nullptr);
+    // The stored values that the definitions no longer describe stay in the data set, stored as
+    // they came and used by no command; the user is told their names once.
+    void keepUndescribedValues(const fdt::DtmVariableList& stored);
     void TemplateHandling();
     bool CopyTemplatesToProjectRelatedPath();
     void reportTemplateFailure(const std::string& projectFolder, const std::string& description);
@@ -364,6 +368,9 @@ private:
     std::string DTMParameter2ParameterList(const std::string& parameterDocument);
     bool NewVariablesAreWellDefined(const std::string& variablesDocument);
     bool isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
+    // Why the variable does not fit the data set ("PROBE_LEVEL: the DTM has no such variable");
+    // empty when it fits.
+    std::string unfitVariableText(const std::shared_ptr<fdt::DtmVariable>& variable);
     void SetDefaultParameter();
     bool BuildDefaultParameterDocument();
     std::string documentLink() const;
@@ -462,6 +469,15 @@ private:
     // The text of the project's command definitions file; empty when there is none or it does
     // not load.
     std::string projectCommandDefinitions(const std::string& file) const;
+    // The command definitions an import carries, in place before its parameters are checked: the
+    // file written (when a name is given; raises when it cannot be), and the definitions of the
+    // imported device type loaded. Answers the identity the definitions had before.
+    std::pair<int16_t, int16_t> takeCarriedDefinitions(const std::string& file,
+                                                       const std::shared_ptr<PandevCommand::CXML_FDT>& commands,
+                                                       int16_t manufacturerId, int16_t deviceTypeId,
+                                                       const std::string& version);
+    // Undoes that for a refused import: the file written goes, the definitions are those of before.
+    void dropCarriedDefinitions(const std::string& file, std::pair<int16_t, int16_t> before);
     // The text goes to the user as a message of this instance.
     void showMessage(const std::string& text) const;
     // The documentation of the function the call names; nothing when it has none (or for an

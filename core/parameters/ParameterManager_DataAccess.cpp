@@ -228,7 +228,7 @@ std::string ParameterManager::AccessExtendedInformation(const std::string& refer
     std::string file =
         FindDeviceXmlFile(projectRelatedPath(), CommandDefinitionKind, manufacturerId, deviceTypeId,
                           static_cast<int16_t>(resources->LanguageId()),
-                          static_cast<int16_t>(resources->DefaultLanguageId()), DeviceTypeMajorVersion());
+                          static_cast<int16_t>(resources->DefaultLanguageId()), m_sDeviceTypeVersion);
     if (file.empty())
         file = os::programFolder() + "\\..\\XML\\" + std::string(GenericCommandManager::kDefaultFile);
     PandevCommand::CXMLLoad definitionsLoader;

@@ -199,7 +199,13 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
     const auto variables = part->Variables();
     if (variables) {
         if (!NewVariablesAreWellDefined(DTMParameter2ParameterList(parameters))) {
+            std::vector<std::string> unfit;
+            for (const auto& variable : *variables->DtmVariables())
+                if (const std::string why = unfitVariableText(variable); !why.empty())
+                    unfit.push_back(why);
             m_sLastErrorMessage = resourceText(kVariablesDoNotFit);
+            if (!unfit.empty())
+                m_sLastErrorMessage += "\r\n" + com::Join(unfit, "\r\n");
             reportError(m_sLastErrorMessage);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [not well defined]",
                   ServiceType::debugSupport);
@@ -443,6 +449,19 @@ bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& 
     // Names compare exactly here; the list finds them without regard to case.
     const auto own = ParameterListManager()->GetVariableByName(name);
     return own && own->name() == name && GetVariableDataType(own) == GetVariableDataType(variable);
+}
+
+std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    if (!variable || isKnownVariable(variable))
+        return {};
+    const std::string& name = variable->name();
+    const auto own = ParameterListManager()->GetVariableByName(name);
+    if (!own)
+        return name + ": the DTM has no such variable";
+    if (own->name() != name)
+        return name + ": the DTM's variable is named " + own->name();
+    return name + ": " + std::string(fdt::DataTypeToText(GetVariableDataType(variable))) + ", the DTM's is " +
+           std::string(fdt::DataTypeToText(GetVariableDataType(own)));
 }
 
 // A value the data set cannot store or HART cannot carry is refused as it enters, with its name

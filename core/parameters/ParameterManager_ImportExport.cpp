@@ -6,6 +6,7 @@
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/RegManagement.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/GenericCommandManager.h"
 
 #include "PandevCommand/CXMLLoad.h"
 #include "com/Conversions.h"
@@ -15,6 +16,9 @@
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/ResourceServer.h"
+
+#include <optional>
+#include <utility>
 
 namespace PandevDtm {
 
@@ -52,7 +56,7 @@ std::string ParameterManager::commandDefinitionsFile(int32_t manufacturerId, int
 }
 
 std::string ParameterManager::projectCommandDefinitions(const std::string& file) const {
-    if (!os::fileExists(os::nativePath(file)))
+    if (file.empty() || !os::fileExists(os::nativePath(file)))
         return {};
     PandevCommand::CXMLLoad loader;
     std::shared_ptr<PandevCommand::CXML_FDT> root;
@@ -61,6 +65,40 @@ std::string ParameterManager::projectCommandDefinitions(const std::string& file)
     if (loader.Load(file, root, m_objSchemaCache) && !loader.GenerateXML(text, root))
         text.clear();
     return text;
+}
+
+std::pair<int16_t, int16_t> ParameterManager::takeCarriedDefinitions(
+    const std::string& file, const std::shared_ptr<PandevCommand::CXML_FDT>& commands, int16_t manufacturerId,
+    int16_t deviceTypeId, const std::string& version) {
+    if (!file.empty()) {
+        PandevCommand::CXMLLoad loader;
+        if (!loader.Generate(file, commands))
+            com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
+    }
+    const auto definitions = GenericCommandManager();
+    const std::pair<int16_t, int16_t> before{definitions->ManufacturerID(), definitions->DeviceTypeID()};
+    // An instance without a device type yet takes the imported one, as the parameters would make it.
+    if (before.first <= 0 || before.second <= 0) {
+        int16_t manufacturer = manufacturerId;
+        int16_t deviceType = deviceTypeId;
+        definitions->SetDeviceType(manufacturer, deviceType, version);
+    } else if (!file.empty()) {
+        definitions->ReloadCommandDefinitions();
+    }
+    return before;
+}
+
+// A refused import leaves the project and the definitions as they were.
+void ParameterManager::dropCarriedDefinitions(const std::string& file, std::pair<int16_t, int16_t> before) {
+    if (!file.empty())
+        com::resumeNext([&] { os::deleteFile(os::nativePath(file)); });
+    const auto definitions = GenericCommandManager();
+    if (definitions->ManufacturerID() != before.first || definitions->DeviceTypeID() != before.second) {
+        definitions->ManufacturerID(before.first);
+        definitions->DeviceTypeID(before.second);
+    } else if (!file.empty()) {
+        definitions->ReloadCommandDefinitions();
+    }
 }
 
 std::string ParameterManager::Export() {
@@ -73,11 +111,13 @@ std::string ParameterManager::Export() {
         int16_t languageId = 0;
         std::string commands;
         if (manufacturerId != 0 || deviceTypeId != 0) {
-            languageId =
-                com::CInt(com::Variant(com::required(m_objResourceServer, kClassName, "The DTM has no resource server")
-                                           ->LanguageId()));
-            commands = projectCommandDefinitions(
-                commandDefinitionsFile(manufacturerId, deviceTypeId, DeviceTypeMajorVersion(), languageId));
+            const auto& resources = *com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+            languageId = com::CInt(com::Variant(resources.LanguageId()));
+            // The file the DTM's command definitions come from, found as the DTM finds it.
+            commands = projectCommandDefinitions(FindDeviceXmlFile(
+                projectRelatedPath(), CommandDefinitionKind, static_cast<int16_t>(manufacturerId),
+                static_cast<int16_t>(deviceTypeId), languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
+                m_sDeviceTypeVersion));
         }
         const std::string parameters = GetPersistentParameters();
         const std::string header = std::string(kHeaderBegin) + std::string(DtmVersionText) + "--";
@@ -115,22 +155,32 @@ bool ParameterManager::Import(const std::string& text) {
         std::string file;
         PandevCommand::CXMLLoad loader;
         std::shared_ptr<PandevCommand::CXML_FDT> commands;
-        if (!imported.commands.empty() && (manufacturerId != 0 || deviceTypeId != 0)) {
+        const bool carriesDefinitions = !imported.commands.empty() && (manufacturerId != 0 || deviceTypeId != 0);
+        if (carriesDefinitions) {
             file = commandDefinitionsFile(manufacturerId, deviceTypeId, MajorVersionNumber(imported.version),
                                           languageId);
-            // The project's own file is kept.
-            if (os::fileExists(os::nativePath(file)))
+            // The project's own file of the device type is kept, whatever name the DTM finds it by.
+            const auto& resources = *com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+            if (!FindDeviceXmlFile(projectRelatedPath(), CommandDefinitionKind, manufacturerId, deviceTypeId,
+                                   languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
+                                   imported.version)
+                     .empty())
                 file.clear();
             else if (!loader.LoadXML(imported.commands, commands, m_objSchemaCache))
                 return;
         }
+        // The carried definitions describe the parameters: they are in place before the parameters
+        // are checked against the DTM's variables.
+        std::optional<std::pair<int16_t, int16_t>> before;
+        if (carriesDefinitions)
+            before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
         if (!SetParameters(m_sSystemTag, "", imported.parameters)) {
+            if (before)
+                dropCarriedDefinitions(file, *before);
             reportError(resourceText(kParametersRefused));
             return;
         }
         m_sDeviceTypeVersion = imported.version;
-        if (!file.empty() && !loader.Generate(file, commands))
-            com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
         result = true;
     });
     if (failure) {

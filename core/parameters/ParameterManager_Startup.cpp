@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 namespace PandevDtm {
 
@@ -172,7 +173,8 @@ void ParameterManager::loadPendingDataSet() {
     takeDeviceType(loaded->DtmDeviceType());
     const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
     const auto offline = ParameterListManager();
-    if (const auto variables = part->Variables()) {
+    const auto variables = part->Variables();
+    if (variables) {
         // Typed first, the list meets the values with the definitions of their device type and
         // follows the shared definition of that type, instead of building one of its own from
         // values under names it does not know yet. A typed DTM compares the identity afterwards,
@@ -193,7 +195,35 @@ void ParameterManager::loadPendingDataSet() {
     offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
     SetTagVariable(part->tag());
     setCommandDeviceType();
+    if (variables)
+        keepUndescribedValues(*variables->DtmVariables());
     DataSetState(4);
+}
+
+void ParameterManager::keepUndescribedValues(const fdt::DtmVariableList& stored) {
+    auto& offline = *ParameterListManager();
+    // Read without making the variables: those the definitions describe stay shared.
+    std::unordered_set<std::string> undescribed;
+    offline.ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        // A variable of the definitions is carried by a command or is one of the DTM's own.
+        if (!parameter.internal() && parameter.Commands()->Count() == 0 && !parameter.persistent() &&
+            parameter.DtmVariable())
+            undescribed.insert(parameter.DtmVariable()->name());
+    });
+    std::vector<std::string> names;
+    for (const auto& variable : stored) {
+        if (!variable || !undescribed.contains(variable->name()))
+            continue;
+        const auto parameter = offline.GetParameterByName(variable->name());
+        if (!parameter)
+            continue;
+        parameter->persistent(true);
+        names.push_back(variable->name());
+    }
+    if (names.empty() || !m_objUserMessageService)
+        return;
+    m_objUserMessageService->ShowWarning(
+        "The data set holds values the definitions no longer describe: " + com::Join(names, ", "), m_sSystemTag);
 }
 
 void ParameterManager::setCommandDeviceType(const fdt::DtmVariableList* loaded) {

@@ -35,6 +35,70 @@ TEST(FindDeviceXmlFileTest, TriesTheFourNamesInOrder) {
     EXPECT_EQ(DeviceXmlFileName(26, 5, 1, 9, StatusTextKind), "26_5_1_9_dgn.xml");
 }
 
+// The editors save a device type without a version under major version 1; the names found before
+// (major version 0, no version part) are still found after it.
+TEST(FindDeviceXmlFileTest, AVersionTextFindsTheNamesTheEditorsSaveAndTheOlderOnes) {
+    struct Case {
+        const char* version;
+        std::vector<const char*> inOrder; // each found while the ones before it are gone
+    } cases[] = {
+        {"", {"26_5_1_9_app.xml", "26_5_1_7_app.xml", "26_5_0_9_app.xml", "26_5_0_7_app.xml", "26_5_9_app.xml",
+              "26_5_7_app.xml"}},
+        {"3", {"26_5_1_9_app.xml", "26_5_0_7_app.xml", "26_5_9_app.xml"}},
+        {"2.1", {"26_5_2_9_app.xml", "26_5_2_7_app.xml", "26_5_9_app.xml", "26_5_7_app.xml"}},
+        {"0.4", {"26_5_0_9_app.xml", "26_5_9_app.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("version \"") + c.version + "\"");
+        TempFolder folder;
+        const std::string directory = folder.path().string();
+        for (const char* name : c.inOrder)
+            folder.write(name, "<x/>");
+        for (const char* name : c.inOrder) {
+            EXPECT_EQ(FindDeviceXmlFile(directory, "app", 26, 5, 9, 7, std::string_view(c.version)),
+                      directory + "\\" + name);
+            std::filesystem::remove(folder.path() / name);
+        }
+        EXPECT_EQ(FindDeviceXmlFile(directory, "app", 26, 5, 9, 7, std::string_view(c.version)), "");
+    }
+    TempFolder folder;
+    folder.write("26_5_2_9_app.xml", "<x/>");
+    EXPECT_EQ(FindDeviceXmlFile(folder.path().string(), "app", 26, 5, 9, 7, std::string_view("1.0")), "")
+        << "another major version is not taken";
+}
+
+TEST(FindDeviceXmlFileTest, AFileOfTheDeviceTypeThatIsNotTakenSaysWhy) {
+    TempFolder folder;
+    for (const char* name : {"26_5_2_9_cmd.xml", "26_5_1_1031_cmd.xml", "26_5_1_9_old_cmd.xml", "26_55_1_9_cmd.xml",
+                             "26_5_1_9_dgn.xml", "26_5_1_9_CMD.XML"})
+        folder.write(name, "<x/>");
+    const auto names = DeviceXmlFilesOfKind(folder.path().string(), "cmd", 26, 5);
+    EXPECT_EQ(names, (std::vector<std::string>{"26_5_1_1031_cmd.xml", "26_5_1_9_CMD.XML", "26_5_1_9_old_cmd.xml",
+                                               "26_5_2_9_cmd.xml"}));
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* why;
+    } cases[] = {
+        {"26_5_2_9_cmd.xml", "",
+         "it is made for major version 2, while the device type's version \"\" looks for major version 1 (or 0)"},
+        {"26_5_2_9_cmd.xml", "1.0",
+         "it is made for major version 2, while the device type's version \"1.0\" looks for major version 1"},
+        {"26_5_2_9_cmd.xml", "2.0", ""},
+        {"26_5_1_1031_cmd.xml", "", "it is made for language 1031, while the DTM looks for language 9 or 7"},
+        {"26_5_0_9_cmd.xml", "", ""},
+        {"26_5_9_cmd.xml", "4.1", ""},
+        {"26_5_1031_cmd.xml", "", "it is made for language 1031, while the DTM looks for language 9 or 7"},
+        {"26_5_1_9_old_cmd.xml", "",
+         "its name has neither the form <manufacturer>_<device type>_<major version>_<language>_<kind>.xml nor "
+         "<manufacturer>_<device type>_<language>_<kind>.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " version \"" + c.version + "\"");
+        EXPECT_EQ(WhyDeviceXmlFileIsNotTaken(c.name, 9, 7, c.version), c.why);
+    }
+}
+
 TEST(ByteConversionTest, BytesToString) {
     struct Case {
         Bytes bytes;

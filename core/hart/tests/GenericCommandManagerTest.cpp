@@ -132,6 +132,53 @@ TEST_F(CommandDefinitions, SearchPrefersTheRevisionThenTheCurrentLanguage) {
     EXPECT_TRUE(messages(main).empty());
 }
 
+// A device type without a version: the file the command editor saves (major version 1) is taken,
+// and the names taken before (major version 0, no version part) still are.
+TEST_F(CommandDefinitions, WithoutAVersionTheEditorsNameIsFoundAndTheOlderNamesStillAre) {
+    const std::vector<std::string> inOrder = {"38_201_1_9_cmd.xml", "38_201_0_9_cmd.xml", "38_201_9_cmd.xml"};
+    for (const auto& name : inOrder)
+        writeDeviceFile(name, commented(128, "0", name), name);
+    auto main = open();
+    const auto definitions = commands(main);
+    int16_t manufacturer = 38;
+    int16_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "");
+    for (const auto& name : inOrder) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(definitions->Commands()->deviceComment(), name);
+        EXPECT_FALSE(definitions->HasDefaultCommands());
+        EXPECT_TRUE(offline(main)->GetVariableByName("MFR_ID"));
+        std::filesystem::remove(project() / name);
+        definitions->ReloadCommandDefinitions();
+    }
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_TRUE(messages(main).empty());
+}
+
+// A file of the device type that the lookup does not take is named with the reason, once.
+TEST_F(CommandDefinitions, AFileOfTheDeviceTypeThatIsNotTakenIsNamedWithTheReasonOnce) {
+    writeDeviceFile("38_201_2_9_cmd.xml", commented(128, "0", "device variable"));
+    writeDeviceFile("38_201_1_1031_cmd.xml", commented(129, "0", "device variable"));
+    writeDeviceFile("38_202_2_9_cmd.xml", commented(130, "0", "another device type"));
+    auto main = open();
+    const auto definitions = commands(main);
+    int16_t manufacturer = 38;
+    int16_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "1.0");
+    definitions->ReloadCommandDefinitions();
+    EXPECT_TRUE(definitions->HasDefaultCommands());
+    EXPECT_FALSE(definitions->GetCommand(128, "0"));
+    const std::string expected =
+        "The command definitions file 38_201_1_1031_cmd.xml of the device type is not used: it is made for "
+        "language 1031, while the DTM looks for language 9.\r\n"
+        "The command definitions file 38_201_2_9_cmd.xml of the device type is not used: it is made for major "
+        "version 2, while the device type's version \"1.0\" looks for major version 1.\r\n"
+        "The default command definitions are used.";
+    EXPECT_EQ(texts(messages(main)), std::vector<std::string>{expected});
+    ASSERT_EQ(messages(main).size(), 1u);
+    EXPECT_EQ(messages(main).front().kind, plinth::UserMessage::Kind::Warning);
+}
+
 TEST_F(CommandDefinitions, TheSameFileLoadsOnceAndAReloadReadsItAgain) {
     writeDefaults(kIdentity);
     auto main = open();

@@ -104,13 +104,17 @@ TEST_F(DataSetExchange, TheFrameCannotWriteWhileAnotherClientHoldsTheDataSetOrFo
 TEST_F(DataSetExchange, TheFramesDocumentMustNameTheDataSetsVariablesWithTheirTypes) {
     const auto main = open();
     const auto manager = parameters(main);
-    const std::vector<std::shared_ptr<fdt::DtmVariable>> refused[] = {
-        {tag("PT-3"), CreateVariable("NOT_THERE", fdt::fdt_byte, com::Variant(1))},
-        {tag("PT-3", fdt::fdt_ascii)},
+    struct Refused {
+        std::vector<std::shared_ptr<fdt::DtmVariable>> variables;
+        const char* why; // the variable that does not fit, named after the text
+    } const refused[] = {
+        {{tag("PT-3"), CreateVariable("NOT_THERE", fdt::fdt_byte, com::Variant(1))},
+         "NOT_THERE: the DTM has no such variable"},
+        {{tag("PT-3", fdt::fdt_ascii)}, "TAG: ascii, the DTM's is packedAscii"},
     };
-    for (const auto& variables : refused) {
+    for (const auto& [variables, why] : refused) {
         EXPECT_FALSE(manager->SetParameters("", "", dataSetDocument(variables, "PT-3")));
-        EXPECT_EQ(manager->GetErrorMessage(), "T1636");
+        EXPECT_EQ(manager->GetErrorMessage(), std::string("T1636\r\n") + why);
         EXPECT_EQ(tagOf(main), "-/-");
     }
     EXPECT_EQ(notices("Error [HART-1]: T1636"), 2);

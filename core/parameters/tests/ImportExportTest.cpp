@@ -4,6 +4,7 @@
 #include "core/parameters/tests/InstalledDataSet.h"
 
 #include "core/dtm/PandevTools.h"
+#include "core/hart/GenericCommandManager.h"
 
 #include "com/Conversions.h"
 #include "com/Strings.h"
@@ -155,6 +156,89 @@ TEST_F(ImportExport, TheDataSetAndItsCommandDefinitionsTravelIntoAnotherProject)
     os::writeFile(os::nativePath(found), commandDefinitions("Own"));
     EXPECT_TRUE(parameters(target)->Import(exported));
     EXPECT_NE(os::readFile(os::nativePath(found)).find("Own"), std::string::npos);
+}
+
+// Command definitions with a persistent parameter of the device type's own.
+std::string definitionsWithLevel(const char* parameters) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                       "<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+                       "<HARTCommand commandNumber=\"128\" commandExtension=\"0\" commandType=\"read\" "
+                       "commandComment=\"Probe\"><Request/><Response>") +
+           parameters + "</Response></HARTCommand>"
+           "<CmdParameter fdt:id=\"PROBE_LEVEL\" fdt:dataType=\"float\" size=\"4\" persistent=\"1\">"
+           "<ParameterName name=\"PROBE_LEVEL\"/></CmdParameter>"
+           "<CmdParameter fdt:id=\"PROBE_MODE\" fdt:dataType=\"unsigned\" size=\"1\" persistent=\"1\">"
+           "<ParameterName name=\"PROBE_MODE\"/></CmdParameter></FDT>";
+}
+
+// The carried definitions describe the device type's own parameters: they are in the other
+// project before the parameters are checked, so every value arrives; an import the other
+// project's own definitions do not fit is refused, naming what does not fit, and changes nothing.
+TEST_F(ImportExport, ParametersOfTheDeviceTypesOwnDefinitionsArriveInAnotherProject) {
+    const std::string type = deviceTypeDocument(38, 70, "");
+    std::filesystem::create_directories(projectFolder());
+    os::writeFile(projectFolder() / "38_70_1_9_cmd.xml",
+                  definitionsWithLevel("<ParameterName name=\"PROBE_LEVEL\"/><ParameterName name=\"PROBE_MODE\"/>"));
+    const auto source = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, "HART-1", type));
+    ASSERT_TRUE(offline(source)->GetVariableByName("PROBE_LEVEL"));
+    offline(source)->SetValueByName("TAG", com::Variant("PROBE-1"), fdt::fdt_packedAscii);
+    offline(source)->SetValueByName("PROBE_LEVEL", com::Variant(12.5f), fdt::fdt_float);
+    offline(source)->SetValueByName("PROBE_MODE", com::Variant(int32_t{3}), fdt::fdt_unsigned);
+    const std::string exported = parameters(source)->Export();
+    ASSERT_NE(com::Split(exported, kSeparator).at(6).find("PROBE_LEVEL"), std::string::npos);
+
+    const auto otherProject = root().path() / "other";
+    const auto otherFolder = otherProject / "DTM" / "HART";
+    std::filesystem::create_directories(otherProject);
+    const auto otherFrame = std::make_shared<frame::FdtFrame>(
+        otherProject, frame::UserInformation{4, "Bob", "Plant 2", false, false}, m_frameOutput);
+    const auto target = std::dynamic_pointer_cast<Main>(otherFrame->OpenDtm(Main::ProgId, "HART-1", type));
+    ASSERT_TRUE(parameters(target)->Import(exported));
+    EXPECT_EQ(tagOf(target), "PROBE-1");
+    EXPECT_EQ(com::CDbl(offline(target)->GetValueByName("PROBE_LEVEL")), 12.5);
+    EXPECT_EQ(com::CLng(offline(target)->GetValueByName("PROBE_MODE")), 3);
+    const std::string carried = os::readFile(otherFolder / "38_70_1_9_cmd.xml");
+    EXPECT_NE(carried.find("fdt:id=\"PROBE_LEVEL\""), std::string::npos) << carried;
+    EXPECT_NE(carried.find("fdt:id=\"PROBE_MODE\""), std::string::npos) << carried;
+
+    // A third project has definitions of its own that lack the level: they are kept, and the
+    // import is refused with the variable that does not fit named.
+    const auto thirdProject = root().path() / "third";
+    const auto thirdFolder = thirdProject / "DTM" / "HART";
+    std::filesystem::create_directories(thirdFolder);
+    const std::string own = definitionsWithLevel("<ParameterName name=\"PROBE_MODE\"/>");
+    os::writeFile(thirdFolder / "38_70_9_cmd.xml", own);
+    const auto thirdFrame = std::make_shared<frame::FdtFrame>(
+        thirdProject, frame::UserInformation{4, "Cy", "Plant 3", false, false}, m_frameOutput);
+    const auto refused = std::dynamic_pointer_cast<Main>(thirdFrame->OpenDtm(Main::ProgId, "HART-1", type));
+    EXPECT_FALSE(parameters(refused)->Import(exported));
+    EXPECT_EQ(parameters(refused)->GetErrorMessage(), "T1636\r\nPROBE_LEVEL: the DTM has no such variable");
+    EXPECT_EQ(tagOf(refused), "-/-");
+    EXPECT_EQ(os::readFile(thirdFolder / "38_70_9_cmd.xml"), own);
+    EXPECT_FALSE(std::filesystem::exists(thirdFolder / "38_70_1_9_cmd.xml"));
+}
+
+// An import that the carried definitions do not save from refusal leaves no file behind.
+TEST_F(ImportExport, ARefusedImportTakesItsCarriedDefinitionsBackOut) {
+    const std::string type = deviceTypeDocument(38, 70, "");
+    std::filesystem::create_directories(projectFolder());
+    os::writeFile(projectFolder() / "38_70_1_9_cmd.xml",
+                  definitionsWithLevel("<ParameterName name=\"PROBE_LEVEL\"/>"));
+    const auto source = std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, "HART-1", type));
+    offline(source)->SetValueByName("PROBE_LEVEL", com::Variant(12.5f), fdt::fdt_float);
+    auto fields = com::Split(parameters(source)->Export(), kSeparator);
+    // The carried definitions say the level is a byte: the data set's float does not fit them.
+    fields[6] = com::Replace(fields[6], "fdt:dataType=\"float\" size=\"4\"", "fdt:dataType=\"unsigned\" size=\"1\"");
+
+    const auto otherProject = root().path() / "other";
+    std::filesystem::create_directories(otherProject);
+    const auto otherFrame = std::make_shared<frame::FdtFrame>(
+        otherProject, frame::UserInformation{4, "Bob", "Plant 2", false, false}, m_frameOutput);
+    const auto target = std::dynamic_pointer_cast<Main>(otherFrame->OpenDtm(Main::ProgId, "HART-1", type));
+    EXPECT_FALSE(parameters(target)->Import(com::Join(fields, kSeparator)));
+    EXPECT_EQ(parameters(target)->GetErrorMessage(), "T1636\r\nPROBE_LEVEL: float, the DTM's is unsigned");
+    EXPECT_FALSE(std::filesystem::exists(otherProject / "DTM" / "HART" / "38_70_1_9_cmd.xml"));
+    EXPECT_TRUE(parameters(target)->GenericCommandManager()->HasDefaultCommands()) << "the definitions as they were";
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
-#include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/GenericCommandManager.h"
@@ -259,7 +258,7 @@ void DiagControl::LoadStatusTexts() {
             main->ProjectRelatedPath(), PandevDtm::StatusTextKind, type->manufacturerId(), type->deviceTypeId(),
             static_cast<int16_t>(m_objResourceServer->LanguageId()),
             static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()),
-            PandevDtm::MajorVersionNumber(version ? version->version() : std::string()));
+            version ? version->version() : std::string());
         if (file.empty())
             return;
         std::shared_ptr<AlertLexicon::CXML_FDT> document;

@@ -186,14 +186,15 @@ std::string UserInterface::findScreenFile(std::string& missing) {
     const auto main = com::required(m_objDtm.lock(), kInitSource, "The page has no DTM");
     const auto type = com::required(main->DeviceType(), kInitSource, "The DTM has no device type");
     const auto version = type->VersionInformation();
-    const int16_t revision = PandevDtm::MajorVersionNumber(version ? version->version() : std::string());
+    const std::string versionText = version ? version->version() : std::string();
+    const int16_t revision = PandevDtm::MajorVersionNumber(versionText);
     const auto manufacturer = static_cast<int16_t>(type->manufacturerId());
     const auto deviceType = static_cast<int16_t>(type->deviceTypeId());
     const auto language = static_cast<int16_t>(m_objResourceServer->LanguageId());
     const std::string folder = main->ProjectRelatedPath();
     std::string file = PandevDtm::FindDeviceXmlFile(folder, PandevDtm::ScreenDescriptionKind, manufacturer, deviceType,
                                                     language, static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()),
-                                                    revision);
+                                                    versionText);
     if (file.empty())
         missing = os::nativePath(folder + "\\" +
                                  PandevDtm::DeviceXmlFileName(manufacturer, deviceType, revision, language,

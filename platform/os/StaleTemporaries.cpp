@@ -1,0 +1,70 @@
+#include "os/StaleTemporaries.h"
+
+#include <cerrno>
+#include <charconv>
+#include <string>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace os {
+
+namespace {
+
+constexpr std::string_view kSuffix = ".tmp";
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<long> StaleTemporaries::writerOf(std::string_view fileName) {
+    if (fileName.size() <= kSuffix.size() || fileName.front() != '.' || !fileName.ends_with(kSuffix))
+        return std::nullopt;
+    std::string_view rest = fileName.substr(0, fileName.size() - kSuffix.size());
+    const size_t counterDot = rest.rfind('.');
+    if (counterDot == std::string_view::npos || !allDigits(rest.substr(counterDot + 1)))
+        return std::nullopt;
+    rest = rest.substr(0, counterDot);
+    const size_t pidDot = rest.rfind('.');
+    // The file's own name stands between the leading dot and the process id.
+    if (pidDot == std::string_view::npos || pidDot < 2)
+        return std::nullopt;
+    const std::string_view digits = rest.substr(pidDot + 1);
+    long processId = 0;
+    if (!allDigits(digits) || std::from_chars(digits.data(), digits.data() + digits.size(), processId).ec != std::errc())
+        return std::nullopt;
+    if (processId <= 0)
+        return std::nullopt;
+    return processId;
+}
+
+bool StaleTemporaries::running(long processId) {
+    if (processId == static_cast<long>(::getpid()))
+        return true;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+}
+
+void StaleTemporaries::clear(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator entries(folder, ec);
+    if (ec)
+        return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        const auto writer = writerOf(name);
+        if (!writer || running(*writer))
+            continue;
+        // Only a plain file: a link or a folder of that name is nobody's temporary.
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        ::unlink(entry.path().c_str());
+    }
+}
+
+} // namespace os

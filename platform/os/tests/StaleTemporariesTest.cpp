@@ -1,0 +1,105 @@
+// A save killed in the middle leaves its temporary beside the file; the next write into the
+// folder clears those of processes that no longer run, and only those.
+#include "os/StaleTemporaries.h"
+
+#include "os/FileReplacement.h"
+#include "os/Files.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Written directly, not through the write road that clears temporaries.
+void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The id of a process that ran and has ended.
+long endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(StaleTemporaries, TheWriterIsReadFromTheTemporaryNameOnly) {
+    struct Case {
+        const char* name;
+        long writer; // 0: not a temporary
+    } cases[] = {
+        {".registry.txt.4242.1.tmp", 4242},
+        {".250_1_1_9_cmd.xml.17.123.tmp", 17},
+        {".a.b.c.99.7.tmp", 99},
+        {"registry.txt", 0},
+        {"registry.txt.4242.1.tmp", 0},
+        {".registry.txt.tmp", 0},
+        {".4242.1.tmp", 0},
+        {".registry.txt.42x.1.tmp", 0},
+        {".registry.txt.4242.x.tmp", 0},
+        {".registry.txt.0.1.tmp", 0},
+        {".registry.txt.4242.1.TMP", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto writer = os::StaleTemporaries::writerOf(c.name);
+        EXPECT_EQ(writer.value_or(0), c.writer);
+    }
+}
+
+TEST(StaleTemporaries, TheNextWriteClearsThoseOfEndedProcessesOnly) {
+    const fs::path folder = testenv::folder().path() / "project";
+    fs::create_directories(folder);
+    const std::string ended = std::to_string(endedProcess());
+    const std::string own = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    const std::vector<std::string> left = {
+        ".HART-1.xml." + ended + ".1.tmp",
+        ".HART-1.xml." + ended + ".2.tmp",
+        ".registry.txt." + ended + ".5.tmp",
+    };
+    const std::vector<std::string> kept = {
+        ".HART-1.xml." + own + ".1.tmp",          // a save of this process still running
+        ".HART-1.xml." + parent + ".1.tmp",       // one of another running process
+        "HART-1.xml." + ended + ".1.tmp",         // no temporary's name
+        ".notes." + ended + ".tmp",                // nor this
+    };
+    for (const auto& name : left)
+        put(folder / name, std::string(22 * 1024, 'x'));
+    for (const auto& name : kept)
+        put(folder / name, "kept");
+    // A folder of a temporary's name is nobody's temporary.
+    const std::string folderName = ".other.xml." + ended + ".3.tmp";
+    fs::create_directory(folder / folderName);
+
+    ASSERT_FALSE(os::replaceFile(folder / "HART-2.xml", "<data/>"));
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(folderName);
+    expected.push_back("HART-2.xml");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(folder), expected);
+    EXPECT_EQ(os::readFile(folder / "HART-2.xml"), "<data/>");
+}
+
+} // namespace
