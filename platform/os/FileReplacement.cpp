@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -271,56 +270,6 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes, const 
     if (auto failure = replacement.prepare(path, bytes, how))
         return failure;
     return replacement.commit();
-}
-
-namespace {
-
-bool allDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The process id in a temporary's name, or 0 when the name is none of the write road's.
-pid_t writerOf(std::string_view name) {
-    constexpr std::string_view kSuffix = ".tmp";
-    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix))
-        return 0;
-    name.remove_suffix(kSuffix.size());
-    const size_t numberDot = name.rfind('.');
-    if (numberDot == std::string_view::npos || !allDigits(name.substr(numberDot + 1)))
-        return 0;
-    name = name.substr(0, numberDot);
-    const size_t pidDot = name.rfind('.');
-    if (pidDot == std::string_view::npos || pidDot == 0 || !allDigits(name.substr(pidDot + 1)) ||
-        name.size() - pidDot - 1 > 9)
-        return 0;
-    return static_cast<pid_t>(std::stol(std::string(name.substr(pidDot + 1))));
-}
-
-// A process that is there, whoever's it is (another user's answers "not permitted").
-bool running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
-
-} // namespace
-
-int removeLeftoverTemporaries(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    DIR* listing = ::fdopendir(fd);
-    if (!listing) {
-        ::close(fd);
-        return 0;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(listing)) {
-        const pid_t writer = writerOf(entry->d_name);
-        if (writer > 0 && !running(writer))
-            leftovers.emplace_back(entry->d_name);
-    }
-    int removed = 0;
-    for (const std::string& name : leftovers)
-        removed += ::unlinkat(::dirfd(listing), name.c_str(), 0) == 0 ? 1 : 0;
-    ::closedir(listing);
-    return removed;
 }
 
 } // namespace os

@@ -52,10 +52,4 @@ private:
 // refused with its errno before anything is made, as an open for writing would refuse it.
 std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes, const FileReplacement& how = {});
 
-// Removes what writers killed in the middle of a write left in the folder: the hidden temporaries
-// ("." name "." process id "." number ".tmp") whose process is gone. A temporary of a writer still
-// running stays. Each entry goes itself; a link among them is removed, never followed. Returns
-// how many went.
-int removeLeftoverTemporaries(const std::filesystem::path& folder);
-
 } // namespace os

@@ -4,11 +4,11 @@
 #include "com/Strings.h"
 #include "os/Debugger.h"
 #include "os/Environment.h"
-#include "os/FileReplacement.h"
 #include "os/FileSystemObject.h"
 #include "os/MachineEnvironment.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
+#include "os/StaleTemporaries.h"
 
 #include <array>
 #include <optional>
@@ -111,7 +111,7 @@ void PostInstall::clearLeftovers(const std::string& oldFile, const std::string& 
         else
             step("DeleteFile", [&] { m_files.DeleteFile(aside, true); });
     }
-    os::removeLeftoverTemporaries(os::nativePath(dataFolder));
+    os::StaleTemporaries::clear(os::nativePath(dataFolder));
 }
 
 bool PostInstall::copyConfiguration(const std::string& oldFile, const std::string& sources,
