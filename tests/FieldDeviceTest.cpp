@@ -555,6 +555,7 @@ TEST_F(FieldDevice, ADeviceTypeChangedUnderTheGenericDtmIsToldOnceWithTheDevices
             told.push_back(notice);
     ASSERT_EQ(told.size(), 1u) << out.str();
     EXPECT_NE(told.front().find("changed from [250-1] to [250-2]"), std::string::npos) << told.front();
+}
 
 // A long tag is read in the character set it is written in: bytes 0x80 to 0x9F (no Windows
 // characters) come back as they were read, and a download after a change of another text writes
