@@ -233,7 +233,11 @@ std::string Main::GetDeviceStatus() {
     const std::string member = "IDtmOnlineDiagnosis_GetDeviceStatus";
     TraceAlways(entryLine(member));
     std::string result;
-    if (m_bCommunicationIsSet) {
+    // Announced, the release of the communication takes the connection away: a read started now
+    // (from the frame's handler of a notice the release gave) would hold the release up until
+    // the frame gives up waiting for it.
+    const bool releasing = m_bPrepareToReleaseCommunicationInvoked || m_bReleasing;
+    if (m_bCommunicationIsSet && !releasing) {
         if (auto manager = KernelParameterManager())
             result = manager->GetDeviceStatus();
     }

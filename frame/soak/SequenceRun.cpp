@@ -184,11 +184,11 @@ void SequenceRun::run(const CallSequence::Step& step) {
     }
     Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
     const std::string key = waitKey(step);
-    // A request refused, or ended already, owes no notice to wait for.
+    // A request refused, or ended already, owes no notice to wait for; one not asked yet may.
     if (step.waitsFor != CallSequence::kPreparedNotice) {
         const auto it = m_requests.find(key.substr(4));
-        if (it == m_requests.end() || (it->second.returned && !it->second.accepted) ||
-            it->second.notices[endOf(it->second.call)] > 0) {
+        if (it != m_requests.end() && ((it->second.returned && !it->second.accepted) ||
+                                       it->second.notices[endOf(it->second.call)] > 0)) {
             m_outcome.queuedNotRun.push_back(step.number);
             return;
         }
@@ -311,8 +311,9 @@ void SequenceRun::heard(const SequenceFrame::Notice& notice) {
     Slot& slot = m_slots[static_cast<std::size_t>(slotIndex)];
     const std::string key =
         notice.kind == Kind::PreparedToReleaseCommunication ? preparedKey(notice.key) : endKey(notice.key);
-    const auto it = slot.armed.find(key);
-    if (it == slot.armed.end())
+    // The first step armed for the notice: steps waiting for the same notice run in turn.
+    const auto it = slot.armed.lower_bound(key);
+    if (it == slot.armed.end() || it->first != key)
         return;
     const CallSequence::Step step = it->second;
     slot.armed.erase(it);
