@@ -337,6 +337,7 @@ void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
     slot.communicationSet = false;
     slot.accessReference.clear();
     slot.pages.clear();
+    slot.releasedByDtm = false;
 }
 
 void SequenceRun::setCommunication(Slot& slot) {
@@ -485,7 +486,7 @@ void SequenceRun::releaseCommunication(Slot& slot) {
     // A close run meanwhile ended the instance: nothing is left to judge.
     if (!slot.open || slot.generation != generation)
         return;
-    if (slot.preparedNotices == before)
+    if (slot.preparedNotices == before && !slot.releasedByDtm)
         fault("PrepareToReleaseCommunication [" + slot.tag + "] never completed (no OnPreparedToReleaseCommunication)");
     if (!released) {
         fault("ReleaseCommunication [" + slot.tag + "] refused after the frame waited for it");
@@ -514,7 +515,7 @@ void SequenceRun::close(Slot& slot, bool save) {
         fault("[" + slot.tag + "] refused its release");
         return;
     }
-    if (wasSet && slot.preparedNotices == before)
+    if (wasSet && slot.preparedNotices == before && !slot.releasedByDtm)
         fault("the close of [" + slot.tag + "] found no OnPreparedToReleaseCommunication");
     slot.open = false;
     slot.communicationSet = false;
@@ -591,7 +592,7 @@ void SequenceRun::prepareToRelease(Slot& slot) {
     // The DTM's own answer: refused while its communication is set, agreed otherwise; after it
     // agreed, every request is refused and the frame's close still goes through.
     if (const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm(slot.tag)))
-        dtm->PrepareToRelease();
+        slot.releasedByDtm = dtm->PrepareToRelease() || slot.releasedByDtm;
 }
 
 void SequenceRun::document(Slot& slot, int variant) {

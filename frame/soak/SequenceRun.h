@@ -101,6 +101,8 @@ private:
         std::string accessReference;
         std::shared_ptr<AccessClient> accessClient;
         std::vector<std::string> pages;
+        // The DTM agreed to its own release (PrepareToRelease alone): it owes no notice from then on.
+        bool releasedByDtm = false;
     };
 
     void begin(const CallSequence& sequence);

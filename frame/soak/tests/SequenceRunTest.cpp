@@ -131,6 +131,8 @@ constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
 constexpr int kChannelRefuses = 6;
 constexpr int kClearFaults = 7;
+// Channel variants: 4 the channel never answers.
+constexpr int kChannelNeverAnswers = 4;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
 // Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
@@ -363,6 +365,11 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open, 6), at(18, Call::SetCommunication, 7), at(20, Call::Download, 5),
           inNotice(21, Call::DeviceStatus, 7), at(22, Call::Pump, 4), at(24, Call::ReleaseCommunication, 6)},
          {21}},
+        {"a release of the communication while the connect of a download waits on a channel that never answers",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(16, Call::Channel, kChannelNeverAnswers),
+          at(24, Call::Download, 1), at(25, Call::ReleaseCommunication, 4)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
