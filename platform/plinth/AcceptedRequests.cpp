@@ -51,6 +51,7 @@ void AcceptedRequests::decide(const Key& key, bool accepted) {
         return;
     if (!accepted) {
         m_entries.erase(it);
+        settle(key);
         return;
     }
     Entry& entry = it->second;
@@ -58,22 +59,39 @@ void AcceptedRequests::decide(const Key& key, bool accepted) {
     if (entry.parked) {
         const Tell tell = std::move(*entry.parked);
         m_entries.erase(it);
+        settle(key);
         tell();
         return;
     }
     if (entry.endAfterDecision) {
         const TellEnd tellEnd = std::move(entry.tellEnd);
         m_entries.erase(it);
+        settle(key);
         tellEnd(false);
     }
 }
 
+void AcceptedRequests::settle(const Key& key) {
+    if (!m_settled.insert(key).second)
+        return;
+    m_settledOrder.push_back(key);
+    if (m_settledOrder.size() > kSettledKept) {
+        m_settled.erase(m_settledOrder.front());
+        m_settledOrder.pop_front();
+    }
+}
+
 bool AcceptedRequests::end(Kind kind, const std::string& invokeId, Tell tell) {
-    const auto it = m_entries.find({kind, invokeId});
+    const Key key{kind, invokeId};
+    const auto it = m_entries.find(key);
     if (it == m_entries.end()) {
-        os::Debugger::output(std::string("AcceptedRequests: end of a ") + nameOf(kind) + " [" + invokeId +
-                             "] the record does not carry, dropped");
-        return false;
+        if (m_settled.contains(key)) {
+            os::Debugger::output(std::string("AcceptedRequests: a second end of the ") + nameOf(kind) + " [" +
+                                 invokeId + "], or an end of it refused, dropped");
+            return false;
+        }
+        tell();
+        return true;
     }
     Entry& entry = it->second;
     if (entry.deciding) {
@@ -82,15 +100,9 @@ bool AcceptedRequests::end(Kind kind, const std::string& invokeId, Tell tell) {
         return true;
     }
     m_entries.erase(it);
+    settle(key);
     tell();
     return true;
-}
-
-bool AcceptedRequests::end(Kind kind, const std::string& invokeId, bool success) {
-    const auto it = m_entries.find({kind, invokeId});
-    if (it == m_entries.end())
-        return end(kind, invokeId, Tell{});
-    return end(kind, invokeId, [tellEnd = it->second.tellEnd, success] { tellEnd(success); });
 }
 
 std::size_t AcceptedRequests::endAll() {
@@ -104,6 +116,7 @@ std::size_t AcceptedRequests::endAll() {
             continue;
         }
         ended.push_back(std::move(entry.tellEnd));
+        settle(it->first);
         it = m_entries.erase(it);
     }
     for (const auto& tellEnd : ended)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -19,8 +21,8 @@ namespace plinth {
 //   never told it has.
 // - A second request of a kind under an id the record carries is refused without its call: the
 //   two could never be told apart.
-// - An end of a request the record does not carry (told already, refused, or never asked) is
-//   dropped.
+// - An end of a request the record told already or saw refused is dropped; one it never saw
+//   (the engine's own caller asked for it) goes out as it is.
 // - Whatever makes the end of the requests impossible (the release of the communication, a
 //   channel that refused or broke, the DTM's release) ends every one carried, False.
 //
@@ -35,11 +37,9 @@ public:
     // Asks the call whether the request is accepted; tellEnd tells its end (False whenever the
     // record ends it). The call's answer.
     bool take(Kind kind, const std::string& invokeId, TellEnd tellEnd, const std::function<bool()>& call);
-    // The request's end: tell runs once for a request carried, after its call answered True.
-    // False when the record carries no such request (the end is dropped).
+    // The request's end: tell runs once for a request carried, after its call answered True, and
+    // for one the record never saw. False when the end is dropped.
     bool end(Kind kind, const std::string& invokeId, Tell tell);
-    // The end of a request whose only notice is the success (upload, download, function).
-    bool end(Kind kind, const std::string& invokeId, bool success);
     // Ends every request carried, False; those whose call still runs end False once it
     // answers True. The number ended now.
     std::size_t endAll();
@@ -61,8 +61,13 @@ private:
     using Key = std::pair<Kind, std::string>;
 
     void decide(const Key& key, bool accepted);
+    void settle(const Key& key);
 
     std::map<Key, Entry> m_entries;
+    // The requests told or refused lately, oldest first: a late end of one of them is dropped.
+    static constexpr std::size_t kSettledKept = 1000;
+    std::set<Key> m_settled;
+    std::deque<Key> m_settledOrder;
 };
 
 } // namespace plinth

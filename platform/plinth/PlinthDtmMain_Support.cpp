@@ -75,23 +75,29 @@ void PlinthDtmMain::OnProgress(const std::string& systemTag, const std::string& 
 // An upload or download the frame invoked as a function also reports the action it ran, while
 // the function is carried; every other end goes by the record.
 void PlinthDtmMain::OnUploadFinished(const std::string& invokeId, bool success) {
-    if (!requests_.carries(AcceptedRequests::Kind::Upload, invokeId) &&
-        requests_.accepted(AcceptedRequests::Kind::Function, invokeId)) {
+    const auto told = [this, invokeId, success] {
         tell("upload finished " + invokeId,
              [invokeId, success](fdt::IFdtContainer& container) { container.OnUploadFinished(invokeId, success); });
+    };
+    if (!requests_.carries(AcceptedRequests::Kind::Upload, invokeId) &&
+        requests_.accepted(AcceptedRequests::Kind::Function, invokeId)) {
+        told();
         return;
     }
-    requests_.end(AcceptedRequests::Kind::Upload, invokeId, success);
+    requests_.end(AcceptedRequests::Kind::Upload, invokeId, told);
 }
 
 void PlinthDtmMain::OnDownloadFinished(const std::string& invokeId, bool success) {
-    if (!requests_.carries(AcceptedRequests::Kind::Download, invokeId) &&
-        requests_.accepted(AcceptedRequests::Kind::Function, invokeId)) {
+    const auto told = [this, invokeId, success] {
         tell("download finished " + invokeId,
              [invokeId, success](fdt::IFdtContainer& container) { container.OnDownloadFinished(invokeId, success); });
+    };
+    if (!requests_.carries(AcceptedRequests::Kind::Download, invokeId) &&
+        requests_.accepted(AcceptedRequests::Kind::Function, invokeId)) {
+        told();
         return;
     }
-    requests_.end(AcceptedRequests::Kind::Download, invokeId, success);
+    requests_.end(AcceptedRequests::Kind::Download, invokeId, told);
 }
 
 void PlinthDtmMain::OnFunctionsChanged(const std::string& systemTag) {
@@ -112,7 +118,11 @@ void PlinthDtmMain::OnOnlineStateChanged(const std::string& systemTag, long onli
 }
 
 void PlinthDtmMain::OnFunctionRequestFinished(const std::string& invokeId, bool success) {
-    requests_.end(AcceptedRequests::Kind::Function, invokeId, success);
+    requests_.end(AcceptedRequests::Kind::Function, invokeId, [this, invokeId, success] {
+        tell("function request finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
+            container.OnInvokedFunctionFinished(invokeId, success);
+        });
+    });
 }
 
 void PlinthDtmMain::EndAcceptedRequests() {
