@@ -215,12 +215,14 @@ bool HARTComm::PrepareToRelease() {
             // The release waits for the disconnect answer.
             debug("Transfering state to dtmPrepareToRelease from PrepareToRelease method1");
             setState(plinth::dtmPrepareToRelease, "PrepareToRelease");
+            boundReleaseWait();
         } else if (HasPendingRequests() && !m_IsOPCRequest && state != plinth::dtmCommunicationSet) {
             // The release waits until the requests are answered. Without a channel connection
             // nothing more will come from the channel to end that wait: the answers still
             // waiting for delivery are ended by the abort below instead.
             debug("Transfering state to dtmPrepareToRelease from PrepareToRelease method2");
             setState(plinth::dtmPrepareToRelease, "PrepareToRelease");
+            boundReleaseWait();
         } else if (HasPendingRequests()) {
             // A single-data-access client does not wait for its requests.
             AbortAllRequests(m_sCommunicationReference);
@@ -235,6 +237,23 @@ bool HARTComm::PrepareToRelease() {
         }
     });
     return result;
+}
+
+void HARTComm::boundReleaseWait() {
+    std::weak_ptr<HARTComm> weak = std::dynamic_pointer_cast<HARTComm>(weak_from_this().lock());
+    os::MessageLoop::current().post(
+        kReleaseAnswerWaitMs, [weak, generation = m_channelGeneration, wait = ++m_releaseWaits] {
+            const auto self = weak.lock();
+            if (!self || self->m_channelGeneration != generation || self->m_releaseWaits != wait ||
+                self->State() != plinth::dtmPrepareToRelease)
+                return;
+            self->debugTagged("PrepareToRelease: no answer came; the channel's requests are given up ");
+            if (auto parent = self->m_objParentCommunication.lock())
+                com::trap([&] { parent->AbortRequest(AbortRequestDocument()); });
+            self->AbortAllRequests(self->m_sCommunicationReference);
+            self->setState(plinth::dtmCommunicationZombie, "PrepareToRelease");
+            self->queuePreparedToRelease();
+        });
 }
 
 void HARTComm::prepareToReleaseAfterAbort() {

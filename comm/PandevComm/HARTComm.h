@@ -174,6 +174,10 @@ private:
     // PrepareToRelease after the abort that was running when it was asked for, unless the
     // release was completed by then: posted once, when that abort is over.
     void prepareToReleaseAfterAbort();
+    // A release that waits for the channel's answers waits kReleaseAnswerWaitMs at most: a channel
+    // that never answers would hold it, and every request it left open, for good.
+    void boundReleaseWait();
+    static constexpr int64_t kReleaseAnswerWaitMs = 3000;
 
     // --- helpers (HARTComm.cpp) ---
     // An answer that holds only a CommunicationError with the code, the description and the
@@ -232,6 +236,8 @@ private:
     bool m_bPrepareToReleaseAfterAbort = false;
     // Counts the channels let go of: a release posted for one channel never acts on the next.
     uint64_t m_channelGeneration = 0;
+    // Counts the releases that waited for answers, so that a bound set for one ends no other.
+    uint64_t m_releaseWaits = 0;
     // The queued notices of completed releases, in order, until they run; a release of the
     // channel takes every one back, since it would otherwise run on the next channel's connection.
     std::deque<std::string> m_preparedToReleaseQueueIds;

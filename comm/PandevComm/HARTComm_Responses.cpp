@@ -111,10 +111,13 @@ void HARTComm::OnDisconnectResponse(const std::string& invokeId, const std::stri
             answer = CommunicationErrorResponse(4, m_objCommunicationState->RefusalText());
         } else if (!xml.LoadXML(response, document, m_objCacheManager)) {
             answer = CommunicationErrorResponse(9, xml.errorString());
+            // A release waits for this answer: whatever the channel said, the connection is over.
+            releasing = state == plinth::dtmPrepareToRelease;
         } else if (state != plinth::dtmGoingOffline && state != plinth::dtmPrepareToRelease) {
             answer = CommunicationErrorResponse(9, "");
         } else if (!document.disconnectResponse) {
             answer = channelErrorAnswer(document);
+            releasing = state == plinth::dtmPrepareToRelease;
         } else {
             document.disconnectResponse->communicationReference = connection->communicationReference();
             if (xml.GenerateXML(answer, document))

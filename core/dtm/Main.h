@@ -24,11 +24,13 @@
 #include "fdt/IDtmParameter.h"
 #include "fdt/IFdtCommunicationEvents.h"
 #include "fdt/IFdtEvents.h"
+#include "plinth/AcceptedRequests.h"
 #include "plinth/DiagnosisViews.h"
 #include "plinth/IGUISupport.h"
 #include "plinth/IPersistPropertyBag.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -204,6 +206,8 @@ private:
     void setCommunicationTraceOptions();
     void ReleaseObjects();
     void endActionsForRelease();
+    bool takeSingleDataAccess(plinth::AcceptedRequests::Kind kind, const std::string& invokeId,
+                              const std::function<bool()>& call);
     // The communication kernels, held by the caller over its calls into them.
     std::vector<std::shared_ptr<plinth::Communication>> communicationKernelsHeld() const;
     // The kernel's parameter object as the parameter manager; nothing without a kernel.

@@ -233,7 +233,11 @@ std::string Main::GetDeviceStatus() {
     const std::string member = "IDtmOnlineDiagnosis_GetDeviceStatus";
     TraceAlways(entryLine(member));
     std::string result;
-    if (m_bCommunicationIsSet) {
+    // Announced, the release of the communication takes the connection away: a read started now
+    // (from the frame's handler of a notice the release gave) would hold the release up until
+    // the frame gives up waiting for it.
+    const bool releasing = m_bPrepareToReleaseCommunicationInvoked || m_bReleasing;
+    if (m_bCommunicationIsSet && !releasing) {
         if (auto manager = KernelParameterManager())
             result = manager->GetDeviceStatus();
     }
@@ -491,6 +495,22 @@ std::string Main::GetItemInfoList() {
     return result;
 }
 
+// The request joins the kernel's record of accepted requests once the call accepted it; the
+// record tells its end once (see plinth::AcceptedRequests).
+bool Main::takeSingleDataAccess(plinth::AcceptedRequests::Kind kind, const std::string& invokeId,
+                                const std::function<bool()>& call) {
+    const auto kernel = DtmKernel();
+    if (!kernel)
+        return false;
+    return kernel->Requests().take(
+        kind, invokeId,
+        [access = std::weak_ptr<SingleDataAccess>(m_objSingleDataAccess), invokeId](bool success) {
+            if (const auto held = access.lock())
+                held->EndRequest(invokeId, success);
+        },
+        call);
+}
+
 bool Main::ReadRequest(const std::string& invokeId, const std::string& applicationId,
                        const std::string& itemInfoList) {
     const std::string member = "IDtmSingleDataAccess_ReadRequest";
@@ -504,7 +524,9 @@ bool Main::ReadRequest(const std::string& invokeId, const std::string& applicati
     }
     if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
-    const bool result = m_objSingleDataAccess->ReadRequest(invokeId, applicationId, itemInfoList);
+    const bool result = takeSingleDataAccess(plinth::AcceptedRequests::Kind::Read, invokeId, [&] {
+        return m_objSingleDataAccess->ReadRequest(invokeId, applicationId, itemInfoList);
+    });
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
@@ -521,7 +543,9 @@ bool Main::WriteRequest(const std::string& invokeId, const std::string& applicat
     }
     if (refusedWhileReleasing(m_bPrepareToReleaseCommunicationInvoked, m_bReleasing, exitLine(member)))
         return false;
-    const bool result = m_objSingleDataAccess->WriteRequest(invokeId, applicationId, itemList);
+    const bool result = takeSingleDataAccess(plinth::AcceptedRequests::Kind::Write, invokeId, [&] {
+        return m_objSingleDataAccess->WriteRequest(invokeId, applicationId, itemList);
+    });
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }

@@ -262,6 +262,9 @@ public:
     std::string GetPersistentParameters() override;
     // Keeps the stored data set for InitParameter; True once it is kept.
     bool SetPersistentParameters(const std::string& data) override;
+    // Why the stored data set cannot be loaded (no document, not a data set, no device part);
+    // empty when it can.
+    std::string unreadableDataSet(const std::string& data);
     bool Verify() override;
     // Whether every variable of the document equals the data set's.
     bool Compare(const std::string& parameters) override;

@@ -167,16 +167,10 @@ std::string& ParameterManager::toldOf(const std::string& actionInvokeId) {
 // are not refused as busy.
 bool ParameterManager::refusedAction(std::string& actionInvokeId, const std::string& invokeId, long text,
                                      void (plinth::PlinthDtmMessageHandler::*finished)(const std::string&, bool)) {
+    // What runs in the wait (an abort, a release of the communication) may end the action: the
+    // kernel's record keeps that end back until this call answers, and drops it when it answers
+    // False.
     WaitMilliseconds(kSettleWaitMs, true);
-    // What ran in the wait (an abort, a release of the communication) may have ended the action
-    // and told the frame so: that end stands, and the request counts as accepted, since a refused
-    // request gets no notice.
-    if (!invokeId.empty() && toldOf(actionInvokeId) == invokeId) {
-        actionInvokeId.clear();
-        releaseActionLock();
-        m_lConnectErrorCode = 0;
-        return true;
-    }
     reportError(resourceText(text));
     actionInvokeId.clear();
     releaseActionLock();

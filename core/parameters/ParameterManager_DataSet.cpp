@@ -4,6 +4,7 @@
 #include "core/parameters/ParameterManager.h"
 #include "core/parameters/DefaultDocumentText.h"
 
+#include "core/device/DTMCompatibility.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/device/StorableValue.h"
@@ -276,12 +277,30 @@ std::string ParameterManager::GetPersistentParameters() {
 bool ParameterManager::SetPersistentParameters(const std::string& data) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Started");
     m_sLastErrorMessage.clear();
+    // A stored data set that cannot be read is refused here, at the load, rather than found out
+    // when the start-up takes it in and the DTM would go on without a data set.
+    if (const std::string reason = unreadableDataSet(data); !reason.empty()) {
+        m_sLastErrorMessage = "The data set cannot be read: " + reason;
+        TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters refused: " + reason);
+        return false;
+    }
     m_sPendingDataSet = data;
     StorageState(kStored);
     DataSetState(4);
     TraceAlways("ParameterManager--> IDtmCustomizedParameter_SetPersistentParameters start");
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Ended");
     return true;
+}
+
+std::string ParameterManager::unreadableDataSet(const std::string& data) {
+    const auto cache = m_objSchemaCache ? m_objSchemaCache : kernel()->SchemaCache();
+    std::shared_ptr<fdt::DtmParameterDocument> loaded;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(ConvertOlderDataSet(data, cache), loaded, cache))
+        return converter.errorString().empty() ? std::string("no data set document") : converter.errorString();
+    if (!loaded->DtmParameter())
+        return "the data set has no device part";
+    return {};
 }
 
 bool ParameterManager::SetChangedParameters(const std::string&, const std::string&, const std::string& parameters) {

@@ -316,7 +316,20 @@ void ParameterManager::endLeftOverRequests(const std::set<int32_t>& told) {
     }
 }
 
-bool ParameterManager::reportActionFailed(int32_t confirmationId) { return raiseActionEnd(*this, confirmationId, false); }
+bool ParameterManager::reportActionFailed(int32_t confirmationId) {
+    // The upload and the download end by their own invoke ids: one whose requests are left over
+    // (its commands went out on a connection that ended, and the connect made for them failed)
+    // ends failed here too, or it would hold its lock, and the frame its request, for good.
+    if (confirmationId == kUploadAction && !m_sUploadInvokeId.empty()) {
+        failUploadEarly();
+        return true;
+    }
+    if (confirmationId == kDownloadAction && !m_sDownloadInvokeId.empty()) {
+        failDownloadEarly();
+        return true;
+    }
+    return raiseActionEnd(*this, confirmationId, false);
+}
 
 std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& request) {
     const auto definition =

@@ -87,6 +87,11 @@ public:
     void DTMStatus(long status) override;
     void OnGUIParameterChanged(const std::string& parameterAccess) override;
 
+    // The end the DTM's record of accepted requests tells (see plinth::AcceptedRequests): the
+    // request's answer goes out now, with the values received so far and the rest failed when
+    // the result is False.
+    void EndRequest(const std::string& invokeId, bool result);
+
     const std::string& systemTag() const { return m_sSystemTag; }
     std::shared_ptr<fdt::ISingleDataAccessResponse> responder() const { return m_objResponder.lock(); }
     bool initialized() const { return !m_dtm.expired(); }
@@ -148,8 +153,11 @@ private:
     void answerTheRest(InvokeIdParameterHelper& request, bool result, ItemCollection& items);
     // Sends the answer to the frame; without a receiver, or when the answer cannot be written,
     // the frame gets none.
+    // The answer of a request the data access ended goes by the DTM's record of accepted
+    // requests, which tells each request's end once; one the record ends goes out at once.
+    void finish(const std::string& invokeId, bool result, bool byRecord);
     void sendAnswer(const InvokeIdParameterHelper& request, const std::string& invokeId,
-                    const std::shared_ptr<ItemCollection>& items);
+                    const std::shared_ptr<ItemCollection>& items, bool byRecord);
     // 1-based position of the received parameter with that id (trimmed, without regard to
     // case); 0 when none has it.
     long GetColParameterIdIndex(const InvokeIdParameterHelper::ParameterCollection& parameters,

@@ -3,6 +3,7 @@
 #include "core/parameters/SingleDataAccess.h"
 
 #include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 
@@ -16,6 +17,7 @@
 #include "fdt/ISingleDataAccessResponse.h"
 #include "fdt/ItemListRoot.h"
 #include "fdt/Value.h"
+#include "plinth/PlinthDtmMain.h"
 
 namespace PandevDtm {
 
@@ -130,18 +132,25 @@ std::shared_ptr<fdt::CommunicationError> SingleDataAccess::DefaultCommunicationE
 
 void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result) {
     TraceAlways("SingleDataAccess --> IZEBDataAccessCallback_OnAccessFinished Started");
+    finish(invokeId, result, true);
+    TraceAlways("SingleDataAccess --> IZEBDataAccessCallback_OnAccessFinished Ended");
+}
+
+void SingleDataAccess::EndRequest(const std::string& invokeId, bool result) { finish(invokeId, result, false); }
+
+void SingleDataAccess::finish(const std::string& invokeId, bool result, bool byRecord) {
     // The frame may release the DTM, and with it this object, inside the answer it is given.
     const auto keep = weak_from_this().lock();
-    if (const auto request = pendingRequest(invokeId)) {
-        // Removed before the answer is built: a request must never stay pending once the data
-        // access has ended it, whether or not the frame can be answered.
-        m_objInvIdCol->Remove(InvokeIdParameterHelper::KeyOf(invokeId));
-        auto items = std::make_shared<ItemCollection>();
-        answerReceived(*request, result, *items);
-        answerTheRest(*request, result, *items);
-        sendAnswer(*request, invokeId, items);
-    }
-    TraceAlways("SingleDataAccess --> IZEBDataAccessCallback_OnAccessFinished Ended");
+    const auto request = pendingRequest(invokeId);
+    if (!request)
+        return;
+    // Removed before the answer is built: a request must never stay pending once the data
+    // access has ended it, whether or not the frame can be answered.
+    m_objInvIdCol->Remove(InvokeIdParameterHelper::KeyOf(invokeId));
+    auto items = std::make_shared<ItemCollection>();
+    answerReceived(*request, result, *items);
+    answerTheRest(*request, result, *items);
+    sendAnswer(*request, invokeId, items, byRecord);
 }
 
 void SingleDataAccess::answerReceived(InvokeIdParameterHelper& request, bool result, ItemCollection& items) {
@@ -188,7 +197,7 @@ void SingleDataAccess::answerTheRest(InvokeIdParameterHelper& request, bool resu
 }
 
 void SingleDataAccess::sendAnswer(const InvokeIdParameterHelper& request, const std::string& invokeId,
-                                  const std::shared_ptr<ItemCollection>& items) {
+                                  const std::shared_ptr<ItemCollection>& items, bool byRecord) {
     auto root = std::make_shared<fdt::ItemListRoot>();
     root->setItemList(items);
     std::string text;
@@ -203,15 +212,26 @@ void SingleDataAccess::sendAnswer(const InvokeIdParameterHelper& request, const 
     }
     Trace("SingleDataAccess --> " + kind + " [" + m_sSystemTag + "] \r\n" + text, kAnswerTraceLevel);
     // The frame may do anything in its handler, release the communication or the DTM included.
-    m_answers->post([weak = m_objResponder, write = request.IsWrite(), invokeId, text = std::move(text)] {
-        const auto receiver = weak.lock();
-        if (!receiver)
-            return;
-        if (write)
-            receiver->OnWriteResponse(invokeId, text);
-        else
-            receiver->OnReadResponse(invokeId, text);
-    });
+    auto answer = [answers = m_answers, weak = m_objResponder, write = request.IsWrite(), invokeId,
+                   text = std::move(text)] {
+        answers->post([weak, write, invokeId, text] {
+            const auto receiver = weak.lock();
+            if (!receiver)
+                return;
+            if (write)
+                receiver->OnWriteResponse(invokeId, text);
+            else
+                receiver->OnReadResponse(invokeId, text);
+        });
+    };
+    const auto dtm = m_dtm.lock();
+    const auto kernel = dtm ? dtm->DtmKernel() : nullptr;
+    if (byRecord && kernel)
+        kernel->Requests().end(request.IsWrite() ? plinth::AcceptedRequests::Kind::Write
+                                                 : plinth::AcceptedRequests::Kind::Read,
+                               invokeId, std::move(answer));
+    else
+        answer();
     Trace("SingleDataAccess <-- " + kind + " [" + m_sSystemTag + "] ", kAnswerTraceLevel);
 }
 

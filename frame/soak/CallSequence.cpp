@@ -10,21 +10,57 @@ namespace {
 constexpr std::array<const char*, CallSequence::kCalls> kCallNames = {
     "Open", "SetCommunication", "UploadRequest", "DownloadRequest", "ReadRequest", "InvokeFunctionRequest",
     "CancelAction", "GetParameters", "SetParameters", "PrepareToReleaseCommunication", "ReleaseCommunication (frame)",
-    "Close (PrepareToRelease, release)", "Pump", "Device"};
+    "Close (PrepareToRelease, release)", "Pump", "Device", "Compare (online)", "GetDeviceStatus",
+    "PrepareToRelease (alone)", "Document", "DataAccess", "Compare (offline)", "Export/Import", "Page", "Channel"};
 
 // How often each call comes, in the order of Call.
-constexpr std::array<int, CallSequence::kCalls> kWeights = {8, 8, 10, 8, 6, 6, 6, 4, 5, 5, 5, 5, 15, 6};
+constexpr std::array<int, CallSequence::kCalls> kWeights = {8, 8, 10, 8, 6, 6, 6, 4, 5, 5, 5, 5, 15, 6,
+                                                             3, 3, 2, 3, 6, 2, 2, 2, 5};
 
 // Calls that only make sense at once.
 bool alwaysAtOnce(CallSequence::Call call) {
-    return call == CallSequence::Call::Pump || call == CallSequence::Call::Device || call == CallSequence::Call::Open;
+    return call == CallSequence::Call::Pump || call == CallSequence::Call::Device || call == CallSequence::Call::Open ||
+           call == CallSequence::Call::Channel;
 }
+
 
 } // namespace
 
+bool CallSequence::isRequest(const Step& step) {
+    switch (step.call) {
+    case Call::Upload:
+    case Call::Download:
+    case Call::Read:
+    case Call::Invoke: return true;
+    case Call::DataAccess: return isDataAccessRequest(step.variant);
+    default: return false;
+    }
+}
+
+void CallSequence::resolveWaits() {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        Step& step = steps[i];
+        if (!step.insideNotice || step.waitsFor != kNearestRequest)
+            continue;
+        step.waitsFor = kPreparedNotice;
+        for (std::size_t j = i; j-- > 0;)
+            if (steps[j].slot == step.slot && isRequest(steps[j])) {
+                step.waitsFor = steps[j].number;
+                break;
+            }
+    }
+}
+
 std::string CallSequence::Step::text() const {
+    std::string where;
+    if (insideNotice && waitsFor == kPreparedNotice)
+        where = " (inside the notice that the release is prepared)";
+    else if (insideNotice && waitsFor == kNearestRequest)
+        where = " (inside the end of the nearest request before it)";
+    else if (insideNotice)
+        where = " (inside the end of step " + std::to_string(waitsFor) + ")";
     return std::to_string(number) + ": " + (slot == 0 ? "A " : "B ") + kCallNames[static_cast<std::size_t>(call)] +
-           " #" + std::to_string(variant) + (insideNotice ? " (inside the next notice)" : "");
+           " #" + std::to_string(variant) + where;
 }
 
 std::string CallSequence::text() const {
@@ -59,6 +95,7 @@ CallSequence CallSequence::make(uint32_t seed) {
         step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
         sequence.steps.push_back(step);
     }
+    sequence.resolveWaits();
     return sequence;
 }
 

@@ -25,8 +25,18 @@ struct CallSequence {
         Close,                         // the frame's close: PrepareToRelease and the release
         Pump,                          // time passes
         Device,                        // the device answers, refuses, is busy, falls silent or vanishes
+        Compare,                       // the online compare (IDtmOnlineDiagnosis::Compare)
+        DeviceStatus,                  // GetDeviceStatus
+        PrepareToRelease,              // the DTM's PrepareToRelease alone, refused or not; the sequence goes on
+        Document,                      // InitNew, Load or Config with a good or a broken document
+        DataAccess,                    // the data access: Connect, ReadParameter, WriteParameter, Abort, Disconnect
+        OfflineCompare,                // InitCompare, Compare, ReleaseCompare
+        ExportImport,                  // Export, then Import of what was exported or of a broken stream
+        Page,                          // OpenPage of an online or offline page, or ClosePage of the last
+        Channel,                       // the channel refuses connects or transactions, answers no document,
+                                       // aborts, never answers or vanishes
     };
-    static constexpr int kCalls = 14;
+    static constexpr int kCalls = 23;
     static constexpr int kVariants = 8;
 
     struct Step {
@@ -39,6 +49,11 @@ struct CallSequence {
         // sequence keeps them.
         int number = 0;
         bool insideNotice = false;
+        // For a step made inside a notice: the number of the request step whose end it runs in,
+        // kPreparedNotice for the notice that the release of the communication is prepared, or
+        // kNearestRequest for the end of the nearest request step of its DTM before it (the
+        // prepared notice when there is none).
+        int waitsFor = kNearestRequest;
 
         std::string text() const;
     };
@@ -48,6 +63,15 @@ struct CallSequence {
     bool alwaysDisconnect = false;
     int64_t wireDelayMs = 0;
     std::vector<Step> steps;
+
+    static constexpr int kPreparedNotice = -1;
+    static constexpr int kNearestRequest = -2;
+    // Whether the step asks for a request that ends with a notice of its own.
+    static bool isRequest(const Step& step);
+    // DataAccess variants that make a request.
+    static bool isDataAccessRequest(int variant) { return variant >= 1 && variant <= 3; }
+    // Each step inside a notice with kNearestRequest given the step it waits for.
+    void resolveWaits();
 
     static constexpr int kFewestCalls = 5;
     static constexpr int kMostCalls = 60;

@@ -14,7 +14,7 @@ class SequenceFrame : public FdtFrame {
 public:
     struct Notice {
         enum class Kind { UploadFinished, DownloadFinished, FunctionFinished, ReadResponse, WriteResponse,
-                          PreparedToReleaseCommunication };
+                          PreparedToReleaseCommunication, AccessFinished };
         Kind kind = Kind::UploadFinished;
         // The invoke id; for PreparedToReleaseCommunication the system tag.
         std::string key;
@@ -24,6 +24,8 @@ public:
     using FdtFrame::FdtFrame;
 
     void listen(Listener listener) { m_listener = std::move(listener); }
+    // Hands a notice that came another way (a data access client's) to the listener.
+    void tell(Notice::Kind kind, const std::string& key);
 
     void OnUploadFinished(const std::string& invokeId, bool success) override;
     void OnDownloadFinished(const std::string& invokeId, bool success) override;
@@ -33,8 +35,6 @@ public:
     void OnWriteResponse(const std::string& invokeId, const std::string& itemList) override;
 
 private:
-    void tell(Notice::Kind kind, const std::string& key);
-
     Listener m_listener;
 };
 

@@ -1,10 +1,19 @@
 #include "frame/soak/SequenceRun.h"
 
 #include "com/Error.h"
+#include "com/ClassRegistry.h"
 #include "com/Object.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/ServiceEntriesCache.h"
+#include "core/device/ParameterListManager.h"
+#include "core/parameters/ParameterManager.h"
 #include "dataaccess/IDtmSingleDataAccess.h"
+#include "dataaccess/IZEBDataAccess.h"
+#include "fdt/IDtmDiagnosis.h"
+#include "fdt/IDtmImportExport.h"
+#include "fdt/IDtmOnlineDiagnosis.h"
+#include "fdt/IFdtEvents.h"
+#include "fdt/MemoryStream.h"
 #include "fdt/IDtm.h"
 #include "fdt/IDtmOnlineParameter.h"
 #include "fdt/IDtmParameter.h"
@@ -12,6 +21,10 @@
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/soak/AccessClient.h"
+#include "plinth/IPersistPropertyBag.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PropertyBag.h"
 #include "frame/soak/WatchedChannel.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
@@ -29,7 +42,9 @@ using Kind = SequenceFrame::Notice::Kind;
 
 constexpr std::array<const char*, 2> kTags = {"SEQ-A", "SEQ-B"};
 constexpr std::array<int64_t, CallSequence::kVariants> kPumpMs = {0, 1, 5, 28, 50, 300, 1000, 6000};
-constexpr std::array<long, 3> kFunctions = {108, 109, 999};
+constexpr std::array<long, 4> kFunctions = {108, 109, 999, 150};
+constexpr std::array<long, 4> kPages = {104, 105, 107, 112};
+constexpr uint8_t kAccessRestricted = 16;
 constexpr int kMostNesting = 3;
 constexpr std::size_t kMostFaults = 20;
 constexpr uint8_t kNotImplemented = 64;
@@ -43,6 +58,7 @@ const char* prefixOf(Call call) {
     case Call::Upload: return "U";
     case Call::Download: return "D";
     case Call::Read: return "R";
+    case Call::DataAccess: return "A";
     default: return "F";
     }
 }
@@ -53,9 +69,13 @@ Kind endOf(Call call) {
     case Call::Upload: return Kind::UploadFinished;
     case Call::Download: return Kind::DownloadFinished;
     case Call::Read: return Kind::ReadResponse;
+    case Call::DataAccess: return Kind::AccessFinished;
     default: return Kind::FunctionFinished;
     }
 }
+
+std::string endKey(const std::string& invokeId) { return "end " + invokeId; }
+std::string preparedKey(const std::string& tag) { return "prepared " + tag; }
 
 const char* nameOf(Kind kind) {
     switch (kind) {
@@ -65,6 +85,7 @@ const char* nameOf(Kind kind) {
     case Kind::ReadResponse: return "read response";
     case Kind::WriteResponse: return "write response";
     case Kind::PreparedToReleaseCommunication: return "prepared to release communication";
+    case Kind::AccessFinished: return "data access finished";
     }
     return "notice";
 }
@@ -91,7 +112,8 @@ SequenceRun::Outcome SequenceRun::play(const CallSequence& sequence) {
         fault("a posted call failed unhandled: " + report);
     });
     begin(sequence);
-    for (const auto& step : sequence.steps)
+    const std::vector<CallSequence::Step> steps = m_sequence.steps;
+    for (const auto& step : steps)
         run(step);
     end();
     loop.setUnhandledErrorHandler(handler);
@@ -100,6 +122,7 @@ SequenceRun::Outcome SequenceRun::play(const CallSequence& sequence) {
 
 void SequenceRun::begin(const CallSequence& sequence) {
     m_sequence = sequence;
+    m_sequence.resolveWaits();
     m_outcome = {};
     m_requests.clear();
     m_depth = 0;
@@ -124,6 +147,7 @@ void SequenceRun::begin(const CallSequence& sequence) {
 }
 
 void SequenceRun::end() {
+    waitForOpenRequests();
     for (auto& slot : m_slots)
         if (slot.open) {
             ++m_outcome.calls;
@@ -132,6 +156,13 @@ void SequenceRun::end() {
     auto& loop = os::MessageLoop::current();
     loop.sleep(kSettleMs);
     check();
+    for (auto& slot : m_slots) {
+        for (const auto& [key, step] : slot.armed)
+            m_outcome.queuedNotRun.push_back(step.number);
+        slot.armed.clear();
+        if (slot.accessClient)
+            slot.accessClient->forget();
+    }
     m_frame->listen({});
     m_frame.reset();
     for (auto& slot : m_slots)
@@ -147,11 +178,61 @@ void SequenceRun::end() {
 }
 
 void SequenceRun::run(const CallSequence::Step& step) {
-    if (step.insideNotice) {
-        m_slots[static_cast<std::size_t>(step.slot)].armed.push_back(step);
+    if (!step.insideNotice) {
+        runNow(step);
         return;
     }
-    runNow(step);
+    Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
+    const std::string key = waitKey(step);
+    // A request refused, or ended already, owes no notice to wait for; one not asked yet may.
+    if (step.waitsFor != CallSequence::kPreparedNotice) {
+        const auto it = m_requests.find(key.substr(4));
+        if (it != m_requests.end() && ((it->second.returned && !it->second.accepted) ||
+                                       it->second.notices[endOf(it->second.call)] > 0)) {
+            m_outcome.queuedNotRun.push_back(step.number);
+            return;
+        }
+    }
+    slot.armed.emplace(key, step);
+}
+
+std::string SequenceRun::waitKey(const CallSequence::Step& step) const {
+    if (step.waitsFor == CallSequence::kPreparedNotice)
+        return preparedKey(m_slots[static_cast<std::size_t>(step.slot)].tag);
+    for (const auto& each : m_sequence.steps)
+        if (each.number == step.waitsFor)
+            return endKey(prefixOf(each.call) + std::to_string(each.number));
+    return endKey("step " + std::to_string(step.waitsFor));
+}
+
+void SequenceRun::disarm(Slot& slot, const std::string& key) {
+    const auto [first, last] = slot.armed.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        m_outcome.queuedNotRun.push_back(it->second.number);
+    slot.armed.erase(first, last);
+}
+
+void SequenceRun::waitForOpenRequests() {
+    const auto open = [this] {
+        for (auto& [invokeId, request] : m_requests) {
+            const Slot& slot = m_slots[static_cast<std::size_t>(request.slot)];
+            if (request.accepted && slot.open && request.generation == slot.generation &&
+                request.notices[endOf(request.call)] == 0)
+                return true;
+        }
+        return false;
+    };
+    if (!open())
+        return;
+    const int64_t startMs = now();
+    os::MessageLoop::current().waitUntil([&] { return !open(); }, kEndBoundMs);
+    for (auto& [invokeId, request] : m_requests) {
+        const Slot& slot = m_slots[static_cast<std::size_t>(request.slot)];
+        if (request.accepted && slot.open && request.generation == slot.generation &&
+            request.notices[endOf(request.call)] == 0)
+            fault("accepted request " + invokeId + " did not end within " + std::to_string(now() - startMs) +
+                  " ms of the sequence's last call");
+    }
 }
 
 void SequenceRun::runNow(const CallSequence::Step& step) {
@@ -180,6 +261,18 @@ void SequenceRun::runNow(const CallSequence::Step& step) {
         case Call::Close: close(slot, step.variant % 2 == 1); break;
         case Call::Pump: os::MessageLoop::current().sleep(kPumpMs[static_cast<std::size_t>(step.variant)]); break;
         case Call::Device: device(slot, step.variant); break;
+        case Call::Compare: compare(slot); break;
+        case Call::DeviceStatus:
+            if (const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(m_frame->Dtm(slot.tag)))
+                diagnosis->GetDeviceStatus();
+            break;
+        case Call::PrepareToRelease: prepareToRelease(slot); break;
+        case Call::Document: document(slot, step.variant); break;
+        case Call::DataAccess: dataAccess(slot, step); break;
+        case Call::OfflineCompare: offlineCompare(slot, step.variant); break;
+        case Call::ExportImport: exportImport(slot, step.variant); break;
+        case Call::Page: page(slot, step.variant); break;
+        case Call::Channel: channelFault(slot, step.variant); break;
         }
     });
 }
@@ -216,10 +309,18 @@ void SequenceRun::heard(const SequenceFrame::Notice& notice) {
             fault(std::string(nameOf(notice.kind)) + " " + notice.key + " after the DTM's release");
     }
     Slot& slot = m_slots[static_cast<std::size_t>(slotIndex)];
-    if (slot.armed.empty() || m_depth >= kMostNesting)
+    const std::string key =
+        notice.kind == Kind::PreparedToReleaseCommunication ? preparedKey(notice.key) : endKey(notice.key);
+    // The first step armed for the notice: steps waiting for the same notice run in turn.
+    const auto it = slot.armed.lower_bound(key);
+    if (it == slot.armed.end() || it->first != key)
         return;
-    const CallSequence::Step step = slot.armed.front();
-    slot.armed.pop_front();
+    const CallSequence::Step step = it->second;
+    slot.armed.erase(it);
+    if (m_depth >= kMostNesting) {
+        m_outcome.queuedNotRun.push_back(step.number);
+        return;
+    }
     ++m_depth;
     runNow(step);
     --m_depth;
@@ -234,7 +335,9 @@ void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
     slot.open = true;
     ++slot.generation;
     slot.communicationSet = false;
-    slot.armed.clear();
+    slot.accessReference.clear();
+    slot.pages.clear();
+    slot.releasedByDtm = false;
 }
 
 void SequenceRun::setCommunication(Slot& slot) {
@@ -322,6 +425,8 @@ void SequenceRun::request(Slot& slot, const CallSequence::Step& step) {
     it->second.returned = true;
     if (accepted)
         slot.lastAccepted = invokeId;
+    else
+        disarm(slot, endKey(invokeId));
 }
 
 void SequenceRun::cancel(Slot& slot, const CallSequence::Step& step) {
@@ -349,12 +454,23 @@ void SequenceRun::setParameters(Slot& slot, const CallSequence::Step& step) {
     const auto parameters = std::dynamic_pointer_cast<fdt::IDtmParameter>(m_frame->Dtm(slot.tag));
     if (!parameters)
         return;
-    std::string document = parameters->GetParameters("");
     const int form = step.variant % 4;
+    if (form == 3) {
+        // A value out of range: a tag far longer than a device keeps.
+        m_frame->SetParameterText(slot.tag, "TAG", std::string(40, 'W'));
+        return;
+    }
+    std::string document = parameters->GetParameters("");
     if (form == 1)
         document.clear();
     else if (form == 2)
         document.resize(document.size() / 2);
+    if (step.variant >= 4) {
+        // The frame passes on a change another client made.
+        if (const auto events = std::dynamic_pointer_cast<fdt::IFdtEvents>(m_frame->Dtm(slot.tag)))
+            events->OnParameterChanged(slot.tag, document);
+        return;
+    }
     const bool accepted = parameters->SetParameters("", document);
     if (accepted && (form == 1 || form == 2))
         fault("SetParameters accepted a broken document");
@@ -370,7 +486,7 @@ void SequenceRun::releaseCommunication(Slot& slot) {
     // A close run meanwhile ended the instance: nothing is left to judge.
     if (!slot.open || slot.generation != generation)
         return;
-    if (slot.preparedNotices == before)
+    if (slot.preparedNotices == before && !slot.releasedByDtm)
         fault("PrepareToReleaseCommunication [" + slot.tag + "] never completed (no OnPreparedToReleaseCommunication)");
     if (!released) {
         fault("ReleaseCommunication [" + slot.tag + "] refused after the frame waited for it");
@@ -399,12 +515,16 @@ void SequenceRun::close(Slot& slot, bool save) {
         fault("[" + slot.tag + "] refused its release");
         return;
     }
-    if (wasSet && slot.preparedNotices == before)
+    if (wasSet && slot.preparedNotices == before && !slot.releasedByDtm)
         fault("the close of [" + slot.tag + "] found no OnPreparedToReleaseCommunication");
     slot.open = false;
     slot.communicationSet = false;
     slot.saved = slot.saved || save;
+    for (const auto& [key, step] : slot.armed)
+        m_outcome.queuedNotRun.push_back(step.number);
     slot.armed.clear();
+    slot.accessReference.clear();
+    slot.pages.clear();
     letGoOfChannels(slot);
 }
 
@@ -417,7 +537,9 @@ void SequenceRun::letGoOfChannels(Slot& slot) {
 void SequenceRun::device(Slot& slot, int variant) {
     const int next = slot.device->faultRequests() + 1;
     switch (variant) {
-    case 1: slot.device->addFault(HartFault::responseCode(kNotImplemented)); break;
+    case 1:
+        slot.device->addFault(HartFault::responseCode(m_sequence.seed % 2 == 0 ? kNotImplemented : kAccessRestricted));
+        break;
     case 2: slot.device->addFault(HartFault::busy()); break;
     case 3: slot.device->addFault(HartFault::noAnswer()); break;
     case 4: slot.device->addFault(HartFault::silentFrom(next)); break;
@@ -435,6 +557,180 @@ void SequenceRun::device(Slot& slot, int variant) {
             slot.channel->clearFaults();
         break;
     }
+}
+
+void SequenceRun::channelFault(Slot& slot, int variant) {
+    if (!slot.channel)
+        return;
+    using Fault = ParentChannel::Fault;
+    using Request = ParentChannel::Request;
+    switch (variant) {
+    case 0: slot.channel->addFault(Fault::refuse(Request::Connect)); break;
+    case 1: slot.channel->addFault(Fault::notADocument()); break;
+    case 2: slot.channel->addFault(Fault::abortAfter(0)); break;
+    case 3: slot.channel->addFault(Fault::abortAt(1)); break;
+    case 4: slot.channel->addFault(Fault::neverAnswer()); break;
+    case 5:
+        // The channel goes: the frame's stand-in refuses every request from now on and the
+        // answers on their way never come.
+        if (!slot.channels.empty())
+            slot.channels.back()->vanish();
+        slot.channel.reset();
+        break;
+    case 6: slot.channel->addFault(Fault::connectError(8, "The channel refuses the connection")); break;
+    default: slot.channel->clearFaults(); break;
+    }
+}
+
+void SequenceRun::compare(Slot& slot) {
+    if (!slot.open)
+        return;
+    m_frame->CompareOnline(slot.tag);
+}
+
+void SequenceRun::prepareToRelease(Slot& slot) {
+    // The DTM's own answer: refused while its communication is set, agreed otherwise; after it
+    // agreed, every request is refused and the frame's close still goes through.
+    if (const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm(slot.tag)))
+        slot.releasedByDtm = dtm->PrepareToRelease() || slot.releasedByDtm;
+}
+
+void SequenceRun::document(Slot& slot, int variant) {
+    if (variant >= 6) {
+        const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm(slot.tag));
+        if (!dtm)
+            return;
+        const bool good = variant == 7;
+        const bool accepted = dtm->Config(good ? m_frame->user().document() : "<?xml version=\"1.0\"?><NoUser/>");
+        if (accepted && !good)
+            fault("Config accepted a document that is no user information");
+        return;
+    }
+    // A DTM of its own, the frame as its container, loaded or made new from a document and let go.
+    const auto object = com::ClassRegistry::instance().create(PandevDtm::Main::ProgId);
+    const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+    if (!dtm || !dtm->Environment(slot.tag + "-DOC", m_frame))
+        return;
+    switch (variant) {
+    case 0:
+        if (!dtm->InitNew(""))
+            fault("InitNew with no device type refused");
+        break;
+    case 1:
+    case 2:
+        if (dtm->InitNew(variant == 1 ? std::string("  \r\n ") : std::string("no device type")))
+            fault("InitNew accepted a device type that is no document");
+        break;
+    default: {
+        const auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(object);
+        plinth::PropertyBag bag;
+        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty,
+                          variant == 3   ? std::string("<?xml version=\"1.0\"?><FDT><DtmPa")
+                          : variant == 4 ? std::string("no data set")
+                                         : std::string("<?xml version=\"1.0\"?><NoDataSet/>"));
+        if (persist && !com::trap([&] { persist->ReadProperties(bag); }))
+            fault("a data set that cannot be read was loaded");
+        break;
+    }
+    }
+    dtm->PrepareToRelease();
+}
+
+void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
+    const auto dtm = m_frame->Dtm(slot.tag);
+    const auto access = std::dynamic_pointer_cast<dataaccess::IZEBDataAccess>(dtm);
+    if (!access)
+        return;
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(dtm);
+    const auto kernel = main ? main->DtmKernel() : nullptr;
+    if (step.variant == 0 || (slot.accessReference.empty() && CallSequence::isDataAccessRequest(step.variant))) {
+        if (!slot.accessClient)
+            slot.accessClient = std::make_shared<AccessClient>([this](const std::string& invokeId, bool) {
+                if (m_frame)
+                    m_frame->tell(Kind::AccessFinished, invokeId);
+            });
+        slot.accessReference = access->Connect(slot.accessClient);
+        if (step.variant == 0)
+            return;
+    }
+    if (slot.accessReference.empty())
+        return;
+    const std::string invokeId = prefixOf(Call::DataAccess) + std::to_string(step.number);
+    const auto manager =
+        kernel ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(kernel->ParameterManager()) : nullptr;
+    const auto list = manager ? manager->ParameterListManager() : nullptr;
+    const std::string id = list ? list->GetIdByName("TAG") : std::string();
+    std::string document;
+    switch (step.variant) {
+    case 1:
+        document = "<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\"><Parameter name=\"TAG\" id=\"" + id +
+                   "\" opc=\"true\"/></Information>";
+        break;
+    case 2:
+    case 3:
+        document = std::string("<Values xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" "
+                               "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter id=\"") +
+                   (step.variant == 2 ? id : std::string("999999")) + "\"><fdt:DtmVariable fdt:name=\"" +
+                   (step.variant == 2 ? "TAG" : "NO_SUCH_VARIABLE") +
+                   "\"><fdt:Variant><fdt:StringData fdt:value=\"SEQ\"/></fdt:Variant></fdt:DtmVariable></Parameter>"
+                   "</Values>";
+        break;
+    case 4: access->Abort(slot.accessReference); return;
+    case 5:
+        access->Disconnect(slot.accessReference);
+        slot.accessReference.clear();
+        return;
+    default: return;
+    }
+    m_requests[invokeId] = Request{Call::DataAccess, step.slot, slot.generation, false, false, {}};
+    const bool accepted = step.variant == 1 ? access->ReadParameter(slot.accessReference, invokeId, document)
+                                            : access->WriteParameter(slot.accessReference, invokeId, document);
+    if (accepted && step.variant == 3)
+        fault("WriteParameter of a variable the DTM does not have (" + invokeId + ") accepted");
+    Request& request = m_requests[invokeId];
+    request.accepted = accepted;
+    request.returned = true;
+    if (!accepted)
+        disarm(slot, endKey(invokeId));
+}
+
+void SequenceRun::offlineCompare(Slot& slot, int variant) {
+    const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmDiagnosis>(m_frame->Dtm(slot.tag));
+    if (!diagnosis)
+        return;
+    switch (variant % 4) {
+    case 0: diagnosis->InitCompare(m_slots[1 - static_cast<std::size_t>(&slot - m_slots.data())].tag); break;
+    case 1: diagnosis->InitCompare("NO-SUCH-TAG"); break;
+    case 2: diagnosis->Compare(); break;
+    default: diagnosis->ReleaseCompare(); break;
+    }
+}
+
+void SequenceRun::exportImport(Slot& slot, int variant) {
+    const auto porter = std::dynamic_pointer_cast<fdt::IDtmImportExport>(m_frame->Dtm(slot.tag));
+    if (!porter)
+        return;
+    auto stream = std::make_shared<fdt::MemoryStream>();
+    porter->Export(stream);
+    if (variant % 2 == 1)
+        stream = std::make_shared<fdt::MemoryStream>(std::vector<std::uint8_t>{'<', 'x'});
+    stream->Seek(0, fdt::SeekOrigin::Begin);
+    porter->Import(stream);
+}
+
+void SequenceRun::page(Slot& slot, int variant) {
+    if (!slot.open)
+        return;
+    if (variant >= 4) {
+        if (slot.pages.empty())
+            return;
+        m_frame->ClosePage(slot.pages.back());
+        slot.pages.pop_back();
+        return;
+    }
+    const std::string invokeId = m_frame->OpenPage(slot.tag, kPages[static_cast<std::size_t>(variant)]);
+    if (!invokeId.empty())
+        slot.pages.push_back(invokeId);
 }
 
 void SequenceRun::check() {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@
 
 namespace frame {
 
+class AccessClient;
 class ParentChannel;
 class SimulatedHartDevice;
 class WatchedChannel;
@@ -49,6 +49,9 @@ public:
         std::vector<std::string> faults;
         // Calls made on the frame and the DTMs, the closing ones included.
         int64_t calls = 0;
+        // The steps to be made inside a notice that never ran: their notice was not owed (its
+        // request was refused or the DTM closed first) or came too deep inside other notices.
+        std::vector<int> queuedNotRun;
         bool held() const { return faults.empty(); }
     };
 
@@ -66,6 +69,9 @@ public:
     static constexpr int64_t kCloseBoundMs = 60000;
     // How long the loop runs after the last close, for late notices and calls to show.
     static constexpr int64_t kSettleMs = 10000;
+    // How long a request accepted may take to end, its retries included, with nothing else
+    // asked of its DTM: before the last close, the sequence waits this long for the open ones.
+    static constexpr int64_t kEndBoundMs = 300000;
 
 private:
     struct Request {
@@ -89,7 +95,14 @@ private:
         bool saved = false;
         int preparedNotices = 0;
         std::string lastAccepted;
-        std::deque<CallSequence::Step> armed;
+        // Steps waiting for their notice, by the notice's key (see waitKey).
+        std::multimap<std::string, CallSequence::Step> armed;
+        // The data access connection of the slot's DTM, and the client its answers go to.
+        std::string accessReference;
+        std::shared_ptr<AccessClient> accessClient;
+        std::vector<std::string> pages;
+        // The DTM agreed to its own release (PrepareToRelease alone): it owes no notice from then on.
+        bool releasedByDtm = false;
     };
 
     void begin(const CallSequence& sequence);
@@ -105,6 +118,19 @@ private:
     void releaseCommunication(Slot& slot);
     void close(Slot& slot, bool save);
     void device(Slot& slot, int variant);
+    void channelFault(Slot& slot, int variant);
+    void compare(Slot& slot);
+    void prepareToRelease(Slot& slot);
+    void document(Slot& slot, int variant);
+    void dataAccess(Slot& slot, const CallSequence::Step& step);
+    void offlineCompare(Slot& slot, int variant);
+    void exportImport(Slot& slot, int variant);
+    void page(Slot& slot, int variant);
+    // The key of the notice a step made inside a notice waits for.
+    std::string waitKey(const CallSequence::Step& step) const;
+    // Steps waiting for a notice that will never come are dropped as not run.
+    void disarm(Slot& slot, const std::string& key);
+    void waitForOpenRequests();
     void letGoOfChannels(Slot& slot);
     std::string itemList(const std::shared_ptr<com::Object>& dtm) const;
     void fault(std::string text);

@@ -16,22 +16,22 @@ bool WatchedChannel::ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents> 
     note("ConnectRequest", invokeId);
     m_callback = std::move(callback);
     const auto self = std::dynamic_pointer_cast<fdt::IFdtCommunicationEvents>(shared_from_this());
-    return m_channel->ConnectRequest(self, invokeId, protocolId, connectRequest);
+    return m_channel && m_channel->ConnectRequest(self, invokeId, protocolId, connectRequest);
 }
 
 bool WatchedChannel::DisconnectRequest(const std::string& invokeId, const std::string& disconnectRequest) {
     note("DisconnectRequest", invokeId);
-    return m_channel->DisconnectRequest(invokeId, disconnectRequest);
+    return m_channel && m_channel->DisconnectRequest(invokeId, disconnectRequest);
 }
 
 bool WatchedChannel::TransactionRequest(const std::string& invokeId, const std::string& transactionRequest) {
     note("TransactionRequest", invokeId);
-    return m_channel->TransactionRequest(invokeId, transactionRequest);
+    return m_channel && m_channel->TransactionRequest(invokeId, transactionRequest);
 }
 
 bool WatchedChannel::AbortRequest(const std::string& abortRequest) {
     note("AbortRequest", {});
-    return m_channel->AbortRequest(abortRequest);
+    return m_channel && m_channel->AbortRequest(abortRequest);
 }
 
 void WatchedChannel::OnConnectResponse(const std::string& invokeId, const std::string& response) {

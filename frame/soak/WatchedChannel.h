@@ -22,6 +22,9 @@ public:
 
     // From now on every call of the DTM is one too many.
     void letGo() { m_letGo = true; }
+    // The channel behind goes: every request is refused from now on, and what it still had to
+    // answer never comes.
+    void vanish() { m_channel.reset(); }
     bool wasLetGo() const { return m_letGo; }
     int64_t callsAfterLetGo() const { return m_callsAfterLetGo; }
     // The first of those calls, for a failure to show.

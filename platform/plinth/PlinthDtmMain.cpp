@@ -4,6 +4,7 @@
 #include "fdt/IFdtBulkData.h"
 #include "fdt/IFdtCommunication.h"
 #include "fdt/IFdtContainer.h"
+#include "fdt/UserInformation.h"
 #include "os/Debugger.h"
 #include "plinth/Communication.h"
 #include "plinth/IDtmCustomizedFunctions.h"
@@ -144,6 +145,12 @@ void PlinthDtmMain::becomeReady() {
 bool PlinthDtmMain::InitNew(const std::string& deviceType) {
     if (!admit(KernelOperation::InitNew))
         return false;
+    // A device type is a document; a text that is none names nothing to take.
+    xml::Document document;
+    if (!deviceType.empty() && !schemaCache_->ParseText(deviceType, document)) {
+        os::Debugger::output("PlinthDtmMain: InitNew refused, the device type is no document [" + systemTag_ + "]");
+        return false;
+    }
     if (!deviceType.empty())
         parameter()->SetDeviceType(deviceType);
     becomeReady();
@@ -157,8 +164,8 @@ bool PlinthDtmMain::Config(const std::string& userInformation) {
     initFunctions();
     if (machine_.state() == KernelState::Ready || machine_.state() == KernelState::CommunicationSet)
         functions()->StateChanged();
-    xml::Document document;
-    return !userInformation.empty() && schemaCache_->ParseText(userInformation, document);
+    std::shared_ptr<fdt::UserInformation> user;
+    return !userInformation.empty() && fdt::UserInformationConverter().Read(userInformation, user, schemaCache_);
 }
 
 // --- persistence ---
@@ -170,8 +177,11 @@ void PlinthDtmMain::ReadProperties(const PropertyBag& bag) {
                        std::to_string(machine_.number()) + ")");
     const std::string dataSet = bag.ReadProperty(kDataSetProperty);
     // A bag without a data set loads like a new instance: the parameter object builds its default.
-    if (!dataSet.empty())
-        parameter()->SetPersistentParameters(dataSet);
+    // One that cannot be read is refused, and the DTM stays unloaded: going on with a default
+    // in its place would replace the stored data set at the next save.
+    if (!dataSet.empty() && !parameter()->SetPersistentParameters(dataSet))
+        com::raise(com::err::InvalidProcedureCall, kSource,
+                   "ReadProperties: " + parameter()->GetErrorMessage());
     becomeReady();
 }
 
@@ -227,6 +237,7 @@ bool PlinthDtmMain::ReleaseCommunication() {
         return false; // the communication stays set until every kernel lets it go
     parentChannel_.reset();
     enter(KernelState::Ready);
+    EndAcceptedRequests();
     // The release the frame announced is done, even when the communication was let go before
     // it could say so (the frame set it again in between).
     if (preparedToReleaseOwed_)
@@ -247,6 +258,7 @@ bool PlinthDtmMain::PrepareToRelease() {
     // The frame hears what it is still owed before the DTM lets it go; its handler of one of
     // those notices may release the DTM itself.
     releasing_ = true;
+    EndAcceptedRequests();
     notices_->flush();
     if (machine_.state() == KernelState::Released)
         return true;

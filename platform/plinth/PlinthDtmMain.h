@@ -9,6 +9,7 @@
 #include "fdt/IDtmOnlineParameter.h"
 #include "fdt/IDtmParameter.h"
 #include "fdt/IFdtEvents.h"
+#include "plinth/AcceptedRequests.h"
 #include "plinth/AuditTrailSink.h"
 #include "plinth/DiagnosisViews.h"
 #include "plinth/DtmControlSupport.h"
@@ -107,6 +108,13 @@ public:
     void ReleaseOfCommunicationAnnounced() { preparedToReleaseOwed_ = true; }
     // The frame's bulk data; nothing when the frame has none.
     std::shared_ptr<fdt::IFdtBulkData> BulkData() const;
+
+    // The record of the requests the frame's calls were answered True to, and the one rule that
+    // ends them (see AcceptedRequests).
+    AcceptedRequests& Requests() { return requests_; }
+    // Their end became impossible (the channel refused or broke, the release of the
+    // communication or of the DTM): every request accepted ends now, False.
+    void EndAcceptedRequests();
 
     // The object that receives the parent channel's answers (handed to connect requests).
     std::shared_ptr<fdt::IFdtCommunicationEvents> CommunicationEvents() const { return communicationEvents_.lock(); }
@@ -228,6 +236,7 @@ private:
     std::weak_ptr<fdt::IFdtContainer> container_;
     std::weak_ptr<fdt::IFdtCommunication> parentChannel_;
     std::shared_ptr<NoticeQueue> notices_ = std::make_shared<NoticeQueue>();
+    AcceptedRequests requests_;
 
     std::shared_ptr<xml::SchemaCache> schemaCache_;
     std::shared_ptr<plinth::ResourceServer> resourceServer_;

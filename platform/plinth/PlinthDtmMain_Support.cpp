@@ -72,14 +72,32 @@ void PlinthDtmMain::OnProgress(const std::string& systemTag, const std::string& 
         container->OnProgress(systemTag, title, percent, show);
 }
 
+// An upload or download the frame invoked as a function also reports the action it ran, while
+// the function is carried; every other end goes by the record.
 void PlinthDtmMain::OnUploadFinished(const std::string& invokeId, bool success) {
-    tell("upload finished " + invokeId,
-         [invokeId, success](fdt::IFdtContainer& container) { container.OnUploadFinished(invokeId, success); });
+    const auto told = [this, invokeId, success] {
+        tell("upload finished " + invokeId,
+             [invokeId, success](fdt::IFdtContainer& container) { container.OnUploadFinished(invokeId, success); });
+    };
+    if (!requests_.carries(AcceptedRequests::Kind::Upload, invokeId) &&
+        requests_.accepted(AcceptedRequests::Kind::Function, invokeId)) {
+        told();
+        return;
+    }
+    requests_.end(AcceptedRequests::Kind::Upload, invokeId, told);
 }
 
 void PlinthDtmMain::OnDownloadFinished(const std::string& invokeId, bool success) {
-    tell("download finished " + invokeId,
-         [invokeId, success](fdt::IFdtContainer& container) { container.OnDownloadFinished(invokeId, success); });
+    const auto told = [this, invokeId, success] {
+        tell("download finished " + invokeId,
+             [invokeId, success](fdt::IFdtContainer& container) { container.OnDownloadFinished(invokeId, success); });
+    };
+    if (!requests_.carries(AcceptedRequests::Kind::Download, invokeId) &&
+        requests_.accepted(AcceptedRequests::Kind::Function, invokeId)) {
+        told();
+        return;
+    }
+    requests_.end(AcceptedRequests::Kind::Download, invokeId, told);
 }
 
 void PlinthDtmMain::OnFunctionsChanged(const std::string& systemTag) {
@@ -100,12 +118,23 @@ void PlinthDtmMain::OnOnlineStateChanged(const std::string& systemTag, long onli
 }
 
 void PlinthDtmMain::OnFunctionRequestFinished(const std::string& invokeId, bool success) {
-    tell("function request finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
-        container.OnInvokedFunctionFinished(invokeId, success);
+    requests_.end(AcceptedRequests::Kind::Function, invokeId, [this, invokeId, success] {
+        tell("function request finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
+            container.OnInvokedFunctionFinished(invokeId, success);
+        });
     });
 }
 
+void PlinthDtmMain::EndAcceptedRequests() {
+    if (const auto ended = requests_.endAll())
+        os::Debugger::output("PlinthDtmMain: " + std::to_string(ended) + " accepted requests ended False [" +
+                             systemTag_ + "]");
+}
+
 void PlinthDtmMain::OnPreparedToReleaseCommunication(const std::string& systemTag) {
+    // Released, the communication carries nothing more: the frame hears the end of every request
+    // before it hears the release is prepared.
+    EndAcceptedRequests();
     preparedToReleaseOwed_ = false;
     tell("prepared to release communication [" + systemTag + "]",
          [systemTag](fdt::IFdtContainer& container) { container.OnPreparedToReleaseCommunication(systemTag); });

@@ -19,7 +19,14 @@ bool PlinthDtmMain::InvokeFunctionRequest(const std::string& invokeId, const std
     const auto functionId = FunctionIdOf(functionCall, *schemaCache_);
     if (!functionId)
         return false;
-    return functions()->InvokeFunctionRequest(invokeId, *functionId);
+    return requests_.take(
+        AcceptedRequests::Kind::Function, invokeId,
+        [this, invokeId](bool success) {
+            tell("function request finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
+                container.OnInvokedFunctionFinished(invokeId, success);
+            });
+        },
+        [&] { return functions()->InvokeFunctionRequest(invokeId, *functionId); });
 }
 
 std::string PlinthDtmMain::GetInformation(const std::string&) {
@@ -37,13 +44,27 @@ bool PlinthDtmMain::CancelAction(const std::string& invokeId) {
 bool PlinthDtmMain::DownloadRequest(const std::string& invokeId, const std::string& parameterPath) {
     if (!admit(KernelOperation::DownloadRequest) || !carriable(invokeId, KernelOperation::DownloadRequest))
         return false;
-    return parameter()->Download(parameterPath, invokeId);
+    return requests_.take(
+        AcceptedRequests::Kind::Download, invokeId,
+        [this, invokeId](bool success) {
+            tell("download finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
+                container.OnDownloadFinished(invokeId, success);
+            });
+        },
+        [&] { return parameter()->Download(parameterPath, invokeId); });
 }
 
 bool PlinthDtmMain::UploadRequest(const std::string& invokeId, const std::string& parameterPath) {
     if (!admit(KernelOperation::UploadRequest) || !carriable(invokeId, KernelOperation::UploadRequest))
         return false;
-    return parameter()->Upload(parameterPath, invokeId);
+    return requests_.take(
+        AcceptedRequests::Kind::Upload, invokeId,
+        [this, invokeId](bool success) {
+            tell("upload finished " + invokeId, [invokeId, success](fdt::IFdtContainer& container) {
+                container.OnUploadFinished(invokeId, success);
+            });
+        },
+        [&] { return parameter()->Upload(parameterPath, invokeId); });
 }
 
 std::string PlinthDtmMain::GetParameters(const std::string& parameterPath) {

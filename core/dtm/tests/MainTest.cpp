@@ -18,6 +18,7 @@
 #include "fdt/IFdtCommunication.h"
 #include "fdt/MemoryStream.h"
 #include "frame/host/FdtFrame.h"
+#include "frame/host/UserInformation.h"
 #include "os/Debugger.h"
 #include "os/ManualClock.h"
 #include "os/TraceFiles.h"
@@ -489,14 +490,17 @@ TEST_F(MainTest, ExportAndImportPassTheDataSetThroughTheStream) {
 TEST_F(MainTest, RefusedConfigIsAcceptedOnlyInTheAdministratorServiceMode) {
     struct Case {
         const char* service;
-        const char* userInformation;
+        std::string userInformation;
         bool result;
     };
+    const std::string user = frame::UserInformation{4, "Ann", "Plant", false, false}.document();
     const std::vector<Case> cases = {
         {"1", "", false},              // the kernel refuses an empty user information
         {"2", "", true},
         {"1;2", "", true},
-        {"1", "<FDT/>", true},         // accepted by the kernel
+        {"1", "<FDT/>", false},        // a document that is no user information
+        {"2", "<FDT/>", true},
+        {"1", user, true},             // accepted by the kernel
     };
     for (const auto& c : cases) {
         service(c.service);

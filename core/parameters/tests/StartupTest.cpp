@@ -6,6 +6,7 @@
 
 #include "PandevComm/HARTComm.h"
 #include "com/Conversions.h"
+#include "com/Error.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/RegManagement.h"
 #include "core/hart/GenericCommandManager.h"
@@ -165,26 +166,53 @@ TEST_F(Startup, ASavedDataSetReopensAsLoaded) {
     EXPECT_EQ(notices("Opened [HART-1] PandevDtm.Main (saved data set)"), 1);
 }
 
-TEST_F(Startup, ABrokenDataSetIsReportedAndDroppedSoTheNextStartBuildsTheDefault) {
-    storeDataSet("HART-1", "<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><DataSet dataSetState=\"many\"/></FDT>");
+// A stored data set that cannot be read is refused at the load with its cause: going on with the
+// default would replace it at the next save, so the DTM stays unopened and the file as it was.
+TEST_F(Startup, ABrokenStoredDataSetIsRefusedAtTheLoadWithItsCauseAndStaysStored) {
+    struct Case {
+        const char* dataSet;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><DataSet dataSetState=\"many\"/></FDT>", "dataSetState"},
+        {"<FDT><DataSet", ""},
+        {"not a document", ""},
+    };
+    const std::string refused = "ReadProperties: The data set cannot be read: ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataSet);
+        storeDataSet("HART-1", c.dataSet);
+        const std::string stored = readText(m_frame->store().fileOf("HART-1"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto failure = com::trap([&] { open(); });
+            ASSERT_TRUE(failure) << "the load is refused, every time";
+            EXPECT_EQ(failure->description().rfind(refused, 0), 0u) << failure->description();
+            EXPECT_GT(failure->description().size(), refused.size()) << "the cause is named";
+            EXPECT_NE(failure->description().find(c.cause), std::string::npos) << failure->description();
+        }
+        EXPECT_EQ(readText(m_frame->store().fileOf("HART-1")), stored);
+        const auto bag = m_frame->store().load("HART-1");
+        ASSERT_TRUE(bag);
+        EXPECT_EQ(bag->ReadProperty(plinth::PlinthDtmMain::kDataSetProperty), c.dataSet);
+    }
+    EXPECT_EQ(notices("Opened [HART-1]"), 0);
+}
+
+// Handed to the parameter manager directly, a broken data set is refused with its cause, leaves
+// the states as they were, and nothing of it waits for the next start-up: that builds the default.
+TEST_F(Startup, ABrokenDataSetIsRefusedAndLeavesNothingForTheNextStart) {
     const auto main = open();
     const auto manager = parameters(main);
-    EXPECT_EQ(manager->GetErrorMessage().rfind("ParameterManager\r\n", 0), 0u) << manager->GetErrorMessage();
-    EXPECT_GT(manager->GetErrorMessage().size(), std::string("ParameterManager\r\n").size());
-    EXPECT_EQ(notices("Error [HART-1]: ParameterManager\r\n"), 1);
+    const auto before = states(main);
+    EXPECT_FALSE(manager->SetPersistentParameters("<FDT><DataSet"));
+    const std::string refused = "The data set cannot be read: ";
+    EXPECT_EQ(manager->GetErrorMessage().rfind(refused, 0), 0u) << manager->GetErrorMessage();
+    EXPECT_GT(manager->GetErrorMessage().size(), refused.size()) << "the cause is named";
+    EXPECT_EQ(states(main), before);
 
-    // The kernel's second start-up finds no data set waiting any more.
     initParameter(main, main->DtmCommunicationKernels());
     EXPECT_EQ(states(main).first, 1);
     EXPECT_EQ(com::CStr(offline(main)->GetValueByName("TAG")), "-/-");
-}
-
-TEST_F(Startup, ABrokenDataSetLeavesTheStateAtZero) {
-    const auto main = open();
-    const auto manager = parameters(main);
-    manager->SetPersistentParameters("<FDT><DataSet");
-    initParameter(main, main->DtmCommunicationKernels());
-    EXPECT_EQ(states(main).first, 0);
 }
 
 TEST_F(Startup, AnOlderDataSetLoadsUnderTheCurrentNames) {

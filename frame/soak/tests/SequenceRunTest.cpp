@@ -50,14 +50,15 @@ protected:
     }
 
     // Plays the sequence; on a failure, the faults and the sequence shortened.
-    void expectHolds(const CallSequence& sequence) {
+    SequenceRun::Outcome expectHolds(const CallSequence& sequence) {
         const SequenceRun::Outcome outcome = m_run->play(sequence);
         if (outcome.held())
-            return;
+            return outcome;
         std::string faults;
         for (const auto& fault : outcome.faults)
             faults += "  " + fault + "\n";
         ADD_FAILURE() << "faults:\n" << faults << "shortened:\n" << m_run->shorten(sequence).text();
+        return outcome;
     }
 
     std::unique_ptr<SequenceRun> m_run;
@@ -98,13 +99,25 @@ struct Named {
     bool alwaysDisconnect;
     int64_t wireDelayMs;
     std::vector<CallSequence::Step> steps;
+    // The steps made inside a notice that the case is named for: each must have run inside it.
+    std::vector<int> road = {};
 };
 
 CallSequence::Step at(int number, Call call, int variant = 0, bool insideNotice = false) {
     return CallSequence::Step{call, 0, variant, number, insideNotice};
 }
 
+// Made inside the end of the nearest request step before it, or inside the notice that the
+// release is prepared when there is none.
 CallSequence::Step inNotice(int number, Call call, int variant = 0) { return at(number, call, variant, true); }
+
+// Made inside the notice of the step named (CallSequence::kPreparedNotice: the release's).
+CallSequence::Step inNoticeOf(int waitsFor, int number, Call call, int variant = 0) {
+    CallSequence::Step step = at(number, call, variant, true);
+    step.waitsFor = waitsFor;
+    return step;
+}
+constexpr int kPrepared = CallSequence::kPreparedNotice;
 
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
 constexpr int k28Ms = 3;
@@ -118,6 +131,8 @@ constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
 constexpr int kChannelRefuses = 6;
 constexpr int kClearFaults = 7;
+// Channel variants: 4 the channel never answers.
+constexpr int kChannelNeverAnswers = 4;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
 // Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
@@ -129,17 +144,20 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          false,
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload), inNotice(3, Call::Close),
-          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)},
+         {3}},
         {"the frame closes the DTM inside the finished notice of a download the release aborted",
          false,
          50,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Download), inNotice(3, Call::Close),
-          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+          at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)},
+         {3}},
         {"the frame releases the communication inside the finished notice of an aborted upload",
          false,
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload),
-          inNotice(3, Call::ReleaseCommunication), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)}},
+          inNotice(3, Call::ReleaseCommunication), at(4, Call::PrepareToReleaseCommunication), at(5, Call::Pump, k1s)},
+         {3}},
         {"the channel aborts while the release waits for the disconnect, always disconnecting",
          true,
          0,
@@ -191,32 +209,38 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          false,
          50,
          {at(0, Call::Open, 3), inNotice(1, Call::SetCommunication), inNotice(2, Call::Upload),
-          at(3, Call::SetCommunication), at(4, Call::PrepareToReleaseCommunication)}},
+          at(3, Call::SetCommunication), at(4, Call::PrepareToReleaseCommunication)},
+         {}},
         {"the frame releases the communication inside a data access answer while an invoked upload connects",
          false,
          50,
-         {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::ReleaseCommunication),
-          at(3, Call::Invoke, kInvokedUpload), at(4, Call::Read)}},
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNoticeOf(4, 2, Call::ReleaseCommunication),
+          at(3, Call::Invoke, kInvokedUpload), at(4, Call::Read)},
+         {}},
         {"the frame releases the communication inside a data access answer its own release gave",
          false,
          50,
          {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::SetParameters), at(3, Call::Read, 1),
-          inNotice(4, Call::ReleaseCommunication)}},
+          inNotice(4, Call::ReleaseCommunication)},
+         {}},
         {"the frame sets the communication again inside the end of an upload its release aborted",
          false,
          0,
-         {at(0, Call::Open, 5), inNotice(1, Call::SetCommunication), at(2, Call::SetCommunication),
-          at(3, Call::Upload, 4)}},
+         {at(0, Call::Open, 5), inNoticeOf(3, 1, Call::SetCommunication), at(2, Call::SetCommunication),
+          at(3, Call::Upload, 4)},
+         {1}},
         {"the frame sets the communication again inside the end of a download its release aborted",
          false,
          50,
          {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Download),
-          inNotice(3, Call::SetCommunication)}},
+          inNotice(3, Call::SetCommunication)},
+         {}},
         {"the frame closes the DTM inside the notice of a release the close's own release made up",
          false,
          0,
          {at(0, Call::Open, 3), inNotice(1, Call::PrepareToReleaseCommunication), inNotice(2, Call::Close, 1),
-          at(3, Call::SetCommunication)}},
+          at(3, Call::SetCommunication)},
+         {}},
         {"two data accesses, the first disconnect answered while the second stays connected, always disconnecting",
          true,
          0,
@@ -226,8 +250,9 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          true,
          50,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Read, 2), inNotice(3, Call::Download, 5),
-          inNotice(4, Call::SetCommunication), at(5, Call::Upload, 6), inNotice(6, Call::ReleaseCommunication),
-          inNotice(7, Call::Close, 5)}},
+          inNoticeOf(kPrepared, 4, Call::SetCommunication), at(5, Call::Upload, 6),
+          inNotice(6, Call::ReleaseCommunication), inNoticeOf(kPrepared, 7, Call::Close, 5)},
+         {4}},
         {"the channel refuses the disconnect a release of the communication waits for",
          false,
          50,
@@ -255,7 +280,8 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          true,
          50,
          {at(0, Call::Open, 5), at(1, Call::SetCommunication), at(6, Call::Invoke, kInvokedUpload),
-          at(7, Call::Cancel, kLastAccepted), inNotice(14, Call::Cancel, 7)}},
+          at(7, Call::Cancel, kLastAccepted), inNotice(14, Call::Cancel, 7)},
+         {14}},
         {"a cancelled download the device answers nothing of until its faults are cleared, always disconnecting",
          true,
          0,
@@ -313,7 +339,8 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(8, Call::PrepareToReleaseCommunication, 2), inNotice(19, Call::Upload, 4), at(20, Call::SetCommunication, 0),
           at(24, Call::Pump, 6), at(25, Call::Read, 0), at(26, Call::Pump, 1),
           inNotice(27, Call::PrepareToReleaseCommunication, 1), at(28, Call::Read, 5), at(32, Call::Pump, 3),
-          at(34, Call::ReleaseCommunication, 0)}},
+          at(34, Call::ReleaseCommunication, 0)},
+         {}},
         {"a download asked inside an upload's end while the release owed waits for the disconnect: its connect "
          "is refused, and the release completes in the wait that follows, always disconnecting",
          true,
@@ -321,14 +348,28 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open, 3), at(1, Call::SetCommunication, 5), at(8, Call::Upload, 2),
           at(9, Call::PrepareToReleaseCommunication, 1), inNotice(10, Call::Download, 0),
           at(16, Call::SetCommunication, 4), at(18, Call::Pump, 1), inNotice(19, Call::Download, 6),
-          at(21, Call::Upload, 3), at(23, Call::Pump, 5)}},
+          at(21, Call::Upload, 3), at(23, Call::Pump, 5)},
+         {}},
         {"the same with an upload asked inside the upload's end",
          true,
          0,
          {at(0, Call::Open, 3), at(1, Call::SetCommunication, 5), at(8, Call::Upload, 2),
           at(9, Call::PrepareToReleaseCommunication, 1), inNotice(10, Call::Download, 0),
           at(16, Call::SetCommunication, 4), at(18, Call::Pump, 1), inNotice(19, Call::Upload, 6),
-          at(21, Call::Upload, 3), at(23, Call::Pump, 5)}},
+          at(21, Call::Upload, 3), at(23, Call::Pump, 5)},
+         {}},
+        {"the device status read from inside the end of a download, then a release of the communication, always "
+         "disconnecting",
+         true,
+         50,
+         {at(0, Call::Open, 6), at(18, Call::SetCommunication, 7), at(20, Call::Download, 5),
+          inNotice(21, Call::DeviceStatus, 7), at(22, Call::Pump, 4), at(24, Call::ReleaseCommunication, 6)},
+         {21}},
+        {"a release of the communication while the connect of a download waits on a channel that never answers",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(16, Call::Channel, kChannelNeverAnswers),
+          at(24, Call::Download, 1), at(25, Call::ReleaseCommunication, 4)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
@@ -336,7 +377,10 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
         sequence.alwaysDisconnect = each.alwaysDisconnect;
         sequence.wireDelayMs = each.wireDelayMs;
         sequence.steps = each.steps;
-        expectHolds(sequence);
+        const SequenceRun::Outcome outcome = expectHolds(sequence);
+        for (const int step : each.road)
+            EXPECT_EQ(std::count(outcome.queuedNotRun.begin(), outcome.queuedNotRun.end(), step), 0)
+                << "step " << step << " never ran inside the notice it waits for";
     }
 }
 

@@ -21,6 +21,7 @@ using plinth::testing::TestContainer;
 namespace {
 
 const std::string kTag = "PT-7";
+const std::string kCall108 = R"(<FDT><FunctionCall functionId="108"/></FDT>)";
 
 // One client of a DTM instance: its own DTM object (kernel and customised objects) in its own
 // frame container, sharing the project's lock table with the other clients.
@@ -28,6 +29,7 @@ struct Client {
     std::shared_ptr<PlinthDtmMain> kernel = std::make_shared<PlinthDtmMain>();
     RecordingTrio trio;
     std::shared_ptr<TestContainer> container;
+    std::shared_ptr<plinth::testing::NullChannel> channel = std::make_shared<plinth::testing::NullChannel>();
     std::vector<std::string> pageEvents;
     com::Connection lockConnection, unlockConnection, changedConnection;
 
@@ -49,6 +51,11 @@ struct Client {
 
 TEST(KernelMessages, EveryMessageReachesTheFrame) {
     Client client("Ann");
+    // The ends of requests reach the frame for the requests it was answered True to.
+    ASSERT_TRUE(client.kernel->SetCommunication(client.channel));
+    ASSERT_TRUE(client.kernel->UploadRequest("U1", ""));
+    ASSERT_TRUE(client.kernel->DownloadRequest("D1", ""));
+    ASSERT_TRUE(client.kernel->InvokeFunctionRequest("F1", kCall108));
     struct Case {
         std::function<void(PlinthDtmMain&)> send;
         std::string notice;
@@ -83,19 +90,30 @@ TEST(KernelMessages, EveryMessageReachesTheFrame) {
 // the loop, never from inside the call that raised it, and all of them before the release.
 TEST(KernelMessages, EndsReachTheFrameFromTheLoopAndAllBeforeTheRelease) {
     Client client("Ann");
+    ASSERT_TRUE(client.kernel->SetCommunication(client.channel));
+    ASSERT_TRUE(client.kernel->UploadRequest("U1", ""));
+    ASSERT_TRUE(client.kernel->DownloadRequest("D1", ""));
+    ASSERT_TRUE(client.kernel->InvokeFunctionRequest("F1", kCall108));
     client.kernel->OnUploadFinished("U1", true);
     client.kernel->OnPreparedToReleaseCommunication(kTag);
     EXPECT_TRUE(client.container->notices.empty()) << "not from inside the call that raised them";
     os::MessageLoop::current().doEvents();
+    // The release of the communication ends what it left open, before its own notice.
     EXPECT_EQ(client.container->notices,
-              (std::vector<std::string>{"OnUploadFinished(U1, True)", "OnPreparedToReleaseCommunication(PT-7)"}));
+              (std::vector<std::string>{"OnUploadFinished(U1, True)", "OnDownloadFinished(D1, False)",
+                                        "OnInvokedFunctionFinished(F1, False)",
+                                        "OnPreparedToReleaseCommunication(PT-7)"}));
+    ASSERT_TRUE(client.kernel->ReleaseCommunication());
 
     client.container->notices.clear();
-    client.kernel->OnDownloadFinished("D1", false);
-    client.kernel->OnFunctionRequestFinished("F1", true);
+    ASSERT_TRUE(client.kernel->InvokeFunctionRequest("F2", kCall108));
+    ASSERT_TRUE(client.kernel->InvokeFunctionRequest("F3", kCall108));
+    client.kernel->OnFunctionRequestFinished("F2", true);
+    client.kernel->OnDownloadFinished("D1", true);
     ASSERT_TRUE(client.kernel->PrepareToRelease());
-    EXPECT_EQ(client.container->notices,
-              (std::vector<std::string>{"OnDownloadFinished(D1, False)", "OnInvokedFunctionFinished(F1, True)"}));
+    EXPECT_EQ(client.container->notices, (std::vector<std::string>{"OnInvokedFunctionFinished(F2, True)",
+                                                                   "OnInvokedFunctionFinished(F3, False)"}))
+        << "each once, the one still open ended by the release, none for a request told already";
     client.kernel->OnUploadFinished("U2", true);
     os::MessageLoop::current().doEvents();
     EXPECT_EQ(client.container->notices.size(), 2u) << "nothing after the release";

@@ -1,0 +1,362 @@
+// Every request a DTM accepts ends exactly once, False with its reason when its end became
+// impossible, and a refused one gets no notice: the roads that once left a request open until
+// the frame released the DTM, each on the stand-in frame and the simulated device, on the manual
+// clock. Documents that are not what a call takes are refused at the call.
+#include "frame/soak/SequenceFrame.h"
+
+#include "PandevComm/Registration.h"
+#include "StreamPort/Registration.h"
+#include "com/ClassRegistry.h"
+#include "com/Error.h"
+#include "core/dtm/Main.h"
+#include "core/dtm/Registration.h"
+#include "core/dtm/ServiceEntriesCache.h"
+#include "dataaccess/IDtmSingleDataAccess.h"
+#include "dataaccess/IZEBDataAccess.h"
+#include "dataaccess/IZEBDataAccessCallback.h"
+#include "fdt/IDtm.h"
+#include "fdt/IDtmOnlineDiagnosis.h"
+#include "fdt/IDtmOnlineParameter.h"
+#include "fdt/IDtmParameter.h"
+#include "fdt/ItemListRoot.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/HartFaultScript.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "os/Environment.h"
+#include "os/Files.h"
+#include "os/MessageLoop.h"
+#include "plinth/IPersistPropertyBag.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PropertyBag.h"
+#include "plinth/Registration.h"
+#include "plinth/UserMessageService.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Kind = frame::SequenceFrame::Notice::Kind;
+
+const std::string kTag = "ENDS-1";
+// "Never" in the sequences: not within this time on the loop's clock.
+constexpr int64_t kNeverMs = 300000;
+constexpr uint8_t kAccessRestricted = 16;
+
+class RequestEnds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& registry = com::ClassRegistry::instance();
+        plinth::registerClasses(registry);
+        PandevComm::registerClasses(registry);
+        StreamPort::registerClasses(registry);
+        PandevDtm::registerClasses(registry);
+        plinth::UserMessageService::processWide();
+        m_entries = testenv::folder().path() / "entries";
+        os::setEnv("ServiceEntriesPath", m_entries.string());
+        alwaysDisconnect(false);
+        m_frame = std::make_shared<frame::SequenceFrame>(testenv::folder().path() / "project",
+                                                         frame::UserInformation{4, "ends", "Ends"}, m_out);
+        m_frame->listen([this](const frame::SequenceFrame::Notice& notice) {
+            if (notice.kind == Kind::PreparedToReleaseCommunication)
+                ++m_prepared;
+            else
+                m_ends[{notice.kind, notice.key}].push_back(now());
+        });
+    }
+
+    void TearDown() override {
+        if (m_frame && m_frame->Dtm(kTag))
+            m_frame->CloseDtm(kTag, false);
+        if (m_frame)
+            m_frame->listen({});
+    }
+
+    void alwaysDisconnect(bool on) {
+        const auto file = m_entries / "Kestrin DTM" / "ServiceEntries" / "ServiceEntries.xml";
+        os::createFolderChain(file.parent_path());
+        std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ServiceEntriesList>\r\n"
+                               "<CommonEntries Key=\"Service\" Value=\"0\"/>\r\n"
+                               "<CommonEntries Key=\"AlwaysDisconnect\" Value=\""
+                            << (on ? "1" : "0") << "\"/>\r\n</ServiceEntriesList>\r\n";
+        PandevDtm::ServiceEntriesCache::instance().forget();
+    }
+
+    static int64_t now() { return os::MessageLoop::current().clock()->nowMs(); }
+    static void pump(int64_t ms) { os::MessageLoop::current().sleep(ms); }
+
+    std::shared_ptr<frame::SimulatedHartDevice> device(int revision = 7) {
+        frame::SimulatedHartProfile profile;
+        profile.revision = revision;
+        m_device = std::make_shared<frame::SimulatedHartDevice>(profile);
+        return m_device;
+    }
+
+    std::shared_ptr<com::Object> open() { return m_frame->OpenDtm(PandevDtm::Main::ProgId, kTag); }
+
+    void connect(int64_t wireDelayMs = 0) {
+        frame::ParentChannel::Options options;
+        options.wireDelay = frame::WireDelay::fixed(wireDelayMs);
+        m_channel = m_frame->SetDeviceCommunication(kTag, m_device ? m_device : device(), options);
+        ASSERT_TRUE(m_channel);
+    }
+
+    template <class View>
+    std::shared_ptr<View> as() const {
+        return std::dynamic_pointer_cast<View>(m_frame->Dtm(kTag));
+    }
+    bool upload(const std::string& id) { return as<fdt::IDtmOnlineParameter>()->UploadRequest(id, ""); }
+    bool download(const std::string& id) { return as<fdt::IDtmOnlineParameter>()->DownloadRequest(id, ""); }
+
+    // The first two items the DTM offers for single data access, as a read request's item list.
+    std::string itemList() const {
+        const auto access = as<dataaccess::IDtmSingleDataAccess>();
+        static const std::regex kId("<(?:fdt:)?ItemInfo[^>]*\\sid=\"([^\"]+)\"");
+        const std::string infos = access->GetItemInfoList();
+        auto list = std::make_shared<fdt::ItemList>();
+        auto found = std::sregex_iterator(infos.begin(), infos.end(), kId);
+        for (int n = 0; found != std::sregex_iterator() && n < 2; ++found, ++n) {
+            auto item = std::make_shared<fdt::Item>();
+            item->setId((*found)[1].str());
+            list->Add(std::move(item));
+        }
+        auto root = std::make_shared<fdt::ItemListRoot>();
+        root->setItemList(list);
+        std::string text;
+        fdt::ItemListLoader().Write(root, text);
+        return text;
+    }
+
+    int ends(Kind kind, const std::string& id) const {
+        const auto it = m_ends.find({kind, id});
+        return it == m_ends.end() ? 0 : static_cast<int>(it->second.size());
+    }
+    // Whether the request ended once within the time on the loop's clock from the mark.
+    ::testing::AssertionResult endedOnceWithin(Kind kind, const std::string& id, int64_t fromMs, int64_t withinMs) const {
+        const auto it = m_ends.find({kind, id});
+        if (it == m_ends.end())
+            return ::testing::AssertionFailure() << id << " never ended\n" << m_out.str();
+        if (it->second.size() != 1)
+            return ::testing::AssertionFailure() << id << " ended " << it->second.size() << " times";
+        if (it->second.front() - fromMs > withinMs)
+            return ::testing::AssertionFailure() << id << " ended after " << it->second.front() - fromMs << " ms";
+        return ::testing::AssertionSuccess();
+    }
+    // Pumps until the request ended or the time ran out.
+    void waitForEnd(Kind kind, const std::string& id, int64_t withinMs = kNeverMs) {
+        os::MessageLoop::current().waitUntil([&] { return ends(kind, id) > 0; }, withinMs);
+    }
+    void waitForPrepared(int before, int64_t withinMs = kNeverMs) {
+        os::MessageLoop::current().waitUntil([&] { return m_prepared > before; }, withinMs);
+    }
+
+    std::filesystem::path m_entries;
+    std::ostringstream m_out;
+    std::shared_ptr<frame::SequenceFrame> m_frame;
+    std::shared_ptr<frame::SimulatedHartDevice> m_device;
+    std::shared_ptr<frame::ParentChannel> m_channel;
+    std::map<std::pair<Kind, std::string>, std::vector<int64_t>> m_ends;
+    int m_prepared = 0;
+};
+
+// An upload accepted after an online compare, always disconnecting, from a device that refuses
+// every request from then on, ends False within its retries' time.
+TEST_F(RequestEnds, AnUploadAfterACompareFromADeviceThatRefusesEverythingEnds) {
+    alwaysDisconnect(true);
+    open();
+    connect();
+    ASSERT_TRUE(m_frame->CompareOnline(kTag).has_value()) << m_out.str();
+    const int64_t start = now();
+    ASSERT_TRUE(upload("U1"));
+    m_device->addFault(frame::HartFault::responseCode(kAccessRestricted));
+    waitForEnd(Kind::UploadFinished, "U1");
+    EXPECT_TRUE(endedOnceWithin(Kind::UploadFinished, "U1", start, 60000));
+    EXPECT_EQ(m_frame->finished("U1"), false);
+}
+
+// A single data access read left open when the frame announces the release of the communication
+// ends before the frame hears the release is prepared.
+TEST_F(RequestEnds, ASingleDataAccessReadEndsBeforeTheReleaseOfTheCommunicationIsPrepared) {
+    device(5);
+    open();
+    connect(17);
+    as<fdt::IDtmOnlineDiagnosis>()->GetDeviceStatus();
+    ASSERT_TRUE(as<dataaccess::IDtmSingleDataAccess>()->ReadRequest("SR1", "ends", itemList()));
+    ASSERT_TRUE(as<fdt::IDtm>()->PrepareToReleaseCommunication());
+    waitForPrepared(0);
+    ASSERT_EQ(m_prepared, 1) << m_out.str();
+    EXPECT_EQ(ends(Kind::ReadResponse, "SR1"), 1) << "ended when the frame heard the release is prepared";
+}
+
+// A download accepted after a refused PrepareToRelease, on a channel that refuses transactions,
+// in a DTM loaded from a stored data set, ends.
+TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds) {
+    open();
+    m_frame->SaveDtm(kTag);
+    ASSERT_TRUE(m_frame->CloseDtm(kTag, false));
+    open();
+    connect();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(frame::ParentChannel::Request::Transaction));
+    ASSERT_TRUE(upload("U1"));
+    EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
+    const int64_t start = now();
+    const bool accepted = download("D2");
+    waitForEnd(Kind::UploadFinished, "U1");
+    EXPECT_EQ(ends(Kind::UploadFinished, "U1"), 1);
+    if (!accepted)
+        return;
+    waitForEnd(Kind::DownloadFinished, "D2");
+    EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "D2", start, 60000));
+}
+
+// The release of the communication completes when the channel's answers are no document, or when
+// it refuses every request; the request open then ends False once.
+TEST_F(RequestEnds, TheReleaseOfTheCommunicationCompletesOnAChannelThatAnswersNoDocumentOrRefuses) {
+    struct Case {
+        const char* name;
+        bool alwaysDisconnect;
+        bool upload;
+        frame::ParentChannel::Fault fault;
+    };
+    const std::vector<Case> cases = {
+        {"no document", false, true, frame::ParentChannel::Fault::notADocument()},
+        {"refuses every request", true, false, frame::ParentChannel::Fault::refuse()},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        alwaysDisconnect(each.alwaysDisconnect);
+        m_ends.clear();
+        open();
+        connect();
+        const std::string id = each.upload ? "U1" : "D1";
+        const Kind end = each.upload ? Kind::UploadFinished : Kind::DownloadFinished;
+        ASSERT_TRUE(each.upload ? upload(id) : download(id));
+        const int before = m_prepared;
+        ASSERT_TRUE(as<fdt::IDtm>()->PrepareToReleaseCommunication());
+        m_channel->addFault(each.fault);
+        waitForPrepared(before);
+        EXPECT_EQ(m_prepared, before + 1) << "OnPreparedToReleaseCommunication came";
+        waitForEnd(end, id);
+        EXPECT_EQ(ends(end, id), 1);
+        EXPECT_TRUE(m_frame->CloseDtm(kTag, false));
+        EXPECT_EQ(ends(end, id), 1) << "and no second end at the close";
+    }
+}
+
+// A download after a failed online compare, the device silent since the upload, is reported;
+// and once the device is back a compare is no longer refused as busy.
+TEST_F(RequestEnds, ADownloadAfterAFailedCompareFromASilentDeviceIsReportedAndTheDtmIsNotLeftBusy) {
+    open();
+    connect();
+    ASSERT_EQ(m_frame->UploadDataSet(kTag), true) << m_out.str();
+    m_device->addFault(frame::HartFault::silentFrom(m_device->faultRequests() + 1));
+    m_frame->CompareOnline(kTag);
+    const int64_t start = now();
+    const bool accepted = download("F2");
+    if (accepted) {
+        waitForEnd(Kind::DownloadFinished, "F2");
+        EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "F2", start, 120000));
+    }
+    m_device->clearFaults();
+    pump(1000);
+    const auto compared = m_frame->CompareOnline(kTag);
+    EXPECT_TRUE(compared.has_value()) << "a compare once the device is back is not refused as busy\n" << m_out.str();
+}
+
+// A second request under the id of one still running is refused and gets no notice; the first
+// ends once.
+TEST_F(RequestEnds, ARefusedRequestUnderTheIdOfARunningOneGetsNoNoticeAndTheFirstEndsOnce) {
+    device(5);
+    open();
+    connect();
+    ASSERT_TRUE(download("D1"));
+    EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
+    EXPECT_FALSE(download("D1"));
+    EXPECT_TRUE(m_frame->CloseDtm(kTag, false));
+    EXPECT_EQ(ends(Kind::DownloadFinished, "D1"), 1) << m_out.str();
+}
+
+// The data access refuses a write of a variable the DTM does not have: nothing could carry it out.
+TEST_F(RequestEnds, ADataAccessWriteOfAnUnknownVariableIsRefused) {
+    struct Client : dataaccess::IZEBDataAccessCallback {
+        bool Put(const std::string&, const std::string&) override { return true; }
+        std::string Get(const std::string&) override { return {}; }
+        void OnAccessFinished(const std::string& invokeId, bool result) override { finished[invokeId].push_back(result); }
+        void OnAbort(const std::string&) override {}
+        void OnError(long, const std::string&) override {}
+        void DTMStatus(long) override {}
+        void OnGUIParameterChanged(const std::string&) override {}
+        std::map<std::string, std::vector<bool>> finished;
+    };
+    open();
+    connect();
+    const auto access = as<dataaccess::IZEBDataAccess>();
+    ASSERT_TRUE(access);
+    const auto client = std::make_shared<Client>();
+    const std::string reference = access->Connect(client);
+    ASSERT_FALSE(reference.empty());
+    const std::string write =
+        "<Values xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        "<Parameter id=\"999999\"><fdt:DtmVariable fdt:name=\"NO_SUCH_VARIABLE\"><fdt:Variant>"
+        "<fdt:StringData fdt:value=\"x\"/></fdt:Variant></fdt:DtmVariable></Parameter></Values>";
+    const bool accepted = access->WriteParameter(reference, "W1", write);
+    pump(kNeverMs);
+    if (accepted)
+        EXPECT_EQ(client->finished["W1"].size(), 1u) << "an accepted write ends before the release";
+    EXPECT_FALSE(accepted) << "a write of a variable the DTM does not have";
+    access->Disconnect(reference);
+}
+
+// A data set that cannot be read is refused at the load with an error that names the cause, and
+// the stored instance stays as it is; documents that are not what InitNew and Config take are
+// refused.
+TEST_F(RequestEnds, BadDocumentsAreRefusedAtTheCall) {
+    open();
+    m_frame->SaveDtm(kTag);
+    const std::string dataSet = m_frame->GetParameters(kTag);
+    ASSERT_TRUE(m_frame->CloseDtm(kTag, false));
+    const std::vector<std::pair<const char*, std::string>> broken = {
+        {"truncated", dataSet.substr(0, dataSet.size() / 2)},
+        {"no XML", "this is no data set"},
+        {"schema-invalid", "<?xml version=\"1.0\"?><NoDataSet/>"},
+    };
+    for (const auto& [name, text] : broken) {
+        SCOPED_TRACE(name);
+        auto object = com::ClassRegistry::instance().create(PandevDtm::Main::ProgId);
+        const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+        ASSERT_TRUE(dtm->Environment("LOAD-1", m_frame));
+        plinth::PropertyBag bag;
+        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, text);
+        const auto error = com::trap([&] { std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(object)->ReadProperties(bag); });
+        ASSERT_TRUE(error.has_value()) << "the load raises";
+        EXPECT_NE(error->description().find("data set"), std::string::npos) << error->description();
+        dtm->PrepareToRelease();
+    }
+    {
+        SCOPED_TRACE("InitNew and Config");
+        for (const char* deviceType : {"   ", "no XML at all"}) {
+            auto object = com::ClassRegistry::instance().create(PandevDtm::Main::ProgId);
+            const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+            ASSERT_TRUE(dtm->Environment("INIT-1", m_frame));
+            EXPECT_FALSE(dtm->InitNew(deviceType)) << "[" << deviceType << "]";
+            dtm->PrepareToRelease();
+        }
+        auto object = com::ClassRegistry::instance().create(PandevDtm::Main::ProgId);
+        const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
+        ASSERT_TRUE(dtm->Environment("CONFIG-1", m_frame));
+        ASSERT_TRUE(dtm->InitNew(""));
+        EXPECT_FALSE(dtm->Config("<?xml version=\"1.0\"?><NoUserInformation/>"));
+        dtm->PrepareToRelease();
+    }
+}
+
+} // namespace
