@@ -26,6 +26,23 @@ function(pandev_precompiled target base)
   target_precompile_headers(${target} REUSE_FROM ${base})
 endfunction()
 
+# Every library and test program compiles its files in batches of PANDEV_UNITY_BATCH_SIZE (a
+# unity build: each batch is one compile that includes its files). Most of a file's compile is
+# spent in the headers it includes, so this spares parsing, and with g++ optimising, instantiating
+# the same project and standard headers once per file: it takes a third of the time of one compile
+# per file. Batches small enough leave parallel work for two cores and recompile a few files, not a
+# whole target, after a change. 0 compiles each file on its own. So that any files can share a
+# compile, names in an unnamed namespace are unique within their target (kComboBoxTraits, not
+# kTraits). A file that cannot share a compile is set apart beside its target's call:
+#   set_source_files_properties(<files> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set(PANDEV_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per compile in the libraries and test programs (0: one compile per file)")
+
+function(pandev_unity target)
+  if(PANDEV_UNITY_BATCH_SIZE GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PANDEV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # pandev_library(<name> SOURCES ... [DEPS ...] [INCLUDE_ROOT <folder>])
 #   A static library of one deliverable or stand-in; its folder's parent is its include root,
 #   so code includes "com/Variant.h", "xml/Document.h", "PandevCommand/CXMLLoad.h". A library in
@@ -42,16 +59,8 @@ function(pandev_library name)
   target_include_directories(${name} PUBLIC ${parent})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE pandev_warnings ${ARG_PRIVATE_DEPS})
   pandev_precompiled(${name} pandev_library_headers)
+  pandev_unity(${name})
 endfunction()
-
-# A test program compiles its files in batches of PANDEV_UNITY_BATCH_SIZE (a unity build: each
-# batch is one compile that includes its files), which spares parsing the same project headers
-# once per test file; batches small enough leave parallel work for two cores and recompile a few
-# files, not a whole program, after a change. 0 compiles each file on its own. A test file that
-# cannot share a compile with others (names of its own that clash with another file's in an
-# anonymous namespace) is set apart beside its program's pandev_tests call:
-#   set_source_files_properties(<files> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set(PANDEV_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per compile in the test programs (0: one compile per file)")
 
 # pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds])
 #   One GoogleTest program per library, registered with CTest test by test, or as one test when
@@ -65,9 +74,7 @@ function(pandev_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
   pandev_precompiled(${name} pandev_test_headers LINK GTest::gtest HEADERS <gtest/gtest.h>)
-  if(PANDEV_UNITY_BATCH_SIZE GREATER 0)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PANDEV_UNITY_BATCH_SIZE})
-  endif()
+  pandev_unity(${name})
   # TIMEOUT: seconds of wall time after which a hanging test fails.
   set(properties)
   if(ARG_LABELS)

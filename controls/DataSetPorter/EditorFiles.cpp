@@ -15,7 +15,7 @@ namespace DataSetPorter {
 
 namespace {
 
-constexpr const char* kSource = "EditorFiles";
+constexpr const char* kEditorFilesSource = "EditorFiles";
 constexpr std::string_view kSeparators = "\\/";
 constexpr std::size_t kNameParts = 5;
 constexpr std::size_t kOldNameParts = 4;
@@ -161,7 +161,7 @@ std::string EditorFiles::DecodeFileText(std::string_view bytes) {
     std::string parseError;
     std::string text = xml::plainTextOfBytes(bytes, parseError);
     if (!parseError.empty())
-        com::raise(com::err::InvalidProcedureCall, kSource, parseError);
+        com::raise(com::err::InvalidProcedureCall, kEditorFilesSource, parseError);
     return text;
 }
 

@@ -20,7 +20,7 @@ namespace DataSetPorter {
 
 namespace {
 
-constexpr const char* kSource = "LoadSaveControl";
+constexpr const char* kLoadSaveControlFilesSource = "LoadSaveControl";
 
 // A path as the user reads it in the status bar: native, like the paths the system prints.
 std::string shownPath(const std::string& path) { return os::nativePath(path).string(); }
@@ -288,7 +288,7 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     const auto failure = com::trap([&] {
         const auto bytes = EditorFiles::EncodeFileText(XmlFile);
         if (!bytes)
-            com::raise(com::err::InvalidProcedureCall, kSource,
+            com::raise(com::err::InvalidProcedureCall, kLoadSaveControlFilesSource,
                        "The text holds a character that its declared encoding ISO-8859-1 cannot hold");
         os::writeSharedFile(os::nativePath(path), *bytes + "\r\n");
         keep(path);

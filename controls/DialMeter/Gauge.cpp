@@ -17,7 +17,7 @@ namespace DialMeter {
 namespace {
 
 constexpr const char* kSource = "DialMeter.Gauge";
-constexpr float kTwipsPerPixel = ui::Metrics::kTwipsPerPixel;
+constexpr float kGaugeTwipsPerPixel = ui::Metrics::kTwipsPerPixel;
 constexpr int32_t kColorBar = 0xFF0000; // blue
 // More ticks than a scale band can show apart; a scale asking for them draws none.
 constexpr double kMaxTicks = 10000;
@@ -75,8 +75,8 @@ void Gauge::connectHandlers() {
         [](Gauge& g, int16_t b, int16_t s, float x, float y) { g.UserControl_MouseUp(b, s, x, y); })));
     // The band's events reach the gauge's own handlers with the band's place added.
     auto& band = *m_ctlSlider;
-    const auto bandX = [](Gauge& g, float x) { return x + g.m_ctlSlider->left() / kTwipsPerPixel; };
-    const auto bandY = [](Gauge& g, float y) { return y + g.m_ctlSlider->top() / kTwipsPerPixel; };
+    const auto bandX = [](Gauge& g, float x) { return x + g.m_ctlSlider->left() / kGaugeTwipsPerPixel; };
+    const auto bandY = [](Gauge& g, float y) { return y + g.m_ctlSlider->top() / kGaugeTwipsPerPixel; };
     c.push_back(band.MouseDown.connect(
         detail::guarded(weak, "Gauge", "ctlSlider_MouseDown", [=](Gauge& g, int16_t b, int16_t s, float x, float y) {
             g.UserControl_MouseDown(b, s, bandX(g, x), bandY(g, y));
@@ -240,8 +240,8 @@ float Gauge::xOf(float perMilleValue) const { return m_border + perMilleValue * 
 
 void Gauge::UserControl_Resize() {
     const float h = ScaleHeight();
-    m_ctlSlider->Move(m_ctlSlider->left(), static_cast<float>(com::roundHalfEven(h * m_barHeight) + 1) * kTwipsPerPixel,
-                      width(), static_cast<float>(com::roundHalfEven(h * m_sliderHeight)) * kTwipsPerPixel);
+    m_ctlSlider->Move(m_ctlSlider->left(), static_cast<float>(com::roundHalfEven(h * m_barHeight) + 1) * kGaugeTwipsPerPixel,
+                      width(), static_cast<float>(com::roundHalfEven(h * m_sliderHeight)) * kGaugeTwipsPerPixel);
     DrawGauge();
 }
 

@@ -14,7 +14,7 @@ namespace DialMeter {
 
 namespace {
 
-constexpr float kTwipsPerPixel = ui::Metrics::kTwipsPerPixel;
+constexpr float kSliderTwipsPerPixel = ui::Metrics::kTwipsPerPixel;
 
 // A groove edge: the nearest whole pixel (halves to even), held to 16 bits so that a band of any
 // size draws.
@@ -52,14 +52,14 @@ Slider::Slider(Passkey) {}
 
 std::string Slider::typeName() const { return "Slider"; }
 
-float Slider::KnobLeft() const { return m_ctlKnob->left() / kTwipsPerPixel; }
-void Slider::setKnobLeft(float pixels) { m_ctlKnob->setLeft(pixels * kTwipsPerPixel); }
-float Slider::KnobWidth() const { return m_ctlKnob->width() / kTwipsPerPixel; }
-void Slider::setKnobWidth(float pixels) { m_ctlKnob->setWidth(pixels * kTwipsPerPixel); }
+float Slider::KnobLeft() const { return m_ctlKnob->left() / kSliderTwipsPerPixel; }
+void Slider::setKnobLeft(float pixels) { m_ctlKnob->setLeft(pixels * kSliderTwipsPerPixel); }
+float Slider::KnobWidth() const { return m_ctlKnob->width() / kSliderTwipsPerPixel; }
+void Slider::setKnobWidth(float pixels) { m_ctlKnob->setWidth(pixels * kSliderTwipsPerPixel); }
 
 void Slider::passUp(com::Event<int16_t, int16_t, float, float>& event, int16_t button, int16_t shift, float x,
                     float y) {
-    event.raise(button, shift, x + KnobLeft(), y + m_ctlKnob->top() / kTwipsPerPixel);
+    event.raise(button, shift, x + KnobLeft(), y + m_ctlKnob->top() / kSliderTwipsPerPixel);
 }
 
 void Slider::UserControl_Resize() {

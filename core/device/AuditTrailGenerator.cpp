@@ -12,17 +12,11 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kLead = "Audit Trail --> ";
-constexpr const char* kSource = "AuditTrailGenerator";
-
-const fdt::DtmVariable& required(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    if (!variable)
-        com::raise(com::err::ObjectNotSet, kSource);
-    return *variable;
-}
+constexpr std::string_view kAuditTrailGeneratorLead = "Audit Trail --> ";
+constexpr const char* kAuditTrailGeneratorSource = "AuditTrailGenerator";
 
 void debugLine(std::string_view operation, std::string_view text) {
-    std::string line(kLead);
+    std::string line(kAuditTrailGeneratorLead);
     line += operation;
     line += " --> ";
     line += text;
@@ -61,7 +55,7 @@ std::string valueText(const std::shared_ptr<fdt::DtmVariable>& variable) {
 
 std::shared_ptr<fdt::AuditTrailValueHolder> valueHolder(const std::shared_ptr<fdt::DtmVariable>& variable) {
     std::string text = DTMVariableValueString(variable);
-    const std::int32_t index = required(variable).index();
+    const std::int32_t index = com::objectOf(variable, kAuditTrailGeneratorSource).index();
     return fdt::AuditTrailValueHolder::Create(std::move(text),
                                               index != 0 ? std::optional<std::int32_t>(index) : std::nullopt);
 }
@@ -89,7 +83,7 @@ std::string AuditTrailDocument(const std::shared_ptr<fdt::DtmVariable>& oldVaria
                                const std::shared_ptr<fdt::DtmVariable>& newVariable, std::string_view actionText) {
     debugLine("AuditTrailDocument", "Start");
     auto change = std::make_shared<fdt::AuditTrailParameterChange>();
-    change->setDescriptor(required(oldVariable).descriptor());
+    change->setDescriptor(com::objectOf(oldVariable, kAuditTrailGeneratorSource).descriptor());
     change->setName(oldVariable->name());
     change->setOldValue(valueHolder(oldVariable));
     change->setNewValue(valueHolder(newVariable));

@@ -16,7 +16,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kSource = "DTMCompatibility";
+constexpr const char* kDTMCompatibilitySource = "DTMCompatibility";
 constexpr std::string_view kRevisionName = "ZEB_DTM_REVISION";
 constexpr std::string_view kCurrentRevision = "5.2.1.0";
 // Data sets whose major revision is below this one use the old names.
@@ -130,10 +130,10 @@ std::string RenameOldVariables(const std::shared_ptr<fdt::DtmParameterDocument>&
     std::string text;
     com::resumeNext([&] {
         if (!document)
-            com::raise(com::err::ObjectNotSet, kSource);
+            com::raise(com::err::ObjectNotSet, kDTMCompatibilitySource);
         auto* variables = variablesOf(*document);
         if (!variables)
-            com::raise(com::err::ObjectNotSet, kSource, "The data set holds no variables");
+            com::raise(com::err::ObjectNotSet, kDTMCompatibilitySource, "The data set holds no variables");
         NameSet names(*variables);
         for (const auto& variable : *variables) {
             if (!variable)

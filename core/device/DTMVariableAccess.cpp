@@ -16,19 +16,11 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kSource = "DTMVariableAccess";
-
-template <class T>
-T& required(const std::shared_ptr<T>& object)
-{
-    if (!object)
-        com::raise(com::err::ObjectNotSet, kSource);
-    return *object;
-}
+constexpr const char* kDTMVariableAccessSource = "DTMVariableAccess";
 
 fdt::Variant& variantOf(const std::shared_ptr<fdt::DtmVariable>& variable)
 {
-    return required(required(required(variable).Value()).XML_Variant());
+    return com::objectOf(com::objectOf(com::objectOf(variable, kDTMVariableAccessSource).Value(), kDTMVariableAccessSource).XML_Variant(), kDTMVariableAccessSource);
 }
 
 bool isNumberType(fdt::Fdt_dataType type)
@@ -81,7 +73,7 @@ float singleOf(double value)
 {
     const auto bits = plinth::ByteConverter::SingleBits(value);
     if (!bits)
-        com::raise(com::err::Overflow, kSource);
+        com::raise(com::err::Overflow, kDTMVariableAccessSource);
     return std::bit_cast<float>(*bits);
 }
 
@@ -114,13 +106,13 @@ com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool t
     const auto& variant = variantOf(variable);
     const auto type = variant.dataType();
     if (isNumberType(type))
-        return com::Variant(required(variant.NumberData()).number());
+        return com::Variant(com::objectOf(variant.NumberData(), kDTMVariableAccessSource).number());
     if (isTextType(type)) {
-        const auto& text = required(variant.StringData()).text();
+        const auto& text = com::objectOf(variant.StringData(), kDTMVariableAccessSource).text();
         return trimmed ? com::Variant(com::Trim(text)) : com::Variant(text);
     }
     if (type == fdt::fdt_hexString) {
-        const auto& bytes = required(variant.BinaryData()).binary();
+        const auto& bytes = com::objectOf(variant.BinaryData(), kDTMVariableAccessSource).binary();
         if (trimmed && bytes.empty())
             return com::Variant(std::string());
         return com::Variant(bytes);
@@ -128,7 +120,7 @@ com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool t
     if (isTimeType(type)) {
         if (const auto mark = variant.StringData())
             return com::Variant(mark->text());
-        return com::Variant(required(variant.TimeData()).time());
+        return com::Variant(com::objectOf(variant.TimeData(), kDTMVariableAccessSource).time());
     }
     return {};
 }
@@ -260,7 +252,7 @@ bool HoldsNoValue(const std::shared_ptr<fdt::DtmVariable>& variable)
 {
     const auto& variant = variantOf(variable);
     if (isTextType(variant.dataType()))
-        return com::Trim(required(variant.StringData()).text()) == kNeverRead;
+        return com::Trim(com::objectOf(variant.StringData(), kDTMVariableAccessSource).text()) == kNeverRead;
     return HoldsNoTime(variable);
 }
 
@@ -312,7 +304,7 @@ bool ValuesEqual(const com::Variant& value1, const com::Variant& value2, fdt::Fd
 bool VariablesEqual(const std::shared_ptr<fdt::DtmVariable>& variable1,
                     const std::shared_ptr<fdt::DtmVariable>& variable2)
 {
-    if (required(variable1).name() != required(variable2).name())
+    if (com::objectOf(variable1, kDTMVariableAccessSource).name() != com::objectOf(variable2, kDTMVariableAccessSource).name())
         return false;
     const auto type = variantOf(variable1).dataType();
     if (type != variantOf(variable2).dataType())

@@ -47,13 +47,6 @@ std::shared_ptr<CommandArgs::CXML_Commands> commandEntry(const PandevCommand::CX
     return entry;
 }
 
-template <class T>
-T& required(const std::shared_ptr<T>& object) {
-    if (!object)
-        com::raise(com::err::ObjectNotSet, "ParameterListManager");
-    return *object;
-}
-
 // Definitions are built and shared on one thread, as the definition trees they come from are.
 thread_local std::weak_ptr<const ParameterListDefinition> internalDefinition;
 thread_local std::vector<std::weak_ptr<const ParameterListDefinition>> extendedDefinitions;
@@ -139,8 +132,8 @@ std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::Extend(
             definition->add(variable);
     }
     definition->m_inherited = definition->m_variables.size();
-    for (const auto& command : *required(root).HARTCommand()) {
-        if (const auto request = required(command).Request())
+    for (const auto& command : *com::objectOf(root, "ParameterListManager").HARTCommand()) {
+        if (const auto request = com::objectOf(command, "ParameterListManager").Request())
             definition->addFields(*command, *request->ParameterName(), commandParameters, true);
         if (const auto response = command->Response())
             definition->addFields(*command, *response->ParameterName(), commandParameters, false);
@@ -156,11 +149,11 @@ void ParameterListDefinition::addFields(
     const std::string key = detail::commandKey(command.commandNumber(), command.commandExtension());
     for (const auto& field : fields) {
         // A field that names no command parameter (a constant byte "$n", a typing error) adds nothing.
-        const auto* found = commandParameters.Find(required(field).name());
+        const auto* found = commandParameters.Find(com::objectOf(field, "ParameterListManager").name());
         if (!found)
             continue;
-        auto& commandParameter = required(*found);
-        const std::string& name = required(commandParameter.ParameterName()).name();
+        auto& commandParameter = com::objectOf(*found, "ParameterListManager");
+        const std::string& name = com::objectOf(commandParameter.ParameterName(), "ParameterListManager").name();
         const size_t* position = m_positions.Find(name);
         if (!position) {
             auto commands = std::make_shared<CommandsCollection::element_type>();

@@ -18,7 +18,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "ParameterListManager";
+constexpr std::string_view kParameterListManagerClassName = "ParameterListManager";
 
 // The name of the variable list of a DTM function.
 std::string FunctionListName(int32_t id) {
@@ -55,7 +55,7 @@ bool transferredBy(const CommandArgs::CXML_Parameter::CommandsCollection& comman
 
 } // namespace
 
-ParameterListManager::ParameterListManager() { MemoryCountInitialized(kClassName); }
+ParameterListManager::ParameterListManager() { MemoryCountInitialized(kParameterListManagerClassName); }
 
 ParameterListManager::~ParameterListManager() {
     TraceAlways("ParameterListManager --> Class_Terminate");
@@ -66,7 +66,7 @@ ParameterListManager::~ParameterListManager() {
     m_auditTrailEntries.reset();
     m_tableServer.reset();
     m_hartVersion.reset();
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kParameterListManagerClassName);
     TraceAlways("ParameterListManager <-- Class_Terminate");
 }
 

@@ -12,10 +12,10 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kNoValue = "-/-";
+constexpr const char* kParameterListManagerAuditTrailNoValue = "-/-";
 
 bool isNoValue(const com::Variant& value) {
-    return value.type() == com::VarType::String && value.toString() == kNoValue;
+    return value.type() == com::VarType::String && value.toString() == kParameterListManagerAuditTrailNoValue;
 }
 
 // A value as an audit text: a byte array as two hexadecimal digits per byte, so the text can be
@@ -48,7 +48,7 @@ void ParameterListManager::auditChange(const Parameter& parameter, std::string_v
         return;
     }
     std::string text = auditText(value);
-    if (stored && parameter->tableCode() != 0 && text != kNoValue)
+    if (stored && parameter->tableCode() != 0 && text != kParameterListManagerAuditTrailNoValue)
         text = tableText(parameter->tableCode(), com::Variant(text));
     auto& record = required(*pending);
     required(required(record.NewValue()).Value()).setText(std::move(text));
@@ -76,8 +76,8 @@ std::shared_ptr<fdt::AuditTrailParameterChange> ParameterListManager::AuditTrail
     auto& variable = variableOf(parameter);
     const int16_t tableCode = parameter->tableCode();
     const com::Variant current = GetVariableValueTrimmed(parameter->DtmVariable());
-    std::string oldText = isNoValue(current) ? kNoValue : tableCode != 0 ? tableText(tableCode, current) : auditText(current);
-    std::string newText = tableCode == 0 ? auditText(newValue) : isNoValue(newValue) ? kNoValue : tableText(tableCode, newValue);
+    std::string oldText = isNoValue(current) ? kParameterListManagerAuditTrailNoValue : tableCode != 0 ? tableText(tableCode, current) : auditText(current);
+    std::string newText = tableCode == 0 ? auditText(newValue) : isNoValue(newValue) ? kParameterListManagerAuditTrailNoValue : tableText(tableCode, newValue);
 
     auto record = std::make_shared<fdt::AuditTrailParameterChange>();
     record->setOldValue(fdt::AuditTrailValueHolder::Create(std::move(oldText)));

@@ -22,28 +22,28 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "FunctionManager";
+constexpr const char* kFunctionManagerClassName = "FunctionManager";
 
 // The kernel states that decide the list.
 constexpr long kReadyWithoutCommunication = 5;
-constexpr long kCommunicationSet = 6;
+constexpr long kFunctionManagerCommunicationSet = 6;
 
 // The pages that function 150 opens, by the list handed out last.
 constexpr int32_t kConfiguration = 102;
 constexpr int32_t kOnlineParameterization = 105;
 
 std::string entered(std::string_view operation) {
-    return com::concat({kClassName, " --> ", operation, " "});
+    return com::concat({kFunctionManagerClassName, " --> ", operation, " "});
 }
 std::string left(std::string_view operation) {
-    return com::concat({kClassName, " <-- ", operation, " "});
+    return com::concat({kFunctionManagerClassName, " <-- ", operation, " "});
 }
 
 // The object; a missing one raises 91, as a call on nothing would.
 template <class T>
 std::shared_ptr<T> required(std::shared_ptr<T> object, const char* what) {
     if (!object)
-        com::raise(com::err::ObjectNotSet, kClassName, what);
+        com::raise(com::err::ObjectNotSet, kFunctionManagerClassName, what);
     return object;
 }
 
@@ -52,14 +52,14 @@ std::shared_ptr<T> required(std::shared_ptr<T> object, const char* what) {
 FunctionManager::FunctionManager()
     : m_sResourcePath(os::programFolder() + "\\PandevResources"),
       m_objFunctionDocument(std::make_shared<fdt::FunctionDocument>()) {
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kFunctionManagerClassName);
 }
 
 FunctionManager::~FunctionManager() {
     com::resumeNext([] {
         TraceAlways("FunctionManager --> Class_Terminate");
         TraceAlways("FunctionManager <-- Class_Terminate");
-        MemoryCountTerminated(kClassName);
+        MemoryCountTerminated(kFunctionManagerClassName);
     });
 }
 
@@ -100,7 +100,7 @@ void FunctionManager::reportError(const std::string& text) const {
 }
 
 void FunctionManager::traceFailure(std::string_view operation, const com::Error& failure) const {
-    Trace(com::concat({kClassName, " <-- ", operation, " FAILED: ", failure.description()}),
+    Trace(com::concat({kFunctionManagerClassName, " <-- ", operation, " FAILED: ", failure.description()}),
           ServiceType::allSupport);
 }
 
@@ -159,7 +159,7 @@ std::string FunctionManager::GetFunctions(const std::string& operationPhase) {
 FunctionManager::ListState FunctionManager::listDueForState() const {
     switch (kernel()->State()) {
     case kReadyWithoutCommunication: return kOfflineList;
-    case kCommunicationSet: return kOnlineList;
+    case kFunctionManagerCommunicationSet: return kOnlineList;
     default: return kEmptyList;
     }
 }
@@ -169,7 +169,7 @@ FunctionManager::ListState FunctionManager::listDueForPhase(int32_t operationPha
     case 2: return kOfflineList;
     case 3:
     case 4: return kOnlineList;
-    default: return kernel()->State() == kCommunicationSet ? kOnlineList : kOfflineList;
+    default: return kernel()->State() == kFunctionManagerCommunicationSet ? kOnlineList : kOfflineList;
     }
 }
 

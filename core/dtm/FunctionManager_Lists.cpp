@@ -71,7 +71,7 @@ const Table& rowOf(const Table (&table)[N], long functionId) {
 }
 
 constexpr const char* kSeparatorText = "-/-";
-constexpr const char* kNoValue = "-/-";
+constexpr const char* kFunctionManagerListsNoValue = "-/-";
 constexpr const char* kDocumentViewer = "IEXPLORE.EXE";
 
 // A new attribute set: every entry is shown and enabled; only the separator is one.
@@ -167,7 +167,7 @@ std::shared_ptr<fdt::FunctionGroup> FunctionManager::subGroup(long name, long la
 std::string FunctionManager::documentLink() const {
     const std::string link = com::CStr(offlineVariables()->GetValueByName("ZEB_DOCUMENT_LINK"));
     // A text variable that never got a value holds "-/-": no document is linked.
-    return link == kNoValue ? std::string() : link;
+    return link == kFunctionManagerListsNoValue ? std::string() : link;
 }
 
 // --- the builders ---

@@ -14,9 +14,9 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "HARTChannel";
-constexpr const char* kSource = "HARTChannel";
-constexpr const char* kLead = "HARTChannel --> ";
+constexpr const char* kHARTChannelClassName = "HARTChannel";
+constexpr const char* kHARTChannelSource = "HARTChannel";
+constexpr const char* kHARTChannelLead = "HARTChannel --> ";
 // The line of this class has always been spelt so.
 constexpr std::string_view kIntializedText = " Intialized : ";
 
@@ -28,7 +28,7 @@ constexpr std::int32_t kDataType = 2;
 constexpr std::int32_t kByteLength = 4;
 constexpr std::int32_t kSignalType = 1;
 
-void trace(std::string_view text) { TraceAlways(kLead + std::string(text)); }
+void trace(std::string_view text) { TraceAlways(kHARTChannelLead + std::string(text)); }
 
 std::shared_ptr<fdt::VariableReference> reference(const char* name) {
     auto result = std::make_shared<fdt::VariableReference>();
@@ -38,9 +38,9 @@ std::shared_ptr<fdt::VariableReference> reference(const char* name) {
 
 } // namespace
 
-HARTChannel::HARTChannel() { MemoryCountInitialized(kClassName, kIntializedText); }
+HARTChannel::HARTChannel() { MemoryCountInitialized(kHARTChannelClassName, kIntializedText); }
 
-HARTChannel::~HARTChannel() { MemoryCountTerminated(kClassName); }
+HARTChannel::~HARTChannel() { MemoryCountTerminated(kHARTChannelClassName); }
 
 std::string HARTChannel::GetChannelPath() { return m_systemTag + "/" + kChannelId; }
 
@@ -102,7 +102,7 @@ std::shared_ptr<fdt::FdtChannel> HARTChannel::HARTChannelDescription() {
     trace("HARTChannel started");
     const auto variableList = m_variableList.lock();
     if (!variableList)
-        com::raise(com::err::ObjectNotSet, kSource, "The channel has no variable list");
+        com::raise(com::err::ObjectNotSet, kHARTChannelSource, "The channel has no variable list");
     auto range = std::make_shared<fdt::ChannelRange>();
     range->setLowerRange(reference("LOWER_RANGE_VALUE"));
     range->setUpperRange(reference("UPPER_RANGE_VALUE"));

@@ -27,8 +27,8 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "Main";
-constexpr long kCommunicationSet = 6;
+constexpr const char* kMainClassName = "Main";
+constexpr long kMainCommunicationSet = 6;
 
 thread_local int32_t mainInstanceCount = 0;
 
@@ -37,7 +37,7 @@ template <class View>
 std::shared_ptr<View> viewOf(const std::shared_ptr<plinth::PlinthDtmMain>& kernel) {
     auto view = std::dynamic_pointer_cast<View>(kernel);
     if (!view)
-        com::raise(com::err::TypeMismatch, kClassName, "The kernel lacks an interface of the DTM");
+        com::raise(com::err::TypeMismatch, kMainClassName, "The kernel lacks an interface of the DTM");
     return view;
 }
 
@@ -84,10 +84,10 @@ void Main::setCommunicationTraceOptions() {
     const bool traceFlag =
         IsServiceEnabled(ServiceType::comSupport) || IsServiceEnabled(ServiceType::performanceSupport);
     if (m_aCommunicationKernels.empty())
-        com::raise(com::err::ObjectNotSet, kClassName, "No communication object");
+        com::raise(com::err::ObjectNotSet, kMainClassName, "No communication object");
     auto comm = std::dynamic_pointer_cast<PandevComm::HARTComm>(m_aCommunicationKernels.front());
     if (!comm)
-        com::raise(com::err::ObjectNotSet, kClassName, "No HART communication object");
+        com::raise(com::err::ObjectNotSet, kMainClassName, "No HART communication object");
     comm->TraceOptions(traceFlag, m_tracefile);
 }
 
@@ -148,7 +148,7 @@ void Main::construct() {
                                                                     m_aCommunicationKernels.end());
     m_dtmKernel->InitKernel(m_objCustomizedFunctions, m_objCustomizedParameter, m_objCustomizedTypes, kernels, self);
 
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kMainClassName);
     m_constructed = true;
     TraceAlways("Main-->Class_Initialize --> End");
 }
@@ -177,7 +177,7 @@ Main::~Main() {
         m_dtmKernel.reset();
         if (!m_aCommunicationKernels.empty())
             m_aCommunicationKernels.front().reset();
-        MemoryCountTerminated(kClassName);
+        MemoryCountTerminated(kMainClassName);
         ReleaseObjects();
     });
     --mainInstanceCount;
@@ -201,20 +201,20 @@ std::shared_ptr<ParameterManager> Main::KernelParameterManager() const {
 
 long Main::kernelState() const {
     if (!m_dtmKernel)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no kernel");
+        com::raise(com::err::ObjectNotSet, kMainClassName, "The DTM has no kernel");
     return m_dtmKernel->State();
 }
 
 std::shared_ptr<ParameterManager> Main::requireParameterManager() const {
     auto manager = KernelParameterManager();
     if (!manager)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no parameter manager");
+        com::raise(com::err::ObjectNotSet, kMainClassName, "The DTM has no parameter manager");
     return manager;
 }
 
 std::shared_ptr<FunctionManager> Main::requireFunctionManager() const {
     if (!m_objCustomizedFunctions)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no function catalogue");
+        com::raise(com::err::ObjectNotSet, kMainClassName, "The DTM has no function catalogue");
     return m_objCustomizedFunctions;
 }
 
@@ -249,7 +249,7 @@ bool Main::Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtCont
 
     TraceAlways("Main-->IDtm_Environment --> Step 2");
     if (!m_objSingleDataAccess)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM has no single-data-access object");
+        com::raise(com::err::ObjectNotSet, kMainClassName, "The DTM has no single-data-access object");
     TraceAlways("Main-->IDtm_Environment --> Step 3");
     m_objSingleDataAccess->Initialize(std::static_pointer_cast<Main>(shared_from_this()), responder);
     TraceAlways("Main-->IDtm_Environment --> Step 4");
@@ -296,7 +296,7 @@ bool Main::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication)
             Trace("HART DTM Main <-- IDtm_SetCommunication Step 1.6 [" + m_systemTag + "] " + com::CStr(result),
                   ServiceType::debugSupport);
         }
-        m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+        m_bCommunicationIsSet = kernelState() == kMainCommunicationSet;
         if (result)
             m_bPrepareToReleaseCommunicationInvoked = false;
     });
@@ -352,7 +352,7 @@ bool Main::ReleaseCommunication() {
         TraceAlways("HART DTM Main --> IDtm_ReleaseCommunication Step 1.1.1 After firing "
                     "m_objDtm.ReleaseCommunication bResult: " +
                     com::CStr(a));
-        m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+        m_bCommunicationIsSet = kernelState() == kMainCommunicationSet;
         if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
             // Still set: the announcement stays pending, to be made up later.
             Trace("HART DTM Main: IDtm_ReleaseCommunication [" + m_systemTag + "] " + com::CStr(!m_bCommunicationIsSet),
@@ -375,7 +375,7 @@ bool Main::PrepareToRelease() {
     const auto failure = com::trap([&] {
         TraceAlways(entryLine(member));
         m_bReleasing = true;
-        m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+        m_bCommunicationIsSet = kernelState() == kMainCommunicationSet;
         if (m_bCommunicationIsSet && m_bPrepareToReleaseCommunicationInvoked) {
             TraceAlways("HART DTM Main 2.1 --> Before m_objDtm.ReleaseCommunication--> IDtm_PrepareToRelease [" +
                         m_systemTag + "]");

@@ -17,8 +17,8 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "Main";
-constexpr long kCommunicationSet = 6;
+constexpr const char* kMainInterfacesClassName = "Main";
+constexpr long kMainInterfacesCommunicationSet = 6;
 constexpr long kReady = 5;
 
 std::string withText(std::string line, std::string_view text) {
@@ -46,7 +46,7 @@ bool refusedWhileReleasing(bool releasingCommunication, bool releasingDtm, const
 template <class View>
 View& present(const std::shared_ptr<View>& view) {
     if (!view)
-        com::raise(com::err::ObjectNotSet, kClassName, "The DTM object has been released");
+        com::raise(com::err::ObjectNotSet, kMainInterfacesClassName, "The DTM object has been released");
     return *view;
 }
 
@@ -162,11 +162,11 @@ bool Main::UploadRequest(const std::string& invokeId, const std::string& paramet
 
 std::string Main::GetParameters(const std::string& parameterPath) {
     const std::string member = "IDtmParameter_GetParameters";
-    TraceAlways(std::string(kClassName) + " --> IDtmParameter_GetParameters --> Start");
+    TraceAlways(std::string(kMainInterfacesClassName) + " --> IDtmParameter_GetParameters --> Start");
     TraceAlways(entryLine(member));
     std::string result = present(m_objDtmParameter).GetParameters(parameterPath);
     TraceAlways(withText(exitLine(member), result));
-    TraceAlways(std::string(kClassName) + " --> IDtmParameter_GetParameters --> End");
+    TraceAlways(std::string(kMainInterfacesClassName) + " --> IDtmParameter_GetParameters --> End");
     return result;
 }
 
@@ -175,11 +175,11 @@ bool Main::SetParameters(const std::string& parameterPath, const std::string& xm
     TraceAlways(withText(entryLine(member), xmlDocument));
     const bool result = present(m_objDtmParameter).SetParameters(parameterPath, xmlDocument);
     TraceAlways(exitLine(member) + com::CStr(result));
-    TraceAlways(std::string(kClassName) + " --> IDtmParameter_SetParameters --> " + xmlDocument);
+    TraceAlways(std::string(kMainInterfacesClassName) + " --> IDtmParameter_SetParameters --> " + xmlDocument);
     // The data set passed through the frame's SetParameters is no longer the frame's own.
     com::resumeNext([&] {
         if (!m_objParamMgr)
-            com::raise(com::err::ObjectNotSet, kClassName);
+            com::raise(com::err::ObjectNotSet, kMainInterfacesClassName);
         m_objParamMgr->bIsBDMParam = false;
     });
     return result;
@@ -412,7 +412,7 @@ void Main::Disconnect(const std::string& reference) {
     const std::string member = "IZEBDataAccess_Disconnect";
     TraceAlways(entryLine(member) + reference);
     const long state = kernelState();
-    if (state == kReady || state == kCommunicationSet) {
+    if (state == kReady || state == kMainInterfacesCommunicationSet) {
         if (auto manager = KernelParameterManager())
             manager->Disconnect(reference);
     }
@@ -423,7 +423,7 @@ bool Main::ReadParameter(const std::string& reference, const std::string& invoke
                          const std::string& accessInformation) {
     const std::string member = "IZEBDataAccess_ReadParameter";
     TraceAlways(withText(entryLine(member), accessInformation));
-    m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+    m_bCommunicationIsSet = kernelState() == kMainInterfacesCommunicationSet;
     bool result = false;
     if (m_bCommunicationIsSet)
         result = requireParameterManager()->ReadParameter(reference, invokeId, accessInformation);
@@ -435,7 +435,7 @@ bool Main::WriteParameter(const std::string& reference, const std::string& invok
                           const std::string& parameterAccess) {
     const std::string member = "IZEBDataAccess_WriteParameter";
     TraceAlways(withText(entryLine(member), parameterAccess));
-    m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+    m_bCommunicationIsSet = kernelState() == kMainInterfacesCommunicationSet;
     bool result = false;
     if (m_bCommunicationIsSet)
         result = requireParameterManager()->WriteParameter(reference, invokeId, parameterAccess);
@@ -447,7 +447,7 @@ bool Main::ExecuteFunction(const std::string& reference, const std::string& invo
                            const std::string& functionAccess) {
     const std::string member = "IZEBDataAccess_ExecuteFunction";
     TraceAlways(withText(entryLine(member), functionAccess));
-    m_bCommunicationIsSet = kernelState() == kCommunicationSet;
+    m_bCommunicationIsSet = kernelState() == kMainInterfacesCommunicationSet;
     bool result = false;
     if (m_bCommunicationIsSet)
         result = requireParameterManager()->ExecuteFunction(reference, invokeId, functionAccess);

@@ -183,7 +183,7 @@ std::string TraceFilePath(std::string_view entry) {
     std::string path;
     if (auto refused = com::trap([&] { path = os::TraceFiles::file(entry).string(); })) {
         // Said once: the entries are read again at every start and refresh of a DTM.
-        os::Debugger::outputOnce(std::string(kDebugPrefix) + ": \tNo trace file: " + refused->description());
+        os::Debugger::outputOnce(com::concat({kDebugPrefix, ": \tNo trace file: ", refused->description()}));
         return {};
     }
     return path;

@@ -27,7 +27,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "TypeManager";
+constexpr const char* kTypeManagerClassName = "TypeManager";
 // The source of the DTM library's event-log entries.
 constexpr const char* kEventSource = "Pandev";
 constexpr long kEnglish = 9;
@@ -38,7 +38,7 @@ constexpr double kFdtMinor = 2.0;
 constexpr double kHartSubProtocol = 2;
 constexpr const char* kGenericDeviceText = "-/-";
 constexpr long kCopyFailedText = 1903;
-constexpr const char* kPlainDeclaration = "<?xml version=\"1.0\"?>";
+constexpr const char* kTypeManagerPlainDeclaration = "<?xml version=\"1.0\"?>";
 constexpr const char* kIsoDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 
 com::Date defaultReleaseDate() { return com::Date::fromParts(2011, 11, 11); }
@@ -65,7 +65,7 @@ int32_t idOfNamePart(const com::Collection<std::string>& parts, long position) {
 } // namespace
 
 TypeManager::TypeManager() : m_sResourcePath(os::programFolder() + "\\PandevResources") {
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kTypeManagerClassName);
 }
 
 TypeManager::~TypeManager() {
@@ -79,22 +79,22 @@ TypeManager::~TypeManager() {
         m_colDeviceTypes.reset();
         m_objSupportedLanguages.reset();
         TraceAlways("TypeManager --> Class_Terminate Exiting");
-        MemoryCountTerminated(kClassName);
+        MemoryCountTerminated(kTypeManagerClassName);
     });
 }
 
 // --- services ---
 
 std::shared_ptr<Main> TypeManager::requireMain() const {
-    return com::required(m_mainDtm.lock(), kClassName, "The device types have no DTM object");
+    return com::required(m_mainDtm.lock(), kTypeManagerClassName, "The device types have no DTM object");
 }
 
 std::shared_ptr<plinth::PlinthDtmMain> TypeManager::kernel() const {
-    return com::required(requireMain()->DtmKernel(), kClassName, "The DTM has no kernel");
+    return com::required(requireMain()->DtmKernel(), kTypeManagerClassName, "The DTM has no kernel");
 }
 
 std::shared_ptr<ParameterManager> TypeManager::parameterManager() const {
-    return com::required(m_objParameterManager.lock(), kClassName, "The device types have no parameter manager");
+    return com::required(m_objParameterManager.lock(), kTypeManagerClassName, "The device types have no parameter manager");
 }
 
 std::string TypeManager::resourceText(long number) const {
@@ -112,9 +112,9 @@ void TypeManager::InitTypes(const std::string& systemTag, std::weak_ptr<plinth::
         m_sProjectRelatedPath = requireMain()->ProjectRelatedPath();
         const auto dtmKernel = kernel();
         m_objParameterManager =
-            com::required(std::dynamic_pointer_cast<ParameterManager>(dtmKernel->CustomizedParameter()), kClassName,
+            com::required(std::dynamic_pointer_cast<ParameterManager>(dtmKernel->CustomizedParameter()), kTypeManagerClassName,
                           "The DTM has no parameter manager");
-        m_objResourceServer = com::required(dtmKernel->ResourceServer(), kClassName, "The DTM has no resource server");
+        m_objResourceServer = com::required(dtmKernel->ResourceServer(), kTypeManagerClassName, "The DTM has no resource server");
         m_objMessageHandler = dtmKernel;
         m_objSchemaCache = std::move(schemaCache);
         m_objResourceServer->SetDefaultLanguageId(kEnglish);
@@ -218,7 +218,7 @@ std::string TypeManager::BuildDtmInformation() {
             text.clear();
             return;
         }
-        text = com::Replace(text, kPlainDeclaration, kIsoDeclaration);
+        text = com::Replace(text, kTypeManagerPlainDeclaration, kIsoDeclaration);
     });
     if (failure)
         return {};

@@ -20,7 +20,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "CommandEvaluator";
+constexpr std::string_view kCommandEvaluatorClassName = "CommandEvaluator";
 
 std::array<std::string, 4> specialNumberTexts(char separator) {
     using Special = plinth::ByteConverter::SpecialNumber;
@@ -36,13 +36,13 @@ CommandEvaluator::CommandEvaluator()
     : m_resourceFolder(os::programFolder() + "\\PandevResources"),
       m_byteConverter(std::make_shared<plinth::ByteConverter>()),
       m_specialNumberTexts(specialNumberTexts(os::Locale::current().decimalSeparator())) {
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kCommandEvaluatorClassName);
 }
 
 CommandEvaluator::~CommandEvaluator() {
     m_targetParameterList.reset();
     m_byteConverter.reset();
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kCommandEvaluatorClassName);
 }
 
 void CommandEvaluator::Initialize(const std::string& systemTag, std::shared_ptr<xml::SchemaCache> schemaCache,

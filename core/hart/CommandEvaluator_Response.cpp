@@ -28,7 +28,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "CommandEvaluator";
+constexpr std::string_view kCommandEvaluatorResponseClassName = "CommandEvaluator";
 
 // Resource texts of the DTM.
 constexpr long kNotCheckedText = 1639;
@@ -55,15 +55,8 @@ static_assert(static_cast<int32_t>(plinth::ResponseClass::Undefined) == PandevCo
                   static_cast<int32_t>(plinth::ResponseClass::Ok) == PandevCommand::fdt_ok,
               "the status evaluator's classes are the severities of the command definitions");
 
-template <class T>
-T& required(const std::shared_ptr<T>& object) {
-    if (!object)
-        com::raise(com::err::ObjectNotSet, std::string(kClassName));
-    return *object;
-}
-
 void traceStep(std::string_view operation, std::string_view step) {
-    detail::traceStep(kClassName, operation, step);
+    detail::traceStep(kCommandEvaluatorResponseClassName, operation, step);
 }
 
 // Whether the answer as the status evaluator classed it leaves its values valid.
@@ -84,7 +77,7 @@ bool isAdditionalStatusOnly(const std::shared_ptr<PandevCommand::CXML_Response>&
     if (!response)
         return false;
     const auto& fields = response->ParameterName();
-    return fields->Count() == 1 && required(fields->Item(1)).name() == kAdditionalStatus;
+    return fields->Count() == 1 && com::objectOf(fields->Item(1), kCommandEvaluatorResponseClassName).name() == kAdditionalStatus;
 }
 
 } // namespace
@@ -127,7 +120,7 @@ bool CommandEvaluator::evaluateDocument(const OnlineRequestEntry& request, const
     m_lastCommandNumber = request.commandNumber();
     std::shared_ptr<ResponseCodes> codes;
     if (document.transactionResponse) {
-        codes = required(m_commandManager).GetResponseCodesForCommand(m_lastCommandNumber, request.commandExtension());
+        codes = com::objectOf(m_commandManager, kCommandEvaluatorResponseClassName).GetResponseCodesForCommand(m_lastCommandNumber, request.commandExtension());
         writeStatusBytes(document);
     }
     if (!codes)
@@ -150,7 +143,7 @@ bool CommandEvaluator::evaluateDocument(const OnlineRequestEntry& request, const
 }
 
 void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
-    auto& list = required(m_targetParameterList);
+    auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorResponseClassName);
     const auto& status = document.transactionResponse->status;
     const uint8_t communication = status && status->communicationStatus ? *status->communicationStatus : 0;
     const uint8_t responseCode = status && status->responseCode ? *status->responseCode : 0;
@@ -224,7 +217,7 @@ bool CommandEvaluator::CommandIsValid(int16_t commandNumber, const fdt::HARTComm
 }
 
 bool CommandEvaluator::classify(const fdt::HARTCommDocument& document, const ResponseCodes& codes) {
-    auto verdict = required(m_statusEvaluator).Evaluate(document);
+    auto verdict = com::objectOf(m_statusEvaluator, kCommandEvaluatorResponseClassName).Evaluate(document);
     m_lastResponseRepeatable = verdict.repeatable;
     m_responseTexts = std::move(verdict.texts);
     m_responseDetailTexts = std::move(verdict.detailTexts);
@@ -234,7 +227,7 @@ bool CommandEvaluator::classify(const fdt::HARTCommDocument& document, const Res
         return valid;
     const int16_t code = *transaction->status->responseCode;
     for (const auto& definition : codes) {
-        if (required(definition).responseCodeNumber() != code)
+        if (com::objectOf(definition, kCommandEvaluatorResponseClassName).responseCodeNumber() != code)
             continue;
         switch (definition->responseCodeType()) {
         case PandevCommand::fdt_error:
@@ -271,7 +264,7 @@ void CommandEvaluator::setSequenceFlag(int32_t confirmationId, bool value) {
 }
 
 void CommandEvaluator::writeAuditTrail(const OnlineRequestEntry& request, const fdt::DtmVariableList& values) {
-    const auto command = required(m_commandManager).GetCommand(m_lastCommandNumber, request.commandExtension());
+    const auto command = com::objectOf(m_commandManager, kCommandEvaluatorResponseClassName).GetCommand(m_lastCommandNumber, request.commandExtension());
     const auto sink = m_auditTrail.lock();
     if (!command || !sink)
         return;
@@ -283,10 +276,10 @@ void CommandEvaluator::writeAuditTrail(const OnlineRequestEntry& request, const 
 }
 
 void CommandEvaluator::auditChangedVariables(plinth::AuditTrailSink& sink, const fdt::DtmVariableList& values) {
-    auto& list = required(m_targetParameterList);
+    auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorResponseClassName);
     std::optional<bool> begun;
     for (const auto& decoded : values) {
-        const auto current = list.GetVariableByName(required(decoded).name());
+        const auto current = list.GetVariableByName(com::objectOf(decoded, kCommandEvaluatorResponseClassName).name());
         if (VariablesEqual(current, decoded))
             continue;
         if (!begun)
@@ -300,20 +293,20 @@ void CommandEvaluator::auditChangedVariables(plinth::AuditTrailSink& sink, const
 void CommandEvaluator::auditAction(plinth::AuditTrailSink& sink, PandevCommand::CXML_HARTCommand& command) {
     if (!sink.AuditTrailBegin(m_systemTag))
         return;
-    auto& list = required(m_targetParameterList);
+    auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorResponseClassName);
     // The values the list holds before this answer's values are written.
     std::string text = command.commandComment();
     if (const auto response = command.Response()) {
         for (const auto& field : *response->ParameterName())
-            text += ": " + com::CStr(list.GetValueByName(required(field).name()));
+            text += ": " + com::CStr(list.GetValueByName(com::objectOf(field, kCommandEvaluatorResponseClassName).name()));
     }
     sink.AuditTrailWrite(m_systemTag, AuditTrailEvent(m_lastCommandNumber, text));
     sink.AuditTrailEnd(m_systemTag, true);
 }
 
 void CommandEvaluator::updateRevision() {
-    auto& list = required(m_targetParameterList);
-    required(list.GetInstanceofHARTVersion())
+    auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorResponseClassName);
+    com::objectOf(list.GetInstanceofHARTVersion(), kCommandEvaluatorResponseClassName)
         .SetHARTVersion(com::CInt(list.GetValueByName("UNIV_CMD_REV")), com::CInt(list.GetValueByName("DEVICE_PROFILE")));
     if (auto functions = m_functionManager.lock())
         functions->ResetFunctions();
@@ -342,7 +335,7 @@ void CommandEvaluator::UpdateActiveXControlParameter(const Bytes& data, const On
     if (m_lastCommandNumber != kAdditionalStatusCommand || isAdditionalStatusOnly(request.response()))
         return;
     traceStep("UpdateActiveXControlParameter", " started");
-    auto& list = required(m_targetParameterList);
+    auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorResponseClassName);
     // The pages show every status byte, whatever the device type's definition of command 48 lists.
     if (!list.GetVariableByName(kAdditionalStatus))
         list.SetValueByName(kAdditionalStatus, com::Variant(Bytes{}), fdt::fdt_hexString);

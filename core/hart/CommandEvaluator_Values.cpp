@@ -28,12 +28,12 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "CommandEvaluator";
+constexpr std::string_view kCommandEvaluatorValuesClassName = "CommandEvaluator";
 // A field of a command numbered this or more that starts the data follows the two bytes of the
 // extended command number.
 constexpr int16_t kFirstCommandAfterNumber = 513;
 constexpr int32_t kExtendedNumberBytes = 2;
-constexpr std::string_view kNoValue = "-/-";
+constexpr std::string_view kCommandEvaluatorValuesNoValue = "-/-";
 constexpr std::string_view kZeroDate = "0- 0- 1900";
 constexpr std::string_view kUnsetClockDate = "1-1-1950";
 
@@ -53,16 +53,9 @@ constexpr std::string_view kDeviceVariables[] = {
     "DEV_VAR_VAL_SLOT7",
 };
 
-template <class T>
-T& required(const std::shared_ptr<T>& object) {
-    if (!object)
-        com::raise(com::err::ObjectNotSet, std::string(kClassName));
-    return *object;
-}
-
 uint8_t byteAt(const CommandEvaluator::Bytes& data, int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= data.size())
-        com::raise(com::err::SubscriptOutOfRange, std::string(kClassName));
+        com::raise(com::err::SubscriptOutOfRange, std::string(kCommandEvaluatorValuesClassName));
     return data[static_cast<std::size_t>(index)];
 }
 
@@ -108,7 +101,7 @@ std::string_view fieldCodes(const CommandEvaluator::Bytes& data, int32_t positio
 
 std::string unpaddedKey(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
     if (position < 0 || length < 0 || static_cast<std::size_t>(position + length) > data.size())
-        com::raise(com::err::SubscriptOutOfRange, std::string(kClassName));
+        com::raise(com::err::SubscriptOutOfRange, std::string(kCommandEvaluatorValuesClassName));
     const auto first = data.begin() + position;
     detail::RegisterKeyValue(std::vector<uint8_t>(first, first + length));
     return detail::UnpaddedHex(data.data() + position, static_cast<std::size_t>(length));
@@ -174,16 +167,16 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
     std::size_t position = 0;
     // A field the list does not know ends the layout there, as it ends the decoding.
     com::resumeNext([&] {
-        for (const auto& field : *required(response).ParameterName()) {
-            const std::string& name = required(field).name();
+        for (const auto& field : *com::objectOf(response, kCommandEvaluatorValuesClassName).ParameterName()) {
+            const std::string& name = com::objectOf(field, kCommandEvaluatorValuesClassName).name();
             if (IsConstantName(name)) {
                 fieldEnds.push_back(++position);
                 continue;
             }
-            const auto parameter = required(m_targetParameterList).GetParameterByName(name);
-            const auto& commands = required(parameter).Commands();
+            const auto parameter = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName).GetParameterByName(name);
+            const auto& commands = com::objectOf(parameter, kCommandEvaluatorValuesClassName).Commands();
             if (position == 0 && commands && commands->Count() > 0 &&
-                required(commands->Item(1)).commandNumber() >= kFirstCommandAfterNumber)
+                com::objectOf(commands->Item(1), kCommandEvaluatorValuesClassName).commandNumber() >= kFirstCommandAfterNumber)
                 position = kExtendedNumberBytes;
             if (GetVariableDataType(parameter->DtmVariable()) == fdt::fdt_hexString)
                 return;
@@ -203,22 +196,22 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
 
 std::shared_ptr<fdt::DtmVariableList>
 CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response) {
-    detail::traceStep(kClassName, "GetValuesFromBytes", " started");
+    detail::traceStep(kCommandEvaluatorValuesClassName, "GetValuesFromBytes", " started");
     auto values = std::make_shared<fdt::DtmVariableList>();
     // A field that fails ends the decoding; what was decoded so far stands.
     com::resumeNext([&] {
         const plinth::TimeConverter time;
         int32_t position = 0;
-        for (const auto& field : *required(response).ParameterName()) {
-            const std::string& name = required(field).name();
+        for (const auto& field : *com::objectOf(response, kCommandEvaluatorValuesClassName).ParameterName()) {
+            const std::string& name = com::objectOf(field, kCommandEvaluatorValuesClassName).name();
             if (IsConstantName(name)) {
                 ++position;
                 continue;
             }
-            const auto parameter = required(m_targetParameterList).GetParameterByName(name);
-            const auto& commands = required(parameter).Commands();
+            const auto parameter = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName).GetParameterByName(name);
+            const auto& commands = com::objectOf(parameter, kCommandEvaluatorValuesClassName).Commands();
             if (position == 0 && commands && commands->Count() > 0 &&
-                required(commands->Item(1)).commandNumber() >= kFirstCommandAfterNumber)
+                com::objectOf(commands->Item(1), kCommandEvaluatorValuesClassName).commandNumber() >= kFirstCommandAfterNumber)
                 position = kExtendedNumberBytes;
             const Field layout{name, GetVariableDataType(parameter->DtmVariable()), parameter->size()};
             const bool fits =
@@ -231,14 +224,14 @@ CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<Pa
             position += layout.length;
         }
     });
-    detail::traceStep(kClassName, "GetValuesFromBytes", " ended");
+    detail::traceStep(kCommandEvaluatorValuesClassName, "GetValuesFromBytes", " ended");
     return values;
 }
 
 std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& data, int32_t& position,
                                                                 const Field& field,
                                                                 const plinth::TimeConverter& time) const {
-    const auto& converter = required(m_byteConverter);
+    const auto& converter = com::objectOf(m_byteConverter, kCommandEvaluatorValuesClassName);
     switch (field.dataType) {
     case fdt::fdt_byte: return CreateVariable(field.name, field.dataType, com::Variant(byteAt(data, position)));
     case fdt::fdt_float: return decodeFloat(data, position, field);
@@ -249,7 +242,7 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
         std::string text = detail::textOfCodes(fieldCodes(data, position, field.length), set);
         const auto keeps = set == detail::CharacterSet::Latin1 ? isStorableText : isPrintableText;
         if (!keeps(data, position, field.length))
-            text = kNoValue;
+            text = kCommandEvaluatorValuesNoValue;
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
     }
     case fdt::fdt_packedAscii:
@@ -269,14 +262,14 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
 
 std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeFloat(const Bytes& data, int32_t position,
                                                                 const Field& field) const {
-    std::string text = required(m_byteConverter).ReadFloat(data, position);
+    std::string text = com::objectOf(m_byteConverter, kCommandEvaluatorValuesClassName).ReadFloat(data, position);
     if (!isSpecialNumberText(text))
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
     if (isDeviceVariable(field.name))
         return CreateVariable(field.name, field.dataType, com::Variant(substituteNumber(text)));
     // Any other float keeps its type and holds the NaN or infinity bit for bit as sent ("not used"
     // is a NaN): a text in its place would make the variable text for every later answer.
-    return CreateVariable(field.name, field.dataType, com::Variant(required(m_byteConverter).ReadSingle(data, position)));
+    return CreateVariable(field.name, field.dataType, com::Variant(com::objectOf(m_byteConverter, kCommandEvaluatorValuesClassName).ReadSingle(data, position)));
 }
 
 std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& data, int32_t& position,

@@ -16,41 +16,34 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "CommandGenerator";
+constexpr std::string_view kCommandGeneratorClassName = "CommandGenerator";
 // Definition 4 describes the request of command 38, which it goes out as.
 constexpr int16_t kDefinitionSentAs38 = 4;
-constexpr int16_t kCommand38 = 38;
-
-template <class T>
-T& required(const std::shared_ptr<T>& object) {
-    if (!object)
-        com::raise(com::err::ObjectNotSet, std::string(kClassName));
-    return *object;
-}
+constexpr int16_t kCommandGeneratorCommand38 = 38;
 
 } // namespace
 
 CommandGenerator::CommandGenerator()
     : m_byteConverter(std::make_shared<plinth::ByteConverter>()),
       m_hart7Processing(std::make_shared<HART7Processing>()) {
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kCommandGeneratorClassName);
 }
 
 CommandGenerator::~CommandGenerator() {
     m_hart7Processing.reset();
     m_byteConverter.reset();
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kCommandGeneratorClassName);
 }
 
 GenericCommandManager::Command
 CommandGenerator::GenericCommandFrame(int16_t commandNumber, const std::string& commandExtension,
                                       PandevCommand::Fdt_entryPoint entryPoint, bool Cyclic, int32_t progress,
                                       bool generateErrorMessage, bool confirmation, int32_t confirmationId) {
-    detail::traceStep(kClassName, "GenericCommandFrame", " started");
+    detail::traceStep(kCommandGeneratorClassName, "GenericCommandFrame", " started");
     GenericCommandManager::Command frame;
     com::resumeNext([&] {
         // The stored definition itself: later readers of the definition see the request's values.
-        auto definition = required(m_commandManager).GetCommandToChange(commandNumber, commandExtension);
+        auto definition = com::objectOf(m_commandManager, kCommandGeneratorClassName).GetCommandToChange(commandNumber, commandExtension);
         if (!definition)
             return;
         definition->confirmation(confirmation);
@@ -61,7 +54,7 @@ CommandGenerator::GenericCommandFrame(int16_t commandNumber, const std::string& 
         definition->generateErrorMessage(generateErrorMessage);
         frame = std::move(definition);
     });
-    detail::traceStep(kClassName, "GenericCommandFrame", " ended");
+    detail::traceStep(kCommandGeneratorClassName, "GenericCommandFrame", " ended");
     return frame;
 }
 
@@ -69,7 +62,7 @@ std::string CommandGenerator::GenericCommandFrameDocument(int16_t commandNumber,
                                                           PandevCommand::Fdt_entryPoint entryPoint, bool Cyclic,
                                                           int32_t progress, bool generateErrorMessage,
                                                           bool confirmation, int32_t confirmationId) {
-    detail::traceStep(kClassName, "GenericCommandFrameDocument", " started");
+    detail::traceStep(kCommandGeneratorClassName, "GenericCommandFrameDocument", " started");
     std::string document;
     const auto frame = GenericCommandFrame(commandNumber, commandExtension, entryPoint, Cyclic, progress,
                                            generateErrorMessage, confirmation, confirmationId);
@@ -83,14 +76,14 @@ std::string CommandGenerator::GenericCommandFrameDocument(int16_t commandNumber,
                 document = std::move(text);
         });
     }
-    detail::traceStep(kClassName, "GenericCommandFrameDocument", " ended");
+    detail::traceStep(kCommandGeneratorClassName, "GenericCommandFrameDocument", " ended");
     return document;
 }
 
 std::string CommandGenerator::Generic_Request(const std::string& communicationReference,
                                               const GenericCommandManager::Command& definition,
                                               const fdt::DtmVariableList& variables) {
-    detail::traceStep(kClassName, "Generic_Request", " started");
+    detail::traceStep(kCommandGeneratorClassName, "Generic_Request", " started");
     std::string document;
     m_lastPackFailure.clear();
     if (!communicationReference.empty()) {
@@ -98,7 +91,7 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
             fdt::HARTCommDocument request;
             auto& transaction = request.transactionRequest.emplace();
             transaction.communicationReference = communicationReference;
-            int16_t wireNumber = required(definition).commandNumber();
+            int16_t wireNumber = com::objectOf(definition, kCommandGeneratorClassName).commandNumber();
             transaction.data = requestData(*definition, variables, wireNumber);
             transaction.commandNumber = static_cast<uint16_t>(wireNumber);
             fdt::HARTCommXml writer;
@@ -109,7 +102,7 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
         if (failure && failure->number() == detail::kFieldNotPacked)
             m_lastPackFailure = failure->description();
     }
-    detail::traceStep(kClassName, "Generic_Request", " ended", document);
+    detail::traceStep(kCommandGeneratorClassName, "Generic_Request", " ended", document);
     return document;
 }
 
@@ -117,15 +110,15 @@ std::vector<uint8_t> CommandGenerator::requestData(const PandevCommand::CXML_HAR
                                                    const fdt::DtmVariableList& variables, int16_t& wireNumber) {
     const int16_t number = definition.commandNumber();
     const auto parameters =
-        required(m_commandManager).GetRequestParametersForCommand(number, definition.commandExtension());
+        com::objectOf(m_commandManager, kCommandGeneratorClassName).GetRequestParametersForCommand(number, definition.commandExtension());
     if (number > kHighestOneByteCommand) {
         // The extended number reaches the data only through the definition's command-number fields.
         wireNumber = kExtendedCommand;
-        return required(m_hart7Processing).PackParameter(required(parameters), variables, number);
+        return com::objectOf(m_hart7Processing, kCommandGeneratorClassName).PackParameter(com::objectOf(parameters, kCommandGeneratorClassName), variables, number);
     }
     if (number == kDefinitionSentAs38)
-        wireNumber = kCommand38;
-    return PackParameter(required(parameters), variables);
+        wireNumber = kCommandGeneratorCommand38;
+    return PackParameter(com::objectOf(parameters, kCommandGeneratorClassName), variables);
 }
 
 bool CommandGenerator::PacksFromCommandNumber(std::string_view name, int16_t commandNumber) {
@@ -135,14 +128,14 @@ bool CommandGenerator::PacksFromCommandNumber(std::string_view name, int16_t com
 
 std::vector<uint8_t> CommandGenerator::PackParameter(const fdt::DtmVariableList& parameters,
                                                      const fdt::DtmVariableList& variables) {
-    detail::traceStep(kClassName, "PackParameter", " started");
+    detail::traceStep(kCommandGeneratorClassName, "PackParameter", " started");
     const plinth::TimeConverter timeConverter;
-    const detail::Converters converters{required(m_byteConverter), timeConverter};
+    const detail::Converters converters{com::objectOf(m_byteConverter, kCommandGeneratorClassName), timeConverter};
     auto data = detail::packRequest(parameters, variables,
                                     [&](detail::Bytes& bytes, int32_t position, const detail::RequestField& field) {
                                         detail::writeStandardField(bytes, position, field, converters);
                                     });
-    detail::traceStep(kClassName, "PackParameter", " ended");
+    detail::traceStep(kCommandGeneratorClassName, "PackParameter", " ended");
     return data;
 }
 

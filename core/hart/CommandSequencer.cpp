@@ -22,7 +22,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "CommandSequencer";
+constexpr std::string_view kCommandSequencerClassName = "CommandSequencer";
 
 // The commands each revision below HART 7 lacks; they are dropped at the head of the queue.
 constexpr std::array<int16_t, 10> kLackedByHart5 = {4, 8, 9, 20, 22, 89, 90, 95, 512, 513};
@@ -56,18 +56,18 @@ bool hasRequestFields(PandevCommand::CXML_HARTCommand& definition) {
 } // namespace
 
 CommandSequencer::CommandSequencer() : m_invokeIdGenerator(std::make_shared<plinth::InvokeIdGenerator>()) {
-    detail::traceStep(kClassName, "Class_Initialize", " started");
-    MemoryCountInitialized(kClassName);
-    detail::traceStep(kClassName, "Class_Initialize", " ended");
+    detail::traceStep(kCommandSequencerClassName, "Class_Initialize", " started");
+    MemoryCountInitialized(kCommandSequencerClassName);
+    detail::traceStep(kCommandSequencerClassName, "Class_Initialize", " ended");
 }
 
 CommandSequencer::~CommandSequencer() {
-    detail::traceStep(kClassName, "Class_Terminate", " started");
+    detail::traceStep(kCommandSequencerClassName, "Class_Terminate", " started");
     m_requests.reset();
     m_invokeIdGenerator.reset();
     m_commandManager.reset();
-    MemoryCountTerminated(kClassName);
-    detail::traceStep(kClassName, "Class_Terminate", " ended");
+    MemoryCountTerminated(kCommandSequencerClassName);
+    detail::traceStep(kCommandSequencerClassName, "Class_Terminate", " ended");
 }
 
 void CommandSequencer::Initialize(const std::string&, std::shared_ptr<xml::SchemaCache> objSchemaCache,
@@ -132,14 +132,14 @@ void CommandSequencer::AddRequest(const std::shared_ptr<OnlineRequestEntry>& req
 
 void CommandSequencer::FlushRequestFor(int16_t confirmationId) {
     const std::string id = std::to_string(confirmationId);
-    detail::traceStep(kClassName, "FlushRequestFor", " started", id);
+    detail::traceStep(kCommandSequencerClassName, "FlushRequestFor", " started", id);
     com::resumeNext([&] {
         for (long position = m_requests->Count(); position >= 1; --position) {
             if (required(m_requests->Item(position)).confirmationId() == confirmationId)
                 m_requests->Remove(position);
         }
     });
-    detail::traceStep(kClassName, "FlushRequestFor", " ended", id);
+    detail::traceStep(kCommandSequencerClassName, "FlushRequestFor", " ended", id);
 }
 
 void CommandSequencer::FlushAllRequests() { m_requests = std::make_shared<RequestCollection>(); }
@@ -186,9 +186,9 @@ void CommandSequencer::BuildGenericCommand(const std::string& communicationRefer
                                            const std::shared_ptr<ParameterListManager>& parameterList,
                                            const std::shared_ptr<fdt::VariableList>& variables, bool lateBinding,
                                            const std::string& invokeId) {
-    detail::traceStep(kClassName, "BuildGenericCommand", " started");
+    detail::traceStep(kCommandSequencerClassName, "BuildGenericCommand", " started");
     if (!definition) {
-        detail::traceStep(kClassName, "BuildGenericCommand", " ended");
+        detail::traceStep(kCommandSequencerClassName, "BuildGenericCommand", " ended");
         return;
     }
     auto request = std::make_shared<OnlineRequestEntry>();
@@ -228,7 +228,7 @@ void CommandSequencer::BuildGenericCommand(const std::string& communicationRefer
         m_packFailures.try_emplace(request->confirmationId(),
                                    "command " + std::to_string(request->commandNumber()) + ": " + failure);
     }
-    detail::traceStep(kClassName, "BuildGenericCommand", " ended");
+    detail::traceStep(kCommandSequencerClassName, "BuildGenericCommand", " ended");
 }
 
 std::string CommandSequencer::TakePackFailure(int32_t confirmationId) {

@@ -28,9 +28,9 @@ using PandevCommand::fdt_last;
 using PandevCommand::fdt_only;
 using CommandList = GenericCommandManager::CommandList;
 
-constexpr std::string_view kClassName = "CommandSequencer";
-constexpr int16_t kCommand38 = 38;
-constexpr int16_t kSetClockCommand = 89;
+constexpr std::string_view kCommandSequencerListsClassName = "CommandSequencer";
+constexpr int16_t kCommandSequencerListsCommand38 = 38;
+constexpr int16_t kCommandSequencerListsSetClockCommand = 89;
 constexpr int32_t kFullProgress = 100;
 // The progress steps of the fixed lists.
 constexpr int32_t kFixedStep = 9;
@@ -92,8 +92,8 @@ std::shared_ptr<fdt::VariableList> variablesOf(const ParameterListManager::Comma
     return found != index.end() ? found->second : std::make_shared<fdt::VariableList>();
 }
 
-void traceStarted(std::string_view operation) { detail::traceStep(kClassName, operation, " started"); }
-void traceEnded(std::string_view operation) { detail::traceStep(kClassName, operation, " ended"); }
+void traceStarted(std::string_view operation) { detail::traceStep(kCommandSequencerListsClassName, operation, " started"); }
+void traceEnded(std::string_view operation) { detail::traceStep(kCommandSequencerListsClassName, operation, " ended"); }
 
 } // namespace
 
@@ -156,7 +156,7 @@ CommandList CommandSequencer::withoutClock(CommandList commands) {
     if (m_sendClock)
         return commands;
     const auto clock = std::remove_if(commands.begin(), commands.end(),
-                                      [](const auto& command) { return command.number == kSetClockCommand; });
+                                      [](const auto& command) { return command.number == kCommandSequencerListsSetClockCommand; });
     m_leftOutClock = clock != commands.end();
     commands.erase(clock, commands.end());
     return commands;
@@ -199,7 +199,7 @@ void CommandSequencer::queueDataSetList(const std::string& communicationReferenc
     auto commands = persistentVariableCommands(action.valuesOfDataSet);
     if (download)
         commands = withoutClock(std::move(commands));
-    commands.push_back({kCommand38, "0"});
+    commands.push_back({kCommandSequencerListsCommand38, "0"});
     queueActionList(communicationReference, commands, derivedStep(commands.size()), action);
 }
 
@@ -267,7 +267,7 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
     }
     auto commands = required(m_commandManager).HighestCommonCommands(names, true);
     if (withReadBacks)
-        commands.push_back({kCommand38, "0"});
+        commands.push_back({kCommandSequencerListsCommand38, "0"});
     if (commands.empty())
         return;
     const auto byCommand = required(m_parameterList).VariablesByCommand();

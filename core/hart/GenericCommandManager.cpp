@@ -29,27 +29,27 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "GenericCommandManager";
+constexpr std::string_view kGenericCommandManagerClassName = "GenericCommandManager";
 constexpr long kLoadFailedText = 1644;
 
 const std::string& parameterNameOf(PandevCommand::CXML_CmdParameter& parameter) {
     const auto name = parameter.ParameterName();
     if (!name)
-        com::raise(com::err::ObjectNotSet, std::string(kClassName), "A parameter definition without its name");
+        com::raise(com::err::ObjectNotSet, std::string(kGenericCommandManagerClassName), "A parameter definition without its name");
     return name->name();
 }
 
 } // namespace
 
 void GenericCommandManager::traceStep(std::string_view operation, std::string_view step) {
-    detail::traceStep(kClassName, operation, step);
+    detail::traceStep(kGenericCommandManagerClassName, operation, step);
 }
 
 GenericCommandManager::GenericCommandManager()
     : m_resourceBase(os::programFolder() + "\\PandevResources"),
       m_xmlFolder(os::programFolder() + "\\..\\XML\\"),
       m_commands(std::make_shared<PandevCommand::CXML_FDT>()) {
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kGenericCommandManagerClassName);
 }
 
 GenericCommandManager::~GenericCommandManager() {
@@ -58,7 +58,7 @@ GenericCommandManager::~GenericCommandManager() {
     m_commandTable.reset();
     m_defaultDefinitions.reset();
     m_standardCommands.reset();
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kGenericCommandManagerClassName);
 }
 
 bool GenericCommandManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCache,

@@ -23,7 +23,7 @@ constexpr long kGenericChangedFrom = 2400;
 constexpr long kGenericChangedTo = 2401;
 constexpr long kWrongDeviceHeading = 2402;
 constexpr long kWrongDeviceText = 2403;
-constexpr int16_t kRevisionWithIdCode = 7;
+constexpr int16_t kGenericCommandManagerIdentityRevisionWithIdCode = 7;
 
 // " [<manufacturer>-<device type>] " as the identity messages show an identity.
 std::string identityText(int16_t manufacturerId, int16_t deviceTypeId) {
@@ -113,7 +113,7 @@ void GenericCommandManager::m_objParameterListManager_ParameterChanged(
     const int16_t readManufacturer = manufacturer;
     const int16_t readDeviceType = deviceType;
     // From revision 7 on the expanded manufacturer code names the manufacturer.
-    SetDeviceType(m_revisionSeen == kRevisionWithIdCode ? idCode : manufacturer, deviceType, "");
+    SetDeviceType(m_revisionSeen == kGenericCommandManagerIdentityRevisionWithIdCode ? idCode : manufacturer, deviceType, "");
     const bool accepted = manufacturer == readManufacturer && deviceType == readDeviceType;
     if (!accepted) {
         com::resumeNext([&] {
@@ -136,7 +136,7 @@ void GenericCommandManager::writeIdentityBack(int16_t manufacturer, int16_t devi
     com::resumeNext([&] { required(list).SetValueByName("MFR_DEVICE_TYP", com::Variant(deviceType), fdt::fdt_byte); });
     com::resumeNext([&] {
         const auto type = parameterManager()->deviceType();
-        required(type).setManufacturerId(m_revisionSeen == kRevisionWithIdCode ? idCode : manufacturer);
+        required(type).setManufacturerId(m_revisionSeen == kGenericCommandManagerIdentityRevisionWithIdCode ? idCode : manufacturer);
         type->setDeviceTypeId(deviceType);
     });
     m_writingIdentity = false;

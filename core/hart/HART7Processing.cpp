@@ -16,11 +16,11 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "HART7Processing";
+constexpr std::string_view kHART7ProcessingClassName = "HART7Processing";
 
 void putByte(detail::Bytes& data, std::size_t index, uint8_t value) {
     if (index >= data.size())
-        com::raise(com::err::SubscriptOutOfRange, std::string(kClassName));
+        com::raise(com::err::SubscriptOutOfRange, std::string(kHART7ProcessingClassName));
     data[index] = value;
 }
 
@@ -55,20 +55,20 @@ void writeKeyValue(detail::Bytes& data, int32_t position, const detail::RequestF
     const auto& key = value.bytes();
     detail::RegisterKeyValue(key);
     if (position < 0 || static_cast<std::size_t>(position) + key.size() > data.size())
-        com::raise(com::err::SubscriptOutOfRange, std::string(kClassName),
+        com::raise(com::err::SubscriptOutOfRange, std::string(kHART7ProcessingClassName),
                    "The join key does not fit the request data");
     std::copy(key.begin(), key.end(), data.begin() + position);
 }
 
 } // namespace
 
-HART7Processing::HART7Processing() { MemoryCountInitialized(kClassName); }
+HART7Processing::HART7Processing() { MemoryCountInitialized(kHART7ProcessingClassName); }
 
-HART7Processing::~HART7Processing() { MemoryCountTerminated(kClassName); }
+HART7Processing::~HART7Processing() { MemoryCountTerminated(kHART7ProcessingClassName); }
 
 std::vector<uint8_t> HART7Processing::PackParameter(const fdt::DtmVariableList& Parameter,
                                                     const fdt::DtmVariableList& variables, int16_t iExCmd) {
-    detail::traceStep(kClassName, "PackParameter", " started");
+    detail::traceStep(kHART7ProcessingClassName, "PackParameter", " started");
     const plinth::ByteConverter byteConverter;
     const plinth::TimeConverter timeConverter;
     const detail::Converters converters{byteConverter, timeConverter};
@@ -81,7 +81,7 @@ std::vector<uint8_t> HART7Processing::PackParameter(const fdt::DtmVariableList& 
             else
                 detail::writeStandardField(bytes, position, field, converters);
         });
-    detail::traceStep(kClassName, "PackParameter", " ended");
+    detail::traceStep(kHART7ProcessingClassName, "PackParameter", " ended");
     return data;
 }
 

@@ -7,7 +7,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr std::string_view kClassName = "HARTVersion";
+constexpr std::string_view kHARTVersionClassName = "HARTVersion";
 constexpr int16_t kFirstWirelessProfile = 129;
 
 HARTVersionEnum versionOf(int16_t universalRevision, int16_t deviceProfile) {
@@ -23,9 +23,9 @@ HARTVersionEnum versionOf(int16_t universalRevision, int16_t deviceProfile) {
 
 } // namespace
 
-HARTVersion::HARTVersion() { MemoryCountInitialized(kClassName); }
+HARTVersion::HARTVersion() { MemoryCountInitialized(kHARTVersionClassName); }
 
-HARTVersion::~HARTVersion() { MemoryCountTerminated(kClassName); }
+HARTVersion::~HARTVersion() { MemoryCountTerminated(kHARTVersionClassName); }
 
 void HARTVersion::SetHARTVersion(int16_t UNIV_CMD_REV, int16_t DEV_PROFILE) {
     TraceAlways("HARTVersion --> SetHARTVersion --> Start");

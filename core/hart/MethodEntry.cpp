@@ -10,20 +10,20 @@
 namespace PandevDtm {
 
 namespace {
-constexpr std::string_view kClassName = "MethodEntry";
+constexpr std::string_view kMethodEntryClassName = "MethodEntry";
 }
 
-MethodEntry::MethodEntry() { MemoryCountInitialized(kClassName); }
+MethodEntry::MethodEntry() { MemoryCountInitialized(kMethodEntryClassName); }
 
 MethodEntry::~MethodEntry() {
     m_objectToCall.reset();
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kMethodEntryClassName);
 }
 
 com::Variant MethodEntry::Run() const {
     const auto object = m_objectToCall.lock();
     if (!object)
-        com::raise(com::err::ObjectNotSet, std::string(kClassName), "The deferred step names no object");
+        com::raise(com::err::ObjectNotSet, std::string(kMethodEntryClassName), "The deferred step names no object");
     std::vector<com::Variant> arguments{m_arguments};
     return object->invoke(m_functionName, arguments);
 }

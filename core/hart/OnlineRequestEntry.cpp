@@ -5,11 +5,11 @@
 namespace PandevDtm {
 
 namespace {
-constexpr std::string_view kClassName = "OnlineRequestEntry";
+constexpr std::string_view kOnlineRequestEntryClassName = "OnlineRequestEntry";
 }
 
-OnlineRequestEntry::OnlineRequestEntry() { MemoryCountInitialized(kClassName); }
+OnlineRequestEntry::OnlineRequestEntry() { MemoryCountInitialized(kOnlineRequestEntryClassName); }
 
-OnlineRequestEntry::~OnlineRequestEntry() { MemoryCountTerminated(kClassName); }
+OnlineRequestEntry::~OnlineRequestEntry() { MemoryCountTerminated(kOnlineRequestEntryClassName); }
 
 } // namespace PandevDtm

@@ -8,12 +8,12 @@
 namespace PandevDtm {
 
 namespace {
-constexpr std::string_view kClassName = "InvokeIdParameterHelper";
+constexpr std::string_view kInvokeIdParameterHelperClassName = "InvokeIdParameterHelper";
 }
 
-InvokeIdParameterHelper::InvokeIdParameterHelper() { MemoryCountInitialized(kClassName); }
+InvokeIdParameterHelper::InvokeIdParameterHelper() { MemoryCountInitialized(kInvokeIdParameterHelperClassName); }
 
-InvokeIdParameterHelper::~InvokeIdParameterHelper() { MemoryCountTerminated(kClassName); }
+InvokeIdParameterHelper::~InvokeIdParameterHelper() { MemoryCountTerminated(kInvokeIdParameterHelperClassName); }
 
 std::string InvokeIdParameterHelper::KeyOf(std::string_view id) { return com::UCase(com::Trim(id)); }
 

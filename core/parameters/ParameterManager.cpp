@@ -39,10 +39,10 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerClassName = "ParameterManager";
 constexpr long kTimeOutWaitMs = 5000;
 constexpr long kSingleDataAccessWaitMs = 10;
-constexpr long kCommunicationSet = static_cast<long>(plinth::KernelState::CommunicationSet);
+constexpr long kParameterManagerCommunicationSet = static_cast<long>(plinth::KernelState::CommunicationSet);
 
 std::string lockLine(std::string_view step, int16_t count) {
     return "ParameterManager --> " + std::string(step) + " --> m_iLockCount-->" + std::to_string(count);
@@ -76,7 +76,7 @@ ParameterManager::ParameterManager() {
     m_objInvokeIdGenerator = std::make_shared<plinth::InvokeIdGenerator>();
     m_iRetryCounter = 0;
     TraceAlways("ParameterManager --> Class_Initialize Ended");
-    MemoryCountInitialized(kClassName);
+    MemoryCountInitialized(kParameterManagerClassName);
 }
 
 ParameterManager::~ParameterManager() {
@@ -112,7 +112,7 @@ ParameterManager::~ParameterManager() {
     m_objParameterListManager.reset();
     m_objOnlineParameterListManager.reset();
     m_objCommandGenerator.reset();
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kParameterManagerClassName);
     Trace("ParameterManager <-- Class_Terminate", ServiceType::debugSupport);
     TraceAlways("ParameterManager --> Class_Terminate --> End");
 }
@@ -120,8 +120,8 @@ ParameterManager::~ParameterManager() {
 // --- services ---
 
 std::shared_ptr<plinth::PlinthDtmMain> ParameterManager::kernel() const {
-    const auto main = com::required(MainDtm(), kClassName, "The parameter manager has no DTM object");
-    return com::required(main->DtmKernel(), kClassName, "The DTM object has no kernel");
+    const auto main = com::required(MainDtm(), kParameterManagerClassName, "The parameter manager has no DTM object");
+    return com::required(main->DtmKernel(), kParameterManagerClassName, "The DTM object has no kernel");
 }
 
 std::string ParameterManager::resourceText(long number) const {
@@ -214,11 +214,11 @@ bool ParameterManager::IncrementLocks() {
     TraceAlways(lockLine("IncrementLocks --> Start", m_iLockCount));
     bool granted = true;
     if (m_iLockCount <= 0)
-        granted = com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be locked without the kernel")
+        granted = com::required(m_objControlSupport.lock(), kParameterManagerClassName, "The data set cannot be locked without the kernel")
                       ->LockRequest();
     if (granted) {
         if (m_iLockCount == INT16_MAX)
-            com::raise(com::err::Overflow, kClassName);
+            com::raise(com::err::Overflow, kParameterManagerClassName);
         ++m_iLockCount;
     }
     TraceAlways(lockLine("IncrementLocks --> End", m_iLockCount));
@@ -233,7 +233,7 @@ bool ParameterManager::DecrementLocks() {
     bool result = true;
     if (m_iLockCount == 0) {
         const auto support =
-            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be unlocked without the kernel");
+            com::required(m_objControlSupport.lock(), kParameterManagerClassName, "The data set cannot be unlocked without the kernel");
         auto offline = ParameterListManager();
         if (offline->ParametersAreDirty()) {
             TraceAlways("ParameterManager --> DecrementLocks --> ParametersAreDirty");
@@ -264,7 +264,7 @@ bool ParameterManager::HART6Support() {
 bool ParameterManager::IsParentQX512() {
     long state = 0;
     com::resumeNext([&] { state = kernel()->State(); });
-    if (state != kCommunicationSet)
+    if (state != kParameterManagerCommunicationSet)
         m_bParentCheckedNegative = false;
     if (m_bParentCheckedNegative)
         return false;
@@ -273,7 +273,7 @@ bool ParameterManager::IsParentQX512() {
         return false;
     const bool safety = IsParentSafetyModule(parentName);
     m_bParentIsSafetyModule = safety;
-    if (state == kCommunicationSet)
+    if (state == kParameterManagerCommunicationSet)
         m_bParentCheckedNegative = !safety;
     return safety;
 }
@@ -335,7 +335,7 @@ bool ParameterManager::isGenericType(const fdt::DtmDeviceType& type) {
 }
 
 void ParameterManager::takeDeviceType(std::shared_ptr<fdt::DtmDeviceType> type) {
-    m_objDeviceType = com::required(std::move(type), kClassName, "The data set names no device type");
+    m_objDeviceType = com::required(std::move(type), kParameterManagerClassName, "The data set names no device type");
     const auto version = m_objDeviceType->VersionInformation();
     m_sDeviceTypeVersion = version ? version->version() : std::string();
     m_bGeneric = isGenericType(*m_objDeviceType);

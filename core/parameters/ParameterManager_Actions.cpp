@@ -28,12 +28,12 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerActionsClassName = "ParameterManager";
 constexpr std::string_view kConfigChangeCounter = "CONFIG_CHANGE_COUNTER";
 constexpr long kAbortedActionText = 1604;
-constexpr long kDownloadFailedText = 1605;
-constexpr long kUploadFailedText = 1606;
-constexpr long kCommunicationAbortedText = 1608;
+constexpr long kParameterManagerActionsDownloadFailedText = 1605;
+constexpr long kParameterManagerActionsUploadFailedText = 1606;
+constexpr long kParameterManagerActionsCommunicationAbortedText = 1608;
 constexpr long kUploadConnectRefusedText = 1610;
 constexpr long kDownloadRefusedText = 1619;
 constexpr long kUploadFailureText = 1633;
@@ -44,17 +44,17 @@ constexpr int32_t kReportedConnectError = 8;
 // How long a refused connect waits for a late connect answer, and an aborted upload before it
 // gives its lock back; messages run meanwhile.
 constexpr int32_t kSettleWaitMs = 200;
-constexpr long kPlainError = 3;
+constexpr long kParameterManagerActionsPlainError = 3;
 // The upload for compare shows this progress while it connects.
 constexpr long kCompareConnectProgress = 12;
 // Compare error codes: the upload for compare failed, another action ran, its connect was refused.
-constexpr int32_t kCompareFailed = 1;
+constexpr int32_t kParameterManagerActionsCompareFailed = 1;
 constexpr int32_t kCompareBusy = 2;
 constexpr int32_t kCompareNotConnected = 4;
 constexpr long kCancelFailedText = 1616;
 constexpr long kCompareFailedText = 1618;
 constexpr long kConfigurationNotWrittenText = 1614;
-constexpr long kNothingSentText = 1991;
+constexpr long kParameterManagerActionsNothingSentText = 1991;
 
 } // namespace
 
@@ -112,7 +112,7 @@ bool ParameterManager::endUnpackedDownload() {
 // is sent: the rest going out would let the action report a write that never reached the device.
 void ParameterManager::endUnpackedAction(int32_t action, const std::string& failure) {
     CommandSequencer()->FlushRequestFor(static_cast<int16_t>(action));
-    const std::string text = resourceText(kNothingSentText) + " " + failure;
+    const std::string text = resourceText(kParameterManagerActionsNothingSentText) + " " + failure;
     if (action == CommandSequencer::kWriteConfiguration) {
         // The configuration write tells its own end, as after a refusal of the device.
         std::string info = resourceText(kConfigurationNotWrittenText) + " " + text;
@@ -236,7 +236,7 @@ bool ParameterManager::Disconnect(const std::string& CommunicationReference, con
     if (!listedAsDisconnect)
         m_colDisconnectInvokeIDs->Add(entry, InvokeId);
     com::resumeNext([&] {
-        sent = com::required(communication(), kClassName, "The DTM has no HART communication")
+        sent = com::required(communication(), kParameterManagerActionsClassName, "The DTM has no HART communication")
                    ->Disconnect(CommunicationReference, callbackSelf(), InvokeId);
     });
     if (!sent) {
@@ -281,7 +281,7 @@ void ParameterManager::abortEngine() {
     endLeftOverRequests(open);
     // A release of the communication is no news to the user.
     if (anythingOpen && !m_bPreparedToReleaseCommunication && !m_bReleaseAfterDisconnect)
-        reportError(resourceText(kCommunicationAbortedText));
+        reportError(resourceText(kParameterManagerActionsCommunicationAbortedText));
     // Taken first: the wait of an aborted upload lets other calls in.
     const auto requests = snapshot(*m_colOnlineRequests);
     for (const auto& request : requests) {
@@ -298,7 +298,7 @@ void ParameterManager::abortEngine() {
     RestoreData.raise();
     bool online = false;
     GoingOnline.raise(online);
-    NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kPlainError);
+    NotifySingleDataAccessClients(resourceText(kParameterManagerActionsCommunicationAbortedText), kParameterManagerActionsPlainError);
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();
     // A disconnect on its way ends with the abort too: left listed, a later release of the
@@ -314,7 +314,7 @@ void ParameterManager::abortEngine() {
 void ParameterManager::abortAction(const OnlineRequestEntry& request) {
     int32_t id = request.confirmationId();
     bool failed = false;
-    long text = kCommunicationAbortedText;
+    long text = kParameterManagerActionsCommunicationAbortedText;
     switch (id) {
     case kUploadForCompareAction:
         m_objLastError = NewErrorObject(1, "");
@@ -326,7 +326,7 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         text = kAbortedActionText;
         break;
     case kDownloadAction:
-        text = kDownloadFailedText;
+        text = kParameterManagerActionsDownloadFailedText;
         if (!m_bCancelOnline) {
             tellDownloadFinished(false);
             releaseActionLock();
@@ -340,7 +340,7 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
             reportError(resourceText(text));
         break;
     case kUploadAction:
-        text = kUploadFailedText;
+        text = kParameterManagerActionsUploadFailedText;
         if (!m_bCancelOnline) {
             StorageState(1);
             tellUploadFinished(false);
@@ -421,7 +421,7 @@ std::string ParameterManager::CompareOnline() {
             UploadForCompare();
             if (!waitForActionEnd(m_sCompareInvokeId)) {
                 timeOut(m_sCompareInvokeId);
-                m_objLastError = NewErrorObject(kCompareFailed, "");
+                m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, "");
             }
             equal = deviceHoldsDataSet();
         }

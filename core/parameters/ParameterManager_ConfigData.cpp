@@ -25,7 +25,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerConfigDataClassName = "ParameterManager";
 constexpr const char* kOfflineAction = "Offline Parameterize";
 // Read once the service entry is missing or unusable.
 constexpr int16_t kDefaultRetries = 3;
@@ -53,7 +53,7 @@ com::Variant ParameterManager::GetParameterValue(const std::string& name) {
 }
 
 void ParameterManager::SendOnErrorMessage(const std::string& message) {
-    com::required(m_objMessageHandler.lock(), kClassName, "The message cannot reach the frame without the kernel")
+    com::required(m_objMessageHandler.lock(), kParameterManagerConfigDataClassName, "The message cannot reach the frame without the kernel")
         ->OnErrorMessage(m_sSystemTag, message);
 }
 
@@ -70,7 +70,7 @@ void ParameterManager::ApplyConfigData(const std::string& vars) {
         for (const auto& variable : *document->DtmVariables())
             changed = applyVariable(variable) || changed;
         if (changed)
-            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+            com::required(m_objControlSupport.lock(), kParameterManagerConfigDataClassName, "The data set cannot be saved without the kernel")
                 ->SaveRequest();
     }
     TraceAlways("Parametermanager --> ApplyConfigData ended");
@@ -89,7 +89,7 @@ bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& va
         store();
         changed = true;
     }
-    const auto own = com::required(offline.GetVariableByName(name), kClassName, "The data set has no variable " + name);
+    const auto own = com::required(offline.GetVariableByName(name), kParameterManagerConfigDataClassName, "The data set has no variable " + name);
     if (!VariablesEqual(own, variable)) {
         store();
         changed = true;

@@ -38,8 +38,8 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
-constexpr long kDocumentNotRendered = 1902;
+constexpr const char* kParameterManagerDataAccessClassName = "ParameterManager";
+constexpr long kParameterManagerDataAccessDocumentNotRendered = 1902;
 
 void started(std::string_view operation) { TraceAlways("ParameterManager --> " + std::string(operation) + " started"); }
 void ended(std::string_view operation) { TraceAlways("ParameterManager --> " + std::string(operation) + " ended"); }
@@ -130,7 +130,7 @@ bool ParameterManager::acceptRequest(const std::string& reference, const std::st
         record->RequestInvokeId(invokeId);
         record->Callback(m_colDataAccessClients->Item(reference));
         m_colSDARequests->Add(record, invokeId);
-        m_SDA_Queue->QueueCall(com::required(dispatchSelf(), kClassName, "The parameter manager is not shared"),
+        m_SDA_Queue->QueueCall(com::required(dispatchSelf(), kParameterManagerDataAccessClassName, "The parameter manager is not shared"),
                                "SDACommunication",
                                com::Variant(std::vector<com::Variant>{com::Variant(reference), com::Variant(invokeId),
                                                                       com::Variant(documentText)}));
@@ -147,7 +147,7 @@ bool ParameterManager::acceptRequest(const std::string& reference, const std::st
 void ParameterManager::Abort(const std::string&) {
     started("IZEBDataAccess_Abort");
     const bool wasOffline = m_sCommunicationReference.empty();
-    com::required(communication(), kClassName, "The DTM has no HART communication")->Abort();
+    com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication")->Abort();
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();
     m_sCommunicationReference.clear();
@@ -179,8 +179,8 @@ std::string ParameterManager::AccessInformation(const std::string&) {
 
 std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> ParameterManager::accessInformationOf(
     CommandArgs::CXML_Parameter& definition) {
-    const auto variable = com::required(definition.DtmVariable(), kClassName, "A parameter definition has no variable");
-    const auto value = com::required(variable->Value(), kClassName, "A variable has no value");
+    const auto variable = com::required(definition.DtmVariable(), kParameterManagerDataAccessClassName, "A parameter definition has no variable");
+    const auto value = com::required(variable->Value(), kParameterManagerDataAccessClassName, "A variable has no value");
     auto parameter = std::make_shared<ZEBPDAccessInformation::CXML_Parameter>();
     parameter->dataType(GetVariableDataType(variable));
     parameter->descriptor(variable->descriptor());
@@ -213,7 +213,7 @@ std::string ParameterManager::renderAccessInformation(
     ZEBPDAccessInformation::CXMLLoad loader;
     if (loader.GenerateXML(text, information))
         return text;
-    reportError(resourceText(kDocumentNotRendered) + "\r\n" + loader.errorString());
+    reportError(resourceText(kParameterManagerDataAccessDocumentNotRendered) + "\r\n" + loader.errorString());
     return {};
 }
 
@@ -224,7 +224,7 @@ std::string ParameterManager::AccessExtendedInformation(const std::string& refer
     started("IZEBDataAccessExtentA_AccessExtendedInformation");
     if (manufacturerId == 0 && deviceTypeId == 0)
         return AccessInformation(reference);
-    const auto resources = com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+    const auto resources = com::required(m_objResourceServer, kParameterManagerDataAccessClassName, "The DTM has no resource server");
     std::string file =
         FindDeviceXmlFile(projectRelatedPath(), CommandDefinitionKind, manufacturerId, deviceTypeId,
                           static_cast<int16_t>(resources->LanguageId()),
@@ -246,7 +246,7 @@ std::string ParameterManager::AccessExtendedInformation(const std::string& refer
         parameter->opc(definition->opc());
         parameter->persistent(definition->persistent());
         const std::string name =
-            com::required(definition->ParameterName(), kClassName, "A parameter definition has no name")->name();
+            com::required(definition->ParameterName(), kParameterManagerDataAccessClassName, "A parameter definition has no name")->name();
         parameter->name(name);
         parameters->Add(std::move(parameter), name);
     }
@@ -292,7 +292,7 @@ void ParameterManager::m_objParameterListManager_ParameterChanged(
         auto& offline = *ParameterListManager();
         auto changed = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
         for (const auto& variable : *objParameterList->DtmVariables()) {
-            const auto definition = com::required(offline.GetParameterByName(variable->name()), kClassName,
+            const auto definition = com::required(offline.GetParameterByName(variable->name()), kParameterManagerDataAccessClassName,
                                                   "A changed variable has no definition");
             auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
             parameter->id(definition->id());

@@ -35,8 +35,8 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
-constexpr long kCompareFailed = 1617;
+constexpr const char* kParameterManagerDataSetClassName = "ParameterManager";
+constexpr long kParameterManagerDataSetCompareFailed = 1617;
 constexpr long kGetPersistentFailed = 1625;
 constexpr long kSetChangedFailed = 1628;
 constexpr long kSetDeviceTypeFailed = 1630;
@@ -49,11 +49,11 @@ constexpr int32_t kModified = 2;
 constexpr int32_t kWritten = 2;
 constexpr int32_t kNotVerified = 3;
 constexpr const char* kReadOnlyMode = "HART_READ_ONLY_MODE";
-constexpr const char* kNoValue = "-/-";
-constexpr std::string_view kPlainDeclaration = "<?xml version=\"1.0\"?>";
+constexpr const char* kParameterManagerDataSetNoValue = "-/-";
+constexpr std::string_view kParameterManagerDataSetPlainDeclaration = "<?xml version=\"1.0\"?>";
 constexpr std::string_view kStoredDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 
-std::string loaderError(const std::string& errorString) { return com::concat({kClassName, "\r\n", errorString}); }
+std::string loaderError(const std::string& errorString) { return com::concat({kParameterManagerDataSetClassName, "\r\n", errorString}); }
 
 // A document writes every NaN as "NaN" and a date or time to the millisecond. A value of a
 // document written as the data set's own value is written is that value: the data set keeps what
@@ -104,13 +104,13 @@ bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view 
 std::shared_ptr<fdt::DtmParameterDocument> ParameterManager::documentFor(std::shared_ptr<fdt::VariableList> variables) {
     auto& offline = *ParameterListManager();
     // The stored device part is shared with every document handed out and updated in place.
-    const auto part = com::required(m_objDtmParameter->DtmParameter(), kClassName, "The data set has no device part");
+    const auto part = com::required(m_objDtmParameter->DtmParameter(), kParameterManagerDataSetClassName, "The data set has no device part");
     part->setVariables(std::move(variables));
     part->setTag(com::CStr(offline.GetValueByName("TAG")));
     if (!part->BusAddress())
         part->setBusAddress(std::make_shared<fdt::HartAddress>());
     part->BusAddress()->setPollingAddress(com::CLng(offline.GetValueByName("POLL_ADDR")));
-    const auto type = com::required(deviceType(), kClassName, "The data set has no device type");
+    const auto type = com::required(deviceType(), kParameterManagerDataSetClassName, "The data set has no device type");
     type->setManufacturerId(com::CLng(offline.GetValueByName("MFR_ID")));
     type->setDeviceTypeId(com::CLng(offline.GetValueByName("MFR_DEVICE_TYP")));
     auto document = std::make_shared<fdt::DtmParameterDocument>();
@@ -159,7 +159,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Locked]", ServiceType::debugSupport);
             return;
         }
-        if (com::required(m_objFunctionManager.lock(), kClassName, "The DTM has no function catalogue")->userLevel() ==
+        if (com::required(m_objFunctionManager.lock(), kParameterManagerDataSetClassName, "The DTM has no function catalogue")->userLevel() ==
             FunctionManagerUserLevel::observer) {
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Observer]", ServiceType::debugSupport);
             return;
@@ -179,7 +179,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         if (result)
             m_bRebuildParameters = true;
         StorageState(kModified);
-        com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+        com::required(m_objControlSupport.lock(), kParameterManagerDataSetClassName, "The data set cannot be saved without the kernel")
             ->SaveRequest();
         TraceAlways("ParameterManager <-- IDtmCustomizedParameter_setparameter Ended");
     });
@@ -195,7 +195,7 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
     const auto part = incoming->DtmParameter();
     if (!part)
         return true;
-    const auto stored = com::required(m_objDtmParameter->DtmParameter(), kClassName, "The data set has no device part");
+    const auto stored = com::required(m_objDtmParameter->DtmParameter(), kParameterManagerDataSetClassName, "The data set has no device part");
     auto& offline = *ParameterListManager();
     const auto variables = part->Variables();
     if (variables) {
@@ -244,10 +244,10 @@ std::string ParameterManager::GetPersistentParameters() {
         fdt::DtmParameterConverter converter;
         if (converter.Write(document, text)) {
             // Only the declaration can hold it: every "<" in the text after it is markup or escaped.
-            if (text.starts_with(kPlainDeclaration))
-                text.replace(0, kPlainDeclaration.size(), kStoredDeclaration);
+            if (text.starts_with(kParameterManagerDataSetPlainDeclaration))
+                text.replace(0, kParameterManagerDataSetPlainDeclaration.size(), kStoredDeclaration);
             const auto handler =
-                com::required(m_objMessageHandler.lock(), kClassName, "The data set cannot be announced without the kernel");
+                com::required(m_objMessageHandler.lock(), kParameterManagerDataSetClassName, "The data set cannot be announced without the kernel");
             // A data set stored as it is, or one the frame's check refused, is no news.
             if (document->storageState() != kStored && document->dataSetState() != kNotVerified)
                 handler->OnPersistentData(m_sSystemTag, text);
@@ -382,7 +382,7 @@ bool ParameterManager::Compare(const std::string& parameters) {
         result = true;
         // Every variable is visited, so a page comparing the two sees each one asked once.
         for (const auto& variable : *part->Variables()->DtmVariables()) {
-            const auto own = offline.GetVariableByName(com::required(variable, kClassName, "No variable")->name());
+            const auto own = offline.GetVariableByName(com::required(variable, kParameterManagerDataSetClassName, "No variable")->name());
             const bool equal = own && VariablesEqual(variable, own);
             result = equal && result;
         }
@@ -391,7 +391,7 @@ bool ParameterManager::Compare(const std::string& parameters) {
     if (!failure)
         return result;
     Trace("ParameterManager --> IDtmCustomizedParameter_Compare failed", ServiceType::allSupport);
-    reportError(resourceText(kCompareFailed));
+    reportError(resourceText(kParameterManagerDataSetCompareFailed));
     return false;
 }
 
@@ -461,7 +461,7 @@ std::string ParameterManager::DTMParameter2ParameterList(const std::string& para
 }
 
 bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    const std::string& name = com::required(variable, kClassName, "No variable")->name();
+    const std::string& name = com::required(variable, kParameterManagerDataSetClassName, "No variable")->name();
     // Under a safety module a document may add the read-only mode to the data set.
     if (name == kReadOnlyMode && m_bParentIsSafetyModule)
         return true;
@@ -556,9 +556,9 @@ void ParameterManager::SetDefaultParameter() {
     const auto number = [](int value) { return com::Variant(static_cast<int16_t>(value)); };
     if (m_bParentIsSafetyModule)
         put(kReadOnlyMode, "0", fdt::fdt_byte);
-    put("TAG", kNoValue, fdt::fdt_packedAscii);
-    put("MESSAGE", kNoValue, fdt::fdt_packedAscii);
-    put("LONG_TAG", kNoValue, fdt::fdt_ascii);
+    put("TAG", kParameterManagerDataSetNoValue, fdt::fdt_packedAscii);
+    put("MESSAGE", kParameterManagerDataSetNoValue, fdt::fdt_packedAscii);
+    put("LONG_TAG", kParameterManagerDataSetNoValue, fdt::fdt_ascii);
     put("LOWER_SENSOR_LIMIT", number(0), fdt::fdt_float);
     put("UPPER_SENSOR_LIMIT", number(0), fdt::fdt_float);
     put("DEVICE_ID_NUMBER", number(0), fdt::fdt_unsigned);
@@ -580,9 +580,9 @@ void ParameterManager::SetDefaultParameter() {
     const std::string link = documentLink();
     TraceAlways("ParameterManager --> SetDefaultParameter --> PDFFileName : " + link);
     put("ZEB_DOCUMENT_LINK", link, fdt::fdt_ascii);
-    put("DESCRIPTOR", kNoValue, fdt::fdt_packedAscii);
+    put("DESCRIPTOR", kParameterManagerDataSetNoValue, fdt::fdt_packedAscii);
     const std::string comment = com::CStr(offline.GetValueByName("ZEB_COMMENT"));
-    if (comment == kNoValue || comment.empty())
+    if (comment == kParameterManagerDataSetNoValue || comment.empty())
         put("ZEB_COMMENT", resourceText(kDefaultComment), fdt::fdt_ascii);
     const std::string preambles = GetServiceEntry("PreambleCount", "");
     put("NUMBER_RQUEST_PREAM", preambles.empty() ? std::string("8") : preambles, fdt::fdt_byte);
@@ -596,7 +596,7 @@ bool ParameterManager::BuildDefaultParameterDocument() {
     bool built = false;
     com::resumeNext([&] {
         m_objDtmParameter->setDtmDeviceType(m_objDeviceType);
-        m_bGeneric = isGenericType(*com::required(m_objDeviceType, kClassName, "The DTM has no device type"));
+        m_bGeneric = isGenericType(*com::required(m_objDeviceType, kParameterManagerDataSetClassName, "The DTM has no device type"));
         m_objDtmParameter->setDataSetState(1);
         m_objDtmParameter->setStorageState(kStored);
         TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step2");

@@ -38,7 +38,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerDocumentationClassName = "ParameterManager";
 constexpr const char* kTitle = "... for Pandev Devices";
 constexpr const char* kAboutKey = "C_FUNCTION_ID_ABOUT ";
 constexpr const char* kNoText = "-/-";
@@ -47,7 +47,7 @@ constexpr const char* kNumberFormat = "###0.00";
 constexpr const char* kCurrentUnit = "mA";
 constexpr const char* kDefaultFdtVersion = "1.2";
 constexpr const char* kDeclaration = "version=\"1.0\" encoding=\"ISO-8859-1\"";
-constexpr std::array<const char*, 3> kSchemas = {"FDTDataTypesSchema.xml", "DTMDocumentationSchema.xml",
+constexpr std::array<const char*, 3> kParameterManagerDocumentationSchemas = {"FDTDataTypesSchema.xml", "DTMDocumentationSchema.xml",
                                                  "DTMInformationSchema.xml"};
 constexpr std::array<int16_t, 7> kDocumentedFunctions = {102, 103, 104, 105, 106, 110, 150};
 
@@ -155,7 +155,7 @@ bool isUnitCode(const std::string& name, bool configuration) {
 std::shared_ptr<fdt::DocumentationEntry> variableEntry(const Sources& sources,
                                                        const std::shared_ptr<fdt::DtmVariable>& variable,
                                                        bool configuration) {
-    const auto& held = *com::required(variable, kClassName, "The data set has no such variable");
+    const auto& held = *com::required(variable, kParameterManagerDocumentationClassName, "The data set has no such variable");
     auto entry = newEntry(held.name(), valueText(GetVariableValue(variable)), held.descriptor());
     const std::string& name = held.name();
     if (name == "MFR_ID") {
@@ -244,8 +244,8 @@ void fillLoopTest(fdt::DocumentationSection& section, const Sources& sources) {
 }
 
 void fillDataSet(fdt::DocumentationSection& section, const Sources& sources, const fdt::DtmParameterDocument& document) {
-    const auto part = com::required(document.DtmParameter(), kClassName, "The data set has no device part");
-    const auto variables = com::required(part->Variables(), kClassName, "The data set has no variables");
+    const auto part = com::required(document.DtmParameter(), kParameterManagerDocumentationClassName, "The data set has no device part");
+    const auto variables = com::required(part->Variables(), kParameterManagerDocumentationClassName, "The data set has no variables");
     for (const auto& variable : *variables->DtmVariables())
         section.Entries()->Add(variableEntry(sources, variable, false));
 }
@@ -319,13 +319,13 @@ std::shared_ptr<fdt::DocumentationRoot> ParameterManager::documentationRoot(cons
     const int16_t functionId = com::CInt(com::Variant(call->functionId()));
     if (std::find(kDocumentedFunctions.begin(), kDocumentedFunctions.end(), functionId) == kDocumentedFunctions.end())
         return nullptr;
-    const auto functions = com::required(m_objFunctionManager.lock(), kClassName, "The DTM has no function catalogue");
+    const auto functions = com::required(m_objFunctionManager.lock(), kParameterManagerDocumentationClassName, "The DTM has no function catalogue");
     if (functions->userLevel() == FunctionManagerUserLevel::observer)
         return nullptr;
 
     const int32_t deviceTypeId = com::CLng(GetParameterValue("MFR_DEVICE_TYP"));
     const int32_t manufacturerId = com::CLng(GetParameterValue("MFR_ID"));
-    const auto type = com::required(m_objDtmParameter->DtmDeviceType(), kClassName, "The data set has no device type");
+    const auto type = com::required(m_objDtmParameter->DtmDeviceType(), kParameterManagerDocumentationClassName, "The data set has no device type");
     auto root = std::make_shared<fdt::DocumentationRoot>();
     root->setDeviceTypeId(deviceTypeId);
     root->setManufacturerId(manufacturerId);
@@ -368,12 +368,12 @@ std::shared_ptr<fdt::DocumentationRoot> ParameterManager::documentationRoot(cons
 // Validates the rendered text against the frame's schemas, points it at the DTM's style sheet
 // and names its encoding. False, with the parse error shown, when it does not validate.
 bool ParameterManager::finishDocumentation(const std::string& rendered, std::string& result) {
-    const auto container = com::required(m_Fdt_container.lock(), kClassName, "The DTM has no frame container");
+    const auto container = com::required(m_Fdt_container.lock(), kParameterManagerDocumentationClassName, "The DTM has no frame container");
     const std::string folder = container->GetXmlSchemaPath();
     auto schemas = std::make_shared<xml::SchemaCache>();
-    for (const char* schema : kSchemas)
+    for (const char* schema : kParameterManagerDocumentationSchemas)
         if (!schemas->AddSchema(folder + "\\" + schema))
-            com::raise(com::err::FileNotFound, kClassName, schemas->lastError());
+            com::raise(com::err::FileNotFound, kParameterManagerDocumentationClassName, schemas->lastError());
     xml::Document document;
     if (!schemas->ParseText(rendered, document)) {
         showMessage(schemas->ParseErrorText(document));
@@ -431,7 +431,7 @@ std::shared_ptr<fdt::DocumentationSection> ParameterManager::BuildAboutSection()
 
 // The FDT version the DTM information names, "1.2" when it does not load.
 std::string ParameterManager::fdtVersionText() {
-    const auto types = com::required(kernel()->CustomizedTypes(), kClassName, "The DTM has no device types");
+    const auto types = com::required(kernel()->CustomizedTypes(), kParameterManagerDocumentationClassName, "The DTM has no device types");
     std::shared_ptr<fdt::DtmInformation> information;
     fdt::DtmInformationConverter loader;
     if (!loader.LoadXML(types->GetInformation(), information, m_objSchemaCache) || !information->FDTVersion())

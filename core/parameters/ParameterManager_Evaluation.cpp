@@ -36,20 +36,20 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerEvaluationClassName = "ParameterManager";
 constexpr int16_t kResetChangedFlagCommand = 38;
 constexpr int16_t kWirelessJoinCommand = 773;
 constexpr long kNotImplementedCode = 64;
 // The device's clock: set by 89, read by 90, held in two variables of the data set.
-constexpr int16_t kSetClockCommand = 89;
+constexpr int16_t kParameterManagerEvaluationSetClockCommand = 89;
 constexpr int16_t kReadClockCommand = 90;
 constexpr const char* kClockDate = "CURRENT_DATE";
 constexpr const char* kClockTime = "CURRENT_TIME_OF_DAY";
 
 // Resource texts of the endings.
-constexpr long kDownloadFailedText = 1605;
-constexpr long kUploadFailedText = 1606;
-constexpr long kCommunicationAbortedText = 1608;
+constexpr long kParameterManagerEvaluationDownloadFailedText = 1605;
+constexpr long kParameterManagerEvaluationUploadFailedText = 1606;
+constexpr long kParameterManagerEvaluationCommunicationAbortedText = 1608;
 constexpr long kUploadDoneText = 1609;
 constexpr long kDownloadDoneText = 1611;
 constexpr long kConfigurationWrittenText = 1613;
@@ -281,7 +281,7 @@ std::optional<std::pair<double, double>> ParameterManager::clockOfDataSet() {
 
 void ParameterManager::noteClockAsRead(const OnlineRequestEntry& request) {
     const int16_t command = request.commandNumber();
-    if ((command != kReadClockCommand && command != kSetClockCommand) ||
+    if ((command != kReadClockCommand && command != kParameterManagerEvaluationSetClockCommand) ||
         request.parameterList() != ParameterListManager())
         return;
     m_clockAsRead = clockOfDataSet();
@@ -543,7 +543,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             if (!m_sFlagResetRefusal.empty())
                 info += " " + m_sFlagResetRefusal;
             InformationAvailable.raise(info);
-            com::required(m_objControlSupport.lock(), kClassName, "The data set cannot be saved without the kernel")
+            com::required(m_objControlSupport.lock(), kParameterManagerEvaluationClassName, "The data set cannot be saved without the kernel")
                 ->SaveRequest();
         }
         m_sConfigWriteRefusal.clear();
@@ -592,7 +592,7 @@ void ParameterManager::completeUpload(bool success) {
             StorageState(1);
             tellUploadFinished(false);
             releaseActionLock();
-            WriteAuditTrailEntry(resourceText(kUploadFailedText));
+            WriteAuditTrailEntry(resourceText(kParameterManagerEvaluationUploadFailedText));
         } else {
             std::string info = resourceText(kUploadDoneText);
             InformationAvailable.raise(info);
@@ -615,7 +615,7 @@ void ParameterManager::completeDownload(bool success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
             tellDownloadFinished(false);
             releaseActionLock();
-            WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+            WriteAuditTrailEntry(resourceText(kParameterManagerEvaluationDownloadFailedText));
         } else {
             std::string info = resourceText(kDownloadDoneText);
             InformationAvailable.raise(info);
@@ -637,7 +637,7 @@ void ParameterManager::failUploadEarly() {
     if (!m_bCancelOnline) {
         tellUploadFinished(false);
         releaseActionLock();
-        WriteAuditTrailEntry(resourceText(kUploadFailedText));
+        WriteAuditTrailEntry(resourceText(kParameterManagerEvaluationUploadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kUploadAction));
         m_sUploadInvokeId.clear();
@@ -653,7 +653,7 @@ void ParameterManager::failDownloadEarly() {
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
         releaseActionLock();
-        WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+        WriteAuditTrailEntry(resourceText(kParameterManagerEvaluationDownloadFailedText));
         hideProgress();
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
         m_sDownloadInvokeId.clear();
@@ -672,7 +672,7 @@ void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool 
     if (id == kSingleDataAccessAction) {
         // The client of the failed command has heard which command the device refused and why;
         // an abort after it would hide that. The others' requests are cut off.
-        NotifySingleDataAccessClients(resourceText(kCommunicationAbortedText), kClientCommunicationError, client);
+        NotifySingleDataAccessClients(resourceText(kParameterManagerEvaluationCommunicationAbortedText), kClientCommunicationError, client);
         FinishAllPendingSingleDataAccessRequests();
         CommandSequencer()->FlushAllRequests();
     }

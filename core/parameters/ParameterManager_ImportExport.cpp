@@ -24,7 +24,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerImportExportClassName = "ParameterManager";
 constexpr std::string_view kSeparator = "<<@@IE@@>>";
 constexpr std::string_view kHeaderBegin = "--HartKitwright--";
 constexpr const char* kOlderVersion = "1.0";
@@ -73,7 +73,7 @@ std::pair<int16_t, int16_t> ParameterManager::takeCarriedDefinitions(
     if (!file.empty()) {
         PandevCommand::CXMLLoad loader;
         if (!loader.Generate(file, commands))
-            com::raise(com::err::PathFileAccessError, kClassName, loader.errorString());
+            com::raise(com::err::PathFileAccessError, kParameterManagerImportExportClassName, loader.errorString());
     }
     const auto definitions = GenericCommandManager();
     const std::pair<int16_t, int16_t> before{definitions->ManufacturerID(), definitions->DeviceTypeID()};
@@ -105,13 +105,13 @@ std::string ParameterManager::Export() {
     Trace("ParameterManager --> Export", ServiceType::debugSupport);
     std::string text;
     const auto failure = com::trap([&] {
-        const auto type = com::required(deviceType(), kClassName, "The data set has no device type");
+        const auto type = com::required(deviceType(), kParameterManagerImportExportClassName, "The data set has no device type");
         const int32_t manufacturerId = type->manufacturerId();
         const int32_t deviceTypeId = type->deviceTypeId();
         int16_t languageId = 0;
         std::string commands;
         if (manufacturerId != 0 || deviceTypeId != 0) {
-            const auto& resources = *com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+            const auto& resources = *com::required(m_objResourceServer, kParameterManagerImportExportClassName, "The DTM has no resource server");
             languageId = com::CInt(com::Variant(resources.LanguageId()));
             // The file the DTM's command definitions come from, found as the DTM finds it.
             commands = projectCommandDefinitions(FindDeviceXmlFile(
@@ -160,7 +160,7 @@ bool ParameterManager::Import(const std::string& text) {
             file = commandDefinitionsFile(manufacturerId, deviceTypeId, MajorVersionNumber(imported.version),
                                           languageId);
             // The project's own file of the device type is kept, whatever name the DTM finds it by.
-            const auto& resources = *com::required(m_objResourceServer, kClassName, "The DTM has no resource server");
+            const auto& resources = *com::required(m_objResourceServer, kParameterManagerImportExportClassName, "The DTM has no resource server");
             if (!FindDeviceXmlFile(projectRelatedPath(), CommandDefinitionKind, manufacturerId, deviceTypeId,
                                    languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
                                    imported.version)

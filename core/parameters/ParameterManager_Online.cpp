@@ -34,7 +34,7 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerOnlineClassName = "ParameterManager";
 constexpr long kTransactionRefusedText = 1619;
 constexpr long kTransactionRequestFailed = 1904;
 
@@ -96,7 +96,7 @@ bool ParameterManager::isBusyBlocked() const {
 }
 
 void ParameterManager::startQueuedAction() {
-    if (!com::required(communication(), kClassName, "The DTM has no HART communication")->HasPendingRequests())
+    if (!com::required(communication(), kParameterManagerOnlineClassName, "The DTM has no HART communication")->HasPendingRequests())
         StartNextTransaction();
 }
 
@@ -121,7 +121,7 @@ bool ParameterManager::ConnectWithConfirm(const std::string& invokeId,
 }
 
 bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& request, bool useLongTag) {
-    const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+    const auto comm = com::required(communication(), kParameterManagerOnlineClassName, "The DTM has no HART communication");
     const std::string& invokeId = request->invokeId();
     const bool forSingleDataAccess = request->confirmationId() == kSingleDataAccessAction;
     // A failed connect's answer sets the communication back before it reaches this object: until
@@ -272,9 +272,9 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
             if (!unpacked.empty())
                 return;
         }
-        const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+        const auto comm = com::required(communication(), kParameterManagerOnlineClassName, "The DTM has no HART communication");
         if (!comm->Transaction(m_sCommunicationReference, callbackSelf(), request->invokeId(), document))
-            com::raise(kTransactionRequestFailed, kClassName, "Transaction Request Failed");
+            com::raise(kTransactionRequestFailed, kParameterManagerOnlineClassName, "Transaction Request Failed");
         watchAnswer(request->invokeId());
     });
     if (!failure && !unpacked.empty()) {
@@ -334,12 +334,12 @@ bool ParameterManager::reportActionFailed(int32_t confirmationId) {
 std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& request) {
     const auto definition =
         com::required(GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension()),
-                      kClassName, "The request's command has no definition");
+                      kParameterManagerOnlineClassName, "The request's command has no definition");
     fdt::DtmVariableList values;
     if (const auto fields = definition->Request()) {
         auto& offline = *ParameterListManager();
         for (const auto& field : *fields->ParameterName()) {
-            const std::string& name = com::required(field, kClassName, "A request field has no definition")->name();
+            const std::string& name = com::required(field, kParameterManagerOnlineClassName, "A request field has no definition")->name();
             if (IsConstantName(name) || values.Exists(name))
                 continue;
             auto variable = pendingAccessVariable(request.invokeId(), name);
@@ -372,10 +372,10 @@ bool ParameterManager::InvokeDisconnectIfNeeded() {
     bool result = false;
     const auto failure = com::trap([&] {
         const auto prepareKernel = [&] {
-            const auto dtm = com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel");
+            const auto dtm = com::required(m_objIDtm.lock(), kParameterManagerOnlineClassName, "The DTM has no kernel");
             return dtm->PrepareToReleaseCommunication();
         };
-        const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+        const auto comm = com::required(communication(), kParameterManagerOnlineClassName, "The DTM has no HART communication");
         if (m_bAlwaysDisconnect) {
             if (m_colDisconnectInvokeIDs->Count() > 0) {
                 m_bReleaseAfterDisconnect = true;

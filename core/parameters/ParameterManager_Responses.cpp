@@ -41,17 +41,17 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerResponsesClassName = "ParameterManager";
 constexpr const char* kFileName = "Pandev";
 constexpr const char* kConnectHead = "ParameterManager --> IBaseCommuncationCallBack_OnConnectResponse --> ";
 constexpr long kConnectFailedText = 1637;
-constexpr long kUploadFailedText = 1606;
-constexpr long kDownloadFailedText = 1605;
+constexpr long kParameterManagerResponsesUploadFailedText = 1606;
+constexpr long kParameterManagerResponsesDownloadFailedText = 1605;
 // The kernel state in which the kernel itself is releasing the communication.
 constexpr long kKernelReleasingCommunication = 5;
 // Errors a single-data-access client is told: with the channel's description, and plain.
 constexpr long kErrorWithDescription = 2;
-constexpr long kPlainError = 3;
+constexpr long kParameterManagerResponsesPlainError = 3;
 
 std::string flagText(bool value) { return value ? "True" : "False"; }
 
@@ -94,7 +94,7 @@ void ParameterManager::OnConnectResponse(const std::string& invokeId, const std:
 }
 
 void ParameterManager::connectResponse(const std::string& invokeId, const std::string& response) {
-    const auto comm = com::required(communication(), kClassName, "The DTM has no HART communication");
+    const auto comm = com::required(communication(), kParameterManagerResponsesClassName, "The DTM has no HART communication");
     if (comm->State() == plinth::dtmOnline && !m_bConnecting) {
         Trace(std::string(kFileName) +
                   " OnConnectResponse in State online, at this time we route it to the transactionresponse!",
@@ -160,7 +160,7 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
         failConnect(invokeId);
         // No connection, so no disconnect answer will complete the owed release.
         if (std::exchange(m_bReleaseAfterDisconnect, false))
-            com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+            com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
         return;
     }
     TraceAlways(std::string(kConnectHead) + "the communication reference is set");
@@ -264,14 +264,14 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
     fdt::HARTCommXml reader;
     if (!reader.LoadXML(response, document, m_objSchemaCache)) {
         if (reportable)
-            reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
+            reportConnectFailure(resourceText(kConnectFailedText), kParameterManagerResponsesPlainError);
         return {};
     }
     if (!document.connectResponse) {
         if (!reportable)
             return {};
         if (!document.communicationError) {
-            reportConnectFailure(resourceText(kConnectFailedText), kPlainError);
+            reportConnectFailure(resourceText(kConnectFailedText), kParameterManagerResponsesPlainError);
         } else {
             // An error without a description adds nothing after the text.
             const std::string& description = document.communicationError->description();
@@ -396,12 +396,12 @@ void ParameterManager::disconnectAnswered() {
         const long state = kernel()->State();
         TraceAlways(head + "Step 3.1.1 State is " + std::to_string(state));
         if (state != kKernelReleasingCommunication)
-            com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+            com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
         return;
     }
     if (m_bAlwaysDisconnect && m_bReleaseAfterDisconnect) {
         TraceAlways(head + "Step 3.2");
-        com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+        com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
         return;
     }
     TraceAlways(head + "Step 4.1");
@@ -596,16 +596,16 @@ void ParameterManager::OnAbort(const std::string& communicationReference) {
         Abort();
     if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
         m_bPreparedToReleaseCommunication = false;
-        com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+        com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
     } else if (m_bAlwaysDisconnect && m_bReleaseAfterDisconnect) {
-        com::required(m_objIDtm.lock(), kClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
+        com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
     }
 }
 
 void ParameterManager::VerifyConnectionRequest(const std::string&, const std::string&) {
     com::resumeNext([&] {
         bool connectionIsValid = true;
-        com::required(communication(), kClassName, "The DTM has no HART communication")
+        com::required(communication(), kParameterManagerResponsesClassName, "The DTM has no HART communication")
             ->OnVerifyConnection(connectionIsValid);
     });
 }
@@ -634,7 +634,7 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
                           "] Value: False",
                       ServiceType::comSupport);
                 releaseActionLock();
-                WriteAuditTrailEntry(resourceText(kUploadFailedText));
+                WriteAuditTrailEntry(resourceText(kParameterManagerResponsesUploadFailedText));
             } else {
                 tellCancelledUploadFinished();
             }
@@ -648,7 +648,7 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
             if (!m_bCancelOnline) {
                 tellDownloadFinished(false);
                 releaseActionLock();
-                WriteAuditTrailEntry(resourceText(kDownloadFailedText));
+                WriteAuditTrailEntry(resourceText(kParameterManagerResponsesDownloadFailedText));
             } else {
                 tellCancelledDownloadFinished();
             }

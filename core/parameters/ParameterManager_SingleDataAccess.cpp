@@ -43,15 +43,15 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "ParameterManager";
+constexpr const char* kParameterManagerSingleDataAccessClassName = "ParameterManager";
 constexpr int16_t kHighestSilCommand = 127;
 constexpr long kErrorKind = 2;
 constexpr long kValueMissing = 1900;
 constexpr long kValuesUnusable = 1901;
-constexpr long kDocumentNotRendered = 1902;
-constexpr long kNothingSentText = 1991;
+constexpr long kParameterManagerSingleDataAccessDocumentNotRendered = 1902;
+constexpr long kParameterManagerSingleDataAccessNothingSentText = 1991;
 constexpr long kNoErrorDetail = 1643;
-constexpr int32_t kDefaultErrorCode = 7;
+constexpr int32_t kParameterManagerSingleDataAccessDefaultErrorCode = 7;
 // The identity variables of a long address, in the order of its fields.
 constexpr std::array<std::string_view, 3> kIdentityNames = {"MFR_ID", "MFR_DEVICE_TYP", "DEVICE_ID_NUMBER"};
 
@@ -60,7 +60,7 @@ using ParameterCollection = com::Collection<std::shared_ptr<ZEBPDAccessInformati
 
 const com::Variant& element(const std::vector<com::Variant>& arguments, size_t index) {
     if (index >= arguments.size())
-        com::raise(com::err::SubscriptOutOfRange, kClassName);
+        com::raise(com::err::SubscriptOutOfRange, kParameterManagerSingleDataAccessClassName);
     return arguments[index];
 }
 
@@ -72,7 +72,7 @@ std::vector<com::Variant> commandElement(std::string frame, std::string variable
 
 // The command of a device function: its entry's name is the number, its index the extension.
 GenericCommandManager::CommandId commandOf(ZEBPDFunctionAccess::CXML_DevFunction& function) {
-    const auto entry = com::required(function.EnumeratorEntry(), kClassName, "A device function names no command");
+    const auto entry = com::required(function.EnumeratorEntry(), kParameterManagerSingleDataAccessClassName, "A device function names no command");
     return {com::CInt(com::Variant(entry->name())), std::to_string(entry->index())};
 }
 
@@ -126,7 +126,7 @@ std::vector<ParameterListManager::Parameter> answeredDefinitions(SingleDataAcces
         if (!definition) {
             if (IsConstantName(name))
                 continue;
-            com::raise(com::err::InvalidProcedureCall, kClassName, "The response names an unknown parameter " + name);
+            com::raise(com::err::InvalidProcedureCall, kParameterManagerSingleDataAccessClassName, "The response names an unknown parameter " + name);
         }
         const auto asks = [&](const auto& parameters) {
             for (const auto& parameter : parameters)
@@ -200,7 +200,7 @@ void ParameterManager::SDACommunication(std::vector<com::Variant>& vArguments) {
     const std::string connectInvokeId = m_sCommunicationReference.empty() ? newInvokeId() : std::string();
     if (!m_sCommunicationReference.empty()) {
         GenericCommandExecution(vArguments);
-        if (com::required(communication(), kClassName, "The DTM has no HART communication")->HasPendingRequests()) {
+        if (com::required(communication(), kParameterManagerSingleDataAccessClassName, "The DTM has no HART communication")->HasPendingRequests()) {
             Trace("ParameterManager : SDACommunication " + tag + " - Pending Requests", ServiceType::commandEdSupport);
         } else {
             Trace("ParameterManager : SDACommunication " + tag + " - Start Transaction", ServiceType::commandEdSupport);
@@ -264,10 +264,10 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
             commands.erase(cut, commands.end());
         }
     } else {
-        const auto& access = com::required(record.AccessDocument(), kClassName, "The request holds no document");
+        const auto& access = com::required(record.AccessDocument(), kParameterManagerSingleDataAccessClassName, "The request holds no document");
         std::vector<std::string> names;
         for (const auto& parameter : *access->Parameter())
-            names.push_back(com::required(parameter->DtmVariable(), kClassName, "A written value has no variable")->name());
+            names.push_back(com::required(parameter->DtmVariable(), kParameterManagerSingleDataAccessClassName, "A written value has no variable")->name());
         commands = definitions->HighestCommonCommands(names, true);
         // A value no command of the device's revision writes fails the request by name: sent
         // without it, the request would end as if the device had taken it.
@@ -366,7 +366,7 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
         const auto definition = offline.GetParameterByName(name);
         if (!definition)
             continue;
-        const auto variable = com::required(definition->DtmVariable(), kClassName, "A parameter definition has no variable");
+        const auto variable = com::required(definition->DtmVariable(), kParameterManagerSingleDataAccessClassName, "A parameter definition has no variable");
         auto parameter = std::make_shared<ZEBPDAccessInformation::CXML_Parameter>();
         parameter->name(variable->name());
         parameter->byteLength(definition->size());
@@ -379,7 +379,7 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
 
     std::string askedText;
     if (asked->Parameter()->Count() > 0 && ZEBPDAccessInformation::CXMLLoad().GenerateXML(askedText, asked)) {
-        const auto client = com::required(record.Callback(), kClassName, "The client of the request is gone");
+        const auto client = com::required(record.Callback(), kParameterManagerSingleDataAccessClassName, "The client of the request is gone");
         const std::string answer = client->Get(askedText);
         if (answer.empty()) {
             for (const auto& parameter : *asked->Parameter())
@@ -410,7 +410,7 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
 // cannot carry) is not sent: the client reads which value and why, before anything went to the
 // device, and its access ends failed as a refusal of the device would end it.
 void ParameterManager::failUnpackedRequest(const OnlineRequestEntry& request, const std::string& failure) {
-    const std::string text = resourceText(kNothingSentText) + " " + failure;
+    const std::string text = resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + failure;
     Trace("ParameterManager --> request " + request.invokeId() + " not sent: " + failure, ServiceType::comSupport);
     const auto client = CallbackForInvokeId(request.invokeId());
     if (!client) {
@@ -551,13 +551,13 @@ void ParameterManager::auditAnsweredFunctions(SingleDataAccessEntry& record, con
 
 void ParameterManager::putAnswer(const std::shared_ptr<ZEBPDParameterAccess::CXML_Access>& answer,
                                  SingleDataAccessEntry& record) {
-    const auto client = com::required(record.Callback(), kClassName, "The client of the request is gone");
+    const auto client = com::required(record.Callback(), kParameterManagerSingleDataAccessClassName, "The client of the request is gone");
     std::string text;
     ZEBPDParameterAccess::CXMLLoad loader;
     if (loader.GenerateXML(text, answer))
         client->Put(text, record.RequestInvokeId());
     else
-        client->OnError(kErrorKind, resourceText(kDocumentNotRendered) + "\r\n" + loader.errorString());
+        client->OnError(kErrorKind, resourceText(kParameterManagerSingleDataAccessDocumentNotRendered) + "\r\n" + loader.errorString());
 }
 
 bool ParameterManager::auditTrailOn() const {
@@ -567,10 +567,10 @@ bool ParameterManager::auditTrailOn() const {
 
 std::shared_ptr<fdt::CommunicationError> ParameterManager::DefaultErrorObject() {
     auto error = std::make_shared<fdt::CommunicationError>();
-    error->setErrorCode(kDefaultErrorCode);
+    error->setErrorCode(kParameterManagerSingleDataAccessDefaultErrorCode);
     error->setDescription(resourceText(kNoErrorDetail));
     error->setTag(
-        com::CStr(com::required(m_objParameterListManager, kClassName, "The DTM has no data set")->GetValueByName("TAG")));
+        com::CStr(com::required(m_objParameterListManager, kParameterManagerSingleDataAccessClassName, "The DTM has no data set")->GetValueByName("TAG")));
     return error;
 }
 
@@ -630,16 +630,16 @@ void ParameterManager::SetOtherSDAsWithSameItems(const OnlineRequestEntry& answe
         const auto owner = requestWaitingFor(answered.invokeId());
         if (!owner || answered.isLateBound())
             return;
-        const auto& asked = *com::required(owner->InformationDocument(), kClassName, "The answered request reads nothing")
+        const auto& asked = *com::required(owner->InformationDocument(), kParameterManagerSingleDataAccessClassName, "The answered request reads nothing")
                                  ->Parameter();
         for (const auto& queued : *CommandSequencer()->Requests()) {
             if (queued->commandNumber() != answered.commandNumber() ||
                 queued->commandExtension() != answered.commandExtension())
                 continue;
-            const auto other = com::required(requestWaitingFor(queued->invokeId()), kClassName,
+            const auto other = com::required(requestWaitingFor(queued->invokeId()), kParameterManagerSingleDataAccessClassName,
                                              "A queued read belongs to no pending request");
             const auto& othersAsked =
-                *com::required(other->InformationDocument(), kClassName, "The other request reads nothing")->Parameter();
+                *com::required(other->InformationDocument(), kParameterManagerSingleDataAccessClassName, "The other request reads nothing")->Parameter();
             if (covers(asked, othersAsked))
                 queued->communicationReference(answered.communicationReference());
         }
@@ -667,7 +667,7 @@ void ParameterManager::PutDeviceIDsInSDA(const DeviceIdentity& longAddress) {
 std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::identityAnswer(SingleDataAccessEntry& record,
                                                                                     const DeviceIdentity& longAddress) {
     const auto& information =
-        com::required(record.InformationDocument(), kClassName, "The request reads nothing");
+        com::required(record.InformationDocument(), kParameterManagerSingleDataAccessClassName, "The request reads nothing");
     auto& offline = *ParameterListManager();
     auto answer = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
     for (const auto& asked : *information->Parameter())
@@ -679,7 +679,7 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::identityAns
             parameter->id(asked->id());
             parameter->tableCode(asked->tableCode());
             parameter->DtmVariable(copyWithValue(
-                com::required(offline.GetVariableByName(kIdentityNames[index]), kClassName, "An identity variable is missing"),
+                com::required(offline.GetVariableByName(kIdentityNames[index]), kParameterManagerSingleDataAccessClassName, "An identity variable is missing"),
                 identityValue(longAddress, index)));
             answer->Parameter()->Add(std::move(parameter));
         }

@@ -41,7 +41,7 @@ namespace {
 constexpr long kNoHartCommunication = 1626;
 constexpr long kInitialisationFailed = 1627;
 constexpr long kProjectFolderUnusable = 1903;
-constexpr int16_t kRevisionWithIdCode = 7;
+constexpr int16_t kParameterManagerStartupRevisionWithIdCode = 7;
 constexpr std::string_view kTestFile = "tmpDTM.tst";
 // The kinds of definition-file templates, in the order the start-up copies them.
 constexpr std::array<std::string_view, 3> kTemplateKinds = {ScreenDescriptionKind, CommandDefinitionKind,
@@ -245,7 +245,7 @@ void ParameterManager::setCommandDeviceType(const fdt::DtmVariableList* loaded) 
     const int16_t manufacturer = valueOf(0);
     const int16_t deviceType = valueOf(1);
     // From revision 7 on the expanded manufacturer code names the manufacturer.
-    const bool withIdCode = valueOf(2) == kRevisionWithIdCode;
+    const bool withIdCode = valueOf(2) == kParameterManagerStartupRevisionWithIdCode;
     // A data set that never saw the device names it by its device type.
     const bool identified = manufacturer != 0 && deviceType != 0;
     int16_t manufacturerId = withIdCode ? valueOf(3)

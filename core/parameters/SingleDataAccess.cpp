@@ -26,19 +26,19 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "SingleDataAccess";
+constexpr const char* kSingleDataAccessClassName = "SingleDataAccess";
 constexpr const char* kUnknownName = "UNKNOWN";
 // Registered in Initialize, each after the program folder.
-constexpr const char* kSchemas[] = {"\\..\\XML\\ZEBAccessInformationSchema.xml", "\\..\\XML\\DTMItemListSchema.xml",
+constexpr const char* kSingleDataAccessSchemas[] = {"\\..\\XML\\ZEBAccessInformationSchema.xml", "\\..\\XML\\DTMItemListSchema.xml",
                                     "\\..\\XML\\ZEBParameterAccessSchema.xml"};
 
 } // namespace
 
-SingleDataAccess::SingleDataAccess() { MemoryCountInitialized(kClassName); }
+SingleDataAccess::SingleDataAccess() { MemoryCountInitialized(kSingleDataAccessClassName); }
 
 SingleDataAccess::~SingleDataAccess() {
     Trace("SingleDataAccess --> Class_Terminate", ServiceType::debugSupport);
-    MemoryCountTerminated(kClassName);
+    MemoryCountTerminated(kSingleDataAccessClassName);
     Trace("SingleDataAccess <-- Class_Terminate", ServiceType::debugSupport);
 }
 
@@ -53,7 +53,7 @@ void SingleDataAccess::Initialize(const std::shared_ptr<Main>& dtm,
     const auto kernel = dtm ? dtm->DtmKernel() : nullptr;
     m_objSchemaCache = kernel ? kernel->SchemaCache() : nullptr;
     if (m_objSchemaCache)
-        for (const char* schema : kSchemas)
+        for (const char* schema : kSingleDataAccessSchemas)
             m_objSchemaCache->AddSchema(os::programFolder() + schema);
     m_objInvIdCol = std::make_shared<RequestCollection>();
     m_bConnected = false;
@@ -101,7 +101,7 @@ bool SingleDataAccess::connectOnDemand() {
 }
 
 std::shared_ptr<dataaccess::IZEBDataAccess> SingleDataAccess::dataAccess() const {
-    return com::required(m_dtm.lock(), kClassName, "The single data access has no DTM object");
+    return com::required(m_dtm.lock(), kSingleDataAccessClassName, "The single data access has no DTM object");
 }
 
 void SingleDataAccess::reportError(const std::string& text) const {
@@ -133,11 +133,11 @@ std::shared_ptr<InvokeIdParameterHelper> SingleDataAccess::pendingRequest(std::s
 void SingleDataAccess::SetOPCReqinPDCOMM() {
     const auto failure = com::trap([&] {
         const auto kernels =
-            com::required(m_dtm.lock(), kClassName, "The single data access has no DTM object")->DtmCommunicationKernels();
+            com::required(m_dtm.lock(), kSingleDataAccessClassName, "The single data access has no DTM object")->DtmCommunicationKernels();
         const auto communication = std::dynamic_pointer_cast<PandevComm::HARTComm>(
             kernels.empty() ? nullptr : kernels.front());
         TraceAlways("SingleDataAccess --> SetOPCReqinPDCOMM --> Changing PDCOMM.RequestInfo to True");
-        com::required(communication, kClassName, "The DTM has no HART communication")->RequestInfo(true);
+        com::required(communication, kSingleDataAccessClassName, "The DTM has no HART communication")->RequestInfo(true);
     });
     if (failure)
         TraceAlways("SingleDataAccess --> SetOPCReqinPDCOMM --> Unable ToSet PDCOMM.RequestInfo to True, Reason :- "

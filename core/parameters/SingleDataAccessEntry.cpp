@@ -10,12 +10,12 @@
 namespace PandevDtm {
 
 namespace {
-constexpr std::string_view kClassName = "SingleDataAccessEntry";
+constexpr std::string_view kSingleDataAccessEntryClassName = "SingleDataAccessEntry";
 }
 
-SingleDataAccessEntry::SingleDataAccessEntry() { MemoryCountInitialized(kClassName); }
+SingleDataAccessEntry::SingleDataAccessEntry() { MemoryCountInitialized(kSingleDataAccessEntryClassName); }
 
-SingleDataAccessEntry::~SingleDataAccessEntry() { MemoryCountTerminated(kClassName); }
+SingleDataAccessEntry::~SingleDataAccessEntry() { MemoryCountTerminated(kSingleDataAccessEntryClassName); }
 
 void SingleDataAccessEntry::FunctionDocument(std::shared_ptr<ZEBPDFunctionAccess::CXML_Values> value) {
     m_functionDocument = std::move(value);

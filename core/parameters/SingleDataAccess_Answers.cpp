@@ -23,8 +23,8 @@ namespace PandevDtm {
 
 namespace {
 
-constexpr const char* kClassName = "SingleDataAccess";
-constexpr int32_t kDefaultErrorCode = 7;
+constexpr const char* kSingleDataAccessAnswersClassName = "SingleDataAccess";
+constexpr int32_t kSingleDataAccessAnswersDefaultErrorCode = 7;
 constexpr const char* kDefaultErrorText = "Internal Error";
 constexpr int32_t kAnswerTraceLevel = 6;
 
@@ -32,9 +32,9 @@ constexpr int32_t kAnswerTraceLevel = 6;
 std::string timeText(const com::Date& time) { return time.toIso8601() + "Z"; }
 
 // The variant of the variable's value; raises 91 when the variable or its value is missing.
-std::shared_ptr<fdt::Variant> variantOf(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    const auto held = com::required(variable, kClassName, "An answered parameter has no variable");
-    return com::required(held->Value(), kClassName, "An answered variable has no value")->XML_Variant();
+std::shared_ptr<fdt::Variant> answeredVariant(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const auto held = com::required(variable, kSingleDataAccessAnswersClassName, "An answered parameter has no variable");
+    return com::required(held->Value(), kSingleDataAccessAnswersClassName, "An answered variable has no value")->XML_Variant();
 }
 
 } // namespace
@@ -118,7 +118,7 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> SingleDataAccess::GetNewes
 std::shared_ptr<fdt::CommunicationError> SingleDataAccess::DefaultCommunicationError() {
     TraceAlways("SingleDataAccess --> DefaultCommunicationError Started");
     auto error = std::make_shared<fdt::CommunicationError>();
-    error->setErrorCode(kDefaultErrorCode);
+    error->setErrorCode(kSingleDataAccessAnswersDefaultErrorCode);
     // The DTM may have let go of its data set already when it answers what is still pending at
     // its release: the answer goes all the same, without the device's tag.
     if (const auto list = parameterList())
@@ -169,7 +169,7 @@ void SingleDataAccess::answerReceived(InvokeIdParameterHelper& request, bool res
             item->setCommunicationError(DefaultCommunicationError());
             item->setTimeStamp(timeText(UtcNow()));
         } else {
-            item->setValue(variantOf(parameter->DtmVariable()));
+            item->setValue(answeredVariant(parameter->DtmVariable()));
             item->setTimeStamp(timeText(parameter->time()));
         }
         items.Add(std::move(item));
@@ -185,8 +185,8 @@ void SingleDataAccess::answerTheRest(InvokeIdParameterHelper& request, bool resu
         auto item = std::make_shared<fdt::Item>();
         item->setId((*info)->id());
         if (result) {
-            const auto list = com::required(parameterList(), kClassName, "The single data access has no parameter list");
-            item->setValue(variantOf(list->GetVariableByName((*info)->name())));
+            const auto list = com::required(parameterList(), kSingleDataAccessAnswersClassName, "The single data access has no parameter list");
+            item->setValue(answeredVariant(list->GetVariableByName((*info)->name())));
         } else {
             item->setCommunicationError(DefaultCommunicationError());
         }

@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kSource = "AlertSmithCtl";
 constexpr const char* kSchema = "\\..\\XML\\AlertLexiconSchema.xml";
 constexpr const char* kFileKind = "dgn";
-constexpr const char* kMarker = "->";
+constexpr const char* kAlertSmithCtlMarker = "->";
 constexpr int32_t kCharacterWidth = 120;
 constexpr int16_t kRightCentre = 7;
 constexpr int16_t kCentreCentre = 4;
@@ -281,7 +281,7 @@ void AlertSmithCtl::SetUpGrid() {
                                    text(kClassHeaderText), headerOf(*lblText), ""};
     for (int32_t col = 0; col < kColumns; ++col)
         grid.setTextMatrix(0, col, headers[col]);
-    grid.setColWidth(0, widthOf(kMarker));
+    grid.setColWidth(0, widthOf(kAlertSmithCtlMarker));
     grid.setColWidth(1, widthOf(lblByte->caption()));
     grid.setColWidth(2, widthOf(lblBit->caption()));
     grid.setColWidth(3, widthOf(headers[3]));

@@ -17,7 +17,7 @@ namespace AlertSmith {
 
 namespace {
 
-constexpr const char* kMarker = "->";
+constexpr const char* kAlertSmithCtlEntryMarker = "->";
 constexpr int16_t kBackspace = 8;
 
 bool IsBackspaceKey(int16_t key) { return key == kBackspace; }
@@ -159,7 +159,7 @@ void AlertSmithCtl::MarkCurrentRow(bool on) {
     auto& grid = *FlexGridTexts;
     if (m_lCurrentRow <= 0 || m_lCurrentRow >= grid.rows())
         return;
-    grid.setTextMatrix(m_lCurrentRow, 0, on ? kMarker : "");
+    grid.setTextMatrix(m_lCurrentRow, 0, on ? kAlertSmithCtlEntryMarker : "");
     grid.setRow(m_lCurrentRow);
     grid.setCol(0);
 }

@@ -42,7 +42,7 @@ namespace FrameSmith {
 
 namespace {
 
-constexpr const char* kSource = "HARTEditControl";
+constexpr const char* kHARTEditControlSource = "HARTEditControl";
 constexpr const char* kCommandSchema = "\\..\\XML\\PandevCommandSchema.xml";
 constexpr const char* kFileKind = "cmd";
 constexpr int16_t kCommandTabText = 1203;
@@ -224,7 +224,7 @@ bool HARTEditControl::Init(const std::string& invokeId, const std::string&, std:
         // The automatic load of the next step reaches the page through these.
         connectHandlers();
         LoadSaveControl1->setEditSuffix(kFileKind);
-        const auto deviceType = com::required(gui->DeviceType(), kSource, "The DTM has no device type");
+        const auto deviceType = com::required(gui->DeviceType(), kHARTEditControlSource, "The DTM has no device type");
         const auto version = deviceType->VersionInformation();
         const std::string versionText = version ? version->version() : std::string();
         if (!versionText.empty()) {
@@ -411,7 +411,7 @@ bool HARTEditControl::importParameters(PandevCommand::CXML_FDT& imported) {
             com::trap([&] {
                 if (ids.contains(parameter->id()))
                     return;
-                parameters->Add(parameter, com::required(parameter->ParameterName(), kSource, "A parameter without a name")->name());
+                parameters->Add(parameter, com::required(parameter->ParameterName(), kHARTEditControlSource, "A parameter without a name")->name());
                 ids.insert(parameter->id());
                 took = true;
             });

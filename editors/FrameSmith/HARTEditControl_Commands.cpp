@@ -26,10 +26,10 @@ namespace FrameSmith {
 
 namespace {
 
-constexpr const char* kSource = "FrameSmith.HARTEditControl";
+constexpr const char* kHARTEditControlCommandsSource = "FrameSmith.HARTEditControl";
 constexpr double kMaxCommandNumber = 1024;
 constexpr double kMaxByteValue = 255;
-constexpr int16_t kEnterKey = 13;
+constexpr int16_t kHARTEditControlCommandsEnterKey = 13;
 // A new command's priority, also what a blank priority field stores.
 constexpr int16_t kNewPriority = 100;
 
@@ -188,7 +188,7 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
                 rowCount = 0;
                 for (const auto& reference : *references) {
                     if (rowCount + 1 >= kByteListRows)
-                        com::raise(com::err::SubscriptOutOfRange, kSource, "The list has more entries than the grid has rows");
+                        com::raise(com::err::SubscriptOutOfRange, kHARTEditControlCommandsSource, "The list has more entries than the grid has rows");
                     ++rowCount;
                     ShowParameterRow(grid, reference, rowCount);
                 }
@@ -198,10 +198,10 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
             // Several of them are more than the view can show.
             const auto request = command->Request();
             if (!request && !command->RequestAbsent())
-                com::raise(com::err::InvalidProcedureCall, kSource, "The command holds more than one request");
+                com::raise(com::err::InvalidProcedureCall, kHARTEditControlCommandsSource, "The command holds more than one request");
             const auto response = command->Response();
             if (!response && !command->ResponseAbsent())
-                com::raise(com::err::InvalidProcedureCall, kSource, "The command holds more than one response");
+                com::raise(com::err::InvalidProcedureCall, kHARTEditControlCommandsSource, "The command holds more than one response");
             if (request)
                 fill(*MSFlexGridRequest, m_lRequestRowCount, request->ParameterName());
             if (response)
@@ -214,7 +214,7 @@ bool HARTEditControl::ShowCommand(int16_t number, const std::string& extension, 
                 response ? response->CmdResponseCode() : std::make_shared<PandevCommand::CXML_Response>()->CmdResponseCode();
             for (const auto& code : *responseCodes) {
                 if (m_lResponseCodeRowCount + 1 >= kResponseCodeRows)
-                    com::raise(com::err::SubscriptOutOfRange, kSource, "The list has more codes than the grid has rows");
+                    com::raise(com::err::SubscriptOutOfRange, kHARTEditControlCommandsSource, "The list has more codes than the grid has rows");
                 const int32_t row = ++m_lResponseCodeRowCount;
                 codes.setTextMatrix(row, 0, std::to_string(code->responseCodeNumber()));
                 codes.setTextMatrix(row, 1, code->responseCodeMessage());
@@ -440,7 +440,7 @@ void HARTEditControl::CommandField_GotFocus() {
 }
 
 void HARTEditControl::CommandNumberComboBox_KeyPress(int16_t& keyAscii) {
-    if (keyAscii != kEnterKey)
+    if (keyAscii != kHARTEditControlCommandsEnterKey)
         return;
     SelectCommandNumber();
     m_bDocumentModified = true;
@@ -452,7 +452,7 @@ void HARTEditControl::CommandNumberComboBox_Validate(bool& cancel) {
 }
 
 void HARTEditControl::CommandExtensionComboBox_KeyPress(int16_t& keyAscii) {
-    if (keyAscii == kEnterKey)
+    if (keyAscii == kHARTEditControlCommandsEnterKey)
         SelectCommandExtension();
 }
 

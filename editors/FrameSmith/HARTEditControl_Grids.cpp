@@ -40,7 +40,7 @@ void resetThreeColumnGrid(ui::FlexGrid& grid, int32_t rows, bool editable, const
         grid.setColWidth(col, widths[col]);
     }
 }
-constexpr int32_t kNameColumnWidth = 2360;
+constexpr int32_t kHARTEditControlGridsNameColumnWidth = 2360;
 constexpr int32_t kByteListFitWidth = 4760;
 constexpr int32_t kDescriptionColumnWidth = 8650;
 constexpr int32_t kDescriptionFitWidth = 10790;
@@ -51,7 +51,7 @@ constexpr int16_t kLastMoveKey = 40;
 constexpr int16_t kInsertKey = 45;
 constexpr int16_t kDeleteKey = 46;
 
-bool isBlank(const std::string& text) { return com::Trim(text).empty(); }
+bool isBlankText(const std::string& text) { return com::Trim(text).empty(); }
 
 bool isStandardCommand(int16_t number) { return std::ranges::find(kStandardCommands, number) != kStandardCommands.end(); }
 
@@ -99,7 +99,7 @@ void HARTEditControl::SetUpByteListGrid(ui::FlexGrid& grid, int16_t commandNumbe
     const auto failure = com::trap([&] {
         rowCountOf(grid) = 0;
         resetThreeColumnGrid(grid, kByteListRows, IsCommandEditable(commandNumber, extension),
-                             {text(1212), text(1213), text(1214)}, {kNameColumnWidth, 1660, 400});
+                             {text(1212), text(1213), text(1214)}, {kHARTEditControlGridsNameColumnWidth, 1660, 400});
         grid.setScrollTrack(true);
         grid.setRow(1);
         grid.setCol(1);
@@ -110,7 +110,7 @@ void HARTEditControl::SetUpByteListGrid(ui::FlexGrid& grid, int16_t commandNumbe
 
 void HARTEditControl::FitNameColumn(ui::FlexGrid& grid) {
     if (grid.width() > kByteListFitWidth)
-        grid.setColWidth(0, com::CLng(com::Variant(static_cast<double>(grid.width()) + kNameColumnWidth - kByteListFitWidth)));
+        grid.setColWidth(0, com::CLng(com::Variant(static_cast<double>(grid.width()) + kHARTEditControlGridsNameColumnWidth - kByteListFitWidth)));
 }
 
 void HARTEditControl::SetUpResponseCodeGrid(int16_t commandNumber, const std::string& extension) {
@@ -151,7 +151,7 @@ bool HARTEditControl::IsRowComplete(const ui::FlexGrid& grid, int32_t row) const
         return false;
     const int32_t columns = (&grid == MSFlexGridRequest.get() || &grid == MSFlexGridResponse.get()) ? 1 : 3;
     for (int32_t col = 0; col < columns; ++col)
-        if (isBlank(grid.textMatrix(row, col)))
+        if (isBlankText(grid.textMatrix(row, col)))
             return false;
     return true;
 }
@@ -159,7 +159,7 @@ bool HARTEditControl::IsRowComplete(const ui::FlexGrid& grid, int32_t row) const
 bool HARTEditControl::IsRowEmpty(const ui::FlexGrid& grid, int32_t row) const {
     const int32_t columns = (&grid == MSFlexGridRequest.get() || &grid == MSFlexGridResponse.get()) ? 1 : 3;
     for (int32_t col = 0; col < columns; ++col)
-        if (!isBlank(grid.textMatrix(row, col)))
+        if (!isBlankText(grid.textMatrix(row, col)))
             return false;
     return true;
 }
@@ -237,9 +237,9 @@ void HARTEditControl::CommitByteListEntry(ui::FlexGrid& grid, ui::ComboBox& comb
     // The whole list must fit into the frame's data bytes, a single entry too.
     long total = 0;
     for (int32_t r = 1; r <= rowCount; ++r)
-        if (r != row && !isBlank(grid.textMatrix(r, 2)))
+        if (r != row && !isBlankText(grid.textMatrix(r, 2)))
             total += com::CInt(com::Variant(grid.textMatrix(r, 2)));
-    if (!isBlank(choice))
+    if (!isBlankText(choice))
         total += com::CInt(com::Variant(vocabulary.ParameterSizeText(choice)));
     if (total > ParameterVocabulary::kMaxSize) {
         m_objUserMessageService->ShowError(text(kByteListLimitText), "");
@@ -454,7 +454,7 @@ void HARTEditControl::GridCodeTextBox_Validate(bool& cancel) {
     if (MSFlexGridResponseCodes->col() != 0)
         return;
     const std::string code = GridCodeTextBox->text();
-    if (isBlank(code))
+    if (isBlankText(code))
         return;
     // HART's response code 0 is success: a user-defined code is 1 to 127.
     const bool number = com::IsNumeric(com::Variant(code));

@@ -24,8 +24,8 @@ constexpr float kGridInset = 255;
 constexpr float kTabChrome = 1200;
 constexpr float kMinListHeight = 2800;
 // Columns whose cells sort by their leading number.
-constexpr int32_t kSizeCol = 2;
-constexpr int32_t kCommandsCol = 7;
+constexpr int32_t kHARTEditControlLayoutSizeCol = 2;
+constexpr int32_t kHARTEditControlLayoutCommandsCol = 7;
 
 } // namespace
 
@@ -137,7 +137,7 @@ void HARTEditControl::SortGridByHeader(ui::FlexGrid& grid, int32_t rowCount) {
         grid.setRowSel(count);
         // One row is in order already; a single selected row would sort the empty rows too.
         if (count > 1)
-            grid.setSort(col == kSizeCol || col == kCommandsCol ? ui::FlexGrid::kSortNumericAscending
+            grid.setSort(col == kHARTEditControlLayoutSizeCol || col == kHARTEditControlLayoutCommandsCol ? ui::FlexGrid::kSortNumericAscending
                                                                 : ui::FlexGrid::kSortStringAscending);
         if (parameters) {
             const auto opc = m_bOPCFlags;

@@ -30,16 +30,16 @@ namespace {
 constexpr int32_t kColumns = 8;
 constexpr int32_t kNameCol = 0;
 constexpr int32_t kTypeCol = 1;
-constexpr int32_t kSizeCol = 2;
+constexpr int32_t kHARTEditControlParametersSizeCol = 2;
 constexpr int32_t kOpcCol = 3;
 constexpr int32_t kPersistentCol = 4;
 constexpr int32_t kCommentCol = 5;
-constexpr int32_t kCommandsCol = 7;
+constexpr int32_t kHARTEditControlParametersCommandsCol = 7;
 // Column 0 before it is fitted, and the width its fit leaves beyond the other columns.
-constexpr int32_t kNameColumnWidth = 3000;
+constexpr int32_t kHARTEditControlParametersNameColumnWidth = 3000;
 constexpr int32_t kNameColumnMargin = 340;
-constexpr std::array<int32_t, kColumns> kWidths = {kNameColumnWidth, 2420, 500, 400, 400, 2000, 700, 1100};
-constexpr int16_t kEnterKey = 13;
+constexpr std::array<int32_t, kColumns> kWidths = {kHARTEditControlParametersNameColumnWidth, 2420, 500, 400, 400, 2000, 700, 1100};
+constexpr int16_t kHARTEditControlParametersEnterKey = 13;
 
 std::string nameOf(PandevCommand::CXML_CmdParameter& parameter) {
     const auto name = parameter.ParameterName();
@@ -122,12 +122,12 @@ void HARTEditControl::fillParameterRow(const std::shared_ptr<PandevCommand::CXML
     const std::string name = nameOf(*parameter);
     grid.setTextMatrix(row, kNameCol, name);
     grid.setTextMatrix(row, kTypeCol, vocabulary.ParameterTypeText(name));
-    grid.setTextMatrix(row, kSizeCol, vocabulary.ParameterSizeText(name));
+    grid.setTextMatrix(row, kHARTEditControlParametersSizeCol, vocabulary.ParameterSizeText(name));
     SetParameterCheckCell(row, kOpcCol, parameter->opc());
     SetParameterCheckCell(row, kPersistentCol, parameter->persistent());
     grid.setTextMatrix(row, kCommentCol, vocabulary.ParameterCommentText(name));
     grid.setTextMatrix(row, 6, vocabulary.ParameterUsageText(name));
-    grid.setTextMatrix(row, kCommandsCol, vocabulary.CommandsUsingParameter(name));
+    grid.setTextMatrix(row, kHARTEditControlParametersCommandsCol, vocabulary.CommandsUsingParameter(name));
 }
 
 void HARTEditControl::AddParameterFromRow(int32_t row) {
@@ -138,7 +138,7 @@ void HARTEditControl::AddParameterFromRow(int32_t row) {
     auto parameter = std::make_shared<PandevCommand::CXML_CmdParameter>();
     parameter->ParameterName(parameterName);
     parameter->dataType(DataTypeFromKeyword(grid.textMatrix(row, kTypeCol)));
-    parameter->size(com::CByte(com::Variant(grid.textMatrix(row, kSizeCol))));
+    parameter->size(com::CByte(com::Variant(grid.textMatrix(row, kHARTEditControlParametersSizeCol))));
     parameter->tableCode(ParameterVocabulary::TableCodeFromName(grid.textMatrix(row, kTypeCol)));
     parameter->opc(parameterMark(row, kOpcCol));
     parameter->persistent(parameterMark(row, kPersistentCol));
@@ -183,7 +183,7 @@ void HARTEditControl::UpdateParameterFromRow(const std::string& oldName, const s
         name->name(storedName(newName));
         parameter->dataType(DataTypeFromKeyword(grid.textMatrix(row, kTypeCol)));
         // From here on a field that fails keeps its old value and the others are still written.
-        com::trap([&] { parameter->size(com::CByte(com::Variant(grid.textMatrix(row, kSizeCol)))); });
+        com::trap([&] { parameter->size(com::CByte(com::Variant(grid.textMatrix(row, kHARTEditControlParametersSizeCol)))); });
         com::trap([&] { parameter->tableCode(ParameterVocabulary::TableCodeFromName(grid.textMatrix(row, kTypeCol))); });
         com::trap([&] { parameter->opc(parameterMark(row, kOpcCol)); });
         com::trap([&] { parameter->persistent(parameterMark(row, kPersistentCol)); });
@@ -285,11 +285,11 @@ void HARTEditControl::ApplyDefaultSize(ui::FlexGrid& grid) {
         return;
     const int32_t row = grid.row();
     const std::string type = com::Trim(grid.textMatrix(row, kTypeCol));
-    if (com::Trim(grid.textMatrix(row, kSizeCol)).empty()) {
+    if (com::Trim(grid.textMatrix(row, kHARTEditControlParametersSizeCol)).empty()) {
         if (const auto size = ParameterVocabulary::DefaultSize(type))
-            grid.setTextMatrix(row, kSizeCol, std::to_string(*size));
+            grid.setTextMatrix(row, kHARTEditControlParametersSizeCol, std::to_string(*size));
     } else if (type.empty()) {
-        grid.setTextMatrix(row, kSizeCol, "");
+        grid.setTextMatrix(row, kHARTEditControlParametersSizeCol, "");
     }
 }
 
@@ -315,7 +315,7 @@ void HARTEditControl::CommitParameterCell() {
         m_bDocumentModified = true;
     };
 
-    if (col == kNameCol || col == kSizeCol || col == kCommentCol) {
+    if (col == kNameCol || col == kHARTEditControlParametersSizeCol || col == kCommentCol) {
         auto& box = *GridParamTextBox;
         if (!IsTextBoxOnCell(grid, box)) {
             box.setVisible(false);
@@ -328,11 +328,11 @@ void HARTEditControl::CommitParameterCell() {
             markModified();
             grid.setTextMatrix(row, kCommentCol, trimmed);
             UpdateParameterFromRow(oldName, oldName, row);
-        } else if (col == kSizeCol && changed && IsSizeValid(grid, typed)) {
+        } else if (col == kHARTEditControlParametersSizeCol && changed && IsSizeValid(grid, typed)) {
             if (used)
                 return refuseParameterChange();
             markModified();
-            grid.setTextMatrix(row, kSizeCol, typed);
+            grid.setTextMatrix(row, kHARTEditControlParametersSizeCol, typed);
             UpdateParameterFromRow(oldName, oldName, row);
         } else if (col == kNameCol && changed && IsParameterNameUnique(grid, trimmed)) {
             if (used)
@@ -341,7 +341,7 @@ void HARTEditControl::CommitParameterCell() {
             UpdateParameterFromRow(oldName, trimmed, row);
             if (trimmed.empty()) {
                 grid.setTextMatrix(row, kTypeCol, "");
-                grid.setTextMatrix(row, kSizeCol, "");
+                grid.setTextMatrix(row, kHARTEditControlParametersSizeCol, "");
             }
             grid.setTextMatrix(row, kNameCol, com::UCase(trimmed));
         }
@@ -357,7 +357,7 @@ void HARTEditControl::CommitParameterCell() {
                 return refuseParameterChange();
             markModified();
             grid.setTextMatrix(row, kTypeCol, list.text());
-            grid.setTextMatrix(row, kSizeCol, "");
+            grid.setTextMatrix(row, kHARTEditControlParametersSizeCol, "");
             ApplyDefaultSize(grid);
             UpdateParameterFromRow(oldName, oldName, row);
         } else {
@@ -416,7 +416,7 @@ void HARTEditControl::MSFlexGridParameter_Scroll() {
 }
 
 void HARTEditControl::GridParamTextBox_KeyPress(int16_t& keyAscii) {
-    if (keyAscii == kEnterKey)
+    if (keyAscii == kHARTEditControlParametersEnterKey)
         CommitParameterCell();
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using Element = ChannelDocument::Element;
 
-constexpr unsigned kHighestCommand = 255;
+constexpr unsigned kDeviceSessionHighestCommand = 255;
 
 } // namespace
 
@@ -22,7 +22,7 @@ std::optional<DeviceSession::Command> DeviceSession::Command::parse(std::string_
     const std::string_view number = text.substr(0, colon);
     unsigned value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || error != std::errc() || end != number.data() + number.size() || value > kHighestCommand)
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || value > kDeviceSessionHighestCommand)
         return std::nullopt;
     Command command{static_cast<uint16_t>(value), std::nullopt};
     if (colon == std::string_view::npos)

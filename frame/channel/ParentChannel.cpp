@@ -14,7 +14,7 @@ using Element = ChannelDocument::Element;
 constexpr uint8_t kCommunicationError = 0x80;
 constexpr uint8_t kAddressMask = 0x3F;
 constexpr uint16_t kHighestPollingAddress = 63;
-constexpr uint16_t kHighestCommand = 255;
+constexpr uint16_t kParentChannelHighestCommand = 255;
 // The first byte of command 0's answer data, and the bytes up to the device id.
 constexpr uint8_t kExpansionCode = 254;
 constexpr std::size_t kIdentityBytes = 12;
@@ -103,7 +103,7 @@ bool ParentChannel::ConnectRequest(std::weak_ptr<fdt::IFdtCommunicationEvents> c
 bool ParentChannel::TransactionRequest(const std::string& invokeId, const std::string& transactionRequest) {
     const auto part = partOf(transactionRequest, Element::TransactionRequest);
     if (hasFault(Fault::Kind::Refuse, Request::Transaction) || !namesTheConnection(part) || !part->commandNumber ||
-        *part->commandNumber > kHighestCommand || (part->data && part->data->size() > kMostDataBytes))
+        *part->commandNumber > kParentChannelHighestCommand || (part->data && part->data->size() > kMostDataBytes))
         return noteRequest(Request::Transaction, invokeId, transactionRequest, false);
 
     HartFrame request;

@@ -9,10 +9,10 @@ namespace {
 
 using Bytes = std::span<const uint8_t>;
 
-constexpr uint8_t kInvalidSelection = 2;
-constexpr uint8_t kParameterTooLarge = 3;
+constexpr uint8_t kSimulatedHartDeviceCommonPracticeInvalidSelection = 2;
+constexpr uint8_t kSimulatedHartDeviceCommonPracticeParameterTooLarge = 3;
 constexpr uint8_t kParameterTooSmall = 4;
-constexpr uint8_t kInvalidDate = 9;
+constexpr uint8_t kSimulatedHartDeviceCommonPracticeInvalidDate = 9;
 constexpr uint8_t kIncorrectLoopCurrentMode = 9;
 constexpr uint8_t kLowerRangeTooHigh = 9;
 constexpr uint8_t kLowerRangeTooLow = 10;
@@ -95,7 +95,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::fixLoopCurrent(Bytes request) {
     if (current < kLowestFixedCurrent)
         return {kParameterTooSmall, {}};
     if (current > kHighestFixedCurrent)
-        return {kParameterTooLarge, {}};
+        return {kSimulatedHartDeviceCommonPracticeParameterTooLarge, {}};
     m_fixedCurrent = current;
     return {0, floatBytes(current)};
 }
@@ -114,7 +114,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::resetDevice(Bytes) {
 // either only echoes the code.
 SimulatedHartDevice::Reply SimulatedHartDevice::controlEeprom(Bytes request) {
     if (request[0] > 1)
-        return {kInvalidSelection, {}};
+        return {kSimulatedHartDeviceCommonPracticeInvalidSelection, {}};
     return {0, {request[0]}};
 }
 
@@ -163,13 +163,13 @@ SimulatedHartDevice::Reply SimulatedHartDevice::writeTransducerSerialNumber(Byte
 SimulatedHartDevice::Reply SimulatedHartDevice::setClock(Bytes request) {
     const uint8_t code = request[0];
     if (code != kReadReceiveTime && code != kWriteDateAndTime)
-        return {kInvalidSelection, {}};
+        return {kSimulatedHartDeviceCommonPracticeInvalidSelection, {}};
     HartClock::Reading reading{HartEncoding::dateAt(request, 1), HartEncoding::unsignedAt(request, 4, 4)};
     if (code == kWriteDateAndTime) {
         if (!HartEncoding::isValidDate(reading.date))
-            return {kInvalidDate, {}};
+            return {kSimulatedHartDeviceCommonPracticeInvalidDate, {}};
         if (reading.ticks >= HartEncoding::kTicksPerDay)
-            return {kParameterTooLarge, {}};
+            return {kSimulatedHartDeviceCommonPracticeParameterTooLarge, {}};
         m_clock.set(reading);
     } else {
         reading = m_clock.now();

@@ -14,11 +14,11 @@ constexpr std::size_t kTagBytes = 6;
 constexpr std::size_t kDescriptorBytes = 12;
 constexpr std::size_t kMessageBytes = 24;
 constexpr std::size_t kLongTagBytes = 32;
-constexpr uint8_t kInvalidSelection = 2;
+constexpr uint8_t kSimulatedHartDeviceUniversalInvalidSelection = 2;
 // A device-variable slot the device does not support: units "Not Used", status bad and constant.
 constexpr uint8_t kNotUsedUnits = 250;
 constexpr uint8_t kNotSupportedStatus = 0x30;
-constexpr uint8_t kInvalidDate = 9;
+constexpr uint8_t kSimulatedHartDeviceUniversalInvalidDate = 9;
 constexpr uint8_t kCounterMismatch = 9;
 constexpr uint8_t kInvalidModeSelection = 12;
 constexpr uint8_t kStatusBytesMismatch = 14;
@@ -94,7 +94,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::writePollingAddress(Bytes reques
     const bool hasMode = m_profile.revision >= 6;
     const uint8_t address = request[0];
     if (address > (hasMode ? 63 : 15))
-        return {kInvalidSelection, {}};
+        return {kSimulatedHartDeviceUniversalInvalidSelection, {}};
     if (hasMode && request.size() >= 2 && request[1] > 1)
         return {kInvalidModeSelection, {}};
     m_profile.pollingAddress = address;
@@ -145,7 +145,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::readDeviceVariables(Bytes reques
         HartDeviceVariable slot;
         if (!slotOf(request[i], slot)) {
             if (m_profile.revision < 7)
-                return {kInvalidSelection, {}};
+                return {kSimulatedHartDeviceUniversalInvalidSelection, {}};
             // Revision 7 answers a code the device lacks in its slot: not supported, no value.
             reply.data.insert(reply.data.end(), {request[i], 0, kNotUsedUnits, 0x7F, 0xA0, 0x00, 0x00,
                                                  kNotSupportedStatus});
@@ -216,7 +216,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::writeTagDescriptorDate(Bytes req
     const HartDate date = HartEncoding::dateAt(request, kTagBytes + kDescriptorBytes);
     // The date the device holds, even one that was never set, may be written back.
     if (!HartEncoding::isValidDate(date) && date != m_profile.date)
-        return {kInvalidDate, {}};
+        return {kSimulatedHartDeviceUniversalInvalidDate, {}};
     m_profile.tag = withoutTrailingBlanks(HartEncoding::packedAsciiAt(request, 0, kTagBytes));
     m_profile.descriptor = withoutTrailingBlanks(HartEncoding::packedAsciiAt(request, kTagBytes, kDescriptorBytes));
     m_profile.date = date;

@@ -8,8 +8,8 @@ namespace {
 
 using Bytes = std::span<const uint8_t>;
 
-constexpr uint8_t kInvalidSelection = 2;
-constexpr uint8_t kParameterTooLarge = 3;
+constexpr uint8_t kSimulatedHartDeviceWirelessInvalidSelection = 2;
+constexpr uint8_t kSimulatedHartDeviceWirelessParameterTooLarge = 3;
 constexpr uint8_t kHighestJoinMode = 4;
 constexpr uint32_t kTicksPerSecond = 1000 * HartEncoding::kTicksPerMs;
 
@@ -38,10 +38,10 @@ SimulatedHartDevice::Reply SimulatedHartDevice::readJoinStatus(Bytes) {
 
 SimulatedHartDevice::Reply SimulatedHartDevice::writeJoinMode(Bytes request) {
     if (request[0] > kHighestJoinMode)
-        return {kInvalidSelection, {}};
+        return {kSimulatedHartDeviceWirelessInvalidSelection, {}};
     const uint32_t ticks = HartEncoding::unsignedAt(request, 1, 4);
     if (ticks >= HartEncoding::kTicksPerDay)
-        return {kParameterTooLarge, {}};
+        return {kSimulatedHartDeviceWirelessParameterTooLarge, {}};
     m_profile.joinMode = request[0];
     m_profile.joinShedTime = ticks / kTicksPerSecond;
     return readJoinMode(request);

@@ -29,7 +29,7 @@ namespace frame {
 
 namespace {
 
-constexpr const char* kSource = "FdtFrame";
+constexpr const char* kFdtFrameSource = "FdtFrame";
 
 std::string flag(bool b) {
     return com::CStr(com::Variant(b));
@@ -55,7 +55,7 @@ std::string oneLine(std::string_view text) {
 std::shared_ptr<fdt::IDtm> asDtm(const std::shared_ptr<com::Object>& object) {
     auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
     if (!dtm)
-        com::raise(com::err::TypeMismatch, kSource, "The object is no DTM");
+        com::raise(com::err::TypeMismatch, kFdtFrameSource, "The object is no DTM");
     return dtm;
 }
 
@@ -81,7 +81,7 @@ std::string firstDeviceType(const std::shared_ptr<com::Object>& object) {
 std::shared_ptr<fdt::IDtmParameter> parametersOf(const std::shared_ptr<com::Object>& object) {
     auto parameters = std::dynamic_pointer_cast<fdt::IDtmParameter>(object);
     if (!parameters)
-        com::raise(com::err::TypeMismatch, kSource, "The DTM has no parameters");
+        com::raise(com::err::TypeMismatch, kFdtFrameSource, "The DTM has no parameters");
     return parameters;
 }
 
@@ -136,7 +136,7 @@ std::size_t FdtFrame::keptSince(uint64_t mark) const {
 FdtFrame::Instance& FdtFrame::instance(const std::string& systemTag) {
     auto it = m_instances.find(systemTag);
     if (it == m_instances.end())
-        com::raise(com::err::InvalidProcedureCall, kSource, "No DTM is open for [" + systemTag + "]");
+        com::raise(com::err::InvalidProcedureCall, kFdtFrameSource, "No DTM is open for [" + systemTag + "]");
     return it->second;
 }
 
@@ -170,11 +170,11 @@ bool FdtFrame::CommunicationSet(const std::string& systemTag) const {
 std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const std::string& systemTag,
                                                const std::string& deviceType) {
     if (m_instances.count(systemTag))
-        com::raise(com::err::InvalidProcedureCall, kSource, "A DTM is open for [" + systemTag + "] already");
+        com::raise(com::err::InvalidProcedureCall, kFdtFrameSource, "A DTM is open for [" + systemTag + "] already");
     std::string storedProgId;
     const auto bag = m_store.load(systemTag, &storedProgId);
     if (bag && !storedProgId.empty() && storedProgId != progId)
-        com::raise(com::err::InvalidProcedureCall, kSource,
+        com::raise(com::err::InvalidProcedureCall, kFdtFrameSource,
                    "[" + systemTag + "] was saved by " + storedProgId + ", not by " + progId);
 
     auto object = com::ClassRegistry::instance().create(progId);
@@ -185,14 +185,14 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
     const auto failure = com::trap([&] {
         auto self = std::static_pointer_cast<FdtFrame>(shared_from_this());
         if (!dtm->Environment(systemTag, self))
-            com::raise(com::err::InvalidProcedureCall, kSource, "Environment refused for [" + systemTag + "]");
+            com::raise(com::err::InvalidProcedureCall, kFdtFrameSource, "Environment refused for [" + systemTag + "]");
         if (bag) {
             auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(object);
             if (!persist)
-                com::raise(com::err::TypeMismatch, kSource, progId + " cannot load a saved instance");
+                com::raise(com::err::TypeMismatch, kFdtFrameSource, progId + " cannot load a saved instance");
             persist->ReadProperties(*bag);
         } else if (!dtm->InitNew(deviceType.empty() ? firstDeviceType(object) : deviceType)) {
-            com::raise(com::err::InvalidProcedureCall, kSource, "InitNew refused for [" + systemTag + "]");
+            com::raise(com::err::InvalidProcedureCall, kFdtFrameSource, "InitNew refused for [" + systemTag + "]");
         }
         dtm->Config(m_user.document());
     });
@@ -228,7 +228,7 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
     const std::string progId = entry.progId;
     auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(entry.dtm);
     if (!persist)
-        com::raise(com::err::TypeMismatch, kSource, progId + " cannot be saved");
+        com::raise(com::err::TypeMismatch, kFdtFrameSource, progId + " cannot be saved");
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
     m_store.save(systemTag, progId, bag);
@@ -271,7 +271,7 @@ void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::
     if (!entry || (entry->communicationSet && !releaseCommunication(systemTag, object, *dtm, releaseWaitMs)))
         return;
     if (!dtm->PrepareToRelease())
-        com::raise(com::err::InvalidProcedureCall, kSource, "PrepareToRelease refused");
+        com::raise(com::err::InvalidProcedureCall, kFdtFrameSource, "PrepareToRelease refused");
 }
 
 bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
@@ -297,7 +297,7 @@ bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
 std::string FdtFrame::GetParameters(const std::string& systemTag) {
     std::string parameters = parametersOf(instance(systemTag).dtm)->GetParameters("");
     if (parameters.empty())
-        com::raise(com::err::InvalidProcedureCall, kSource, "The DTM of [" + systemTag + "] gave no data set");
+        com::raise(com::err::InvalidProcedureCall, kFdtFrameSource, "The DTM of [" + systemTag + "] gave no data set");
     return parameters;
 }
 
@@ -342,7 +342,7 @@ std::optional<bool> FdtFrame::runOnlineAction(const std::string& systemTag, cons
                                               OnlineRequest request, int64_t waitMs) {
     const auto online = std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(instance(systemTag).dtm);
     if (!online)
-        com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] has no online parameters");
+        com::raise(com::err::TypeMismatch, kFdtFrameSource, "The DTM of [" + systemTag + "] has no online parameters");
     const std::string invokeId = nextInvokeId();
     if (!((*online).*request)(invokeId, "")) {
         notice(action + " refused [" + systemTag + "]");
@@ -359,7 +359,7 @@ std::optional<bool> FdtFrame::runOnlineAction(const std::string& systemTag, cons
 std::optional<int32_t> FdtFrame::CompareOnline(const std::string& systemTag) {
     const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(instance(systemTag).dtm);
     if (!diagnosis)
-        com::raise(com::err::TypeMismatch, kSource, "The DTM of [" + systemTag + "] cannot compare online");
+        com::raise(com::err::TypeMismatch, kFdtFrameSource, "The DTM of [" + systemTag + "] cannot compare online");
     const std::string answer = diagnosis->Compare();
     std::shared_ptr<fdt::OnlineCompareDocument> document;
     fdt::OnlineCompareConverter converter;

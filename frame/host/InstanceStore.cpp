@@ -16,7 +16,7 @@ namespace frame {
 
 namespace {
 
-constexpr const char* kSource = "InstanceStore";
+constexpr const char* kInstanceStoreSource = "InstanceStore";
 
 // The size of an instance's text when no attribute needs escaping; enough for the text of a
 // data set, which is almost all Base64.
@@ -116,10 +116,10 @@ std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTa
     xml::SchemaCache parser;
     xml::Document doc;
     if (!parser.ParseFile(file, doc))
-        com::raise(75, kSource, "Cannot read " + file.string() + ": " + parser.ParseErrorText(doc));
+        com::raise(75, kInstanceStoreSource, "Cannot read " + file.string() + ": " + parser.ParseErrorText(doc));
     const xml::Node root = doc.selectSingleNode("DtmInstance");
     if (!root)
-        com::raise(75, kSource, "Cannot read " + file.string() + ": no DtmInstance element");
+        com::raise(75, kInstanceStoreSource, "Cannot read " + file.string() + ": no DtmInstance element");
     if (progId) {
         const xml::Node id = root.getNamedItem("progId");
         *progId = id ? id.text() : std::string();
@@ -131,7 +131,7 @@ std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTa
             continue;
         const auto bytes = xml::base64Decode(property.text());
         if (!bytes)
-            com::raise(75, kSource, "Cannot read " + file.string() + ": property " + name.text() + " is damaged");
+            com::raise(75, kInstanceStoreSource, "Cannot read " + file.string() + ": property " + name.text() + " is damaged");
         bag.WriteProperty(name.text(), std::string(bytes->begin(), bytes->end()));
     }
     return bag;

@@ -46,7 +46,7 @@ namespace {
 
 using ScreenForge::ObjectType;
 
-constexpr int16_t kCtrlMask = 2;
+constexpr int16_t kDesignerStepsCtrlMask = 2;
 // Long enough for the screen's once-a-second look at the selected control's size.
 constexpr int64_t kResizeWatchMs = 2100;
 
@@ -86,7 +86,7 @@ bool parseWhole(std::string_view text, Number& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string twips(float value) {
+std::string twipsText(float value) {
     std::ostringstream out;
     out << value;
     return out.str();
@@ -319,7 +319,7 @@ bool DesignerSteps::moveBand(const std::string& argument, std::string& error) {
     float width = 0;
     if (comma == std::string::npos || !parseStepNumber(std::string_view(argument).substr(0, comma), left) ||
         !parseStepNumber(std::string_view(argument).substr(comma + 1), width) || width < 0) {
-        error = "--band takes LEFT,WIDTH in twips: " + argument;
+        error = "--band takes LEFT,WIDTH in twipsText: " + argument;
         return false;
     }
     // The user drags the right edge first, then the left edge to its place.
@@ -328,7 +328,7 @@ bool DesignerSteps::moveBand(const std::string& argument, std::string& error) {
         error = "the band does not take the mouse";
         return false;
     }
-    m_report += "band at " + twips(band.left()) + ", " + twips(band.width()) + " wide\n";
+    m_report += "band at " + twipsText(band.left()) + ", " + twipsText(band.width()) + " wide\n";
     return true;
 }
 
@@ -378,8 +378,8 @@ void DesignerSteps::reportEditors() {
             text = combo->text();
         else if (const auto month = std::dynamic_pointer_cast<ui::MonthView>(editor))
             text = com::CStr(com::Variant(month->value()));
-        m_report += std::string(name) + " at " + twips(editor->left()) + ", " + twips(editor->top()) + ", " +
-                    twips(editor->width()) + " x " + twips(editor->height()) + ": \"" + text + "\"\n";
+        m_report += std::string(name) + " at " + twipsText(editor->left()) + ", " + twipsText(editor->top()) + ", " +
+                    twipsText(editor->width()) + " x " + twipsText(editor->height()) + ": \"" + text + "\"\n";
     }
     if (!shown)
         m_report += "no editor\n";
@@ -600,7 +600,7 @@ bool DesignerSteps::dragNode(const PageStep& step, std::string& error) {
         return false;
     }
     const auto& tree = m_designer->Explorer;
-    const int16_t shift = step.ctrl ? kCtrlMask : 0;
+    const int16_t shift = step.ctrl ? kDesignerStepsCtrlMask : 0;
     const int32_t effect = ui::UserInput::oleDrag(*tree, 10, from, {{tree, 10, onto}}, shift);
     m_report += "effect " + std::to_string(effect) + "\n";
     return true;

@@ -30,7 +30,7 @@ namespace frame {
 
 namespace {
 
-constexpr int16_t kCtrlMask = 2;
+constexpr int16_t kPageDriverCtrlMask = 2;
 
 std::shared_ptr<ui::Control> findInside(const ui::UserControl& page, std::string_view name, int16_t index) {
     if (auto control = page.Controls().find(name, index))
@@ -469,7 +469,7 @@ bool PageDriver::runOnPage(const PageStep& step, std::string& error) {
         error = "--" + step.kind + " " + step.argument + ": " + why;
         return false;
     }
-    const int16_t shift = step.ctrl ? kCtrlMask : 0;
+    const int16_t shift = step.ctrl ? kPageDriverCtrlMask : 0;
     if (step.kind == "click")
         ui::UserInput::click(*control);
     else if (step.kind == "type") {

@@ -73,6 +73,15 @@ std::shared_ptr<T> required(std::shared_ptr<T> object, std::string source, std::
     return object;
 }
 
+// The object a pointer holds; nothing raises 91 with the source, as a call on nothing would:
+// com::objectOf(m_list, kSource).Count().
+template <class T>
+T& objectOf(const std::shared_ptr<T>& object, std::string_view source) {
+    if (!object)
+        raise(err::ObjectNotSet, std::string(source));
+    return *object;
+}
+
 // The number a failed file-system call raises: 76 for a missing file or folder on the path, 70
 // for a refused access, 58 for an existing file, 75 for any other failure.
 long fileErrorNumber(const std::error_code& failure);

@@ -6,7 +6,7 @@ namespace com {
 
 namespace {
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The length of the well-formed sequence at i; 0 when there is none.
 std::size_t sequenceLength(std::string_view s, std::size_t i) {
@@ -31,7 +31,7 @@ std::size_t sequenceLength(std::string_view s, std::size_t i) {
         return 0;
     for (std::size_t k = 1; k < length; ++k) {
         const auto n = static_cast<unsigned char>(s[i + k]);
-        if (!isContinuation(n))
+        if (!isContinuationByte(n))
             return 0;
         cp = (cp << 6) | (n & 0x3F);
     }

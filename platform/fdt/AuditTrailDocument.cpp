@@ -6,7 +6,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kEntry = "AuditTrailEntry";
+constexpr const char* kAuditTrailDocumentEntry = "AuditTrailEntry";
 
 } // namespace
 
@@ -16,8 +16,8 @@ void AuditTrailDocument::setAuditTrailEntries(std::shared_ptr<AuditTrailEntryLis
     m_entries = entries ? std::move(entries) : std::make_shared<AuditTrailEntryList>();
 }
 
-void AuditTrailDocument::LoadElement(xml::Node node) { detail::loadChildren(node, kEntry, *m_entries); }
+void AuditTrailDocument::LoadElement(xml::Node node) { detail::loadChildren(node, kAuditTrailDocumentEntry, *m_entries); }
 
-void AuditTrailDocument::StoreElement(xml::Node node) { detail::storeChildren(node, kEntry, *m_entries); }
+void AuditTrailDocument::StoreElement(xml::Node node) { detail::storeChildren(node, kAuditTrailDocumentEntry, *m_entries); }
 
 } // namespace fdt

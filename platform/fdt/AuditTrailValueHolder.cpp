@@ -6,7 +6,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kValue = "Value";
+constexpr const char* kAuditTrailValueHolderValue = "Value";
 
 } // namespace
 
@@ -21,9 +21,9 @@ std::shared_ptr<AuditTrailValueHolder> AuditTrailValueHolder::Create(std::string
 }
 
 void AuditTrailValueHolder::LoadElement(xml::Node node) {
-    io::loadChild(node, kValue, m_value);
+    io::loadChild(node, kAuditTrailValueHolderValue, m_value);
 }
 
-void AuditTrailValueHolder::StoreElement(xml::Node node) { io::storeChild(node, kValue, m_value); }
+void AuditTrailValueHolder::StoreElement(xml::Node node) { io::storeChild(node, kAuditTrailValueHolderValue, m_value); }
 
 } // namespace fdt

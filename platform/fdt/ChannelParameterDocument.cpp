@@ -6,19 +6,19 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kVersionInformation = "fdt:VersionInformation";
+constexpr const char* kChannelParameterDocumentVersionInformation = "fdt:VersionInformation";
 constexpr const char* kChannel = "FDTChannel";
 
 } // namespace
 
 void ChannelParameterDocument::LoadElement(xml::Node node) {
-    io::loadChild(node, kVersionInformation, m_channelInformation);
+    io::loadChild(node, kChannelParameterDocumentVersionInformation, m_channelInformation);
     io::loadChild(node, kChannel, m_channel);
 }
 
 void ChannelParameterDocument::StoreElement(xml::Node node) {
     node.setAttribute("xmlns:fdt", io::kFdtNamespace);
-    io::storeChild(node, kVersionInformation, m_channelInformation);
+    io::storeChild(node, kChannelParameterDocumentVersionInformation, m_channelInformation);
     io::storeChild(node, kChannel, m_channel);
 }
 

@@ -10,7 +10,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kStatusFlag = "statusFlag";
+constexpr const char* kCompareResultStatusFlag = "statusFlag";
 // The texts by status flag, the empty one for none.
 constexpr std::array<std::string_view, 4> kFlagTexts = {"", "equal", "notEqual", "noComparableData"};
 
@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 4> kFlagTexts = {"", "equal", "notEqual",
 
 void CompareResult::LoadElement(xml::Node node) {
     std::string text;
-    io::read(node, kStatusFlag, text);
+    io::read(node, kCompareResultStatusFlag, text);
     m_statusFlag = 0;
     for (std::size_t flag = 1; flag < kFlagTexts.size(); ++flag)
         if (text == kFlagTexts[flag])
@@ -28,7 +28,7 @@ void CompareResult::LoadElement(xml::Node node) {
 void CompareResult::StoreElement(xml::Node node) {
     const bool known = m_statusFlag > 0 && m_statusFlag < static_cast<std::int32_t>(kFlagTexts.size());
     xml::XmlHelper helper;
-    io::write(helper, node, kStatusFlag, std::string(known ? kFlagTexts[m_statusFlag] : ""));
+    io::write(helper, node, kCompareResultStatusFlag, std::string(known ? kFlagTexts[m_statusFlag] : ""));
 }
 
 } // namespace fdt

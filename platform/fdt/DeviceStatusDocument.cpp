@@ -6,7 +6,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kStatusFlag = "fdt:statusFlag";
+constexpr const char* kDeviceStatusDocumentStatusFlag = "fdt:statusFlag";
 
 } // namespace
 
@@ -17,14 +17,14 @@ void DeviceStatusDocument::setStatusInformation(std::shared_ptr<EnumeratorEntryL
 }
 
 void DeviceStatusDocument::LoadElement(xml::Node node) {
-    io::read(node, kStatusFlag, m_statusFlag);
+    io::read(node, kDeviceStatusDocumentStatusFlag, m_statusFlag);
     io::loadStatusInformation(node, *m_statusInformation);
 }
 
 void DeviceStatusDocument::StoreElement(xml::Node node) {
     node.setAttribute("xmlns:fdt", io::kFdtNamespace);
     xml::XmlHelper helper;
-    io::write(helper, node, kStatusFlag, m_statusFlag);
+    io::write(helper, node, kDeviceStatusDocumentStatusFlag, m_statusFlag);
     io::storeStatusInformation(node, *m_statusInformation);
 }
 

@@ -6,8 +6,8 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kVersionInformation = "fdt:VersionInformation";
-constexpr const char* kSection = "Section";
+constexpr const char* kDocumentationRootVersionInformation = "fdt:VersionInformation";
+constexpr const char* kDocumentationRootSection = "Section";
 
 } // namespace
 
@@ -17,8 +17,8 @@ void DocumentationRoot::LoadElement(xml::Node node) {
     io::read(node, "deviceTypeId", m_deviceTypeId);
     io::read(node, "deviceTypeText", m_deviceTypeText);
     io::read(node, "deviceTypeNumber", m_deviceTypeNumber);
-    io::loadChild(node, kVersionInformation, m_versionInformation);
-    io::loadChild(node, kSection, m_section);
+    io::loadChild(node, kDocumentationRootVersionInformation, m_versionInformation);
+    io::loadChild(node, kDocumentationRootSection, m_section);
 }
 
 void DocumentationRoot::StoreElement(xml::Node node) {
@@ -29,8 +29,8 @@ void DocumentationRoot::StoreElement(xml::Node node) {
     io::write(helper, node, "deviceTypeId", m_deviceTypeId);
     io::write(helper, node, "deviceTypeText", m_deviceTypeText);
     io::write(helper, node, "deviceTypeNumber", m_deviceTypeNumber);
-    io::storeChild(node, kVersionInformation, m_versionInformation);
-    io::storeChild(node, kSection, m_section);
+    io::storeChild(node, kDocumentationRootVersionInformation, m_versionInformation);
+    io::storeChild(node, kDocumentationRootSection, m_section);
 }
 
 } // namespace fdt

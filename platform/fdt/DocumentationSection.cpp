@@ -7,8 +7,8 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kSection = "Section";
-constexpr const char* kEntry = "Entry";
+constexpr const char* kDocumentationSectionSection = "Section";
+constexpr const char* kDocumentationSectionEntry = "Entry";
 constexpr const char* kPicture = "Picture";
 
 } // namespace
@@ -19,16 +19,16 @@ DocumentationSection::DocumentationSection()
 
 void DocumentationSection::LoadElement(xml::Node node) {
     io::read(node, "keyText", m_keyText);
-    detail::loadChildren(node, kSection, *m_sections);
-    detail::loadChildren(node, kEntry, *m_entries);
+    detail::loadChildren(node, kDocumentationSectionSection, *m_sections);
+    detail::loadChildren(node, kDocumentationSectionEntry, *m_entries);
     detail::loadChildren(node, kPicture, *m_pictures);
 }
 
 void DocumentationSection::StoreElement(xml::Node node) {
     xml::XmlHelper helper;
     io::write(helper, node, "keyText", m_keyText);
-    detail::storeChildren(node, kSection, *m_sections);
-    detail::storeChildren(node, kEntry, *m_entries);
+    detail::storeChildren(node, kDocumentationSectionSection, *m_sections);
+    detail::storeChildren(node, kDocumentationSectionEntry, *m_entries);
     detail::storeChildren(node, kPicture, *m_pictures);
 }
 

@@ -14,7 +14,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kSource = "HARTCommDocument";
+constexpr const char* kHARTCommDocumentSource = "HARTCommDocument";
 
 constexpr std::string_view kConnectRequest = "ConnectRequest";
 constexpr std::string_view kConnectResponse = "ConnectResponse";
@@ -34,7 +34,7 @@ constexpr std::string_view kResponseCode = "ResponseCode";
 constexpr std::string_view kReference = "communicationReference";
 constexpr std::string_view kCommandNumber = "commandNumber";
 constexpr std::string_view kByteArray = "byteArray";
-constexpr std::string_view kValue = "value";
+constexpr std::string_view kHARTCommDocumentValue = "value";
 
 // --- Reading ---
 
@@ -57,9 +57,9 @@ void readUnsigned(xml::Node node, std::string_view name, Unsigned& target) {
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ptr != end || ec == std::errc::invalid_argument)
-        com::raise(com::err::TypeMismatch, kSource, "'" + text + "' is no number of " + std::string(name));
+        com::raise(com::err::TypeMismatch, kHARTCommDocumentSource, "'" + text + "' is no number of " + std::string(name));
     if (ec == std::errc::result_out_of_range || value > std::numeric_limits<Unsigned>::max())
-        com::raise(com::err::Overflow, kSource, "'" + text + "' is too large for " + std::string(name));
+        com::raise(com::err::Overflow, kHARTCommDocumentSource, "'" + text + "' is too large for " + std::string(name));
     target = static_cast<Unsigned>(value);
 }
 
@@ -93,7 +93,7 @@ HARTCommDocument::Bytes readData(xml::Node node) {
 
 std::uint8_t readValue(xml::Node node) {
     std::uint8_t value = 0;
-    readUnsigned(node, kValue, value);
+    readUnsigned(node, kHARTCommDocumentValue, value);
     return value;
 }
 
@@ -183,9 +183,9 @@ void writeStatus(xml::Node parent, const HARTCommDocument::Status& status) {
     auto node = appendElement(parent, kStatus);
     writeNumber(node, "fieldDeviceStatus", status.fieldDeviceStatus);
     if (status.communicationStatus)
-        writeNumber(appendElement(node, kCommunicationStatus), kValue, *status.communicationStatus);
+        writeNumber(appendElement(node, kCommunicationStatus), kHARTCommDocumentValue, *status.communicationStatus);
     if (status.responseCode)
-        writeNumber(appendElement(node, kResponseCode), kValue, *status.responseCode);
+        writeNumber(appendElement(node, kResponseCode), kHARTCommDocumentValue, *status.responseCode);
 }
 
 xml::Node writeReferenced(xml::Node root, std::string_view name, const std::string& reference) {

@@ -16,7 +16,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kFdtSchema = "FDTDataTypesSchema.xml";
+constexpr const char* kHARTCommXmlFdtSchema = "FDTDataTypesSchema.xml";
 
 // The last text this thread read with a caller's cache, and what it read. An answer is read
 // twice in a row: the communication object checks it before it hands the same text on, and its
@@ -77,14 +77,14 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
     // changed by a single byte included, is parsed and validated.
     if (auto written = cache ? detail::readHartCommText(xmlText) : std::nullopt; written && stringsReadBack(*written)) {
         // The cache still has to find the schemas, as for a text it parses.
-        if (!detail::schemasRegistered(*cache, {HARTCommDocument::kSchema, kFdtSchema}, m_errorString))
+        if (!detail::schemasRegistered(*cache, {HARTCommDocument::kSchema, kHARTCommXmlFdtSchema}, m_errorString))
             return false;
         document = std::move(*written);
         return true;
     }
     bool loaded = false;
     const auto failure = com::trap([&] {
-        const auto root = detail::validatedRoot(xmlText, cache, {HARTCommDocument::kSchema, kFdtSchema},
+        const auto root = detail::validatedRoot(xmlText, cache, {HARTCommDocument::kSchema, kHARTCommXmlFdtSchema},
                                                 HARTCommDocument::kRootName, m_errorString);
         if (!root)
             return;

@@ -8,8 +8,8 @@ namespace {
 
 constexpr const char* kTimeStamp = "TimeStamp";
 constexpr const char* kTime = "time";
-constexpr const char* kValue = "fdt:Variant";
-constexpr const char* kError = "fdt:CommunicationError";
+constexpr const char* kItemValue = "fdt:Variant";
+constexpr const char* kItemError = "fdt:CommunicationError";
 
 } // namespace
 
@@ -17,8 +17,8 @@ void Item::LoadElement(xml::Node node) {
     io::read(node, "fdt:id", m_id);
     if (auto timeStamp = io::firstChild(node, kTimeStamp))
         io::read(timeStamp, kTime, m_timeStamp);
-    io::loadChild(node, kValue, m_value);
-    io::loadChild(node, kError, m_error);
+    io::loadChild(node, kItemValue, m_value);
+    io::loadChild(node, kItemError, m_error);
 }
 
 void Item::StoreElement(xml::Node node) {
@@ -26,8 +26,8 @@ void Item::StoreElement(xml::Node node) {
     io::write(helper, node, "fdt:id", m_id);
     if (!m_timeStamp.empty())
         io::write(helper, io::appendElement(node, kTimeStamp), kTime, m_timeStamp);
-    io::storeChild(node, kValue, m_value);
-    io::storeChild(node, kError, m_error);
+    io::storeChild(node, kItemValue, m_value);
+    io::storeChild(node, kItemError, m_error);
 }
 
 } // namespace fdt

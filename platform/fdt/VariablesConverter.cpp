@@ -12,7 +12,7 @@ namespace fdt {
 
 namespace {
 
-constexpr const char* kFdtSchema = "FDTDataTypesSchema.xml";
+constexpr const char* kVariablesConverterFdtSchema = "FDTDataTypesSchema.xml";
 
 } // namespace
 
@@ -21,7 +21,7 @@ bool VariablesConverter::Read(std::string_view xmlText, std::shared_ptr<Variable
 {
     bool read = false;
     const auto failure = com::trap([&] {
-        const auto root = detail::validatedRoot(xmlText, cache, {kSchema, kFdtSchema}, kRootName, m_errorString);
+        const auto root = detail::validatedRoot(xmlText, cache, {kSchema, kVariablesConverterFdtSchema}, kRootName, m_errorString);
         if (!root)
             return;
         auto result = std::make_shared<VariablesDocument>();

@@ -20,7 +20,7 @@ namespace os {
 
 namespace {
 
-constexpr const char* kSource = "ChildProcess";
+constexpr const char* kChildProcessSource = "ChildProcess";
 
 int openPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -36,7 +36,7 @@ ChildProcess ChildProcess::start(const std::string& program, const std::vector<s
     pid_t pid = -1;
     const int failed = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (failed != 0)
-        com::raiseFileError(std::error_code(failed, std::generic_category()), kSource, program);
+        com::raiseFileError(std::error_code(failed, std::generic_category()), kChildProcessSource, program);
     return ChildProcess(pid, openPidfd(pid));
 }
 

@@ -20,7 +20,7 @@ namespace os {
 
 namespace {
 
-constexpr const char* kSource = "Scripting.FileSystemObject";
+constexpr const char* kDiskFileSystemObjectSource = "Scripting.FileSystemObject";
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -106,23 +106,23 @@ void DiskFileSystemObject::CreateFolder(std::string_view path) {
     const fs::path folder = nativePath(path);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder, ec)))
-        com::raiseFileError(com::err::FileAlreadyExists, kSource, std::string(path));
+        com::raiseFileError(com::err::FileAlreadyExists, kDiskFileSystemObjectSource, std::string(path));
     if (!folderExists(folder.parent_path()))
-        com::raiseFileError(com::err::PathNotFound, kSource, std::string(path));
+        com::raiseFileError(com::err::PathNotFound, kDiskFileSystemObjectSource, std::string(path));
     fs::create_directory(folder, ec);
     if (ec)
-        com::raiseFileError(ec, kSource, std::string(path));
+        com::raiseFileError(ec, kDiskFileSystemObjectSource, std::string(path));
 }
 
 void DiskFileSystemObject::CopyFile(std::string_view source, std::string_view destination, bool overwrite) {
     const std::vector<fs::path> files = matchingFiles(source);
     if (files.empty())
-        com::raiseFileError(com::err::FileNotFound, kSource, std::string(source));
+        com::raiseFileError(com::err::FileNotFound, kDiskFileSystemObjectSource, std::string(source));
     const fs::path target = nativePath(destination);
     const bool intoFolder = hasWildcard(splitName(source).second) ||
                             (!destination.empty() && isSeparator(destination.back())) || folderExists(target);
     if (intoFolder && !folderExists(target))
-        com::raiseFileError(com::err::PathNotFound, kSource, std::string(destination));
+        com::raiseFileError(com::err::PathNotFound, kDiskFileSystemObjectSource, std::string(destination));
     // Every target is checked and every copy made into its temporary before the first target is
     // replaced: a refused or failed copy leaves all the targets as they were.
     std::vector<std::pair<fs::path, fs::path>> copies;
@@ -131,9 +131,9 @@ void DiskFileSystemObject::CopyFile(std::string_view source, std::string_view de
         if (fileExists(to)) {
             // Windows refuses to overwrite a read-only file; the copy must not silently succeed here.
             if (isReadOnly(to))
-                com::raiseFileError(com::err::PermissionDenied, kSource, to.string());
+                com::raiseFileError(com::err::PermissionDenied, kDiskFileSystemObjectSource, to.string());
             if (!overwrite)
-                com::raiseFileError(com::err::FileAlreadyExists, kSource, to.string());
+                com::raiseFileError(com::err::FileAlreadyExists, kDiskFileSystemObjectSource, to.string());
         }
         copies.emplace_back(file, to);
     }
@@ -143,13 +143,13 @@ void DiskFileSystemObject::CopyFile(std::string_view source, std::string_view de
         std::error_code ec;
         const auto permissions = fs::status(from, ec).permissions();
         if (ec)
-            com::raiseFileError(ec, kSource, from.string());
+            com::raiseFileError(ec, kDiskFileSystemObjectSource, from.string());
         if (const auto failure = prepared[i].prepare(to, readFile(from), {.permissions = permissions}))
-            com::raiseFileError(failure, kSource, to.string());
+            com::raiseFileError(failure, kDiskFileSystemObjectSource, to.string());
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (const auto failure = prepared[i].commit())
-            com::raiseFileError(failure, kSource, copies[i].second.string());
+            com::raiseFileError(failure, kDiskFileSystemObjectSource, copies[i].second.string());
     }
 }
 
@@ -160,10 +160,10 @@ void DiskFileSystemObject::MoveFile(std::string_view source, std::string_view de
 void DiskFileSystemObject::DeleteFile(std::string_view fileSpec, bool force) {
     const std::vector<fs::path> files = matchingFiles(fileSpec);
     if (files.empty())
-        com::raiseFileError(com::err::FileNotFound, kSource, std::string(fileSpec));
+        com::raiseFileError(com::err::FileNotFound, kDiskFileSystemObjectSource, std::string(fileSpec));
     for (const fs::path& file : files) {
         if (!force && isReadOnly(file))
-            com::raiseFileError(com::err::PermissionDenied, kSource, file.string());
+            com::raiseFileError(com::err::PermissionDenied, kDiskFileSystemObjectSource, file.string());
         deleteFile(file);
     }
 }
@@ -178,19 +178,19 @@ void DiskFileSystemObject::SetReadOnly(std::string_view path, bool readOnly) {
     // anyone who may write the folder) would otherwise pass the change to the file it names.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ELOOP))
-        com::raiseFileError(com::err::FileNotFound, kSource, std::string(path));
+        com::raiseFileError(com::err::FileNotFound, kDiskFileSystemObjectSource, std::string(path));
     if (fd < 0)
-        com::raiseFileError(std::error_code(errno, std::generic_category()), kSource, std::string(path));
+        com::raiseFileError(std::error_code(errno, std::generic_category()), kDiskFileSystemObjectSource, std::string(path));
     const struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        com::raiseFileError(com::err::FileNotFound, kSource, std::string(path));
+        com::raiseFileError(com::err::FileNotFound, kDiskFileSystemObjectSource, std::string(path));
     const mode_t mode = readOnly ? (status.st_mode & ~S_IWUSR) : (status.st_mode | S_IWUSR);
     if (::fchmod(fd, mode & 07777) != 0)
-        com::raiseFileError(std::error_code(errno, std::generic_category()), kSource, std::string(path));
+        com::raiseFileError(std::error_code(errno, std::generic_category()), kDiskFileSystemObjectSource, std::string(path));
 }
 
 } // namespace os

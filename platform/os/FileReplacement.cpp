@@ -26,6 +26,12 @@ constexpr int kNameAttempts = 100;
 
 std::error_code systemError(int error) { return {error, std::generic_category()}; }
 
+} // namespace
+
+// The parts a prepared replacement holds, in a named namespace: g++ warns when a class that other
+// files may name (PreparedReplacement::State) holds a member of a type of this file alone.
+namespace replacement {
+
 // Closes the descriptor when it goes.
 class Descriptor {
 public:
@@ -91,6 +97,13 @@ private:
     Descriptor m_fd;
     fs::path m_path;
 };
+
+} // namespace replacement
+
+namespace {
+
+using replacement::Descriptor;
+using replacement::Temporary;
 
 std::error_code writeAll(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {

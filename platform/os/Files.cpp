@@ -22,12 +22,12 @@ namespace os {
 
 namespace {
 
-constexpr const char* kSource = "Files";
+constexpr const char* kFilesSource = "Files";
 
-[[noreturn]] void fail(long number, const fs::path& path) { com::raiseFileError(number, kSource, path.string()); }
+[[noreturn]] void fail(long number, const fs::path& path) { com::raiseFileError(number, kFilesSource, path.string()); }
 
 [[noreturn]] void failWith(const std::error_code& ec, const fs::path& path) {
-    com::raiseFileError(ec, kSource, path.string());
+    com::raiseFileError(ec, kFilesSource, path.string());
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -200,7 +200,7 @@ void appendMasked(const fs::path& path, std::string_view text, std::string_view 
     out.write(masked.data(), static_cast<std::streamsize>(masked.size()));
     out.write(ending.data(), static_cast<std::streamsize>(ending.size()));
     if (!out.flush())
-        com::raise(com::err::PathFileAccessError, kSource, "Write failed: " + path.string());
+        com::raise(com::err::PathFileAccessError, kFilesSource, "Write failed: " + path.string());
 }
 
 } // namespace

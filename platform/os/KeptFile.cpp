@@ -14,10 +14,10 @@ namespace os {
 
 namespace {
 
-constexpr const char* kSource = "KeptFile";
+constexpr const char* kKeptFileSource = "KeptFile";
 
 [[noreturn]] void failWith(int error, const std::filesystem::path& path) {
-    com::raiseFileError(std::error_code(error, std::generic_category()), kSource, path.string());
+    com::raiseFileError(std::error_code(error, std::generic_category()), kKeptFileSource, path.string());
 }
 
 } // namespace
@@ -25,7 +25,7 @@ constexpr const char* kSource = "KeptFile";
 KeptFile::KeptFile(const std::filesystem::path& path) : m_path(path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        com::raiseFileError(com::err::FileNotFound, kSource, path.string());
+        com::raiseFileError(com::err::FileNotFound, kKeptFileSource, path.string());
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         failWith(errno, path);
@@ -35,7 +35,7 @@ KeptFile::KeptFile(const std::filesystem::path& path) : m_path(path) {
         ::close(m_fd);
         m_fd = -1;
         if (error == EWOULDBLOCK)
-            com::raiseFileError(com::err::PermissionDenied, kSource, path.string());
+            com::raiseFileError(com::err::PermissionDenied, kKeptFileSource, path.string());
         failWith(error, path);
     }
     struct stat status {};

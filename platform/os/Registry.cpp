@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kFileName = "registry.txt";
 constexpr const char* kLockName = "registry.txt.lock";
 constexpr const char* kSetAsideName = "registry.txt.bad";
-constexpr std::string_view kSource = "Registry";
+constexpr std::string_view kRegistrySource = "Registry";
 // A change holds the lock for milliseconds; a holder that keeps it for seconds is stuck, and the
 // change fails rather than wait without end.
 constexpr int kLockTries = 1000;
@@ -229,7 +229,7 @@ bool Registry::setAside(const Loaded& loaded) {
     const std::string report = "Registry file " + file().string() + " repaired: " + setAsideLines(loaded.badLines) +
                                "; the damaged file is kept as " + copy.string();
     Debugger::output(report);
-    EventLog::write(EventLog::Kind::Warning, kSource, report);
+    EventLog::write(EventLog::Kind::Warning, kRegistrySource, report);
     return true;
 }
 

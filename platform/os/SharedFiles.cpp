@@ -12,10 +12,10 @@ namespace os {
 
 namespace {
 
-constexpr const char* kSource = "Files";
+constexpr const char* kSharedFilesSource = "Files";
 constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-[[noreturn]] void refuse(long number) { com::raise(number, kSource, com::Error::standardDescription(number)); }
+[[noreturn]] void refuse(long number) { com::raise(number, kSharedFilesSource, com::Error::standardDescription(number)); }
 
 bool isNoAccess(const std::error_code& failure) {
     return failure == std::errc::permission_denied || failure == std::errc::operation_not_permitted ||
@@ -33,7 +33,7 @@ bool isOutOfRoom(const std::error_code& failure) {
     const long number = isNoAccess(failure) ? com::err::PathFileAccessError
                         : isOutOfRoom(failure) ? kDiskFull
                                                : kDeviceError;
-    com::raise(number, kSource, failure.message());
+    com::raise(number, kSharedFilesSource, failure.message());
 }
 
 } // namespace
@@ -51,18 +51,18 @@ void setReadOnlyFile(const fs::path& path, bool readOnly) {
     else
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     if (ec)
-        com::raiseFileError(ec, kSource, path.string());
+        com::raiseFileError(ec, kSharedFilesSource, path.string());
 }
 
 void moveFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (!fs::is_regular_file(from, ec))
-        com::raiseFileError(com::err::FileNotFound, kSource, from.string());
+        com::raiseFileError(com::err::FileNotFound, kSharedFilesSource, from.string());
     if (fs::exists(to, ec))
-        com::raiseFileError(com::err::FileAlreadyExists, kSource, to.string());
+        com::raiseFileError(com::err::FileAlreadyExists, kSharedFilesSource, to.string());
     fs::rename(from, to, ec);
     if (ec)
-        com::raiseFileError(ec, kSource, to.string());
+        com::raiseFileError(ec, kSharedFilesSource, to.string());
 }
 
 void writeSharedFile(const fs::path& path, std::string_view bytes) {

@@ -20,21 +20,21 @@ namespace os {
 
 namespace {
 
-constexpr const char* kSource = "TraceFiles";
+constexpr const char* kTraceFilesSource = "TraceFiles";
 constexpr const char* kFolderName = "pandev";
 
 [[noreturn]] void refuse(const std::string& description) {
-    com::raise(com::err::PathFileAccessError, kSource, description);
+    com::raise(com::err::PathFileAccessError, kTraceFilesSource, description);
 }
 
-[[noreturn]] void failWith(int error, const fs::path& path) {
-    com::raiseFileError(std::error_code(error, std::generic_category()), kSource, path.string());
+[[noreturn]] void failTraceFile(int error, const fs::path& path) {
+    com::raiseFileError(std::error_code(error, std::generic_category()), kTraceFilesSource, path.string());
 }
 
 // Closes the descriptor when it goes.
-struct Descriptor {
+struct TraceDescriptor {
     int fd;
-    ~Descriptor() {
+    ~TraceDescriptor() {
         if (fd >= 0)
             ::close(fd);
     }
@@ -60,9 +60,9 @@ fs::path TraceFiles::folder() {
     std::error_code ec;
     fs::create_directories(*state, ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        failWith(errno, folder);
+        failTraceFile(errno, folder);
     // Looked at through the opened folder itself, which is no link.
-    const Descriptor opened{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    const TraceDescriptor opened{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (opened.fd < 0)
         refuse("The trace folder is no folder of the user's own: " + folder.string());
     struct stat status {};
@@ -81,21 +81,21 @@ fs::path TraceFiles::file(std::string_view name) {
 void TraceFiles::append(const fs::path& file, std::string_view text) {
     const std::string masked = SecretTexts::mask(text);
     // Not waiting for a pipe's reader: a pipe in the file's place is refused below.
-    const Descriptor opened{
+    const TraceDescriptor opened{
         ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)};
     if (opened.fd < 0)
-        failWith(errno, file); // a link answers "Too many levels of symbolic links"
+        failTraceFile(errno, file); // a link answers "Too many levels of symbolic links"
     struct stat status {};
     if (::fstat(opened.fd, &status) != 0)
-        failWith(errno, file);
+        failTraceFile(errno, file);
     if (!S_ISREG(status.st_mode))
-        failWith(ENOTSUP, file);
+        failTraceFile(ENOTSUP, file);
     for (std::size_t done = 0; done < masked.size();) {
         const ssize_t put = ::write(opened.fd, masked.data() + done, masked.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            failWith(put < 0 ? errno : EIO, file);
+            failTraceFile(put < 0 ? errno : EIO, file);
         done += static_cast<std::size_t>(put);
     }
 }

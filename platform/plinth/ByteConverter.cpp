@@ -18,16 +18,16 @@ namespace plinth {
 
 namespace {
 
-constexpr std::string_view kSource = "ByteConverter";
+constexpr std::string_view kByteConverterSource = "ByteConverter";
 constexpr int32_t kBitsPerCharacter = 6;
 constexpr uint8_t kFirstPacked = 0x20;
 constexpr uint8_t kLastPacked = 0x5F;
 
 void check(const ByteConverter::Bytes& bytes, int32_t position, int32_t length) {
-    detail::checkField(bytes.size(), position, length, kSource);
+    detail::checkField(bytes.size(), position, length, kByteConverterSource);
 }
 
-[[noreturn]] void overflow(const std::string& what) { com::raise(com::err::Overflow, std::string(kSource), what); }
+[[noreturn]] void overflow(const std::string& what) { com::raise(com::err::Overflow, std::string(kByteConverterSource), what); }
 
 // The 6-bit code of a character of the packed set (0x20 to 0x5F).
 uint8_t packedCode(uint8_t character) { return character & 0x3F; }
@@ -122,7 +122,7 @@ void ByteConverter::WritePackedAscii(Bytes& bytes, int32_t position, std::string
 
 std::string ByteConverter::ReadPackedAscii(const Bytes& bytes, int32_t position, int32_t characters) const {
     if (characters < 0)
-        com::raise(com::err::InvalidProcedureCall, std::string(kSource));
+        com::raise(com::err::InvalidProcedureCall, std::string(kByteConverterSource));
     check(bytes, position, bytesForCharacters(characters));
     std::string text;
     text.reserve(static_cast<size_t>(characters));
@@ -248,7 +248,7 @@ void ByteConverter::WriteDate(Bytes& bytes, int32_t position, int32_t packedDate
 
 std::string ByteConverter::ReadDate(const Bytes& bytes, int32_t position, int32_t option) const {
     if (option != 0)
-        com::raise(com::err::InvalidProcedureCall, std::string(kSource),
+        com::raise(com::err::InvalidProcedureCall, std::string(kByteConverterSource),
                    "Unknown date option " + std::to_string(option));
     check(bytes, position, 3);
     const int day = bytes[static_cast<size_t>(position)];

@@ -13,12 +13,12 @@ namespace {
 
 constexpr unsigned bit(DtmCommunicationState s) { return 1u << static_cast<unsigned>(s); }
 
-struct Row {
+struct StateRow {
     std::string_view operation;
     unsigned admitted;
 };
 
-constexpr std::array<Row, 10> kTable{{
+constexpr std::array<StateRow, 10> kCommunicationStateTable{{
     {"Initialize", bit(dtmNoCommunication) | bit(dtmCommunicationSet)},
     {"InitializeCommunication", bit(dtmNoCommunication) | bit(dtmCommunicationSet)},
     {"Connect", bit(dtmCommunicationSet) | bit(dtmGoingOnline) | bit(dtmOnline)},
@@ -34,9 +34,9 @@ constexpr std::array<Row, 10> kTable{{
 bool admitted(std::string_view operation, long state) {
     if (state < 0 || state > dtmCommunicationZombie)
         return false;
-    const auto row = std::find_if(kTable.begin(), kTable.end(),
-                                  [&](const Row& r) { return com::equalsNoCase(r.operation, operation); });
-    return row != kTable.end() && (row->admitted & (1u << static_cast<unsigned>(state))) != 0;
+    const auto row = std::find_if(kCommunicationStateTable.begin(), kCommunicationStateTable.end(),
+                                  [&](const StateRow& r) { return com::equalsNoCase(r.operation, operation); });
+    return row != kCommunicationStateTable.end() && (row->admitted & (1u << static_cast<unsigned>(state))) != 0;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct Row {
 };
 
 // Kept in the order of KernelOperation.
-constexpr std::array<Row, 29> kTable{{
+constexpr std::array<Row, 29> kKernelStateMachineTable{{
     {KernelOperation::InitKernel, "InitKernel", kCreated},
     {KernelOperation::Environment, "Environment", kKernel},
     {KernelOperation::InitNew, "InitNew", kEnvironment},
@@ -58,15 +58,15 @@ constexpr std::array<Row, 29> kTable{{
 }};
 
 constexpr bool inOperationOrder() {
-    for (size_t i = 0; i < kTable.size(); ++i)
-        if (static_cast<size_t>(kTable[i].operation) != i)
+    for (size_t i = 0; i < kKernelStateMachineTable.size(); ++i)
+        if (static_cast<size_t>(kKernelStateMachineTable[i].operation) != i)
             return false;
     return true;
 }
 static_assert(inOperationOrder(), "one row per operation, in the order of KernelOperation");
 
 const Row& row(KernelOperation operation) {
-    return kTable[static_cast<size_t>(operation)];
+    return kKernelStateMachineTable[static_cast<size_t>(operation)];
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 namespace plinth {
 
 namespace {
-constexpr const char* kSource = "PlinthDtmMain";
+constexpr const char* kPlinthDtmMainSource = "PlinthDtmMain";
 }
 
 PlinthDtmMain::PlinthDtmMain()
@@ -60,21 +60,21 @@ std::shared_ptr<PlinthDtmMain> PlinthDtmMain::self() {
 std::shared_ptr<IDtmCustomizedFunctions> PlinthDtmMain::functions() const {
     auto f = functions_.lock();
     if (!f)
-        com::raise(com::err::ObjectNotSet, kSource, "The DTM has no function object");
+        com::raise(com::err::ObjectNotSet, kPlinthDtmMainSource, "The DTM has no function object");
     return f;
 }
 
 std::shared_ptr<IDtmCustomizedParameter> PlinthDtmMain::parameter() const {
     auto p = parameter_.lock();
     if (!p)
-        com::raise(com::err::ObjectNotSet, kSource, "The DTM has no parameter object");
+        com::raise(com::err::ObjectNotSet, kPlinthDtmMainSource, "The DTM has no parameter object");
     return p;
 }
 
 std::shared_ptr<IDtmCustomizedTypes> PlinthDtmMain::types() const {
     auto t = types_.lock();
     if (!t)
-        com::raise(com::err::ObjectNotSet, kSource, "The DTM has no type object");
+        com::raise(com::err::ObjectNotSet, kPlinthDtmMainSource, "The DTM has no type object");
     return t;
 }
 
@@ -99,9 +99,9 @@ void PlinthDtmMain::InitKernel(std::weak_ptr<IDtmCustomizedFunctions> functions,
                                const std::vector<std::weak_ptr<Communication>>& communicationKernels,
                                std::weak_ptr<fdt::IFdtCommunicationEvents> communicationEvents) {
     if (!admit(KernelOperation::InitKernel))
-        com::raise(com::err::InvalidProcedureCall, kSource, "InitKernel: the kernel is initialised already");
+        com::raise(com::err::InvalidProcedureCall, kPlinthDtmMainSource, "InitKernel: the kernel is initialised already");
     if (functions.expired() || parameter.expired() || types.expired())
-        com::raise(com::err::ObjectNotSet, kSource, "InitKernel needs the function, parameter and type objects");
+        com::raise(com::err::ObjectNotSet, kPlinthDtmMainSource, "InitKernel needs the function, parameter and type objects");
     functions_ = std::move(functions);
     parameter_ = std::move(parameter);
     types_ = std::move(types);
@@ -172,7 +172,7 @@ bool PlinthDtmMain::Config(const std::string& userInformation) {
 
 void PlinthDtmMain::ReadProperties(const PropertyBag& bag) {
     if (!admit(KernelOperation::ReadProperties))
-        com::raise(com::err::InvalidProcedureCall, kSource,
+        com::raise(com::err::InvalidProcedureCall, kPlinthDtmMainSource,
                    "ReadProperties: the data set can be loaded only once, after Environment (state " +
                        std::to_string(machine_.number()) + ")");
     const std::string dataSet = bag.ReadProperty(kDataSetProperty);
@@ -180,21 +180,21 @@ void PlinthDtmMain::ReadProperties(const PropertyBag& bag) {
     // One that cannot be read is refused, and the DTM stays unloaded: going on with a default
     // in its place would replace the stored data set at the next save.
     if (!dataSet.empty() && !parameter()->SetPersistentParameters(dataSet))
-        com::raise(com::err::InvalidProcedureCall, kSource,
+        com::raise(com::err::InvalidProcedureCall, kPlinthDtmMainSource,
                    "ReadProperties: " + parameter()->GetErrorMessage());
     becomeReady();
 }
 
 void PlinthDtmMain::WriteProperties(PropertyBag& bag) {
     if (!admit(KernelOperation::WriteProperties))
-        com::raise(com::err::InvalidProcedureCall, kSource,
+        com::raise(com::err::InvalidProcedureCall, kPlinthDtmMainSource,
                    "WriteProperties: there is no data set to save in state " + std::to_string(machine_.number()));
     auto p = parameter();
     std::string dataSet = p->GetPersistentParameters();
     // An empty text means the parameter object could not build the data set; storing it would
     // replace the saved data set by nothing.
     if (dataSet.empty())
-        com::raise(com::err::InvalidProcedureCall, kSource,
+        com::raise(com::err::InvalidProcedureCall, kPlinthDtmMainSource,
                    "WriteProperties: the data set could not be built: " + p->GetErrorMessage());
     bag.WriteProperty(kDataSetProperty, std::move(dataSet));
 }

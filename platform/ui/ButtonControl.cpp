@@ -9,7 +9,7 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "ButtonControl";
+constexpr const char* kButtonControlSource = "ButtonControl";
 constexpr float kMargin = 120;
 constexpr float kGap = 60;
 constexpr float kButtonWidth = 1035;
@@ -154,7 +154,7 @@ void ButtonControl::AddButton(std::string caption, std::string toolTipText, int3
         const char* name;
     } kExtras[] = {{Button::Read, "cmdRead"}, {Button::Write, "cmdWrite"}, {Button::Upload, "cmdUpload"}};
     if (index < 0 || index >= static_cast<int32_t>(std::size(kExtras)))
-        com::raise(com::err::InvalidProcedureCall, kSource, "Only the extra buttons 0, 1 and 2 can be added");
+        com::raise(com::err::InvalidProcedureCall, kButtonControlSource, "Only the extra buttons 0, 1 and 2 can be added");
     const auto& extra = kExtras[index];
     auto button = m_buttons[ButtonControl::index(extra.which)];
     if (!button)
@@ -172,7 +172,7 @@ void ButtonControl::SetIndicator(bool on) { record("SetIndicator", {argument(on)
 
 void ButtonControl::Setting(int32_t dispid, const com::Variant& value) {
     if (!isSetting(dispid))
-        com::raise(com::err::MemberNotSupported, kSource);
+        com::raise(com::err::MemberNotSupported, kButtonControlSource);
     const auto number = "&H" + com::Hex(dispid);
     if (value.isEmpty())
         record("Setting", {number});

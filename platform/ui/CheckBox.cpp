@@ -10,11 +10,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
+constexpr Control::Traits kCheckBoxTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
 
 } // namespace
 
-CheckBox::CheckBox() : CaptionedControl(kTraits) {}
+CheckBox::CheckBox() : CaptionedControl(kCheckBoxTraits) {}
 
 std::string CheckBox::typeName() const { return "CheckBox"; }
 
@@ -35,7 +35,7 @@ void CheckBox::writeTreeValue(std::string& out) const {
 }
 
 const com::DispatchTable& CheckBox::dispatchTable() const {
-    return detail::classTable<CheckBox>(kTraits.members, [](auto& t) {
+    return detail::classTable<CheckBox>(kCheckBoxTraits.members, [](auto& t) {
         detail::property<&CheckBox::caption, &CheckBox::setCaption>(t, "Caption");
         detail::property<&CheckBox::value, &CheckBox::setValue>(t, "Value");
     });

@@ -15,18 +15,18 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "ComboBox";
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr const char* kComboBoxSource = "ComboBox";
+constexpr Control::Traits kComboBoxTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 } // namespace
 
-ComboBox::ComboBox() : ListControl(kTraits) {}
+ComboBox::ComboBox() : ListControl(kComboBoxTraits) {}
 
 std::string ComboBox::typeName() const { return "ComboBox"; }
 
 void ComboBox::setStyle(int16_t style) {
     if (style < kDropdownCombo || style > kDropdownList)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kComboBoxSource);
     m_style = style;
     selectionChanged();
 }
@@ -37,7 +37,7 @@ void ComboBox::setText(std::string text) {
     if (isList()) {
         const auto index = findItem(text);
         if (index < 0)
-            raiseError(err::PropertyReadOnly, kSource);
+            raiseError(err::PropertyReadOnly, kComboBoxSource);
         setListIndex(index);
         return;
     }
@@ -54,14 +54,14 @@ void ComboBox::setText(std::string text) {
 
 void ComboBox::setSelStart(int32_t start) {
     if (start < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kComboBoxSource);
     m_selStart = std::min(start, static_cast<int32_t>(com::Len(text())));
     m_selLength = 0;
 }
 
 void ComboBox::setSelLength(int32_t length) {
     if (length < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kComboBoxSource);
     m_selLength = std::min(length, static_cast<int32_t>(com::Len(text())) - m_selStart);
 }
 
@@ -129,7 +129,7 @@ void ComboBox::writeTreeStates(std::string& out) const {
 }
 
 const com::DispatchTable& ComboBox::dispatchTable() const {
-    return detail::classTable<ComboBox>(kTraits.members, [](auto& t) {
+    return detail::classTable<ComboBox>(kComboBoxTraits.members, [](auto& t) {
         detail::property<&ComboBox::text, &ComboBox::setText>(t, "Text");
         detail::property<&ComboBox::style, &ComboBox::setStyle>(t, "Style");
         detail::property<&ComboBox::selStart, &ComboBox::setSelStart>(t, "SelStart");

@@ -12,12 +12,12 @@ namespace ui {
 namespace {
 
 // The toolkit's button draws its text in the button colours and offers no ForeColor.
-constexpr Control::Traits kTraits{Control::HasAll & ~Control::HasForeColor, kColorButtonFace, kColorButtonText};
-constexpr const char* kSource = "CommandButton";
+constexpr Control::Traits kCommandButtonTraits{Control::HasAll & ~Control::HasForeColor, kColorButtonFace, kColorButtonText};
+constexpr const char* kCommandButtonSource = "CommandButton";
 
 } // namespace
 
-CommandButton::CommandButton() : CaptionedControl(kTraits) {}
+CommandButton::CommandButton() : CaptionedControl(kCommandButtonTraits) {}
 
 std::string CommandButton::typeName() const { return "CommandButton"; }
 
@@ -28,7 +28,7 @@ void CommandButton::setValue(bool value) {
 
 void CommandButton::setStyle(int16_t style) {
     if (style != kStyleStandard && style != kStyleGraphical)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kCommandButtonSource);
     m_style = style;
 }
 
@@ -38,7 +38,7 @@ void CommandButton::writeTreePicture(std::string& out) const {
 }
 
 const com::DispatchTable& CommandButton::dispatchTable() const {
-    return detail::classTable<CommandButton>(kTraits.members, [](auto& t) {
+    return detail::classTable<CommandButton>(kCommandButtonTraits.members, [](auto& t) {
         detail::property<&CommandButton::caption, &CommandButton::setCaption>(t, "Caption");
         detail::property<&CommandButton::value, &CommandButton::setValue>(t, "Value");
         detail::property<&CommandButton::Style, &CommandButton::setStyle>(t, "Style");

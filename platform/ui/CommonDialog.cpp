@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasPosition, 0, 0};
+constexpr Control::Traits kCommonDialogTraits{Control::HasPosition, 0, 0};
 
 CommonDialog::Chooser& processChooser() {
     static CommonDialog::Chooser chooser;
@@ -20,7 +20,7 @@ CommonDialog::Chooser& processChooser() {
 
 } // namespace
 
-CommonDialog::CommonDialog() : Control(kTraits) {}
+CommonDialog::CommonDialog() : Control(kCommonDialogTraits) {}
 
 std::string CommonDialog::typeName() const { return "CommonDialog"; }
 
@@ -46,7 +46,7 @@ void CommonDialog::show(bool save) {
 }
 
 const com::DispatchTable& CommonDialog::dispatchTable() const {
-    return detail::classTable<CommonDialog>(kTraits.members, [](auto& t) {
+    return detail::classTable<CommonDialog>(kCommonDialogTraits.members, [](auto& t) {
         detail::property<&CommonDialog::dialogTitle, &CommonDialog::setDialogTitle>(t, "DialogTitle");
         detail::property<&CommonDialog::initDir, &CommonDialog::setInitDir>(t, "InitDir");
         detail::property<&CommonDialog::fileName, &CommonDialog::setFileName>(t, "FileName");

@@ -16,7 +16,7 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "Control";
+constexpr const char* kControlSource = "Control";
 
 std::optional<float> optionalArgument(const std::vector<com::Variant>& args, size_t position) {
     if (position >= args.size() || args[position].isEmpty())
@@ -72,7 +72,7 @@ void Control::Move(float left, std::optional<float> top, std::optional<float> wi
 
 void Control::setBounds(float left, float top, float width, float height) {
     if (width < 0 || height < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kControlSource);
     const bool resized = width != m_width || height != m_height;
     m_left = left;
     m_top = top;
@@ -84,7 +84,7 @@ void Control::setBounds(float left, float top, float width, float height) {
 
 void Control::setFont(const std::shared_ptr<Font>& font) {
     if (!font)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kControlSource);
     m_font->assign(*font);
 }
 
@@ -92,7 +92,7 @@ void Control::setContainer(const std::shared_ptr<Control>& container) {
     const auto owner = page();
     const bool samePage = container && owner && (container == owner || container->page() == owner);
     if (!samePage || !container->canContain(*this) || container.get() == this || container->isInside(*this))
-        com::raise(com::err::InvalidPropertyValue, kSource, "The control cannot lie in that container");
+        com::raise(com::err::InvalidPropertyValue, kControlSource, "The control cannot lie in that container");
     if (const auto previous = m_container.lock())
         --previous->m_holding;
     ++container->m_holding;
@@ -101,7 +101,7 @@ void Control::setContainer(const std::shared_ptr<Control>& container) {
 
 void Control::Drag(int16_t action) {
     if (action < kDragCancel || action > kDragEnd)
-        com::raise(com::err::InvalidProcedureCall, kSource);
+        com::raise(com::err::InvalidProcedureCall, kControlSource);
     m_dragging = action == kDragBegin;
     if (m_dragging)
         dragSource() = self();
@@ -120,7 +120,7 @@ bool Control::showsChild(const Control&) const { return true; }
 
 void Control::ZOrder(int16_t position) {
     if (position != 0 && position != 1)
-        com::raise(com::err::InvalidProcedureCall, kSource);
+        com::raise(com::err::InvalidProcedureCall, kControlSource);
     if (auto owner = page())
         owner->restack(*this, owner->nextZOrder(position == 0));
 }
@@ -134,16 +134,16 @@ void Control::placeBehind(const Control& front) {
 
 void Control::SetFocus() {
     if (!canTakeFocus())
-        com::raise(com::err::MemberNotSupported, kSource);
+        com::raise(com::err::MemberNotSupported, kControlSource);
     if (!reachable())
-        com::raise(com::err::InvalidProcedureCall, kSource,
+        com::raise(com::err::InvalidProcedureCall, kControlSource,
                    "The control is hidden or disabled and cannot take the focus");
     page()->root().focusOn(self());
 }
 
 int32_t Control::hWnd() const {
     if (!hasMembers(HasWindow))
-        com::raise(com::err::MemberNotSupported, kSource);
+        com::raise(com::err::MemberNotSupported, kControlSource);
     return m_hWnd;
 }
 
@@ -280,7 +280,7 @@ com::DispatchTable Control::memberTable(unsigned members) {
     detail::readOnly<&Control::name>(t, "Name");
     t.property("Index", [](Control& c) {
         if (c.index() < 0)
-            com::raise(com::err::ObjectNotAnArray, kSource);
+            com::raise(com::err::ObjectNotAnArray, kControlSource);
         return com::Variant(c.index());
     });
     detail::property<&Control::tag, &Control::setTag>(t, "Tag");

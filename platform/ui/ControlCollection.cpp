@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "Controls";
+constexpr const char* kControlCollectionSource = "Controls";
 
 } // namespace
 
@@ -34,10 +34,10 @@ void ControlCollection::insert(const std::shared_ptr<Control>& control, std::str
                                const std::shared_ptr<Control>& container, int16_t index) {
     auto owner = std::static_pointer_cast<UserControl>(m_owner.weak_from_this().lock());
     if (!owner)
-        com::raise(com::err::ObjectNotSet, kSource, "A user control holds controls only once a shared_ptr holds it");
+        com::raise(com::err::ObjectNotSet, kControlCollectionSource, "A user control holds controls only once a shared_ptr holds it");
     // A control lies in one page at a time, and a page never inside itself.
     if (control->page() || control.get() == &m_owner || m_owner.isInside(*control))
-        com::raise(com::err::InvalidProcedureCall, kSource, "The control already lies in a page");
+        com::raise(com::err::InvalidProcedureCall, kControlCollectionSource, "The control already lies in a page");
     checkName(name, index);
     const auto holder = containerFor(*control, container ? container : owner);
     control->attach(owner, holder, name, index);
@@ -47,22 +47,22 @@ void ControlCollection::insert(const std::shared_ptr<Control>& control, std::str
 
 void ControlCollection::checkName(const std::string& name, int16_t index) const {
     if (name.empty() || index < -1)
-        com::raise(com::err::InvalidProcedureCall, kSource);
+        com::raise(com::err::InvalidProcedureCall, kControlCollectionSource);
     const auto* elements = elementsOf(name);
     if (!elements)
         return;
     const bool array = !elements->contains(-1);
     if (index < 0 || !array)
-        com::raise(com::err::ControlNameInUse, kSource, "There is already a control with the name '" + name + "'");
+        com::raise(com::err::ControlNameInUse, kControlCollectionSource, "There is already a control with the name '" + name + "'");
     if (elements->contains(index))
-        com::raise(com::err::ObjectAlreadyLoaded, kSource);
+        com::raise(com::err::ObjectAlreadyLoaded, kControlCollectionSource);
 }
 
 std::shared_ptr<Control> ControlCollection::containerFor(const Control& control,
                                                          const std::shared_ptr<Control>& container) const {
     const bool ours = container.get() == &m_owner || (container->page().get() == &m_owner);
     if (!ours || !container->canContain(control))
-        com::raise(com::err::InvalidProcedureCall, kSource, "The container cannot hold the control");
+        com::raise(com::err::InvalidProcedureCall, kControlCollectionSource, "The container cannot hold the control");
     return container;
 }
 
@@ -82,12 +82,12 @@ std::shared_ptr<Control> ControlCollection::find(std::string_view name, int16_t 
 std::shared_ptr<Control> ControlCollection::Item(std::string_view name, int16_t index) const {
     const auto* elements = elementsOf(name);
     if (!elements)
-        com::raise(com::err::ControlNotFound, kSource, "Control '" + std::string(name) + "' not found");
+        com::raise(com::err::ControlNotFound, kControlCollectionSource, "Control '" + std::string(name) + "' not found");
     if (index >= 0 && elements->contains(-1))
-        com::raise(com::err::ObjectNotAnArray, kSource);
+        com::raise(com::err::ObjectNotAnArray, kControlCollectionSource);
     const auto it = elements->find(index);
     if (it == elements->end())
-        com::raise(com::err::ControlArrayElementMissing, kSource,
+        com::raise(com::err::ControlArrayElementMissing, kControlCollectionSource,
                    "Control array element '" + std::to_string(index) + "' doesn't exist");
     return it->second;
 }

@@ -12,11 +12,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr Control::Traits kDatePickerTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 } // namespace
 
-DatePicker::DatePicker() : Control(kTraits), m_value(com::Date::now()) {}
+DatePicker::DatePicker() : Control(kDatePickerTraits), m_value(com::Date::now()) {}
 
 std::string DatePicker::typeName() const { return "DTPicker"; }
 
@@ -61,7 +61,7 @@ void DatePicker::writeTreeValue(std::string& out) const {
 }
 
 const com::DispatchTable& DatePicker::dispatchTable() const {
-    return detail::classTable<DatePicker>(kTraits.members, [](auto& t) {
+    return detail::classTable<DatePicker>(kDatePickerTraits.members, [](auto& t) {
         detail::property<&DatePicker::value, &DatePicker::setValue>(t, "Value");
         detail::property<&DatePicker::format, &DatePicker::setFormat>(t, "Format");
         detail::property<&DatePicker::customFormat, &DatePicker::setCustomFormat>(t, "CustomFormat");

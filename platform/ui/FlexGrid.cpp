@@ -15,12 +15,12 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "MSFlexGrid";
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr const char* kFlexGridSource = "MSFlexGrid";
+constexpr Control::Traits kFlexGridTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 void checkValue(bool valid) {
     if (!valid)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kFlexGridSource);
 }
 
 bool isAlignment(int16_t alignment) {
@@ -29,7 +29,7 @@ bool isAlignment(int16_t alignment) {
 
 } // namespace
 
-FlexGrid::FlexGrid() : Control(kTraits) {
+FlexGrid::FlexGrid() : Control(kFlexGridTraits) {
     m_columns.resize(2);
     m_rows.assign(2, newRow());
 }
@@ -38,12 +38,12 @@ std::string FlexGrid::typeName() const { return "MSFlexGrid"; }
 
 void FlexGrid::checkRow(int32_t row) const {
     if (row < 0 || row >= rows())
-        com::raise(kInvalidRowValue, kSource, "Invalid Row value");
+        com::raise(kInvalidRowValue, kFlexGridSource, "Invalid Row value");
 }
 
 void FlexGrid::checkCol(int32_t col) const {
     if (col < 0 || col >= cols())
-        com::raise(kInvalidColValue, kSource, "Invalid Col value");
+        com::raise(kInvalidColValue, kFlexGridSource, "Invalid Col value");
 }
 
 const FlexGrid::Row& FlexGrid::rowRecord(int32_t row) const {
@@ -211,7 +211,7 @@ void FlexGrid::Clear() { ++m_clears; }
 void FlexGrid::AddItem(std::string_view item, std::optional<int32_t> index) {
     const int32_t at = index.value_or(rows());
     if (at < 0 || at > rows())
-        com::raise(kInvalidRowValue, kSource, "Invalid Row value");
+        com::raise(kInvalidRowValue, kFlexGridSource, "Invalid Row value");
     Row added = newRow();
     size_t col = 0;
     for (size_t begin = 0; col < added.cells.size(); ++col) {
@@ -226,9 +226,9 @@ void FlexGrid::AddItem(std::string_view item, std::optional<int32_t> index) {
 
 void FlexGrid::RemoveItem(int32_t index) {
     if (index < m_fixedRows || index >= rows())
-        com::raise(kInvalidRowValue, kSource, "Invalid Row value");
+        com::raise(kInvalidRowValue, kFlexGridSource, "Invalid Row value");
     if (rows() - m_fixedRows <= 1)
-        com::raise(kCannotRemoveLastRow, kSource, "Cannot remove last non-fixed row");
+        com::raise(kCannotRemoveLastRow, kFlexGridSource, "Cannot remove last non-fixed row");
     m_rows.erase(m_rows.begin() + index);
     m_rowSel = std::min(m_rowSel, rows() - 1);
     if (m_row >= rows())
@@ -239,7 +239,7 @@ int32_t FlexGrid::rowData(int32_t row) const { return rowRecord(row).data; }
 void FlexGrid::setRowData(int32_t row, int32_t data) { rowRecord(row).data = data; }
 
 const com::DispatchTable& FlexGrid::dispatchTable() const {
-    return detail::classTable<FlexGrid>(kTraits.members, [](auto& t) {
+    return detail::classTable<FlexGrid>(kFlexGridTraits.members, [](auto& t) {
         detail::property<&FlexGrid::rows, &FlexGrid::setRows>(t, "Rows");
         detail::property<&FlexGrid::cols, &FlexGrid::setCols>(t, "Cols");
         detail::property<&FlexGrid::fixedRows, &FlexGrid::setFixedRows>(t, "FixedRows");

@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "MSFlexGrid";
+constexpr const char* kFlexGridSortSource = "MSFlexGrid";
 
 // One cell as an order compares it: numbers by value before texts by character code.
 struct SortKey {
@@ -45,7 +45,7 @@ void FlexGrid::setSort(int16_t sort) {
         return;
     if (sort != kSortGenericAscending && sort != kSortNumericAscending && sort != kSortStringAscending &&
         sort != kSortCustom)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kFlexGridSortSource);
     int32_t first = std::max(std::min(m_row, m_rowSel), m_fixedRows);
     int32_t last = std::max(m_row, m_rowSel);
     if (m_row == m_rowSel) {

@@ -8,13 +8,13 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "Font";
+constexpr const char* kFontSource = "Font";
 
 } // namespace
 
 void Font::setSize(double size) {
     if (!(size > 0))
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kFontSource);
     m_size = size;
 }
 

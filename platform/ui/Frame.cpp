@@ -11,11 +11,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll & ~Control::HasFocus, kColorButtonFace, kColorButtonText};
+constexpr Control::Traits kFrameTraits{Control::HasAll & ~Control::HasFocus, kColorButtonFace, kColorButtonText};
 
 } // namespace
 
-Frame::Frame() : CaptionedControl(kTraits) {}
+Frame::Frame() : CaptionedControl(kFrameTraits) {}
 
 std::string Frame::typeName() const { return "Frame"; }
 
@@ -28,7 +28,7 @@ void Frame::setBorderStyle(int16_t style) {
 bool Frame::canContain(const Control& child) const { return dynamic_cast<const Menu*>(&child) == nullptr; }
 
 const com::DispatchTable& Frame::dispatchTable() const {
-    return detail::classTable<Frame>(kTraits.members, [](auto& t) {
+    return detail::classTable<Frame>(kFrameTraits.members, [](auto& t) {
         detail::property<&Frame::caption, &Frame::setCaption>(t, "Caption");
         detail::property<&Frame::borderStyle, &Frame::setBorderStyle>(t, "BorderStyle");
     });

@@ -9,11 +9,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible, 0, 0};
+constexpr Control::Traits kImageTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible, 0, 0};
 
 } // namespace
 
-Image::Image() : PictureControl(kTraits) {}
+Image::Image() : PictureControl(kImageTraits) {}
 
 std::string Image::typeName() const { return "Image"; }
 
@@ -30,7 +30,7 @@ void Image::fitPicture() {
 }
 
 const com::DispatchTable& Image::dispatchTable() const {
-    return detail::classTable<Image>(kTraits.members, [](auto& t) {
+    return detail::classTable<Image>(kImageTraits.members, [](auto& t) {
         detail::property<&Image::picture, &Image::setPicture>(t, "Picture");
         detail::property<&Image::stretch, &Image::setStretch>(t, "Stretch");
     });

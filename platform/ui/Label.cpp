@@ -12,21 +12,21 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "Label";
+constexpr const char* kLabelSource = "Label";
 
-constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible |
+constexpr Control::Traits kLabelTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible |
                                       Control::HasBackColor | Control::HasForeColor | Control::HasFont,
                                   kColorButtonFace, kColorButtonText};
 
 } // namespace
 
-Label::Label() : CaptionedControl(kTraits) {}
+Label::Label() : CaptionedControl(kLabelTraits) {}
 
 std::string Label::typeName() const { return "Label"; }
 
 void Label::setAlignment(int16_t alignment) {
     if (alignment < 0 || alignment > 2)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kLabelSource);
     m_alignment = alignment;
 }
 
@@ -50,7 +50,7 @@ void Label::writeTreeStates(std::string& out) const {
 }
 
 const com::DispatchTable& Label::dispatchTable() const {
-    return detail::classTable<Label>(kTraits.members, [](auto& t) {
+    return detail::classTable<Label>(kLabelTraits.members, [](auto& t) {
         detail::property<&Label::caption, &Label::setCaption>(t, "Caption");
         detail::property<&Label::alignment, &Label::setAlignment>(t, "Alignment");
         detail::property<&Label::autoSize, &Label::setAutoSize>(t, "AutoSize");

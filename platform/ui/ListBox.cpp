@@ -9,11 +9,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr Control::Traits kListBoxTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 } // namespace
 
-ListBox::ListBox() : ListControl(kTraits) {}
+ListBox::ListBox() : ListControl(kListBoxTraits) {}
 
 std::string ListBox::typeName() const { return "ListBox"; }
 
@@ -31,7 +31,7 @@ void ListBox::writeTreeValue(std::string& out) const {
 }
 
 const com::DispatchTable& ListBox::dispatchTable() const {
-    return detail::classTable<ListBox>(kTraits.members, [](auto& t) {
+    return detail::classTable<ListBox>(kListBoxTraits.members, [](auto& t) {
         detail::readOnly<&ListBox::text>(t, "Text");
         t.inherit(listMembers());
     });

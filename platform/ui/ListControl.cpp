@@ -14,13 +14,13 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "ListControl";
+constexpr const char* kListControlSource = "ListControl";
 
 } // namespace
 
 void ListControl::AddItem(std::string item, std::optional<int32_t> index) {
     if (index && (*index < 0 || *index > listCount()))
-        com::raise(com::err::InvalidProcedureCall, kSource);
+        com::raise(com::err::InvalidProcedureCall, kListControlSource);
     auto at = index.value_or(listCount());
     if (!index && m_sorted)
         at = static_cast<int32_t>(
@@ -35,7 +35,7 @@ void ListControl::AddItem(std::string item, std::optional<int32_t> index) {
 
 void ListControl::RemoveItem(int32_t index) {
     if (index < 0 || index >= listCount())
-        com::raise(com::err::InvalidProcedureCall, kSource);
+        com::raise(com::err::InvalidProcedureCall, kListControlSource);
     m_items.erase(m_items.begin() + index);
     m_newIndex = -1;
     if (index < m_listIndex) {
@@ -55,13 +55,13 @@ void ListControl::Clear() {
 
 void ListControl::checkIndex(int32_t index) const {
     if (index < 0 || index >= listCount())
-        raiseError(err::InvalidPropertyArrayIndex, kSource);
+        raiseError(err::InvalidPropertyArrayIndex, kListControlSource);
 }
 
 const std::string& ListControl::list(int32_t index) const {
     static const std::string kNone;
     if (index < 0)
-        raiseError(err::InvalidPropertyArrayIndex, kSource);
+        raiseError(err::InvalidPropertyArrayIndex, kListControlSource);
     return index < listCount() ? m_items[static_cast<size_t>(index)].text : kNone;
 }
 
@@ -82,7 +82,7 @@ void ListControl::setItemData(int32_t index, int32_t data) {
 
 void ListControl::setListIndex(int32_t index) {
     if (index < -1 || index >= listCount())
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kListControlSource);
     if (index == m_listIndex)
         return;
     m_listIndex = index;
@@ -121,7 +121,7 @@ const std::string& ListControl::selectedText() const {
 
 void ListControl::checkChoice(int32_t index) const {
     if (index < 0 || index >= listCount())
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kListControlSource);
 }
 
 int32_t ListControl::findItem(std::string_view text) const {

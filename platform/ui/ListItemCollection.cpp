@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 
 // clang 14 takes a constant read only in a raise for unused.
-[[maybe_unused]] constexpr const char* kSource = "ListItems";
+[[maybe_unused]] constexpr const char* kListItemCollectionSource = "ListItems";
 
 } // namespace
 
@@ -21,14 +21,14 @@ void ListItemCollection::setSorted(bool sorted) {
 
 void ListItemCollection::setSortKey(int16_t key) {
     if (key < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kListItemCollectionSource);
     m_sortKey = key;
     sortWhenSorted();
 }
 
 void ListItemCollection::setSortOrder(int16_t order) {
     if (order != kAscending && order != kDescending)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kListItemCollectionSource);
     m_sortOrder = order;
     sortWhenSorted();
 }

@@ -16,20 +16,20 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "ListView";
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr const char* kListViewSource = "ListView";
+constexpr Control::Traits kListViewTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 } // namespace
 
 ListView::ListView()
-    : Control(kTraits), m_columns(std::make_shared<ColumnHeaderCollection>()),
+    : Control(kListViewTraits), m_columns(std::make_shared<ColumnHeaderCollection>()),
       m_items(std::make_shared<ListItemCollection>()) {}
 
 std::string ListView::typeName() const { return "ListView"; }
 
 void ListView::setView(int16_t view) {
     if (view < 0 || view > kReportView)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kListViewSource);
     m_view = view;
 }
 
@@ -40,7 +40,7 @@ std::shared_ptr<ListItem> ListView::selectedItem() const {
 
 void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
     if (item && !m_items->contains(*item))
-        com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
+        com::raise(com::err::InvalidPropertyValue, kListViewSource, "The row is no row of this list");
     m_selected = item;
 }
 
@@ -66,7 +66,7 @@ std::shared_ptr<ListItem> ListView::HitTest(float x, float y) const {
 
 void ListView::EnsureVisible(const ListItem& item) {
     if (!m_items->contains(item))
-        com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
+        com::raise(com::err::InvalidPropertyValue, kListViewSource, "The row is no row of this list");
     const long top = topIndex();
     if (item.index() < top)
         m_topIndex = item.index();
@@ -119,7 +119,7 @@ bool ListView::clickColumn(long index) {
 
 float ListView::itemTop(const ListItem& item) const {
     if (!m_items->contains(item))
-        com::raise(com::err::InvalidPropertyValue, kSource, "The row is no row of this list");
+        com::raise(com::err::InvalidPropertyValue, kListViewSource, "The row is no row of this list");
     const float heading = m_view == kReportView ? rowHeight() : 0;
     return heading + static_cast<float>(item.index() - topIndex()) * rowHeight();
 }
@@ -164,7 +164,7 @@ void ListView::writeTreeRows(std::string& out, std::string_view indent) const {
 }
 
 const com::DispatchTable& ListView::dispatchTable() const {
-    return detail::classTable<ListView>(kTraits.members, [](auto& t) {
+    return detail::classTable<ListView>(kListViewTraits.members, [](auto& t) {
         t.property("ColumnHeaders", [](ListView& v) { return com::Variant(v.ColumnHeaders()); });
         t.property("ListItems", [](ListView& v) { return com::Variant(v.ListItems()); });
         detail::property<&ListView::view, &ListView::setView>(t, "View");

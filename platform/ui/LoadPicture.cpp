@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "LoadPicture";
+constexpr const char* kLoadPictureSource = "LoadPicture";
 
 struct Size {
     long width = 0;
@@ -108,7 +108,7 @@ std::optional<Size> pictureSize(const std::string& bytes) {
 std::shared_ptr<Picture> decoded(const std::string& bytes, std::string name) {
     const auto size = pictureSize(bytes);
     if (!size || size->width <= 0 || size->height <= 0)
-        com::raise(com::err::InvalidPicture, kSource);
+        com::raise(com::err::InvalidPicture, kLoadPictureSource);
     return Picture::embedded(std::move(name), static_cast<int>(size->width), static_cast<int>(size->height));
 }
 
@@ -119,7 +119,7 @@ std::shared_ptr<Picture> LoadPicture(std::string_view path) {
         return nullptr;
     const auto file = os::nativePath(path);
     if (!os::fileExists(file))
-        com::raise(com::err::FileNotFound, kSource,
+        com::raise(com::err::FileNotFound, kLoadPictureSource,
                    com::Error::standardDescription(com::err::FileNotFound) + ": " + std::string(path));
     return decoded(os::readFile(file), file.filename().string());
 }

@@ -7,18 +7,18 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasVisible, 0, 0};
+constexpr Control::Traits kMenuTraits{Control::HasVisible, 0, 0};
 
 } // namespace
 
-Menu::Menu() : CaptionedControl(kTraits) {}
+Menu::Menu() : CaptionedControl(kMenuTraits) {}
 
 std::string Menu::typeName() const { return "Menu"; }
 
 bool Menu::canContain(const Control& child) const { return dynamic_cast<const Menu*>(&child) != nullptr; }
 
 const com::DispatchTable& Menu::dispatchTable() const {
-    return detail::classTable<Menu>(kTraits.members, [](auto& t) {
+    return detail::classTable<Menu>(kMenuTraits.members, [](auto& t) {
         detail::property<&Menu::caption, &Menu::setCaption>(t, "Caption");
         detail::property<&Menu::checked, &Menu::setChecked>(t, "Checked");
     });

@@ -8,11 +8,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr Control::Traits kMonthViewTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 } // namespace
 
-MonthView::MonthView() : Control(kTraits), m_value(com::Date::today()) {
+MonthView::MonthView() : Control(kMonthViewTraits), m_value(com::Date::today()) {
     setBounds(0, 0, kDefaultWidth, kDefaultHeight);
 }
 
@@ -30,7 +30,7 @@ void MonthView::writeTreeValue(std::string& out) const {
 
 const com::DispatchTable& MonthView::dispatchTable() const {
     return detail::classTable<MonthView>(
-        kTraits.members, [](auto& t) { detail::property<&MonthView::value, &MonthView::setValue>(t, "Value"); });
+        kMonthViewTraits.members, [](auto& t) { detail::property<&MonthView::value, &MonthView::setValue>(t, "Value"); });
 }
 
 } // namespace ui

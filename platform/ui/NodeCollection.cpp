@@ -9,18 +9,18 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "Nodes";
+constexpr const char* kNodeCollectionSource = "Nodes";
 
 } // namespace
 
 std::shared_ptr<Node> NodeCollection::Add(const std::shared_ptr<Node>& relative, int16_t relationship,
                                           std::string key, std::string text, std::string image) {
     if (relationship < kFirst || relationship > kChild)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kNodeCollectionSource);
     if (relative && !owns(*relative))
-        raiseError(err::ElementNotFound, kSource);
+        raiseError(err::ElementNotFound, kNodeCollectionSource);
     if (!key.empty() && m_byKey.contains(key))
-        raiseError(err::KeyNotUnique, kSource);
+        raiseError(err::KeyNotUnique, kNodeCollectionSource);
     checkImage(image);
 
     // Where it goes: into which sibling list, at which place.
@@ -65,7 +65,7 @@ std::shared_ptr<Node> NodeCollection::Add(std::string_view relativeKey, int16_t 
 const std::shared_ptr<Node>& NodeCollection::Item(std::string_view key) const {
     const auto it = m_byKey.find(std::string(key));
     if (it == m_byKey.end())
-        raiseError(err::ElementNotFound, kSource);
+        raiseError(err::ElementNotFound, kNodeCollectionSource);
     return it->second;
 }
 
@@ -78,7 +78,7 @@ void NodeCollection::Remove(std::string_view key) { Remove(Item(key)); }
 
 void NodeCollection::Remove(const std::shared_ptr<Node>& node) {
     if (!node || !owns(*node))
-        raiseError(err::ElementNotFound, kSource);
+        raiseError(err::ElementNotFound, kNodeCollectionSource);
     const auto keep = node; // the sibling list holds the last owning reference
     if (const auto selected = m_selected.lock()) {
         for (auto up = selected; up; up = up->parent()) {
@@ -111,7 +111,7 @@ std::shared_ptr<Node> NodeCollection::selected() const {
 
 void NodeCollection::setSelected(const std::shared_ptr<Node>& node) {
     if (node && !owns(*node))
-        com::raise(com::err::InvalidPropertyValue, kSource, "The node is no node of this tree");
+        com::raise(com::err::InvalidPropertyValue, kNodeCollectionSource, "The node is no node of this tree");
     m_selected = node;
 }
 

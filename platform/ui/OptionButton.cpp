@@ -9,11 +9,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
+constexpr Control::Traits kOptionButtonTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
 
 } // namespace
 
-OptionButton::OptionButton() : CaptionedControl(kTraits) {}
+OptionButton::OptionButton() : CaptionedControl(kOptionButtonTraits) {}
 
 std::string OptionButton::typeName() const { return "OptionButton"; }
 
@@ -47,7 +47,7 @@ void OptionButton::writeTreeValue(std::string& out) const {
 }
 
 const com::DispatchTable& OptionButton::dispatchTable() const {
-    return detail::classTable<OptionButton>(kTraits.members, [](auto& t) {
+    return detail::classTable<OptionButton>(kOptionButtonTraits.members, [](auto& t) {
         detail::property<&OptionButton::caption, &OptionButton::setCaption>(t, "Caption");
         detail::property<&OptionButton::value, &OptionButton::setValue>(t, "Value");
     });

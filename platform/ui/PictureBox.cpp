@@ -13,12 +13,12 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
+constexpr Control::Traits kPictureBoxTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
 constexpr int kBorderPixels = 2;
 
 } // namespace
 
-PictureBox::PictureBox() : PictureControl(kTraits) {}
+PictureBox::PictureBox() : PictureControl(kPictureBoxTraits) {}
 
 std::string PictureBox::typeName() const { return "PictureBox"; }
 
@@ -60,7 +60,7 @@ void PictureBox::writeTreePicture(std::string& out) const {
 bool PictureBox::canContain(const Control& child) const { return dynamic_cast<const Menu*>(&child) == nullptr; }
 
 const com::DispatchTable& PictureBox::dispatchTable() const {
-    return detail::classTable<PictureBox>(kTraits.members, [](auto& t) {
+    return detail::classTable<PictureBox>(kPictureBoxTraits.members, [](auto& t) {
         detail::property<&PictureBox::picture, &PictureBox::setPicture>(t, "Picture");
         detail::property<&PictureBox::autoSize, &PictureBox::setAutoSize>(t, "AutoSize");
         detail::property<&PictureBox::borderStyle, &PictureBox::setBorderStyle>(t, "BorderStyle");

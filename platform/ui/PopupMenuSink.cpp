@@ -4,15 +4,15 @@ namespace ui {
 
 namespace {
 
-std::weak_ptr<PopupMenuSink>& processSink() {
+std::weak_ptr<PopupMenuSink>& processPopupMenuSink() {
     static std::weak_ptr<PopupMenuSink> sink;
     return sink;
 }
 
 } // namespace
 
-void PopupMenuSink::setSink(std::weak_ptr<PopupMenuSink> sink) { processSink() = std::move(sink); }
+void PopupMenuSink::setSink(std::weak_ptr<PopupMenuSink> sink) { processPopupMenuSink() = std::move(sink); }
 
-std::shared_ptr<PopupMenuSink> PopupMenuSink::sink() { return processSink().lock(); }
+std::shared_ptr<PopupMenuSink> PopupMenuSink::sink() { return processPopupMenuSink().lock(); }
 
 } // namespace ui

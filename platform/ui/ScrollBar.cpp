@@ -11,18 +11,18 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "ScrollBar";
-constexpr Control::Traits kTraits{
+constexpr const char* kScrollBarSource = "ScrollBar";
+constexpr Control::Traits kScrollBarTraits{
     Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasFocus | Control::HasWindow, 0, 0};
 
 void checkChange(int16_t change) {
     if (change < 1)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kScrollBarSource);
 }
 
 } // namespace
 
-ScrollBar::ScrollBar() : Control(kTraits) {}
+ScrollBar::ScrollBar() : Control(kScrollBarTraits) {}
 
 int16_t ScrollBar::lowest() const { return std::min(m_min, m_max); }
 int16_t ScrollBar::highest() const { return std::max(m_min, m_max); }
@@ -41,7 +41,7 @@ void ScrollBar::keepValueInRange() { store(std::clamp(m_value, lowest(), highest
 
 void ScrollBar::setValue(int16_t value) {
     if (!inRange(value))
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kScrollBarSource);
     store(value);
 }
 
@@ -74,7 +74,7 @@ void ScrollBar::scrolledByUser(int32_t position) {
 void ScrollBar::writeTreeValue(std::string& out) const { out += " " + std::to_string(m_value); }
 
 const com::DispatchTable& ScrollBar::dispatchTable() const {
-    return detail::classTable<ScrollBar>(kTraits.members, [](auto& t) {
+    return detail::classTable<ScrollBar>(kScrollBarTraits.members, [](auto& t) {
         detail::property<&ScrollBar::min, &ScrollBar::setMin>(t, "Min");
         detail::property<&ScrollBar::max, &ScrollBar::setMax>(t, "Max");
         detail::property<&ScrollBar::value, &ScrollBar::setValue>(t, "Value");

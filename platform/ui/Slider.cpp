@@ -12,13 +12,13 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "Slider";
-constexpr Control::Traits kTraits{Control::HasAll & ~(Control::HasBackColor | Control::HasForeColor), kColorButtonFace,
+constexpr const char* kSliderSource = "Slider";
+constexpr Control::Traits kSliderTraits{Control::HasAll & ~(Control::HasBackColor | Control::HasForeColor), kColorButtonFace,
                                   kColorButtonText};
 
 } // namespace
 
-Slider::Slider() : Control(kTraits) {}
+Slider::Slider() : Control(kSliderTraits) {}
 
 std::string Slider::typeName() const { return "Slider"; }
 
@@ -36,7 +36,7 @@ void Slider::setMax(int32_t max) {
 
 void Slider::setValue(int32_t value) {
     if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max))
-        com::raise(com::err::InvalidPropertyValue, kSource, "The value lies outside Min and Max");
+        com::raise(com::err::InvalidPropertyValue, kSliderSource, "The value lies outside Min and Max");
     if (value == m_value)
         return;
     m_value = value;
@@ -45,25 +45,25 @@ void Slider::setValue(int32_t value) {
 
 void Slider::setSelLength(int32_t length) {
     if (length < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kSliderSource);
     m_selLength = length;
 }
 
 void Slider::setSmallChange(int32_t change) {
     if (change < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kSliderSource);
     m_smallChange = change;
 }
 
 void Slider::setLargeChange(int32_t change) {
     if (change < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kSliderSource);
     m_largeChange = change;
 }
 
 void Slider::setBorderStyle(int16_t style) {
     if (style != 0 && style != 1)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kSliderSource);
     m_borderStyle = style;
 }
 
@@ -84,7 +84,7 @@ void Slider::writeTreeStates(std::string& out) const {
 }
 
 const com::DispatchTable& Slider::dispatchTable() const {
-    return detail::classTable<Slider>(kTraits.members, [](auto& t) {
+    return detail::classTable<Slider>(kSliderTraits.members, [](auto& t) {
         detail::property<&Slider::min, &Slider::setMin>(t, "Min");
         detail::property<&Slider::max, &Slider::setMax>(t, "Max");
         detail::property<&Slider::value, &Slider::setValue>(t, "Value");

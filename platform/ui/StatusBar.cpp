@@ -10,14 +10,14 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasFont |
+constexpr Control::Traits kStatusBarTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasFont |
                                       Control::HasWindow,
                                   kColorButtonFace, kColorButtonText};
 constexpr int16_t kAlignRight = 4;
 
 } // namespace
 
-StatusBar::StatusBar() : Control(kTraits), m_panels(std::make_shared<StatusBarPanelCollection>()) {}
+StatusBar::StatusBar() : Control(kStatusBarTraits), m_panels(std::make_shared<StatusBarPanelCollection>()) {}
 
 std::string StatusBar::typeName() const { return "StatusBar"; }
 
@@ -50,7 +50,7 @@ void StatusBar::writeTreeRows(std::string& out, std::string_view indent) const {
 }
 
 const com::DispatchTable& StatusBar::dispatchTable() const {
-    return detail::classTable<StatusBar>(kTraits.members, [](auto& t) {
+    return detail::classTable<StatusBar>(kStatusBarTraits.members, [](auto& t) {
         t.property("Panels", [](StatusBar& b) { return com::Variant(b.Panels()); });
         detail::property<&StatusBar::align, &StatusBar::setAlign>(t, "Align");
     });

@@ -15,14 +15,14 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "SSTab";
-constexpr Control::Traits kTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
+constexpr const char* kTabDialogSource = "SSTab";
+constexpr Control::Traits kTabDialogTraits{Control::HasAll, kColorButtonFace, kColorButtonText};
 
 std::string defaultCaption(size_t tab) { return "Tab " + std::to_string(tab); }
 
 } // namespace
 
-TabDialog::TabDialog() : Control(kTraits) {
+TabDialog::TabDialog() : Control(kTabDialogTraits) {
     for (size_t i = 0; i < kDefaultTabs; ++i)
         m_captions.push_back(defaultCaption(i));
 }
@@ -31,17 +31,17 @@ std::string TabDialog::typeName() const { return "SSTab"; }
 
 void TabDialog::checkTab(int16_t tab) const {
     if (tab < 0 || tab >= tabs())
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTabDialogSource);
 }
 
 void TabDialog::checkCaptionIndex(int16_t tab) const {
     if (tab < 0 || tab >= tabs())
-        raiseError(err::InvalidPropertyArrayIndex, kSource);
+        raiseError(err::InvalidPropertyArrayIndex, kTabDialogSource);
 }
 
 void TabDialog::setTabs(int16_t count) {
     if (count < 1)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTabDialogSource);
     claimChildren();
     const auto size = static_cast<size_t>(count);
     m_captions.reserve(size);
@@ -110,7 +110,7 @@ void TabDialog::writeTreeValue(std::string& out) const {
 }
 
 const com::DispatchTable& TabDialog::dispatchTable() const {
-    return detail::classTable<TabDialog>(kTraits.members, [](auto& t) {
+    return detail::classTable<TabDialog>(kTabDialogTraits.members, [](auto& t) {
         detail::property<&TabDialog::tabs, &TabDialog::setTabs>(t, "Tabs");
         detail::property<&TabDialog::tab, &TabDialog::setTab>(t, "Tab");
         detail::property<&TabDialog::caption, &TabDialog::setCaption>(t, "Caption");

@@ -11,12 +11,12 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll & ~(Control::HasBackColor | Control::HasForeColor), kColorButtonFace,
+constexpr Control::Traits kTabStripTraits{Control::HasAll & ~(Control::HasBackColor | Control::HasForeColor), kColorButtonFace,
                                   kColorButtonText};
 
 } // namespace
 
-TabStrip::TabStrip() : Control(kTraits), m_tabs(std::make_shared<TabCollection>()) { m_tabs->Add(); }
+TabStrip::TabStrip() : Control(kTabStripTraits), m_tabs(std::make_shared<TabCollection>()) { m_tabs->Add(); }
 
 std::string TabStrip::typeName() const { return "TabStrip"; }
 
@@ -49,7 +49,7 @@ void TabStrip::writeTreeValue(std::string& out) const {
 }
 
 const com::DispatchTable& TabStrip::dispatchTable() const {
-    return detail::classTable<TabStrip>(kTraits.members, [](auto& t) {
+    return detail::classTable<TabStrip>(kTabStripTraits.members, [](auto& t) {
         t.property("Tabs", [](TabStrip& s) { return com::Variant(s.Tabs()); });
         detail::property<&TabStrip::selectedItem, &TabStrip::setSelectedItem>(t, "SelectedItem");
         detail::readOnly<&TabStrip::clientLeft>(t, "ClientLeft");

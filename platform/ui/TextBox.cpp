@@ -15,8 +15,8 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSource = "TextBox";
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr const char* kTextBoxSource = "TextBox";
+constexpr Control::Traits kTextBoxTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 constexpr int16_t kBackspace = 8;
 constexpr int16_t kEnter = 13;
@@ -27,7 +27,7 @@ std::string_view firstLine(std::string_view text) { return text.substr(0, text.f
 
 } // namespace
 
-TextBox::TextBox() : Control(kTraits) {}
+TextBox::TextBox() : Control(kTextBoxTraits) {}
 
 std::string TextBox::typeName() const { return "TextBox"; }
 
@@ -46,31 +46,31 @@ void TextBox::textReplaced(int32_t, int32_t, int32_t) {}
 
 void TextBox::setMaxLength(int32_t maxLength) {
     if (maxLength < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_maxLength = maxLength;
 }
 
 void TextBox::setBorderStyle(int16_t style) {
     if (style != 0 && style != 1)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_borderStyle = style;
 }
 
 void TextBox::setAlignment(int16_t alignment) {
     if (alignment < 0 || alignment > 2)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_alignment = alignment;
 }
 
 void TextBox::setAppearance(int16_t appearance) {
     if (appearance != 0 && appearance != 1)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_appearance = appearance;
 }
 
 void TextBox::setScrollBars(int16_t scrollBars) {
     if (scrollBars < 0 || scrollBars > 3)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_scrollBars = scrollBars;
 }
 
@@ -78,14 +78,14 @@ int32_t TextBox::length() const { return static_cast<int32_t>(com::Len(m_text));
 
 void TextBox::setSelStart(int32_t start) {
     if (start < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_selStart = std::min(start, length());
     m_selLength = 0;
 }
 
 void TextBox::setSelLength(int32_t length) {
     if (length < 0)
-        com::raise(com::err::InvalidPropertyValue, kSource);
+        com::raise(com::err::InvalidPropertyValue, kTextBoxSource);
     m_selLength = std::min(length, this->length() - m_selStart);
 }
 
@@ -162,7 +162,7 @@ void TextBox::writeTreeStates(std::string& out) const {
 const com::DispatchTable& TextBox::dispatchTable() const { return memberTable(); }
 
 const com::DispatchTable& TextBox::memberTable() {
-    return detail::classTable<TextBox>(kTraits.members, [](auto& t) {
+    return detail::classTable<TextBox>(kTextBoxTraits.members, [](auto& t) {
         detail::property<&TextBox::text, &TextBox::setText>(t, "Text");
         detail::property<&TextBox::locked, &TextBox::setLocked>(t, "Locked");
         detail::property<&TextBox::maxLength, &TextBox::setMaxLength>(t, "MaxLength");

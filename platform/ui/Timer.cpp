@@ -9,11 +9,11 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasPosition, 0, 0};
+constexpr Control::Traits kTimerTraits{Control::HasPosition, 0, 0};
 
 } // namespace
 
-Timer::Timer() : Control(kTraits) {}
+Timer::Timer() : Control(kTimerTraits) {}
 
 Timer::~Timer() { stop(); }
 
@@ -50,7 +50,7 @@ void Timer::stop() {
 
 const com::DispatchTable& Timer::dispatchTable() const {
     return detail::classTable<Timer>(
-        kTraits.members, [](auto& t) { detail::property<&Timer::interval, &Timer::setInterval>(t, "Interval"); });
+        kTimerTraits.members, [](auto& t) { detail::property<&Timer::interval, &Timer::setInterval>(t, "Interval"); });
 }
 
 } // namespace ui

@@ -8,13 +8,13 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasFont |
+constexpr Control::Traits kToolbarTraits{Control::HasPosition | Control::HasLayout | Control::HasVisible | Control::HasFont |
                                       Control::HasWindow,
                                   kColorButtonFace, kColorButtonText};
 
 } // namespace
 
-Toolbar::Toolbar() : Control(kTraits), m_buttons(std::make_shared<ToolbarButtonCollection>()) {}
+Toolbar::Toolbar() : Control(kToolbarTraits), m_buttons(std::make_shared<ToolbarButtonCollection>()) {}
 
 std::string Toolbar::typeName() const { return "Toolbar"; }
 
@@ -27,7 +27,7 @@ bool Toolbar::clickButton(long index) {
 }
 
 const com::DispatchTable& Toolbar::dispatchTable() const {
-    return detail::classTable<Toolbar>(kTraits.members, [](auto& t) {
+    return detail::classTable<Toolbar>(kToolbarTraits.members, [](auto& t) {
         t.property("Buttons", [](Toolbar& b) { return com::Variant(b.Buttons()); });
     });
 }

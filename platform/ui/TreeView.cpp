@@ -17,7 +17,7 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
+constexpr Control::Traits kTreeViewTraits{Control::HasAll, kColorWindowBackground, kColorWindowText};
 
 // Pixels: the space a line takes beyond its text's height; the indentation of a level; a node's
 // image with the gap after it.
@@ -49,7 +49,7 @@ std::shared_ptr<Node> shownBefore(const std::shared_ptr<Node>& node) {
 
 } // namespace
 
-TreeView::TreeView() : Control(kTraits), m_nodes(std::make_shared<NodeCollection>()) {}
+TreeView::TreeView() : Control(kTreeViewTraits), m_nodes(std::make_shared<NodeCollection>()) {}
 
 std::string TreeView::typeName() const { return "TreeView"; }
 
@@ -161,7 +161,7 @@ void TreeView::writeTreeRows(std::string& out, std::string_view indent) const {
 }
 
 const com::DispatchTable& TreeView::dispatchTable() const {
-    return detail::classTable<TreeView>(kTraits.members, [](auto& t) {
+    return detail::classTable<TreeView>(kTreeViewTraits.members, [](auto& t) {
         detail::property<&TreeView::selectedItem, &TreeView::setSelectedItem>(t, "SelectedItem");
         detail::property<&TreeView::dropHighlight, &TreeView::setDropHighlight>(t, "DropHighlight");
     });

@@ -20,7 +20,7 @@ namespace ui {
 
 namespace {
 
-constexpr Control::Traits kTraits{Control::HasAll & ~(Control::HasFocus), kColorButtonFace, kColorButtonText};
+constexpr Control::Traits kUserControlTraits{Control::HasAll & ~(Control::HasFocus), kColorButtonFace, kColorButtonText};
 
 // Set while it lives, also when a handler raises.
 class RaisedFlag {
@@ -36,7 +36,7 @@ private:
 
 } // namespace
 
-UserControl::UserControl() : Control(kTraits) {}
+UserControl::UserControl() : Control(kUserControlTraits) {}
 
 UserControl::~UserControl() = default;
 
@@ -253,7 +253,7 @@ void UserControl::forgetFocus(const std::function<bool(const std::shared_ptr<Con
 }
 
 const com::DispatchTable& UserControl::memberTable() {
-    return detail::classTable<UserControl>(kTraits.members, [](auto& t) {
+    return detail::classTable<UserControl>(kUserControlTraits.members, [](auto& t) {
         t.property("ActiveControl", [](UserControl& u) { return com::Variant(u.ActiveControl()); });
         t.property("Parent", [](UserControl& u) { return com::Variant(u.Parent()); });
         detail::readOnly<&UserControl::scaleWidth>(t, "ScaleWidth");

@@ -13,7 +13,7 @@ using namespace detail;
 
 namespace {
 
-const char* kSource = "xml.Document";
+const char* kDocumentSource = "xml.Document";
 
 const xmlChar* chars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
@@ -22,7 +22,7 @@ const xmlChar* chars(const std::string& text) { return reinterpret_cast<const xm
 Document Document::create() {
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     if (doc == nullptr)
-        com::raise(com::err::InvalidProcedureCall, kSource, "Out of memory.");
+        com::raise(com::err::InvalidProcedureCall, kDocumentSource, "Out of memory.");
     doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
     // Names (and the writer's line breaks) are kept once in a dictionary, as in a parsed document.
     doc->dict = xmlDictCreate();
@@ -31,14 +31,14 @@ Document Document::create() {
 
 Node Document::adopted(xmlNodePtr node) const {
     if (node == nullptr)
-        com::raise(com::err::InvalidProcedureCall, kSource, "Out of memory.");
+        com::raise(com::err::InvalidProcedureCall, kDocumentSource, "Out of memory.");
     m_state->adopt(node);
     return Node(node, m_state);
 }
 
 DocState& Document::checked() const {
     if (m_state == nullptr)
-        com::raise(com::err::ObjectNotSet, kSource);
+        com::raise(com::err::ObjectNotSet, kDocumentSource);
     return *m_state;
 }
 
@@ -54,7 +54,7 @@ Node Document::documentElement() const {
 void Document::setDocumentElement(const Node& element) {
     checked();
     if (!element || element.nodeType() != NodeType::Element)
-        com::raise(com::err::InvalidProcedureCall, kSource, "The document element must be an element.");
+        com::raise(com::err::InvalidProcedureCall, kDocumentSource, "The document element must be an element.");
     Node old = documentElement();
     if (old == element)
         return;
@@ -87,7 +87,7 @@ Node Document::createNode(std::string_view qname, std::string_view namespaceUri)
     xmlNodePtr node = element.m_handle.node();
     xmlNsPtr ns = xmlNewNs(node, chars(uri), prefix.empty() ? nullptr : chars(prefix));
     if (ns == nullptr)
-        com::raise(com::err::InvalidProcedureCall, kSource, "The namespace prefix cannot be bound.");
+        com::raise(com::err::InvalidProcedureCall, kDocumentSource, "The namespace prefix cannot be bound.");
     xmlSetNs(node, ns);
     return element;
 }

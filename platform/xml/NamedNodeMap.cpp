@@ -11,7 +11,7 @@ using namespace detail;
 
 namespace {
 
-const char* kSource = "xml.NamedNodeMap";
+const char* kNamedNodeMapSource = "xml.NamedNodeMap";
 
 xmlNodePtr asNode(xmlAttrPtr attribute) { return reinterpret_cast<xmlNodePtr>(attribute); }
 
@@ -44,16 +44,16 @@ Node NamedNodeMap::getNamedItem(std::string_view qname) const {
 Node NamedNodeMap::setNamedItem(const Node& attribute) {
     xmlNodePtr element = m_element.node();
     if (element == nullptr)
-        com::raise(com::err::ObjectNotSet, kSource);
+        com::raise(com::err::ObjectNotSet, kNamedNodeMapSource);
     xmlNodePtr node = attribute.checked();
     DocState& state = *m_element.state();
     if (node->type != XML_ATTRIBUTE_NODE || node->doc != element->doc || attribute.state() != m_element.state())
-        com::raise(com::err::InvalidProcedureCall, kSource, "The node is no attribute of this document.");
+        com::raise(com::err::InvalidProcedureCall, kNamedNodeMapSource, "The node is no attribute of this document.");
     auto* added = reinterpret_cast<xmlAttrPtr>(node);
     if (added->parent == element)
         return Node();
     if (added->parent != nullptr)
-        com::raise(com::err::InvalidProcedureCall, kSource, "The attribute is set on another element.");
+        com::raise(com::err::InvalidProcedureCall, kNamedNodeMapSource, "The attribute is set on another element.");
     const std::string name = qualifiedName(node);
     for (xmlAttrPtr a = element->properties; a; a = a->next) {
         if (qualifiedNameIs(asNode(a), name)) {

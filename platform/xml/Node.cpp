@@ -14,9 +14,9 @@ using namespace detail;
 
 namespace {
 
-const char* kSource = "xml.Node";
+const char* kNodeSource = "xml.Node";
 
-[[noreturn]] void invalidCall(const char* what) { com::raise(com::err::InvalidProcedureCall, kSource, what); }
+[[noreturn]] void invalidCall(const char* what) { com::raise(com::err::InvalidProcedureCall, kNodeSource, what); }
 
 xmlAttrPtr asAttribute(xmlNodePtr node) { return reinterpret_cast<xmlAttrPtr>(node); }
 
@@ -64,7 +64,7 @@ void declareNamespace(xmlNodePtr element, std::string_view prefix, std::string_v
 xmlNodePtr Node::checked() const {
     xmlNodePtr node = m_handle.node();
     if (node == nullptr)
-        com::raise(com::err::ObjectNotSet, kSource);
+        com::raise(com::err::ObjectNotSet, kNodeSource);
     return node;
 }
 

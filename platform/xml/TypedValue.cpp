@@ -29,7 +29,7 @@ constexpr TypeEntry kTypes[] = {
     {"dateTime", Kind::DateTime},  {"bin.base64", Kind::Base64}, {"bin.hex", Kind::Hex},
 };
 
-const char* kSource = "xml.TypedValue";
+const char* kTypedValueSource = "xml.TypedValue";
 
 const TypeEntry* entryOf(std::string_view xdrType) {
     for (const auto& entry : kTypes)
@@ -41,7 +41,7 @@ const TypeEntry* entryOf(std::string_view xdrType) {
 Kind kindOf(std::string_view xdrType) {
     if (const TypeEntry* entry = entryOf(xdrType))
         return entry->kind;
-    com::raise(com::err::InvalidProcedureCall, kSource, "Unknown data type '" + std::string(xdrType) + "'.");
+    com::raise(com::err::InvalidProcedureCall, kTypedValueSource, "Unknown data type '" + std::string(xdrType) + "'.");
 }
 
 std::string_view trim(std::string_view text) {
@@ -62,7 +62,7 @@ std::optional<long long> plainInteger(std::string_view text) {
     if (text.empty() || ptr != end || ec == std::errc::invalid_argument)
         return std::nullopt;
     if (ec == std::errc::result_out_of_range)
-        com::raise(com::err::Overflow, kSource);
+        com::raise(com::err::Overflow, kTypedValueSource);
     return value;
 }
 
@@ -70,7 +70,7 @@ template <class Int>
 com::Variant integerFromText(std::string_view text) {
     if (auto value = plainInteger(trim(text))) {
         if (*value < std::numeric_limits<Int>::min() || *value > std::numeric_limits<Int>::max())
-            com::raise(com::err::Overflow, kSource);
+            com::raise(com::err::Overflow, kTypedValueSource);
         return com::Variant(static_cast<Int>(*value));
     }
     // Other texts (only an unvalidated document has them) convert as the language does.
@@ -122,22 +122,22 @@ com::Variant fromText(std::string_view text, std::string_view xdrType) {
             return com::Variant(true);
         if (t == "0" || t == "false")
             return com::Variant(false);
-        com::raise(com::err::TypeMismatch, kSource);
+        com::raise(com::err::TypeMismatch, kTypedValueSource);
     }
     case Kind::DateTime:
         if (auto date = com::Date::fromIso8601(trim(text)))
             return com::Variant(*date);
-        com::raise(com::err::TypeMismatch, kSource);
+        com::raise(com::err::TypeMismatch, kTypedValueSource);
     case Kind::Base64:
         if (auto bytes = base64Decode(text))
             return com::Variant(std::move(*bytes));
-        com::raise(com::err::TypeMismatch, kSource);
+        com::raise(com::err::TypeMismatch, kTypedValueSource);
     case Kind::Hex:
         if (auto bytes = hexDecode(text))
             return com::Variant(std::move(*bytes));
-        com::raise(com::err::TypeMismatch, kSource);
+        com::raise(com::err::TypeMismatch, kTypedValueSource);
     }
-    com::raise(com::err::InvalidProcedureCall, kSource);
+    com::raise(com::err::InvalidProcedureCall, kTypedValueSource);
 }
 
 std::string toText(const com::Variant& value, std::string_view xdrType) {
@@ -153,7 +153,7 @@ std::string toText(const com::Variant& value, std::string_view xdrType) {
     case Kind::Base64: return value.isEmpty() ? std::string() : base64Encode(value.bytes());
     case Kind::Hex: return value.isEmpty() ? std::string() : hexEncode(value.bytes());
     }
-    com::raise(com::err::InvalidProcedureCall, kSource);
+    com::raise(com::err::InvalidProcedureCall, kTypedValueSource);
 }
 
 std::string floatingText(double value) { return floatingTextOf(value); }
@@ -174,7 +174,7 @@ double floatingFromText(std::string_view text) {
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
-        com::raise(com::err::TypeMismatch, kSource, "'" + std::string(text) + "' is no number");
+        com::raise(com::err::TypeMismatch, kTypedValueSource, "'" + std::string(text) + "' is no number");
     return value;
 }
 

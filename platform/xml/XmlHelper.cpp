@@ -18,9 +18,9 @@ using namespace detail;
 
 namespace {
 
-const char* kSource = "xml.XmlHelper";
+const char* kXmlHelperSource = "xml.XmlHelper";
 
-const xmlChar* chars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+const xmlChar* xmlChars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
 // The writer on a node that is no element: the general DOM calls, with all their checks.
 void createElementsBelowOther(Node node, std::string_view name, const std::vector<StorableElement*>& items,
@@ -61,8 +61,8 @@ public:
         intern(std::move(local));
         prefix_ = std::move(prefix);
         unbindable_ = prefix_ == "xml" && namespaceUri_ == reinterpret_cast<const char*>(XML_XML_NAMESPACE);
-        xmlNsPtr found = xmlSearchNs(doc_, parent, prefix_.empty() ? nullptr : chars(prefix_));
-        if (found && xmlStrEqual(found->href, chars(namespaceUri_)))
+        xmlNsPtr found = xmlSearchNs(doc_, parent, prefix_.empty() ? nullptr : xmlChars(prefix_));
+        if (found && xmlStrEqual(found->href, xmlChars(namespaceUri_)))
             inScope_ = found;
     }
 
@@ -72,12 +72,12 @@ public:
         if (unbindable_)
             com::raise(com::err::InvalidProcedureCall, "xml.Document", "The namespace prefix cannot be bound.");
         xmlNodePtr element = interned_ ? xmlNewDocNodeEatName(doc_, nullptr, const_cast<xmlChar*>(interned_), nullptr)
-                                       : xmlNewDocNode(doc_, nullptr, chars(name_), nullptr);
+                                       : xmlNewDocNode(doc_, nullptr, xmlChars(name_), nullptr);
         if (namespaceUri_.empty())
             return element;
         xmlNsPtr ns = inScope_;
         if (ns == nullptr)
-            ns = xmlNewNs(element, chars(namespaceUri_), prefix_.empty() ? nullptr : chars(prefix_));
+            ns = xmlNewNs(element, xmlChars(namespaceUri_), prefix_.empty() ? nullptr : xmlChars(prefix_));
         xmlSetNs(element, ns);
         return element;
     }
@@ -87,7 +87,7 @@ private:
     void intern(std::string name) {
         name_ = std::move(name);
         if (doc_->dict)
-            interned_ = xmlDictLookup(doc_->dict, chars(name_), static_cast<int>(name_.size()));
+            interned_ = xmlDictLookup(doc_->dict, xmlChars(name_), static_cast<int>(name_.size()));
     }
 
     xmlDocPtr doc_;
@@ -118,10 +118,10 @@ void XmlHelper::SetOrCreateAttribute(const Node& node, std::string_view name, st
 template <class RenderText>
 void XmlHelper::setAttribute(const Node& node, std::string_view name, const RenderText& render) {
     if (!node)
-        com::raise(com::err::ObjectNotSet, kSource);
+        com::raise(com::err::ObjectNotSet, kXmlHelperSource);
     xmlNodePtr element = node.m_handle.node();
     if (element->type != XML_ELEMENT_NODE)
-        com::raise(com::err::InvalidProcedureCall, kSource, "Attributes can only be set on elements.");
+        com::raise(com::err::InvalidProcedureCall, kXmlHelperSource, "Attributes can only be set on elements.");
     const auto text = render(); // a conversion error leaves the node as it was
     xmlAttrPtr existing = element->properties;
     while (existing && !qualifiedNameIs(reinterpret_cast<xmlNodePtr>(existing), name))
@@ -133,7 +133,7 @@ void XmlHelper::setAttribute(const Node& node, std::string_view name, const Rend
     // A value that only the schema supplied is replaced, in its place, by an attribute of the
     // document's own; the replaced one lives on only for handles that hold it.
     const std::string qname(name);
-    xmlAttrPtr created = xmlNewDocProp(element->doc, chars(qname), nullptr);
+    xmlAttrPtr created = xmlNewDocProp(element->doc, xmlChars(qname), nullptr);
     setAttributeValue(created, text);
     xmlAttrPtr next = nullptr;
     if (existing) {
@@ -152,7 +152,7 @@ void XmlHelper::SetOrCreateAttributeIfDefined(Node node, std::string_view name, 
 void XmlHelper::CreateElements(Node node, std::string_view name, const std::vector<StorableElement*>& items,
                                std::string_view prefix) {
     if (!node)
-        com::raise(com::err::ObjectNotSet, kSource);
+        com::raise(com::err::ObjectNotSet, kXmlHelperSource);
     xmlNodePtr parent = node.m_handle.node();
     if (parent->type != XML_ELEMENT_NODE)
         return createElementsBelowOther(std::move(node), name, items, prefix);
@@ -181,7 +181,7 @@ void XmlHelper::CreateElements(Node node, std::string_view name, const std::vect
 
 void XmlHelper::PrettyFormatXMLDoc(Node node, std::string indent) {
     if (!node)
-        com::raise(com::err::ObjectNotSet, kSource);
+        com::raise(com::err::ObjectNotSet, kXmlHelperSource);
     Formatter(*node.state(), std::move(indent)).format(node.m_handle.node(), 0);
 }
 
@@ -207,7 +207,7 @@ std::string XmlHelper::StoredElementText(std::string_view qname, std::string_vie
     xmlNodePtr scope = parent.m_handle.node();
     for (const auto& [prefix, uri] : bindings) {
         const std::string p(prefix), u(uri);
-        xmlNewNs(scope, chars(u), p.empty() ? nullptr : chars(p));
+        xmlNewNs(scope, xmlChars(u), p.empty() ? nullptr : xmlChars(p));
     }
     const ElementMaker maker(scope, qname, std::string(namespaceUri));
     xmlNodePtr element = maker.make();

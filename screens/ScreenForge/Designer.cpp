@@ -58,7 +58,7 @@ namespace ScreenForge {
 
 namespace {
 
-constexpr const char* kSource = "Designer";
+constexpr const char* kDesignerSource = "Designer";
 constexpr const char* kScreenSchema = "\\..\\XML\\ScreenPlanSchema.xml";
 constexpr const char* kAccessInformationSchema = "\\..\\XML\\ZEBAccessInformationSchema.xml";
 constexpr const char* kFileKind = "app";
@@ -239,19 +239,19 @@ void Designer::connectHandlers() {
 }
 
 std::string Designer::text(long id) const {
-    return com::required(m_objResourceServer, kSource, "The page has no resource server")->GetText(id, m_sResourceBase);
+    return com::required(m_objResourceServer, kDesignerSource, "The page has no resource server")->GetText(id, m_sResourceBase);
 }
 
 ExplorerManager& Designer::explorer() const {
-    return *com::required(m_objExplorerManager, kSource, "The page has no explorer manager");
+    return *com::required(m_objExplorerManager, kDesignerSource, "The page has no explorer manager");
 }
 
 LayoutManager& Designer::layouts() const {
-    return *com::required(m_objLayoutManager, kSource, "The page has no layout manager");
+    return *com::required(m_objLayoutManager, kDesignerSource, "The page has no layout manager");
 }
 
 std::shared_ptr<plinth::IGUISupport> Designer::guiSupport() const {
-    return com::required(m_objGUISupport.lock(), kSource, "The page has no DTM");
+    return com::required(m_objGUISupport.lock(), kDesignerSource, "The page has no DTM");
 }
 
 bool Designer::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
@@ -262,7 +262,7 @@ bool Designer::Init(const std::string& invokeId, const std::string&, std::weak_p
             Move(left(), top(), parent->width(), parent->height());
     });
     const auto failure = com::trap([&] {
-        const auto main = com::required(dtm.lock(), kSource, "The page has no DTM");
+        const auto main = com::required(dtm.lock(), kDesignerSource, "The page has no DTM");
         m_objGUISupport = std::dynamic_pointer_cast<plinth::IGUISupport>(main);
         m_objDataAccess = std::dynamic_pointer_cast<dataaccess::IZEBDataAccess>(main);
         m_objDataAccessExtentA = std::dynamic_pointer_cast<dataaccess::IZEBDataAccessExtentA>(main);
@@ -278,14 +278,14 @@ bool Designer::Init(const std::string& invokeId, const std::string&, std::weak_p
 
 void Designer::initialize(const std::string& invokeId) {
     const auto gui = guiSupport();
-    m_objPlinthDtm = com::required(gui->DtmKernel(), kSource, "The DTM has no kernel");
+    m_objPlinthDtm = com::required(gui->DtmKernel(), kDesignerSource, "The DTM has no kernel");
     m_objDtmControlSupport = com::required(std::dynamic_pointer_cast<plinth::DtmControlSupport>(m_objPlinthDtm),
-                                           kSource, "The kernel offers no control support");
-    m_objResourceServer = com::required(m_objPlinthDtm->ResourceServer(), kSource, "The kernel has no resource server");
+                                           kDesignerSource, "The kernel offers no control support");
+    m_objResourceServer = com::required(m_objPlinthDtm->ResourceServer(), kDesignerSource, "The kernel has no resource server");
     m_objSchemaCache = std::make_shared<xml::SchemaCache>();
-    const auto container = com::required(m_objPlinthDtm->FdtContainer(), kSource, "The DTM has no frame");
+    const auto container = com::required(m_objPlinthDtm->FdtContainer(), kDesignerSource, "The DTM has no frame");
     m_objUserMessageService =
-        com::required(m_objPlinthDtm->UserMessageService(), kSource, "The kernel has no user-message service");
+        com::required(m_objPlinthDtm->UserMessageService(), kDesignerSource, "The kernel has no user-message service");
 
     m_objTablesServer = std::make_shared<PandevTables::Server>();
     m_objTablesServer->Initialize(m_objResourceServer);
@@ -299,7 +299,7 @@ void Designer::initialize(const std::string& invokeId) {
 
     m_objDtmControlSupport->ControlOpened(invokeId);
 
-    const auto access = com::required(m_objDataAccess.lock(), kSource, "The DTM offers no data access");
+    const auto access = com::required(m_objDataAccess.lock(), kDesignerSource, "The DTM offers no data access");
     m_sDataAccessReference = access->Connect(std::static_pointer_cast<Designer>(shared_from_this()));
     const std::string information = access->AccessInformation(m_sDataAccessReference);
 
@@ -315,7 +315,7 @@ void Designer::initialize(const std::string& invokeId) {
     FillFunctionList();
     LocalizeControls();
 
-    const auto deviceType = com::required(gui->DeviceType(), kSource, "The DTM has no device type");
+    const auto deviceType = com::required(gui->DeviceType(), kDesignerSource, "The DTM has no device type");
     m_objExplorerManager->NewRoot(std::to_string(deviceType->manufacturerId()) + "_" +
                                   std::to_string(deviceType->deviceTypeId()));
     InitFileBar();
@@ -335,7 +335,7 @@ void Designer::undoFailedInit() {
 
 void Designer::InitFileBar() {
     const auto gui = guiSupport();
-    const auto deviceType = com::required(gui->DeviceType(), kSource, "The DTM has no device type");
+    const auto deviceType = com::required(gui->DeviceType(), kDesignerSource, "The DTM has no device type");
     const auto version = deviceType->VersionInformation();
     const std::string versionText = version ? version->version() : std::string();
     auto& bar = *LoadSaveControl;
@@ -400,7 +400,7 @@ void Designer::MarkUnavailableItems() {
             root->child()->EnsureVisible();
             SelectNode(root);
         }
-        auto& info = *com::required(m_objAccessInformation, kSource, "No access information");
+        auto& info = *com::required(m_objAccessInformation, kDesignerSource, "No access information");
         for (const auto& control : layouts().TextBoxes()) {
             auto box = std::dynamic_pointer_cast<ui::TextBox>(control);
             if (!box)

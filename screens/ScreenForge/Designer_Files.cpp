@@ -29,7 +29,7 @@ namespace ScreenForge {
 
 namespace {
 
-constexpr const char* kSource = "Designer";
+constexpr const char* kDesignerFilesSource = "Designer";
 // The question's button set and its answers: yes saves, cancel keeps the design unsaved.
 constexpr long kQuestionButtons = 4;
 constexpr long kYes = 6;
@@ -49,12 +49,12 @@ private:
 
 // An information message of the file handling; 91 once the page lost its message service.
 void inform(const std::shared_ptr<plinth::UserMessageService>& messages, const std::string& text) {
-    com::required(messages, kSource, "The page has no user-message service")->ShowInformation(text, "");
+    com::required(messages, kDesignerFilesSource, "The page has no user-message service")->ShowInformation(text, "");
 }
 
 // The tree's root; 91 when the tree holds none.
 ui::Node& rootNodeOf(const ui::TreeView& tree) {
-    return *com::required(tree.Nodes()->find(ExplorerDefs::kRootKey), kSource, "The tree has no root");
+    return *com::required(tree.Nodes()->find(ExplorerDefs::kRootKey), kDesignerFilesSource, "The tree has no root");
 }
 
 } // namespace
@@ -108,7 +108,7 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
     });
     const bool modified = m_bModified;
     com::resumeNext([&] {
-        const auto access = com::required(m_objDataAccessExtentA.lock(), kSource, "The DTM offers no extended access");
+        const auto access = com::required(m_objDataAccessExtentA.lock(), kDesignerFilesSource, "The DTM offers no extended access");
         const std::string information =
             access->AccessExtendedInformation(m_sDataAccessReference, bar.MfrId(), bar.deviceTypeCode());
         ZEBPDAccessInformation::CXMLLoad informationLoader;
@@ -172,7 +172,7 @@ void Designer::LoadSaveControl_MFRAndDeviceTypeChanged(int16_t& iMfr, int16_t& i
 
 void Designer::ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId) {
     com::resumeNext([&] {
-        const auto access = com::required(m_objDataAccessExtentA.lock(), kSource, "The DTM offers no extended access");
+        const auto access = com::required(m_objDataAccessExtentA.lock(), kDesignerFilesSource, "The DTM offers no extended access");
         const std::string information = access->AccessExtendedInformation(
             m_sDataAccessReference, com::CInt(com::Variant(manufacturerId)), com::CInt(com::Variant(deviceTypeId)));
         ZEBPDAccessInformation::CXMLLoad loader;
@@ -254,7 +254,7 @@ bool Designer::SaveDesignWhereSaveSaves() {
 bool Designer::AskToSave() {
     if (!m_bModified)
         return true;
-    const auto messages = com::required(m_objUserMessageService, kSource, "The page has no user-message service");
+    const auto messages = com::required(m_objUserMessageService, kDesignerFilesSource, "The page has no user-message service");
     const long answer = messages->Question(text(kSaveQuestionText), "", kQuestionButtons);
     if (answer == kYes) {
         // A design that was not written is still unsaved: whatever asked must not replace it.

@@ -28,7 +28,7 @@ namespace ScreenForge {
 
 namespace {
 
-constexpr const char* kSource = "Designer";
+constexpr const char* kDesignerKeysSource = "Designer";
 constexpr int16_t kKeyDelete = 46;
 constexpr int16_t kRightButton = 2;
 // A command node's property rows: its parameters' name rows start here, each with its value
@@ -111,7 +111,7 @@ void Designer::MonthView_DateClick(com::Date DateClicked) {
             return;
         }
         const std::string text = parameterText(com::CStr(com::Variant(DateClicked)), true);
-        const auto node = com::required(Explorer->selectedItem(), kSource, "No node is selected");
+        const auto node = com::required(Explorer->selectedItem(), kDesignerKeysSource, "No node is selected");
         node->setTag(text);
         ShowNodeProperties(node);
     });
@@ -126,7 +126,7 @@ void Designer::MonthView_DateClick(com::Date DateClicked) {
 void Designer::CodeTableComboBox_Validate(bool&) {
     const auto failure = com::trap([&] {
         const std::string text = parameterText(CodeTableComboBox->text(), false);
-        const auto node = com::required(Explorer->selectedItem(), kSource, "No node is selected");
+        const auto node = com::required(Explorer->selectedItem(), kDesignerKeysSource, "No node is selected");
         node->setTag(text);
         // The value picked changes the design as any other edit; unmarked, closing would lose it.
         m_bModified = true;

@@ -40,7 +40,7 @@ namespace {
 constexpr float kGap = 90;
 constexpr float kFrameTop = 180;
 constexpr size_t kSortWidth = 20;
-constexpr const char* kListKeyPrefix = "CL ";
+constexpr const char* kDesignerPanesListKeyPrefix = "CL ";
 // The band keeps this much of the main frame free at either side, and the layout frame this far inside it.
 constexpr float kBandMargin = 360;
 constexpr float kBandGap = 90;
@@ -203,7 +203,7 @@ void Designer::FillFunctionList() {
         const auto& function = functions->Item(i);
         const auto entry = com::required(function->EnumeratorEntry(), "Designer", "A device function without entry");
         const std::string number = std::to_string(position);
-        const auto row = rows.Add(position, kListKeyPrefix + number, entry->name());
+        const auto row = rows.Add(position, kDesignerPanesListKeyPrefix + number, entry->name());
         const std::string index = std::to_string(entry->index());
         row->setTag(index);
         row->setSubItem(1, "(" + index + ")");

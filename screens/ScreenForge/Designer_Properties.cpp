@@ -47,7 +47,7 @@ constexpr long kParameterText = 1121;
 constexpr long kValueText = 1146;
 constexpr const char* kIndexCaption = "Index";
 // The first argument row of a command: after its number, index and comment.
-constexpr long kFirstArgumentRow = 4;
+constexpr long kDesignerPropertiesFirstArgumentRow = 4;
 
 std::string elementText(const com::Collection<com::Variant>& properties, long position) {
     return position <= properties.Count() ? com::CStr(properties.Item(position)) : std::string();
@@ -214,7 +214,7 @@ Designer::RowEditor Designer::EditorOfRow(ObjectType kind, long row) {
             editor = RowEditor::Path;
         break;
     case ObjectType::aCommand: {
-        if (row < kFirstArgumentRow)
+        if (row < kDesignerPropertiesFirstArgumentRow)
             break;
         const std::string& caption = Properties->ListItems()->Item(row)->text();
         if (caption == text(kParameterText))

@@ -44,7 +44,7 @@ namespace access = ParameterAccess;
 
 constexpr int16_t kEnter = 13;
 constexpr long kDefaultLabelText = 1119;
-constexpr long kFirstArgumentRow = 4;
+constexpr long kDesignerValuesFirstArgumentRow = 4;
 
 // Clears the flag when the commit ends, however it ends.
 class CommitGuard {
@@ -176,7 +176,7 @@ bool Designer::StoreText(const std::shared_ptr<ui::Node>& node,
             need().SetButtonDefaults(text, need().CommandButton()->left(), need().CommandButton()->top());
         return true;
     case ObjectType::aCommand:
-        if (row > kFirstArgumentRow && (row - kFirstArgumentRow) % 2 == 1)
+        if (row > kDesignerValuesFirstArgumentRow && (row - kDesignerValuesFirstArgumentRow) % 2 == 1)
             text = StoreArgumentValue(node, row, text);
         return true;
     case ObjectType::aCyclicOption:
@@ -247,7 +247,7 @@ std::string Designer::StoreArgumentValue(const std::shared_ptr<ui::Node>& node, 
     auto& rows = *Properties->ListItems();
     CommandArguments arguments;
     std::string stored = text;
-    for (long i = kFirstArgumentRow; i <= rows.Count(); i += 2) {
+    for (long i = kDesignerValuesFirstArgumentRow; i <= rows.Count(); i += 2) {
         const std::string name = rows.Item(i)->subItem(1);
         if (name.empty())
             break;
@@ -355,7 +355,7 @@ void Designer::BindArgument(const std::shared_ptr<ui::Node>& node, const std::st
     const auto selected = Properties->selectedItem();
     const long selectedRow = selected ? selected->index() : 0;
     CommandArguments arguments;
-    for (long i = kFirstArgumentRow; i <= rows.Count(); i += 2) {
+    for (long i = kDesignerValuesFirstArgumentRow; i <= rows.Count(); i += 2) {
         const std::string name = i == selectedRow ? chosen : rows.Item(i)->subItem(1);
         if (name.empty())
             continue;

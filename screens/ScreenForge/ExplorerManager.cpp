@@ -20,7 +20,7 @@
 namespace ScreenForge {
 namespace {
 
-constexpr const char* kSource = "ExplorerManager";
+constexpr const char* kExplorerManagerSource = "ExplorerManager";
 constexpr const char* kEventSource = "ScreenForge";
 
 // The resource id of a kind's standard text; 0 for kinds without one.
@@ -90,11 +90,11 @@ void ExplorerManager::Init(const std::shared_ptr<ui::TreeView>& p_objTree,
 }
 
 std::shared_ptr<ui::TreeView> ExplorerManager::tree() const {
-    return com::required(m_objTree.lock(), kSource, "The explorer has no tree");
+    return com::required(m_objTree.lock(), kExplorerManagerSource, "The explorer has no tree");
 }
 
 std::shared_ptr<LayoutManager> ExplorerManager::layoutManager() const {
-    return com::required(m_objLayoutManager.lock(), kSource, "The explorer has no layout manager");
+    return com::required(m_objLayoutManager.lock(), kExplorerManagerSource, "The explorer has no layout manager");
 }
 
 ExplorerManager::NodePtr ExplorerManager::findNode(const std::string& key) const {
@@ -104,7 +104,7 @@ ExplorerManager::NodePtr ExplorerManager::findNode(const std::string& key) const
 
 std::string ExplorerManager::NewKey(ObjectType aNodeType) {
     if (m_iKeyCounter == std::numeric_limits<int16_t>::max())
-        com::raise(com::err::Overflow, kSource, {});
+        com::raise(com::err::Overflow, kExplorerManagerSource, {});
     ++m_iKeyCounter;
     return keyPrefix(aNodeType) + std::to_string(m_iKeyCounter);
 }
@@ -212,7 +212,7 @@ ExplorerManager::NodePtr ExplorerManager::NewNode(ObjectType p_eNodeType, const 
         break;
     }
     if (m_iCopyDepth == 0)
-        com::required(screen, kSource, {})->Show();
+        com::required(screen, kExplorerManagerSource, {})->Show();
     return node;
 }
 
@@ -234,7 +234,7 @@ com::Variant ExplorerManager::NodeContainer(const NodePtr& node) const {
     }
     for (auto above = node->parent(); above; above = above->parent()) {
         if (ExplorerDefs::NodeTypeOfKey(above->key()) == ObjectType::aTabStrip) {
-            const auto wrapper = com::required(com::required(screen, kSource, {})->MyWrapper(above->key()), kSource, {});
+            const auto wrapper = com::required(com::required(screen, kExplorerManagerSource, {})->MyWrapper(above->key()), kExplorerManagerSource, {});
             return com::Variant(std::shared_ptr<ui::Control>(wrapper->FrameForTab(above->key())));
         }
     }
@@ -242,7 +242,7 @@ com::Variant ExplorerManager::NodeContainer(const NodePtr& node) const {
 }
 
 bool ExplorerManager::AllowsDragDrop(const NodePtr& TreeNode) const {
-    const ObjectType type = ExplorerDefs::NodeTypeOfKey(com::required(TreeNode, kSource, {})->key());
+    const ObjectType type = ExplorerDefs::NodeTypeOfKey(com::required(TreeNode, kExplorerManagerSource, {})->key());
     return type != ObjectType::anApplication && type != ObjectType::aRoot;
 }
 

@@ -11,12 +11,12 @@
 namespace ScreenForge {
 namespace {
 
-ObjectType typeOf(const ui::Node& node) { return ExplorerDefs::NodeTypeOfKey(node.key()); }
+ObjectType nodeType(const ui::Node& node) { return ExplorerDefs::NodeTypeOfKey(node.key()); }
 
 } // namespace
 
 bool ExplorerManager::AcceptsAsChild(const std::string& draggedKey, const NodePtr& target) const {
-    const ObjectType target_type = typeOf(*target);
+    const ObjectType target_type = nodeType(*target);
     switch (ExplorerDefs::NodeTypeOfKey(draggedKey)) {
     case ObjectType::aCommand:
         return target_type == ObjectType::aSequence;
@@ -25,7 +25,7 @@ bool ExplorerManager::AcceptsAsChild(const std::string& draggedKey, const NodePt
     default: {
         const auto application = myApplication(target);
         const auto first = application ? application->child() : nullptr;
-        const bool tabbed = first && typeOf(*first) == ObjectType::aTabStrip;
+        const bool tabbed = first && nodeType(*first) == ObjectType::aTabStrip;
         if (target_type == ObjectType::aFrame)
             return true;
         return tabbed ? target_type == ObjectType::aTabStrip : target_type == ObjectType::anApplication;
@@ -49,7 +49,7 @@ bool ExplorerManager::IsWithin(const NodePtr& node, const std::string& key) {
 int32_t ExplorerManager::ListItemDragOverEffect(const std::string& DragItemKey, const NodePtr& DropNode) {
     if (!DropNode)
         return kDropNone;
-    if (typeOf(*DropNode) == ExplorerDefs::NodeTypeOfKey(DragItemKey) || AcceptsAsChild(DragItemKey, DropNode))
+    if (nodeType(*DropNode) == ExplorerDefs::NodeTypeOfKey(DragItemKey) || AcceptsAsChild(DragItemKey, DropNode))
         return kDropCopy;
     return kDropNone;
 }
@@ -70,7 +70,7 @@ int32_t ExplorerManager::TreeNodeDragOverEffect(const std::string& DragNodeKey, 
     const auto dragged = findNode(DragNodeKey);
     const auto draggedParent = dragged ? dragged->parent() : nullptr;
     const auto dropParent = DropNode->parent();
-    if (!draggedParent || !dropParent || typeOf(*draggedParent) != typeOf(*dropParent))
+    if (!draggedParent || !dropParent || nodeType(*draggedParent) != nodeType(*dropParent))
         return kDropNone;
     if (draggedParent == dropParent)
         return ctrl ? kDropNone : kDropMove;
@@ -81,7 +81,7 @@ void ExplorerManager::DragDropFromListToTree(const std::shared_ptr<ui::ListItem>
     const auto& item = *com::required(DragItem, "ExplorerManager", {});
     const ObjectType type = ExplorerDefs::NodeTypeOfKey(item.key());
     const int16_t relationship =
-        typeOf(*com::required(DropNode, "ExplorerManager", {})) == type ? kPrevious : kChild;
+        nodeType(*com::required(DropNode, "ExplorerManager", {})) == type ? kPrevious : kChild;
     const std::string key = NewKey(type);
     auto node = NewNode(type, DropNode, relationship, key, item.text(), 0, 0);
     node->EnsureVisible();

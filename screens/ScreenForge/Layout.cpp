@@ -32,7 +32,7 @@ constexpr std::array<DroppedKind, 8> kDroppedKinds{{
 }};
 
 // A key of the designer's list of device functions, dropped on a designed button.
-constexpr std::string_view kListKeyPrefix = "CL ";
+constexpr std::string_view kLayoutListKeyPrefix = "CL ";
 
 } // namespace
 
@@ -114,7 +114,7 @@ ObjectType Layout::nodeTypeOf(const std::string& controlName, std::string& name)
     for (const auto& kind : kDroppedKinds)
         if (controlName == kind.text)
             return kind.type;
-    if (controlName.starts_with(kListKeyPrefix)) {
+    if (controlName.starts_with(kLayoutListKeyPrefix)) {
         name = controlName;
         return ObjectType::aCommand;
     }

@@ -32,7 +32,7 @@
 namespace ScreenForge {
 namespace {
 
-constexpr const char* kSource = "LayoutDocument";
+constexpr const char* kLayoutDocumentSource = "LayoutDocument";
 
 // The name of the first element of the set, or of what a frame of it holds, that has no
 // proportions; empty when every one has them.
@@ -74,8 +74,8 @@ std::string LayoutDocument::UnplacedElementText(ScreenPlan::CXML_Device& device)
 }
 
 LayoutDocument::LayoutDocument(std::shared_ptr<ExplorerManager> explorer, std::shared_ptr<LayoutManager> layout)
-    : m_objExplorer(com::required(std::move(explorer), kSource, "No explorer")),
-      m_objLayout(com::required(std::move(layout), kSource, "No layout manager")) {}
+    : m_objExplorer(com::required(std::move(explorer), kLayoutDocumentSource, "No explorer")),
+      m_objLayout(com::required(std::move(layout), kLayoutDocumentSource, "No layout manager")) {}
 
 std::string LayoutDocument::LoadLayoutDocument(std::string_view xmlText,
                                                const std::shared_ptr<xml::SchemaCache>& schemaCache,
@@ -96,7 +96,7 @@ std::string LayoutDocument::LoadLayoutDocument(std::string_view xmlText,
             return;
         if (!importMode)
             explorer->ResetTree();
-        const auto root = com::required(explorer->NewRoot(rootName), kSource, "The tree has no root");
+        const auto root = com::required(explorer->NewRoot(rootName), kLayoutDocumentSource, "The tree has no root");
         document.ImportElement(device, root);
         if (document.m_bSyntaxError)
             error = kSyntaxErrorText;
@@ -153,10 +153,10 @@ void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Contro
             com::resumeNext([&] {
                 const std::string key = m_objExplorer->NewKey(type);
                 const auto node = m_objExplorer->NewNode(type, parent, ExplorerManager::kChild, key, element->text(), 0, 0);
-                const auto application = com::required(m_objExplorer->myApplication(node), kSource, {});
+                const auto application = com::required(m_objExplorer->myApplication(node), kLayoutDocumentSource, {});
                 const auto wrapper = com::required(m_objLayout->Visualizations().Item(application->key())->MyWrapper(key),
-                                                   kSource, "No control " + key);
-                const auto proportions = com::required(element->Proportions(), kSource, "No proportions");
+                                                   kLayoutDocumentSource, "No control " + key);
+                const auto proportions = com::required(element->Proportions(), kLayoutDocumentSource, "No proportions");
                 setUp(element, *wrapper, *proportions, node);
             });
         }

@@ -32,7 +32,7 @@ namespace {
 
 using namespace ScreenPlan;
 
-constexpr const char* kSource = "LayoutDocument";
+constexpr const char* kLayoutDocumentExportSource = "LayoutDocument";
 constexpr int32_t kFirstFunctionId = 1000;
 
 // The Control of an application, tab or frame element, made on first need.
@@ -51,15 +51,15 @@ std::shared_ptr<CXML_Control> controlOf(const std::shared_ptr<models::Element>& 
         return make(*tab);
     if (const auto frame = std::dynamic_pointer_cast<CXML_Frame>(parent))
         return make(*frame);
-    com::raise(com::err::ObjectNotSet, kSource, "No container element");
+    com::raise(com::err::ObjectNotSet, kLayoutDocumentExportSource, "No container element");
 }
 
 template <class T>
 std::shared_ptr<T> parentAs(const std::shared_ptr<models::Element>& parent) {
-    return com::required(std::dynamic_pointer_cast<T>(parent), kSource, "No parent element");
+    return com::required(std::dynamic_pointer_cast<T>(parent), kLayoutDocumentExportSource, "No parent element");
 }
 
-[[noreturn]] void incomplete(const std::string& text) { com::raise(LayoutDocument::kIncomplete, kSource, text); }
+[[noreturn]] void incomplete(const std::string& text) { com::raise(LayoutDocument::kIncomplete, kLayoutDocumentExportSource, text); }
 
 // The extension of a file name's last part, without its point.
 std::string extensionOf(const std::string& path) {
@@ -108,7 +108,7 @@ int32_t LayoutDocument::NextApplicationFunctionId() {
 
 std::shared_ptr<models::Element> LayoutDocument::ExportNodeTree(const NodePtr& node,
                                                                 const std::shared_ptr<models::Element>& parent) {
-    auto element = ExportNode(com::required(node, kSource, {}), parent);
+    auto element = ExportNode(com::required(node, kLayoutDocumentExportSource, {}), parent);
     for (const auto& child : node->childNodes())
         ExportNodeTree(child, element);
     return element;
@@ -128,7 +128,7 @@ std::shared_ptr<models::Element> LayoutDocument::ExportNode(const NodePtr& node,
     const std::string& key = node->key();
     const std::string name = RemoveBlanks(com::Trim(key));
     const auto screenOf = [&]() {
-        const auto application = com::required(m_objExplorer->myApplication(node), kSource, {});
+        const auto application = com::required(m_objExplorer->myApplication(node), kLayoutDocumentExportSource, {});
         return m_objLayout->Visualizations().Item(application->key());
     };
     switch (ExplorerDefs::NodeTypeOfKey(key)) {
@@ -167,18 +167,18 @@ std::shared_ptr<models::Element> LayoutDocument::ExportNode(const NodePtr& node,
         auto frame = std::make_shared<CXML_Frame>();
         frame->name(name);
         frame->text(node->text());
-        frame->border(com::required(control, kSource, {})->borderStyle() == 1);
+        frame->border(com::required(control, kLayoutDocumentExportSource, {})->borderStyle() == 1);
         frame->Proportions(StoreProportions(*control));
         controlOf(parent)->Frame()->Add(frame);
         return frame;
     }
     case ObjectType::aParameter: {
-        const auto wrapper = com::required(screenOf()->MyWrapper(key), kSource, "No control " + key);
-        const auto valueBox = com::required(wrapper->TextBox(), kSource, {});
+        const auto wrapper = com::required(screenOf()->MyWrapper(key), kLayoutDocumentExportSource, "No control " + key);
+        const auto valueBox = com::required(wrapper->TextBox(), kLayoutDocumentExportSource, {});
         if (valueBox->tag().empty())
             incomplete(node->text() + " not complete");
-        const auto labelPart = com::required(wrapper->Label(), kSource, {});
-        const auto commentPart = com::required(wrapper->Comment(), kSource, {});
+        const auto labelPart = com::required(wrapper->Label(), kLayoutDocumentExportSource, {});
+        const auto commentPart = com::required(wrapper->Comment(), kLayoutDocumentExportSource, {});
         auto parameter = std::make_shared<CXML_Parameter>();
         parameter->name(name);
         parameter->text(node->text());
@@ -213,7 +213,7 @@ std::shared_ptr<models::Element> LayoutDocument::ExportNode(const NodePtr& node,
         auto command = std::make_shared<CXML_Commands>();
         const double number = std::floor(com::CDbl(com::Variant(StandardVisualizationDefs::FirstWord(node->text()))));
         if (number < std::numeric_limits<int16_t>::min() || number > std::numeric_limits<int16_t>::max())
-            com::raise(com::err::Overflow, kSource, {});
+            com::raise(com::err::Overflow, kLayoutDocumentExportSource, {});
         command->number(static_cast<int16_t>(number));
         command->extension(StandardVisualizationDefs::NumberInParentheses(node->text()));
         // The file keeps each argument's plain name and value; only the tag quotes them.
@@ -238,7 +238,7 @@ std::shared_ptr<models::Element> LayoutDocument::ExportNode(const NodePtr& node,
     }
     case ObjectType::aSlider: {
         const auto control = com::required(std::dynamic_pointer_cast<ui::Slider>(m_objLayout->Sliders().Item(key)),
-                                           kSource, {});
+                                           kLayoutDocumentExportSource, {});
         if (control->tag().empty())
             incomplete(node->text() + " not complete");
         auto slider = std::make_shared<CXML_Slider>();
@@ -253,7 +253,7 @@ std::shared_ptr<models::Element> LayoutDocument::ExportNode(const NodePtr& node,
     }
     case ObjectType::aPictureBox: {
         const auto& control = m_objLayout->PictureBoxes().Item(key);
-        const auto wrapper = com::required(screenOf()->MyWrapper(key), kSource, "No control " + key);
+        const auto wrapper = com::required(screenOf()->MyWrapper(key), kLayoutDocumentExportSource, "No control " + key);
         auto picture = std::make_shared<CXML_PictureBox>();
         picture->name(name);
         picture->text(node->text());

@@ -17,7 +17,7 @@
 namespace ScreenForge {
 namespace {
 
-constexpr const char* kSource = "LayoutManager";
+constexpr const char* kLayoutManagerSource = "LayoutManager";
 // What a new parameter's value box starts with, and the height of its row.
 constexpr float kValueWidth = 1095;
 constexpr float kParameterHeight = 350;
@@ -50,18 +50,18 @@ std::string LayoutManager::resourceText(long id) const {
 }
 
 void LayoutManager::NewVisualization(const std::string& p_strKey, const std::string& p_strName) {
-    auto layout = com::required(m_objLayout.lock(), kSource, {});
+    auto layout = com::required(m_objLayout.lock(), kLayoutManagerSource, {});
     Visualizations().Add(layout->AddVisualization(p_strKey, p_strName), p_strKey);
 }
 
 std::shared_ptr<ui::Control> LayoutManager::newControl(const Screen& visualization, const std::string& key,
                                                        const com::Variant& container, ScreenPlayer::ControlType kind) {
-    return com::required(visualization, kSource, {})->newObject(key, container, kind);
+    return com::required(visualization, kLayoutManagerSource, {})->newObject(key, container, kind);
 }
 
 void LayoutManager::NewTabStrip(const std::string& p_strKey, const std::string& p_strName,
                                 const Screen& p_objVisualization) {
-    auto& screen = *com::required(p_objVisualization, kSource, {});
+    auto& screen = *com::required(p_objVisualization, kLayoutManagerSource, {});
     // The strip lies on the screen's container frame, whose container is the screen.
     std::shared_ptr<ui::Control> strip;
     for (const auto& candidate : TabStrips()) {
@@ -74,7 +74,7 @@ void LayoutManager::NewTabStrip(const std::string& p_strKey, const std::string& 
     }
     if (!strip)
         strip = screen.newObject(p_strKey, com::Variant(p_objVisualization), ScreenPlayer::aTabStripControl);
-    auto wrapper = com::required(screen.MyWrapper(strip->name()), kSource, {});
+    auto wrapper = com::required(screen.MyWrapper(strip->name()), kLayoutManagerSource, {});
     TabStrips().Add(strip, p_strKey);
     wrapper->InitTabStrip(p_strKey, p_strName);
 }
@@ -82,14 +82,14 @@ void LayoutManager::NewTabStrip(const std::string& p_strKey, const std::string& 
 void LayoutManager::NewLabel(const std::string& p_strKey, const std::string& p_strText,
                              const Screen& p_objVisualization, const com::Variant& p_objContainer, float X, float Y) {
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aLabelControl);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})->SetLabelDefaults(p_strText, X, Y);
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})->SetLabelDefaults(p_strText, X, Y);
     Labels().Add(control, p_strKey);
 }
 
 void LayoutManager::NewFrame(const std::string& p_strKey, const std::string& p_strName,
                              const Screen& p_objVisualization, const com::Variant& p_objContainer, float X, float Y) {
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aFrameControl);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})
         ->SetFrameDefaults(p_strName, true, X, Y);
     Frames().Add(control, p_strKey);
 }
@@ -98,27 +98,27 @@ void LayoutManager::NewCommandButton(const std::string& p_strKey, const std::str
                                      const Screen& p_objVisualization, const com::Variant& p_objContainer, float X,
                                      float Y) {
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aButtonControl);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})
         ->SetButtonDefaults(p_strName, X, Y);
     CommandButtons().Add(control, p_strKey);
 }
 
 void LayoutManager::BuildCommandButtonSequence(const std::shared_ptr<ui::Node>& p_objSequenceNode,
                                                const Screen& p_objVisualization) {
-    const auto sequence = com::required(p_objSequenceNode, kSource, {});
+    const auto sequence = com::required(p_objSequenceNode, kLayoutManagerSource, {});
     std::string commands;
     for (const auto& command : sequence->childNodes())
         commands += command->text();
-    const auto wrapper = com::required(com::required(p_objVisualization, kSource, {})->MyWrapper(sequence->key()),
-                                       kSource, {});
-    com::required(wrapper->CommandButton(), kSource, {})->setTag(std::move(commands));
+    const auto wrapper = com::required(com::required(p_objVisualization, kLayoutManagerSource, {})->MyWrapper(sequence->key()),
+                                       kLayoutManagerSource, {});
+    com::required(wrapper->CommandButton(), kLayoutManagerSource, {})->setTag(std::move(commands));
 }
 
 void LayoutManager::NewPictureBox(const std::string& p_strKey, const std::string& p_strName,
                                   const Screen& p_objVisualization, const com::Variant& p_objContainer, float X,
                                   float Y, const com::Variant& p_ImageBuffer) {
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aPictureBoxControl);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})
         ->SetPictureBoxDefaults({}, p_strName, X, Y, p_ImageBuffer);
     PictureBoxes().Add(control, p_strKey);
 }
@@ -127,7 +127,7 @@ void LayoutManager::NewCheckBox(const std::string& p_strKey, const std::string& 
                                 const std::string& p_strCyclicText, const Screen& p_objVisualization,
                                 const com::Variant& p_objContainer, float X, float Y) {
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aCheckBoxControl);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})
         ->SetCheckBoxDefaults(p_strCyclicText, p_strName, com::Variant(X), com::Variant(Y));
     CheckBoxes().Add(control, p_strKey);
 }
@@ -135,7 +135,7 @@ void LayoutManager::NewCheckBox(const std::string& p_strKey, const std::string& 
 void LayoutManager::NewSlider(const std::string& p_strKey, const std::string& p_strName,
                               const Screen& p_objVisualization, const com::Variant& p_objContainer, float X, float Y) {
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aSliderControl);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})
         ->SetSliderDefaults({}, p_strName, kSliderMax, kSliderMin, X, Y);
     Sliders().Add(control, p_strKey);
 }
@@ -148,14 +148,14 @@ void LayoutManager::NewParameter(const std::string& p_strKey, const std::string&
     auto control = newControl(p_objVisualization, p_strKey, p_objContainer, ScreenPlayer::aTextBoxControl);
     TextBoxes().Add(control, p_strKey);
     const float width = StandardVisualizationDefs::ParameterWidth(label, comment, kValueWidth);
-    com::required(p_objVisualization->MyWrapper(control->name()), kSource, {})
+    com::required(p_objVisualization->MyWrapper(control->name()), kLayoutManagerSource, {})
         ->SetTextBoxDefaults(p_strName, label, comment, {}, X, Y, kParameterHeight, width);
 }
 
 void LayoutManager::SelectControl(const std::string& p_strControlName, const std::string& p_strAppName) {
     if (ExplorerDefs::NodeTypeOfKey(p_strAppName) == ObjectType::anApplication)
         ShowVisualization(p_strAppName);
-    auto layout = com::required(m_objLayout.lock(), kSource, {});
+    auto layout = com::required(m_objLayout.lock(), kLayoutManagerSource, {});
     if (p_strControlName == ExplorerDefs::kRootKey) {
         layout->ResetVisualization();
         return;
@@ -167,7 +167,7 @@ void LayoutManager::SelectControl(const std::string& p_strControlName, const std
 void LayoutManager::ShowVisualization(const std::string& p_strKey) {
     if (p_strKey == ExplorerDefs::kRootKey)
         return;
-    com::required(m_objLayout.lock(), kSource, {})->NewVisualization(Visualizations().Item(p_strKey));
+    com::required(m_objLayout.lock(), kLayoutManagerSource, {})->NewVisualization(Visualizations().Item(p_strKey));
 }
 
 LayoutManager::Controls* LayoutManager::collectionOf(const std::string& key) {
@@ -205,13 +205,13 @@ void LayoutManager::RemoveControl(const std::string& p_strKey, const Screen& p_o
     if (type == ObjectType::aCommand)
         return;
     if (type == ObjectType::anApplication) {
-        com::required(m_objLayout.lock(), kSource, {})->RemoveVisualization(p_strKey);
+        com::required(m_objLayout.lock(), kLayoutManagerSource, {})->RemoveVisualization(p_strKey);
         Visualizations().Remove(p_strKey);
         return;
     }
     if (auto* collection = collectionOf(p_strKey))
         collection->Remove(p_strKey);
-    com::required(p_objVisualization, kSource, {})->RemoveObject(p_strKey);
+    com::required(p_objVisualization, kLayoutManagerSource, {})->RemoveObject(p_strKey);
 }
 
 } // namespace ScreenForge

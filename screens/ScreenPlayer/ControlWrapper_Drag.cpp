@@ -27,7 +27,7 @@ constexpr const char* kTempBorder = "TempBorder";
 constexpr const char* kTabStrip = "TabStrip";
 constexpr int16_t kPointerDefault = 0;
 
-constexpr std::array<std::string_view, 8> kPaletteItems{"TextBox", "CommandButton", "PictureBox", "Slider",
+constexpr std::array<std::string_view, 8> kControlWrapperDragPaletteItems{"TextBox", "CommandButton", "PictureBox", "Slider",
                                                         "CheckBox", "TabStrip",      "Frame",      "Label"};
 
 bool isFrame(const std::shared_ptr<ui::Control>& control) {
@@ -61,7 +61,7 @@ void sinkOle(std::vector<com::Connection>& sinks, const std::weak_ptr<ControlWra
 
 int32_t ControlWrapper::PaletteDropEffect(const ui::DataObject& Data) {
     const auto text = textOf(Data);
-    for (const auto item : kPaletteItems)
+    for (const auto item : kControlWrapperDragPaletteItems)
         if (text == item)
             return ui::OleDropTarget::kDropEffectCopy;
     return ui::OleDropTarget::kDropEffectNone;

@@ -27,10 +27,10 @@ namespace {
 constexpr int32_t kResizeInterval = 1000;
 constexpr int kDragCursorPixels = 32;
 
-constexpr std::array<std::string_view, 8> kPaletteItems{"TextBox", "CommandButton", "PictureBox", "Slider",
+constexpr std::array<std::string_view, 8> kVisualizationEditPaletteItems{"TextBox", "CommandButton", "PictureBox", "Slider",
                                                         "CheckBox", "Frame",         "TabStrip",   "Label"};
 
-bool isFrame(const std::shared_ptr<ui::Control>& control) {
+bool isFrameControl(const std::shared_ptr<ui::Control>& control) {
     return dynamic_cast<const ui::Frame*>(control.get()) != nullptr;
 }
 
@@ -169,12 +169,12 @@ void Visualization::MoveControl(int16_t KeyCode) {
 }
 
 void Visualization::ReportPointerPosition(std::shared_ptr<ui::Control> obj, float X, float Y) {
-    if (!isFrame(obj)) {
+    if (!isFrameControl(obj)) {
         X += obj->left();
         Y += obj->top();
         obj = obj->container();
     }
-    if (isFrame(obj))
+    if (isFrameControl(obj))
         MousePosition.raise(X, Y);
     else
         MousePosition.raise(X + obj->left(), Y + obj->top());
@@ -247,7 +247,7 @@ void Visualization::ContainerFrame_OLEDragOver(const ui::DataObject& data, int32
     std::string text;
     if (com::trap([&] { text = com::CStr(data.GetData(ui::DataObject::kFormatText)); }))
         return;
-    for (const auto item : kPaletteItems)
+    for (const auto item : kVisualizationEditPaletteItems)
         if (text == item) {
             effect = ui::OleDropTarget::kDropEffectCopy;
             ReportPointerPosition(m_containerFrame, x, y);

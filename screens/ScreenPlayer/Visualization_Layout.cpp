@@ -28,7 +28,7 @@ constexpr long kBarLimit = 32767;
 // Twips to a whole number, halves to the even one.
 float whole(double twips) { return static_cast<float>(std::nearbyint(twips)); }
 
-bool isFrame(const std::shared_ptr<ui::Control>& control) {
+bool isLayoutFrame(const std::shared_ptr<ui::Control>& control) {
     return dynamic_cast<const ui::Frame*>(control.get()) != nullptr;
 }
 
@@ -57,7 +57,7 @@ float Visualization::contentExtent(bool horizontal, bool everyControl) const {
         if (type == typeid(ui::Timer))
             continue;
         if (type == typeid(ui::TabStrip)) {
-            if (!everyControl || isFrame(control->container()))
+            if (!everyControl || isLayoutFrame(control->container()))
                 strip = std::static_pointer_cast<ui::TabStrip>(control);
             continue;
         }

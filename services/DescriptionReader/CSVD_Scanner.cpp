@@ -16,7 +16,7 @@ using detail::npos;
 
 namespace {
 
-constexpr const char* kSource = "CSVD_Scanner";
+constexpr const char* kCSVDScannerSource = "CSVD_Scanner";
 
 // Upper case, tabs as spaces, no leading spaces: every later test sees text in this form.
 std::string normalised(std::string_view ansiLine) {
@@ -29,7 +29,7 @@ std::string normalised(std::string_view ansiLine) {
 void appendLimited(std::string& block, std::size_t& chars, const std::string& line) {
     chars += detail::charCount(line);
     if (chars > CSVD_Scanner::kMaxChars)
-        com::raise(com::err::Overflow, kSource, "The block is longer than 32767 characters");
+        com::raise(com::err::Overflow, kCSVDScannerSource, "The block is longer than 32767 characters");
     block += line;
 }
 
@@ -52,7 +52,7 @@ int16_t bracketNumber(std::string_view typeText) {
     if (open == npos || close == npos)
         return 0;
     if (close < open)
-        com::raise(com::err::InvalidProcedureCall, kSource, "The type's \"]\" stands before its \"[\"");
+        com::raise(com::err::InvalidProcedureCall, kCSVDScannerSource, "The type's \"]\" stands before its \"[\"");
     return CSVD_Scanner::DecimalNumber(typeText.substr(open + 1, close - open - 1));
 }
 
@@ -102,7 +102,7 @@ std::string CSVD_Scanner::ReadRawLine() {
         m_readOffset += (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n') ? 2 : 1;
     // One byte is one character here.
     if (end > kMaxChars)
-        com::raise(com::err::Overflow, kSource, "A line is longer than 32767 characters");
+        com::raise(com::err::Overflow, kCSVDScannerSource, "A line is longer than 32767 characters");
     return normalised(rest.substr(0, end));
 }
 
@@ -231,7 +231,7 @@ int16_t CSVD_Scanner::ToNumber(std::string_view text) {
 
 int16_t CSVD_Scanner::DecimalNumber(std::string_view text) {
     if (!detail::isDecimal(text))
-        com::raise(com::err::TypeMismatch, kSource, "\"" + std::string(text) + "\" is no decimal number");
+        com::raise(com::err::TypeMismatch, kCSVDScannerSource, "\"" + std::string(text) + "\" is no decimal number");
     return rounded(com::Val(text));
 }
 

@@ -16,7 +16,7 @@ using detail::npos;
 
 namespace {
 
-constexpr const char* kSource = "CSVD_parser";
+constexpr const char* kCSVDparserSource = "CSVD_parser";
 constexpr int32_t kMaxPosition = 32767;
 // The most data bytes a HART command carries. A longer layout cannot be a command, and without
 // a bound a few bytes of description (a far position, FIELDS written many times) would demand
@@ -29,13 +29,13 @@ bool isConstantName(std::string_view name) { return !name.empty() && name.front(
 int16_t addBytes(int16_t position, int32_t bytes) {
     const int32_t sum = position + bytes;
     if (sum > kMaxPosition)
-        com::raise(com::err::Overflow, kSource, "A byte position is beyond 32767");
+        com::raise(com::err::Overflow, kCSVDparserSource, "A byte position is beyond 32767");
     return static_cast<int16_t>(sum);
 }
 
 void append(FieldList& list, std::shared_ptr<CSVD_Field> entry) {
     if (list.Count() >= kMaxEntries)
-        com::raise(com::err::Overflow, kSource, "A layout holds more than 255 entries");
+        com::raise(com::err::Overflow, kCSVDparserSource, "A layout holds more than 255 entries");
     list.Add(std::move(entry));
 }
 
@@ -176,7 +176,7 @@ void CSVD_parser::refuseWithoutContent() const {
     std::string message = "The description gives " + missing;
     if (m_firstUnreadLine != 0)
         message += "; line " + std::to_string(m_firstUnreadLine) + " could not be read: " + m_strFirstUnreadText;
-    com::raise(com::err::InvalidProcedureCall, kSource, message);
+    com::raise(com::err::InvalidProcedureCall, kCSVDparserSource, message);
 }
 
 bool CSVD_parser::switchSection(std::string_view line) {
@@ -225,7 +225,7 @@ bool CSVD_parser::readGeneralLine(std::string_view line) {
 void CSVD_parser::refuseControlCharacters(std::string_view text, std::string_view what) const {
     if (!detail::holdsControlCharacter(text))
         return;
-    com::raise(com::err::InvalidProcedureCall, kSource,
+    com::raise(com::err::InvalidProcedureCall, kCSVDparserSource,
                "Line " + std::to_string(m_line) + " of the description: " + std::string(what) +
                    " holds a control character");
 }
@@ -314,7 +314,7 @@ std::shared_ptr<FieldList> CSVD_parser::ParseFields(std::string_view list) const
             return newFieldList();
         lookedUp = lookedUp || !constant;
         if (!fits)
-            com::raise(com::err::Overflow, kSource, "A record's layout is longer than a command can be");
+            com::raise(com::err::Overflow, kCSVDparserSource, "A record's layout is longer than a command can be");
         while (position < field->Position())
             fields->Add(CreateDummyField(position++));
         position = static_cast<int16_t>(position + bytes);

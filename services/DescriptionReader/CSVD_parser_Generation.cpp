@@ -24,7 +24,7 @@ using namespace PandevCommand;
 
 namespace {
 
-constexpr const char* kSource = "CSVD_parser";
+constexpr const char* kCSVDparserGenerationSource = "CSVD_parser";
 constexpr int32_t kEnglish = 1033;
 constexpr int16_t kPriority = 50;
 
@@ -42,7 +42,7 @@ void appendNames(List& list, const FieldList& fields) {
 }
 
 // Constant bytes ("$" and a number) have no parameter of their own: the command layer packs them.
-bool isConstantName(std::string_view name) {
+bool namesAConstant(std::string_view name) {
     const auto first = name.find_first_not_of(' ');
     return first != std::string_view::npos && name[first] == '$';
 }
@@ -53,7 +53,7 @@ bool namesArePresent(const std::shared_ptr<List>& list, CXML_FDT& root) {
         return true;
     const auto& parameters = *root.CmdParameter();
     for (const auto& entry : *list->ParameterName()) {
-        if (!isConstantName(entry->name()) && !parameters.Exists(entry->name()))
+        if (!namesAConstant(entry->name()) && !parameters.Exists(entry->name()))
             return false;
     }
     return true;
@@ -208,12 +208,12 @@ std::shared_ptr<CXML_HARTCommand> CSVD_parser::createCommand(const CSVD_Record& 
 
 std::string CSVD_parser::nextExtension(int16_t commandNumber) {
     if (commandNumber < 0 || commandNumber >= static_cast<int16_t>(m_aiExtensionCount.size()))
-        com::raise(com::err::SubscriptOutOfRange, kSource,
+        com::raise(com::err::SubscriptOutOfRange, kCSVDparserGenerationSource,
                    "Command number " + std::to_string(commandNumber) + " is beyond 255");
     int16_t& counter = m_aiExtensionCount[static_cast<size_t>(commandNumber)];
     const std::string extension = std::to_string(counter);
     if (counter == INT16_MAX)
-        com::raise(com::err::Overflow, kSource, "Too many commands of number " + std::to_string(commandNumber));
+        com::raise(com::err::Overflow, kCSVDparserGenerationSource, "Too many commands of number " + std::to_string(commandNumber));
     ++counter;
     return extension;
 }

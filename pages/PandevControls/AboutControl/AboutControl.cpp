@@ -22,7 +22,7 @@ namespace PandevControls {
 namespace {
 
 constexpr const char* kNotRecorded = "---";
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kAboutControlCrLf = "\r\n";
 constexpr const char* kTab = "\t";
 // The DTM's own installation package and the second package of the same installation.
 const std::string kOwnPackage = PandevDtm::ParameterManager::kProductCodes[0];
@@ -136,11 +136,11 @@ void AboutControl::fillDetails() {
         const std::string folder = recorded(kOwnPackage, "InstallLocation");
         m_sSecondProductVersion = recorded(kSecondPackage, "VersionString");
         // Continuation lines of the telephone stand under the value column.
-        telephone = com::Replace(com::Replace(telephone, kCrLf, "\n"), "\n", std::string(kCrLf) + kTab + kTab);
-        std::string details = text(kPublisherText) + kTab + kTab + publisher + kCrLf + kCrLf;
-        details += text(kTelephoneText) + kTab + kTab + telephone + kCrLf + kCrLf;
-        details += text(kInstallFolderText) + kTab + folder + kCrLf + kCrLf;
-        details += text(kRegisteredText) + kTab + publisher + kCrLf;
+        telephone = com::Replace(com::Replace(telephone, kAboutControlCrLf, "\n"), "\n", std::string(kAboutControlCrLf) + kTab + kTab);
+        std::string details = text(kPublisherText) + kTab + kTab + publisher + kAboutControlCrLf + kAboutControlCrLf;
+        details += text(kTelephoneText) + kTab + kTab + telephone + kAboutControlCrLf + kAboutControlCrLf;
+        details += text(kInstallFolderText) + kTab + folder + kAboutControlCrLf + kAboutControlCrLf;
+        details += text(kRegisteredText) + kTab + publisher + kAboutControlCrLf;
         details += std::string(kTab) + kTab + company;
         Text1->setText(details);
     });

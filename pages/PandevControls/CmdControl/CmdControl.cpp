@@ -28,7 +28,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr const char* kSource = "CmdControl";
+constexpr const char* kCmdControlSource = "CmdControl";
 constexpr const char* kFlagsVariable = "FLAGS";
 
 } // namespace
@@ -118,13 +118,13 @@ void CmdControl::connectHandlers() {
 bool CmdControl::Init(const std::string&, const std::string&, std::weak_ptr<com::Object> dtm) {
     // No trap of its own: a failure reaches the host's Init.
     const auto main =
-        com::required(std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock()), kSource, "The tab was given no DTM");
+        com::required(std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock()), kCmdControlSource, "The tab was given no DTM");
     m_objDtm = main;
-    m_objPlinthDtm = com::required(main->DtmKernel(), kSource, "The DTM has no kernel");
+    m_objPlinthDtm = com::required(main->DtmKernel(), kCmdControlSource, "The DTM has no kernel");
     m_objResourceServer = m_objPlinthDtm->ResourceServer();
     m_objParameterManager =
         com::required(std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()),
-                      kSource, "The DTM has no parameter manager");
+                      kCmdControlSource, "The DTM has no parameter manager");
     m_sResourceBasePath = os::programFolder() + "\\PandevResources";
     controls::LocalizeControls(*this, m_objResourceServer, m_sResourceBasePath);
     statusList->Clear();

@@ -27,7 +27,6 @@ constexpr int16_t kReadFailedText = 1812;
 constexpr int16_t kWriteFailedText = 1813;
 constexpr int32_t kReadButton = 0;
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
 bool isPlanningEngineer(long level) { return level == PandevDtm::FunctionManagerUserLevel::planningEngineer; }
 
@@ -67,7 +66,7 @@ void CompControl::connectHandlers() {
 
 bool CompControl::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
     const auto failure = com::trap([&] {
-        debugLine("CompControl --> IDtmActiveXControl_Init --> Step 1 --> Start");
+        os::Debugger::output("CompControl --> IDtmActiveXControl_Init --> Step 1 --> Start");
         beginInit();
         m_bReadPending = false;
         m_bApplyPending = false;
@@ -96,7 +95,7 @@ bool CompControl::Init(const std::string& invokeId, const std::string&, std::wea
             buttonBar()->DisableOK();
             buttonBar()->DisableApply();
         }
-        debugLine("CompControl --> IDtmActiveXControl_Init --> Step 2 --> End");
+        os::Debugger::output("CompControl --> IDtmActiveXControl_Init --> Step 2 --> End");
     });
     if (failure && m_objUserMessageService)
         m_objUserMessageService->ShowMessage(std::to_string(failure->number()) + ": " + failure->description(), "");
@@ -104,7 +103,7 @@ bool CompControl::Init(const std::string& invokeId, const std::string&, std::wea
 }
 
 bool CompControl::PrepareToRelease() {
-    com::resumeNext([&] { debugLine("CompControl --> IDtmActiveXControl_PrepareToRelease - Start"); });
+    com::resumeNext([&] { os::Debugger::output("CompControl --> IDtmActiveXControl_PrepareToRelease - Start"); });
     beginRelease();
     com::resumeNext([&] { disableControls(); });
     com::resumeNext([&] { closeHelp(); });
@@ -113,7 +112,7 @@ bool CompControl::PrepareToRelease() {
     com::resumeNext([&] { releaseButtons(); });
     com::resumeNext([&] { dropReferences(); });
     com::resumeNext([&] { CompData->Detach(); });
-    debugLine("CompControl --> IDtmActiveXControl_PrepareToRelease - End");
+    os::Debugger::output("CompControl --> IDtmActiveXControl_PrepareToRelease - End");
     return true;
 }
 

@@ -36,9 +36,9 @@ namespace {
 
 constexpr const char* kInstName = "InstDataTable";
 constexpr const char* kDevName = "DevDataTable";
-constexpr const char* kPlaceholder = "-/-";
-constexpr int32_t kRowHeight = 350;
-constexpr float kMarkColumnWidth = 2 * kRowHeight;
+constexpr const char* kCompDataPlaceholder = "-/-";
+constexpr int32_t kCompDataRowHeight = 350;
+constexpr float kMarkColumnWidth = 2 * kCompDataRowHeight;
 // Room for the mark column and the gap between the names and the values.
 constexpr float kHeaderExtra = 400;
 constexpr float kGap = 180;
@@ -328,8 +328,8 @@ void CompData::SizeGrids() {
     for (const auto& grid : {HeaderTable, InstDataTable, DevDataTable}) {
         grid->setRows(rows);
         grid->setFixedRows(1);
-        grid->setRowHeightMin(kRowHeight);
-        grid->setHeight(static_cast<float>(kRowHeight * rows));
+        grid->setRowHeightMin(kCompDataRowHeight);
+        grid->setHeight(static_cast<float>(kCompDataRowHeight * rows));
     }
     setWidth(3 * 32 * TextWidth("s") + kValueExtra + 2 * BarThickness() + kHeaderExtra);
     setHeight(HeaderTable->height());
@@ -468,7 +468,7 @@ void CompData::UpdateDifferenceMark(int32_t row) {
 
 void CompData::ClearValues(ui::FlexGrid& grid) {
     for (int32_t row = 1; row < rowCount(); ++row) {
-        grid.setTextMatrix(row, 0, kPlaceholder);
+        grid.setTextMatrix(row, 0, kCompDataPlaceholder);
         UpdateDifferenceMark(row);
     }
 }

@@ -39,32 +39,31 @@ namespace PandevControls {
 
 namespace {
 
-constexpr const char* kSource = "ConControl";
+constexpr const char* kConControlSource = "ConControl";
 constexpr int32_t kUnitTableId = 2;
 constexpr int32_t kTransferFunctionTableId = 3;
 constexpr int32_t kSIUnitsTableId = 54;
 constexpr int16_t kPointToPointText = 1160;
 constexpr int16_t kMultidropText = 1161;
 // Transfer-function codes above this one are the device's own and shown as "-/-" on refill.
-constexpr int16_t kLastStandardTransferFunction = 240;
-constexpr const char* kPlaceholder = "-/-";
+constexpr int16_t kConControlLastStandardTransferFunction = 240;
+constexpr const char* kConControlPlaceholder = "-/-";
 constexpr const char* kNeverSetDate = "00-00-0000";
 constexpr const char* kNeverSetTime = "00:00:00";
 constexpr const char* kClockNotClassified = "Clock Flag is Not Classified";
 constexpr int32_t kInactiveBorder = ui::systemColor(11);
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
-constexpr float kBoxHeight = 288;
+constexpr float kConControlBoxHeight = 288;
 constexpr float kListHeight = 315;
 constexpr float kPickerHeight = 375;
-constexpr float kLabelHeight = 255;
-Bounds labelAt(float left, float top, float width = 1700) { return {left, top, width, kLabelHeight}; }
+constexpr float kConControlLabelHeight = 255;
+Bounds labelAt(float left, float top, float width = 1700) { return {left, top, width, kConControlLabelHeight}; }
 
 // A clock value never read is held as "-/-", no date: the picker then holds none either.
 void showClockValue(ui::DatePicker& picker, const com::Variant& value) {
     if (value.type() == com::VarType::String && controls::IsPlaceholderText(com::Trim(value.toString())))
-        return picker.clearValue(kPlaceholder);
+        return picker.clearValue(kConControlPlaceholder);
     picker.setValue(com::CDate(value));
 }
 
@@ -88,15 +87,15 @@ void ConControl::build() {
         row(&P::Frame5, "Frame5", {0, 0, 8532, 4455}),
         row(&P::Frame1, "Frame1", {0, 0, 8415, 1392}, {.tag = "1101", .caption = "Device / Bus", .container = "Frame5"}),
         plain<L, P>("lblMessage", labelAt(156, 300), {.tag = "1104", .caption = "Process Point:", .container = "Frame1"}),
-        row(&P::txtMessage, "txtMessage", {1920, 300, 3375, kBoxHeight}, {.toolTipText = "1117", .container = "Frame1"}),
+        row(&P::txtMessage, "txtMessage", {1920, 300, 3375, kConControlBoxHeight}, {.toolTipText = "1117", .container = "Frame1"}),
         plain<L, P>("lblLongTag", labelAt(150, 650), {.caption = "Long Tag", .container = "Frame1"}),
-        row(&P::txtLongTag, "txtLongTag", {1920, 650, 3375, kBoxHeight}, {.toolTipText = "1230", .container = "Frame1"}),
+        row(&P::txtLongTag, "txtLongTag", {1920, 650, 3375, kConControlBoxHeight}, {.toolTipText = "1230", .container = "Frame1"}),
         plain<L, P>("lblDescriptor", labelAt(156, 996), {.tag = "1105", .caption = "Plant Identifier:", .container = "Frame1"}),
-        row(&P::txtDescriptor, "txtDescriptor", {1920, 1000, 1335, kBoxHeight}, {.toolTipText = "1118", .container = "Frame1"}),
+        row(&P::txtDescriptor, "txtDescriptor", {1920, 1000, 1335, kConControlBoxHeight}, {.toolTipText = "1118", .container = "Frame1"}),
         plain<L, P>("lblTransducerSerialNo", labelAt(5490, 300), {.tag = "1107", .caption = "Transducer Serial No.:", .container = "Frame1"}),
-        row(&P::txtTransducerSerialNo, "txtTransducerSerialNo", {7290, 300, 1005, kBoxHeight}, {.toolTipText = "1120", .container = "Frame1"}),
+        row(&P::txtTransducerSerialNo, "txtTransducerSerialNo", {7290, 300, 1005, kConControlBoxHeight}, {.toolTipText = "1120", .container = "Frame1"}),
         plain<L, P>("lblFinalAssemblyNo", labelAt(5496, 648), {.tag = "1106", .caption = "Final Assembly No.:", .container = "Frame1"}),
-        row(&P::txtFinalAssemblyNo, "txtFinalAssemblyNo", {7290, 600, 1005, kBoxHeight}, {.toolTipText = "1119", .container = "Frame1"}),
+        row(&P::txtFinalAssemblyNo, "txtFinalAssemblyNo", {7290, 600, 1005, kConControlBoxHeight}, {.toolTipText = "1119", .container = "Frame1"}),
 
         row(&P::Frame2, "Frame2", {0, 1440, 4065, 2970}, {.tag = "1102", .caption = "Primary Variable PV", .container = "Frame5"}),
         plain<L, P>("lblPVUnit", labelAt(156, 300), {.tag = "1114", .caption = "Primary Variable Unit:", .container = "Frame2"}),
@@ -104,28 +103,28 @@ void ConControl::build() {
         plain<L, P>("lblRangeUnit", labelAt(156, 648), {.tag = "1110", .caption = "Range Unit", .container = "Frame2"}),
         row(&P::cmbRangeUnit, "cmbRangeUnit", {1900, 650, 1815, kListHeight}, {.toolTipText = "1127", .container = "Frame2"}),
         plain<L, P>("lblLowerRange", labelAt(156, 996), {.tag = "1111", .caption = "Lower Range Value:", .container = "Frame2"}),
-        row(&P::txtLowerRange, "txtLowerRange", {1900, 1000, 1575, kBoxHeight}, {.toolTipText = "1124", .container = "Frame2"}),
+        row(&P::txtLowerRange, "txtLowerRange", {1900, 1000, 1575, kConControlBoxHeight}, {.toolTipText = "1124", .container = "Frame2"}),
         plain<L, P>("lblUpperRange", labelAt(156, 1356), {.tag = "1112", .caption = "Upper Range Value:", .container = "Frame2"}),
-        row(&P::txtUpperRange, "txtUpperRange", {1900, 1350, 1575, kBoxHeight}, {.toolTipText = "1125", .container = "Frame2"}),
+        row(&P::txtUpperRange, "txtUpperRange", {1900, 1350, 1575, kConControlBoxHeight}, {.toolTipText = "1125", .container = "Frame2"}),
         plain<L, P>("lblTransferFunction", labelAt(156, 1704), {.tag = "1113", .caption = "Transfer Function:", .container = "Frame2"}),
         row(&P::cmbTransferFunction, "cmbTransferFunction", {1900, 1700, 1815, kListHeight}, {.toolTipText = "1126", .container = "Frame2"}),
         plain<L, P>("lblDamping", labelAt(156, 2052), {.tag = "1115", .caption = "Damping[s]:", .container = "Frame2"}),
-        row(&P::txtDamping, "txtDamping", {1900, 2050, 1575, kBoxHeight}, {.toolTipText = "1128", .container = "Frame2"}),
+        row(&P::txtDamping, "txtDamping", {1900, 2050, 1575, kConControlBoxHeight}, {.toolTipText = "1128", .container = "Frame2"}),
         row(&P::LblHART_ReadOnly, "LblHART_ReadOnly", labelAt(156, 2520), {.caption = "HART Read Only", .container = "Frame2"}),
-        row(&P::ChkBox_HARTReadOnly, "ChkBox_HARTReadOnly", {1920, 2400, 255, kBoxHeight}, {.container = "Frame2"}),
+        row(&P::ChkBox_HARTReadOnly, "ChkBox_HARTReadOnly", {1920, 2400, 255, kConControlBoxHeight}, {.container = "Frame2"}),
 
         row(&P::Frame3, "Frame3", {4143, 1440, 4272, 1050}, {.tag = "1103", .caption = "Communication", .container = "Frame5"}),
         plain<L, P>("lblPollingAddress", labelAt(120, 300, 1250), {.tag = "1109", .caption = "Polling Address:", .container = "Frame3"}),
-        row(&P::txtPollingAddress, "txtPollingAddress", {1410, 300, 345, kBoxHeight}, {.toolTipText = "1122", .container = "Frame3"}),
-        row(&P::txtPollingState, "txtPollingState", {1920, 300, 2250, kBoxHeight}, {.toolTipText = "1168", .container = "Frame3"}),
+        row(&P::txtPollingAddress, "txtPollingAddress", {1410, 300, 345, kConControlBoxHeight}, {.toolTipText = "1122", .container = "Frame3"}),
+        row(&P::txtPollingState, "txtPollingState", {1920, 300, 2250, kConControlBoxHeight}, {.toolTipText = "1168", .container = "Frame3"}),
         plain<L, P>("lblTag", labelAt(120, 648), {.tag = "1108", .caption = "Bus Identifier:", .container = "Frame3"}),
-        row(&P::txtTag, "txtTag", {1920, 650, 1395, kBoxHeight}, {.toolTipText = "1121", .container = "Frame3"}),
+        row(&P::txtTag, "txtTag", {1920, 650, 1395, kConControlBoxHeight}, {.toolTipText = "1121", .container = "Frame3"}),
 
         row(&P::Frame4, "Frame4", {4200, 2520, 4212, 1452}, {.container = "Frame5"}),
         plain<L, P>("lblDate", labelAt(405, 240), {.tag = "1116", .caption = "Date of Last Change:", .container = "Frame4"}),
         row(&P::cmbDate, "cmbDate", {2640, 240, 1395, kListHeight}, {.toolTipText = "1129", .container = "Frame4"}),
         plain<L, P>("lblConfigChangeCounter", labelAt(660, 600), {.tag = "1165", .caption = "Config Change Counter:", .container = "Frame4"}),
-        row(&P::txtConfigChangeCounter, "txtConfigChangeCounter", {2640, 600, 612, kBoxHeight}, {.toolTipText = "1167", .container = "Frame4"}),
+        row(&P::txtConfigChangeCounter, "txtConfigChangeCounter", {2640, 600, 612, kConControlBoxHeight}, {.toolTipText = "1167", .container = "Frame4"}),
         row(&P::statusList, "statusList", {0, 1080, 4152, kListHeight}, {.toolTipText = "1166", .container = "Frame4"}),
         row(&P::MonthView1, "MonthView1", {5208, 1080, 3075, 2370}, {.toolTipText = "1129", .container = "Frame5"}),
 
@@ -211,21 +210,21 @@ void ConControl::connectHandlers() {
 }
 
 bool ConControl::Init(const std::string&, const std::string&, std::weak_ptr<com::Object> dtm) {
-    debugLine("ConControl --> IDtmActiveXControl_Init --> Start");
+    os::Debugger::output("ConControl --> IDtmActiveXControl_Init --> Start");
     m_bReleased = false;
     // Outside the trap: a form without its DTM is the host's failure.
-    const auto main = com::required(std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock()), kSource,
+    const auto main = com::required(std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock()), kConControlSource,
                                     "The form was given no DTM");
     m_objDtm = main;
-    m_objPlinthDtm = com::required(main->DtmKernel(), kSource, "The DTM has no kernel");
+    m_objPlinthDtm = com::required(main->DtmKernel(), kConControlSource, "The DTM has no kernel");
     m_objResourceServer = m_objPlinthDtm->ResourceServer();
     const auto failure = com::trap([&] {
         m_sResourcesPath = os::programFolder() + "\\PandevResources";
         m_objParameterManager = com::required(
-            std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()), kSource,
+            std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()), kConControlSource,
             "The DTM has no parameter manager");
         m_objFunctionManager = com::required(
-            std::dynamic_pointer_cast<PandevDtm::FunctionManager>(m_objPlinthDtm->FunctionManager()), kSource,
+            std::dynamic_pointer_cast<PandevDtm::FunctionManager>(m_objPlinthDtm->FunctionManager()), kConControlSource,
             "The DTM has no function manager");
         m_bCommunicationIsSet = m_objPlinthDtm->State() >= kCommunicationSetState;
         m_objUserMessageService = m_objPlinthDtm->UserMessageService();
@@ -242,7 +241,7 @@ bool ConControl::Init(const std::string&, const std::string&, std::weak_ptr<com:
                 ChkBox_HARTReadOnly->setVisible(true);
                 LblHART_ReadOnly->setVisible(true);
             }
-            debugLine("ConControl--> config control init step1");
+            os::Debugger::output("ConControl--> config control init step1");
         }
 
         controls::LocalizeControls(*this, m_objResourceServer, m_sResourcesPath);
@@ -251,7 +250,7 @@ bool ConControl::Init(const std::string&, const std::string&, std::weak_ptr<com:
 
         if (m_bCommunicationIsSet) {
             ShowLastStatusInformation();
-            debugLine("ConControl--> config control init step2");
+            os::Debugger::output("ConControl--> config control init step2");
             if (m_objParameterManager->bEnableSilMode) {
                 if (m_objParameterManager->IsSILMode()) {
                     for (const auto& field : std::initializer_list<std::shared_ptr<ui::Control>>{
@@ -264,7 +263,7 @@ bool ConControl::Init(const std::string&, const std::string&, std::weak_ptr<com:
                 }
                 ChkBox_HARTReadOnly->setEnabled(false);
             }
-            debugLine("ConControl--> config control init step3");
+            os::Debugger::output("ConControl--> config control init step3");
         }
 
         for (const auto& box : {txtPollingAddress, txtPollingState}) {
@@ -290,10 +289,10 @@ bool ConControl::Init(const std::string&, const std::string&, std::weak_ptr<com:
         }
     });
     if (failure) {
-        debugLine("ConControl --> IDtmActiveXControl_Init --> Error " + failure->description());
+        os::Debugger::output("ConControl --> IDtmActiveXControl_Init --> Error " + failure->description());
         return false;
     }
-    debugLine("ConControl --> IDtmActiveXControl_Init --> End");
+    os::Debugger::output("ConControl --> IDtmActiveXControl_Init --> End");
     return true;
 }
 
@@ -370,11 +369,11 @@ void ConControl::GetLatestValues() {
     txtMessage->setText(com::RTrim(com::CStr(value("MESSAGE"))));
 
     const com::Variant readOnlyMode = value("HART_READ_ONLY_MODE");
-    debugLine("Concontrol -->GetLatestValues start");
-    debugLine("Concontrol -->GetLatestValues1 " + com::CStr(readOnlyMode));
+    os::Debugger::output("Concontrol -->GetLatestValues start");
+    os::Debugger::output("Concontrol -->GetLatestValues1 " + com::CStr(readOnlyMode));
     if (m_objParameterManager->IsParentQX512())
         ChkBox_HARTReadOnly->setValue(com::CDbl(readOnlyMode) > 0 ? ui::CheckBox::kChecked : ui::CheckBox::kUnchecked);
-    debugLine("Concontrol -->GetLatestValues2 " + std::to_string(ChkBox_HARTReadOnly->value()));
+    os::Debugger::output("Concontrol -->GetLatestValues2 " + std::to_string(ChkBox_HARTReadOnly->value()));
     m_bValuesShown = true;
 
     txtLongTag->setText(com::RTrim(com::CStr(value("LONG_TAG"))));
@@ -391,7 +390,7 @@ void ConControl::GetLatestValues() {
     m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
 
     const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
-    if (transferFunction < 0 || transferFunction > kLastStandardTransferFunction)
+    if (transferFunction < 0 || transferFunction > kConControlLastStandardTransferFunction)
         m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
     else
         m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
@@ -407,7 +406,7 @@ void ConControl::GetLatestValues() {
         return;
 
     CmbCountryCode->Clear();
-    CmbCountryCode->AddItem(kPlaceholder);
+    CmbCountryCode->AddItem(kConControlPlaceholder);
     for (const auto& country : CountryList())
         CmbCountryCode->AddItem(country.name);
     m_iCountryCode = com::CInt(value("COUNTRY_CODE"));
@@ -455,10 +454,10 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
         double mode = com::CDbl(changed);
         if (mode > 1) {
             mode = 1;
-            debugLine("ConControlvalue for silmode Value >1");
+            os::Debugger::output("ConControlvalue for silmode Value >1");
         } else if (mode < 0) {
             mode = 0;
-            debugLine("ConControlvalue for silmode Value <0");
+            os::Debugger::output("ConControlvalue for silmode Value <0");
         }
         ChkBox_HARTReadOnly->setValue(mode > 0 ? ui::CheckBox::kChecked : ui::CheckBox::kUnchecked);
         return;
@@ -599,7 +598,7 @@ void ConControl::SetEditableMode() {
 }
 
 bool ConControl::PrepareToRelease() {
-    debugLine("ConControl --> IDtmActiveXControl_PrepareToRelease - Start");
+    os::Debugger::output("ConControl --> IDtmActiveXControl_PrepareToRelease - Start");
     if (m_objParameterManager && m_objTables && m_closeKind == CloseKind::None && HasChanges()) {
         com::resumeNext([&] {
             if (!ValidateAll())
@@ -635,7 +634,7 @@ bool ConControl::PrepareToRelease() {
     m_colCountryList.reset();
     m_colSIUnitsTable.reset();
     m_objTables.reset();
-    debugLine("ConControl --> IDtmActiveXControl_PrepareToRelease - End");
+    os::Debugger::output("ConControl --> IDtmActiveXControl_PrepareToRelease - End");
     return true;
 }
 

@@ -50,7 +50,7 @@ constexpr int16_t kTransducerSerialText = 1159;
 // The numbers a device keeps in three bytes.
 constexpr double kLargestThreeByteNumber = 16777215;
 constexpr int16_t kTransferFunctionCommand = 47;
-constexpr int16_t kLastStandardTransferFunction = 240;
+constexpr int16_t kConControlDocumentsLastStandardTransferFunction = 240;
 constexpr int32_t kLastTransferFunctionLine = 254;
 
 } // namespace
@@ -82,7 +82,7 @@ bool ConControl::transferFunctionRequired() {
     const std::string key = std::to_string(kTransferFunctionCommand);
     if (notImplemented && notImplemented->Exists(key) && notImplemented->Item(key) == kTransferFunctionCommand)
         return false;
-    return com::CDbl(value("XFER_FNCT_CODE")) <= kLastStandardTransferFunction;
+    return com::CDbl(value("XFER_FNCT_CODE")) <= kConControlDocumentsLastStandardTransferFunction;
 }
 
 bool ConControl::ValidateAll() {

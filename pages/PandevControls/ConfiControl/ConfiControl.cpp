@@ -20,8 +20,7 @@ namespace PandevControls {
 
 namespace {
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
-void debugStep(const std::string& step) { debugLine("ConfiControl --> IDtmActiveXControl_Init --> " + step); }
+void debugStep(const std::string& step) { os::Debugger::output("ConfiControl --> IDtmActiveXControl_Init --> " + step); }
 
 } // namespace
 
@@ -119,12 +118,12 @@ bool ConfiControl::Init(const std::string& invokeId, const std::string& function
         debugStep("Step 9 --> End");
     });
     if (failure)
-        debugLine("ConfiControl --> IDtmActiveXControl_Init --> Error " + failure->description());
+        os::Debugger::output("ConfiControl --> IDtmActiveXControl_Init --> Error " + failure->description());
     return !failure;
 }
 
 bool ConfiControl::PrepareToRelease() {
-    debugLine("ConfiControl --> IDtmActiveXControl_PrepareToRelease - Start");
+    os::Debugger::output("ConfiControl --> IDtmActiveXControl_PrepareToRelease - Start");
     beginRelease();
     closeHelp();
     disableControls();
@@ -132,10 +131,10 @@ bool ConfiControl::PrepareToRelease() {
     conControl->PrepareToRelease();
     releaseButtons();
     m_objParameterManager->ParameterListManager()->ResetDirtyFlags();
-    debugLine("ConfiControl --> IDtmActiveXControl_PrepareToRelease -- > Initiate Decrement locks");
+    os::Debugger::output("ConfiControl --> IDtmActiveXControl_PrepareToRelease -- > Initiate Decrement locks");
     giveBackLocks();
     dropReferences();
-    debugLine("ConfiControl --> IDtmActiveXControl_PrepareToRelease - End");
+    os::Debugger::output("ConfiControl --> IDtmActiveXControl_PrepareToRelease - End");
     return true;
 }
 

@@ -22,10 +22,9 @@ namespace {
 
 constexpr int16_t kStatisticsCommand = 95;
 constexpr int16_t kRefreshingText = 1906;
-constexpr const char* kOk = "Ok";
-constexpr float kMargin = 100;
+constexpr const char* kDevCommStatisticsOk = "Ok";
+constexpr float kDevCommStatisticsMargin = 100;
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
 } // namespace
 
@@ -72,7 +71,7 @@ void DevCommStatistics::connectHandlers() {
 }
 
 bool DevCommStatistics::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
-    debugLine("DevCommStatistics --> IDtmActiveXControl_Init --> Start");
+    os::Debugger::output("DevCommStatistics --> IDtmActiveXControl_Init --> Start");
     const auto failure = com::trap([&] {
         beginInit();
         takeDtm(dtm);
@@ -89,15 +88,15 @@ bool DevCommStatistics::Init(const std::string& invokeId, const std::string&, st
         ShowCounts();
     });
     if (failure) {
-        debugLine("DevCommStatistics --> IDtmActiveXControl_Init --> FAILED");
+        os::Debugger::output("DevCommStatistics --> IDtmActiveXControl_Init --> FAILED");
         return false;
     }
-    debugLine("DevCommStatistics --> IDtmActiveXControl_Init --> End");
+    os::Debugger::output("DevCommStatistics --> IDtmActiveXControl_Init --> End");
     return true;
 }
 
 bool DevCommStatistics::PrepareToRelease() {
-    debugLine("DevCommStatistics --> IDtmActiveXControl_PrepareToRelease --> Start");
+    os::Debugger::output("DevCommStatistics --> IDtmActiveXControl_PrepareToRelease --> Start");
     const auto failure = com::trap([&] {
         beginRelease();
         closeHelp();
@@ -106,10 +105,10 @@ bool DevCommStatistics::PrepareToRelease() {
         dropReferences();
     });
     if (failure) {
-        debugLine("DevCommStatistics --> IDtmActiveXControl_PrepareToRelease --> Failed");
+        os::Debugger::output("DevCommStatistics --> IDtmActiveXControl_PrepareToRelease --> Failed");
         return false;
     }
-    debugLine("DevCommStatistics --> IDtmActiveXControl_PrepareToRelease --> End");
+    os::Debugger::output("DevCommStatistics --> IDtmActiveXControl_PrepareToRelease --> End");
     return true;
 }
 
@@ -176,7 +175,7 @@ void DevCommStatistics::m_objParameterManager_UserDefinedCommandFinished(int32_t
         endRead();
         return;
     }
-    buttonBar()->StatusText(kOk);
+    buttonBar()->StatusText(kDevCommStatisticsOk);
     buttonBar()->Busy(false);
     ShowCounts();
     CmdRefresh->setEnabled(true);
@@ -204,7 +203,7 @@ void DevCommStatistics::UserControl_Resize() {
     com::trap([&] {
         const float w = width();
         const float h = height();
-        frStatistics->setWidth(std::max(0.0f, (w - kMargin) - frStatistics->left() - kMargin));
+        frStatistics->setWidth(std::max(0.0f, (w - kDevCommStatisticsMargin) - frStatistics->left() - kDevCommStatisticsMargin));
         buttonBar()->SetSize(h - 200, w - 200);
         placeLogo();
     });

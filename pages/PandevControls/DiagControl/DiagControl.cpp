@@ -36,16 +36,16 @@ namespace PandevControls {
 
 namespace {
 
-constexpr const char* kSource = "DiagControl";
+constexpr const char* kDiagControlSource = "DiagControl";
 constexpr const char* kStatusTextSchema = "\\..\\XML\\AlertLexiconSchema.xml";
 constexpr const char* kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
 constexpr const char* kPercentOfRange = "PV_PER_RANGE";
 constexpr const char* kLoopCurrent = "PV_CURR";
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kDiagControlCrLf = "\r\n";
 // The history box is emptied before it grows beyond this.
 constexpr size_t kHistoryLimit = 10000;
 constexpr long kQuestionButtons = 1;
-constexpr float kMargin = 100;
+constexpr float kDiagControlMargin = 100;
 
 // HART commands of the page.
 constexpr int16_t kReadPrimaryVariable = 2;
@@ -57,10 +57,10 @@ constexpr int16_t kReadAdditionalStatus = 48;
 
 // Resource texts of the code.
 constexpr int16_t kCyclicStoppedText = 1408;
-constexpr int16_t kNoValueText = 1418;
+constexpr int16_t kDiagControlNoValueText = 1418;
 constexpr int16_t kPrimaryVariableText = 1420;
 constexpr int16_t kSelfTestPassedText = 1607;
-constexpr int16_t kReadingText = 1615;
+constexpr int16_t kDiagControlReadingText = 1615;
 constexpr int16_t kSelfTestQuestion = 1802;
 constexpr int16_t kSelfTestFailedText = 1814;
 constexpr int16_t kSelfTestRunningText = 1826;
@@ -86,9 +86,9 @@ constexpr float kByteLabelWidth = 850;
 constexpr float kByteBoxOffset = 900;
 constexpr float kByteBoxWidth = 1100;
 constexpr float kByteTop = 300;
-constexpr float kRowHeight = 330;
-constexpr float kBoxHeight = 285;
-constexpr float kLabelHeight = 255;
+constexpr float kDiagControlRowHeight = 330;
+constexpr float kDiagControlBoxHeight = 285;
+constexpr float kDiagControlLabelHeight = 255;
 
 } // namespace
 
@@ -105,7 +105,7 @@ void DiagControl::build() {
         row(&P::fraGeneralStatus, "fraGeneralStatus", {100, 100, 9700, 2450}, {.tag = "1819", .caption = "General Status", .container = "fraContainer"}),
         row(&P::checkCyclic, "checkCyclic", {150, 300, 2400, 255}, {.tag = "1407", .caption = "Read cyclically", .toolTipText = "1422", .container = "fraGeneralStatus"}),
         row(&P::lblVariable, "lblVariable", {2800, 330, 1700, 255}, {.tag = "1820", .caption = "Primary Variable:", .container = "fraGeneralStatus"}),
-        row(&P::PrimaryPV, "PrimaryPV", {4550, 300, 1800, kBoxHeight}, {.toolTipText = "1420", .container = "fraGeneralStatus"}),
+        row(&P::PrimaryPV, "PrimaryPV", {4550, 300, 1800, kDiagControlBoxHeight}, {.toolTipText = "1420", .container = "fraGeneralStatus"}),
         row(&P::txtState, "txtState", {150, 700, 9400, 1650}, {.toolTipText = "1421", .container = "fraGeneralStatus"}),
         row(&P::fraAdditionalStatus, "fraAdditionalStatus", {100, 2650, 9700, 2950}, {.tag = "1815", .caption = "Additional Device Status", .container = "fraContainer"}),
         row(&P::cmdReadStatus, "cmdReadStatus", {7050, 750, 2450, 375}, {.tag = "1803", .caption = "&Read more Status", .toolTipText = "1804", .container = "fraAdditionalStatus"}),
@@ -128,12 +128,12 @@ void DiagControl::addByteBoxes() {
     for (int i = 0; i < kByteCount; ++i) {
         const auto index = static_cast<int16_t>(i);
         const float left = static_cast<float>(i / kRowsPerColumn) * kColumnWidth;
-        const float top = kByteTop + static_cast<float>(i % kRowsPerColumn) * kRowHeight;
+        const float top = kByteTop + static_cast<float>(i % kRowsPerColumn) * kDiagControlRowHeight;
         Label1[i] = add<ui::Label>("Label1", fraAdditionalStatus, index);
-        Label1[i]->Move(left + kByteLabelLeft, top + 30, kByteLabelWidth, kLabelHeight);
+        Label1[i]->Move(left + kByteLabelLeft, top + 30, kByteLabelWidth, kDiagControlLabelHeight);
         Label1[i]->setCaption("Byte " + std::to_string(i) + ":");
         txtByte[i] = add<ui::TextBox>("txtByte", fraAdditionalStatus, index);
-        txtByte[i]->Move(left + kByteBoxOffset, top, kByteBoxWidth, kBoxHeight);
+        txtByte[i]->Move(left + kByteBoxOffset, top, kByteBoxWidth, kDiagControlBoxHeight);
         txtByte[i]->setLocked(true);
         txtByte[i]->setBackColor(ui::kColorButtonFace);
     }
@@ -172,7 +172,7 @@ bool DiagControl::Init(const std::string& invokeId, const std::string&, std::wea
         LoadStatusTexts();
         localize();
         ShowPrimaryVariable();
-        buttonBar()->StatusText(text(kReadingText));
+        buttonBar()->StatusText(text(kDiagControlReadingText));
         sendCommand(kReadPrimaryVariable, kInitialReadId);
         m_bInitialReadPending = true;
         buttonBar()->Busy(true);
@@ -281,7 +281,7 @@ void DiagControl::EvaluateStatusBytes(const std::vector<uint8_t>& bytes) {
             switch (entry->byteInterpretation()) {
             case AlertLexicon::fdt_bit: {
                 if (index >= bytes.size())
-                    com::raise(com::err::SubscriptOutOfRange, kSource, "The status byte was not received");
+                    com::raise(com::err::SubscriptOutOfRange, kDiagControlSource, "The status byte was not received");
                 const uint8_t byte = bytes[index];
                 const bool applies = entry->highIsAlarm() ? (byte & value) == value && byte != 0
                                                           : (byte & (value ^ 0xFF)) == byte;
@@ -352,7 +352,7 @@ void DiagControl::ShowPrimaryVariable() {
 
 void DiagControl::showNoPrimaryValue() {
     PrimaryPV->setText(kNoValue);
-    PrimaryPV->setToolTipText(text(kPrimaryVariableText) + " " + text(kNoValueText));
+    PrimaryPV->setToolTipText(text(kPrimaryVariableText) + " " + text(kDiagControlNoValueText));
 }
 
 void DiagControl::AddHistoryLine(const std::string& line) {
@@ -367,7 +367,7 @@ void DiagControl::AddHistoryLine(const std::string& line) {
         txtState->setSelStart(end());
         const com::Date now = com::Date::now();
         const std::string stamped =
-            com::formatDate(now, "MM-dd-yyyy") + "/" + com::formatDate(now, "HH:mm:ss") + " " + line + kCrLf;
+            com::formatDate(now, "MM-dd-yyyy") + "/" + com::formatDate(now, "HH:mm:ss") + " " + line + kDiagControlCrLf;
         if (line != m_sLastStatusText) {
             txtState->setSelText(stamped);
         } else {
@@ -463,7 +463,7 @@ void DiagControl::checkCyclic_Click() {
             clearHistory();
         m_sLastStatusText.clear();
         m_sCyclicInvokeId = m_objParameterManager->ReadCyclicPVValue();
-        buttonBar()->StatusText(text(kReadingText));
+        buttonBar()->StatusText(text(kDiagControlReadingText));
         buttonBar()->Busy(true);
         return;
     }
@@ -689,13 +689,13 @@ void DiagControl::UserControl_Resize() {
     const float w = width();
     const float h = height();
     const float bar = buttonBar()->height();
-    fraContainer->Move(fraContainer->left(), fraContainer->top(), std::max(0.0f, w - kMargin),
-                       std::max(0.0f, h - kMargin - bar - kMargin));
+    fraContainer->Move(fraContainer->left(), fraContainer->top(), std::max(0.0f, w - kDiagControlMargin),
+                       std::max(0.0f, h - kDiagControlMargin - bar - kDiagControlMargin));
     for (const auto& frame : {fraGeneralStatus, fraAdditionalStatus})
-        frame->setWidth(std::max(0.0f, w - kMargin - frame->left() - kMargin));
+        frame->setWidth(std::max(0.0f, w - kDiagControlMargin - frame->left() - kDiagControlMargin));
     txtState->Move(txtState->left(), txtState->top(),
-                   std::max(0.0f, fraGeneralStatus->width() - txtState->left() - kMargin),
-                   std::max(0.0f, fraGeneralStatus->height() - txtState->top() - kMargin));
+                   std::max(0.0f, fraGeneralStatus->width() - txtState->left() - kDiagControlMargin),
+                   std::max(0.0f, fraGeneralStatus->height() - txtState->top() - kDiagControlMargin));
     buttonBar()->SetSize(h, w);
 }
 

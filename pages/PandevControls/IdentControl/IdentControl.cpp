@@ -28,7 +28,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int32_t kUnitTable = 2;
+constexpr int32_t kIdentControlUnitTable = 2;
 constexpr int32_t kManufacturerTable = 8;
 constexpr int32_t kSignalingTable = 10;
 constexpr const char* kMediaFolder = "\\..\\MediaFiles\\";
@@ -38,7 +38,6 @@ constexpr float kWideInnerWidth = 8000;
 // The logos stand beside the bar's buttons only when the bar is this wide.
 constexpr float kLogoBarWidth = 5300;
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
 // Rows of label, box, "/" and box inside a frame.
 constexpr float kLabelLeft = 120;
@@ -49,14 +48,14 @@ constexpr float kSlashLeft = 4230;
 constexpr float kSecondLeft = 4380;
 constexpr float kWideBox = 3580;
 constexpr float kRowTops[] = {280, 610, 940, 1270};
-constexpr float kBoxHeight = 285;
-constexpr float kLabelHeight = 255;
+constexpr float kIdentControlBoxHeight = 285;
+constexpr float kIdentControlLabelHeight = 255;
 
-Bounds labelAt(int row) { return {kLabelLeft, kRowTops[row] + 30, kLabelWidth, kLabelHeight}; }
-Bounds boxAt(int row) { return {kBoxLeft, kRowTops[row], kPairWidth, kBoxHeight}; }
-Bounds wideBoxAt(int row) { return {kBoxLeft, kRowTops[row], kWideBox, kBoxHeight}; }
-Bounds slashAt(int row) { return {kSlashLeft, kRowTops[row] + 30, 120, kLabelHeight}; }
-Bounds secondBoxAt(int row) { return {kSecondLeft, kRowTops[row], kPairWidth, kBoxHeight}; }
+Bounds labelAt(int row) { return {kLabelLeft, kRowTops[row] + 30, kLabelWidth, kIdentControlLabelHeight}; }
+Bounds boxAt(int row) { return {kBoxLeft, kRowTops[row], kPairWidth, kIdentControlBoxHeight}; }
+Bounds wideBoxAt(int row) { return {kBoxLeft, kRowTops[row], kWideBox, kIdentControlBoxHeight}; }
+Bounds slashAt(int row) { return {kSlashLeft, kRowTops[row] + 30, 120, kIdentControlLabelHeight}; }
+Bounds secondBoxAt(int row) { return {kSecondLeft, kRowTops[row], kPairWidth, kIdentControlBoxHeight}; }
 
 } // namespace
 
@@ -149,7 +148,7 @@ void IdentControl::connectHandlers() {
 }
 
 bool IdentControl::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
-    debugLine("IdentControl --> IDtmActiveXControl_Init --> Start");
+    os::Debugger::output("IdentControl --> IDtmActiveXControl_Init --> Start");
     const auto failure = com::trap([&] {
         beginInit();
         takeDtm(dtm);
@@ -174,15 +173,15 @@ bool IdentControl::Init(const std::string& invokeId, const std::string&, std::we
     });
     if (failure) {
         // A page that could not show the device must not pass for an open one.
-        debugLine("IIdentControl --> IDtmActiveXControl_Error --> End" + failure->description());
+        os::Debugger::output("IIdentControl --> IDtmActiveXControl_Error --> End" + failure->description());
         return false;
     }
-    debugLine("IdentControl --> IDtmActiveXControl_Init --> End");
+    os::Debugger::output("IdentControl --> IDtmActiveXControl_Init --> End");
     return true;
 }
 
 bool IdentControl::PrepareToRelease() {
-    debugLine("IdentControl --> IDtmActiveXControl_PrepareToRelease --> Start");
+    os::Debugger::output("IdentControl --> IDtmActiveXControl_PrepareToRelease --> Start");
     beginRelease();
     closeHelp();
     disableControls();
@@ -190,7 +189,7 @@ bool IdentControl::PrepareToRelease() {
     giveBackLocks();
     releaseButtons();
     dropReferences();
-    debugLine("IdentControl --> IDtmActiveXControl_PrepareToRelease --> End");
+    os::Debugger::output("IdentControl --> IDtmActiveXControl_PrepareToRelease --> End");
     return true;
 }
 
@@ -250,7 +249,7 @@ void IdentControl::FillIdentification() {
     txtDeviceID->setText(com::CStr(value("DEVICE_ID_NUMBER")));
     txtFinalAssemblyNo->setText(com::CStr(value("FINAL_ASSY_NUMBER")));
     txtTag->setText(com::CStr(value("TAG")));
-    txtUnitsForLimitsAndSpan->setText(m_objTableServer->GetText(kUnitTable, com::CLng(value("SENSOR_LIMITS_UNITS"))));
+    txtUnitsForLimitsAndSpan->setText(m_objTableServer->GetText(kIdentControlUnitTable, com::CLng(value("SENSOR_LIMITS_UNITS"))));
     txtLowerLimit->setText(limitText(value("LOWER_SENSOR_LIMIT")));
     txtUpperLimit->setText(limitText(value("UPPER_SENSOR_LIMIT")));
     txtMiminumSpan->setText(limitText(value("MIN_SPAN")));
@@ -303,7 +302,7 @@ void IdentControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>& 
     } else if (name == "MAX_NUM_DEV_VARIABLES") {
         show(txtMaxNoOfDeviceVariables);
     } else if (name == "SENSOR_LIMITS_UNITS") {
-        txtUnitsForLimitsAndSpan->setText(m_objTableServer->GetText(kUnitTable, com::CLng(changed)));
+        txtUnitsForLimitsAndSpan->setText(m_objTableServer->GetText(kIdentControlUnitTable, com::CLng(changed)));
     } else if (name == "LOWER_SENSOR_LIMIT") {
         txtLowerLimit->setText(limitText(changed));
     } else if (name == "UPPER_SENSOR_LIMIT") {

@@ -28,11 +28,10 @@ namespace PandevControls {
 
 namespace {
 
-constexpr long kCommunicationSetState = 6;
+constexpr long kListControlCommunicationSetState = 6;
 constexpr int32_t kQuestionYesNo = 4;
 constexpr int32_t kAnswerNo = 7;
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
 } // namespace
 
@@ -96,7 +95,7 @@ void ListControl::connectHandlers() {
 
 bool ListControl::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
     const auto failure = com::trap([&] {
-        debugLine("ListControl --> IDtmActiveXControl_Init --> Step 1 --> Start");
+        os::Debugger::output("ListControl --> IDtmActiveXControl_Init --> Step 1 --> Start");
         beginInit();
         takeDtm(dtm);
         takeControlSupport(invokeId);
@@ -110,14 +109,14 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
         connectHandlers();
         connectCoreHandlers();
         lockDataSet();
-        debugLine(std::string("ListControl --> IDtmActiveXControl_Init --> m_bDataSetIsLocked  2-->") +
+        os::Debugger::output(std::string("ListControl --> IDtmActiveXControl_Init --> m_bDataSetIsLocked  2-->") +
                   (m_bDataSetIsLocked ? "True" : "False"));
         if (m_objDataAccess)
             m_sConnectionId = m_objDataAccess->Connect(
                 std::dynamic_pointer_cast<dataaccess::IZEBDataAccessCallback>(shared_from_this()));
         setUpButtonBar(true, true, true, false, true);
         auto& bar = *buttonBar();
-        if (m_objPlinthDtm->State() == kCommunicationSetState) {
+        if (m_objPlinthDtm->State() == kListControlCommunicationSetState) {
             bar.AddButton(text(kReadCaptionText), text(kReadStatusText), 0);
             bar.AddButton(text(kWriteCaptionText), text(kWriteStatusText), 1);
             bar.DisableRead();
@@ -137,7 +136,7 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
         controlOpened();
     });
     if (failure)
-        debugLine("ListControl --> IDtmActiveXControl_Init --> Error " + failure->description());
+        os::Debugger::output("ListControl --> IDtmActiveXControl_Init --> Error " + failure->description());
     return !failure;
 }
 
@@ -202,7 +201,7 @@ void ListControl::hideEditors() {
 }
 
 void ListControl::ButtonControl_Apply() {
-    debugLine("Listcontrol --> ButtonControl_Apply --> Start");
+    os::Debugger::output("Listcontrol --> ButtonControl_Apply --> Start");
     const auto failure = com::trap([&] {
         hideEditors();
         m_bSuppressCellEvents = true;
@@ -224,7 +223,7 @@ void ListControl::ButtonControl_Apply() {
             buttonBar()->StatusText(text(kAppliedText));
         }
         m_bSuppressCellEvents = false;
-        debugLine("Listcontrol --> ButtonControl_Apply --> End");
+        os::Debugger::output("Listcontrol --> ButtonControl_Apply --> End");
     });
     if (failure) {
         m_bApplyFailed = true;

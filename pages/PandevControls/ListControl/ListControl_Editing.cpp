@@ -35,11 +35,11 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kLeftButton = 1;
+constexpr int16_t kListControlEditingEnter = 13;
+constexpr int16_t kListControlEditingLeftButton = 1;
 constexpr int16_t kArrowLeft = 37;
 constexpr int16_t kArrowUp = 38;
-constexpr long kCommunicationSetState = 6;
+constexpr long kListControlEditingCommunicationSetState = 6;
 constexpr int16_t kArrowDown = 40;
 
 // Runs a walk of the page over the grid with the cell events held off, and lets them in again on
@@ -141,7 +141,7 @@ void ListControl::ShowDateInput() {
 // Enter (a key press) and the up and down arrows (key downs) take the chosen text and move on;
 // no other key reaches the list, whose texts are the only values.
 void ListControl::CodeTableInput_KeyPress(int16_t& key) {
-    if (key == kEnter)
+    if (key == kListControlEditingEnter)
         closeCodeTableInput(key);
     else
         key = 0;
@@ -169,7 +169,7 @@ void ListControl::CodeTableInput_Validate(bool&) {
 }
 
 void ListControl::DateInput_KeyPress(int16_t& key) {
-    if (key == kEnter)
+    if (key == kListControlEditingEnter)
         closeDateInput(key);
 }
 
@@ -327,7 +327,7 @@ void ListControl::VariableTable_KeyDown(int16_t& keyCode, int16_t) {
 }
 
 void ListControl::VariableTable_KeyPress(int16_t& key) {
-    if (key != kEnter)
+    if (key != kListControlEditingEnter)
         return;
     if (VariableTable->col() == kValueCol) {
         HandleCellClick();
@@ -337,11 +337,11 @@ void ListControl::VariableTable_KeyPress(int16_t& key) {
 }
 
 void ListControl::VariableTable_MouseUp(int16_t button, int16_t, float x, float y) {
-    if (button == kLeftButton) {
+    if (button == kListControlEditingLeftButton) {
         if (m_bDataSetIsLocked)
             return;
         const int32_t col = VariableTable->col();
-        const bool online = m_objPlinthDtm->State() == kCommunicationSetState;
+        const bool online = m_objPlinthDtm->State() == kListControlEditingCommunicationSetState;
         bool admin = false;
         if (const auto dtm = m_objDtm.lock())
             admin = dtm->IsService(PandevDtm::ServiceType::adminSupport);
@@ -364,7 +364,7 @@ void ListControl::VariableTable_LeaveCell() {
 }
 
 void ListControl::TextInput_KeyPress(int16_t& key) {
-    if (key != kEnter || !TextInput->visible())
+    if (key != kListControlEditingEnter || !TextInput->visible())
         return;
     bool cancel = false;
     commitTextInput(cancel);

@@ -28,8 +28,8 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int16_t kLeftButton = 1;
-constexpr long kCommunicationSetState = 6;
+constexpr int16_t kListControlLiveLeftButton = 1;
+constexpr long kListControlLiveCommunicationSetState = 6;
 constexpr int16_t kHighLightNever = 0;
 constexpr int16_t kFocusRectNone = 0;
 
@@ -137,7 +137,7 @@ bool ListControl::IsHeaderRow(float y) {
 }
 
 void ListControl::VariableTable_MouseDown(int16_t button, int16_t, float, float y) {
-    if (button != kLeftButton)
+    if (button != kListControlLiveLeftButton)
         return;
     auto& grid = *VariableTable;
     if (IsHeaderRow(y)) {
@@ -180,7 +180,7 @@ void ListControl::VariableTable_DblClick() {
     grid.setVisible(false);
     com::trap([&] {
         const int32_t col = grid.mouseCol();
-        const bool online = m_objPlinthDtm->State() == kCommunicationSetState;
+        const bool online = m_objPlinthDtm->State() == kListControlLiveCommunicationSetState;
         bool admin = false;
         if (const auto dtm = m_objDtm.lock())
             admin = dtm->IsService(PandevDtm::ServiceType::adminSupport);

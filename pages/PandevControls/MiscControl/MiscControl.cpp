@@ -28,7 +28,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr const char* kSource = "MiscControl";
+constexpr const char* kMiscControlSource = "MiscControl";
 constexpr const char* kLinkVariable = "ZEB_DOCUMENT_LINK";
 constexpr const char* kBrowseTitle = "Browse";
 constexpr const char* kAllFiles = "All Files (*.*)|*.*";
@@ -76,14 +76,14 @@ void MiscControl::connectHandlers() {
 
 bool MiscControl::Init(const std::string&, const std::string&, std::weak_ptr<com::Object> dtm) {
     const auto failure = com::trap([&] {
-        const auto main = com::required(std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock()), kSource,
+        const auto main = com::required(std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock()), kMiscControlSource,
                                         "The tab was given no DTM");
         m_objDtm = main;
-        m_objPlinthDtm = com::required(main->DtmKernel(), kSource, "The DTM has no kernel");
+        m_objPlinthDtm = com::required(main->DtmKernel(), kMiscControlSource, "The DTM has no kernel");
         m_objResourceServer = m_objPlinthDtm->ResourceServer();
         m_sResourceBasePath = os::programFolder() + "\\PandevResources";
         m_objParameterManager = com::required(
-            std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()), kSource,
+            std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()), kMiscControlSource,
             "The DTM has no parameter manager");
         m_objFunctionManager = std::dynamic_pointer_cast<PandevDtm::FunctionManager>(m_objPlinthDtm->FunctionManager());
         m_objUserMessageService = m_objPlinthDtm->UserMessageService();

@@ -25,23 +25,23 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int32_t kUnitTable = 2;
-constexpr int32_t kClassificationTable = 21;
+constexpr int32_t kObserveControlUnitTable = 2;
+constexpr int32_t kObserveControlClassificationTable = 21;
 constexpr int16_t kObservingText = 1615;
 constexpr int16_t kStoppedText = 1408;
 constexpr int16_t kNoValueTipText = 1418;
-constexpr const char* kCrLf = "\r\n";
-constexpr const char* kNoValueText = "-/-";
+constexpr const char* kObserveControlCrLf = "\r\n";
+constexpr const char* kObserveControlNoValueText = "-/-";
 constexpr const char* kValueFormat = "###0.00";
 constexpr const char* kPercentFormat = "##0.00";
 // The log is started afresh beyond this many characters.
 constexpr size_t kLogLimit = 10000;
 // The bar spans 0 to 24 mA; the gauge takes per mille of the bar.
-constexpr double kFullScaleCurrent = 24;
+constexpr double kObserveControlFullScaleCurrent = 24;
 
-double roundedTwoDecimals(double value) { return com::Val(com::Format(value, kPercentFormat)); }
-double CurrentToPercent(double current) { return roundedTwoDecimals(current * 150 / 24 - 25); }
-double PercentToCurrent(double percent) { return roundedTwoDecimals((percent + 25) * 24 / 150); }
+double roundedPercent(double value) { return com::Val(com::Format(value, kPercentFormat)); }
+double CurrentToPercent(double current) { return roundedPercent(current * 150 / 24 - 25); }
+double PercentToCurrent(double percent) { return roundedPercent((percent + 25) * 24 / 150); }
 
 bool isNoValue(const com::Variant& value) { return com::IsNumeric(value) && com::CDbl(value) == ObserveControl::kNoValue; }
 
@@ -245,7 +245,7 @@ com::Variant ObserveControl::value(const std::string& name) { return m_objParame
 std::string ObserveControl::shown(const com::Variant& value, bool usable) const {
     if (usable && isReading(value))
         return com::Format(com::CDbl(value), kValueFormat);
-    return kNoValueText;
+    return kObserveControlNoValueText;
 }
 
 void ObserveControl::showLoopCurrent(const com::Variant& current, bool usable, const std::string& otherwise) {
@@ -257,11 +257,11 @@ void ObserveControl::showLoopCurrent(const com::Variant& current, bool usable, c
         percent = CurrentToPercent(com::CSng(current));
         txtPVPercent->setText(com::Format(percent, kPercentFormat));
     } else {
-        const std::string none = com::IsNumeric(current) || isNaN(current) ? kNoValueText : otherwise;
+        const std::string none = com::IsNumeric(current) || isNaN(current) ? kObserveControlNoValueText : otherwise;
         txtPVCurrent->setText(none);
         txtPVPercent->setText(none);
     }
-    gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(percent)) * 1000 / kFullScaleCurrent));
+    gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(percent)) * 1000 / kObserveControlFullScaleCurrent));
 }
 
 void ObserveControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
@@ -279,34 +279,34 @@ void ObserveControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>
     const auto failure = com::trap([&] {
         if (name == "PV_UNITS" || name == "SV_UNITS" || name == "TV_UNITS" || name == "QV_UNITS") {
             const auto box = name == "PV_UNITS" ? txtPVUnits : name == "SV_UNITS" ? txtSVUnits : name == "TV_UNITS" ? txtTVUnits : txtQVUnits;
-            box->setText(m_objTableServer->GetText(kUnitTable, com::CLng(changed)));
+            box->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(changed)));
         } else if (name == "PV" || name == "SV" || name == "TV" || name == "QV") {
             const auto box = name == "PV" ? txtPVValue : name == "SV" ? txtSVValue : name == "TV" ? txtTVValue : txtQVValue;
             box->setText(shown(changed, usable));
         } else if (name == "PV_CURR") {
-            showLoopCurrent(changed, usable, kNoValueText);
+            showLoopCurrent(changed, usable, kObserveControlNoValueText);
         } else if (hart7() && (name == "PV_CLASSIFICATION" || name == "SV_CLASSIFICATION" || name == "TV_CLASSIFICATION")) {
             const auto box = name == "PV_CLASSIFICATION" ? txtPVClassification : name == "SV_CLASSIFICATION" ? txtSVClassification : txtTVClassification;
-            box->setText(m_objTableServer->GetText(kClassificationTable, com::CLng(changed)));
+            box->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(changed)));
         } else if (hart7() && name == "QV_CLASSIFICATION") {
-            txtQVClassification->setText(m_objTableServer->GetText(kClassificationTable, com::CLng(changed)));
+            txtQVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(changed)));
             FillDeviceVariableGrid();
         } else {
             FillDeviceVariableGrid();
         }
     });
     if (failure)
-        txtPVCurrent->setText(kNoValueText);
+        txtPVCurrent->setText(kObserveControlNoValueText);
 }
 
 void ObserveControl::RefreshAllValues() {
     com::trap([&] {
         const com::Variant current = value("PV_CURR");
         showLoopCurrent(current, true, com::CStr(current));
-        txtPVUnits->setText(m_objTableServer->GetText(kUnitTable, com::CLng(value("PV_UNITS"))));
-        txtSVUnits->setText(m_objTableServer->GetText(kUnitTable, com::CLng(value("SV_UNITS"))));
-        txtTVUnits->setText(m_objTableServer->GetText(kUnitTable, com::CLng(value("TV_UNITS"))));
-        txtQVUnits->setText(m_objTableServer->GetText(kUnitTable, com::CLng(value("QV_UNITS"))));
+        txtPVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("PV_UNITS"))));
+        txtSVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("SV_UNITS"))));
+        txtTVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("TV_UNITS"))));
+        txtQVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("QV_UNITS"))));
         const auto refresh = [&](const std::shared_ptr<ui::TextBox>& box, const std::string& name) {
             const com::Variant v = value(name);
             box->setText(com::IsNumeric(v) || isNaN(v) ? shown(v, true) : com::CStr(v));
@@ -317,10 +317,10 @@ void ObserveControl::RefreshAllValues() {
         refresh(txtQVValue, "QV");
         if (!hart7())
             return;
-        txtPVClassification->setText(m_objTableServer->GetText(kClassificationTable, com::CLng(value("PV_CLASSIFICATION"))));
-        txtSVClassification->setText(m_objTableServer->GetText(kClassificationTable, com::CLng(value("SV_CLASSIFICATION"))));
-        txtTVClassification->setText(m_objTableServer->GetText(kClassificationTable, com::CLng(value("TV_CLASSIFICATION"))));
-        txtQVClassification->setText(m_objTableServer->GetText(kClassificationTable, com::CLng(value("QV_CLASSIFICATION"))));
+        txtPVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("PV_CLASSIFICATION"))));
+        txtSVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("SV_CLASSIFICATION"))));
+        txtTVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("TV_CLASSIFICATION"))));
+        txtQVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("QV_CLASSIFICATION"))));
         FillDeviceVariableGrid();
     });
 }
@@ -333,14 +333,14 @@ void ObserveControl::AddStatusEntry(const std::string& command, const std::strin
     const com::Date now = com::Date::now();
     std::string entry = com::formatDate(now, "MM-dd-yyyy") + "/" + com::formatDate(now, "HH:mm:ss");
     if (command.empty()) {
-        entry += " " + info + kCrLf;
+        entry += " " + info + kObserveControlCrLf;
     } else {
         // A command that is no number ends the handler, as the conversion fails.
         const int32_t number = com::CLng(com::Variant(command));
         entry += " Command: " + command + " " + info;
         if (com::Trim(info) == "Invalid Selection" && number == 9)
             entry += " (One or More requested device variables are not supported by the Device)";
-        entry += kCrLf;
+        entry += kObserveControlCrLf;
     }
     const auto end = [&] { return static_cast<int32_t>(txtStatus->text().size()); };
     txtStatus->setSelStart(end());
@@ -359,7 +359,7 @@ void ObserveControl::AddStatusEntry(const std::string& command, const std::strin
 void ObserveControl::ShowLastStatusInformation() {
     // Every standing condition stays in the log, one a line.
     for (const auto& line : m_objParameterManager->LastStatusInformation())
-        txtStatus->setText(txtStatus->text() + line + kCrLf);
+        txtStatus->setText(txtStatus->text() + line + kObserveControlCrLf);
 }
 
 void ObserveControl::clearStatusLog() {
@@ -374,7 +374,7 @@ void ObserveControl::MarkNoValueToolTip(const std::shared_ptr<ui::TextBox>& valu
         return;
     const std::string mark = text(kNoValueTipText);
     for (const auto& box : {valueBox, partnerBox}) {
-        if (valueBox->text() == kNoValueText)
+        if (valueBox->text() == kObserveControlNoValueText)
             box->setToolTipText(box->toolTipText() + mark);
         else if (!mark.empty())
             box->setToolTipText(com::Replace(box->toolTipText(), mark, ""));

@@ -26,7 +26,7 @@ namespace PandevControls {
 namespace {
 
 constexpr int32_t kCodeTable = 34;
-constexpr int32_t kClassificationTable = 21;
+constexpr int32_t kObserveControlDeviceVariablesClassificationTable = 21;
 constexpr int32_t kProcessDataStatusTable = 996;
 constexpr int32_t kLimitStatusTable = 997;
 constexpr int32_t kSlots = 8;
@@ -123,7 +123,7 @@ void ObserveControl::FillDeviceVariableGrid(bool keepStatusLog) {
             const std::string name = m_objTableServer->GetText(kCodeTable, com::CLng(code));
             grid.setTextMatrix(row, 1, name != kNoText ? com::CStr(code) + "  (" + name + ")" : com::CStr(code));
             const com::Variant classification = value(slotName("DEV_VAR_CLASSIFICATION_SLOT", slot));
-            grid.setTextMatrix(row, 2, m_objTableServer->GetText(kClassificationTable, com::CLng(classification)));
+            grid.setTextMatrix(row, 2, m_objTableServer->GetText(kObserveControlDeviceVariablesClassificationTable, com::CLng(classification)));
             int16_t classCode = com::CInt(classification);
             const int32_t unitTable = com::CLng(com::Variant(GetUnitCodeTableName(classCode)));
             grid.setTextMatrix(row, 3, unitTable != 0 ? m_objTableServer->GetText(unitTable, com::CLng(value(slotName("UNITS_CODE_SLOT", slot))))

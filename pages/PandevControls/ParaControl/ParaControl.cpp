@@ -31,11 +31,10 @@ namespace PandevControls {
 namespace {
 
 constexpr const char* kEepromVariable = "EEPROM_CTL_CODE";
-constexpr long kYesNo = 4;
+constexpr long kParaControlYesNo = 4;
 constexpr long kYes = 6;
-constexpr int16_t kWritingText = 1615;
+constexpr int16_t kParaControlWritingText = 1615;
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 void trace(std::string_view line) { PandevDtm::Trace(line, PandevDtm::ServiceType::debugSupport); }
 
 } // namespace
@@ -134,9 +133,9 @@ bool ParaControl::Init(const std::string& invokeId, const std::string& functionC
         else
             buttonBar()->AddButton("Upload", "Upload", 2);
         buttonBar()->Setting(ui::ButtonControl::kInfoShownSetting, com::Variant(true));
-        debugLine(std::string("ParaControl --> IDtmActiveXControl_Init --> Step 7.1 --> m_bDataSetIsLocked  -->") +
+        os::Debugger::output(std::string("ParaControl --> IDtmActiveXControl_Init --> Step 7.1 --> m_bDataSetIsLocked  -->") +
                   (dataSetIsLocked() ? "True" : "False"));
-        debugLine("ParaControl --> IDtmActiveXControl_Init --> Step 7.2 --> userLevel  -->" +
+        os::Debugger::output("ParaControl --> IDtmActiveXControl_Init --> Step 7.2 --> userLevel  -->" +
                   std::to_string(userLevel()));
         m_bWriteProtected = m_objParameterManager->IsSILMode() && m_objParameterManager->IsParentQX512();
         m_bInitialised = true;
@@ -163,15 +162,15 @@ bool ParaControl::Init(const std::string& invokeId, const std::string& functionC
             SSTab1->setHeight(conControl->height());
             FrHART7Features->setVisible(false);
         }
-        debugLine("ParaControl --> IDtmActiveXControl_Init --> End");
+        os::Debugger::output("ParaControl --> IDtmActiveXControl_Init --> End");
     });
     if (failure)
-        debugLine("ParaControl --> IDtmActiveXControl_Init --> Error " + failure->description());
+        os::Debugger::output("ParaControl --> IDtmActiveXControl_Init --> Error " + failure->description());
     return !failure;
 }
 
 bool ParaControl::PrepareToRelease() {
-    debugLine("ParaControl --> IDtmActiveXControl_PrepareToRelease - Start");
+    os::Debugger::output("ParaControl --> IDtmActiveXControl_PrepareToRelease - Start");
     beginRelease();
     closeHelp();
     disableControls();
@@ -186,7 +185,7 @@ bool ParaControl::PrepareToRelease() {
     giveBackLocks();
     m_objInvokeIdGenerator.reset();
     dropReferences();
-    debugLine("ParaControl --> IDtmActiveXControl_PrepareToRelease - End");
+    os::Debugger::output("ParaControl --> IDtmActiveXControl_PrepareToRelease - End");
     return true;
 }
 
@@ -275,7 +274,7 @@ bool ParaControl::writeForm(bool applyToDataSet, bool& accepted) {
     if (changedValues.empty())
         return true;
     DisableEditing();
-    buttonBar()->StatusText(text(kWritingText));
+    buttonBar()->StatusText(text(kParaControlWritingText));
     buttonBar()->Busy(true);
     // Into the data set only once the device took them.
     if (applyToDataSet)
@@ -337,7 +336,7 @@ bool ParaControl::sendCommand(int16_t number, int32_t confirmationId, const std:
 void ParaControl::runDeviceCommand(int16_t question, int16_t title, std::initializer_list<int16_t> commands) {
     if (m_bWriteProtected)
         return;
-    if (m_objUserMessageService->Question(text(question), text(title), kYesNo) != kYes)
+    if (m_objUserMessageService->Question(text(question), text(title), kParaControlYesNo) != kYes)
         return;
     DisableEditing();
     buttonBar()->Busy(true);
@@ -379,7 +378,7 @@ void ParaControl::CmdControl_BurnEEPROM(bool& burn) {
     if (m_bWriteProtected)
         return;
     const bool burning = burn;
-    if (m_objUserMessageService->Question(text(burning ? 1307 : 1309), text(burning ? 1308 : 1310), kYesNo) != kYes)
+    if (m_objUserMessageService->Question(text(burning ? 1307 : 1309), text(burning ? 1308 : 1310), kParaControlYesNo) != kYes)
         return;
     const auto list = m_objParameterManager->ParameterListManager();
     list->SetValueByName(kEepromVariable, com::Variant(static_cast<int16_t>(burning ? 0 : 1)), fdt::fdt_byte);

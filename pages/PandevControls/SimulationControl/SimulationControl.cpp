@@ -22,20 +22,20 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int16_t kBusyText = 1615;
+constexpr int16_t kSimulationControlBusyText = 1615;
 constexpr int16_t kReleaseQuestionText = 1508;
 constexpr int16_t kReleaseTitleText = 1507;
-constexpr long kYesNo = 4;
-constexpr const char* kNoValueText = "-/-";
+constexpr long kSimulationControlYesNo = 4;
+constexpr const char* kSimulationControlNoValueText = "-/-";
 constexpr const char* kTwoDecimals = "##0.00";
 // The bar spans 0 to 24 mA; the gauge takes per mille of the bar.
-constexpr double kFullScaleCurrent = 24;
+constexpr double kSimulationControlFullScaleCurrent = 24;
 constexpr float kBarHeightNormal = 0.3f;
 constexpr float kBarHeightConstant = 0.15f;
 
 constexpr int16_t kComma = 44;
 constexpr int16_t kPoint = 46;
-constexpr int16_t kEnter = 13;
+constexpr int16_t kSimulationControlEnter = 13;
 constexpr int16_t kPlus = 43;
 constexpr int16_t kMinus = 45;
 
@@ -48,7 +48,6 @@ double numberIn(const std::shared_ptr<ui::TextBox>& box) { return com::Val(box->
 double roundedTwoDecimals(double value) { return com::Val(com::Format(value, kTwoDecimals)); }
 std::string shortest(float value) { return com::singleToString(value); }
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
 } // namespace
 
@@ -180,7 +179,7 @@ bool SimulationControl::Init(const std::string& invokeId, const std::string&, st
             buttonBar()->DisableApply();
             setTextBoxesEnabled(false);
         } else {
-            setStatus(text(kBusyText));
+            setStatus(text(kSimulationControlBusyText));
             setTextBoxesEnabled(true);
         }
         SendCommand_2();
@@ -193,7 +192,7 @@ bool SimulationControl::Init(const std::string& invokeId, const std::string&, st
         }
     });
     if (failure)
-        debugLine("SimulationControl --> IDtmActiveXControl_Init --> Error " + failure->description());
+        os::Debugger::output("SimulationControl --> IDtmActiveXControl_Init --> Error " + failure->description());
     return !failure;
 }
 
@@ -221,8 +220,8 @@ bool SimulationControl::PrepareToRelease() {
         const bool leaving = std::find(m_loopCommands.begin(), m_loopCommands.end(), LoopCommand::Leave) !=
                              m_loopCommands.end();
         if (fixedFlag() == 1 && !leaving) {
-            debugLine("SimulationControl --> PrepareToRelease --> loop current fixed");
-            const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kYesNo);
+            os::Debugger::output("SimulationControl --> PrepareToRelease --> loop current fixed");
+            const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kSimulationControlYesNo);
             // Left fixed unseen, the current would be taken for the process value by the
             // control system: the user is told.
             if (answer == plinth::UserMessage::kYes && !returnToNormalOperation())
@@ -233,7 +232,7 @@ bool SimulationControl::PrepareToRelease() {
     });
     if (failure) {
         beginRelease();
-        debugLine("SimulationControl --> PrepareToRelease --> Error " + failure->description());
+        os::Debugger::output("SimulationControl --> PrepareToRelease --> Error " + failure->description());
         return false;
     }
     disableControls();
@@ -247,7 +246,7 @@ bool SimulationControl::PrepareToRelease() {
 // --- display ---
 
 void SimulationControl::GetLatestValues(const std::string& marker) {
-    debugLine("SimulationControl --> GetLatestValues(" + marker + ") --> Start");
+    os::Debugger::output("SimulationControl --> GetLatestValues(" + marker + ") --> Start");
     const com::Variant v = m_objParameterManager->GetParameterValue("PV_CURR");
     const bool valid = com::IsNumeric(v) && com::UCase(com::Right(com::CStr(v), 3)) != "NAN";
     if (valid) {
@@ -255,8 +254,8 @@ void SimulationControl::GetLatestValues(const std::string& marker) {
         txtPVPercent->setText(shortest(CurrentToPercent(numberIn(txtPVCurrent))));
         showGaugeFromCurrentField();
     } else {
-        txtPVCurrent->setText(kNoValueText);
-        txtPVPercent->setText(kNoValueText);
+        txtPVCurrent->setText(kSimulationControlNoValueText);
+        txtPVPercent->setText(kSimulationControlNoValueText);
         showGauge(0);
     }
     if (com::Trim(marker) == "SequenceFinished" && optNormal->value())
@@ -273,11 +272,11 @@ void SimulationControl::GetLatestValues(const std::string& marker) {
     setFieldLocked(txtPVPercent, !m_bConstant);
     if (holdsNumber(txtPVPercent) && valid)
         showGaugeFromCurrentField();
-    debugLine("SimulationControl --> GetLatestValues --> End");
+    os::Debugger::output("SimulationControl --> GetLatestValues --> End");
 }
 
 void SimulationControl::showGauge(double current) {
-    const auto perMille = static_cast<float>(current * 1000 / kFullScaleCurrent);
+    const auto perMille = static_cast<float>(current * 1000 / kSimulationControlFullScaleCurrent);
     gaugepv->setCurrentValue(perMille);
     gaugepv->setSliderValue(perMille);
 }
@@ -308,7 +307,7 @@ void SimulationControl::holdOutcome(const std::string& line) {
 void SimulationControl::releaseOutcome() { m_bOutcomeHeld = false; }
 
 void SimulationControl::tell(const std::string& line) {
-    const bool said = !m_sStatusText.empty() && m_sStatusText != text(kBusyText);
+    const bool said = !m_sStatusText.empty() && m_sStatusText != text(kSimulationControlBusyText);
     const std::string whole = said ? m_sStatusText + " - " + line : line;
     if (m_bOutcomeHeld)
         holdOutcome(whole);
@@ -412,7 +411,7 @@ void SimulationControl::txtPVCurrent_Change() {
     if (!holdsNumber(txtPVCurrent))
         return;
     const double current = numberIn(txtPVCurrent);
-    if (current > kFullScaleCurrent)
+    if (current > kSimulationControlFullScaleCurrent)
         txtPVCurrent->setText("24");
     else if (current < 0)
         txtPVCurrent->setText("0");
@@ -466,7 +465,7 @@ void SimulationControl::filterCurrentKey(const ui::TextBox& box, int16_t& key) {
         return;
     if (key == kComma)
         key = kPoint;
-    if (key == kEnter)
+    if (key == kSimulationControlEnter)
         txtCali45->SetFocus();
     if (!IsNumberKey(key) && !IsEditKey(key))
         key = 0;
@@ -475,7 +474,7 @@ void SimulationControl::filterCurrentKey(const ui::TextBox& box, int16_t& key) {
 void SimulationControl::txtCali45_KeyPress(int16_t& key) {
     if (key == kComma)
         key = kPoint;
-    if (key == kEnter) {
+    if (key == kSimulationControlEnter) {
         if (Command45->enabled())
             Command45->SetFocus();
         else
@@ -490,7 +489,7 @@ void SimulationControl::txtCali45_KeyPress(int16_t& key) {
 void SimulationControl::txtCali46_KeyPress(int16_t& key) {
     if (key == kComma)
         key = kPoint;
-    if (key == kEnter) {
+    if (key == kSimulationControlEnter) {
         if (Command46->enabled())
             Command46->SetFocus();
         else
@@ -530,7 +529,7 @@ void SimulationControl::txtCali46_LostFocus() {
 void SimulationControl::gaugepv_Slider(float& value) {
     if (!txtPVCurrent->enabled() && !txtPVPercent->enabled())
         return;
-    txtPVCurrent->setText(com::Format(value * kFullScaleCurrent / 1000, "0.00"));
+    txtPVCurrent->setText(com::Format(value * kSimulationControlFullScaleCurrent / 1000, "0.00"));
     if (holdsNumber(txtPVCurrent))
         txtPVPercent->setText(shortest(CurrentToPercent(numberIn(txtPVCurrent))));
 }

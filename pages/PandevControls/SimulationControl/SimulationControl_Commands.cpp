@@ -26,7 +26,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int16_t kBusyText = 1615;
+constexpr int16_t kSimulationControlCommandsBusyText = 1615;
 constexpr int16_t kQuestionTitleText = 1505;
 constexpr int16_t kApplyQuestionText = 1506;
 constexpr int16_t kLoopCurrentFailedText = 1511;
@@ -40,8 +40,7 @@ constexpr long kOkCancel = 1;
 constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
 constexpr const char* kGainTrimError = "Please enter proper value in PV-Max-Trim field";
 
-bool holdsNumber(const std::shared_ptr<ui::TextBox>& box) { return com::IsNumeric(com::Variant(box->text())); }
-void debugLine(const std::string& line) { os::Debugger::output(line); }
+bool boxHoldsNumber(const std::shared_ptr<ui::TextBox>& box) { return com::IsNumeric(com::Variant(box->text())); }
 float valueIn(const std::shared_ptr<ui::TextBox>& box) { return static_cast<float>(com::Val(box->text())); }
 
 // The shortest decimal text of a single, with a point whatever the locale: 12.5, 4, 0.
@@ -113,13 +112,13 @@ void SimulationControl::SendCommand_38() { sendCommand(38, true, kResetChangedId
 void SimulationControl::SendCommand_40(float value) {
     if (!m_objParameterManager || !m_objParameterManager->ParameterListManager())
         return;
-    debugLine("SimulationControl --> SendCommand_40(" + numberText(value) + ") --> Start");
+    os::Debugger::output("SimulationControl --> SendCommand_40(" + numberText(value) + ") --> Start");
     beginCommand();
-    setStatus(text(kBusyText));
+    setStatus(text(kSimulationControlCommandsBusyText));
     m_objParameterManager->ParameterListManager()->SetValueByName("FIXED_OUTPUT_CURRENT", com::Variant(value),
                                                                   fdt::fdt_float);
     sendLoopCommand(value == 0 ? LoopCommand::Leave : LoopCommand::Fix, 40, false, FixedCurrentDocument(value));
-    debugLine("SimulationControl --> SendCommand_40 --> End");
+    os::Debugger::output("SimulationControl --> SendCommand_40 --> End");
 }
 
 void SimulationControl::SendCommand_45(float value) { sendTrim(45, "MEAS_CURR_ZERO", value); }
@@ -130,7 +129,7 @@ void SimulationControl::sendTrim(int16_t number, const char* variable, float val
     if (!m_objParameterManager || !m_objParameterManager->ParameterListManager())
         return;
     beginCommand();
-    setStatus(text(kBusyText));
+    setStatus(text(kSimulationControlCommandsBusyText));
     const auto list = m_objParameterManager->ParameterListManager();
     list->SetValueByName(variable, com::Variant(value), fdt::fdt_float);
     auto document = std::make_shared<fdt::VariablesDocument>();
@@ -145,7 +144,7 @@ void SimulationControl::sendTrim(int16_t number, const char* variable, float val
 std::string SimulationControl::VariablesDocument() {
     auto document = std::make_shared<fdt::VariablesDocument>();
     document->setNodeId("REQUIRED");
-    if (holdsNumber(txtPVCurrent)) {
+    if (boxHoldsNumber(txtPVCurrent)) {
         // Out of fixed mode the shown current is the one the device leaves: only a read tells the
         // current it drives then.
         if (optConstant->value())
@@ -160,7 +159,7 @@ std::string SimulationControl::VariablesDocument() {
     std::string text;
     if (!fdt::VariablesConverter().Write(document, text))
         return {};
-    debugLine("SimulationControl --> VariablesDocument --> " + text);
+    os::Debugger::output("SimulationControl --> VariablesDocument --> " + text);
     return text;
 }
 
@@ -174,14 +173,14 @@ void SimulationControl::ButtonControl_Apply() {
         plinth::UserMessage::kOk)
         return;
     setStatus("");
-    if (m_bConstant && holdsNumber(txtPVCurrent)) {
+    if (m_bConstant && boxHoldsNumber(txtPVCurrent)) {
         SendCommand_40(valueIn(txtPVCurrent));
     } else {
         SendCommand_40(0);
         readCurrentBack();
     }
     const std::string document = VariablesDocument();
-    debugLine("SimulationControl --> Apply --> " + document);
+    os::Debugger::output("SimulationControl --> Apply --> " + document);
     // The current and the mode are the device's only once it took the HART 40.
     if (m_objParameterManager->VariablesOK(document))
         m_sPendingValues = document;
@@ -202,9 +201,9 @@ void SimulationControl::ButtonControl_OK() {
     // The page closes once the device took the HART 40: the current, the mode and the flag reach
     // the data set only then, and the close asks about a current left fixed. A refusal keeps the
     // page open, showing it.
-    const bool fixing = m_bConstant && holdsNumber(txtPVCurrent);
+    const bool fixing = m_bConstant && boxHoldsNumber(txtPVCurrent);
     m_sPendingValues = VariablesDocument();
-    debugLine("SimulationControl --> OK --> " + *m_sPendingValues);
+    os::Debugger::output("SimulationControl --> OK --> " + *m_sPendingValues);
     m_bCloseOnAnswer = true;
     SendCommand_40(fixing ? valueIn(txtPVCurrent) : 0);
 }
@@ -220,7 +219,7 @@ void SimulationControl::trim(bool zero) {
     const auto& other = zero ? txtCali46 : txtCali45;
     bool& pending = zero ? m_bTrimZeroPending : m_bTrimGainPending;
     releaseOutcome();
-    if (!holdsNumber(field)) {
+    if (!boxHoldsNumber(field)) {
         m_objUserMessageService->ShowError(zero ? kZeroTrimError : kGainTrimError, text(kTrimErrorTitleText));
         field->setText("");
         field->SetFocus();
@@ -240,7 +239,7 @@ void SimulationControl::trim(bool zero) {
     if (fixedFlag() == 0) {
         // The device must drive the current the user measured at before it can be trimmed; a
         // field without a number (after a failed read) gives it nothing to drive.
-        if (!holdsNumber(txtPVCurrent)) {
+        if (!boxHoldsNumber(txtPVCurrent)) {
             pending = false;
             m_objUserMessageService->ShowError(zero ? kZeroTrimError : kGainTrimError, text(kTrimErrorTitleText));
             return;
@@ -263,7 +262,7 @@ bool SimulationControl::sendPendingTrim() {
         if (!pending)
             return;
         // The field stayed editable while the current was fixed; without a number there is no trim.
-        if (!holdsNumber(field)) {
+        if (!boxHoldsNumber(field)) {
             pending = false;
             return;
         }
@@ -310,7 +309,7 @@ void SimulationControl::finishLoopCurrent(bool result) {
         m_leftFixedMode = result;
     // A refused way out of fixed mode and a refused read-back are told by what they leave.
     const bool toldApart = !result && (command == LoopCommand::Leave || command == LoopCommand::ReadBack);
-    if (m_sStatusText == text(kBusyText))
+    if (m_sStatusText == text(kSimulationControlCommandsBusyText))
         setStatus(result || toldApart ? std::string() : text(kLoopCurrentFailedText));
     const auto values = std::exchange(m_sPendingValues, std::nullopt);
     if (result && values)
@@ -388,7 +387,7 @@ void SimulationControl::leaveFixedForTrim() {
 
 void SimulationControl::finishTrim(bool result) {
     // The device's own report of the refused trim, when it gave one, stays beside the failure.
-    const bool reported = !m_sStatusText.empty() && m_sStatusText != text(kBusyText);
+    const bool reported = !m_sStatusText.empty() && m_sStatusText != text(kSimulationControlCommandsBusyText);
     if (result)
         holdOutcome(text(kTrimDoneText));
     else

@@ -33,7 +33,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr long kCommunicationSetState = 6;
+constexpr long kUserInterfaceCommunicationSetState = 6;
 constexpr const char* kInitSource = "Init";
 constexpr const char* kFileSource = "XML File Access";
 constexpr const char* kUserLevelNames[] = {"", "Observer", "Operator", "Maintenance", "Planning Engineer"};
@@ -109,7 +109,7 @@ bool UserInterface::Init(const std::string& invokeId, const std::string& functio
         m_sInitFailure.clear();
         takeDtm(dtm);
         m_objDataAccess = std::dynamic_pointer_cast<dataaccess::IZEBDataAccess>(dtm.lock());
-        m_bOnlineAvailable = m_objPlinthDtm->State() >= kCommunicationSetState;
+        m_bOnlineAvailable = m_objPlinthDtm->State() >= kUserInterfaceCommunicationSetState;
         takeManagers();
         takeControlSupport(invokeId);
         createSchemaCache({"\\..\\XML\\ZEBAccessInformationSchema.xml", "\\..\\XML\\ZEBParameterAccessSchema.xml",

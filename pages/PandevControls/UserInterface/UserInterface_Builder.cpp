@@ -35,7 +35,7 @@ namespace {
 
 using ScreenPlayer::ControlType;
 
-constexpr const char* kSource = "UserInterface";
+constexpr const char* kUserInterfaceBuilderSource = "UserInterface";
 
 float twips(int32_t value) { return static_cast<float>(value); }
 
@@ -44,7 +44,7 @@ template <class Element>
 ScreenPlan::CXML_Proportions& proportionsOf(Element& element) {
     const auto proportions = element.Proportions();
     if (!proportions)
-        com::raise(com::err::ObjectNotSet, kSource, "The element '" + element.name() + "' has no Proportions");
+        com::raise(com::err::ObjectNotSet, kUserInterfaceBuilderSource, "The element '" + element.name() + "' has no Proportions");
     return *proportions;
 }
 
@@ -118,7 +118,7 @@ std::shared_ptr<ScreenPlayer::ControlWrapper> UserInterface::newWrapper(const st
                                                                         const com::Variant& container,
                                                                         ControlType kind) {
     const auto control = Visualization->newObject(name, container, kind);
-    return com::required(Visualization->MyWrapper(control->name()), kSource, "The screen made no wrapper");
+    return com::required(Visualization->MyWrapper(control->name()), kUserInterfaceBuilderSource, "The screen made no wrapper");
 }
 
 void UserInterface::BuildControlElements(ScreenPlan::CXML_Control& control, const com::Variant& container) {
@@ -155,7 +155,7 @@ void UserInterface::BuildButton(ScreenPlan::CXML_Button& element, const com::Var
     wrapper->Control()->setWidth(twips(p.width()));
     wrapper->Control()->setHeight(twips(p.height()));
     const auto commands = commandsOf(element);
-    const auto button = com::required(wrapper->CommandButton(), kSource, "The button has no command button");
+    const auto button = com::required(wrapper->CommandButton(), kUserInterfaceBuilderSource, "The button has no command button");
     button->setTag(commands.tag);
     button->setToolTipText(commands.toolTip);
     // A value may hold a comma or a double quote: the button runs from its commands as built,
@@ -175,7 +175,7 @@ void UserInterface::BuildButton(ScreenPlan::CXML_Button& element, const com::Var
 
 void UserInterface::BuildParameter(ScreenPlan::CXML_Parameter& element, const com::Variant& container) {
     auto& p = proportionsOf(element);
-    const auto box = com::required(element.TextBox(), kSource, "The parameter '" + element.text() + "' has no TextBox");
+    const auto box = com::required(element.TextBox(), kUserInterfaceBuilderSource, "The parameter '" + element.text() + "' has no TextBox");
     const auto wrapper = newWrapper(box->name(), container, ControlType::aTextBoxControl);
     wrapper->SetTextBoxDefaults(element.text(), element.Label() ? element.Label()->text() : std::string(),
                                 element.Comment() ? element.Comment()->text() : std::string(), box->text(),

@@ -42,7 +42,7 @@ namespace PandevControls {
 namespace {
 
 using ScreenPlayer::ControlWrapper;
-constexpr const char* kSource = "UserInterface";
+constexpr const char* kUserInterfaceExchangeSource = "UserInterface";
 
 bool isValueField(const ControlWrapper& wrapper) {
     return wrapper.ControlType() == ScreenPlayer::aTextBoxControl ||
@@ -57,7 +57,7 @@ bool filtered(fdt::Fdt_dataType type) {
 
 void raiseIfFailed(bool ok, const std::string& error) {
     if (!ok)
-        com::raise(com::err::InvalidProcedureCall, kSource, error);
+        com::raise(com::err::InvalidProcedureCall, kUserInterfaceExchangeSource, error);
 }
 
 } // namespace
@@ -173,7 +173,7 @@ bool UserInterface::ReadScreenParameters() {
         raiseIfFailed(loader.GenerateXML(text, request), loader.errorString());
         EnterBusy();
         if (!m_objDataAccess->ReadParameter(m_sConnectionId, m_sInvokeId, text))
-            com::raise(com::err::InvalidProcedureCall, kSource, "FunctionCall");
+            com::raise(com::err::InvalidProcedureCall, kUserInterfaceExchangeSource, "FunctionCall");
         sent = true;
     });
     if (failure) {
@@ -260,7 +260,7 @@ void UserInterface::RunDeviceFunctions(const std::string& sourceName) {
             auto function = std::make_shared<ZEBPDFunctionAccess::CXML_DevFunction>();
             for (const auto& [name, written] : command.parameters) {
                 const auto parameter = com::required(
-                    controls::FindParameterByName(name, *m_objAccessInformation->Parameter()), kSource,
+                    controls::FindParameterByName(name, *m_objAccessInformation->Parameter()), kUserInterfaceExchangeSource,
                     "The DTM has no parameter " + name);
                 com::Variant value(written);
                 std::string errorText;

@@ -24,8 +24,8 @@ namespace PandevControls {
 namespace {
 
 constexpr const char* kPrefix = "Wireless Config Control --> IDtmActiveXControl_Init --> ";
-constexpr const char* kOk = "Ok";
-constexpr int16_t kReadingText = 1615;
+constexpr const char* kWirelessCnfgControlOk = "Ok";
+constexpr int16_t kWirelessCnfgControlReadingText = 1615;
 
 // The reads of the page.
 constexpr int16_t kReadJoinStatus = 769;
@@ -37,16 +37,15 @@ constexpr int16_t kReadDeviceHealth = 779;
 // Rows of caption and value inside a frame.
 constexpr float kRowTop = 360;
 constexpr float kRowStep = 390;
-constexpr float kRowHeight = 255;
+constexpr float kWirelessCnfgControlRowHeight = 255;
 constexpr float kStageStep = 420;
 
-void debugLine(const std::string& line) { os::Debugger::output(line); }
 
-Bounds captionAt(int row, float width) { return {120, kRowTop + static_cast<float>(row) * kRowStep, width, kRowHeight}; }
+Bounds captionAt(int row, float width) { return {120, kRowTop + static_cast<float>(row) * kRowStep, width, kWirelessCnfgControlRowHeight}; }
 Bounds valueAt(int row, float left, float width) {
-    return {left, kRowTop + static_cast<float>(row) * kRowStep, width, kRowHeight};
+    return {left, kRowTop + static_cast<float>(row) * kRowStep, width, kWirelessCnfgControlRowHeight};
 }
-Bounds stageLabelAt(int row) { return {240, kRowTop + static_cast<float>(row) * kStageStep, 3800, kRowHeight}; }
+Bounds stageLabelAt(int row) { return {240, kRowTop + static_cast<float>(row) * kStageStep, 3800, kWirelessCnfgControlRowHeight}; }
 Bounds stageImageAt(int row) { return {4200, kRowTop + static_cast<float>(row) * kStageStep - 15, 240, 240}; }
 
 // A value of the data set as a time of day; nothing when it is none.
@@ -74,17 +73,17 @@ void WirelessCnfgControl::build() {
         row(&P::frmWirelessCnfg, "frmWirelessCnfg", {0, 0, 13695, 9015}),
 
         row(&P::Frame1, "Frame1", {60, 60, 7020, 3255}, {.tag = "2700", .caption = "Network Settings", .container = "frmWirelessCnfg"}),
-        plain<L, P>("lblNetworkId", {120, 400, 2400, kRowHeight}, {.tag = "2701", .caption = "Network ID:", .container = "Frame1"}),
+        plain<L, P>("lblNetworkId", {120, 400, 2400, kWirelessCnfgControlRowHeight}, {.tag = "2701", .caption = "Network ID:", .container = "Frame1"}),
         row(&P::txtNetworkId, "txtNetworkId", {2600, 370, 1500, 285}, {.toolTipText = "2702", .container = "Frame1"}),
-        plain<L, P>("lblNetworkIdHint", {120, 800, 6780, kRowHeight}, {.tag = "2703", .caption = "Please fill in the Network ID of the Wireless HART network.", .container = "Frame1"}),
-        plain<L, P>("lblJoinKey", {120, 1400, 2400, kRowHeight}, {.tag = "2705", .caption = "Join Key (Hex):", .container = "Frame1"}),
-        plain<L, P>("lblJoinKeyHint", {120, 1800, 6780, kRowHeight}, {.tag = "2707", .caption = "Please fill in the appropriate Join Key (4 sections with 8 Hex numbers each).", .container = "Frame1"}),
+        plain<L, P>("lblNetworkIdHint", {120, 800, 6780, kWirelessCnfgControlRowHeight}, {.tag = "2703", .caption = "Please fill in the Network ID of the Wireless HART network.", .container = "Frame1"}),
+        plain<L, P>("lblJoinKey", {120, 1400, 2400, kWirelessCnfgControlRowHeight}, {.tag = "2705", .caption = "Join Key (Hex):", .container = "Frame1"}),
+        plain<L, P>("lblJoinKeyHint", {120, 1800, 6780, kWirelessCnfgControlRowHeight}, {.tag = "2707", .caption = "Please fill in the appropriate Join Key (4 sections with 8 Hex numbers each).", .container = "Frame1"}),
         row(&P::txtJoinKey1, "txtJoinKey1", {120, 2300, 1440, 285}, {.toolTipText = "2706", .container = "Frame1"}),
-        plain<L, P>("lblKeyDash1", {1620, 2330, 120, kRowHeight}, {.caption = "-", .container = "Frame1"}),
+        plain<L, P>("lblKeyDash1", {1620, 2330, 120, kWirelessCnfgControlRowHeight}, {.caption = "-", .container = "Frame1"}),
         row(&P::txtJoinKey2, "txtJoinKey2", {1800, 2300, 1440, 285}, {.toolTipText = "2706", .container = "Frame1"}),
-        plain<L, P>("lblKeyDash2", {3300, 2330, 120, kRowHeight}, {.caption = "-", .container = "Frame1"}),
+        plain<L, P>("lblKeyDash2", {3300, 2330, 120, kWirelessCnfgControlRowHeight}, {.caption = "-", .container = "Frame1"}),
         row(&P::txtJoinKey3, "txtJoinKey3", {3480, 2300, 1440, 285}, {.toolTipText = "2706", .container = "Frame1"}),
-        plain<L, P>("lblKeyDash3", {4980, 2330, 120, kRowHeight}, {.caption = "-", .container = "Frame1"}),
+        plain<L, P>("lblKeyDash3", {4980, 2330, 120, kWirelessCnfgControlRowHeight}, {.caption = "-", .container = "Frame1"}),
         row(&P::txtJoinKey4, "txtJoinKey4", {5160, 2300, 1440, 285}, {.toolTipText = "2706", .container = "Frame1"}),
 
         row(&P::frmJoinStatus, "frmJoinStatus", {7200, 60, 6420, 3255}, {.tag = "2730", .caption = "Join Status", .container = "frmWirelessCnfg"}),
@@ -104,15 +103,15 @@ void WirelessCnfgControl::build() {
         row(&P::lblNetworkSearchtimer, "lblNetworkSearchtimer", valueAt(6, 4200, 2100), {.toolTipText = "2744", .container = "frmJoinStatus"}),
 
         row(&P::Frame3, "Frame3", {60, 3375, 7020, 2775}, {.tag = "2704", .caption = "Join Mode Configuration", .container = "frmWirelessCnfg"}),
-        plain<L, P>("lblJoinMode", {120, 360, 2400, kRowHeight}, {.tag = "2708", .caption = "Join Mode:", .container = "Frame3"}),
+        plain<L, P>("lblJoinMode", {120, 360, 2400, kWirelessCnfgControlRowHeight}, {.tag = "2708", .caption = "Join Mode:", .container = "Frame3"}),
         row(&P::optDontAttemptJoin, "optDontAttemptJoin", {360, 700, 6500, 300}, {.tag = "2709", .caption = "(0) Don't attempt to join", .container = "Frame3"}),
         row(&P::optJoinnow, "optJoinnow", {360, 1050, 6500, 300}, {.tag = "2710", .caption = "(1) Join now (returns to join mode 2 after joining)", .container = "Frame3"}),
         row(&P::optAttempttoJoin, "optAttempttoJoin", {360, 1400, 6500, 300}, {.tag = "2711", .caption = "(2) Attempt to join immediately on powerup or reset", .container = "Frame3"}),
-        plain<L, P>("lblShedTime", {120, 1950, 3000, kRowHeight}, {.tag = "2712", .caption = "Join Shed Time [hh:mm:ss]:", .toolTipText = "2713", .container = "Frame3"}),
+        plain<L, P>("lblShedTime", {120, 1950, 3000, kWirelessCnfgControlRowHeight}, {.tag = "2712", .caption = "Join Shed Time [hh:mm:ss]:", .toolTipText = "2713", .container = "Frame3"}),
         row(&P::txtHours, "txtHours", {3300, 1920, 450, 285}, {.toolTipText = "2714", .container = "Frame3"}),
-        plain<L, P>("lblColon1", {3780, 1950, 90, kRowHeight}, {.caption = ":", .container = "Frame3"}),
+        plain<L, P>("lblColon1", {3780, 1950, 90, kWirelessCnfgControlRowHeight}, {.caption = ":", .container = "Frame3"}),
         row(&P::txtMinutes, "txtMinutes", {3900, 1920, 450, 285}, {.toolTipText = "2715", .container = "Frame3"}),
-        plain<L, P>("lblColon2", {4380, 1950, 90, kRowHeight}, {.caption = ":", .container = "Frame3"}),
+        plain<L, P>("lblColon2", {4380, 1950, 90, kWirelessCnfgControlRowHeight}, {.caption = ":", .container = "Frame3"}),
         row(&P::txtSeconds, "txtSeconds", {4500, 1920, 450, 285}, {.toolTipText = "2716", .container = "Frame3"}),
 
         row(&P::Frame4, "Frame4", {60, 6150, 7020, 2775}, {.tag = "2717", .caption = "Device Health", .container = "frmWirelessCnfg"}),
@@ -202,21 +201,21 @@ void WirelessCnfgControl::connectHandlers() {
 }
 
 bool WirelessCnfgControl::Init(const std::string& invokeId, const std::string&, std::weak_ptr<com::Object> dtm) {
-    debugLine(std::string(kPrefix) + "Start");
+    os::Debugger::output(std::string(kPrefix) + "Start");
     const auto failure = com::trap([&] {
         beginInit();
         takeDtm(dtm);
         takeControlSupport(invokeId);
         takeManagers();
         createSchemaCache();
-        debugLine(std::string(kPrefix) + "Step 1");
+        os::Debugger::output(std::string(kPrefix) + "Step 1");
         createTableServer();
         setUpBar();
         // The kernel tells a refused lock through LockDataSet, inside the request.
         connectHandlers();
         lockDataSet();
-        debugLine(std::string(kPrefix) + "Step 2 --> m_bDataSetIsLocked  -->" + com::CStr(m_bDataSetIsLocked));
-        debugLine(std::string(kPrefix) + "Step 3 --> m_objFunctionManager.userLevel   -->" +
+        os::Debugger::output(std::string(kPrefix) + "Step 2 --> m_bDataSetIsLocked  -->" + com::CStr(m_bDataSetIsLocked));
+        os::Debugger::output(std::string(kPrefix) + "Step 3 --> m_objFunctionManager.userLevel   -->" +
                   std::to_string(userLevel()));
         // Nothing is entered while the opening read runs: its end shows the device's values, which
         // would replace what was typed. The read's end enables the entry again where allowed.
@@ -225,7 +224,7 @@ bool WirelessCnfgControl::Init(const std::string& invokeId, const std::string&, 
         if (!mayEdit())
             CmdReadJoinStatus->setEnabled(true);
         localize();
-        buttonBar()->StatusText(text(kReadingText));
+        buttonBar()->StatusText(text(kWirelessCnfgControlReadingText));
         buttonBar()->Busy(true);
         ReadWirelessData();
         PicHARTWirelessLogo->Move(PicHARTWirelessLogo->left(), PicHARTWirelessLogo->top(), 2610, 525);
@@ -233,10 +232,10 @@ bool WirelessCnfgControl::Init(const std::string& invokeId, const std::string&, 
         controlOpened();
     });
     if (failure) {
-        debugLine(std::string(kPrefix) + "Failed");
+        os::Debugger::output(std::string(kPrefix) + "Failed");
         return false;
     }
-    debugLine(std::string(kPrefix) + "End");
+    os::Debugger::output(std::string(kPrefix) + "End");
     return true;
 }
 
@@ -246,7 +245,7 @@ void WirelessCnfgControl::setUpBar() {
 }
 
 bool WirelessCnfgControl::PrepareToRelease() {
-    debugLine("Wireless Config Control  --> IDtmActiveXControl_PrepareToRelease --> Start");
+    os::Debugger::output("Wireless Config Control  --> IDtmActiveXControl_PrepareToRelease --> Start");
     const auto failure = com::trap([&] {
         beginRelease();
         closeHelp();
@@ -257,7 +256,7 @@ bool WirelessCnfgControl::PrepareToRelease() {
     });
     if (failure)
         return false;
-    debugLine("Wireless Config Control --> IDtmActiveXControl_PrepareToRelease --> End");
+    os::Debugger::output("Wireless Config Control --> IDtmActiveXControl_PrepareToRelease --> End");
     return true;
 }
 
@@ -296,7 +295,7 @@ void WirelessCnfgControl::ReadWirelessData() {
 
 void WirelessCnfgControl::CmdReadJoinStatus_Click() {
     DisableEntry();
-    buttonBar()->StatusText(text(kReadingText));
+    buttonBar()->StatusText(text(kWirelessCnfgControlReadingText));
     buttonBar()->Busy(true);
     sendReads({kReadJoinStatus});
 }
@@ -306,7 +305,7 @@ void WirelessCnfgControl::CmdReadJoinStatus_Click() {
 void WirelessCnfgControl::m_objParameterManager_UserDefinedCommandFinished(int32_t& commandId, bool& result) {
     if (commandId == kWirelessId) {
         if (result)
-            buttonBar()->StatusText(kOk);
+            buttonBar()->StatusText(kWirelessCnfgControlOk);
         buttonBar()->Busy(false);
         enableEntryWhenAdmitted();
         if (result)
@@ -345,14 +344,14 @@ void WirelessCnfgControl::m_objParameterManager_DeviceStatus(std::string& comman
 }
 
 void WirelessCnfgControl::m_objPlinthDtm_LockDataSet(const std::string& userName) {
-    debugLine("Wireless Config Control Lock Received");
+    os::Debugger::output("Wireless Config Control Lock Received");
     m_bDataSetIsLocked = true;
     buttonBar()->StatusText(text(kLockedByText) + userName);
     DisableEntry();
 }
 
 void WirelessCnfgControl::m_objPlinthDtm_UnlockDataSet(const std::string&) {
-    debugLine("Wireless Config Control Unlock Received");
+    os::Debugger::output("Wireless Config Control Unlock Received");
     lockDataSet();
     enableEntryWhenAdmitted();
 }

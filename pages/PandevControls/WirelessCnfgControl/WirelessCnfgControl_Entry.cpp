@@ -30,7 +30,7 @@ constexpr size_t kKeySectionLength = 8;
 constexpr int32_t kHighestNetworkId = 32767;
 constexpr int kHighestHours = 24;
 constexpr int kHighestMinutesOrSeconds = 60;
-constexpr int16_t kBackspace = 8;
+constexpr int16_t kWirelessCnfgControlEntryBackspace = 8;
 
 // Message ids of the validation; the title of every message.
 constexpr int16_t kMessageTitle = 2760;
@@ -42,7 +42,7 @@ constexpr int16_t kMissingSeconds = 2765;
 constexpr int16_t kIncompleteKey = 2766;
 constexpr int16_t kBadMinutes = 2768;
 constexpr int16_t kBadSeconds = 2769;
-constexpr int16_t kWritingText = 1615;
+constexpr int16_t kWirelessCnfgControlEntryWritingText = 1615;
 
 bool isDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -117,7 +117,7 @@ void WirelessCnfgControl::CheckJoinKeyChanged(ui::TextBox& box) {
 }
 
 void WirelessCnfgControl::txtTime_KeyPress(int16_t& keyAscii) {
-    if ((keyAscii < '0' || keyAscii > '9') && keyAscii != kBackspace)
+    if ((keyAscii < '0' || keyAscii > '9') && keyAscii != kWirelessCnfgControlEntryBackspace)
         keyAscii = 0;
 }
 
@@ -264,7 +264,7 @@ void WirelessCnfgControl::ButtonControl_Apply() {
     if (vars.empty() || !m_objParameterManager->VariablesOK(vars))
         return;
     DisableEntry();
-    buttonBar()->StatusText(text(kWritingText));
+    buttonBar()->StatusText(text(kWirelessCnfgControlEntryWritingText));
     buttonBar()->Busy(true);
     UpdateParameterList(vars);
     m_objParameterManager->LoadConfigData(vars, true);

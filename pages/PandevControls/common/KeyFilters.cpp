@@ -9,7 +9,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr int16_t kBackspace = 8;
+constexpr int16_t kKeyFiltersBackspace = 8;
 constexpr int16_t kCtrlC = 3;
 constexpr int16_t kCtrlV = 22;
 constexpr int16_t kCtrlX = 24;
@@ -28,7 +28,7 @@ bool IsPrintableUpperKey(int16_t key) { return key >= 32 && key <= 95; }
 
 bool IsLowerCaseLetter(int16_t key) { return key >= 'a' && key <= 'z'; }
 
-bool IsBackspaceKey(int16_t key) { return key == kBackspace; }
+bool IsBackspaceKey(int16_t key) { return key == kKeyFiltersBackspace; }
 
 bool IsClipboardKey(int16_t key) { return key == kCtrlC || key == kCtrlV || key == kCtrlX; }
 

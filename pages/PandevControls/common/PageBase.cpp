@@ -21,7 +21,7 @@ namespace PandevControls {
 
 namespace {
 
-constexpr const char* kSource = "PageBase";
+constexpr const char* kPageBaseSource = "PageBase";
 constexpr const char* kNotOpened = "The page is not open";
 constexpr const char* kNoManagers = "The page has not taken the DTM's managers";
 constexpr const char* kParameterListSchema = "\\..\\XML\\ParameterListSchema.xml";
@@ -40,12 +40,12 @@ void PageBase::beginInit() { m_bReleasing = false; }
 
 void PageBase::takeDtm(const std::weak_ptr<com::Object>& dtm) {
     const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(dtm.lock());
-    m_objDtm = com::required(main, kSource, "The page was given no DTM");
-    m_objPlinthDtm = com::required(main->DtmKernel(), kSource, "The DTM has no kernel");
+    m_objDtm = com::required(main, kPageBaseSource, "The page was given no DTM");
+    m_objPlinthDtm = com::required(main->DtmKernel(), kPageBaseSource, "The DTM has no kernel");
 }
 
 void PageBase::takeControlSupport(const std::string& invokeId) {
-    m_objDtmControlSupport = com::required(std::dynamic_pointer_cast<plinth::DtmControlSupport>(m_objPlinthDtm), kSource,
+    m_objDtmControlSupport = com::required(std::dynamic_pointer_cast<plinth::DtmControlSupport>(m_objPlinthDtm), kPageBaseSource,
                                            "The kernel offers no control support");
     m_objResourceServer = m_objPlinthDtm->ResourceServer();
     m_sResourceBasePath = os::programFolder() + "\\PandevResources";
@@ -54,7 +54,7 @@ void PageBase::takeControlSupport(const std::string& invokeId) {
 
 void PageBase::createSchemaCache(std::initializer_list<std::string_view> furtherSchemas) {
     m_objSchemaCache = std::make_shared<xml::SchemaCache>();
-    const auto container = com::required(m_objPlinthDtm->FdtContainer(), kSource, "The DTM has no frame");
+    const auto container = com::required(m_objPlinthDtm->FdtContainer(), kPageBaseSource, "The DTM has no frame");
     m_objSchemaCache->SetSchemaPath(container->GetXmlSchemaPath());
     // A schema that cannot be added is not the page's failure: the documents it guards are
     // refused later with their own message.
@@ -70,28 +70,28 @@ void PageBase::createTableServer() {
 
 void PageBase::takeManagers() {
     m_objParameterManager = com::required(
-        std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()), kSource,
+        std::dynamic_pointer_cast<PandevDtm::ParameterManager>(m_objPlinthDtm->ParameterManager()), kPageBaseSource,
         "The DTM has no parameter manager");
     m_objFunctionManager = com::required(
-        std::dynamic_pointer_cast<PandevDtm::FunctionManager>(m_objPlinthDtm->FunctionManager()), kSource,
+        std::dynamic_pointer_cast<PandevDtm::FunctionManager>(m_objPlinthDtm->FunctionManager()), kPageBaseSource,
         "The DTM has no function manager");
     m_objUserMessageService = m_objPlinthDtm->UserMessageService();
 }
 
 void PageBase::lockDataSet() {
-    const bool granted = com::required(m_objParameterManager, kSource, kNoManagers)->IncrementLocks();
+    const bool granted = com::required(m_objParameterManager, kPageBaseSource, kNoManagers)->IncrementLocks();
     if (granted)
         ++m_iGrantedLocks;
     m_bDataSetIsLocked = !granted;
 }
 
 void PageBase::setUpButtonBar(bool ok, bool cancel, bool apply, bool close, bool showProjectInfo) {
-    auto& bar = *com::required(m_objButtonControl, kSource, "The page has no button bar");
+    auto& bar = *com::required(m_objButtonControl, kPageBaseSource, "The page has no button bar");
     bar.SetResourceServer(m_objResourceServer);
     bar.setVisible(true);
     bar.SetButtonsVisible(ok, cancel, apply, close);
     bar.SetSize(height(), width());
-    const auto& functions = com::required(m_objFunctionManager, kSource, kNoManagers);
+    const auto& functions = com::required(m_objFunctionManager, kPageBaseSource, kNoManagers);
     bar.ShowUserInfo(functions->UserName(), functions->TextForUserLevel(functions->userLevel()));
     if (showProjectInfo)
         bar.ShowProjectInfo(functions->UserName(), functions->ProjectName());
@@ -110,7 +110,7 @@ void PageBase::localize() { controls::LocalizeControls(*this, m_objResourceServe
 void PageBase::localizeTabs() { controls::LocalizeTabControls(*this, m_objResourceServer, m_sResourceBasePath); }
 
 void PageBase::controlOpened() {
-    com::required(m_objDtmControlSupport, kSource, kNotOpened)->ControlOpened(m_sInvokeId);
+    com::required(m_objDtmControlSupport, kPageBaseSource, kNotOpened)->ControlOpened(m_sInvokeId);
 }
 
 // --- PrepareToRelease ---
@@ -129,13 +129,13 @@ void PageBase::disableControls() {
 }
 
 void PageBase::controlReleased() {
-    com::required(m_objDtmControlSupport, kSource, kNotOpened)->ControlReleased(m_sInvokeId);
+    com::required(m_objDtmControlSupport, kPageBaseSource, kNotOpened)->ControlReleased(m_sInvokeId);
 }
 
 void PageBase::giveBackLocks() {
     // Only what was granted: a lock refused at Init must not free the data set another page holds.
     for (; m_iGrantedLocks > 0; --m_iGrantedLocks)
-        com::required(m_objParameterManager, kSource, kNoManagers)->DecrementLocks();
+        com::required(m_objParameterManager, kPageBaseSource, kNoManagers)->DecrementLocks();
 }
 
 void PageBase::releaseButtons() {
@@ -162,7 +162,7 @@ std::string PageBase::text(int16_t id) const {
     return m_objResourceServer ? m_objResourceServer->GetText(id, m_sResourceBasePath) : std::string();
 }
 
-long PageBase::userLevel() const { return com::required(m_objFunctionManager, kSource, kNoManagers)->userLevel(); }
+long PageBase::userLevel() const { return com::required(m_objFunctionManager, kPageBaseSource, kNoManagers)->userLevel(); }
 
 bool PageBase::admitsEditing(long) const { return false; }
 
@@ -176,7 +176,7 @@ void PageBase::setFieldsEditable(bool editable) {
     }
 }
 
-void PageBase::closeRequest() { com::required(m_objDtmControlSupport, kSource, kNotOpened)->CloseRequest(m_sInvokeId); }
+void PageBase::closeRequest() { com::required(m_objDtmControlSupport, kPageBaseSource, kNotOpened)->CloseRequest(m_sInvokeId); }
 
 void PageBase::showHelp(int32_t contextId) {
     const long language = m_objResourceServer ? m_objResourceServer->LanguageId() : plinth::ResourceServer::kEnglish;
@@ -184,7 +184,7 @@ void PageBase::showHelp(int32_t contextId) {
 }
 
 void PageBase::connectLockHandlers() {
-    const auto kernel = com::required(m_objPlinthDtm, kSource, kNotOpened);
+    const auto kernel = com::required(m_objPlinthDtm, kPageBaseSource, kNotOpened);
     connectHandler(kernel->LockDataSet, &PageBase::m_objPlinthDtm_LockDataSet);
     connectHandler(kernel->UnlockDataSet, &PageBase::m_objPlinthDtm_UnlockDataSet);
 }
