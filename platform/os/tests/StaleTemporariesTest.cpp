@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> entriesOf(const fs::path& folder) {
+std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -98,7 +98,7 @@ TEST(StaleTemporaries, TheNextWriteClearsThoseOfEndedProcessesOnly) {
     expected.push_back(folderName);
     expected.push_back("HART-2.xml");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(entriesOf(folder), expected);
+    EXPECT_EQ(namesIn(folder), expected);
     EXPECT_EQ(os::readFile(folder / "HART-2.xml"), "<data/>");
 }
 
