@@ -70,7 +70,7 @@ bool writtenAsHeld(ParameterListManager& list, const std::shared_ptr<fdt::DtmVar
     bool same = false;
     com::resumeNext([&] {
         const std::string& name = variable->name();
-        if (!list.GetVariableByName(name) || list.GetTypeByName(name) != type)
+        if (!list.ReadVariableByName(name) || list.GetTypeByName(name) != type)
             return;
         const com::Variant held = list.GetValueByName(name);
         const com::Variant value = GetVariableValue(variable);
