@@ -48,8 +48,10 @@ public:
             m_sweepAt = std::max(kFirstSweep, 2 * m_byCache.size());
         }
         auto& entry = m_byCache[cache.get()];
-        if (entry.cache.lock() != cache)
-            entry = LastRead{cache};
+        if (entry.cache.lock() != cache) {
+            entry = LastRead{};
+            entry.cache = cache;
+        }
         return entry;
     }
 
