@@ -155,6 +155,9 @@ public:
 
     // --- for the other classes of the DTM library ---
     void ListName(std::string listName) { m_listName = std::move(listName); }
+    // A data set's list keeps records of its changes for the audit trail; a list of values read
+    // beside it (the device's, for a compare) changes no data set and keeps none.
+    void AuditsChanges(bool audits) { m_auditsChanges = audits; }
     // Pending parameter-change records keyed by variable name, created empty on first access.
     const std::shared_ptr<AuditTrailEntryCollection>& AuditTrailEntries();
     void AuditTrailEntries(std::shared_ptr<AuditTrailEntryCollection> entries) { m_auditTrailEntries = std::move(entries); }
@@ -313,6 +316,7 @@ private:
     bool m_collectionTaken = false;
     std::shared_ptr<fdt::DtmVariableList> m_changed = std::make_shared<fdt::DtmVariableList>();
     std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
+    bool m_auditsChanges = true;
     std::shared_ptr<plinth::ResourceServer> m_globalresourceserver;
     std::shared_ptr<PandevTables::Server> m_tableServer;
     // The languages the table server was made for; none when it was not made whole.

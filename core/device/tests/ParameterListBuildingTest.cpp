@@ -541,8 +541,10 @@ TEST_F(ParameterListBuildingTest, UnreadCopiesOfADataSetFollowOneSharedDefinitio
     EXPECT_TRUE(shared->GetParameterByName("URV")->dirty()) << "as the data set's";
     EXPECT_TRUE(HoldsNoValue(shared->GetVariableByName("MESSAGE")));
 
-    // A value read from the device makes that copy alone, in its own list.
+    // A value read from the device makes that copy alone, in its own list, which audits nothing.
+    second->AuditsChanges(false);
     second->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    EXPECT_EQ(second->AuditTrailEntries()->Count(), 0);
     EXPECT_EQ(com::CLng(second->GetValueByName("PV_UNIT")), 32);
     EXPECT_EQ(com::CLng(shared->GetValueByName("PV_UNIT")), 0);
     EXPECT_EQ(com::CLng(untouched->GetValueByName("PV_UNIT")), 0);
@@ -553,6 +555,7 @@ TEST_F(ParameterListBuildingTest, UnreadCopiesOfADataSetFollowOneSharedDefinitio
     EXPECT_EQ(secondMade, Names{"PV_UNIT"});
     // Taken again, the copies keep what they read.
     untouched->SetValueByName("PV_UNIT", 5, fdt::fdt_byte);
+    EXPECT_TRUE(untouched->AuditTrailEntries()->Exists("PV_UNIT")) << "the data set's list does";
     second->TakeUnreadCopies(*untouched);
     EXPECT_EQ(com::CLng(second->GetValueByName("PV_UNIT")), 32);
 }

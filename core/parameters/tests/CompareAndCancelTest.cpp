@@ -108,6 +108,7 @@ TEST_F(CompareAndCancel, ACompareMakesOnlyTheOnlineVariablesTheDeviceAnswered) {
         made += variable != nullptr;
     EXPECT_GT(made, 0u);
     EXPECT_LT(made, shapes.variables.size() / 2) << "the compare reads a few commands of many";
+    EXPECT_EQ(online->AuditTrailEntries()->Count(), 0) << "the device's values change no data set";
 
     // Taken whole, the list holds a place for every variable of the data set, as before.
     const auto& held = *online->variables()->Parameter();
