@@ -96,6 +96,38 @@ std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::Internal
     return definition;
 }
 
+std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::UnreadCopies() const {
+    if (auto held = m_unreadCopies.lock())
+        return held;
+    auto copies = std::make_shared<ParameterListDefinition>();
+    copies->m_previous = Internal();
+    for (const auto& variable : copies->m_previous->m_variables)
+        copies->add(variable);
+    copies->m_inherited = copies->m_variables.size();
+    const auto commands = std::make_shared<CommandsCollection::element_type>();
+    const auto functions = std::make_shared<FunctionsCollection::element_type>();
+    for (const auto& variable : m_variables) {
+        // A name of the DTM's own keeps the DTM's variable.
+        if (variable.internal || copies->m_positions.Find(variable.name))
+            continue;
+        // What a variable made bare holds: both access rights, no descriptor.
+        copies->add({.name = variable.name,
+                     .id = variable.id,
+                     .dataType = variable.dataType,
+                     .opc = variable.opc,
+                     .persistent = variable.persistent,
+                     .internal = false,
+                     .readAccess = true,
+                     .writeAccess = true,
+                     .tableCode = variable.tableCode,
+                     .size = variable.size,
+                     .commands = commands,
+                     .functions = functions});
+    }
+    m_unreadCopies = copies;
+    return copies;
+}
+
 bool ParameterListDefinition::builtFrom(const ParameterListDefinition* previous, const PandevCommand::CXML_FDT* root,
                                         const CommandParameterCollection& commandParameters) const {
     if (m_previous.get() != previous || m_root.get() != root ||

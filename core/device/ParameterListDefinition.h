@@ -59,12 +59,18 @@ public:
     static std::shared_ptr<const ParameterListDefinition> Extend(
         const std::shared_ptr<const ParameterListDefinition>& previous,
         const std::shared_ptr<PandevCommand::CXML_FDT>& root, CommandParameterCollection& commandParameters);
+    // The DTM's internal variables followed by a place for each variable here that is not
+    // internal: unread, carried by no command and used by no function, as a list that reads a
+    // device beside the data set holds them. Built once per definition for every such list.
+    std::shared_ptr<const ParameterListDefinition> UnreadCopies() const;
 
     const std::vector<Variable>& variables() const { return m_variables; }
     // Positions (0-based) of the variables of the previous definition that this one changed.
     const std::vector<size_t>& merged() const { return m_merged; }
     // How many variables the previous definition held; those after are new here.
     size_t inherited() const { return m_inherited; }
+    // The definition this one extends; nothing for the first.
+    const std::shared_ptr<const ParameterListDefinition>& previous() const { return m_previous; }
     // The variable of that name (compared without regard to case), or nullptr.
     const Variable* find(std::string_view name) const;
     static constexpr size_t npos = static_cast<size_t>(-1);
@@ -93,6 +99,8 @@ private:
     std::shared_ptr<const ParameterListDefinition> m_previous;
     std::shared_ptr<PandevCommand::CXML_FDT> m_root;
     std::vector<std::pair<std::shared_ptr<PandevCommand::CXML_CmdParameter>, std::string>> m_commandParameters;
+    // Held weakly, as the cache holds definitions: the last list that follows it frees it.
+    mutable std::weak_ptr<const ParameterListDefinition> m_unreadCopies;
 };
 
 } // namespace PandevDtm

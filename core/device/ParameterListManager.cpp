@@ -237,6 +237,11 @@ ParameterListManager::Variable ParameterListManager::GetVariableByName(std::stri
     return parameter ? parameter->DtmVariable() : nullptr;
 }
 
+ParameterListManager::Variable ParameterListManager::ReadVariableByName(std::string_view name) {
+    const auto parameter = peek(name);
+    return parameter ? parameter->DtmVariable() : nullptr;
+}
+
 // --- Lists of variables, in the order of the variable set ---
 
 // The join key is written to the device only: the lists that are saved, exported, handed to the
@@ -298,6 +303,21 @@ ParameterListManager::Shapes ParameterListManager::NonInternalShapes() {
     return shapes;
 }
 
+std::shared_ptr<fdt::VariableList> ParameterListManager::ReadNonInternalParameter() {
+    auto list = std::make_shared<fdt::VariableList>();
+    list->setName("External");
+    auto& held = *list->DtmVariables();
+    walk([&](Entry& entry) {
+        if (!isNonInternal(entry))
+            return;
+        auto variable = entry.isMade() ? entry.parameter()->DtmVariable()
+                                       : instanceOf(m_definition->variables()[entry.position()])->DtmVariable();
+        const std::string key = required(variable).name();
+        held.Add(std::move(variable), key);
+    });
+    return list;
+}
+
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() {
     started(kListPrefix, "GetExternalParameter");
     auto list = collect("External", [](const Entry& e) { return e.persistent() && isNonInternal(e); });
@@ -350,24 +370,36 @@ std::shared_ptr<ParameterListManager::NameCollection> ParameterListManager::Vari
     return names;
 }
 
-ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand() {
+ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand() { return indexByCommand(nullptr); }
+
+ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand(const CommandKeys& wanted) {
+    return indexByCommand(&wanted);
+}
+
+ParameterListManager::CommandVariables ParameterListManager::indexByCommand(const CommandKeys* wanted) {
     CommandVariables index;
     walk([&](Entry& entry) {
         const auto& commands = entry.commands();
         if (!commands || commands->Count() == 0)
             return;
-        const auto variable = entry.parameter()->DtmVariable();
+        // Read from the entry first: a variable no wanted command carries stays unmade.
+        Variable variable;
         // A command named twice by one parameter carries its variable once.
         std::vector<const fdt::VariableList*> joined;
         for (const auto& command : *commands) {
             if (!command)
                 continue;
-            auto& list = index[detail::commandKey(command->commandNumber(), command->commandExtension())];
+            std::string key = detail::commandKey(command->commandNumber(), command->commandExtension());
+            if (wanted && !wanted->contains(key))
+                continue;
+            auto& list = index[std::move(key)];
             if (!list)
                 list = std::make_shared<fdt::VariableList>();
             if (std::find(joined.begin(), joined.end(), list.get()) != joined.end())
                 continue;
             joined.push_back(list.get());
+            if (!variable)
+                variable = entry.parameter()->DtmVariable();
             list->DtmVariables()->Add(variable);
         }
     });

@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -111,12 +112,19 @@ public:
         std::vector<std::pair<const fdt::DtmVariable*, size_t>> variables;
     };
     Shapes NonInternalShapes();
+    // The variables GetNonInternalParameter gives, for one reading at once: a variable not made
+    // yet is a passing copy of its definition and stays unmade, so a text written from the list
+    // makes none. The copies do not follow later changes of the set.
+    std::shared_ptr<fdt::VariableList> ReadNonInternalParameter();
     std::shared_ptr<fdt::VariableList> GetExternalParameter();
     std::shared_ptr<fdt::VariableList> GetPersistentParameter();
     fdt::Fdt_dataType GetTypeByName(std::string_view name);
     // The value read trimmed; 0 when absent.
     com::Variant GetValueByName(std::string_view name);
     Variable GetVariableByName(std::string_view name);
+    // The variable of that name for one reading at once: one not made yet is a passing copy of
+    // its definition and stays unmade. Nothing when absent.
+    Variable ReadVariableByName(std::string_view name);
     // Stores one value as a change of the data set; statusInformation is accepted, not kept.
     void SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
                         const std::shared_ptr<fdt::EnumeratorEntryList>& statusInformation = nullptr);
@@ -129,6 +137,9 @@ public:
     // number and extension ("3-0"): one pass over the set for a whole queue of requests.
     using CommandVariables = std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>>;
     CommandVariables VariablesByCommand();
+    // The same for the wanted commands alone (keyed as above); makes only the variables they carry.
+    using CommandKeys = std::unordered_set<std::string>;
+    CommandVariables VariablesByCommand(const CommandKeys& wanted);
     std::string SetSystemTag();
     void SetSystemTag(std::string systemTag);
     std::shared_ptr<plinth::ResourceServer> SetResourceServer();
@@ -144,6 +155,9 @@ public:
 
     // --- for the other classes of the DTM library ---
     void ListName(std::string listName) { m_listName = std::move(listName); }
+    // A data set's list keeps records of its changes for the audit trail; a list of values read
+    // beside it (the device's, for a compare) changes no data set and keeps none.
+    void AuditsChanges(bool audits) { m_auditsChanges = audits; }
     // Pending parameter-change records keyed by variable name, created empty on first access.
     const std::shared_ptr<AuditTrailEntryCollection>& AuditTrailEntries();
     void AuditTrailEntries(std::shared_ptr<AuditTrailEntryCollection> entries) { m_auditTrailEntries = std::move(entries); }
@@ -153,6 +167,13 @@ public:
     // already held keep their values and data types.
     void SetCommandParameter(const std::shared_ptr<PandevCommand::CXML_FDT>& root,
                              const std::shared_ptr<CommandParameterCollection>& commandParameters);
+    // Gives the list an unread copy of each variable of source that is not internal and whose
+    // name it does not hold (its flags, table, size and data type; no commands, no functions),
+    // for values read from the device beside the data set. While both lists follow their
+    // definitions, the copies are places of a definition shared by every list of the device type:
+    // a copy is made only when a value comes, or when the source's variable is no longer as its
+    // definition says.
+    void TakeUnreadCopies(ParameterListManager& source);
     // Stores each variable's value in order; withDirtyFlag says whether they change the data set.
     void SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
     bool ParametersAreDirty();
@@ -205,6 +226,8 @@ private:
     // Makes every variable and holds them in m_variables from then on.
     void hold();
 
+    // VariablesByCommand, for every command when wanted is nothing.
+    CommandVariables indexByCommand(const CommandKeys* wanted);
     Parameter find(std::string_view name);
     // For reading only: a variable not made yet is read from a passing copy, left unmade.
     Parameter peek(std::string_view name);
@@ -248,6 +271,11 @@ private:
     // The definition's attributes taken by a variable held before it, value and data type kept.
     void takeAttributes(CommandArgs::CXML_Parameter& parameter, const ParameterListDefinition::Variable& source);
     Parameter instanceOf(const ParameterListDefinition::Variable& definition);
+    // TakeUnreadCopies through the shared definition; false when either list cannot follow it.
+    bool takeSharedCopies(ParameterListManager& source);
+    static Parameter unreadCopy(CommandArgs::CXML_Parameter& source);
+    // Whether the shared place makes what unreadCopy would make of source.
+    static bool copiedAlike(CommandArgs::CXML_Parameter& source, const ParameterListDefinition::Variable& place);
     // The parameter's own commands, copied first when they are the shared definition's.
     CommandsCollection ownCommands(const Parameter& parameter);
     void addCommandParameters(const std::shared_ptr<PandevCommand::CXML_HARTCommand>& command,
@@ -288,6 +316,7 @@ private:
     bool m_collectionTaken = false;
     std::shared_ptr<fdt::DtmVariableList> m_changed = std::make_shared<fdt::DtmVariableList>();
     std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
+    bool m_auditsChanges = true;
     std::shared_ptr<plinth::ResourceServer> m_globalresourceserver;
     std::shared_ptr<PandevTables::Server> m_tableServer;
     // The languages the table server was made for; none when it was not made whole.

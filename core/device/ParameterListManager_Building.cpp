@@ -1,5 +1,6 @@
 // Building the list: the internal variables and the variables of the command definitions.
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/dtm/Trace.h"
@@ -149,6 +150,69 @@ ParameterListManager::Parameter ParameterListManager::instanceOf(const Parameter
     parameter->Commands(definition.commands);
     describe(*parameter, *variable, required(variable->Value()), definition);
     return parameter;
+}
+
+void ParameterListManager::TakeUnreadCopies(ParameterListManager& source) {
+    if (takeSharedCopies(source))
+        return;
+    hold();
+    auto& held = *m_variables->Parameter();
+    // The source's variables are read, not made: it stays as it was.
+    source.ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (parameter.internal() || !variable || held.Exists(variable->name()))
+            return;
+        held.Add(unreadCopy(parameter), variable->name());
+    });
+}
+
+bool ParameterListManager::takeSharedCopies(ParameterListManager& source) {
+    if (m_variables || !m_definition || !followsDefinition() || !source.m_definition || !source.followsDefinition())
+        return false;
+    auto copies = source.m_definition->UnreadCopies();
+    // Taken before: what the list holds stays, as a copy already held does.
+    if (m_definition == copies)
+        return true;
+    // The list holds more than the DTM's own variables.
+    if (m_definition != copies->previous())
+        return false;
+    adopt(copies);
+    source.walk([&](Entry& entry) {
+        if (!entry.isMade() || entry.internal())
+            return;
+        auto& parameter = required(entry.parameter());
+        const auto& variable = parameter.DtmVariable();
+        if (!variable)
+            return;
+        const size_t position = copies->position(variable->name());
+        if (position < copies->inherited() || position == ParameterListDefinition::npos)
+            return;
+        if (!copiedAlike(parameter, copies->variables()[position]))
+            m_made[position] = unreadCopy(parameter);
+    });
+    return true;
+}
+
+ParameterListManager::Parameter ParameterListManager::unreadCopy(CommandArgs::CXML_Parameter& source) {
+    const auto& variable = source.DtmVariable();
+    auto copy = std::make_shared<CommandArgs::CXML_Parameter>();
+    copy->dirty(source.dirty());
+    copy->id(source.id());
+    copy->opc(source.opc());
+    copy->persistent(source.persistent());
+    copy->size(source.size());
+    copy->tableCode(source.tableCode());
+    copy->DtmVariable(CreateUnreadVariable(required(variable).name(), GetVariableDataType(variable)));
+    return copy;
+}
+
+bool ParameterListManager::copiedAlike(CommandArgs::CXML_Parameter& source,
+                                       const ParameterListDefinition::Variable& place) {
+    const auto& variable = source.DtmVariable();
+    return !source.dirty() && source.id() == place.id && source.opc() == place.opc &&
+           source.persistent() == place.persistent && source.size() == place.size &&
+           source.tableCode() == place.tableCode && variable->name() == place.name &&
+           GetVariableDataType(variable) == place.dataType;
 }
 
 ParameterListManager::CommandsCollection ParameterListManager::ownCommands(const Parameter& parameter) {

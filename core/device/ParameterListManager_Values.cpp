@@ -80,7 +80,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         return;
     }
     parameter = keep(name, parameter);
-    const bool audited = withDirtyFlag && isAudited(*parameter, name);
+    const bool audited = m_auditsChanges && withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)
         com::resumeNext([&] { auditChange(parameter, name, value, false); });

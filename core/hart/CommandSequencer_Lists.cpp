@@ -92,6 +92,14 @@ std::shared_ptr<fdt::VariableList> variablesOf(const ParameterListManager::Comma
     return found != index.end() ? found->second : std::make_shared<fdt::VariableList>();
 }
 
+// The index keys of the commands, so an index is built of their variables alone.
+ParameterListManager::CommandKeys keysOf(const CommandList& commands) {
+    ParameterListManager::CommandKeys keys;
+    for (const auto& command : commands)
+        keys.insert(detail::commandKey(command.number, command.extension));
+    return keys;
+}
+
 void traceStarted(std::string_view operation) { detail::traceStep(kCommandSequencerListsClassName, operation, " started"); }
 void traceEnded(std::string_view operation) { detail::traceStep(kCommandSequencerListsClassName, operation, " ended"); }
 
@@ -171,7 +179,7 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     const long queuedBefore = m_requests->Count();
     const size_t count = commands.size();
     // Indexed once: a search of the whole set per command made the queue quadratic.
-    const auto byCommand = action.valuesOfDataSet ? required(m_parameterList).VariablesByCommand()
+    const auto byCommand = action.valuesOfDataSet ? required(m_parameterList).VariablesByCommand(keysOf(commands))
                                                   : ParameterListManager::CommandVariables{};
     for (size_t position = 0; position < count; ++position) {
         const auto& command = commands[position];
@@ -270,7 +278,7 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
         commands.push_back({kCommandSequencerListsCommand38, "0"});
     if (commands.empty())
         return;
-    const auto byCommand = required(m_parameterList).VariablesByCommand();
+    const auto byCommand = required(m_parameterList).VariablesByCommand(keysOf(commands));
     const size_t count = commands.size();
     for (size_t position = 0; position < count; ++position) {
         const auto& command = commands[position];

@@ -167,7 +167,9 @@ std::shared_ptr<ParameterListManager> ParameterManager::ParameterListManager() {
 }
 
 std::shared_ptr<ParameterListManager> ParameterManager::OnlineParameterListManager() {
-    return list(m_objOnlineParameterListManager, "Online");
+    if (!m_objOnlineParameterListManager)
+        list(m_objOnlineParameterListManager, "Online")->AuditsChanges(false);
+    return m_objOnlineParameterListManager;
 }
 
 std::shared_ptr<GenericCommandManager> ParameterManager::GenericCommandManager() {

@@ -391,22 +391,7 @@ bool ParameterManager::UploadForCompare() {
 }
 
 void ParameterManager::prepareOnlineList() {
-    const auto& online = OnlineParameterListManager()->variables()->Parameter();
-    // The data set's variables are read, not made: the compare leaves the data set as it found it.
-    ParameterListManager()->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
-        const auto& variable = parameter.DtmVariable();
-        if (parameter.internal() || !variable || online->Exists(variable->name()))
-            return;
-        auto copy = std::make_shared<CommandArgs::CXML_Parameter>();
-        copy->dirty(parameter.dirty());
-        copy->id(parameter.id());
-        copy->opc(parameter.opc());
-        copy->persistent(parameter.persistent());
-        copy->size(parameter.size());
-        copy->tableCode(parameter.tableCode());
-        copy->DtmVariable(CreateUnreadVariable(variable->name(), GetVariableDataType(variable)));
-        online->Add(std::move(copy), variable->name());
-    });
+    OnlineParameterListManager()->TakeUnreadCopies(*ParameterListManager());
 }
 
 std::string ParameterManager::CompareOnline() {

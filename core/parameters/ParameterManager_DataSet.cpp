@@ -70,7 +70,7 @@ bool writtenAsHeld(ParameterListManager& list, const std::shared_ptr<fdt::DtmVar
     bool same = false;
     com::resumeNext([&] {
         const std::string& name = variable->name();
-        if (!list.GetVariableByName(name) || list.GetTypeByName(name) != type)
+        if (!list.ReadVariableByName(name) || list.GetTypeByName(name) != type)
             return;
         const com::Variant held = list.GetValueByName(name);
         const com::Variant value = GetVariableValue(variable);
@@ -133,13 +133,17 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
         const bool readOnly = com::CByte(offline.GetValueByName(kReadOnlyMode)) != 0;
         offline.SetValueByName(kReadOnlyMode, com::Variant(int16_t{readOnly ? int16_t{1} : int16_t{0}}), fdt::fdt_byte);
     }
-    document->DtmParameter()->setVariables(offline.GetNonInternalParameter());
+    // The text is written from the variables as they stand, made or not, so writing it makes
+    // none; the stored part then holds the list that makes them when read, as before the write.
+    const auto part = document->DtmParameter();
+    part->setVariables(offline.ReadNonInternalParameter());
     document->setStorageState(offline.ParametersAreDirty() ? kModified : m_iStorageState);
     document->setDataSetState(m_iDataSetState);
     std::string text;
     fdt::DtmParameterConverter converter;
     if (!converter.Write(document, text))
         m_sLastErrorMessage = converter.errorString();
+    part->setVariables(offline.GetNonInternalParameter());
     m_sParameterDocument = std::make_shared<const std::string>(text);
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
@@ -465,8 +469,9 @@ bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& 
     // Under a safety module a document may add the read-only mode to the data set.
     if (name == kReadOnlyMode && m_bParentIsSafetyModule)
         return true;
-    // Names compare exactly here; the list finds them without regard to case.
-    const auto own = ParameterListManager()->GetVariableByName(name);
+    // Names compare exactly here; the list finds them without regard to case. Read, not made:
+    // a document checks every variable of the data set.
+    const auto own = ParameterListManager()->ReadVariableByName(name);
     return own && own->name() == name && GetVariableDataType(own) == GetVariableDataType(variable);
 }
 
@@ -474,7 +479,7 @@ std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVa
     if (!variable || isKnownVariable(variable))
         return {};
     const std::string& name = variable->name();
-    const auto own = ParameterListManager()->GetVariableByName(name);
+    const auto own = ParameterListManager()->ReadVariableByName(name);
     if (!own)
         return name + ": the DTM has no such variable";
     if (own->name() != name)

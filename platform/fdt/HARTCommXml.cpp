@@ -9,8 +9,10 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace fdt {
 
@@ -18,9 +20,11 @@ namespace {
 
 constexpr const char* kHARTCommXmlFdtSchema = "FDTDataTypesSchema.xml";
 
-// The last text this thread read with a caller's cache, and what it read. An answer is read
-// twice in a row: the communication object checks it before it hands the same text on, and its
-// caller reads it at once. The cache's revision tells whether the text would still validate.
+// The last text each caller's cache read on this thread, and what it read. An answer is read
+// twice: the communication object checks it before it hands the same text on, and its caller
+// reads it when the hand-over comes. Kept per cache (each DTM has its own), the second read
+// finds it however many other DTMs read their answers in between. The cache's revision tells
+// whether the text would still validate.
 struct LastRead {
     std::weak_ptr<xml::SchemaCache> cache;
     uint64_t revision = 0;
@@ -32,9 +36,34 @@ struct LastRead {
     }
 };
 
-LastRead& lastRead() {
-    thread_local LastRead last;
-    return last;
+class LastReads {
+public:
+    // The entry of the cache; a new one when the cache has none, or only one of a cache gone
+    // whose address it now has.
+    LastRead& of(const std::shared_ptr<xml::SchemaCache>& cache) {
+        if (m_byCache.size() >= m_sweepAt) {
+            // The entries of caches gone are dropped once the map has doubled: a constant share
+            // of a sweep per cache.
+            std::erase_if(m_byCache, [](const auto& entry) { return entry.second.cache.expired(); });
+            m_sweepAt = std::max(kFirstSweep, 2 * m_byCache.size());
+        }
+        auto& entry = m_byCache[cache.get()];
+        if (entry.cache.lock() != cache) {
+            entry = LastRead{};
+            entry.cache = cache;
+        }
+        return entry;
+    }
+
+private:
+    static constexpr size_t kFirstSweep = 64;
+    std::unordered_map<const xml::SchemaCache*, LastRead> m_byCache;
+    size_t m_sweepAt = kFirstSweep;
+};
+
+LastReads& lastReads() {
+    thread_local LastReads reads;
+    return reads;
 }
 
 // Whether a string written as an attribute value reads back as itself: UTF-8 of characters that
@@ -65,9 +94,9 @@ bool stringsReadBack(const HARTCommDocument& document) {
 
 bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
                           std::shared_ptr<xml::SchemaCache> cache) {
-    LastRead& last = lastRead();
-    if (last.holds(xmlText, cache)) {
-        document = last.document;
+    LastRead* last = cache ? &lastReads().of(cache) : nullptr;
+    if (last && last->holds(xmlText, cache)) {
+        document = last->document;
         return true;
     }
     // A text in the very form GenerateXML writes is valid by construction: one root of the
@@ -97,11 +126,10 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
         HARTCommDocument read;
         read.LoadElement(root);
         // A communication error is an object of its own: kept, it would outlive its reader.
-        if (cache && !read.communicationError) {
-            last.cache = cache;
-            last.revision = cache->revision();
-            last.text.assign(xmlText);
-            last.document = read;
+        if (last && !read.communicationError) {
+            last->revision = cache->revision();
+            last->text.assign(xmlText);
+            last->document = read;
         }
         document = std::move(read);
         loaded = true;

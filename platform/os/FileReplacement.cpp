@@ -241,7 +241,7 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
         if (auto failure = lockOld(state.path, state.lock))
             return failure;
     }
-    StaleTemporaries::clear(state.folder);
+    StaleTemporaries::clearBeforeWrite(state.folder);
     std::optional<mode_t> mode;
     if (how.permissions)
         mode = static_cast<mode_t>(*how.permissions) & 07777;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <string>
+#include <unordered_map>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -49,12 +50,14 @@ bool StaleTemporaries::running(long processId) {
     return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
-void StaleTemporaries::clear(const fs::path& folder) {
+size_t StaleTemporaries::clear(const fs::path& folder) {
     std::error_code ec;
     fs::directory_iterator entries(folder, ec);
     if (ec)
-        return;
+        return 0;
+    size_t count = 0;
     for (const auto& entry : entries) {
+        ++count;
         const std::string name = entry.path().filename().string();
         const auto writer = writerOf(name);
         if (!writer || running(*writer))
@@ -65,6 +68,19 @@ void StaleTemporaries::clear(const fs::path& folder) {
             continue;
         ::unlink(entry.path().c_str());
     }
+    return count;
+}
+
+void StaleTemporaries::clearBeforeWrite(const fs::path& folder) {
+    // Writes left until the folder is listed again, by folder; a folder this process never
+    // wrote into is listed at its first write.
+    static std::unordered_map<std::string, size_t> writesLeft;
+    auto [left, first] = writesLeft.try_emplace(folder.string(), 0);
+    if (!first && left->second > 0) {
+        --left->second;
+        return;
+    }
+    left->second = clear(folder);
 }
 
 } // namespace os

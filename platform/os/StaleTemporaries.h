@@ -4,6 +4,7 @@
 // else ever removes them, so the next write into the folder does.
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,7 +18,12 @@ public:
     static bool running(long processId);
     // Removes the folder's temporaries whose writing process no longer runs; those of running
     // processes, this one included, stay. Failures are ignored: a temporary left is harmless.
-    static void clear(const std::filesystem::path& folder);
+    // Answers how many entries the folder held.
+    static size_t clear(const std::filesystem::path& folder);
+    // What a write into the folder does: clear at the first write of this process, then again
+    // once as many writes went into it as it held entries, so a folder of thousands of files
+    // costs each write a constant share of one listing rather than a listing.
+    static void clearBeforeWrite(const std::filesystem::path& folder);
 };
 
 } // namespace os

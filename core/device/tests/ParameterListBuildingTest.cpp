@@ -467,5 +467,98 @@ TEST_F(ParameterListBuildingTest, AVariableIsMadeWhenFirstHandedOutAndReadingLea
     EXPECT_FALSE(list->ParametersAreDirty());
 }
 
+// A compare reads each device into unread copies of its data set's variables. A thousand DTMs of
+// one type must not each hold a copy of every variable: the copies follow one definition shared
+// by every list of the type, and are what a list made of each one would be.
+TEST_F(ParameterListBuildingTest, UnreadCopiesOfADataSetFollowOneSharedDefinitionAndAreMadeWhenAValueComes) {
+    const auto root = test::loadDefinitions(
+        test::command(15, "0", "read", "", "PV_UNIT,URV,MESSAGE") +
+        test::command(35, "0", "write", "PV_UNIT,URV", "") +
+        test::parameter("URV", "float", "persistent=\"true\"") +
+        test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\"") +
+        test::parameter("MESSAGE", "packedAscii"));
+    const auto dataSet = [&] {
+        auto made = std::make_shared<ParameterListManager>();
+        made->Initialize(std::make_shared<xml::SchemaCache>());
+        made->SetCommandParameter(root, root->CmdParameter());
+        return made;
+    };
+    const auto onlineList = [] {
+        auto made = std::make_shared<ParameterListManager>();
+        made->Initialize(std::make_shared<xml::SchemaCache>());
+        return made;
+    };
+    const auto changed = dataSet();
+    changed->SetValueByName("URV", 50.0, fdt::fdt_float);
+    const auto untouched = dataSet();
+
+    const auto shared = onlineList();
+    shared->TakeUnreadCopies(*changed);
+    const auto second = onlineList();
+    second->TakeUnreadCopies(*untouched);
+    // A list whose collection was handed out holds a copy of each.
+    const auto whole = onlineList();
+    const auto& held = *whole->variables()->Parameter();
+    whole->TakeUnreadCopies(*changed);
+
+    const auto sharedShapes = shared->NonInternalShapes();
+    ASSERT_NE(sharedShapes.definition, nullptr);
+    EXPECT_EQ(second->NonInternalShapes().definition, sharedShapes.definition) << "one definition for both";
+    Names made;
+    for (const auto& [variable, position] : sharedShapes.variables)
+        if (variable)
+            made.push_back(variable->name());
+    EXPECT_EQ(made, Names{"URV"}) << "only the variable no longer as its definition says";
+    for (const auto& [variable, position] : second->NonInternalShapes().variables)
+        EXPECT_EQ(variable, nullptr);
+    EXPECT_EQ(untouched->NonInternalShapes().variables.front().first, nullptr) << "the data set is read, not made";
+
+    EXPECT_EQ(held.Count(), 12);
+    for (const auto& parameter : held) {
+        const auto& variable = parameter->DtmVariable();
+        const std::string& name = variable->name();
+        SCOPED_TRACE(name);
+        const auto copy = shared->GetParameterByName(name);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->internal(), parameter->internal());
+        EXPECT_EQ(copy->dirty(), parameter->dirty());
+        EXPECT_EQ(copy->id(), parameter->id());
+        EXPECT_EQ(copy->opc(), parameter->opc());
+        EXPECT_EQ(copy->persistent(), parameter->persistent());
+        EXPECT_EQ(copy->size(), parameter->size());
+        EXPECT_EQ(copy->tableCode(), parameter->tableCode());
+        EXPECT_EQ(copy->Commands()->Count(), parameter->Commands()->Count());
+        EXPECT_EQ(copy->Functions()->Count(), parameter->Functions()->Count());
+        const auto& copied = copy->DtmVariable();
+        EXPECT_EQ(copied->name(), name);
+        EXPECT_EQ(copied->descriptor(), variable->descriptor());
+        EXPECT_EQ(copied->Value()->readAccess(), variable->Value()->readAccess());
+        EXPECT_EQ(copied->Value()->writeAccess(), variable->Value()->writeAccess());
+        EXPECT_EQ(GetVariableDataType(copied), GetVariableDataType(variable));
+        EXPECT_TRUE(com::sameTypeAndValue(GetVariableValue(copied), GetVariableValue(variable)));
+    }
+    EXPECT_TRUE(com::sameTypeAndValue(shared->GetValueByName("URV"), com::Variant(0.0))) << "unread";
+    EXPECT_TRUE(shared->GetParameterByName("URV")->dirty()) << "as the data set's";
+    EXPECT_TRUE(HoldsNoValue(shared->GetVariableByName("MESSAGE")));
+
+    // A value read from the device makes that copy alone, in its own list, which audits nothing.
+    second->AuditsChanges(false);
+    second->SetValueByName("PV_UNIT", 32, fdt::fdt_byte);
+    EXPECT_EQ(second->AuditTrailEntries()->Count(), 0);
+    EXPECT_EQ(com::CLng(second->GetValueByName("PV_UNIT")), 32);
+    EXPECT_EQ(com::CLng(shared->GetValueByName("PV_UNIT")), 0);
+    EXPECT_EQ(com::CLng(untouched->GetValueByName("PV_UNIT")), 0);
+    Names secondMade;
+    for (const auto& [variable, position] : second->NonInternalShapes().variables)
+        if (variable)
+            secondMade.push_back(variable->name());
+    EXPECT_EQ(secondMade, Names{"PV_UNIT"});
+    // Taken again, the copies keep what they read.
+    untouched->SetValueByName("PV_UNIT", 5, fdt::fdt_byte);
+    EXPECT_TRUE(untouched->AuditTrailEntries()->Exists("PV_UNIT")) << "the data set's list does";
+    second->TakeUnreadCopies(*untouched);
+    EXPECT_EQ(com::CLng(second->GetValueByName("PV_UNIT")), 32);
+}
+
 } // namespace
 } // namespace PandevDtm

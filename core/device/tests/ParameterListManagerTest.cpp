@@ -322,6 +322,26 @@ TEST_F(ParameterListManagerTest, TheIndexByCommandHoldsWhatEachCommandsLookupAns
     EXPECT_EQ(index.count("130-ab"), 0u) << "the extension compares exactly";
 }
 
+// A download indexes the variables of its own commands: the others stay unmade, so a thousand
+// data sets do not each make every variable a command carries.
+TEST_F(ParameterListManagerTest, TheIndexOfTheWantedCommandsHoldsTheirVariablesAloneAndMakesNoOther) {
+    const auto fresh = builtList();
+    const auto index = fresh->VariablesByCommand({"35-0", "13-0", "99-0"});
+    Names keys;
+    for (const auto& [key, variables] : index)
+        keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (Names{"13-0", "35-0"})) << "a command that carries nothing has no entry";
+    EXPECT_EQ(namesOf(*index.at("35-0")->DtmVariables()), (Names{"PV_UNIT", "URV"}));
+    EXPECT_EQ(index.at("35-0")->DtmVariables()->Item(2), fresh->GetVariableByName("URV")) << "the variable itself";
+    EXPECT_EQ(namesOf(*index.at("13-0")->DtmVariables()), Names{"TAG"});
+    Names made;
+    for (const auto& [variable, position] : fresh->NonInternalShapes().variables)
+        if (variable)
+            made.push_back(variable->name());
+    EXPECT_EQ(made, (Names{"TAG", "PV_UNIT", "URV"}));
+}
+
 TEST_F(ParameterListManagerTest, VariablesForAFunctionAreNamedAfterIt) {
     const std::pair<int32_t, const char*> cases[] = {
         {101, "Identification"}, {102, "Configuration"},    {103, "Observation"},

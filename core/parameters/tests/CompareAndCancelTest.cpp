@@ -92,6 +92,35 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
     expectOneTransactionAtATime();
 }
 
+// The online list nobody has taken whole keeps no copy of each variable per DTM: its places
+// follow one definition shared by the DTMs of the type, and only what the device answered is made.
+TEST_F(CompareAndCancel, ACompareMakesOnlyTheOnlineVariablesTheDeviceAnswered) {
+    uploadAndStayConnected();
+    const auto offline = m_manager->ParameterListManager();
+    const auto online = m_manager->OnlineParameterListManager();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
+
+    const auto shapes = online->NonInternalShapes();
+    EXPECT_NE(shapes.definition, nullptr) << "the places are the shared definition's";
+    size_t made = 0;
+    for (const auto& [variable, position] : shapes.variables)
+        made += variable != nullptr;
+    EXPECT_GT(made, 0u);
+    EXPECT_LT(made, shapes.variables.size() / 2) << "the compare reads a few commands of many";
+    EXPECT_EQ(online->AuditTrailEntries()->Count(), 0) << "the device's values change no data set";
+
+    // Taken whole, the list holds a place for every variable of the data set, as before.
+    const auto& held = *online->variables()->Parameter();
+    for (const auto& parameter : *offline->variables()->Parameter()) {
+        const std::string& name = parameter->DtmVariable()->name();
+        EXPECT_TRUE(held.Exists(name)) << name;
+    }
+    EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
+    offline->SetValueByName("MESSAGE", com::Variant("CHANGED OFFLINE"), fdt::fdt_packedAscii);
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2);
+}
+
 TEST_F(CompareAndCancel, AnOfflineCompareConnectsFirstAndDisconnectsAfterwards) {
     configure();
     connectDevice();

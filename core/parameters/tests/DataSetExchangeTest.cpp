@@ -161,6 +161,39 @@ TEST_F(DataSetExchange, TheFramesParameterDocumentIsBuiltAgainOnlyAfterAChange) 
     EXPECT_NE(manager->GetParameters("", "").find("tag=\"PT-6\""), std::string::npos);
 }
 
+// A frame reads and writes a thousand data sets: its document is written from the variables as
+// they stand and its check reads them, so neither makes a variable of the data set.
+TEST_F(DataSetExchange, TheFramesDocumentsMakeNoVariableTheyLeaveAlone) {
+    // The first data set of the type writes the default document that the next ones share.
+    open("HART-1");
+    const auto main = open("HART-2");
+    const auto manager = parameters(main);
+    const auto madeCount = [&] {
+        size_t made = 0;
+        for (const auto& [variable, position] : offline(main)->NonInternalShapes().variables)
+            made += variable != nullptr;
+        return made;
+    };
+    ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-7")}, "PT-7")));
+    const size_t made = madeCount();
+    const auto shapes = offline(main)->NonInternalShapes();
+    ASSERT_NE(shapes.definition, nullptr);
+    ASSERT_LT(made, shapes.variables.size() / 2) << "the save makes the persistent ones";
+
+    const std::string written = manager->GetParameters("", "");
+    EXPECT_NE(written.find("tag=\"PT-7\""), std::string::npos) << written;
+    EXPECT_EQ(madeCount(), made) << "writing the document";
+    ASSERT_TRUE(manager->SetParameters("", "", written)) << manager->GetErrorMessage();
+    // The document names every variable of the data set; each is checked, and only what the
+    // document stores is made: a byte array is always stored (ADDITIONAL_DEVICE_STATUS).
+    EXPECT_EQ(madeCount(), made + 1) << "checking every variable";
+
+    // Written again from the whole data set, made, the document is the same.
+    offline(main)->variables();
+    ASSERT_TRUE(manager->SetParameters("", "", written));
+    EXPECT_EQ(manager->GetParameters("", ""), written);
+}
+
 TEST_F(DataSetExchange, AnotherClientsChangesReachTheDataSetWithTheirTag) {
     const auto otherFrame = frameOf(4);
     const auto other = open(otherFrame, "HART-1");

@@ -195,6 +195,40 @@ TEST(HARTCommXml, ATextReadAgainReadsAlikeUnderItsOwnCacheOnly) {
     EXPECT_FALSE(document.transactionResponse);
 }
 
+// A frame's DTMs read their answers in turns: each answer is read twice, with its DTM's cache,
+// and between the two readings the other DTMs read theirs. Each cache keeps its own last text.
+TEST(HARTCommXml, AnAnswerReadsAlikeAgainAfterOtherCachesReadTheirs) {
+    const auto answerOf = [](int number) {
+        HARTCommDocument answer;
+        answer.transactionResponse = HARTCommDocument::TransactionResponse{
+            "{T" + std::to_string(number) + "}", 3, Bytes{1, 2, static_cast<uint8_t>(number)},
+            HARTCommDocument::Status{0x40, {}, 0}};
+        // Line feeds alone: a text of the frame's own spelling, which only a parse reads.
+        std::string text = written(answer);
+        std::erase(text, '\r');
+        return text;
+    };
+    std::vector<std::shared_ptr<xml::SchemaCache>> caches;
+    for (int number = 0; number < 100; ++number) {
+        caches.push_back(std::make_shared<xml::SchemaCache>());
+        loaded(answerOf(number), caches.back());
+    }
+    for (int number = 0; number < 100; ++number) {
+        SCOPED_TRACE(number);
+        const HARTCommDocument again = loaded(answerOf(number), caches[static_cast<size_t>(number)]);
+        ASSERT_TRUE(again.transactionResponse);
+        EXPECT_EQ(again.transactionResponse->communicationReference, "{T" + std::to_string(number) + "}");
+        EXPECT_EQ(again.transactionResponse->data.value_or(Bytes{}), (Bytes{1, 2, static_cast<uint8_t>(number)}));
+    }
+    // Caches gone leave nothing that another cache could read.
+    caches.resize(1);
+    const auto elsewhere = std::make_shared<xml::SchemaCache>();
+    elsewhere->SetSchemaPath("/no/such/folder");
+    fdt::HARTCommXml reader;
+    HARTCommDocument document;
+    EXPECT_FALSE(reader.LoadXML(answerOf(5), document, elsewhere));
+}
+
 // The text a thread just wrote reads back as the document it was written from, as a parse of it
 // would; whatever the parse refuses is still refused: a string that does not read back as
 // written, the text changed, a cache that cannot find the schemas.

@@ -102,4 +102,31 @@ TEST(StaleTemporaries, TheNextWriteClearsThoseOfEndedProcessesOnly) {
     EXPECT_EQ(os::readFile(folder / "HART-2.xml"), "<data/>");
 }
 
+// A frame saves a thousand data sets into one folder: listing it at every write made each save
+// cost as much as the folder is large. Listed again only after as many writes as it held
+// entries, a temporary left meanwhile still goes, a little later.
+TEST(StaleTemporaries, AFolderIsListedAgainAfterAsManyWritesAsItHeldEntries) {
+    const fs::path folder = testenv::folder().path() / "many";
+    fs::create_directories(folder);
+    constexpr int kEntries = 20;
+    for (int i = 0; i < kEntries; ++i)
+        put(folder / ("HART-" + std::to_string(i) + ".xml"), "<data/>");
+    const std::string ended = std::to_string(endedProcess());
+    const fs::path stale = folder / (".HART-0.xml." + ended + ".1.tmp");
+    put(stale, "left");
+    ASSERT_FALSE(os::replaceFile(folder / "HART-0.xml", "<first/>"));
+    EXPECT_FALSE(fs::exists(stale)) << "the first write of the process lists the folder";
+
+    put(stale, "left again");
+    int writes = 0;
+    while (fs::exists(stale) && writes < 2 * kEntries) {
+        ASSERT_FALSE(os::replaceFile(folder / "HART-1.xml", "<data>" + std::to_string(writes) + "</data>"));
+        ++writes;
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_GT(writes, kEntries) << "no listing before as many writes as the folder held entries";
+    EXPECT_LE(writes, kEntries + 2);
+    EXPECT_EQ(os::readFile(folder / "HART-1.xml"), "<data>" + std::to_string(writes - 1) + "</data>");
+}
+
 } // namespace
