@@ -356,8 +356,9 @@ TEST(HARTCommXml, ATextInTheWrittenFormReadsWithoutAParseHoweverManyWereWrittenS
         fdt::HARTCommXml reader;
         HARTCommDocument back;
         EXPECT_EQ(reader.LoadXML(c.text, back, cache), c.valid) << reader.errorString();
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(written(back), text);
+        }
     }
 }
 
