@@ -174,8 +174,9 @@ TEST(SimulatedHartProfileFileTest, RefusedAndUnansweredRequestsHitTheirOccurrenc
         SCOPED_TRACE(int{c.command});
         const auto answered = device.answer(longRequest(kDefaultAddress, c.command));
         ASSERT_EQ(answered.has_value(), c.firstStatus.has_value());
-        if (answered)
+        if (answered) {
             EXPECT_EQ(readAnswer(*answered).firstStatus, *c.firstStatus);
+        }
     }
 }
 

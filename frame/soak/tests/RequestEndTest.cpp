@@ -310,8 +310,9 @@ TEST_F(RequestEnds, ADataAccessWriteOfAnUnknownVariableIsRefused) {
         "<fdt:StringData fdt:value=\"x\"/></fdt:Variant></fdt:DtmVariable></Parameter></Values>";
     const bool accepted = access->WriteParameter(reference, "W1", write);
     pump(kNeverMs);
-    if (accepted)
+    if (accepted) {
         EXPECT_EQ(client->finished["W1"].size(), 1u) << "an accepted write ends before the release";
+    }
     EXPECT_FALSE(accepted) << "a write of a variable the DTM does not have";
     access->Disconnect(reference);
 }

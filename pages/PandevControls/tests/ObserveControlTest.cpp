@@ -107,7 +107,9 @@ TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilli
 TEST_F(ObserveControlTest, ANaNLoopCurrentShowsNoValueOnEveryRoad) {
     frame::SimulatedHartProfile profile;
     profile.variables[0].value = std::numeric_limits<float>::quiet_NaN();
-    session.connect(profile);
+    // At a wire's pace: the observation reads again as soon as an answer comes, so a device that
+    // answers at once would be read a thousand times in the observation's 2.5 s.
+    session.connect(profile, {.wireDelay = frame::WireDelay::fixed(20)});
     const auto page = session.open<ObserveControl>(ObserveControl::kProgId);
     ASSERT_TRUE(page) << session.out.str();
     const std::pair<const char*, std::function<void()>> roads[] = {

@@ -856,8 +856,9 @@ TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarrie
         const auto page = openWith(body);
         ASSERT_TRUE(page);
         const auto slider = wrapper(*page, "S1");
-        if (c.chosen)
+        if (c.chosen) {
             ASSERT_TRUE(ui::UserInput::scroll(*slider->Slider(), *c.chosen));
+        }
         EXPECT_EQ(slider->Slider()->value(), c.position);
         EXPECT_EQ(slider->SliderHoldsValue(), c.holds);
         ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "B1")->CommandButton()));

@@ -222,8 +222,9 @@ TEST(FileReplacement, ALinkIsWrittenThroughOnlyInAFolderNoOneElseMayChange) {
             const fs::path link = shared / "ServiceEntries-A.xml";
             fs::create_symlink(victim, link);
             fs::permissions(shared, folder.mode);
-            if (folder.anotherOwner)
+            if (folder.anotherOwner) {
                 ASSERT_EQ(::lchown(shared.c_str(), 65534, 65534), 0);
+            }
 
             writer.write(link);
 
