@@ -133,4 +133,9 @@ bool AcceptedRequests::accepted(Kind kind, const std::string& invokeId) const {
     return it != m_entries.end() && !it->second.deciding;
 }
 
+bool AcceptedRequests::over(Kind kind, const std::string& invokeId) const {
+    const Key key{kind, invokeId};
+    return !m_entries.contains(key) && m_settled.contains(key);
+}
+
 } // namespace plinth

@@ -46,6 +46,9 @@ public:
     bool carries(Kind kind, const std::string& invokeId) const;
     // Carried, and its call answered True.
     bool accepted(Kind kind, const std::string& invokeId) const;
+    // Told its end or refused lately, and not carried again since: nothing runs under the id any
+    // more for the frame, whatever last steps the engine still takes.
+    bool over(Kind kind, const std::string& invokeId) const;
     // The requests carried, those whose call still runs included.
     std::size_t size() const { return m_entries.size(); }
 

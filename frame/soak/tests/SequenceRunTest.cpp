@@ -133,6 +133,7 @@ constexpr int kChannelRefuses = 6;
 constexpr int kClearFaults = 7;
 // Channel variants: 4 the channel never answers.
 constexpr int kChannelNeverAnswers = 4;
+constexpr int kChannelVanishes = 5;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
 // Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
@@ -370,6 +371,30 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(16, Call::Channel, kChannelNeverAnswers),
           at(24, Call::Download, 1), at(25, Call::ReleaseCommunication, 4)}},
+        {"a release of the communication while an upload runs on a channel that vanished, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 6), at(2, Call::SetCommunication, 7), at(4, Call::Upload, 0),
+          at(12, Call::Channel, kChannelVanishes), at(13, Call::ReleaseCommunication, 0)}},
+        {"a release of the communication while a download runs on a channel that never answers, always disconnecting",
+         true,
+         0,
+         {at(3, Call::Open, 2), at(4, Call::SetCommunication, 1), at(6, Call::Download, 4),
+          at(9, Call::Channel, kChannelNeverAnswers), at(11, Call::ReleaseCommunication, 2)}},
+        {"the frame releases the communication inside the notice of a release the DTM was asked for alone, always "
+         "disconnecting",
+         true,
+         0,
+         {at(2, Call::Open, 4), inNoticeOf(kPrepared, 5, Call::PrepareToRelease, 3), at(6, Call::SetCommunication, 5),
+          inNoticeOf(kPrepared, 7, Call::ReleaseCommunication, 6), at(8, Call::PrepareToReleaseCommunication, 4)},
+         {7}},
+        {"a cancel of an upload the release of the communication ended, from inside the end of a read the same "
+         "release ended, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 6), at(13, Call::SetCommunication, 3), at(14, Call::Compare, 1), at(19, Call::Read, 4),
+          inNotice(21, Call::Cancel, 7), at(23, Call::Upload, 2), at(50, Call::PrepareToReleaseCommunication, 1)},
+         {21}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
