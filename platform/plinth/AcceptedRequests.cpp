@@ -14,6 +14,7 @@ const char* nameOf(AcceptedRequests::Kind kind) {
     case AcceptedRequests::Kind::Function: return "function";
     case AcceptedRequests::Kind::Read: return "read";
     case AcceptedRequests::Kind::Write: return "write";
+    case AcceptedRequests::Kind::Access: return "data access";
     }
     return "request";
 }

@@ -12,7 +12,7 @@
 namespace plinth {
 
 // The one record of the requests a DTM accepted from its frame (uploads, downloads, invoked
-// functions, single data access reads and writes) and the one rule for their ends: each
+// functions, single data access reads and writes, data access requests of its clients) and the one rule for their ends: each
 // accepted request is told its end exactly once, and a refused one never.
 //
 // - A request joins the record only once the call that asked for it answered True. An end given
@@ -30,7 +30,7 @@ namespace plinth {
 // the frame inside.
 class AcceptedRequests {
 public:
-    enum class Kind { Upload, Download, Function, Read, Write };
+    enum class Kind { Upload, Download, Function, Read, Write, Access };
     using Tell = std::function<void()>;
     using TellEnd = std::function<void(bool success)>;
 
