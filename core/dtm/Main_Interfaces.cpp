@@ -528,16 +528,22 @@ bool Main::takeDataAccess(const std::string& reference, const std::string& invok
         client = manager->dataAccessClients()->Item(reference);
     return kernel->Requests().take(
         plinth::AcceptedRequests::Kind::Access, invokeId,
-        [weakManager = std::weak_ptr<ParameterManager>(manager), client, invokeId](bool success) {
-            if (const auto held = weakManager.lock())
-                held->DropSingleDataAccessRequest(invokeId);
+        [weakKernel = std::weak_ptr<plinth::PlinthDtmMain>(kernel),
+         weakManager = std::weak_ptr<ParameterManager>(manager), client, invokeId](bool success) {
+            if (const auto engine = weakManager.lock())
+                engine->DropSingleDataAccessRequest(invokeId);
             // The client is told even when the engine let go of the request already (it was
-            // ending it when the record ended it).
-            if (const auto told = client.lock())
-                com::resumeNext([&] {
-                    told->DTMStatus(0);
-                    told->OnAccessFinished(invokeId, success);
-                });
+            // ending it when the record ended it), from the loop like every end.
+            const auto dtm = weakKernel.lock();
+            if (!dtm)
+                return;
+            dtm->TellClient("data access finished " + invokeId, [client, invokeId, success] {
+                if (const auto told = client.lock())
+                    com::resumeNext([&] {
+                        told->DTMStatus(0);
+                        told->OnAccessFinished(invokeId, success);
+                    });
+            });
         },
         call);
 }

@@ -33,6 +33,7 @@
 #include "fdt/VariablesDocument.h"
 #include "plinth/Communication.h"
 #include "plinth/InvokeIdGenerator.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
@@ -613,7 +614,18 @@ void ParameterManager::tellAccessFinished(const std::shared_ptr<dataaccess::IZEB
         tell();
         return;
     }
-    dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, tell);
+    // Told at once, as the clients (the DTM's pages, its single data access) rely on: after an
+    // abort or a refusal that ended their requests, they find them ended. While the frame's
+    // release of the communication runs, or a wait of the DTM holds its notices, from the loop:
+    // a client may release the communication inside the end, which cannot complete inside the
+    // call of the release that ended it, nor while the notice it waits for is held.
+    if (!dtm->ReleaseOfCommunicationOwed() && !plinth::NoticeQueue::held()) {
+        dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, tell);
+        return;
+    }
+    dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, [&dtm, &invokeId, &tell] {
+        dtm->TellClient("data access finished " + invokeId, tell);
+    });
 }
 
 void ParameterManager::FinishAllPendingSingleDataAccessRequests() {

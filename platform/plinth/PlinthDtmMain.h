@@ -107,6 +107,7 @@ public:
     // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go,
     // and within kReleaseAnswerWaitMs on every road (see completeOwedRelease).
     void ReleaseOfCommunicationAnnounced();
+    bool ReleaseOfCommunicationOwed() const { return preparedToReleaseOwed_; }
     // How long an announced release waits for the channel before its requests are given up: the
     // frame waits a bounded time for the notice before it takes the channel.
     static constexpr int64_t kReleaseAnswerWaitMs = 3000;
@@ -119,6 +120,10 @@ public:
     // Their end became impossible (the channel refused or broke, the release of the
     // communication or of the DTM): every request accepted ends now, False.
     void EndAcceptedRequests();
+    // A notice to a client of the DTM (a data access client's end of its request): queued behind
+    // the frame's notices, never told inside the call that ended the request; dropped after the
+    // DTM's release.
+    void TellClient(std::string what, std::function<void()> notice);
 
     // The object that receives the parent channel's answers (handed to connect requests).
     std::shared_ptr<fdt::IFdtCommunicationEvents> CommunicationEvents() const { return communicationEvents_.lock(); }

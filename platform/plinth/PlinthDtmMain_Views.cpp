@@ -39,10 +39,11 @@ std::string PlinthDtmMain::GetInformation(const std::string&) {
 bool PlinthDtmMain::CancelAction(const std::string& invokeId) {
     if (!admit(KernelOperation::CancelAction))
         return false;
-    // The frame was told the end of the action (the release of the communication ended it), or
-    // was refused it: nothing it could cancel runs under the id.
+    // The frame was told the end of the action or of the function that ran it (the release of
+    // the communication ended it), or was refused it: nothing it could cancel runs under the id.
     if (requests_.over(AcceptedRequests::Kind::Upload, invokeId) ||
-        requests_.over(AcceptedRequests::Kind::Download, invokeId)) {
+        requests_.over(AcceptedRequests::Kind::Download, invokeId) ||
+        requests_.over(AcceptedRequests::Kind::Function, invokeId)) {
         os::Debugger::output("PlinthDtmMain: CancelAction of the ended action [" + invokeId + "] refused [" +
                              systemTag_ + "]");
         return false;

@@ -395,6 +395,12 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open, 6), at(13, Call::SetCommunication, 3), at(14, Call::Compare, 1), at(19, Call::Read, 4),
           inNotice(21, Call::Cancel, 7), at(23, Call::Upload, 2), at(50, Call::PrepareToReleaseCommunication, 1)},
          {21}},
+        {"a cancel of an invoked upload whose function was told ended, after a refused PrepareToRelease while a "
+         "download runs",
+         false,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication, 1), at(2, Call::Download), at(3, Call::PrepareToRelease, 2),
+          at(4, Call::Invoke, kInvokedUpload), at(7, Call::Pump, 5), at(8, Call::Cancel, kLastAccepted)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
