@@ -208,6 +208,9 @@ private:
     void endActionsForRelease();
     bool takeSingleDataAccess(plinth::AcceptedRequests::Kind kind, const std::string& invokeId,
                               const std::function<bool()>& call);
+    // A data access request (read, write, function) of a connected client joins the same record;
+    // when the record ends it, the client hears OnAccessFinished False and the engine drops it.
+    bool takeDataAccess(const std::string& reference, const std::string& invokeId, const std::function<bool()>& call);
     // The communication kernels, held by the caller over its calls into them.
     std::vector<std::shared_ptr<plinth::Communication>> communicationKernelsHeld() const;
     // The kernel's parameter object as the parameter manager; nothing without a kernel.

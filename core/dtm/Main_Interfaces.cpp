@@ -426,7 +426,9 @@ bool Main::ReadParameter(const std::string& reference, const std::string& invoke
     m_bCommunicationIsSet = kernelState() == kMainInterfacesCommunicationSet;
     bool result = false;
     if (m_bCommunicationIsSet)
-        result = requireParameterManager()->ReadParameter(reference, invokeId, accessInformation);
+        result = takeDataAccess(reference, invokeId, [&] {
+            return requireParameterManager()->ReadParameter(reference, invokeId, accessInformation);
+        });
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
@@ -438,7 +440,9 @@ bool Main::WriteParameter(const std::string& reference, const std::string& invok
     m_bCommunicationIsSet = kernelState() == kMainInterfacesCommunicationSet;
     bool result = false;
     if (m_bCommunicationIsSet)
-        result = requireParameterManager()->WriteParameter(reference, invokeId, parameterAccess);
+        result = takeDataAccess(reference, invokeId, [&] {
+            return requireParameterManager()->WriteParameter(reference, invokeId, parameterAccess);
+        });
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
@@ -450,7 +454,9 @@ bool Main::ExecuteFunction(const std::string& reference, const std::string& invo
     m_bCommunicationIsSet = kernelState() == kMainInterfacesCommunicationSet;
     bool result = false;
     if (m_bCommunicationIsSet)
-        result = requireParameterManager()->ExecuteFunction(reference, invokeId, functionAccess);
+        result = takeDataAccess(reference, invokeId, [&] {
+            return requireParameterManager()->ExecuteFunction(reference, invokeId, functionAccess);
+        });
     TraceAlways(exitLine(member) + com::CStr(result));
     return result;
 }
@@ -507,6 +513,37 @@ bool Main::takeSingleDataAccess(plinth::AcceptedRequests::Kind kind, const std::
         [access = std::weak_ptr<SingleDataAccess>(m_objSingleDataAccess), invokeId](bool success) {
             if (const auto held = access.lock())
                 held->EndRequest(invokeId, success);
+        },
+        call);
+}
+
+bool Main::takeDataAccess(const std::string& reference, const std::string& invokeId,
+                          const std::function<bool()>& call) {
+    const auto kernel = DtmKernel();
+    const auto manager = KernelParameterManager();
+    if (!kernel || !manager)
+        return false;
+    std::weak_ptr<dataaccess::IZEBDataAccessCallback> client;
+    if (manager->dataAccessClients()->Exists(reference))
+        client = manager->dataAccessClients()->Item(reference);
+    return kernel->Requests().take(
+        plinth::AcceptedRequests::Kind::Access, invokeId,
+        [weakKernel = std::weak_ptr<plinth::PlinthDtmMain>(kernel),
+         weakManager = std::weak_ptr<ParameterManager>(manager), client, invokeId](bool success) {
+            if (const auto engine = weakManager.lock())
+                engine->DropSingleDataAccessRequest(invokeId);
+            // The client is told even when the engine let go of the request already (it was
+            // ending it when the record ended it), from the loop like every end.
+            const auto dtm = weakKernel.lock();
+            if (!dtm)
+                return;
+            dtm->TellClient("data access finished " + invokeId, [client, invokeId, success] {
+                if (const auto told = client.lock())
+                    com::resumeNext([&] {
+                        told->DTMStatus(0);
+                        told->OnAccessFinished(invokeId, success);
+                    });
+            });
         },
         call);
 }

@@ -789,6 +789,13 @@ public:
     // OnAccessFinished False; nothing when none is pending.
     void FailSingleDataAccessRequest(std::string_view invokeId);
     void FinishAllPendingSingleDataAccessRequests();
+    // The pending request leaves without a word to its client: the DTM's record of accepted
+    // requests ended it and tells the client itself.
+    void DropSingleDataAccessRequest(std::string_view invokeId);
+    // The end of a request to its client, through the DTM's record of accepted requests: told
+    // once, and never for a request the client was refused.
+    void tellAccessFinished(const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client,
+                            const std::string& invokeId, bool success);
     // OnError to the client of every pending request; the requests stay.
     // Every client with a request waiting, except the one already told.
     void NotifySingleDataAccessClients(const std::string& text, long errorType,

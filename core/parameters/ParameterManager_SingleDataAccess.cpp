@@ -33,6 +33,8 @@
 #include "fdt/VariablesDocument.h"
 #include "plinth/Communication.h"
 #include "plinth/InvokeIdGenerator.h"
+#include "plinth/NoticeQueue.h"
+#include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <algorithm>
@@ -488,7 +490,7 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
         if (auto handler = m_objMessageHandler.lock())
             handler->OnProgress(m_sSystemTag, "", 0, false);
         // The request succeeded only when each of its commands was sent and answered.
-        client->OnAccessFinished(record->RequestInvokeId(), !record->Failed());
+        tellAccessFinished(client, record->RequestInvokeId(), !record->Failed());
     });
     if (!failure)
         return;
@@ -497,7 +499,7 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
     // The request is over for the client: later answers of its other commands find no record.
     if (m_colSDARequests->Exists(record->RequestInvokeId()))
         m_colSDARequests->Remove(record->RequestInvokeId());
-    com::resumeNext([&] { client->OnAccessFinished(record->RequestInvokeId(), false); });
+    com::resumeNext([&] { tellAccessFinished(client, record->RequestInvokeId(), false); });
 }
 
 std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocument(SingleDataAccessEntry& record,
@@ -589,10 +591,41 @@ void ParameterManager::FailSingleDataAccessRequest(std::string_view invokeId) {
         m_colSDARequests->Remove(i);
         if (const auto client = record->Callback()) {
             client->DTMStatus(0);
-            client->OnAccessFinished(record->RequestInvokeId(), false);
+            tellAccessFinished(client, record->RequestInvokeId(), false);
         }
         return;
     }
+}
+
+void ParameterManager::DropSingleDataAccessRequest(std::string_view invokeId) {
+    for (long i = 1; i <= m_colSDARequests->Count(); ++i)
+        if (com::equalsNoCase(m_colSDARequests->Item(i)->RequestInvokeId(), invokeId)) {
+            m_colSDARequests->Remove(i);
+            return;
+        }
+}
+
+void ParameterManager::tellAccessFinished(const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client,
+                                          const std::string& invokeId, bool success) {
+    const auto tell = [client, invokeId, success] { client->OnAccessFinished(invokeId, success); };
+    const auto main = MainDtm();
+    const auto dtm = main ? main->DtmKernel() : nullptr;
+    if (!dtm) {
+        tell();
+        return;
+    }
+    // Told at once, as the clients (the DTM's pages, its single data access) rely on: after an
+    // abort or a refusal that ended their requests, they find them ended. While the frame's
+    // release of the communication runs, or a wait of the DTM holds its notices, from the loop:
+    // a client may release the communication inside the end, which cannot complete inside the
+    // call of the release that ended it, nor while the notice it waits for is held.
+    if (!dtm->ReleaseOfCommunicationOwed() && !plinth::NoticeQueue::held()) {
+        dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, tell);
+        return;
+    }
+    dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, [&dtm, &invokeId, &tell] {
+        dtm->TellClient("data access finished " + invokeId, tell);
+    });
 }
 
 void ParameterManager::FinishAllPendingSingleDataAccessRequests() {
@@ -609,7 +642,7 @@ void ParameterManager::FinishAllPendingSingleDataAccessRequests() {
         m_colSDARequests->Remove(1);
         if (const auto client = record->Callback()) {
             client->DTMStatus(0);
-            client->OnAccessFinished(record->RequestInvokeId(), false);
+            tellAccessFinished(client, record->RequestInvokeId(), false);
         }
     }
     counts();

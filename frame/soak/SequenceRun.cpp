@@ -329,8 +329,9 @@ void SequenceRun::heard(const SequenceFrame::Notice& notice) {
 void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
     if (slot.open)
         return;
-    // A device type that is no document: the generic DTM takes its default definitions.
-    const std::string deviceType = step.variant % 4 == 3 ? "<not a device type/>" : "";
+    // A document that is no device type: the generic DTM takes its default definitions. (A text
+    // that is no document is refused by InitNew, and the Document call plays that.)
+    const std::string deviceType = step.variant % 4 == 3 ? "<NoDeviceType/>" : "";
     m_frame->OpenDtm(PandevDtm::Main::ProgId, slot.tag, deviceType);
     slot.open = true;
     ++slot.generation;
@@ -663,8 +664,9 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
     std::string document;
     switch (step.variant) {
     case 1:
-        document = "<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\"><Parameter name=\"TAG\" id=\"" + id +
-                   "\" opc=\"true\"/></Information>";
+        document = "<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\" "
+                   "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:id=\"" +
+                   id + "\" fdt:name=\"TAG\" fdt:dataType=\"packedAscii\" opc=\"1\" persistent=\"1\"/></Information>";
         break;
     case 2:
     case 3:

@@ -14,6 +14,7 @@ const char* nameOf(AcceptedRequests::Kind kind) {
     case AcceptedRequests::Kind::Function: return "function";
     case AcceptedRequests::Kind::Read: return "read";
     case AcceptedRequests::Kind::Write: return "write";
+    case AcceptedRequests::Kind::Access: return "data access";
     }
     return "request";
 }
@@ -131,6 +132,11 @@ bool AcceptedRequests::carries(Kind kind, const std::string& invokeId) const {
 bool AcceptedRequests::accepted(Kind kind, const std::string& invokeId) const {
     const auto it = m_entries.find({kind, invokeId});
     return it != m_entries.end() && !it->second.deciding;
+}
+
+bool AcceptedRequests::over(Kind kind, const std::string& invokeId) const {
+    const Key key{kind, invokeId};
+    return !m_entries.contains(key) && m_settled.contains(key);
 }
 
 } // namespace plinth

@@ -12,7 +12,7 @@
 namespace plinth {
 
 // The one record of the requests a DTM accepted from its frame (uploads, downloads, invoked
-// functions, single data access reads and writes) and the one rule for their ends: each
+// functions, single data access reads and writes, data access requests of its clients) and the one rule for their ends: each
 // accepted request is told its end exactly once, and a refused one never.
 //
 // - A request joins the record only once the call that asked for it answered True. An end given
@@ -30,7 +30,7 @@ namespace plinth {
 // the frame inside.
 class AcceptedRequests {
 public:
-    enum class Kind { Upload, Download, Function, Read, Write };
+    enum class Kind { Upload, Download, Function, Read, Write, Access };
     using Tell = std::function<void()>;
     using TellEnd = std::function<void(bool success)>;
 
@@ -46,6 +46,9 @@ public:
     bool carries(Kind kind, const std::string& invokeId) const;
     // Carried, and its call answered True.
     bool accepted(Kind kind, const std::string& invokeId) const;
+    // Told its end or refused lately, and not carried again since: nothing runs under the id any
+    // more for the frame, whatever last steps the engine still takes.
+    bool over(Kind kind, const std::string& invokeId) const;
     // The requests carried, those whose call still runs included.
     std::size_t size() const { return m_entries.size(); }
 

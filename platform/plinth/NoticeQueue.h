@@ -23,6 +23,8 @@ public:
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
     };
+    // Whether some wait of a DTM holds the notices now.
+    static bool held() { return s_holds > 0; }
 
     // Queues the notice; it goes out once the current call chain has returned to the loop.
     void post(std::function<void()> notice);

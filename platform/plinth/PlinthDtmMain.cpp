@@ -6,7 +6,9 @@
 #include "fdt/IFdtContainer.h"
 #include "fdt/UserInformation.h"
 #include "os/Debugger.h"
+#include "os/MessageLoop.h"
 #include "plinth/Communication.h"
+#include "plinth/CommunicationState.h"
 #include "plinth/IDtmCustomizedFunctions.h"
 #include "plinth/IDtmCustomizedParameter.h"
 #include "plinth/IDtmCustomizedTypes.h"
@@ -225,6 +227,44 @@ bool PlinthDtmMain::PrepareToReleaseCommunication() {
         all = kernel->PrepareToRelease() && all;
     preparedToReleaseOwed_ = preparedToReleaseOwed_ || all;
     return all;
+}
+
+void PlinthDtmMain::ReleaseOfCommunicationAnnounced() {
+    preparedToReleaseOwed_ = true;
+    if (machine_.state() != KernelState::CommunicationSet) {
+        // No communication is set (the DTM let it go in its own release, which the frame's
+        // handler of a notice that release delivered runs inside): nothing is left to wait for.
+        if (machine_.state() != KernelState::Released)
+            OnPreparedToReleaseCommunication(systemTag_);
+        return;
+    }
+    std::weak_ptr<PlinthDtmMain> weak = self();
+    os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
+        const auto main = weak.lock();
+        if (main && main->releaseAnnouncements_ == announcement)
+            main->completeOwedRelease();
+    });
+}
+
+void PlinthDtmMain::completeOwedRelease() {
+    if (!preparedToReleaseOwed_ || machine_.state() != KernelState::CommunicationSet)
+        return;
+    // A release that waits for its own answers bounds that wait itself; one already prepared
+    // has its notice on the way.
+    const auto waiting = [](Communication& kernel) {
+        const long state = kernel.State();
+        return state != dtmNoCommunication && state != dtmPrepareToRelease && state != dtmCommunicationZombie;
+    };
+    for (const auto& kernel : CommunicationKernels()) {
+        if (!waiting(*kernel))
+            continue;
+        os::Debugger::output("PlinthDtmMain: the release of the communication waited in vain for the channel; its "
+                             "requests are given up [" + systemTag_ + "]");
+        // The callers hear of the abort and may complete the release themselves meanwhile.
+        com::resumeNext([&] { kernel->Abort(); });
+        if (preparedToReleaseOwed_ && waiting(*kernel))
+            com::resumeNext([&] { kernel->PrepareToRelease(); });
+    }
 }
 
 bool PlinthDtmMain::ReleaseCommunication() {

@@ -104,8 +104,13 @@ public:
     void WriteProperties(PropertyBag& bag) override;
     std::shared_ptr<fdt::IFdtContainer> FdtContainer() const { return container_.lock(); }
     // The frame is answered True to PrepareToReleaseCommunication: it is owed
-    // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go.
-    void ReleaseOfCommunicationAnnounced() { preparedToReleaseOwed_ = true; }
+    // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go,
+    // and within kReleaseAnswerWaitMs on every road (see completeOwedRelease).
+    void ReleaseOfCommunicationAnnounced();
+    bool ReleaseOfCommunicationOwed() const { return preparedToReleaseOwed_; }
+    // How long an announced release waits for the channel before its requests are given up: the
+    // frame waits a bounded time for the notice before it takes the channel.
+    static constexpr int64_t kReleaseAnswerWaitMs = 3000;
     // The frame's bulk data; nothing when the frame has none.
     std::shared_ptr<fdt::IFdtBulkData> BulkData() const;
 
@@ -115,6 +120,10 @@ public:
     // Their end became impossible (the channel refused or broke, the release of the
     // communication or of the DTM): every request accepted ends now, False.
     void EndAcceptedRequests();
+    // A notice to a client of the DTM (a data access client's end of its request): queued behind
+    // the frame's notices, never told inside the call that ended the request; dropped after the
+    // DTM's release.
+    void TellClient(std::string what, std::function<void()> notice);
 
     // The object that receives the parent channel's answers (handed to connect requests).
     std::shared_ptr<fdt::IFdtCommunicationEvents> CommunicationEvents() const { return communicationEvents_.lock(); }
@@ -223,6 +232,9 @@ private:
     void becomeReady();
     void initFunctions();
     void releaseComparedDtm();
+    // The announced release still owed when its bound ran out: the channel's requests are given
+    // up and each communication not released yet is prepared, so the notice goes out.
+    void completeOwedRelease();
     // Queues a notice to the frame (see NoticeQueue); after the release it is dropped.
     void tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice);
 
@@ -248,6 +260,8 @@ private:
     // A PrepareToReleaseCommunication answered True whose OnPreparedToReleaseCommunication the
     // frame has not been sent yet.
     bool preparedToReleaseOwed_ = false;
+    // Counts the announced releases, so that the bound of one never completes a later one.
+    int64_t releaseAnnouncements_ = 0;
     // PrepareToRelease agreed and delivering the last notices: no communication is set again.
     bool releasing_ = false;
     bool dataSetLocked_ = false;

@@ -141,6 +141,14 @@ void PlinthDtmMain::OnPreparedToReleaseCommunication(const std::string& systemTa
 }
 
 // The ends of requests and of the communication's release go out from the message loop.
+void PlinthDtmMain::TellClient(std::string what, std::function<void()> notice) {
+    if (machine_.state() == KernelState::Released) {
+        lost(what + " after the release");
+        return;
+    }
+    notices_->post(std::move(notice));
+}
+
 void PlinthDtmMain::tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice) {
     if (machine_.state() == KernelState::Released) {
         lost(what + " after the release");

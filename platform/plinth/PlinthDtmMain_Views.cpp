@@ -6,6 +6,7 @@
 #include "com/Object.h"
 #include "fdt/IFdtContainer.h"
 #include "fdt/IFdtTopology.h"
+#include "os/Debugger.h"
 #include "plinth/FunctionCall.h"
 #include "plinth/IDtmCustomizedFunctions.h"
 #include "plinth/IDtmCustomizedParameter.h"
@@ -38,6 +39,15 @@ std::string PlinthDtmMain::GetInformation(const std::string&) {
 bool PlinthDtmMain::CancelAction(const std::string& invokeId) {
     if (!admit(KernelOperation::CancelAction))
         return false;
+    // The frame was told the end of the action or of the function that ran it (the release of
+    // the communication ended it), or was refused it: nothing it could cancel runs under the id.
+    if (requests_.over(AcceptedRequests::Kind::Upload, invokeId) ||
+        requests_.over(AcceptedRequests::Kind::Download, invokeId) ||
+        requests_.over(AcceptedRequests::Kind::Function, invokeId)) {
+        os::Debugger::output("PlinthDtmMain: CancelAction of the ended action [" + invokeId + "] refused [" +
+                             systemTag_ + "]");
+        return false;
+    }
     return parameter()->CancelOnline(invokeId);
 }
 

@@ -450,8 +450,10 @@ TEST_F(MainTest, DataAccessIsGatedByTheKernelState) {
         script.calls.clear();
         EXPECT_EQ(main->Connect({}), c.connect) << c.state;
         EXPECT_EQ(main->ReadParameter("R", "1", "<Information/>"), c.read) << c.state;
-        EXPECT_EQ(main->WriteParameter("R", "1", "<Access/>"), c.read) << c.state;
-        EXPECT_EQ(main->ExecuteFunction("R", "1", "<Values/>"), c.read) << c.state;
+        // Each under an id of its own: a second request under the id of one still running is refused.
+        EXPECT_EQ(main->WriteParameter("R", "2", "<Access/>"), c.read) << c.state;
+        EXPECT_EQ(main->ExecuteFunction("R", "3", "<Values/>"), c.read) << c.state;
+        EXPECT_FALSE(main->ReadParameter("R", "1", "<Information/>")) << c.state << ": refused without its call";
         main->Disconnect("R");
         EXPECT_EQ(main->AccessInformation("R").empty(), c.state < 5) << c.state;
         main->Abort("R");

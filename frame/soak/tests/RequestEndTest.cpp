@@ -8,9 +8,11 @@
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Error.h"
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
 #include "core/dtm/ServiceEntriesCache.h"
+#include "core/parameters/ParameterManager.h"
 #include "dataaccess/IDtmSingleDataAccess.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "dataaccess/IZEBDataAccessCallback.h"
@@ -285,18 +287,55 @@ TEST_F(RequestEnds, ARefusedRequestUnderTheIdOfARunningOneGetsNoNoticeAndTheFirs
     EXPECT_EQ(ends(Kind::DownloadFinished, "D1"), 1) << m_out.str();
 }
 
+// A frame-side client of the data access: the ends of its requests, by invoke id.
+struct AccessEnds : dataaccess::IZEBDataAccessCallback {
+    bool Put(const std::string&, const std::string&) override { return true; }
+    std::string Get(const std::string&) override { return {}; }
+    void OnAccessFinished(const std::string& invokeId, bool result) override { finished[invokeId].push_back(result); }
+    void OnAbort(const std::string&) override {}
+    void OnError(long, const std::string&) override {}
+    void DTMStatus(long) override {}
+    void OnGUIParameterChanged(const std::string&) override {}
+    std::map<std::string, std::vector<bool>> finished;
+};
+
+// A data access read accepted on a channel that never answers ends False once, before the frame
+// hears that the release of the communication is prepared; a second read under its id while it
+// runs is refused and gets no end of its own.
+TEST_F(RequestEnds, ADataAccessReadEndsOnceBeforeTheReleaseOfTheCommunicationIsPrepared) {
+    open();
+    connect();
+    m_channel->addFault(frame::ParentChannel::Fault::neverAnswer());
+    const auto access = as<dataaccess::IZEBDataAccess>();
+    ASSERT_TRUE(access);
+    const auto client = std::make_shared<AccessEnds>();
+    const std::string reference = access->Connect(client);
+    ASSERT_FALSE(reference.empty());
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kTag));
+    const auto manager =
+        std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
+    const std::string read = "<Information xmlns=\"x-schema:ZEBAccessInformationSchema.xml\" "
+                             "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:id=\"" +
+                             manager->ParameterListManager()->GetIdByName("TAG") +
+                             "\" fdt:name=\"TAG\" fdt:dataType=\"packedAscii\" opc=\"1\" persistent=\"1\"/></Information>";
+    ASSERT_TRUE(access->ReadParameter(reference, "R1", read));
+    pump(50);
+    EXPECT_FALSE(access->ReadParameter(reference, "R1", read)) << "R1 runs";
+    EXPECT_TRUE(client->finished["R1"].empty()) << "the refusal ends nothing";
+    ASSERT_TRUE(as<fdt::IDtm>()->PrepareToReleaseCommunication());
+    os::MessageLoop::current().waitUntil([&] { return m_prepared > 0 || !client->finished["R1"].empty(); }, kNeverMs);
+    EXPECT_EQ(client->finished["R1"], std::vector<bool>{false}) << "ended False before the release is prepared";
+    waitForPrepared(0);
+    ASSERT_EQ(m_prepared, 1) << m_out.str();
+    ASSERT_TRUE(as<fdt::IDtm>()->ReleaseCommunication());
+    pump(kNeverMs);
+    EXPECT_EQ(client->finished["R1"], std::vector<bool>{false}) << "once";
+    access->Disconnect(reference);
+}
+
 // The data access refuses a write of a variable the DTM does not have: nothing could carry it out.
 TEST_F(RequestEnds, ADataAccessWriteOfAnUnknownVariableIsRefused) {
-    struct Client : dataaccess::IZEBDataAccessCallback {
-        bool Put(const std::string&, const std::string&) override { return true; }
-        std::string Get(const std::string&) override { return {}; }
-        void OnAccessFinished(const std::string& invokeId, bool result) override { finished[invokeId].push_back(result); }
-        void OnAbort(const std::string&) override {}
-        void OnError(long, const std::string&) override {}
-        void DTMStatus(long) override {}
-        void OnGUIParameterChanged(const std::string&) override {}
-        std::map<std::string, std::vector<bool>> finished;
-    };
+    using Client = AccessEnds;
     open();
     connect();
     const auto access = as<dataaccess::IZEBDataAccess>();

@@ -133,6 +133,7 @@ constexpr int kChannelRefuses = 6;
 constexpr int kClearFaults = 7;
 // Channel variants: 4 the channel never answers.
 constexpr int kChannelNeverAnswers = 4;
+constexpr int kChannelVanishes = 5;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
 // Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
@@ -210,19 +211,19 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open, 3), inNotice(1, Call::SetCommunication), inNotice(2, Call::Upload),
           at(3, Call::SetCommunication), at(4, Call::PrepareToReleaseCommunication)},
-         {}},
+         {1, 2}},
         {"the frame releases the communication inside a data access answer while an invoked upload connects",
          false,
          50,
          {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNoticeOf(4, 2, Call::ReleaseCommunication),
           at(3, Call::Invoke, kInvokedUpload), at(4, Call::Read)},
-         {}},
+         {2}},
         {"the frame releases the communication inside a data access answer its own release gave",
          false,
          50,
          {at(0, Call::Open, 3), at(1, Call::SetCommunication), inNotice(2, Call::SetParameters), at(3, Call::Read, 1),
           inNotice(4, Call::ReleaseCommunication)},
-         {}},
+         {2, 4}},
         {"the frame sets the communication again inside the end of an upload its release aborted",
          false,
          0,
@@ -234,13 +235,13 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open, 7), at(1, Call::SetCommunication), at(2, Call::Download),
           inNotice(3, Call::SetCommunication)},
-         {}},
+         {3}},
         {"the frame closes the DTM inside the notice of a release the close's own release made up",
          false,
          0,
          {at(0, Call::Open, 3), inNotice(1, Call::PrepareToReleaseCommunication), inNotice(2, Call::Close, 1),
           at(3, Call::SetCommunication)},
-         {}},
+         {1, 2}},
         {"two data accesses, the first disconnect answered while the second stays connected, always disconnecting",
          true,
          0,
@@ -340,7 +341,7 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(24, Call::Pump, 6), at(25, Call::Read, 0), at(26, Call::Pump, 1),
           inNotice(27, Call::PrepareToReleaseCommunication, 1), at(28, Call::Read, 5), at(32, Call::Pump, 3),
           at(34, Call::ReleaseCommunication, 0)},
-         {}},
+         {19, 27}},
         {"a download asked inside an upload's end while the release owed waits for the disconnect: its connect "
          "is refused, and the release completes in the wait that follows, always disconnecting",
          true,
@@ -349,7 +350,7 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(9, Call::PrepareToReleaseCommunication, 1), inNotice(10, Call::Download, 0),
           at(16, Call::SetCommunication, 4), at(18, Call::Pump, 1), inNotice(19, Call::Download, 6),
           at(21, Call::Upload, 3), at(23, Call::Pump, 5)},
-         {}},
+         {10}},
         {"the same with an upload asked inside the upload's end",
          true,
          0,
@@ -357,7 +358,7 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(9, Call::PrepareToReleaseCommunication, 1), inNotice(10, Call::Download, 0),
           at(16, Call::SetCommunication, 4), at(18, Call::Pump, 1), inNotice(19, Call::Upload, 6),
           at(21, Call::Upload, 3), at(23, Call::Pump, 5)},
-         {}},
+         {10}},
         {"the device status read from inside the end of a download, then a release of the communication, always "
          "disconnecting",
          true,
@@ -370,6 +371,36 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(16, Call::Channel, kChannelNeverAnswers),
           at(24, Call::Download, 1), at(25, Call::ReleaseCommunication, 4)}},
+        {"a release of the communication while an upload runs on a channel that vanished, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 6), at(2, Call::SetCommunication, 7), at(4, Call::Upload, 0),
+          at(12, Call::Channel, kChannelVanishes), at(13, Call::ReleaseCommunication, 0)}},
+        {"a release of the communication while a download runs on a channel that never answers, always disconnecting",
+         true,
+         0,
+         {at(3, Call::Open, 2), at(4, Call::SetCommunication, 1), at(6, Call::Download, 4),
+          at(9, Call::Channel, kChannelNeverAnswers), at(11, Call::ReleaseCommunication, 2)}},
+        {"the frame releases the communication inside the notice of a release the DTM was asked for alone, always "
+         "disconnecting",
+         true,
+         0,
+         {at(2, Call::Open, 4), inNoticeOf(kPrepared, 5, Call::PrepareToRelease, 3), at(6, Call::SetCommunication, 5),
+          inNoticeOf(kPrepared, 7, Call::ReleaseCommunication, 6), at(8, Call::PrepareToReleaseCommunication, 4)},
+         {7}},
+        {"a cancel of an upload the release of the communication ended, from inside the end of a read the same "
+         "release ended, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 6), at(13, Call::SetCommunication, 3), at(14, Call::Compare, 1), at(19, Call::Read, 4),
+          inNotice(21, Call::Cancel, 7), at(23, Call::Upload, 2), at(50, Call::PrepareToReleaseCommunication, 1)},
+         {21}},
+        {"a cancel of an invoked upload whose function was told ended, after a refused PrepareToRelease while a "
+         "download runs",
+         false,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication, 1), at(2, Call::Download), at(3, Call::PrepareToRelease, 2),
+          at(4, Call::Invoke, kInvokedUpload), at(7, Call::Pump, 5), at(8, Call::Cancel, kLastAccepted)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);

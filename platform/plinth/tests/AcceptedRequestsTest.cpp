@@ -79,4 +79,18 @@ TEST_F(AcceptedRequestsTest, WhatMakesTheEndsImpossibleEndsEveryRequestOnce) {
     EXPECT_EQ(m_told, (std::vector<std::string>{"U1 False", "U2 False", "D9 True"}));
 }
 
+// Over: ended or refused, not carried again since; a request the record never saw is not over.
+TEST_F(AcceptedRequestsTest, ARequestIsOverOnceToldOrRefusedUntilItsIdIsCarriedAgain) {
+    ASSERT_TRUE(take("U1", true));
+    EXPECT_FALSE(m_record.over(Kind::Upload, "U1"));
+    m_record.endAll();
+    EXPECT_TRUE(m_record.over(Kind::Upload, "U1"));
+    EXPECT_FALSE(m_record.over(Kind::Download, "U1"));
+    EXPECT_FALSE(take("U2", false));
+    EXPECT_TRUE(m_record.over(Kind::Upload, "U2"));
+    ASSERT_TRUE(take("U1", true));
+    EXPECT_FALSE(m_record.over(Kind::Upload, "U1")) << "carried again";
+    EXPECT_FALSE(m_record.over(Kind::Upload, "U9"));
+}
+
 } // namespace
