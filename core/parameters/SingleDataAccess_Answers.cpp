@@ -212,20 +212,29 @@ void SingleDataAccess::sendAnswer(const InvokeIdParameterHelper& request, const 
     }
     Trace("SingleDataAccess --> " + kind + " [" + m_sSystemTag + "] \r\n" + text, kAnswerTraceLevel);
     // The frame may do anything in its handler, release the communication or the DTM included.
-    auto answer = [answers = m_answers, weak = m_objResponder, write = request.IsWrite(), invokeId,
-                   text = std::move(text)] {
-        answers->post([weak, write, invokeId, text] {
-            const auto receiver = weak.lock();
-            if (!receiver)
-                return;
-            if (write)
-                receiver->OnWriteResponse(invokeId, text);
-            else
-                receiver->OnReadResponse(invokeId, text);
-        });
+    auto deliver = [weak = m_objResponder, write = request.IsWrite(), invokeId, text = std::move(text)] {
+        const auto receiver = weak.lock();
+        if (!receiver)
+            return;
+        if (write)
+            receiver->OnWriteResponse(invokeId, text);
+        else
+            receiver->OnReadResponse(invokeId, text);
     };
     const auto dtm = m_dtm.lock();
     const auto kernel = dtm ? dtm->DtmKernel() : nullptr;
+    // In the kernel's queue, in order with the DTM's other notices: the answer to a request that a
+    // release of the communication ended comes before the notice that the release is prepared, so
+    // a frame that releases the communication again inside the answer still hears that notice.
+    // Once the kernel is released, this object's own queue delivers what is left.
+    auto answer = [answers = m_answers, weakKernel = std::weak_ptr<plinth::PlinthDtmMain>(kernel),
+                   what = kind + " " + invokeId, deliver = std::move(deliver)] {
+        const auto held = weakKernel.lock();
+        if (held && held->State() != static_cast<long>(plinth::KernelState::Released))
+            held->TellClient(what, deliver);
+        else
+            answers->post(deliver);
+    };
     if (byRecord && kernel)
         kernel->Requests().end(request.IsWrite() ? plinth::AcceptedRequests::Kind::Write
                                                  : plinth::AcceptedRequests::Kind::Read,

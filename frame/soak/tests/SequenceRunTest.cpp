@@ -401,6 +401,29 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open), at(1, Call::SetCommunication, 1), at(2, Call::Download), at(3, Call::PrepareToRelease, 2),
           at(4, Call::Invoke, kInvokedUpload), at(7, Call::Pump, 5), at(8, Call::Cancel, kLastAccepted)}},
+        {"the frame releases the communication inside the answer to a read that the DTM's own release ended after "
+         "an announced release, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 4), at(1, Call::SetCommunication, 4), at(14, Call::Read, 4),
+          inNoticeOf(14, 20, Call::ReleaseCommunication, 1), at(21, Call::PrepareToReleaseCommunication, 5),
+          at(33, Call::PrepareToRelease, 3)},
+         {20}},
+        {"the same without disconnecting, the release announced before the read's answer is asked for",
+         false,
+         0,
+         {at(0, Call::Open, 6), at(1, Call::SetCommunication, 0), at(10, Call::Read, 2),
+          at(13, Call::PrepareToReleaseCommunication, 3), inNoticeOf(10, 14, Call::ReleaseCommunication, 2),
+          at(18, Call::PrepareToRelease, 2)},
+         {14}},
+        {"the frame closes the DTM inside the answer to a read that the DTM's own release ended after an announced "
+         "release",
+         false,
+         0,
+         {at(28, Call::Open, 7), at(38, Call::SetCommunication, 4), at(41, Call::Read, 3),
+          at(43, Call::PrepareToReleaseCommunication, 6), inNoticeOf(41, 44, Call::Close, 1),
+          at(46, Call::PrepareToRelease, 0)},
+         {44}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
