@@ -726,6 +726,8 @@ private:
     std::string m_sDeviceStatusInvokeId;
     bool m_bConnecting = false;
     bool m_bAborting = false;
+    // A data access client's Abort runs: its clients find their requests ended when it returns.
+    bool m_bClientAborting = false;
     bool m_bCancelOnline = false;
     bool m_bPreparedToReleaseCommunication = false;
     bool m_bReleaseAfterDisconnect = false;

@@ -34,6 +34,8 @@
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/ResourceServer.h"
 
+#include <utility>
+
 namespace PandevDtm {
 
 namespace {
@@ -147,7 +149,14 @@ bool ParameterManager::acceptRequest(const std::string& reference, const std::st
 void ParameterManager::Abort(const std::string&) {
     started("IZEBDataAccess_Abort");
     const bool wasOffline = m_sCommunicationReference.empty();
-    com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication")->Abort();
+    {
+        struct ClientAbort {
+            bool& running;
+            bool outer;
+            ~ClientAbort() { running = outer; }
+        } const scope{m_bClientAborting, std::exchange(m_bClientAborting, true)};
+        com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication")->Abort();
+    }
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();
     m_sCommunicationReference.clear();

@@ -31,6 +31,7 @@
 #include "os/MessageLoop.h"
 #include "plinth/Communication.h"
 #include "plinth/CommunicationState.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
@@ -592,8 +593,15 @@ void ParameterManager::registerSecretsOf(const std::string& invokeId, const std:
 void ParameterManager::OnAbort(const std::string& communicationReference) {
     noteAnswer();
     TraceAlways(std::string(kFileName) + " OnAbort [" + m_sSystemTag + "] " + communicationReference);
-    if (!m_bAborting)
+    if (!m_bAborting && m_bClientAborting) {
         Abort();
+    } else if (!m_bAborting) {
+        // An abort no client asked for (an answer never came, the channel broke): the clients hear
+        // of their ends from the loop once the communication's abort is over. A client may release
+        // the communication inside the end, which could not complete while the abort runs.
+        const plinth::NoticeQueue::Hold hold;
+        Abort();
+    }
     if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {
         m_bPreparedToReleaseCommunication = false;
         com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();

@@ -424,6 +424,13 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(43, Call::PrepareToReleaseCommunication, 6), inNoticeOf(41, 44, Call::Close, 1),
           at(46, Call::PrepareToRelease, 0)},
          {44}},
+        {"the frame releases the communication inside the end of a data access read that the communication's abort "
+         "ended on a channel that never answers",
+         false,
+         0,
+         {at(5, Call::Open, 6), at(6, Call::SetCommunication, 5), at(14, Call::Channel, kChannelNeverAnswers),
+          at(21, Call::DataAccess, 1), inNoticeOf(21, 22, Call::ReleaseCommunication, 2)},
+         {22}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
