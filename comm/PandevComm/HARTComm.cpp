@@ -162,6 +162,10 @@ bool HARTComm::Release() {
             // Answers of this channel still waiting for their delivery (a failed connect) must
             // not reach the callers once the next channel is set: they hear of the abort now.
             AbortAllRequests(m_sCommunicationReference);
+        // A caller that heard of that abort may have asked for a connect inside it: the frame takes
+        // the channel all the same, and that connect ends with it.
+        if (!m_objCommunicationState->MayRun("Release"))
+            abortForRelease();
         if (!m_objCommunicationState->MayRun("Release"))
             return;
         // The kernel tells the frame of the release it announced when the channel goes.

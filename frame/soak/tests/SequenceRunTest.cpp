@@ -431,6 +431,15 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(5, Call::Open, 6), at(6, Call::SetCommunication, 5), at(14, Call::Channel, kChannelNeverAnswers),
           at(21, Call::DataAccess, 1), inNoticeOf(21, 22, Call::ReleaseCommunication, 2)},
          {22}},
+        {"the frame releases the communication while a data access read waits behind an upload from a device that "
+         "fell silent, then sets it again: the read's connect, asked inside the release's abort, goes with the "
+         "channel, always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 6), at(2, Call::Device, kBusy), at(7, Call::PrepareToReleaseCommunication, 2),
+          at(24, Call::SetCommunication, 5), at(25, Call::DataAccess, 1), at(28, Call::Upload, 3),
+          at(29, Call::Device, kDeviceVanishes), at(31, Call::ReleaseCommunication, 5),
+          at(32, Call::SetCommunication, 2)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
