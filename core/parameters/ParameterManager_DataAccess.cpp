@@ -148,6 +148,11 @@ void ParameterManager::Abort(const std::string&) {
     started("IZEBDataAccess_Abort");
     const bool wasOffline = m_sCommunicationReference.empty();
     com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication")->Abort();
+    // The communication was in no state to abort (a connect answer already on its way to this
+    // object): the engine ends its actions itself, or a request dropped below would hold its
+    // action for good.
+    if (m_colOnlineRequests->Count() > 0)
+        Abort();
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();
     m_sCommunicationReference.clear();
