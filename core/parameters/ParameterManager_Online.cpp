@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterManager.h"
 
 #include "core/parameters/ActionEnds.h"
+#include "core/parameters/SingleDataAccessEntry.h"
 
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
