@@ -112,10 +112,12 @@ std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::
     while (m_requests->Count() > 0) {
         auto request = m_requests->Item(1);
         m_requests->Remove(1);
-        if (request && RevisionLacks(request->commandNumber()))
-            continue;
-        if (IsValidRequest(request))
+        if (IsValidRequest(request) && !RevisionLacks(request->commandNumber()))
             return request;
+        const bool endsAction = request && (request->entryPoint() == PandevCommand::fdt_last ||
+                                            request->entryPoint() == PandevCommand::fdt_only);
+        if (endsAction)
+            m_droppedEnds.push_back(std::move(request));
     }
     return nullptr;
 }

@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fdt {
 class VariableList;
@@ -92,9 +94,12 @@ public:
     // True when the revision of the device the offline list describes lacks the command.
     bool RevisionLacks(int16_t commandNumber) const;
     // Takes requests from the head until one may be sent: a command the device's revision lacks
-    // and a command without definition are dropped silently (their place in the action passes to
-    // no other request). Nothing when the queue runs empty.
+    // and a command without definition are dropped (their place in the action passes to no other
+    // request). Nothing when the queue runs empty.
     std::shared_ptr<OnlineRequestEntry> GetNextRequest(const std::string& communicationReference);
+    // The dropped requests that would have ended their action with their answer, oldest first;
+    // no answer will end those actions. The memory is cleared.
+    std::vector<std::shared_ptr<OnlineRequestEntry>> TakeDroppedEnds() { return std::exchange(m_droppedEnds, {}); }
     void AddRequestAsFirst(const std::shared_ptr<OnlineRequestEntry>& request);
     void AddRequest(const std::shared_ptr<OnlineRequestEntry>& request);
     // Removes the requests of the action; the others keep their order.
@@ -215,6 +220,7 @@ private:
     bool m_bSILMode = false;
     // Pack failures by confirmation id, the first of each.
     std::map<int32_t, std::string> m_packFailures;
+    std::vector<std::shared_ptr<OnlineRequestEntry>> m_droppedEnds;
     std::shared_ptr<const com::Collection<int16_t>> m_leftOut;
     bool m_sendClock = true;
     bool m_leftOutClock = false;

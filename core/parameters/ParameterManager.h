@@ -568,11 +568,13 @@ private:
     // be sent: it is no longer registered and waits again at the head of the queue, for the
     // caller's failure handling to end it.
     bool NextTransaction(std::shared_ptr<OnlineRequestEntry>& request);
-    // Empties the queue; each action that had a request in it (an action other than an upload,
-    // download or single data access, which end by their own invoke ids) hears it failed, once,
-    // so that no page waits for an end that never comes. Actions among the exceptions (already
-    // told) are left alone.
+    // Empties the queue; each action that had a request in it hears it failed, once, so that no
+    // page waits for an end that never comes (an upload or download ends by its own invoke id, a
+    // data access request by its own record). Actions among the exceptions (already told) are
+    // left alone.
     void endLeftOverRequests(const std::set<int32_t>& told = {});
+    // The sequencer's next request; an action whose ending request was dropped ends.
+    std::shared_ptr<OnlineRequestEntry> nextRequest();
     // The page's completion event of the action, with False; False when the action has none.
     bool reportActionFailed(int32_t confirmationId);
     std::string LateBindingRequest(const OnlineRequestEntry& request);
@@ -699,6 +701,9 @@ private:
     // The answer to the watched request came: its bound goes.
     void answerArrived(const std::string& invokeId);
     void answerOverdue(const std::string& invokeId);
+    // A disconnect's answer is bounded as well: every request queued meanwhile waits for it.
+    void watchDisconnect(const std::string& invokeId);
+    void disconnectOverdue(const std::string& invokeId);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
     // The id of the upload's or the download's end the frame was told, for the action's id member.
@@ -922,6 +927,8 @@ private:
     // (0 when none) that ends it when the bound passes.
     std::string m_watchedInvokeId;
     uint64_t m_answerWatch = 0;
+    // The disconnects on their way, each with the posted call that ends it when the bound passes.
+    std::map<std::string, uint64_t> m_disconnectWatches;
     // The running upload or download holds a data-set lock.
     bool m_bActionHoldsLock = false;
     // The variables (case-folded names) that the requests of the running compare read.

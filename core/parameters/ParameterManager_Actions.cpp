@@ -248,6 +248,9 @@ bool ParameterManager::Disconnect(const std::string& CommunicationReference, con
         return false;
     }
     TraceAlways("Disconnect successfully fired");
+    // Answered inside the call, it is no longer listed.
+    if (m_colDisconnectInvokeIDs->Exists(InvokeId))
+        watchDisconnect(InvokeId);
     return true;
 }
 
@@ -278,6 +281,8 @@ void ParameterManager::abortEngine() {
     std::set<int32_t> open;
     for (const auto& request : *m_colOnlineRequests)
         open.insert(request->confirmationId());
+    // The data access requests end below, once their clients have heard of the abort.
+    open.insert(kSingleDataAccessAction);
     endLeftOverRequests(open);
     // A release of the communication is no news to the user.
     if (anythingOpen && !m_bPreparedToReleaseCommunication && !m_bReleaseAfterDisconnect)

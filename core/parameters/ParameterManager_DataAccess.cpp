@@ -156,6 +156,11 @@ void ParameterManager::Abort(const std::string&) {
             ~ClientAbort() { running = outer; }
         } const scope{m_bClientAborting, std::exchange(m_bClientAborting, true)};
         com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication")->Abort();
+        // The communication was in no state to abort (a connect answer already on its way to this
+        // object): the engine ends its actions itself, or a request dropped below would hold its
+        // action for good.
+        if (m_colOnlineRequests->Count() > 0)
+            Abort();
     }
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();

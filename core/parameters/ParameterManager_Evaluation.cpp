@@ -674,7 +674,8 @@ void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool 
         // an abort after it would hide that. The others' requests are cut off.
         NotifySingleDataAccessClients(resourceText(kParameterManagerEvaluationCommunicationAbortedText), kClientCommunicationError, client);
         FinishAllPendingSingleDataAccessRequests();
-        CommandSequencer()->FlushAllRequests();
+        // Another action's requests go on: cut off, its action would never end.
+        CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kSingleDataAccessAction));
     }
     if (otherActionQueued) {
         // The other action keeps the connection.

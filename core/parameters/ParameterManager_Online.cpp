@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterManager.h"
 
 #include "core/parameters/ActionEnds.h"
+#include "core/parameters/SingleDataAccessEntry.h"
 
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
@@ -89,7 +90,9 @@ void ParameterManager::tellCancelledDownloadFinished() {
 }
 
 bool ParameterManager::isBusyBlocked() const {
-    if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
+    // An action asked from inside the notices of an abort would be dropped with what the abort
+    // ends after them.
+    if (m_bAborting || !m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return true;
     const auto comm = communication();
     return comm && comm->State() == plinth::dtmGoingOffline;
@@ -211,6 +214,33 @@ void ParameterManager::answerOverdue(const std::string& invokeId) {
         Abort();
 }
 
+void ParameterManager::watchDisconnect(const std::string& invokeId) {
+    auto& loop = os::MessageLoop::current();
+    if (const auto known = m_disconnectWatches.find(invokeId); known != m_disconnectWatches.end())
+        loop.cancel(known->second);
+    std::weak_ptr<ParameterManager> weak = std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
+    m_disconnectWatches[invokeId] = loop.post(kAnswerBoundMs, [weak, invokeId] {
+        if (auto self = weak.lock()) {
+            self->m_disconnectWatches.erase(invokeId);
+            self->disconnectOverdue(invokeId);
+        }
+    });
+}
+
+// A channel that never answers a disconnect holds the requests queued behind it for ever: the
+// connection is given up as after an unanswered request, which ends them.
+void ParameterManager::disconnectOverdue(const std::string& invokeId) {
+    if (!m_colDisconnectInvokeIDs->Exists(invokeId))
+        return;
+    TraceAlways("ParameterManager --> no answer to the disconnect " + invokeId + " within " +
+                std::to_string(kAnswerBoundMs) + " ms");
+    if (const auto comm = communication())
+        comm->Abort();
+    // The communication was in no state to abort: the engine ends its actions itself.
+    if (m_colDisconnectInvokeIDs->Exists(invokeId))
+        Abort();
+}
+
 std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
     std::string text;
     com::resumeNext([&] {
@@ -231,11 +261,30 @@ std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
 
 // --- transactions ---
 
+// The next request to send. An action whose ending request the sequencer dropped (the device's
+// revision lacks its command) ends here as that request's answer would have ended it: its earlier
+// requests are all answered, and nothing else would ever end it.
+std::shared_ptr<OnlineRequestEntry> ParameterManager::nextRequest() {
+    const auto sequencer = CommandSequencer();
+    auto next = sequencer->GetNextRequest(m_sCommunicationReference);
+    for (const auto& dropped : sequencer->TakeDroppedEnds()) {
+        TraceAlways("ParameterManager --> the last request " + dropped->invokeId() + " of action " +
+                    std::to_string(dropped->confirmationId()) + " was dropped: the action ends");
+        com::resumeNext([&] {
+            if (dropped->confirmationId() == kSingleDataAccessAction)
+                SingleDataAccessResponse(*dropped, false);
+            else
+                completeAction(*dropped);
+        });
+    }
+    return next;
+}
+
 void ParameterManager::StartNextTransaction() {
     com::resumeNext([&] {
         if (m_colOnlineRequests->Count() > 0)
             return; // the answer on its way starts the next one
-        auto request = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+        auto request = nextRequest();
         if (request && NextTransaction(request))
             return;
         if (request)
@@ -257,7 +306,7 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
                 showProgress(request->progress(), request->entryPoint() != PandevCommand::fdt_last);
             Trace("Pandev NextTransaction [" + m_sSystemTag + "] Found same request for: " + request->invokeId(), 6);
             SingleDataAccessResponse(*request, true);
-            request = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+            request = nextRequest();
         }
         if (!request)
             return;
@@ -306,8 +355,15 @@ void ParameterManager::endLeftOverRequests(const std::set<int32_t>& told) {
     const auto queued = sequencer.Requests();
     sequencer.FlushAllRequests();
     std::set<int32_t> ended = told;
+    const bool endsAccess = !told.contains(kSingleDataAccessAction);
     for (const auto& request : *queued) {
         const int32_t action = request->confirmationId();
+        // Each data access request ends by its own record: none has an end event.
+        if (action == kSingleDataAccessAction && endsAccess) {
+            if (const auto record = requestWaitingFor(request->invokeId()))
+                FailSingleDataAccessRequest(record->RequestInvokeId());
+            continue;
+        }
         if (!ended.insert(action).second)
             continue;
         TraceAlways("ParameterManager --> request " + request->invokeId() + " of action " + std::to_string(action) +

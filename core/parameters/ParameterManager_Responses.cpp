@@ -146,19 +146,30 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
         ours = callback != nullptr;
         break;
     }
-    if (!ours)
-        return;
+    std::string answeredId = invokeId;
+    if (!ours) {
+        // The action that sent this connect ended meanwhile, but a request parked behind it waits
+        // for its answer: the answer serves that one, or nothing would ever end it.
+        const auto parked = std::find_if(waiting.begin(), waiting.end(), [&](const auto& entry) {
+            const auto callback = entry->callback();
+            return callback && callback.get() == self && !m_colDisconnectInvokeIDs->Exists(entry->invokeId());
+        });
+        if (parked == waiting.end())
+            return;
+        answeredId = (*parked)->invokeId();
+        TraceAlways(std::string(kConnectHead) + "the answer of " + invokeId + " serves the parked " + answeredId);
+    }
 
     m_sCommunicationReference = EvaluateConnectResponse(response);
     TraceAlways(std::string(kConnectHead) + "m_sCommunicationReference Val is: " + m_sCommunicationReference);
     TraceAlways(std::string(kConnectHead) + "bLastReqMadewithLT & bNextReqtobeMadewithLT values are  " +
                 flagText(bLastReqMadewithLT) + " , " + flagText(bNextReqtobeMadewithLT));
     if (!bLastReqMadewithLT) {
-        retryWithLongTag(invokeId);
+        retryWithLongTag(answeredId);
         return;
     }
     if (m_sCommunicationReference.empty()) {
-        failConnect(invokeId);
+        failConnect(answeredId);
         // No connection, so no disconnect answer will complete the owed release.
         if (std::exchange(m_bReleaseAfterDisconnect, false))
             com::required(m_objIDtm.lock(), kParameterManagerResponsesClassName, "The DTM has no kernel")->PrepareToReleaseCommunication();
@@ -176,7 +187,7 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
         return;
     }
     m_bReleaseAfterDisconnect = false;
-    runDeferredSteps(invokeId);
+    runDeferredSteps(answeredId);
     TraceAlways(std::string(kConnectHead) + "Setting bLast & bNext val False After Successful Transaction");
     bLastReqMadewithLT = false;
     bNextReqtobeMadewithLT = false;
@@ -207,7 +218,7 @@ void ParameterManager::runDeferredSteps(const std::string& invokeId) {
         step->Run();
         m_colMethodEntries->Remove(1);
     }
-    auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+    auto next = nextRequest();
     if (!next) {
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
     } else if (!NextTransaction(next)) {
@@ -355,6 +366,10 @@ void ParameterManager::reportConnectFailure(const std::string& text, long errorT
 
 void ParameterManager::OnDisconnectResponse(const std::string& invokeId, const std::string& response) {
     noteAnswer();
+    if (const auto watch = m_disconnectWatches.find(invokeId); watch != m_disconnectWatches.end()) {
+        os::MessageLoop::current().cancel(watch->second);
+        m_disconnectWatches.erase(watch);
+    }
     TraceAlways(answerLine("OnDisconnectResponse", m_sSystemTag, invokeId, response));
     std::shared_ptr<OnlineRequestEntry> answered;
     for (const auto& entry : *m_colDisconnectInvokeIDs) {
@@ -411,7 +426,10 @@ void ParameterManager::disconnectAnswered() {
     if (CommandSequencer()->Requests()->Count() > 0) {
         TraceAlways(std::string(kFileName) + " OnDisconnectResponse Before ConnectWithConfirm - Step 5 [" +
                     m_sSystemTag + "] ");
-        ConnectWithConfirm(newInvokeId(), callbackSelf(), 0, false);
+        // A connect the channel refuses gets no answer: the queued requests would wait for it for
+        // good, so their actions end failed now.
+        if (!ConnectWithConfirm(newInvokeId(), callbackSelf(), 0, false))
+            endLeftOverRequests();
     }
     TraceAlways(head + "Step 4.2");
 }
@@ -463,7 +481,7 @@ bool ParameterManager::transactionAnswered(const std::string& invokeId, const st
     }
     if (!answered) {
         // An answer nobody waits for moves the queue on.
-        auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+        auto next = nextRequest();
         if (next) {
             if (!NextTransaction(next))
                 failRefusedTransaction(invokeId);
@@ -501,7 +519,7 @@ void ParameterManager::sendNextAfter(const std::shared_ptr<OnlineRequestEntry>& 
     com::resumeNext([&] {
         TraceAlways("OnTransactionResponse: m_colOnlineRequests.count: " +
                     std::to_string(m_colOnlineRequests->Count()));
-        next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+        next = nextRequest();
         if (next)
             nextConfirmationId = next->confirmationId();
         else if (m_colOnlineRequests->Count() > 0)

@@ -120,24 +120,31 @@ CallSequence::Step inNoticeOf(int waitsFor, int number, Call call, int variant =
 constexpr int kPrepared = CallSequence::kPreparedNotice;
 
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
+constexpr int k300Ms = 5;
 constexpr int k28Ms = 3;
 constexpr int k1s = 6;
-// Device variants: 2 the device answers busy, 3 the device answers no request, 4 the device
+// Device variants: 1 the device answers every request with response code 64 (16 for an odd seed),
+// 2 the device answers busy, 3 the device answers no request, 4 the device
 // answers nothing from the next request on, 5 the channel aborts the connection at the next
 // transaction, 6 the channel refuses every transaction, 7 the faults are cleared.
+constexpr int kResponseCode = 1;
 constexpr int kBusy = 2;
 constexpr int kNoAnswer = 3;
 constexpr int kDeviceVanishes = 4;
 constexpr int kChannelAborts = 5;
 constexpr int kChannelRefuses = 6;
 constexpr int kClearFaults = 7;
-// Channel variants: 4 the channel never answers.
+// Channel variants: 0 the channel refuses connects, 4 the channel never answers, 5 it vanishes.
+constexpr int kChannelRefusesConnects = 0;
 constexpr int kChannelNeverAnswers = 4;
 constexpr int kChannelVanishes = 5;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
 // Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
 constexpr int kInvokedUpload = 1;
+// DataAccess variants: 1 a ReadParameter of the tag, 4 an Abort.
+constexpr int kAccessRead = 1;
+constexpr int kAccessAbort = 4;
 
 TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
     const std::vector<Named> cases = {
@@ -440,6 +447,54 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(24, Call::SetCommunication, 5), at(25, Call::DataAccess, 1), at(28, Call::Upload, 3),
           at(29, Call::Device, kDeviceVanishes), at(31, Call::ReleaseCommunication, 5),
           at(32, Call::SetCommunication, 2)}},
+        {"an upload every command of which the device's revision lacks, after an upload the device answered "
+         "with response code 64",
+         false,
+         0,
+         {at(16, Call::Open, 5), at(24, Call::SetCommunication, 7), at(27, Call::Upload, 3),
+          at(28, Call::Device, kResponseCode), at(38, Call::Pump, k300Ms), at(41, Call::Upload, 1)}},
+        {"a data access read whose transaction the channel refuses",
+         false,
+         0,
+         {at(0, Call::Open, 2), at(1, Call::SetCommunication, 5), at(6, Call::DeviceStatus, 1),
+          at(9, Call::Device, kChannelRefuses), at(13, Call::DataAccess, kAccessRead)}},
+        {"an upload queued while the disconnect after a device status read is on its way, the channel gone "
+         "before the connect after it, always disconnecting",
+         true,
+         0,
+         {at(2, Call::Open, 7), at(3, Call::SetCommunication, 5), at(4, Call::DeviceStatus, 2),
+          at(5, Call::Channel, kChannelVanishes), at(12, Call::Upload, 3)}},
+        {"a data access read queued behind the disconnect after a download, on a channel that never answers, "
+         "always disconnecting",
+         true,
+         0,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication, 7), at(7, Call::Download, 0),
+          at(18, Call::Channel, kChannelNeverAnswers), at(21, Call::DataAccess, kAccessRead)}},
+        {"a download parked behind the connect of an upload that the failed connect before it ended, both asked "
+         "inside the ends of data accesses",
+         false,
+         0,
+         {at(9, Call::Device, kResponseCode), at(21, Call::Open, 4), at(22, Call::SetCommunication, 2),
+          at(30, Call::Read, 0), inNoticeOf(30, 31, Call::Download, 2), at(33, Call::DataAccess, kAccessRead),
+          inNoticeOf(33, 34, Call::Upload, 4)},
+         {31, 34}},
+        {"an upload parked behind the connect of a data access read the busy device fails",
+         false,
+         50,
+         {at(4, Call::Open, 3), at(5, Call::SetCommunication, 5), at(7, Call::DataAccess, kAccessRead),
+          at(10, Call::Pump, k28Ms), at(16, Call::Upload, 4), at(17, Call::Device, kBusy)}},
+        {"a download asked inside the end of a data access read that the abort after an unanswered connect ends",
+         false,
+         50,
+         {at(0, Call::Open, 0), at(1, Call::SetCommunication, 5), at(29, Call::Channel, kChannelNeverAnswers),
+          at(52, Call::DataAccess, kAccessRead), inNoticeOf(52, 55, Call::Download, 2)},
+         {55}},
+        {"a data access abort while the connect answer of an upload is on its way, always disconnecting",
+         true,
+         0,
+         {at(2, Call::Open, 6), at(18, Call::Device, kResponseCode), at(27, Call::DataAccess, kAccessRead),
+          at(39, Call::SetCommunication, 0), at(40, Call::Upload, 0), at(41, Call::Pump, 0),
+          at(44, Call::DataAccess, kAccessAbort)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
