@@ -242,6 +242,15 @@ ParameterListManager::Variable ParameterListManager::ReadVariableByName(std::str
     return parameter ? parameter->DtmVariable() : nullptr;
 }
 
+std::optional<ParameterListManager::Entry> ParameterListManager::ReadEntryByName(std::string_view name) {
+    if (m_variables) {
+        const Parameter* parameter = m_variables->Parameter()->Find(name);
+        return parameter ? std::optional<Entry>(Entry(*parameter)) : std::nullopt;
+    }
+    const size_t position = m_definition ? m_definition->position(name) : ParameterListDefinition::npos;
+    return position == ParameterListDefinition::npos ? std::nullopt : std::optional<Entry>(Entry(*this, position));
+}
+
 // --- Lists of variables, in the order of the variable set ---
 
 // The join key is written to the device only: the lists that are saved, exported, handed to the

@@ -125,6 +125,11 @@ public:
     // The variable of that name for one reading at once: one not made yet is a passing copy of
     // its definition and stays unmade. Nothing when absent.
     Variable ReadVariableByName(std::string_view name);
+    // One variable of the set as a walk sees it, made or still only defined.
+    class Entry;
+    // The variable of that name as the list holds it, read without making it or a copy of it
+    // (ParameterListManager_Entry.h); valid until the list changes. Nothing when absent.
+    std::optional<Entry> ReadEntryByName(std::string_view name);
     // Stores one value as a change of the data set; statusInformation is accepted, not kept.
     void SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
                         const std::shared_ptr<fdt::EnumeratorEntryList>& statusInformation = nullptr);
@@ -216,8 +221,6 @@ private:
     }
     static fdt::DtmVariable& variableOf(const Parameter& parameter) { return required(required(parameter).DtmVariable()); }
 
-    // One variable of the set as a walk sees it, made or still only defined.
-    class Entry;
     using Keep = bool (*)(const Entry&);
     // Every variable of the set in order; making none that visit does not ask for.
     void walk(const std::function<void(Entry&)>& visit);

@@ -2,6 +2,7 @@
 // A variable of the list as the list's walks see it: its objects when made, else what its shared
 // definition says. Reading an entry makes nothing; parameter() makes the variable.
 
+#include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 
 namespace PandevDtm {
@@ -31,6 +32,12 @@ public:
         const auto variable = required(*m_held).DtmVariable();
         return variable ? variable->name() : kNone;
     }
+    // The FDT data type of its variable and its size in an answer: those of a variable not made
+    // yet are its definition's, as a variable made from it would have them.
+    fdt::Fdt_dataType dataType() const {
+        return m_held ? GetVariableDataType(required(*m_held).DtmVariable()) : m_defined->dataType;
+    }
+    int32_t size() const { return m_held ? required(*m_held).size() : m_defined->size; }
     const CommandsCollection& commands() const { return m_held ? required(*m_held).Commands() : m_defined->commands; }
     const CommandArgs::CXML_Parameter::FunctionsCollection& functions() const {
         return m_held ? required(*m_held).Functions() : m_defined->functions;

@@ -3,6 +3,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/detail/FieldCharacterSet.h"
 #include "core/hart/detail/JoinKey.h"
@@ -165,22 +166,26 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
         return std::nullopt;
     std::vector<std::size_t> fieldEnds;
     std::size_t position = 0;
-    // A field the list does not know ends the layout there, as it ends the decoding.
+    // A field the list does not know ends the layout there, as it ends the decoding. The fields
+    // are read, not made: only a value that comes makes its variable.
     com::resumeNext([&] {
+        auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName);
         for (const auto& field : *com::objectOf(response, kCommandEvaluatorValuesClassName).ParameterName()) {
             const std::string& name = com::objectOf(field, kCommandEvaluatorValuesClassName).name();
             if (IsConstantName(name)) {
                 fieldEnds.push_back(++position);
                 continue;
             }
-            const auto parameter = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName).GetParameterByName(name);
-            const auto& commands = com::objectOf(parameter, kCommandEvaluatorValuesClassName).Commands();
+            const auto entry = list.ReadEntryByName(name);
+            if (!entry)
+                return;
+            const auto& commands = entry->commands();
             if (position == 0 && commands && commands->Count() > 0 &&
                 com::objectOf(commands->Item(1), kCommandEvaluatorValuesClassName).commandNumber() >= kFirstCommandAfterNumber)
                 position = kExtendedNumberBytes;
-            if (GetVariableDataType(parameter->DtmVariable()) == fdt::fdt_hexString)
+            if (entry->dataType() == fdt::fdt_hexString)
                 return;
-            position += static_cast<std::size_t>(std::max<int32_t>(parameter->size(), 0));
+            position += static_cast<std::size_t>(std::max<int32_t>(entry->size(), 0));
             fieldEnds.push_back(position);
         }
     });
@@ -201,6 +206,7 @@ CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<Pa
     // A field that fails ends the decoding; what was decoded so far stands.
     com::resumeNext([&] {
         const plinth::TimeConverter time;
+        auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName);
         int32_t position = 0;
         for (const auto& field : *com::objectOf(response, kCommandEvaluatorValuesClassName).ParameterName()) {
             const std::string& name = com::objectOf(field, kCommandEvaluatorValuesClassName).name();
@@ -208,12 +214,15 @@ CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<Pa
                 ++position;
                 continue;
             }
-            const auto parameter = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName).GetParameterByName(name);
-            const auto& commands = com::objectOf(parameter, kCommandEvaluatorValuesClassName).Commands();
+            // Read, not made: the values decoded here are variables of their own.
+            const auto entry = list.ReadEntryByName(name);
+            if (!entry)
+                return;
+            const auto& commands = entry->commands();
             if (position == 0 && commands && commands->Count() > 0 &&
                 com::objectOf(commands->Item(1), kCommandEvaluatorValuesClassName).commandNumber() >= kFirstCommandAfterNumber)
                 position = kExtendedNumberBytes;
-            const Field layout{name, GetVariableDataType(parameter->DtmVariable()), parameter->size()};
+            const Field layout{name, entry->dataType(), entry->size()};
             const bool fits =
                 static_cast<std::size_t>(position) + static_cast<std::size_t>(std::max(layout.length, 0)) <=
                 data.size();

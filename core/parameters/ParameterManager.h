@@ -368,7 +368,9 @@ private:
     // A document around the stored device part, updated in place from the offline list, holding
     // the variables given.
     std::shared_ptr<fdt::DtmParameterDocument> documentFor(std::shared_ptr<fdt::VariableList> variables);
-    std::string DTMParameter2ParameterList(const std::string& parameterDocument);
+    // The variables of a document the frame handed in, already read, written as a variables
+    // document: the text is not read a second time only to find them.
+    std::string DTMParameter2ParameterList(const fdt::DtmParameterDocument& parameterDocument);
     bool NewVariablesAreWellDefined(const std::string& variablesDocument);
     bool isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
     // Why the variable does not fit the data set ("PROBE_LEVEL: the DTM has no such variable");
@@ -380,7 +382,7 @@ private:
     bool IsParentSafetyModule(const std::string& parent) const;
     // Sends the pending audit-trail records of the offline list and starts an empty collection.
     void auditPendingChanges();
-    bool takeFrameDocument(const std::string& parameters, const std::shared_ptr<fdt::DtmParameterDocument>& incoming);
+    bool takeFrameDocument(const std::shared_ptr<fdt::DtmParameterDocument>& incoming);
 
     // --- configuration data, audit trail and settings (ParameterManager_ConfigData.cpp) ---
     bool applyVariable(const std::shared_ptr<fdt::DtmVariable>& variable);

@@ -7,6 +7,7 @@
 #include "core/device/DTMCompatibility.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 #include "core/device/StorableValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
@@ -176,7 +177,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [LoaderError]", ServiceType::debugSupport);
             return;
         }
-        if (!takeFrameDocument(parameters, incoming))
+        if (!takeFrameDocument(incoming))
             return;
         result = Verify();
         DataSetState(result ? kWritten : kNotVerified);
@@ -194,8 +195,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
     return false;
 }
 
-bool ParameterManager::takeFrameDocument(const std::string& parameters,
-                                         const std::shared_ptr<fdt::DtmParameterDocument>& incoming) {
+bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameterDocument>& incoming) {
     const auto part = incoming->DtmParameter();
     if (!part)
         return true;
@@ -203,7 +203,7 @@ bool ParameterManager::takeFrameDocument(const std::string& parameters,
     auto& offline = *ParameterListManager();
     const auto variables = part->Variables();
     if (variables) {
-        if (!NewVariablesAreWellDefined(DTMParameter2ParameterList(parameters))) {
+        if (!NewVariablesAreWellDefined(DTMParameter2ParameterList(*incoming))) {
             std::vector<std::string> unfit;
             for (const auto& variable : *variables->DtmVariables())
                 if (const std::string why = unfitVariableText(variable); !why.empty())
@@ -444,22 +444,18 @@ void ParameterManager::auditPendingChanges() {
 
 // --- checks of documents handed in ---
 
-std::string ParameterManager::DTMParameter2ParameterList(const std::string& parameterDocument) {
+std::string ParameterManager::DTMParameter2ParameterList(const fdt::DtmParameterDocument& parameterDocument) {
     TraceAlways("Parametermanager --> DTMParameter2ParameterList started");
     std::string result;
-    std::shared_ptr<fdt::DtmParameterDocument> loaded;
-    fdt::DtmParameterConverter converter;
-    if (converter.Read(parameterDocument, loaded, m_objSchemaCache)) {
-        auto variables = std::make_shared<fdt::VariablesDocument>();
-        variables->setNodeId("REQUIRED");
-        const auto part = loaded->DtmParameter();
-        if (part && part->Variables())
-            for (const auto& variable : *part->Variables()->DtmVariables())
-                variables->DtmVariables()->Add(variable);
-        fdt::VariablesConverter writer;
-        if (!writer.Write(variables, result))
-            result.clear();
-    }
+    auto variables = std::make_shared<fdt::VariablesDocument>();
+    variables->setNodeId("REQUIRED");
+    const auto part = parameterDocument.DtmParameter();
+    if (part && part->Variables())
+        for (const auto& variable : *part->Variables()->DtmVariables())
+            variables->DtmVariables()->Add(variable);
+    fdt::VariablesConverter writer;
+    if (!writer.Write(variables, result))
+        result.clear();
     TraceAlways("Parametermanager --> DTMParameter2ParameterList ended");
     return result;
 }
@@ -469,10 +465,10 @@ bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& 
     // Under a safety module a document may add the read-only mode to the data set.
     if (name == kReadOnlyMode && m_bParentIsSafetyModule)
         return true;
-    // Names compare exactly here; the list finds them without regard to case. Read, not made:
-    // a document checks every variable of the data set.
-    const auto own = ParameterListManager()->ReadVariableByName(name);
-    return own && own->name() == name && GetVariableDataType(own) == GetVariableDataType(variable);
+    // Names compare exactly here; the list finds them without regard to case. Read, neither made
+    // nor copied: a document checks every variable of the data set.
+    const auto own = ParameterListManager()->ReadEntryByName(name);
+    return own && own->name() == name && own->dataType() == GetVariableDataType(variable);
 }
 
 std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVariable>& variable) {

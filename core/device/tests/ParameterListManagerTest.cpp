@@ -1,4 +1,5 @@
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 
 #include "CommandDefinitionFile.h"
 
@@ -340,6 +341,41 @@ TEST_F(ParameterListManagerTest, TheIndexOfTheWantedCommandsHoldsTheirVariablesA
         if (variable)
             made.push_back(variable->name());
     EXPECT_EQ(made, (Names{"TAG", "PV_UNIT", "URV"}));
+}
+
+// An answer's layout and a frame's document are checked against the list by reading it: what a
+// read entry says is what the variable says once made, and reading makes nothing.
+TEST_F(ParameterListManagerTest, AnEntryReadByNameSaysWhatItsVariableSaysAndMakesNothing) {
+    const Names names = {"UNIV_CMD_REV", "tag", "PV_UNIT", "Urv", "ADDITIONAL_STATUS", "HART_READ_ONLY_MODE",
+                         "ZEB_COMMENT", "POLL_ADDR", "RESPONSE_COM"};
+    const auto fresh = builtList();
+    const auto made = builtList();
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const auto entry = fresh->ReadEntryByName(name);
+        ASSERT_TRUE(entry);
+        const auto parameter = made->GetParameterByName(name);
+        EXPECT_EQ(entry->name(), parameter->DtmVariable()->name());
+        EXPECT_EQ(entry->dataType(), GetVariableDataType(parameter->DtmVariable()));
+        EXPECT_EQ(entry->size(), parameter->size());
+    }
+    EXPECT_FALSE(fresh->ReadEntryByName("NOPE"));
+    for (const auto& [variable, position] : fresh->NonInternalShapes().variables)
+        EXPECT_EQ(variable, nullptr) << "made at " << position;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const auto commands = fresh->ReadEntryByName(name)->commands();
+        EXPECT_EQ(commands, fresh->GetParameterByName(name)->Commands()) << "the definition's own collection";
+    }
+
+    // A list taken whole, and a variable replaced by a value of another type, read as they stand.
+    made->variables();
+    made->SetValueByName("URV", 7, fdt::fdt_unsigned);
+    const auto entry = made->ReadEntryByName("urv");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->dataType(), fdt::fdt_unsigned);
+    EXPECT_EQ(entry->name(), "URV");
+    EXPECT_FALSE(made->ReadEntryByName("NOPE"));
 }
 
 TEST_F(ParameterListManagerTest, VariablesForAFunctionAreNamedAfterIt) {
