@@ -17,6 +17,13 @@ namespace {
 
 constexpr std::string_view kSuffix = ".tmp";
 
+// Writes left until the folder is listed again, by folder; a folder this process never wrote
+// into is listed at its first write.
+std::unordered_map<std::string, size_t>& staleTemporariesWritesLeft() {
+    static std::unordered_map<std::string, size_t> table;
+    return table;
+}
+
 bool allDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -71,11 +78,23 @@ size_t StaleTemporaries::clear(const fs::path& folder) {
     return count;
 }
 
+size_t StaleTemporaries::foldersTracked() { return staleTemporariesWritesLeft().size(); }
+
 void StaleTemporaries::clearBeforeWrite(const fs::path& folder) {
-    // Writes left until the folder is listed again, by folder; a folder this process never
-    // wrote into is listed at its first write.
-    static std::unordered_map<std::string, size_t> writesLeft;
-    auto [left, first] = writesLeft.try_emplace(folder.string(), 0);
+    auto& table = staleTemporariesWritesLeft();
+    std::string key = folder.string();
+    // Folders come and go (projects, a soak's sequences): the table forgets the gone ones before
+    // it grows past its bound, and starts afresh when all are still there. A forgotten folder
+    // costs one listing more at its next write.
+    if (table.size() >= kFoldersTracked && !table.contains(key)) {
+        std::erase_if(table, [](const auto& entry) {
+            std::error_code ignored;
+            return !fs::is_directory(entry.first, ignored);
+        });
+        if (table.size() >= kFoldersTracked)
+            table.clear();
+    }
+    auto [left, first] = table.try_emplace(std::move(key), 0);
     if (!first && left->second > 0) {
         --left->second;
         return;

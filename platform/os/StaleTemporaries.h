@@ -24,6 +24,9 @@ public:
     // once as many writes went into it as it held entries, so a folder of thousands of files
     // costs each write a constant share of one listing rather than a listing.
     static void clearBeforeWrite(const std::filesystem::path& folder);
+    // How many folders the writes remember, at most kFoldersTracked.
+    static size_t foldersTracked();
+    static constexpr size_t kFoldersTracked = 256;
 };
 
 } // namespace os

@@ -129,4 +129,23 @@ TEST(StaleTemporaries, AFolderIsListedAgainAfterAsManyWritesAsItHeldEntries) {
     EXPECT_EQ(os::readFile(folder / "HART-1.xml"), "<data>" + std::to_string(writes - 1) + "</data>");
 }
 
+// A long-running frame writes into folders that come and go (a soak makes one per sequence):
+// what the writes remember per folder stays bounded, whether the folders are gone or still there.
+TEST(StaleTemporaries, TheFoldersWrittenIntoAreRememberedUpToABound) {
+    const fs::path root = testenv::folder().path() / "projects";
+    constexpr size_t kFolders = os::StaleTemporaries::kFoldersTracked + 40;
+    for (size_t i = 0; i < 2 * kFolders; ++i) {
+        const fs::path folder = root / ("sequence-" + std::to_string(i));
+        fs::create_directories(folder);
+        ASSERT_FALSE(os::replaceFile(folder / "HART-1.xml", "<data/>"));
+        // The first half of the folders go after their write, the second half stay.
+        if (i < kFolders)
+            fs::remove_all(folder);
+        ASSERT_LE(os::StaleTemporaries::foldersTracked(), os::StaleTemporaries::kFoldersTracked);
+    }
+    const fs::path kept = root / ("sequence-" + std::to_string(2 * kFolders - 1));
+    ASSERT_FALSE(os::replaceFile(kept / "HART-1.xml", "<last/>"));
+    EXPECT_EQ(os::readFile(kept / "HART-1.xml"), "<last/>");
+}
+
 } // namespace
