@@ -29,6 +29,7 @@
 #include "plinth/IDtmCustomizedParameter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -706,6 +707,10 @@ private:
     // A disconnect's answer is bounded as well: every request queued meanwhile waits for it.
     void watchDisconnect(const std::string& invokeId);
     void disconnectOverdue(const std::string& invokeId);
+    // Aborts the communication, whose abort ends every request; a communication in no state to
+    // abort (an answer already on its way to this object) leaves them, and while stillOpen says
+    // so, the engine ends its actions itself.
+    void abortConnection(const std::function<bool()>& stillOpen);
     bool startUpload(const std::string& invokeId);
     bool startDownload(const std::string& invokeId);
     // The id of the upload's or the download's end the frame was told, for the action's id member.

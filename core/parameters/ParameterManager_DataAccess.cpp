@@ -148,6 +148,7 @@ bool ParameterManager::acceptRequest(const std::string& reference, const std::st
 // request ends unsuccessfully and the engine is left without a connection.
 void ParameterManager::Abort(const std::string&) {
     started("IZEBDataAccess_Abort");
+    com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication");
     const bool wasOffline = m_sCommunicationReference.empty();
     {
         struct ClientAbort {
@@ -155,12 +156,8 @@ void ParameterManager::Abort(const std::string&) {
             bool outer;
             ~ClientAbort() { running = outer; }
         } const scope{m_bClientAborting, std::exchange(m_bClientAborting, true)};
-        com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication")->Abort();
-        // The communication was in no state to abort (a connect answer already on its way to this
-        // object): the engine ends its actions itself, or a request dropped below would hold its
-        // action for good.
-        if (m_colOnlineRequests->Count() > 0)
-            Abort();
+        // A request dropped below would hold its action for good.
+        abortConnection([this] { return m_colOnlineRequests->Count() > 0; });
     }
     FinishAllPendingSingleDataAccessRequests();
     m_colOnlineRequests = std::make_shared<RequestCollection>();

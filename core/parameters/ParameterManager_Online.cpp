@@ -207,10 +207,13 @@ void ParameterManager::answerOverdue(const std::string& invokeId) {
         return;
     TraceAlways("ParameterManager --> no answer to " + invokeId + " within " + std::to_string(kAnswerBoundMs) + " ms");
     reportError("No answer from the communication channel within " + std::to_string(kAnswerBoundMs / 1000) + " s");
+    abortConnection([&] { return m_colOnlineRequests->Exists(invokeId); });
+}
+
+void ParameterManager::abortConnection(const std::function<bool()>& stillOpen) {
     if (const auto comm = communication())
         comm->Abort();
-    // The communication was in no state to abort: the engine ends its actions itself.
-    if (m_colOnlineRequests->Exists(invokeId))
+    if (stillOpen())
         Abort();
 }
 
@@ -234,11 +237,7 @@ void ParameterManager::disconnectOverdue(const std::string& invokeId) {
         return;
     TraceAlways("ParameterManager --> no answer to the disconnect " + invokeId + " within " +
                 std::to_string(kAnswerBoundMs) + " ms");
-    if (const auto comm = communication())
-        comm->Abort();
-    // The communication was in no state to abort: the engine ends its actions itself.
-    if (m_colDisconnectInvokeIDs->Exists(invokeId))
-        Abort();
+    abortConnection([&] { return m_colDisconnectInvokeIDs->Exists(invokeId); });
 }
 
 std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
