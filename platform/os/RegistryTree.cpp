@@ -9,8 +9,8 @@ namespace os {
 
 namespace {
 
-constexpr std::string_view header = "PANDEV REGISTRY 1";
-constexpr RegistryRoot allRoots[] = {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser,
+constexpr std::string_view kHeader = "PANDEV REGISTRY 1";
+constexpr RegistryRoot kAllRoots[] = {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser,
                                      RegistryRoot::LocalMachine, RegistryRoot::Users};
 
 std::vector<std::string_view> splitPath(std::string_view path) {
@@ -142,7 +142,7 @@ void renderKey(const RegistryTree::Key& key, const std::string& path, std::strin
 } // namespace
 
 RegistryTree::RegistryTree() {
-    for (const RegistryRoot root : allRoots)
+    for (const RegistryRoot root : kAllRoots)
         rootKey(root).name = std::string(rootName(root));
 }
 
@@ -161,7 +161,7 @@ std::string_view RegistryTree::rootName(RegistryRoot root) {
 }
 
 std::optional<RegistryRoot> RegistryTree::rootFromName(std::string_view name) {
-    for (const RegistryRoot root : allRoots) {
+    for (const RegistryRoot root : kAllRoots) {
         if (com::equalsNoCase(rootName(root), name))
             return root;
     }
@@ -169,11 +169,11 @@ std::optional<RegistryRoot> RegistryTree::rootFromName(std::string_view name) {
 }
 
 RegistryTree::Key& RegistryTree::rootKey(RegistryRoot root) {
-    return roots_[static_cast<size_t>(root)];
+    return m_roots[static_cast<size_t>(root)];
 }
 
 const RegistryTree::Key& RegistryTree::rootKey(RegistryRoot root) const {
-    return roots_[static_cast<size_t>(root)];
+    return m_roots[static_cast<size_t>(root)];
 }
 
 const RegistryTree::Key* RegistryTree::find(RegistryRoot root, std::string_view path) const {
@@ -238,7 +238,7 @@ RegistryTree RegistryTree::parse(std::string_view text, std::vector<size_t>* bad
         // when it cannot be read.
         if (first) {
             first = false;
-            if (line == header)
+            if (line == kHeader)
                 continue;
         }
         if (line.empty())
@@ -273,9 +273,9 @@ RegistryTree RegistryTree::parse(std::string_view text, std::vector<size_t>* bad
 }
 
 std::string RegistryTree::render() const {
-    std::string out(header);
+    std::string out(kHeader);
     out += '\n';
-    for (const RegistryRoot root : allRoots) {
+    for (const RegistryRoot root : kAllRoots) {
         const Key& key = rootKey(root);
         const std::string name(rootName(root));
         if (!key.values.empty()) {

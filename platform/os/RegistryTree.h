@@ -56,7 +56,7 @@ private:
     Key& rootKey(RegistryRoot root);
     const Key& rootKey(RegistryRoot root) const;
 
-    Key roots_[4];
+    Key m_roots[4];
 };
 
 } // namespace os
