@@ -35,6 +35,10 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+[[noreturn]] void refuseTooLarge(const fs::path& path) {
+    com::raise(com::err::PathFileAccessError, kFilesSource, tooLargeText(path));
+}
+
 // A stream failure carries no reason; errno still holds it right after the open.
 [[noreturn]] void failOpen(const fs::path& path) { failWith(std::error_code(errno, std::generic_category()), path); }
 
@@ -61,14 +65,21 @@ std::string readOpened(const fs::path& path, struct stat& status, bool folderSay
         failWith(std::error_code(EISDIR, std::generic_category()), path);
     if (!S_ISREG(status.st_mode))
         fail(com::err::FileNotFound, path);
+    // The size the open file gives decides before anything is read; the read itself stops one
+    // byte past the bound, so a file that grows meanwhile is refused too.
+    if (static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0)) > kMostFileBytes)
+        refuseTooLarge(path);
     // Read straight into the text; the size is only a hint, as the file may change while it is
     // read. One byte more than it gives, so the read that meets the end needs no more room.
-    const off_t size = std::max<off_t>(status.st_size, 0);
-    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    const std::size_t most = static_cast<std::size_t>(kMostFileBytes) + 1;
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1, '\0');
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        if (used == bytes.size()) {
+            if (used >= most)
+                refuseTooLarge(path);
+            bytes.resize(std::min(bytes.size() * 2, most));
+        }
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR)
             continue;
@@ -76,11 +87,15 @@ std::string readOpened(const fs::path& path, struct stat& status, bool folderSay
             break; // the end, or a failure: what was read stands, as a stream would leave it
         used += static_cast<std::size_t>(got);
     }
+    if (used > kMostFileBytes)
+        refuseTooLarge(path);
     bytes.resize(used);
     return bytes;
 }
 
 } // namespace
+
+std::string tooLargeText(const fs::path& path) { return "The file '" + path.string() + "' " + std::string(kTooLargeReason); }
 
 bool fileExists(const fs::path& path) {
     return isRegularFile(path);
@@ -96,11 +111,23 @@ bool isLink(const fs::path& path) {
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-void createFolderChain(const fs::path& folder) {
+void createFolderChain(const fs::path& folder, fs::perms made) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
-        failWith(ec, folder);
+    if (made == fs::perms::all) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            failWith(ec, folder);
+        return;
+    }
+    // Folder by folder, each made with its mode, so none is ever more open than asked for.
+    fs::path chain;
+    for (const fs::path& part : folder) {
+        chain /= part;
+        if (::mkdir(chain.c_str(), static_cast<mode_t>(made)) != 0 && errno != EEXIST)
+            failWith(std::error_code(errno, std::generic_category()), folder);
+    }
+    if (!folderExists(folder))
+        failWith(std::make_error_code(std::errc::not_a_directory), folder);
 }
 
 std::vector<fs::path> filesOfFolder(const fs::path& folder) {

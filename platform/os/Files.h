@@ -22,8 +22,9 @@ bool folderExists(const std::filesystem::path& path);
 // The name itself is a link (to whatever, or to nothing).
 bool isLink(const std::filesystem::path& path);
 
-// Creates every missing folder of the chain; an existing chain is fine.
-void createFolderChain(const std::filesystem::path& folder);
+// Creates every missing folder of the chain, each with the given permissions from the start (the
+// process's umask may take more away); an existing chain is fine and keeps its permissions.
+void createFolderChain(const std::filesystem::path& folder, std::filesystem::perms made = std::filesystem::perms::all);
 
 // The regular files of a folder (full paths), ordered by name without regard to case.
 std::vector<std::filesystem::path> filesOfFolder(const std::filesystem::path& folder);
@@ -61,7 +62,18 @@ void appendLine(const std::filesystem::path& path, std::string_view line);
 // The same without the line end: the text as it is.
 void appendText(const std::filesystem::path& path, std::string_view text);
 
-// Whole files as bytes.
+// The most bytes a file read whole may hold, the bound the XML parser puts on a document too.
+// A larger file is refused (75, naming the file and the bound) before any of it is read, and a
+// file that grows while it is read is refused when it passes the bound: no file, however large
+// or sparse, costs more memory than this.
+constexpr std::uintmax_t kMostFileBytes = 64 * 1024 * 1024;
+// Why a file beyond the bound is refused, in the words the XML parser uses for a document beyond
+// its own; tooLargeText names the file before it.
+constexpr std::string_view kTooLargeReason = "is larger than 64 MB, the most a document may be.";
+static_assert(kMostFileBytes == 64 * 1024 * 1024, "kTooLargeReason names the bound");
+std::string tooLargeText(const std::filesystem::path& path);
+
+// Whole files as bytes, within kMostFileBytes. A copy (copyFile) reads its source the same way.
 std::string readFile(const std::filesystem::path& path);
 // The same, with the stamp of the file that was opened.
 std::string readFile(const std::filesystem::path& path, FileStamp& stamp);

@@ -1,6 +1,7 @@
 #include "os/KeptFile.h"
 
 #include "com/Error.h"
+#include "os/Files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace os {
@@ -49,6 +51,11 @@ KeptFile::~KeptFile() {
 }
 
 std::string KeptFile::readAll() const {
+    // Bounded as every file read whole is: by the size the open file gives, and by what the
+    // reads bring, should the file grow meanwhile.
+    struct stat status {};
+    if (::fstat(m_fd, &status) == 0 && static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0)) > kMostFileBytes)
+        com::raise(com::err::PathFileAccessError, kKeptFileSource, tooLargeText(m_path));
     std::string bytes;
     char block[64 * 1024];
     off_t offset = 0;
@@ -61,6 +68,8 @@ std::string KeptFile::readAll() const {
         }
         if (got == 0)
             return bytes;
+        if (bytes.size() + static_cast<std::size_t>(got) > kMostFileBytes)
+            com::raise(com::err::PathFileAccessError, kKeptFileSource, tooLargeText(m_path));
         bytes.append(block, static_cast<std::size_t>(got));
         offset += got;
     }

@@ -21,7 +21,7 @@ public:
     KeptFile& operator=(const KeptFile&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    // The whole content, from its first byte.
+    // The whole content, from its first byte; more than kMostFileBytes (os/Files.h) raises 75.
     std::string readAll() const;
     // The identity of the file kept, as it was when it was opened: a later look at the name tells
     // whether another program replaced or changed it since.

@@ -35,7 +35,11 @@ std::optional<std::string> readAll(const std::filesystem::path& file, os::FileSt
             os::requireReadable(file); // names the cause: a folder, no permission
             bytes = os::readFile(file, stamp);
         })) {
-        why = failure->number() == com::err::FileNotFound ? "was not found." : "cannot be read: " + failure->description();
+        // A file beyond the size bound is refused in the words the parser would use.
+        if (failure->description() == os::tooLargeText(file))
+            why = os::kTooLargeReason;
+        else
+            why = failure->number() == com::err::FileNotFound ? "was not found." : "cannot be read: " + failure->description();
         return std::nullopt;
     }
     return bytes;

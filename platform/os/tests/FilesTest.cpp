@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -213,6 +214,45 @@ TEST(Files, AKeptFileRefusesWritersUntilItIsClosed) {
     os::writeSharedFile(file, "new");
     EXPECT_EQ(os::readFile(file), "new");
     EXPECT_EQ(errorNumber([&] { os::KeptFile missing(tmp.path() / "none.xml"); }), com::err::FileNotFound);
+}
+
+// Every road that reads a file whole refuses one beyond the bound by the size the open file
+// gives, before reading: a sparse file of 64 GB costs no disk and would take all memory to read
+// (the test process survives it only when nothing allocates its size). A file at the bound is read.
+TEST(Files, AFileBeyondTheBoundIsRefusedBeforeItIsReadByEveryReadingRoad) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.write("big.xml", "");
+    const fs::path copy = tmp.path() / "copy.xml";
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } roads[] = {
+        {"readFile", [&] { os::readFile(file); }},
+        {"readFile with its stamp", [&] { os::FileStamp stamp; os::readFile(file, stamp); }},
+        {"copyFile", [&] { os::copyFile(file, copy, true); }},
+        {"KeptFile", [&] { os::KeptFile(file).readAll(); }},
+    };
+    const std::string refusal =
+        "The file '" + file.string() + "' is larger than 64 MB, the most a document may be.";
+    for (const std::uintmax_t size : {os::kMostFileBytes + 1, std::uintmax_t{64} << 30}) {
+        fs::resize_file(file, size);
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + ", " + std::to_string(size) + " bytes");
+            std::optional<com::Error> failure;
+            try {
+                road.read();
+            } catch (const com::Error& e) {
+                failure = e;
+            }
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->number(), com::err::PathFileAccessError);
+            EXPECT_EQ(failure->description(), refusal);
+        }
+    }
+    EXPECT_FALSE(fs::exists(copy));
+    fs::resize_file(file, os::kMostFileBytes);
+    EXPECT_EQ(os::readFile(file).size(), os::kMostFileBytes);
+    EXPECT_EQ(os::KeptFile(file).readAll().size(), os::kMostFileBytes);
 }
 
 TEST(Files, AReadOnlyFileRefusesWritersAndMovesKeepTheirTarget) {
