@@ -6,7 +6,12 @@
 #include "os/Files.h"
 #include "os/Registry.h"
 
+#include <cerrno>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -37,6 +42,22 @@ std::string entryOf(std::string lead, std::string_view text) {
     return entry;
 }
 
+// The log tells what the registry's repairs say, so it is as private as the registry: its folder
+// and the file are made for the user alone from the start, and a file made before that rule is
+// made so through the opened file. What is no regular file is left to the append to refuse.
+void makePrivate(const std::filesystem::path& path) {
+    createFolderChain(path.parent_path(), std::filesystem::perms::owner_all);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
+
 } // namespace
 
 std::filesystem::path EventLog::file() {
@@ -52,7 +73,7 @@ void EventLog::write(Kind kind, std::string_view source, std::string_view text) 
     if (path.empty())
         return;
     com::resumeNext([&] {
-        createFolderChain(path.parent_path());
+        makePrivate(path);
         appendLine(path, entryOf(lead, text));
     });
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -30,6 +31,10 @@ constexpr const char* kFileName = "registry.txt";
 constexpr const char* kLockName = "registry.txt.lock";
 constexpr const char* kSetAsideName = "registry.txt.bad";
 constexpr std::string_view kRegistrySource = "Registry";
+// The registry stands in for a store only its owner reads: every folder and file it makes is
+// private from its first byte.
+constexpr fs::perms kPrivateFolder = fs::perms::owner_all;
+constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
 // A change holds the lock for milliseconds; a holder that keeps it for seconds is stuck, and the
 // change fails rather than wait without end.
 constexpr int kLockTries = 1000;
@@ -53,11 +58,14 @@ fs::path ownHomeFolder() {
 }
 
 // The folder's change lock, held while alive. The lock file is opened without following a link
-// and without waiting on anything that is no file; it holds nothing.
+// and without waiting on anything that is no file; it holds nothing. Only its owner may open it,
+// so no one else can hold its lock and stall the owner's changes: one made before that rule is
+// made so through the opened file.
 class ChangeLock {
 public:
     explicit ChangeLock(const fs::path& file) {
-        m_fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        m_fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      static_cast<mode_t>(kPrivateFile));
         if (m_fd < 0) {
             m_cause = std::strerror(errno);
             return;
@@ -67,6 +75,8 @@ public:
             m_cause = "it is no regular file";
             return;
         }
+        if (status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::fchmod(m_fd, static_cast<mode_t>(kPrivateFile));
         for (int tries = 0;; ++tries) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
                 m_held = true;
@@ -122,7 +132,9 @@ Registry::Registry(fs::path folder) : folder_(std::move(folder)) {}
 fs::path Registry::defaultFolder() {
     if (auto dir = getEnv("PANDEV_REGISTRY_DIR"); dir && !dir->empty())
         return *dir;
-    if (auto config = getEnv("XDG_CONFIG_HOME"); config && !config->empty())
+    // A relative XDG_CONFIG_HOME names no place of the user's: it would be another folder in
+    // every folder the program is run from.
+    if (auto config = getEnv("XDG_CONFIG_HOME"); config && !config->empty() && fs::path(*config).is_absolute())
         return fs::path(*config) / "pandev";
     if (auto home = getEnv("HOME"); home && !home->empty())
         return fs::path(*home) / ".config" / "pandev";
@@ -178,9 +190,8 @@ bool Registry::change(const std::function<Edit(RegistryTree&)>& edit) {
         const Edit done = edit(empty);
         if (done != Edit::Changed)
             return done == Edit::NothingToDo;
-        fs::create_directories(folder_, ec);
-        if (ec)
-            return failed("Registry folder not made: " + ec.message() + ": " + folder_.string());
+        if (const auto failure = com::trap([&] { createFolderChain(folder_, kPrivateFolder); }))
+            return failed("Registry folder not made: " + failure->description());
     }
     const fs::path lockFile = folder_ / kLockName;
     const ChangeLock lock(lockFile);
@@ -193,22 +204,36 @@ bool Registry::change(const std::function<Edit(RegistryTree&)>& edit) {
     switch (edit(loaded.tree)) {
     case Edit::NothingToDo: return true;
     case Edit::NothingFound: return false;
+    case Edit::Refused: return false;
     case Edit::Changed: break;
     }
     return save(loaded);
 }
 
 bool Registry::save(const Loaded& loaded) {
-    if (!loaded.badLines.empty() && !setAside(loaded))
+    fs::path copy;
+    if (!loaded.badLines.empty() && !setAside(loaded, copy))
         return false;
-    if (const auto failure = replaceFile(file(), loaded.tree.render()))
+    if (const auto failure = replaceFile(file(), loaded.tree.render(), {.permissions = kPrivateFile})) {
+        // No repair took place: the damaged file is still there, and its copy would only be a
+        // second one.
+        std::error_code ec;
+        if (!copy.empty())
+            fs::remove(copy, ec);
         return failed("Registry file not written: " + failure.message() + ": " + file().string());
+    }
+    // Told once it is true: the file is repaired and its damaged form kept.
+    if (!copy.empty()) {
+        const std::string report = "Registry file " + file().string() + " repaired: " +
+                                   setAsideLines(loaded.badLines) + "; the damaged file is kept as " + copy.string();
+        Debugger::output(report);
+        EventLog::write(EventLog::Kind::Warning, kRegistrySource, report);
+    }
     return true;
 }
 
-bool Registry::setAside(const Loaded& loaded) {
+bool Registry::setAside(const Loaded& loaded, fs::path& copy) {
     // Each repair keeps its own copy: a later one never replaces what an earlier one set aside.
-    fs::path copy;
     std::error_code ec;
     for (int n = 1; n <= kMostSetAside && copy.empty(); ++n) {
         fs::path candidate = folder_ / (n == 1 ? std::string(kSetAsideName) : kSetAsideName + ("." + std::to_string(n)));
@@ -219,18 +244,22 @@ bool Registry::setAside(const Loaded& loaded) {
         return failed("Registry file not repaired: " + std::to_string(kMostSetAside) +
                       " set-aside copies are in its folder already: " + folder_.string());
     // The copy may hold what the file held: it is as private as the file.
-    FileReplacement how;
-    how.permissions = fs::status(file(), ec).permissions();
-    if (ec)
-        how.permissions = fs::perms::owner_read | fs::perms::owner_write;
-    if (const auto failure = replaceFile(copy, loaded.text, how))
+    if (const auto failure = replaceFile(copy, loaded.text, {.permissions = kPrivateFile})) {
+        const fs::path failedCopy = std::exchange(copy, fs::path());
         return failed("Registry file not repaired: its copy could not be written: " + failure.message() + ": " +
-                      copy.string());
-    const std::string report = "Registry file " + file().string() + " repaired: " + setAsideLines(loaded.badLines) +
-                               "; the damaged file is kept as " + copy.string();
-    Debugger::output(report);
-    EventLog::write(EventLog::Kind::Warning, kRegistrySource, report);
+                      failedCopy.string());
+    }
     return true;
+}
+
+Registry::Edit Registry::refusedKey(const RegistryTree& tree, std::string_view subKey) const {
+    if (RegistryTree::depthOf(subKey) > RegistryTree::kMostDepth)
+        failed("Registry not changed: the key " + std::string(subKey.substr(0, 80)) + "... is more than " +
+               std::to_string(RegistryTree::kMostDepth) + " levels deep, the most a key may be");
+    else
+        failed("Registry not changed: it holds " + std::to_string(tree.keyCount()) + " keys, and " +
+               std::to_string(RegistryTree::kMostKeys) + " are the most it may hold: " + file().string());
+    return Edit::Refused;
 }
 
 bool Registry::readable() const { return load().readable; }
@@ -288,8 +317,7 @@ bool Registry::createKey(Root root, std::string_view subKey) {
     return change([&](RegistryTree& tree) {
         if (tree.find(root, subKey))
             return Edit::NothingToDo;
-        tree.ensure(root, subKey);
-        return Edit::Changed;
+        return tree.ensure(root, subKey) ? Edit::Changed : refusedKey(tree, subKey);
     });
 }
 
@@ -299,7 +327,10 @@ bool Registry::writeString(Root root, std::string_view subKey, std::string_view 
     value.kind = expandable ? Kind::ExpandString : Kind::String;
     value.text = std::string(text);
     return change([&](RegistryTree& tree) {
-        tree.ensure(root, subKey).values[com::foldCase(name)] = {std::string(name), value};
+        RegistryTree::Key* key = tree.ensure(root, subKey);
+        if (!key)
+            return refusedKey(tree, subKey);
+        key->values[com::foldCase(name)] = {std::string(name), value};
         return Edit::Changed;
     });
 }
@@ -309,7 +340,10 @@ bool Registry::writeDWord(Root root, std::string_view subKey, std::string_view n
     value.kind = Kind::DWord;
     value.number = number;
     return change([&](RegistryTree& tree) {
-        tree.ensure(root, subKey).values[com::foldCase(name)] = {std::string(name), value};
+        RegistryTree::Key* key = tree.ensure(root, subKey);
+        if (!key)
+            return refusedKey(tree, subKey);
+        key->values[com::foldCase(name)] = {std::string(name), value};
         return Edit::Changed;
     });
 }

@@ -34,6 +34,7 @@ public:
     Registry();
     explicit Registry(std::filesystem::path folder);
 
+    // XDG_CONFIG_HOME counts only as an absolute path.
     // Never a folder others share: without PANDEV_REGISTRY_DIR, XDG_CONFIG_HOME and HOME, the
     // home folder the user database gives, when it is the user's own; else empty, and the
     // registry then reads nothing and takes no change (kNoFolder says so on the debugger output).
@@ -78,13 +79,17 @@ private:
         std::vector<size_t> badLines;
     };
     // What a change did to the tree.
-    enum class Edit { Changed, NothingToDo, NothingFound };
+    // Refused: the tree may not take it (failure_ says why).
+    enum class Edit { Changed, NothingToDo, NothingFound, Refused };
 
     Loaded load() const;
     bool change(const std::function<Edit(RegistryTree&)>& edit);
     bool save(const Loaded& loaded);
-    bool setAside(const Loaded& loaded);
+    // Writes the damaged file's copy and names it in copy (left empty when none was written).
+    bool setAside(const Loaded& loaded, std::filesystem::path& copy);
     bool failed(std::string what) const;
+    // Says why the tree did not take a key (too deep, or one key too many).
+    Edit refusedKey(const RegistryTree& tree, std::string_view subKey) const;
 
     std::filesystem::path folder_;
     mutable std::string failure_;

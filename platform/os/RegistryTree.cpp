@@ -132,14 +132,56 @@ void renderValues(const RegistryTree::Key& key, std::string& out) {
     }
 }
 
-void renderKey(const RegistryTree::Key& key, const std::string& path, std::string& out) {
-    out += '[' + path + "]\n";
-    renderValues(key, out);
-    for (const auto& [folded, child] : key.children)
-        renderKey(*child, path + '\\' + escape(child->name), out);
+// The keys below a root, parents first, each key's path built on the one text as the walk goes
+// down and cut back as it comes up: no recursion, and no path composed twice.
+void renderBelow(const RegistryTree::Key& root, std::string& path, std::string& out) {
+    using Children = std::map<std::string, std::unique_ptr<RegistryTree::Key>>;
+    struct Level {
+        Children::const_iterator next;
+        Children::const_iterator end;
+        std::size_t pathSize;
+    };
+    std::vector<Level> levels{{root.children.begin(), root.children.end(), path.size()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.end) {
+            levels.pop_back();
+            continue;
+        }
+        const RegistryTree::Key& key = *level.next->second;
+        ++level.next;
+        path.resize(level.pathSize);
+        path += '\\';
+        path += escape(key.name);
+        // A key without values is named by the line of any key below it.
+        if (!key.values.empty() || key.children.empty()) {
+            out += '[';
+            out += path;
+            out += "]\n";
+            renderValues(key, out);
+        }
+        levels.push_back({key.children.begin(), key.children.end(), path.size()});
+    }
 }
 
 } // namespace
+
+RegistryTree::Key::~Key() {
+    std::vector<std::unique_ptr<Key>> pending;
+    const auto takeChildren = [&pending](Key& key) {
+        for (auto& [folded, child] : key.children)
+            pending.push_back(std::move(child));
+        key.children.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<Key> key = std::move(pending.back());
+        pending.pop_back();
+        takeChildren(*key);
+    }
+}
+
+std::size_t RegistryTree::depthOf(std::string_view path) { return splitPath(path).size(); }
 
 RegistryTree::RegistryTree() {
     for (const RegistryRoot root : kAllRoots)
@@ -191,17 +233,27 @@ RegistryTree::Key* RegistryTree::find(RegistryRoot root, std::string_view path) 
     return const_cast<Key*>(std::as_const(*this).find(root, path));
 }
 
-RegistryTree::Key& RegistryTree::ensure(RegistryRoot root, std::string_view path) {
+RegistryTree::Key* RegistryTree::ensure(RegistryRoot root, std::string_view path) {
+    const auto parts = splitPath(path);
+    if (parts.size() > kMostDepth)
+        return nullptr;
     Key* key = &rootKey(root);
-    for (const std::string_view part : splitPath(path)) {
-        auto& child = key->children[com::foldCase(part)];
-        if (!child) {
-            child = std::make_unique<Key>();
-            child->name = std::string(part);
-        }
-        key = child.get();
+    std::size_t level = 0;
+    for (; level < parts.size(); ++level) {
+        const auto it = key->children.find(com::foldCase(parts[level]));
+        if (it == key->children.end())
+            break;
+        key = it->second.get();
     }
-    return *key;
+    if (m_keys + (parts.size() - level) > kMostKeys)
+        return nullptr;
+    for (; level < parts.size(); ++level) {
+        auto child = std::make_unique<Key>();
+        child->name = std::string(parts[level]);
+        key = key->children.emplace(com::foldCase(parts[level]), std::move(child)).first->second.get();
+        ++m_keys;
+    }
+    return key;
 }
 
 bool RegistryTree::remove(RegistryRoot root, std::string_view path) {
@@ -215,7 +267,22 @@ bool RegistryTree::remove(RegistryRoot root, std::string_view path) {
             return false;
         parent = it->second.get();
     }
-    return parent->children.erase(com::foldCase(parts.back())) > 0;
+    const auto found = parent->children.find(com::foldCase(parts.back()));
+    if (found == parent->children.end())
+        return false;
+    // The keys that go, counted from a list as they are freed.
+    std::size_t removed = 0;
+    std::vector<const Key*> pending{found->second.get()};
+    while (!pending.empty()) {
+        const Key* key = pending.back();
+        pending.pop_back();
+        ++removed;
+        for (const auto& [folded, child] : key->children)
+            pending.push_back(child.get());
+    }
+    parent->children.erase(found);
+    m_keys -= removed;
+    return true;
 }
 
 RegistryTree RegistryTree::parse(std::string_view text, std::vector<size_t>* badLines) {
@@ -257,7 +324,11 @@ RegistryTree RegistryTree::parse(std::string_view text, std::vector<size_t>* bad
                 bad.push_back(number);
                 continue;
             }
-            current = &tree.ensure(*root, *path);
+            // A key deeper than a key may lie, or one more than the tree may hold, is set aside
+            // with its values.
+            current = tree.ensure(*root, *path);
+            if (!current)
+                bad.push_back(number);
             continue;
         }
         auto value = current ? parseValueLine(line) : std::nullopt;
@@ -282,8 +353,8 @@ std::string RegistryTree::render() const {
             out += '[' + name + "]\n";
             renderValues(key, out);
         }
-        for (const auto& [folded, child] : key.children)
-            renderKey(*child, name + '\\' + escape(child->name), out);
+        std::string path = name;
+        renderBelow(key, path, out);
     }
     return out;
 }

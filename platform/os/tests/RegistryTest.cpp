@@ -4,10 +4,13 @@
 #include "os/EventLog.h"
 #include "os/Installer.h"
 #include "os/MachineEnvironment.h"
+#include "os/WriteFaults.h"
+#include "os/testing/TempFolder.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
@@ -132,6 +135,169 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItCanAndKeptBeforeItIsReplaced) {
         EXPECT_EQ(reg.readString(Root::LocalMachine, "SOFTWARE\\Kept", "Name"), "kept");
         EXPECT_EQ(reg.readDWord(Root::LocalMachine, "SOFTWARE\\Kept", "Added"), 1u);
     }
+}
+
+// A key lies at most 512 levels deep: a deeper line of the file is set aside as an unreadable one
+// is, with its values, and a deeper key is refused. A tree as deep as that, or one key of 200,000
+// levels, is read, written and freed without recursion, and each key's path is written once.
+TEST_F(RegistryTest, AKeyDeeperThanTheBoundIsSetAsideAndNoKeyIsWrittenTwice) {
+    const auto pathOf = [](const std::string& part, size_t levels) {
+        std::string path = part;
+        for (size_t level = 1; level < levels; ++level)
+            path += "\\" + part;
+        return path;
+    };
+    const std::string deepest = pathOf("a", 512), tooDeep = pathOf("b", 513), abyss = pathOf("c", 200'000);
+    const std::string damaged = "PANDEV REGISTRY 1\n[HKEY_LOCAL_MACHINE\\" + deepest + "]\n\"v\"=sz:\"512\"\n" +
+                                "[HKEY_LOCAL_MACHINE\\" + tooDeep + "]\n\"v\"=sz:\"513\"\n" +
+                                "[HKEY_LOCAL_MACHINE\\" + abyss + "]\n" +
+                                "[HKEY_LOCAL_MACHINE\\Kept]\n\"Name\"=sz:\"kept\"\n";
+    testenv::folder().write("registry/registry.txt", damaged);
+    os::Registry reg;
+    EXPECT_EQ(reg.readString(Root::LocalMachine, deepest, "v"), "512");
+    EXPECT_FALSE(reg.keyExists(Root::LocalMachine, "b"));
+    EXPECT_FALSE(reg.keyExists(Root::LocalMachine, "c"));
+
+    ASSERT_TRUE(reg.writeDWord(Root::LocalMachine, "Kept", "Added", 1));
+    EXPECT_EQ(fileText(), "PANDEV REGISTRY 1\n[HKEY_LOCAL_MACHINE\\" + deepest + "]\n\"v\"=sz:\"512\"\n" +
+                              "[HKEY_LOCAL_MACHINE\\Kept]\n\"Added\"=dword:1\n\"Name\"=sz:\"kept\"\n");
+    EXPECT_EQ(os::testing::TempFolder::read(folder / "registry.txt.bad"), damaged);
+    ASSERT_EQ(testenv::debugger().lines().size(), 1u);
+    EXPECT_NE(testenv::debugger().lines()[0].find(" lines 4, 5, 6 could not be read and were set aside;"),
+              std::string::npos);
+
+    const std::string refusal = "Registry not changed: the key " + tooDeep.substr(0, 80) +
+                                "... is more than 512 levels deep, the most a key may be";
+    for (const auto& change : std::vector<std::function<bool()>>{
+             [&] { return reg.createKey(Root::LocalMachine, tooDeep); },
+             [&] { return reg.writeString(Root::LocalMachine, tooDeep, "v", "x"); },
+             [&] { return reg.writeDWord(Root::LocalMachine, tooDeep, "v", 1); },
+         }) {
+        EXPECT_FALSE(change());
+        EXPECT_EQ(reg.failure(), refusal);
+    }
+    EXPECT_FALSE(reg.createKey(Root::LocalMachine, deepest + "\\leaf")); // one level below the deepest
+    EXPECT_TRUE(reg.createKey(Root::CurrentUser, deepest));
+    EXPECT_TRUE(reg.deleteKey(Root::LocalMachine, "a"));
+    EXPECT_EQ(fileText(), "PANDEV REGISTRY 1\n[HKEY_CURRENT_USER\\" + deepest + "]\n" +
+                              "[HKEY_LOCAL_MACHINE\\Kept]\n\"Added\"=dword:1\n\"Name\"=sz:\"kept\"\n");
+}
+
+// A key without values is written on a line of its own only when no key below it names it: a
+// file read back holds the same keys, and older files that name every key still read the same.
+TEST_F(RegistryTest, EveryKeyOutlivesTheFileAndAnEmptyKeyIsNamedOnce) {
+    os::Registry reg;
+    ASSERT_TRUE(reg.createKey(Root::LocalMachine, "SOFTWARE\\Empty\\Leaf"));
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, "SOFTWARE\\Full", "n", "1"));
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, "SOFTWARE\\Full\\Below", "m", "2"));
+    EXPECT_EQ(fileText(), "PANDEV REGISTRY 1\n"
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Empty\\Leaf]\n"
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Full]\n\"n\"=sz:\"1\"\n"
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Full\\Below]\n\"m\"=sz:\"2\"\n");
+    EXPECT_EQ(reg.subKeys(Root::LocalMachine, "SOFTWARE"), (std::vector<std::string>{"Empty", "Full"}));
+    EXPECT_EQ(reg.subKeys(Root::LocalMachine, "SOFTWARE\\Empty"), std::vector<std::string>{"Leaf"});
+
+    testenv::folder().write("registry/registry.txt", "PANDEV REGISTRY 1\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
+                                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+                                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old\\Key]\n\"v\"=dword:7\n");
+    EXPECT_EQ(reg.readDWord(Root::LocalMachine, "SOFTWARE\\Old\\Key", "v"), 7u);
+    ASSERT_TRUE(reg.createKey(Root::LocalMachine, "SOFTWARE\\New"));
+    EXPECT_EQ(fileText(), "PANDEV REGISTRY 1\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n"
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Old\\Key]\n\"v\"=dword:7\n");
+    EXPECT_TRUE(testenv::debugger().lines().empty()) << "nothing was set aside";
+}
+
+// A registry holds at most 100,000 keys: the lines of a file beyond them are set aside, a change
+// that would pass them is refused, and one within them goes on.
+TEST_F(RegistryTest, KeysBeyondTheMostARegistryHoldsAreSetAsideAndRefused) {
+    constexpr size_t most = os::RegistryTree::kMostKeys;
+    std::string text = "PANDEV REGISTRY 1\n";
+    for (size_t key = 0; key < most + 2; ++key)
+        text += "[HKEY_CURRENT_USER\\K" + std::to_string(key) + "]\n";
+    testenv::folder().write("registry/registry.txt", text);
+    os::Registry reg;
+    EXPECT_EQ(reg.subKeys(Root::CurrentUser, "").size(), most);
+    EXPECT_FALSE(reg.keyExists(Root::CurrentUser, "K" + std::to_string(most)));
+
+    EXPECT_TRUE(reg.writeString(Root::CurrentUser, "K0", "v", "a key that is there takes values"));
+    EXPECT_TRUE(testenv::debugger().lines().at(0).find(" lines " + std::to_string(most + 2) + ", " +
+                                                       std::to_string(most + 3) + " could not be read") !=
+                std::string::npos)
+        << testenv::debugger().lines().at(0);
+    EXPECT_FALSE(reg.createKey(Root::CurrentUser, "One\\More"));
+    EXPECT_EQ(reg.failure(), "Registry not changed: it holds 100000 keys, and 100000 are the most it may hold: " +
+                                 (folder / "registry.txt").string());
+    EXPECT_TRUE(reg.deleteKey(Root::CurrentUser, "K1"));
+    EXPECT_TRUE(reg.createKey(Root::CurrentUser, "One"));
+    EXPECT_FALSE(reg.createKey(Root::CurrentUser, "Two"));
+}
+
+// The registry stands in for a store only its owner reads: the folder it makes is the owner's
+// alone, and its file, lock, set-aside copies and event log are too, from their first byte,
+// whatever the umask lets through. A lock or log of an older run is made private when next
+// opened; a folder the user made keeps the mode it has.
+TEST_F(RegistryTest, ItsFolderAndFilesAreTheOwnersAlone) {
+    const struct UmaskScope {
+        mode_t previous = ::umask(0);
+        ~UmaskScope() { ::umask(previous); }
+    } openest;
+    const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; };
+    const fs::perms privateFile = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::path files[] = {folder / "registry.txt", folder / "registry.txt.lock", folder / "registry.txt.bad",
+                              os::EventLog::file()};
+    ASSERT_EQ(os::EventLog::file().parent_path(), folder);
+
+    os::Registry reg;
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, "A", "v", "1"));
+    EXPECT_EQ(modeOf(folder), fs::perms::owner_all);
+    testenv::folder().write("registry/registry.txt", "damaged\n[HKEY_LOCAL_MACHINE\\A]\n");
+    fs::permissions(folder / "registry.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, "A", "v", "2"));
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(modeOf(file), privateFile);
+    }
+
+    for (const fs::path& older : {files[1], files[3]})
+        fs::permissions(older, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    testenv::folder().write("registry/registry.txt", "damaged again\n");
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, "A", "v", "3"));
+    for (const fs::path& file : {files[0], files[1], files[3], folder / "registry.txt.bad.2"}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(modeOf(file), privateFile);
+    }
+
+    const fs::path named = testenv::folder().path() / "named";
+    fs::create_directories(named);
+    fs::permissions(named, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(os::Registry(named).writeString(Root::LocalMachine, "A", "v", "1"));
+    EXPECT_EQ(modeOf(named), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(modeOf(named / "registry.txt"), privateFile);
+    const fs::path made = testenv::folder().path() / "made" / "below";
+    ASSERT_TRUE(os::Registry(made).createKey(Root::LocalMachine, "A"));
+    EXPECT_EQ(modeOf(made), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(made.parent_path()), fs::perms::owner_all);
+}
+
+// A repair is told (debugger output, event log) only once the repaired file is written: a write
+// that fails leaves the damaged file, no copy of it, and nothing said but the failure.
+TEST_F(RegistryTest, ARepairIsToldOnlyOnceItsWriteSucceeded) {
+    const std::string damaged = "PANDEV REGISTRY 1\ngarbage\n[HKEY_LOCAL_MACHINE\\A]\n";
+    testenv::folder().write("registry/registry.txt", damaged);
+    os::Registry reg;
+    os::WriteFaults::failAt(os::WriteFaults::Step::Rename, 2, ENOSPC); // the copy is written, the file not
+    EXPECT_FALSE(reg.writeString(Root::LocalMachine, "A", "v", "1"));
+    EXPECT_EQ(reg.failure(), "Registry file not written: No space left on device: " + (folder / "registry.txt").string());
+    EXPECT_EQ(fileText(), damaged);
+    EXPECT_FALSE(fs::exists(folder / "registry.txt.bad"));
+    EXPECT_TRUE(testenv::debugger().lines().empty());
+    EXPECT_FALSE(fs::exists(os::EventLog::file()));
+
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, "A", "v", "1"));
+    EXPECT_EQ(os::testing::TempFolder::read(folder / "registry.txt.bad"), damaged);
+    EXPECT_EQ(testenv::debugger().lines().size(), 1u);
+    EXPECT_TRUE(fs::exists(os::EventLog::file()));
 }
 
 TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
@@ -273,6 +439,8 @@ TEST(Registry, DefaultFolderFollowsTheEnvironment) {
     os::unsetEnv("PANDEV_REGISTRY_DIR");
     os::unsetEnv("XDG_CONFIG_HOME");
     os::setEnv("HOME", "/home/someone");
+    EXPECT_EQ(os::Registry::defaultFolder(), fs::path("/home/someone/.config/pandev"));
+    os::setEnv("XDG_CONFIG_HOME", "relcfg"); // names no place of the user's, as the trace folder holds too
     EXPECT_EQ(os::Registry::defaultFolder(), fs::path("/home/someone/.config/pandev"));
     os::setEnv("XDG_CONFIG_HOME", "/cfg");
     EXPECT_EQ(os::Registry::defaultFolder(), fs::path("/cfg/pandev"));
