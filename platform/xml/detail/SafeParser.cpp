@@ -147,6 +147,41 @@ void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
     xmlStopParser(parser);
 }
 
+// libxml2's limits on what one document holds, said in the system's words: the library's own name
+// its internals ("NCName", "AttValue") or an option of its own ("use XML_PARSE_HUGE option") that
+// no user can set. Found by the start of the library's message.
+struct LimitText {
+    std::string_view libraryStart;
+    std::string ours;
+};
+
+const std::vector<LimitText>& limitTexts() {
+    static const std::vector<LimitText> texts = [] {
+        const std::string text = std::to_string(XML_MAX_TEXT_LENGTH) + " bytes, the most ";
+        return std::vector<LimitText>{
+            // The library counts the levels below the first element.
+            {"Excessive depth in document", "Elements are nested more than " + std::to_string(xmlParserMaxDepth + 1) +
+                                                " levels deep, the most a document may nest."},
+            {"Name too long", "A name is longer than " + std::to_string(XML_MAX_NAME_LENGTH) +
+                                  " bytes, the most a name may be."},
+            {"AttValue length too long", "An attribute value is longer than " + text + "a value may be."},
+            // What the library holds at once to read one piece (a text, a value, a comment).
+            {"internal error: Huge input lookup", "A part of the document is longer than " + text + "a part may be."},
+            {"Comment too big", "A comment is longer than " + text + "a comment may be."},
+            {"CData section too big", "A CDATA section is longer than " + text + "a section may be."},
+        };
+    }();
+    return texts;
+}
+
+// The system's words for a limit of the library the message tells of; the message as it is else.
+std::string_view inOwnWords(std::string_view message) {
+    for (const LimitText& limit : limitTexts())
+        if (message.starts_with(limit.libraryStart))
+            return limit.ours;
+    return message;
+}
+
 std::string trimmed(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
@@ -295,7 +330,7 @@ void ErrorCollector::handler(void* collector, xmlErrorPtr error) {
         return;
     const std::string message = trimmed(error->message);
     auto* self = static_cast<ErrorCollector*>(collector);
-    self->fail(error->line, message.empty() ? "The document is not well-formed." : message,
+    self->fail(error->line, message.empty() ? "The document is not well-formed." : inOwnWords(message),
                self->namingFiles_ && error->file ? std::string_view(error->file) : std::string_view());
 }
 

@@ -407,6 +407,41 @@ TEST_F(SchemaCacheTest, RefusesADocumentBeyondItsBounds) {
         << cache.ParseErrorText(doc);
 }
 
+// The parser's own limits on one document reach the user in the system's words, naming the limit,
+// never as the library's advice to set an option of its own; a document within them is parsed.
+TEST_F(SchemaCacheTest, TheParsersLimitsAreToldInTheSystemsWords) {
+    const auto repeated = [](const std::string& text, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string huge(10'000'001, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error; // empty: parsed
+    } cases[] = {
+        {"257 levels", repeated("<a>", 257) + repeated("</a>", 257), ""},
+        {"258 levels", repeated("<a>", 258) + repeated("</a>", 258),
+         "Line 1: Elements are nested more than 257 levels deep, the most a document may nest."},
+        {"a long name", "<" + std::string(50'001, 'n') + "/>",
+         "Line 1: A name is longer than 50000 bytes, the most a name may be."},
+        {"a long attribute value", "<r a='" + huge + "'/>",
+         "Line 1: A part of the document is longer than 10000000 bytes, the most a part may be."},
+        {"a long comment", "<r><!--" + huge + "--></r>",
+         "Line 1: A comment is longer than 10000000 bytes, the most a comment may be."},
+        {"a long CDATA section", "<r><![CDATA[" + huge + "]]></r>",
+         "Line 1: A CDATA section is longer than 10000000 bytes, the most a section may be."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        EXPECT_EQ(cache.ParseText(c.text, doc), c.error.empty());
+        EXPECT_EQ(cache.ParseErrorText(doc), c.error);
+    }
+}
+
 TEST(SchemaCacheSafety, NothingOutsideTheDocumentIsRead) {
     test::TempFolder folder;
     const auto secret = folder.write("secret.txt", "TOPSECRET");
