@@ -91,12 +91,15 @@ void registerClasses() {
 }
 
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
-// the registry keys it writes.
-void installFramework() {
+// the registry keys it writes. False, said on stderr, when they could not be written: the run
+// goes on (keys written before may serve), and its exit code says it failed.
+bool installFramework() {
     os::Registry registry;
-    if (!plinth::installKernel(registry, os::programFolder()))
-        std::cerr << "pandev-frame: cannot write the framework's registry keys: "
-                  << (registry.failure().empty() ? registry.file().string() : registry.failure()) << '\n';
+    if (plinth::installKernel(registry, os::programFolder()))
+        return true;
+    std::cerr << "pandev-frame: cannot write the framework's registry keys: "
+              << (registry.failure().empty() ? registry.file().string() : registry.failure()) << '\n';
+    return false;
 }
 
 // Runs the job in a hosted DTM; a failing step ends it with what the frame reported and the error.
@@ -106,7 +109,7 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
     os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
     try {
         registerClasses();
-        installFramework();
+        const bool installed = installFramework();
         HostSession hosted(job);
         bool done = false;
         if (auto failure = com::trap([&] { done = steps(hosted); })) {
@@ -117,7 +120,7 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
         // A failed upload or download is the last word, below everything the steps printed.
         if (!hosted.verdict().empty())
             std::cout << hosted.verdict() << '\n';
-        return done ? 0 : kJobFailed;
+        return done && installed ? 0 : kJobFailed;
     } catch (const std::exception& e) {
         std::cerr << "pandev-frame: " << e.what() << '\n';
         return kJobFailed;
@@ -264,9 +267,10 @@ int runInfoJob() {
     std::ostringstream notices;
     os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
     bool printed = false;
+    bool installed = false;
     const auto failure = com::trap([&] {
         registerClasses();
-        installFramework();
+        installed = installFramework();
         ProjectFolder project;
         auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{}, notices);
         plinth::UserMessageService::processWide()->SetSink(fdtFrame);
@@ -282,7 +286,7 @@ int runInfoJob() {
         std::cerr << "pandev-frame: " << failure->description() << '\n';
         return kJobFailed;
     }
-    return printed ? 0 : kJobFailed;
+    return printed && installed ? 0 : kJobFailed;
 }
 
 // What the device job is asked to do.

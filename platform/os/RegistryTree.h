@@ -37,9 +37,9 @@ class RegistryTree {
 public:
     // As deep as the platform the registry stands in for lets a key lie.
     static constexpr std::size_t kMostDepth = 512;
-    // Far above the keys the system and its setups write (a few hundred), and small enough that
-    // the file read at every call stays cheap to read.
-    static constexpr std::size_t kMostKeys = 100'000;
+    // Far above the keys the system and its setups write (tens), and small enough that the file,
+    // read anew at every call, stays cheap: a full one costs a run a fraction of a second.
+    static constexpr std::size_t kMostKeys = 10'000;
 
     struct Key {
         std::string name;

@@ -207,7 +207,7 @@ TEST_F(RegistryTest, EveryKeyOutlivesTheFileAndAnEmptyKeyIsNamedOnce) {
     EXPECT_TRUE(testenv::debugger().lines().empty()) << "nothing was set aside";
 }
 
-// A registry holds at most 100,000 keys: the lines of a file beyond them are set aside, a change
+// A registry holds at most 10,000 keys: the lines of a file beyond them are set aside, a change
 // that would pass them is refused, and one within them goes on.
 TEST_F(RegistryTest, KeysBeyondTheMostARegistryHoldsAreSetAsideAndRefused) {
     constexpr size_t most = os::RegistryTree::kMostKeys;
@@ -225,7 +225,7 @@ TEST_F(RegistryTest, KeysBeyondTheMostARegistryHoldsAreSetAsideAndRefused) {
                 std::string::npos)
         << testenv::debugger().lines().at(0);
     EXPECT_FALSE(reg.createKey(Root::CurrentUser, "One\\More"));
-    EXPECT_EQ(reg.failure(), "Registry not changed: it holds 100000 keys, and 100000 are the most it may hold: " +
+    EXPECT_EQ(reg.failure(), "Registry not changed: it holds 10000 keys, and 10000 are the most it may hold: " +
                                  (folder / "registry.txt").string());
     EXPECT_TRUE(reg.deleteKey(Root::CurrentUser, "K1"));
     EXPECT_TRUE(reg.createKey(Root::CurrentUser, "One"));
