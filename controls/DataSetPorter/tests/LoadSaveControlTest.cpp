@@ -267,6 +267,42 @@ TEST_F(LoadSaveControlTest, ADescriptionKeepsSaveDisabledUntilTheNextInitialisat
     EXPECT_TRUE(bar->SaveButton->enabled());
 }
 
+// An editor file of 64 GB (sparse: no disk taken) is refused by its name and the bound, whether
+// the initialisation's search finds it or the user loads it; a description of that size is
+// refused as every description that cannot be read is, without a message. Nothing reaches the
+// host, and no reader takes the file's size in memory.
+TEST_F(LoadSaveControlTest, AFileBeyondTheBoundIsRefusedByItsNameAndTheBound) {
+    const struct {
+        const char* how;
+        const char* name;
+        bool load; // else found by the initialisation's search
+        bool told;
+    } cases[] = {
+        {"found", "17_12_1_1031_cmd.xml", false, true},
+        {"loaded", "huge_cmd.xml", true, true},
+        {"a description loaded", "huge.svd", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        os::writeFile(file(c.name), "");
+        fs::resize_file(file(c.name), std::uintmax_t{64} << 30);
+        messages->ClearMessages();
+        events.clear();
+        init("cmd", 1);
+        if (c.load) {
+            chooseOnce(pathOf(c.name));
+            ui::UserInput::click(*bar->LoadButton);
+        }
+        EXPECT_TRUE(events.empty());
+        const std::string refusal = "The file '" + pathOf(c.name) + "' is larger than 64 MB, the most a document may be.\r\n(" +
+                                    pathOf(c.name) + ") | ";
+        EXPECT_EQ(shown().empty(), !c.told);
+        for (const std::string& message : shown())
+            EXPECT_EQ(message, refusal);
+        fs::remove(file(c.name));
+    }
+}
+
 TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
     init("dgn", 2);
     const std::string path = pathOf("17_12_2_1031_dgn.xml");
