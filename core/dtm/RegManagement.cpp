@@ -4,10 +4,15 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 #include "core/dtm/ServiceEntriesCache.h"
+#include "os/ChangeLock.h"
+#include "os/Debugger.h"
 #include "os/Environment.h"
+#include "os/Paths.h"
 #include "os/Registry.h"
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace PandevDtm {
 
@@ -18,6 +23,16 @@ constexpr std::string_view kServiceEntriesTail = "\\Kestrin DTM\\ServiceEntries\
 constexpr size_t kRegistryBufferSize = 512;
 
 using EntriesList = std::shared_ptr<PDServEntries::CXML_ServiceEntriesList>;
+
+// Every user of the group the setup grants the folder to changes the file: the lock file is made
+// readable, which is all a lock needs, and holds nothing.
+constexpr mode_t kLockMode = 0644;
+constexpr std::string_view kLockSuffix = ".lock";
+
+bool entryExists(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0;
+}
 
 } // namespace
 
@@ -34,10 +49,30 @@ std::string GetServiceEntry(std::string_view key, std::string_view defaultValue)
 bool SetServiceEntry(std::string_view key, std::string_view value) {
     bool written = false;
     com::resumeNext([&] {
-        auto loader = std::make_shared<PDServEntries::CXMLLoad>();
         const std::string path = ServiceEntriesFilePath();
+        const std::filesystem::path file = os::nativePath(path);
+        // No file, nothing to change: not even the lock file is made.
+        if (!entryExists(file)) {
+            return;
+        }
+        // Held from the read to the write, as the registry's changes hold theirs: another DTM's
+        // change made meanwhile is read, not overwritten.
+        std::filesystem::path lockFile = file;
+        lockFile += kLockSuffix;
+        const os::ChangeLock lock(lockFile, kLockMode);
+        if (!lock.held()) {
+            os::Debugger::output("Service entry " + std::string(key) + " not written: the lock " + lockFile.string() +
+                                 " could not be taken: " + lock.cause());
+            return;
+        }
+        auto loader = std::make_shared<PDServEntries::CXMLLoad>();
         EntriesList list;
         if (!loader->Load(path, list) || !list) {
+            return;
+        }
+        if (const std::string refusal = ServiceEntriesCache::refusalOf(*list); !refusal.empty()) {
+            os::Debugger::output("Service entry " + std::string(key) + " not written: the service-entries file " +
+                                 file.string() + " is refused: " + refusal);
             return;
         }
         for (const auto& entry : *list->CommonEntries()) {

@@ -19,7 +19,9 @@ std::string ServiceEntriesFilePath();
 std::string GetServiceEntry(std::string_view key, std::string_view defaultValue = DtmVersionText);
 
 // Sets the value of every entry with the key (case included; none is added) and rewrites the
-// loaded file in place. False when the file cannot be loaded or written; never raises.
+// loaded file in place. The lock file "ServiceEntries.xml.lock" beside the file is held from the
+// read to the write, so two DTMs changing the file at once keep each other's change. False when
+// the file cannot be loaded, locked (a debugger line says why) or written; never raises.
 bool SetServiceEntry(std::string_view key, std::string_view value);
 
 // Reads a value under the machine root of the registry: text up to its first NUL, a 32-bit

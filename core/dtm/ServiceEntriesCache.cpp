@@ -46,6 +46,10 @@ ServiceEntriesCache::Contents load(const std::string& path, const std::string& f
         reportNotRead(file, loader->errorString());
         return found;
     }
+    if (const std::string refusal = ServiceEntriesCache::refusalOf(*list); !refusal.empty()) {
+        reportNotRead(file, refusal);
+        return found;
+    }
     found.outcome = ServiceEntriesCache::Outcome::Loaded;
     for (const auto& entry : *list->CommonEntries())
         if (entry)
@@ -54,6 +58,15 @@ ServiceEntriesCache::Contents load(const std::string& path, const std::string& f
 }
 
 } // namespace
+
+std::string ServiceEntriesCache::refusalOf(PDServEntries::CXML_ServiceEntriesList& list) {
+    const auto& common = list.CommonEntries();
+    const auto& product = list.ProductEntries();
+    const size_t count = static_cast<size_t>((common ? common->Count() : 0) + (product ? product->Count() : 0));
+    if (count <= kMostEntries)
+        return {};
+    return "it holds more than " + std::to_string(kMostEntries) + " entries.";
+}
 
 std::string ServiceEntriesCache::Contents::valueOf(std::string_view key, std::string_view defaultValue) const {
     if (outcome == Outcome::LoaderFailed)

@@ -13,6 +13,10 @@ namespace os {
 class Clock;
 }
 
+namespace PDServEntries {
+class CXML_ServiceEntriesList;
+}
+
 namespace PandevDtm {
 
 // The one remembered read of the service-entries file that serves every service-entry lookup
@@ -50,6 +54,12 @@ public:
     };
 
     static ServiceEntriesCache& instance();
+
+    // Far more entries than any configuration holds (a few dozen): a file with more is refused as
+    // one that is no valid document, so no file makes every lookup and write cost without bound.
+    static constexpr size_t kMostEntries = 10000;
+    // Why a loaded list is refused ("it holds more than 10000 entries"); empty when it is not.
+    static std::string refusalOf(PDServEntries::CXML_ServiceEntriesList& list);
 
     // The contents of the file at the path (as the DTM composes it), read again when due.
     const Contents& lookup(const std::string& path);

@@ -6,7 +6,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace frame {
 
@@ -14,6 +23,85 @@ namespace {
 
 // The folder alive now; a run has one at a time.
 ProjectFolder* g_live = nullptr;
+
+constexpr std::string_view kPrefix = "pandev-frame-";
+constexpr std::size_t kRandomCharacters = 6;
+// A clearing run may take a folder between its making and its lock: the run then makes another.
+constexpr int kMakeTries = 100;
+
+// Closes the descriptor when it goes, unless handed on.
+struct FolderDescriptor {
+    int fd;
+    ~FolderDescriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A name mkdtemp makes of the project folder's pattern.
+bool isProjectFolderName(std::string_view name) {
+    if (name.size() != kPrefix.size() + kRandomCharacters || !name.starts_with(kPrefix))
+        return false;
+    for (const char c : name.substr(kPrefix.size()))
+        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
+// Removes everything in the opened folder, never through a link: each entry is looked at and
+// opened relative to its folder, a link is removed as a link. Failures are ignored: what stays is
+// tried again by the next run.
+void removeContents(int folder) {
+    const int listed = ::dup(folder);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : names) {
+        struct stat status {};
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(status.st_mode)) {
+            const FolderDescriptor inner{::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            if (inner.fd >= 0)
+                removeContents(inner.fd);
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+}
+
+// The folder, opened without following a link, when it is a folder of the user's own.
+int openOwnFolder(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The locked folder is still the one its name holds: a clearing run did not remove it before
+// the lock was taken.
+bool stillThere(int fd, const std::filesystem::path& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
 
 std::filesystem::path temporaryFolder() {
     const auto named = os::getEnv("TMPDIR");
@@ -25,15 +113,27 @@ std::filesystem::path temporaryFolder() {
 ProjectFolder::ProjectFolder() : ProjectFolder(temporaryFolder()) {}
 
 ProjectFolder::ProjectFolder(const std::filesystem::path& parent) {
-    // mkdtemp picks a name nobody has and makes the folder 0700, refusing any name that exists
-    // (a link included).
-    std::string pattern = (parent / "pandev-frame-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        const int cause = errno;
-        com::raise(com::err::PathFileAccessError, "pandev-frame",
-                   "cannot make the project folder in " + parent.string() + ": " + std::strerror(cause));
+    clearLeftovers(parent);
+    for (int tries = 0; m_lock < 0; ++tries) {
+        // mkdtemp picks a name nobody has and makes the folder 0700, refusing any name that exists
+        // (a link included).
+        std::string pattern = (parent / (std::string(kPrefix) + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            const int cause = errno;
+            com::raise(com::err::PathFileAccessError, "pandev-frame",
+                       "cannot make the project folder in " + parent.string() + ": " + std::strerror(cause));
+        }
+        FolderDescriptor folder{::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        if (folder.fd >= 0 && ::flock(folder.fd, LOCK_EX | LOCK_NB) == 0 && stillThere(folder.fd, pattern)) {
+            m_path = pattern;
+            m_lock = folder.fd;
+            folder.fd = -1;
+        } else if (tries + 1 >= kMakeTries) {
+            com::raise(com::err::PathFileAccessError, "pandev-frame",
+                       "cannot make the project folder in " + parent.string() +
+                           ": another run removed every folder made before it could be locked");
+        }
     }
-    m_path = pattern;
     g_live = this;
 }
 
@@ -42,6 +142,43 @@ ProjectFolder::~ProjectFolder() {
         g_live = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+int ProjectFolder::clearLeftovers(const std::filesystem::path& parent) {
+    const FolderDescriptor folder{::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd < 0)
+        return 0;
+    std::vector<std::string> candidates;
+    {
+        const int listed = ::dup(folder.fd);
+        DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!entries) {
+            if (listed >= 0)
+                ::close(listed);
+            return 0;
+        }
+        while (const dirent* entry = ::readdir(entries))
+            if (isProjectFolderName(entry->d_name))
+                candidates.emplace_back(entry->d_name);
+        ::closedir(entries);
+    }
+    int cleared = 0;
+    for (const std::string& name : candidates) {
+        const FolderDescriptor left{openOwnFolder(folder.fd, name.c_str())};
+        // A run that lives holds the lock; the lock of one that ended went with it.
+        if (left.fd < 0 || ::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Removed while locked, so a run that made it just now sees it gone and makes another.
+        removeContents(left.fd);
+        struct stat held {}, named {};
+        if (::fstat(left.fd, &held) == 0 && ::fstatat(folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+            ::unlinkat(folder.fd, name.c_str(), AT_REMOVEDIR) == 0)
+            ++cleared;
+    }
+    return cleared;
 }
 
 void ProjectFolder::removeLive() {

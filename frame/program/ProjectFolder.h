@@ -11,6 +11,12 @@ namespace frame {
 // (mode 0700), and removed when the run ends. Another user can neither guess its name before
 // it is made nor read what the run keeps there. A folder that cannot be made raises, naming the
 // folder it was to be made in and the cause.
+//
+// A run killed at once (SIGKILL) cannot remove its folder: the next run does. The run holds an
+// exclusive lock (flock) on its folder as long as it lives, which the system lets go with the
+// process however it ends; so before it makes its own, a run removes the project folders in the
+// same folder that are the user's own and whose lock no one holds. A link, another user's folder
+// or a name of another form is left alone, and nothing is removed through a link.
 class ProjectFolder {
 public:
     ProjectFolder();
@@ -20,6 +26,9 @@ public:
     ProjectFolder& operator=(const ProjectFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+
+    // Removes the project folders of the user's runs that no longer run; answers how many.
+    static int clearLeftovers(const std::filesystem::path& parent);
 
     // Removes the folder of the run while it is alive: for an end of the run that skips the
     // destructors (a signal).
@@ -33,6 +42,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    int m_lock = -1; // the folder, opened and locked while the run lives
 };
 
 } // namespace frame

@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr int kNameAttempts = 100;
+// The longest name of a folder entry, in bytes (NAME_MAX).
+constexpr std::size_t kLongestName = 255;
 
 std::error_code systemError(int error) { return {error, std::generic_category()}; }
 
@@ -57,6 +59,19 @@ private:
     int m_fd = -1;
 };
 
+// ".<file name>.<process id>.<n>.tmp", within the longest name a folder takes: the file's name
+// is cut as far as needed (never inside a character), so a file of the longest legal name has a
+// temporary too, which StaleTemporaries still knows by its process id.
+std::string temporaryName(std::string_view fileName, unsigned counter) {
+    const std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".tmp";
+    const std::size_t room = kLongestName - 1 - tail.size();
+    std::size_t kept = std::min(fileName.size(), room);
+    // A UTF-8 character's continuation bytes are 10xxxxxx: the cut goes before its first byte.
+    while (kept > 0 && kept < fileName.size() && (static_cast<unsigned char>(fileName[kept]) & 0xC0) == 0x80)
+        --kept;
+    return "." + std::string(fileName.substr(0, kept)) + tail;
+}
+
 // The temporary file: removed when it goes, unless it took the target's name.
 class Temporary {
 public:
@@ -72,9 +87,9 @@ public:
         if (const int fault = WriteFaults::next(WriteFaults::Step::Create))
             return systemError(fault);
         static unsigned counter = 0;
-        const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+        const std::string name = target.filename().string();
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            fs::path candidate = target.parent_path() / (stem + std::to_string(++counter) + ".tmp");
+            fs::path candidate = target.parent_path() / temporaryName(name, ++counter);
             // Without a mode of its own the new file gets what the user's mask allows.
             const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
             if (fd >= 0) {

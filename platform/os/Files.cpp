@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/FileAppending.h"
 #include "os/FileReplacement.h"
 #include "os/SecretTexts.h"
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -219,15 +219,10 @@ namespace {
 
 // Trace files are written this way, so the secrets are masked on the way out.
 void appendMasked(const fs::path& path, std::string_view text, std::string_view ending) {
-    const std::string masked = SecretTexts::mask(text);
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (!out)
-        failOpen(path);
-    out.write(masked.data(), static_cast<std::streamsize>(masked.size()));
-    out.write(ending.data(), static_cast<std::streamsize>(ending.size()));
-    if (!out.flush())
-        com::raise(com::err::PathFileAccessError, kFilesSource, "Write failed: " + path.string());
+    std::string masked = SecretTexts::mask(text);
+    masked += ending;
+    if (const auto failure = appendToFile(path, masked))
+        failWith(failure, path);
 }
 
 } // namespace

@@ -56,8 +56,9 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 // The stamp of a file examined already (stat or fstat).
 FileStamp stampOf(const struct ::stat& status);
 
-// Appends the line and a CR LF, creating the file when missing (as text files were written).
-// Trace files are written this way, so registered secrets are masked (os/SecretTexts.h).
+// Appends the line and a CR LF, creating the file for the user alone when missing, through the
+// appending road (os/FileAppending.h): in a folder others may change, never through a link nor
+// into a file not the user's own. Registered secrets are masked (os/SecretTexts.h).
 void appendLine(const std::filesystem::path& path, std::string_view line);
 // The same without the line end: the text as it is.
 void appendText(const std::filesystem::path& path, std::string_view text);

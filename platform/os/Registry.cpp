@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/ChangeLock.h"
 #include "os/Debugger.h"
 #include "os/Environment.h"
 #include "os/EventLog.h"
@@ -9,15 +10,10 @@
 #include "os/Files.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +31,6 @@ constexpr std::string_view kRegistrySource = "Registry";
 // private from its first byte.
 constexpr fs::perms kPrivateFolder = fs::perms::owner_all;
 constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
-// A change holds the lock for milliseconds; a holder that keeps it for seconds is stuck, and the
-// change fails rather than wait without end.
-constexpr int kLockTries = 1000;
-constexpr auto kLockPause = std::chrono::milliseconds(10);
 // The set-aside copies a folder may hold before a repair fails instead of making one more.
 constexpr int kMostSetAside = 1000;
 
@@ -56,60 +48,6 @@ fs::path ownHomeFolder() {
         return {};
     return found->pw_dir;
 }
-
-// The folder's change lock, held while alive. The lock file is opened without following a link
-// and without waiting on anything that is no file; it holds nothing. Only its owner may open it,
-// so no one else can hold its lock and stall the owner's changes: one made before that rule is
-// made so through the opened file.
-class ChangeLock {
-public:
-    explicit ChangeLock(const fs::path& file) {
-        m_fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                      static_cast<mode_t>(kPrivateFile));
-        if (m_fd < 0) {
-            m_cause = std::strerror(errno);
-            return;
-        }
-        struct stat status {};
-        if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            m_cause = "it is no regular file";
-            return;
-        }
-        if (status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-            ::fchmod(m_fd, static_cast<mode_t>(kPrivateFile));
-        for (int tries = 0;; ++tries) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                m_held = true;
-                return;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK) {
-                m_cause = std::strerror(errno);
-                return;
-            }
-            if (tries >= kLockTries) {
-                m_cause = "another program held it for more than 10 seconds";
-                return;
-            }
-            std::this_thread::sleep_for(kLockPause);
-        }
-    }
-    ~ChangeLock() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ChangeLock(const ChangeLock&) = delete;
-    ChangeLock& operator=(const ChangeLock&) = delete;
-
-    bool held() const { return m_held; }
-    const std::string& cause() const { return m_cause; }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-    std::string m_cause;
-};
 
 // "line 3 ... was" or "lines 2, 4 ... were": the lines a repair set aside.
 std::string setAsideLines(const std::vector<size_t>& numbers) {
@@ -194,7 +132,7 @@ bool Registry::change(const std::function<Edit(RegistryTree&)>& edit) {
             return failed("Registry folder not made: " + failure->description());
     }
     const fs::path lockFile = folder_ / kLockName;
-    const ChangeLock lock(lockFile);
+    const ChangeLock lock(lockFile, static_cast<mode_t>(kPrivateFile));
     if (!lock.held())
         return failed("Registry not changed: its lock " + lockFile.string() + " could not be taken: " + lock.cause());
     // Read under the lock: the change applies to the file as the last writer left it.

@@ -1,6 +1,7 @@
 #pragma once
 // The temporaries that a replacement (os/FileReplacement.h) left behind when its process was
-// killed in the middle of a write: ".<file name>.<process id>.<n>.tmp" beside the file. Nothing
+// killed in the middle of a write: ".<file name>.<process id>.<n>.tmp" beside the file (the file
+// name cut short where the whole would pass the longest name a folder takes). Nothing
 // else ever removes them, so the next write into the folder does.
 
 #include <filesystem>

@@ -1,7 +1,9 @@
 #include "os/TraceFiles.h"
 
 #include "com/Error.h"
+#include "os/CheckedFolder.h"
 #include "os/Environment.h"
+#include "os/FileAppending.h"
 #include "os/Paths.h"
 #include "os/SecretTexts.h"
 
@@ -10,9 +12,6 @@
 #include <string>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,15 +30,6 @@ constexpr const char* kFolderName = "pandev";
     com::raiseFileError(std::error_code(error, std::generic_category()), kTraceFilesSource, path.string());
 }
 
-// Closes the descriptor when it goes.
-struct TraceDescriptor {
-    int fd;
-    ~TraceDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // The folder that holds the user's state: XDG_STATE_HOME when it is an absolute path, else
 // HOME's ".local/state".
 std::optional<fs::path> stateFolder() {
@@ -50,6 +40,29 @@ std::optional<fs::path> stateFolder() {
     return std::nullopt;
 }
 
+// The trace folder as last checked, held open: every append opens relative to it, so a part of
+// its path moved or replaced after the check sends nothing elsewhere.
+CheckedFolder& heldTraceFolder() {
+    static CheckedFolder held;
+    return held;
+}
+
+// Checks the folder's path part by part (making missing parts for the user alone when asked) and
+// holds it; raises naming the part that fails.
+const CheckedFolder& checkAndHold(const fs::path& folder, bool makeMissing) {
+    CheckedFolder checked = CheckedFolder::open(folder, makeMissing);
+    switch (checked.refusal()) {
+    case CheckedFolder::Refusal::None: break;
+    case CheckedFolder::Refusal::SystemError: failTraceFile(checked.error(), checked.part());
+    case CheckedFolder::Refusal::OthersMayChange:
+        refuse("The trace folder lies in a folder others may change: " + checked.part().string());
+    case CheckedFolder::Refusal::NotUsersOwn:
+        refuse("The trace folder is no folder of the user's own: " + folder.string());
+    }
+    heldTraceFolder() = std::move(checked);
+    return heldTraceFolder();
+}
+
 } // namespace
 
 fs::path TraceFiles::folder() {
@@ -57,17 +70,7 @@ fs::path TraceFiles::folder() {
     if (!state)
         refuse("No folder for trace files: neither XDG_STATE_HOME nor HOME is set");
     const fs::path folder = *state / kFolderName;
-    std::error_code ec;
-    fs::create_directories(*state, ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        failTraceFile(errno, folder);
-    // Looked at through the opened folder itself, which is no link.
-    const TraceDescriptor opened{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (opened.fd < 0)
-        refuse("The trace folder is no folder of the user's own: " + folder.string());
-    struct stat status {};
-    if (::fstat(opened.fd, &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        refuse("The trace folder is no folder of the user's own: " + folder.string());
+    checkAndHold(folder, true);
     return folder;
 }
 
@@ -80,24 +83,17 @@ fs::path TraceFiles::file(std::string_view name) {
 
 void TraceFiles::append(const fs::path& file, std::string_view text) {
     const std::string masked = SecretTexts::mask(text);
-    // Not waiting for a pipe's reader: a pipe in the file's place is refused below.
-    const TraceDescriptor opened{
-        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)};
-    if (opened.fd < 0)
-        failTraceFile(errno, file); // a link answers "Too many levels of symbolic links"
-    struct stat status {};
-    if (::fstat(opened.fd, &status) != 0)
-        failTraceFile(errno, file);
-    if (!S_ISREG(status.st_mode))
-        failTraceFile(ENOTSUP, file);
-    for (std::size_t done = 0; done < masked.size();) {
-        const ssize_t put = ::write(opened.fd, masked.data() + done, masked.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            failTraceFile(put < 0 ? errno : EIO, file);
-        done += static_cast<std::size_t>(put);
-    }
+    std::error_code ec;
+    const fs::path folder = fs::absolute(file, ec).parent_path().lexically_normal();
+    if (ec)
+        failTraceFile(ec.value(), file);
+    const CheckedFolder& held = heldTraceFolder();
+    const bool sameFolder = held && held.path() == folder && held.present();
+    const CheckedFolder& checked = sameFolder ? held : checkAndHold(folder, false);
+    // No link is followed, even in the user's own folder: a trace file is a regular file.
+    if (const auto failure = appendToFileIn(checked.descriptor(), file.filename().string(), masked,
+                                            {.followOwnLink = false}))
+        failTraceFile(failure.value(), file);
 }
 
 } // namespace os

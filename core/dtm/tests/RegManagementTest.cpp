@@ -1,16 +1,27 @@
 #include "core/dtm/RegManagement.h"
 
+#include "core/dtm/ServiceEntriesCache.h"
+
 #include "DtmTestEnvironment.h"
 
 #include "os/Debugger.h"
 #include "os/Environment.h"
+#include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace PandevDtm {
 namespace {
@@ -174,6 +185,112 @@ TEST_F(ServiceEntriesTest, AFileNotReadIsReportedOnceWithItsReason) {
     loop.sleep(1000);
     EXPECT_EQ(GetServiceEntry("A", "dflt"), "dflt");
     EXPECT_TRUE(testenv::debugger().contains("Service-entries file '" + file + "' not read: it is a folder."));
+}
+
+// A file of more entries than any configuration holds is refused, for reading and writing alike,
+// saying so; one at the bound is read and written.
+TEST_F(ServiceEntriesTest, AFileOfTooManyEntriesIsRefusedSayingSo) {
+    const std::string file = entries.file().string();
+    for (const size_t count : {ServiceEntriesCache::kMostEntries, ServiceEntriesCache::kMostEntries + 1}) {
+        SCOPED_TRACE(count);
+        std::string elements;
+        for (size_t i = 1; i <= count; ++i)
+            elements += "<CommonEntries Key=\"K" + std::to_string(i) + "\" Value=\"v\"/>\r\n";
+        loop.sleep(1000);
+        entries.entries(elements);
+        const std::string written = readText(entries.file());
+        testenv::debugger().clear();
+        const std::string last = "K" + std::to_string(count);
+        if (count <= ServiceEntriesCache::kMostEntries) {
+            EXPECT_EQ(GetServiceEntry(last, "dflt"), "v");
+            EXPECT_TRUE(SetServiceEntry(last, "w"));
+            loop.sleep(1000);
+            EXPECT_EQ(GetServiceEntry(last, "dflt"), "w");
+            continue;
+        }
+        EXPECT_EQ(GetServiceEntry(last, "dflt"), "dflt");
+        EXPECT_TRUE(testenv::debugger().contains("Service-entries file '" + file +
+                                                 "' not read: it holds more than 10000 entries."));
+        EXPECT_FALSE(SetServiceEntry(last, "w"));
+        EXPECT_TRUE(testenv::debugger().contains("Service entry " + last + " not written: the service-entries file " +
+                                                 file + " is refused: it holds more than 10000 entries."));
+        EXPECT_EQ(readText(entries.file()), written);
+    }
+}
+
+// What another process did next in the folder: the first entry it opened of those named, or a
+// file it renamed into the folder (a finished write). Empty when nothing came within the bound.
+std::string nextSign(int watch, std::string_view opened) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) != 1)
+            return {};
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len ? event->name : "";
+            if ((event->mask & IN_OPEN) && name == opened)
+                return "opened " + name;
+            if (event->mask & IN_MOVED_TO)
+                return "wrote " + name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// Two DTMs change the file at once: the second starts its change while the first holds the lock
+// between its read and its write. The second waits for the first, reads what the first wrote, and
+// both changes are in the file.
+TEST_F(ServiceEntriesTest, TwoProcessesChangingTheFileKeepEachOthersChange) {
+    entries.entries("<CommonEntries Key=\"First\" Value=\"0\"/>\r\n<CommonEntries Key=\"Second\" Value=\"0\"/>\r\n");
+    const std::filesystem::path file = entries.file();
+    std::filesystem::path lockFile = file;
+    lockFile += ".lock";
+    pid_t second = -1;
+    {
+        // The first writer's lock, taken as another program would take it: the second, forked
+        // from this process, closes its copy of the descriptor, so only the first holds the lock.
+        const int first = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(first, 0);
+        ASSERT_EQ(::flock(first, LOCK_EX), 0);
+        const std::string read = readText(file);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, file.parent_path().c_str(), IN_OPEN | IN_MOVED_TO), 0);
+        second = ::fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
+            ::close(first);
+            std::_Exit(SetServiceEntry("Second", "second") ? 0 : 1);
+        }
+        // The second either waits at the lock, or, with no lock to wait for, has written already.
+        EXPECT_EQ(nextSign(watch, lockFile.filename().string()), "opened " + lockFile.filename().string());
+        ::close(watch);
+        os::writeFile(file, replaced(read, "Key=\"First\" Value=\"0\"", "Key=\"First\" Value=\"first\""));
+        ::close(first);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second change reported failure";
+    const std::string text = readText(file);
+    EXPECT_NE(text.find("Key=\"First\" Value=\"first\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Key=\"Second\" Value=\"second\""), std::string::npos) << text;
+}
+
+// The folder is one that every user of a group may write: a link in the lock file's place is
+// never followed, and the change is refused, saying why.
+TEST_F(ServiceEntriesTest, ALockFileThatIsALinkRefusesTheChange) {
+    entries.writeFile(kFile);
+    const std::filesystem::path aim = entries.folder().path() / "aim";
+    std::filesystem::path lockFile = entries.file();
+    lockFile += ".lock";
+    std::filesystem::create_symlink(aim, lockFile);
+    EXPECT_FALSE(SetServiceEntry("TemplateInit", "1"));
+    EXPECT_FALSE(std::filesystem::exists(aim));
+    EXPECT_EQ(readText(entries.file()), kFile);
+    EXPECT_TRUE(testenv::debugger().contains("Service entry TemplateInit not written: the lock " + lockFile.string() +
+                                             " could not be taken: Too many levels of symbolic links"));
 }
 
 class ReadRegistryValueTest : public ::testing::Test {

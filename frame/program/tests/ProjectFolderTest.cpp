@@ -8,9 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +63,115 @@ TEST(ProjectFolder, AFolderThatCannotBeMadeNamesWhereAndWhy) {
         EXPECT_EQ(failure->description(),
                   "cannot make the project folder in " + c.parent.string() + ": " + std::string(c.cause));
     }
+}
+
+// A run in a process of its own: it makes its project folder in the parent, puts a data set and
+// a link to the victim there, says the folder's path, and lives until told to end (or killed).
+struct ChildRun {
+    pid_t pid = -1;
+    int tell = -1; // closing it ends the run
+    fs::path folder;
+
+    static ChildRun start(const fs::path& parent, const fs::path& victim) {
+        int said[2], told[2];
+        EXPECT_EQ(::pipe(said), 0);
+        EXPECT_EQ(::pipe(told), 0);
+        ChildRun run;
+        run.pid = ::fork();
+        if (run.pid == 0) {
+            ::close(said[0]);
+            ::close(told[1]);
+            {
+                frame::ProjectFolder project(parent);
+                fs::create_directories(project.path() / "DTM" / "HART");
+                std::ofstream(project.path() / "HART-1.xml") << "<data/>";
+                fs::create_symlink(victim, project.path() / "DTM" / "HART" / "aimed.xml");
+                const std::string path = project.path().string() + "\n";
+                if (::write(said[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
+                    std::_Exit(2);
+                char end = 0;
+                while (::read(told[0], &end, 1) > 0) {
+                }
+            }
+            std::_Exit(0);
+        }
+        ::close(said[1]);
+        ::close(told[0]);
+        run.tell = told[1];
+        std::string path;
+        char c = 0;
+        while (::read(said[0], &c, 1) == 1 && c != '\n')
+            path += c;
+        ::close(said[0]);
+        run.folder = path;
+        return run;
+    }
+    // The exit status of its end.
+    int end(int signal) {
+        if (signal)
+            ::kill(pid, signal);
+        ::close(tell);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+// Killed runs leave their folders (SIGKILL runs no handler); the next run removes those of the
+// user's runs that no longer run, and nothing else: not a live run's, nor what is no folder of
+// the user's own of that name, nor anything a link in a left folder names.
+TEST(ProjectFolder, TheNextRunClearsTheFoldersOfTheUsersRunsThatNoLongerRun) {
+    const fs::path parent = testenv::folder().path() / "tmp";
+    const fs::path outside = testenv::folder().path() / "outside";
+    fs::create_directories(parent);
+    fs::create_directories(outside);
+    const fs::path victim = outside / "precious.xml";
+    std::ofstream(victim) << "precious";
+
+    ChildRun killed = ChildRun::start(parent, victim);
+    ASSERT_TRUE(fs::is_directory(killed.folder));
+    const int status = killed.end(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(fs::exists(killed.folder / "HART-1.xml")) << "a killed run removes nothing";
+    ChildRun live = ChildRun::start(parent, victim);
+
+    const fs::path unheld = parent / "pandev-frame-Old123"; // an earlier run's, no lock held
+    fs::create_directories(unheld / "DTM");
+    struct Kept {
+        const char* what;
+        fs::path path;
+    };
+    std::vector<Kept> kept = {
+        {"a live run's folder", live.folder},
+        {"a link of that name", parent / "pandev-frame-Link12"},
+        {"a file of that name", parent / "pandev-frame-File12"},
+        {"a longer name", parent / "pandev-frame-1234567"},
+        {"another prefix", parent / "pandev-frames-12345"},
+    };
+    fs::create_directory_symlink(outside, parent / "pandev-frame-Link12");
+    std::ofstream(parent / "pandev-frame-File12") << "x";
+    fs::create_directories(parent / "pandev-frame-1234567");
+    fs::create_directories(parent / "pandev-frames-12345");
+    if (::geteuid() == 0) {
+        kept.push_back({"another user's folder", parent / "pandev-frame-Other1"});
+        fs::create_directories(parent / "pandev-frame-Other1");
+        ASSERT_EQ(::chown((parent / "pandev-frame-Other1").c_str(), 65534, 65534), 0);
+    }
+
+    {
+        frame::ProjectFolder next(parent);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(killed.folder))) << "the killed run's folder stays";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(unheld))) << "the earlier run's folder stays";
+        for (const Kept& k : kept) {
+            SCOPED_TRACE(k.what);
+            EXPECT_TRUE(fs::exists(fs::symlink_status(k.path)));
+        }
+        EXPECT_TRUE(fs::exists(live.folder / "HART-1.xml"));
+        EXPECT_EQ(testenv::folder().read(victim), "precious");
+    }
+    const int liveStatus = live.end(0);
+    EXPECT_TRUE(WIFEXITED(liveStatus) && WEXITSTATUS(liveStatus) == 0);
+    EXPECT_FALSE(fs::exists(live.folder)) << "a run that ends removes its own folder";
 }
 
 TEST(ProjectFolder, AStepPathNamesTheLiveFolder) {

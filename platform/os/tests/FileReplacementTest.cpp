@@ -4,6 +4,7 @@
 #include "os/Files.h"
 #include "os/KeptFile.h"
 #include "os/SharedFiles.h"
+#include "os/StaleTemporaries.h"
 #include "os/WriteFaults.h"
 #include "testenv/TestEnvironment.h"
 
@@ -297,6 +298,68 @@ TEST(FileReplacement, TheTemporaryHasTheFinalModeBeforeItsFirstByte) {
         const fs::path temporary = folder / *left;
         EXPECT_EQ(fs::status(temporary).permissions(), c.expected);
         EXPECT_EQ(fs::file_size(temporary), 4096u) << "killed with the first bytes written";
+    }
+}
+
+// A name repeated n times.
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A file may have any name up to 255 bytes. Its temporary adds a dot, the process id, a number and
+// ".tmp": it shortens the name it repeats, never the file's, and stays a name the clearing of
+// temporaries knows, so the one a killed writer left goes at the next clearing.
+TEST(FileReplacement, AFileOfTheLongestLegalNameIsWrittenAndItsLeftTemporaryKnown) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"244 characters", std::string(244, 'n')},
+        {"255 characters", std::string(255, 'n')},
+        {"255 bytes of three-byte characters", repeated("\xE2\x82\xAC", 85)},
+        {"254 bytes of two-byte characters", repeated("\xC3\xA9", 127)},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = testenv::folder().path() / ("long" + std::to_string(++index));
+        fs::create_directories(folder);
+        const fs::path file = folder / c.name;
+        ASSERT_FALSE(os::replaceFile(file, "first")) << "the file of a legal name is written";
+        EXPECT_EQ(os::readFile(file), "first");
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit size{4, 4};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            ::signal(SIGXFSZ, SIG_DFL);
+            (void)os::replaceFile(file, "second and longer");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was killed in its write";
+        std::vector<std::string> names = entriesOf(folder);
+        ASSERT_EQ(names.size(), 2u);
+        const std::string left = names[0] == c.name ? names[1] : names[0];
+        EXPECT_LE(left.size(), 255u);
+        EXPECT_EQ(os::StaleTemporaries::writerOf(left).value_or(0), child) << left;
+        // The cut name is a whole-character beginning of the file's name.
+        const std::string kept = left.substr(1, left.rfind('.', left.rfind('.', left.rfind('.') - 1) - 1) - 1);
+        EXPECT_TRUE(c.name.starts_with(kept)) << left;
+        EXPECT_TRUE(kept.size() == c.name.size() || (static_cast<unsigned char>(c.name[kept.size()]) & 0xC0) != 0x80)
+            << "cut inside a character: " << left;
+
+        os::StaleTemporaries::clear(folder);
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{c.name});
+        EXPECT_EQ(os::readFile(file), "first");
     }
 }
 

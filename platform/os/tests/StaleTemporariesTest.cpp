@@ -130,22 +130,31 @@ TEST(StaleTemporaries, AFolderIsListedAgainAfterAsManyWritesAsItHeldEntries) {
 }
 
 // A long-running frame writes into folders that come and go (a soak makes one per sequence):
-// what the writes remember per folder stays bounded, whether the folders are gone or still there.
+// each folder written into is remembered, what the writes remember stays bounded whether the
+// folders are gone or still there, and a folder written into again still has the temporaries
+// left in it meanwhile cleared.
 TEST(StaleTemporaries, TheFoldersWrittenIntoAreRememberedUpToABound) {
     const fs::path root = testenv::folder().path() / "projects";
     constexpr size_t kFolders = os::StaleTemporaries::kFoldersTracked + 40;
+    const size_t before = os::StaleTemporaries::foldersTracked();
     for (size_t i = 0; i < 2 * kFolders; ++i) {
         const fs::path folder = root / ("sequence-" + std::to_string(i));
         fs::create_directories(folder);
         ASSERT_FALSE(os::replaceFile(folder / "HART-1.xml", "<data/>"));
+        const size_t tracked = os::StaleTemporaries::foldersTracked();
+        if (before + i < os::StaleTemporaries::kFoldersTracked)
+            ASSERT_EQ(tracked, before + i + 1) << "a folder written into is remembered";
         // The first half of the folders go after their write, the second half stay.
         if (i < kFolders)
             fs::remove_all(folder);
-        ASSERT_LE(os::StaleTemporaries::foldersTracked(), os::StaleTemporaries::kFoldersTracked);
+        ASSERT_LE(tracked, os::StaleTemporaries::kFoldersTracked);
     }
     const fs::path kept = root / ("sequence-" + std::to_string(2 * kFolders - 1));
+    const fs::path stale = kept / (".HART-1.xml." + std::to_string(endedProcess()) + ".1.tmp");
+    put(stale, "left");
     ASSERT_FALSE(os::replaceFile(kept / "HART-1.xml", "<last/>"));
     EXPECT_EQ(os::readFile(kept / "HART-1.xml"), "<last/>");
+    EXPECT_FALSE(fs::exists(stale)) << "the write into a remembered folder cleared what an ended writer left";
 }
 
 } // namespace

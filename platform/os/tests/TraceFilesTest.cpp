@@ -120,4 +120,74 @@ TEST(TraceFiles, AppendsOnlyToARegularFileAndNeverThroughALink) {
     EXPECT_EQ(os::readFile(victim), "precious");
 }
 
+// Each part of the trace folder's path is checked from the root: the folder is refused when a part
+// lies in a folder others may change (where one of them could swap it), and taken where the
+// folder that holds a part keeps its entries to their owners (the sticky bit) or no one else may
+// write it; a link met on the way is followed where only the user could have put it.
+TEST(TraceFiles, EachPartOfTheTraceFoldersPathIsChecked) {
+    const fs::path shared = testenv::folder().path() / "shared";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string refusal; // empty: taken
+    };
+    std::vector<Case> cases = {
+        {"under a folder all may write", [&] { ::chmod(shared.c_str(), 0777); },
+         "The trace folder lies in a folder others may change: " + (shared / "alice").string()},
+        {"under a folder the group may write", [&] { ::chmod(shared.c_str(), 0770); },
+         "The trace folder lies in a folder others may change: " + (shared / "alice").string()},
+        {"under a folder all may write that keeps entries to their owners", [&] { ::chmod(shared.c_str(), 01777); },
+         ""},
+        {"through a link in the user's own folder",
+         [&] {
+             fs::rename(shared / "alice", shared / "alice.real");
+             fs::create_directory_symlink("alice.real", shared / "alice");
+         },
+         ""},
+        {"through a link in a folder all may write",
+         [&] {
+             ::chmod(shared.c_str(), 01777);
+             fs::rename(shared / "alice", shared / "alice.real");
+             fs::create_directory_symlink("alice.real", shared / "alice");
+         },
+         ""},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's folder in one all may write",
+                         [&] {
+                             ::chmod(shared.c_str(), 01777);
+                             ASSERT_EQ(::chown((shared / "alice").c_str(), 65534, 65534), 0);
+                         },
+                         "The trace folder lies in a folder others may change: " + (shared / "alice").string()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::create_directories(shared / "alice" / "state");
+        ::chmod(shared.c_str(), 0755);
+        os::setEnv("XDG_STATE_HOME", (shared / "alice" / "state").string());
+        c.arrange();
+        EXPECT_EQ(refusal([] { os::TraceFiles::folder(); }), c.refusal);
+        if (c.refusal.empty()) {
+            os::TraceFiles::append(os::TraceFiles::file("dtm.log"), "line\r\n");
+            EXPECT_EQ(os::readFile(shared / "alice" / "state" / "pandev" / "dtm.log"), "line\r\n");
+        }
+    }
+}
+
+// A part of the path swapped after the check (the folder moved away, a link to elsewhere in its
+// place) sends no line elsewhere: appends open relative to the folder held from the check.
+TEST(TraceFiles, APartSwappedAfterTheCheckSendsNoLineElsewhere) {
+    const fs::path file = os::TraceFiles::file("dtm.log");
+    os::TraceFiles::append(file, "before\r\n");
+    const fs::path elsewhere = testenv::folder().path() / "elsewhere";
+    fs::create_directories(elsewhere / "pandev");
+    fs::permissions(elsewhere / "pandev", fs::perms(0700));
+    fs::rename(stateFolder(), testenv::folder().path() / "moved");
+    fs::create_directory_symlink(elsewhere, stateFolder());
+
+    os::TraceFiles::append(file, "after\r\n");
+    EXPECT_FALSE(fs::exists(elsewhere / "pandev" / "dtm.log"));
+    EXPECT_EQ(os::readFile(testenv::folder().path() / "moved" / "pandev" / "dtm.log"), "before\r\nafter\r\n");
+}
+
 } // namespace

@@ -1,0 +1,178 @@
+#include "os/CheckedFolder.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace os {
+
+namespace {
+
+// Links followed on one walk before it is taken for a loop, as the system counts them.
+constexpr int kMostLinks = 40;
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool systemOrUsers(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
+
+bool othersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// No one but the user or the system can replace or move an entry of this owner in the folder.
+bool entryIsSafe(const struct stat& folder, uid_t entryOwner) {
+    if (!systemOrUsers(folder.st_uid))
+        return false;
+    if (!othersMayWrite(folder))
+        return true;
+    return (folder.st_mode & S_ISVTX) != 0 && systemOrUsers(entryOwner);
+}
+
+// The parts of an absolute, normal path, the last one first (so the next to walk is at the back).
+void pushParts(const fs::path& path, std::vector<std::string>& parts) {
+    std::vector<std::string> ordered;
+    for (const auto& part : path.relative_path())
+        if (!part.empty() && part != "." && part != "..")
+            ordered.push_back(part.string());
+    parts.insert(parts.end(), ordered.rbegin(), ordered.rend());
+}
+
+// Closes the descriptor when it goes, unless handed on.
+class WalkDescriptor {
+public:
+    explicit WalkDescriptor(int fd) : m_fd(fd) {}
+    ~WalkDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    WalkDescriptor(const WalkDescriptor&) = delete;
+    WalkDescriptor& operator=(const WalkDescriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+CheckedFolder::~CheckedFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+CheckedFolder::CheckedFolder(CheckedFolder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_refusal(other.m_refusal),
+      m_error(other.m_error), m_part(std::move(other.m_part)) {}
+
+CheckedFolder& CheckedFolder::operator=(CheckedFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+        m_refusal = other.m_refusal;
+        m_error = other.m_error;
+        m_part = std::move(other.m_part);
+    }
+    return *this;
+}
+
+bool CheckedFolder::present() const {
+    struct stat status {};
+    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && status.st_nlink > 0;
+}
+
+CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing) {
+    CheckedFolder checked;
+    const auto refuse = [&](Refusal refusal, int error, fs::path part) {
+        checked.m_refusal = refusal;
+        checked.m_error = error;
+        checked.m_part = std::move(part);
+        return std::move(checked);
+    };
+    std::error_code ec;
+    checked.m_path = fs::absolute(folder, ec).lexically_normal();
+    if (ec)
+        return refuse(Refusal::SystemError, ec.value(), folder);
+    if (!checked.m_path.has_filename() && checked.m_path.has_relative_path())
+        checked.m_path = checked.m_path.parent_path(); // "a/b/" is "a/b"
+
+    std::vector<std::string> parts;
+    pushParts(checked.m_path, parts);
+    fs::path walked = "/";
+    WalkDescriptor at(::open("/", kFolderFlags));
+    struct stat atStatus {};
+    if (at.get() < 0 || ::fstat(at.get(), &atStatus) != 0)
+        return refuse(Refusal::SystemError, errno, walked);
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string name = std::move(parts.back());
+        parts.pop_back();
+        const bool last = parts.empty();
+        const fs::path next = walked / name;
+        struct stat entry {};
+        if (::fstatat(at.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !makeMissing)
+                return refuse(Refusal::SystemError, errno, next);
+            // A part made here is the user's; it is safe where an entry of the user's would be.
+            if (!entryIsSafe(atStatus, ::geteuid()))
+                return refuse(Refusal::OthersMayChange, 0, next);
+            if (::mkdirat(at.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+                return refuse(Refusal::SystemError, errno, next);
+            if (::fstatat(at.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+                return refuse(Refusal::SystemError, errno, next);
+        }
+        if (!entryIsSafe(atStatus, entry.st_uid))
+            return refuse(Refusal::OthersMayChange, 0, next);
+        if (S_ISLNK(entry.st_mode)) {
+            if (last)
+                return refuse(Refusal::NotUsersOwn, 0, checked.m_path);
+            if (++links > kMostLinks)
+                return refuse(Refusal::SystemError, ELOOP, next);
+            std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 0) + 256, '\0');
+            const ssize_t length = ::readlinkat(at.get(), name.c_str(), target.data(), target.size());
+            if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+                return refuse(Refusal::SystemError, length < 0 ? errno : ENAMETOOLONG, next);
+            target.resize(static_cast<std::size_t>(length));
+            // The link's target is walked from the root with the same checks, the rest behind it.
+            const fs::path aimed = (fs::path(target).is_absolute() ? fs::path(target) : walked / target).lexically_normal();
+            pushParts(aimed, parts);
+            walked = "/";
+            at.reset(::open("/", kFolderFlags));
+            if (at.get() < 0 || ::fstat(at.get(), &atStatus) != 0)
+                return refuse(Refusal::SystemError, errno, walked);
+            continue;
+        }
+        const int opened = ::openat(at.get(), name.c_str(), kFolderFlags);
+        if (opened < 0) {
+            if (last && errno == ENOTDIR)
+                return refuse(Refusal::NotUsersOwn, 0, checked.m_path);
+            return refuse(Refusal::SystemError, errno, next);
+        }
+        at.reset(opened);
+        // What was opened is checked, not what was looked at before.
+        if (::fstat(at.get(), &entry) != 0)
+            return refuse(Refusal::SystemError, errno, next);
+        if (!entryIsSafe(atStatus, entry.st_uid))
+            return refuse(Refusal::OthersMayChange, 0, next);
+        atStatus = entry;
+        walked = next;
+    }
+    if (atStatus.st_uid != ::geteuid() || othersMayWrite(atStatus))
+        return refuse(Refusal::NotUsersOwn, 0, checked.m_path);
+    checked.m_fd = at.release();
+    return checked;
+}
+
+} // namespace os
