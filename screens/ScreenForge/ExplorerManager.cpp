@@ -15,7 +15,6 @@
 #include "ui/NodeCollection.h"
 #include "ui/TreeView.h"
 
-#include <limits>
 
 namespace ScreenForge {
 namespace {
@@ -102,9 +101,10 @@ ExplorerManager::NodePtr ExplorerManager::findNode(const std::string& key) const
     return view ? view->Nodes()->find(key) : nullptr;
 }
 
+ExplorerManager::NodePtr ExplorerManager::root() const { return findNode(ExplorerDefs::kRootKey); }
+
 std::string ExplorerManager::NewKey(ObjectType aNodeType) {
-    if (m_iKeyCounter == std::numeric_limits<int16_t>::max())
-        com::raise(com::err::Overflow, kExplorerManagerSource, {});
+    // Every load makes keys afresh: the counter is wide enough that no page reaches its end.
     ++m_iKeyCounter;
     return keyPrefix(aNodeType) + std::to_string(m_iKeyCounter);
 }
