@@ -171,22 +171,13 @@ std::string GenericCommandManager::chooseFile() {
                                                languageId, defaultLanguageId, m_deviceTypeVersion);
     m_bHasDefaultCommands = file.empty();
     if (file.empty())
-        noticeUnusedFiles(languageId, defaultLanguageId);
+        noticeUnusedFiles();
     return file.empty() ? defaultFile : file;
 }
 
-void GenericCommandManager::noticeUnusedFiles(int16_t languageId, int16_t defaultLanguageId) {
-    std::string notice;
-    for (const auto& name :
-         DeviceXmlFilesOfKind(m_projectPath, CommandDefinitionKind, m_manufacturerID, m_deviceTypeID)) {
-        const std::string why = WhyDeviceXmlFileIsNotTaken(name, languageId, defaultLanguageId, m_deviceTypeVersion);
-        if (!why.empty())
-            notice += "\r\nThe command definitions file " + name + " of the device type is not used: " + why + ".";
-    }
-    if (notice.empty() || notice == m_lastUnusedFilesNotice)
-        return;
-    m_lastUnusedFilesNotice = notice;
-    showIdentityMessage(notice.substr(2) + "\r\nThe default command definitions are used.");
+void GenericCommandManager::noticeUnusedFiles() {
+    parameterManager()->NoticeUnusedDeviceFiles(CommandDefinitionKind, m_projectPath, m_manufacturerID, m_deviceTypeID,
+                                                m_deviceTypeVersion, "The default command definitions are used.");
 }
 
 void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root) {
