@@ -104,9 +104,15 @@ ExplorerManager::NodePtr ExplorerManager::findNode(const std::string& key) const
 ExplorerManager::NodePtr ExplorerManager::root() const { return findNode(ExplorerDefs::kRootKey); }
 
 std::string ExplorerManager::NewKey(ObjectType aNodeType) {
-    // Every load makes keys afresh: the counter is wide enough that no page reaches its end.
-    ++m_iKeyCounter;
-    return keyPrefix(aNodeType) + std::to_string(m_iKeyCounter);
+    // Every load makes keys afresh: the counter is wide enough that no page reaches its end. A
+    // load builds beside the design it replaces, so a key a node already has (one given by hand)
+    // is passed over.
+    std::string key;
+    do {
+        ++m_iKeyCounter;
+        key = keyPrefix(aNodeType) + std::to_string(m_iKeyCounter);
+    } while (findNode(key));
+    return key;
 }
 
 std::string ExplorerManager::StandardNodeText(ObjectType p_eNodeType, const std::string& p_strKey) {

@@ -48,7 +48,8 @@ public:
     // Keeps tree and layout manager, and the page the layout pane lies on.
     void Init(const std::shared_ptr<ui::TreeView>& p_objTree, const std::shared_ptr<LayoutManager>& p_objLayoutManager);
     // The type's key prefix and the next number. Numbers are never given twice while the page
-    // lives and never run out, however many files it loads.
+    // lives and never run out, however many files it loads; a key a node has already is passed
+    // over.
     std::string NewKey(ObjectType aNodeType);
     // A new node as the selected node's last child; none without a selected node.
     NodePtr MnuPopupAddNode(ObjectType NewNodeType);

@@ -132,6 +132,9 @@ TEST_F(ExplorerTest, KeysCountOnForTheWholePageAndNewNodesTakeStandardTexts) {
     EXPECT_EQ(last, "FT32767");
     EXPECT_EQ(explorer->NewKey(ObjectType::aFrame), "FT32768");
     EXPECT_EQ(explorer->NewKey(ObjectType::aLabel), "LT32769");
+    // A key given by hand is passed over.
+    explorer->NewNode(ObjectType::aLabel, node("AT5"), ExplorerManager::kChild, "LT32770", "Hand", 0, 0);
+    EXPECT_EQ(explorer->NewKey(ObjectType::aLabel), "LT32771");
 }
 
 TEST_F(ExplorerTest, CheckBoxesAndSlidersGetTheirControls) {
