@@ -51,7 +51,19 @@ std::shared_ptr<CommandArgs::CXML_Commands> commandEntry(const PandevCommand::CX
 thread_local std::weak_ptr<const ParameterListDefinition> internalDefinition;
 thread_local std::vector<std::weak_ptr<const ParameterListDefinition>> extendedDefinitions;
 
+// Both trees define commands of one device type, named by manufacturer and device type.
+bool sameDeviceType(PandevCommand::CXML_FDT& one, PandevCommand::CXML_FDT& other) {
+    const auto first = one.DtmDeviceType();
+    const auto second = other.DtmDeviceType();
+    return first && second && first->manufacturerId() == second->manufacturerId() &&
+           first->deviceTypeId() == second->deviceTypeId();
+}
+
 } // namespace
+
+bool ParameterListDefinition::reloads(const ParameterListDefinition& previous, PandevCommand::CXML_FDT& root) {
+    return previous.m_root && sameDeviceType(*previous.m_root, root);
+}
 
 const ParameterListDefinition::Variable* ParameterListDefinition::find(std::string_view name) const {
     const size_t* position = m_positions.Find(name);
@@ -100,8 +112,10 @@ std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::UnreadCo
     if (auto held = m_unreadCopies.lock())
         return held;
     auto copies = std::make_shared<ParameterListDefinition>();
-    copies->m_previous = Internal();
-    for (const auto& variable : copies->m_previous->m_variables)
+    const auto internal = Internal();
+    copies->m_previous = internal;
+    copies->m_base = internal;
+    for (const auto& variable : internal->m_variables)
         copies->add(variable);
     copies->m_inherited = copies->m_variables.size();
     const auto commands = std::make_shared<CommandsCollection::element_type>();
@@ -130,7 +144,7 @@ std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::UnreadCo
 
 bool ParameterListDefinition::builtFrom(const ParameterListDefinition* previous, const PandevCommand::CXML_FDT* root,
                                         const CommandParameterCollection& commandParameters) const {
-    if (m_previous.get() != previous || m_root.get() != root ||
+    if (m_previous.lock().get() != previous || m_root.get() != root ||
         m_commandParameters.size() != static_cast<size_t>(commandParameters.Count()))
         return false;
     for (long i = 1; i <= commandParameters.Count(); ++i) {
@@ -154,6 +168,8 @@ std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::Extend(
 
     auto definition = std::make_shared<ParameterListDefinition>();
     definition->m_previous = previous;
+    const bool reload = previous && reloads(*previous, com::objectOf(root, "ParameterListManager"));
+    definition->m_base = reload ? previous->m_base : previous;
     definition->m_root = root;
     definition->m_commandParameters.reserve(static_cast<size_t>(commandParameters.Count()));
     for (long i = 1; i <= commandParameters.Count(); ++i)
@@ -166,16 +182,16 @@ std::shared_ptr<const ParameterListDefinition> ParameterListDefinition::Extend(
     definition->m_inherited = definition->m_variables.size();
     for (const auto& command : *com::objectOf(root, "ParameterListManager").HARTCommand()) {
         if (const auto request = com::objectOf(command, "ParameterListManager").Request())
-            definition->addFields(*command, *request->ParameterName(), commandParameters, true);
+            definition->addFields(previous.get(), *command, *request->ParameterName(), commandParameters, true);
         if (const auto response = command->Response())
-            definition->addFields(*command, *response->ParameterName(), commandParameters, false);
+            definition->addFields(previous.get(), *command, *response->ParameterName(), commandParameters, false);
     }
     cache.push_back(definition);
     return definition;
 }
 
 void ParameterListDefinition::addFields(
-    const PandevCommand::CXML_HARTCommand& command,
+    const ParameterListDefinition* extended, const PandevCommand::CXML_HARTCommand& command,
     const com::Collection<std::shared_ptr<PandevCommand::CXML_ParameterName>>& fields,
     CommandParameterCollection& commandParameters, bool fromRequest) {
     const std::string key = detail::commandKey(command.commandNumber(), command.commandExtension());
@@ -220,7 +236,8 @@ void ParameterListDefinition::addFields(
         if (variable.commands->Exists(key))
             continue;
         // The collection may be the previous definition's, which stays as it is.
-        if (*position < m_inherited && variable.commands == m_previous->m_variables[*position].commands) {
+        if (*position < m_inherited && extended &&
+            variable.commands == extended->m_variables[*position].commands) {
             auto commands = std::make_shared<CommandsCollection::element_type>();
             for (long i = 1; i <= variable.commands->Count(); ++i)
                 commands->Add(variable.commands->Item(i), variable.commands->KeyOf(i));

@@ -4,9 +4,13 @@
 // once per chain of definition files and held read-only by every list built from that chain; a
 // list keeps per instance only what an instance changes (values, dirty marks, audit records).
 //
-// A definition holds the one it extends, the definition tree it was built from and the command
-// parameters it read, so the lookup of a cached definition compares objects that are alive. The
-// cache of each thread holds definitions weakly: the last list that lets go frees its definition.
+// A definition holds the definition tree it was built from and the command parameters it read, so
+// the lookup of a cached definition compares objects that are alive, and the definition it
+// extends, so that a list that walks the same files later finds the same definitions. A reload of
+// one device type's definitions (the same manufacturer and device type in both trees) replaces the
+// definition it extends: it holds that one only weakly, and what that one held, so that a list
+// whose definitions are reloaded again and again keeps one definition and one tree. The cache of
+// each thread holds definitions weakly: the last list that lets go frees its definition.
 
 #include "CommandArgs/CXML_Parameter.h"
 #include "fdt/Fdt_dataType.h"
@@ -69,8 +73,8 @@ public:
     const std::vector<size_t>& merged() const { return m_merged; }
     // How many variables the previous definition held; those after are new here.
     size_t inherited() const { return m_inherited; }
-    // The definition this one extends; nothing for the first.
-    const std::shared_ptr<const ParameterListDefinition>& previous() const { return m_previous; }
+    // The definition this one extends; nothing for the first, or once nobody holds it.
+    std::shared_ptr<const ParameterListDefinition> previous() const { return m_previous.lock(); }
     // The variable of that name (compared without regard to case), or nullptr.
     const Variable* find(std::string_view name) const;
     static constexpr size_t npos = static_cast<size_t>(-1);
@@ -82,11 +86,15 @@ public:
     ParameterListDefinition& operator=(const ParameterListDefinition&) = delete;
 
 private:
+    // Whether a definition built from root over previous replaces previous: both trees define the
+    // commands of one device type.
+    static bool reloads(const ParameterListDefinition& previous, PandevCommand::CXML_FDT& root);
     bool builtFrom(const ParameterListDefinition* previous, const PandevCommand::CXML_FDT* root,
                    const CommandParameterCollection& commandParameters) const;
     void add(Variable variable);
     Variable& changeable(size_t position);
-    void addFields(const PandevCommand::CXML_HARTCommand& command,
+    // extended: the definition this one extends, whose collections stay as they are.
+    void addFields(const ParameterListDefinition* extended, const PandevCommand::CXML_HARTCommand& command,
                    const com::Collection<std::shared_ptr<PandevCommand::CXML_ParameterName>>& fields,
                    CommandParameterCollection& commandParameters, bool fromRequest);
 
@@ -95,8 +103,11 @@ private:
     mutable com::Collection<size_t> m_positions;
     std::vector<size_t> m_merged;
     size_t m_inherited = 0;
-    // What this definition was built from, held so that no compared object is freed while it lives.
-    std::shared_ptr<const ParameterListDefinition> m_previous;
+    // What this definition was built from, held so that no compared object is freed while it
+    // lives; the definition it extends is compared while it lives and held through m_base.
+    std::weak_ptr<const ParameterListDefinition> m_previous;
+    // The definition it extends, or for a reload the one that definition extended.
+    std::shared_ptr<const ParameterListDefinition> m_base;
     std::shared_ptr<PandevCommand::CXML_FDT> m_root;
     std::vector<std::pair<std::shared_ptr<PandevCommand::CXML_CmdParameter>, std::string>> m_commandParameters;
     // Held weakly, as the cache holds definitions: the last list that follows it frees it.

@@ -285,11 +285,14 @@ std::shared_ptr<fdt::FunctionGroup> FunctionManager::GenericFunctions(int32_t mo
             com::raise(com::err::ObjectNotSet, "FunctionManager", "The function catalogue has no resource server");
         const int16_t languageId = com::CInt(com::Variant(m_objResourceServer->LanguageId()));
         const int16_t defaultLanguageId = com::CInt(com::Variant(m_objResourceServer->DefaultLanguageId()));
+        const std::string version = versionOf(parameterManager()->deviceType());
         const std::string file = FindDeviceXmlFile(folder, ScreenDescriptionKind, manufacturerId, deviceType,
-                                                   languageId, defaultLanguageId,
-                                                   versionOf(parameterManager()->deviceType()));
-        if (file.empty())
+                                                   languageId, defaultLanguageId, version);
+        if (file.empty()) {
+            parameterManager()->NoticeUnusedDeviceFiles(ScreenDescriptionKind, folder, manufacturerId, deviceType,
+                                                        version);
             return;
+        }
         std::shared_ptr<ScreenPlan::CXML_Device> device;
         if (!ScreenPlan::CXMLLoad().Load(file, device, m_objSchemaCache) || !device)
             return;

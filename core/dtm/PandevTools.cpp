@@ -138,10 +138,15 @@ std::string WhyDeviceXmlFileIsNotTaken(std::string_view name, int16_t languageId
         const std::string& major = parts[2];
         const int16_t wanted = MajorVersionNumber(versionText);
         const bool alsoZero = !NamesMajorVersion(versionText);
-        const std::string looked = std::to_string(wanted) + (alsoZero ? " (or 0)" : "");
         if (major != std::to_string(wanted) && !(alsoZero && major == "0")) {
+            // A version text that names no major version (the DTM's own, which a device type
+            // without a version of its own carries) says nothing of the files: only the major
+            // version looked for is named then.
+            if (alsoZero)
+                return "it is made for major version " + major + ", while the device type looks for major version " +
+                       std::to_string(wanted) + " (or 0)";
             return "it is made for major version " + major + ", while the device type's version \"" +
-                   std::string(versionText) + "\" looks for major version " + looked;
+                   std::string(versionText) + "\" looks for major version " + std::to_string(wanted);
         }
     }
     if (language != std::to_string(languageId) && language != std::to_string(defaultLanguageId)) {

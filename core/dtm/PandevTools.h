@@ -48,8 +48,9 @@ std::vector<std::string> DeviceXmlFilesOfKind(std::string_view directory, std::s
 
 // Why a definition file of the device type (a name DeviceXmlFilesOfKind gave) is not the one that
 // FindDeviceXmlFile with the same version text and languages takes: "it is made for major version
-// 2, the device type's version looks for 1", "it is made for language 1031, ...", or that its name
-// has none of the forms; empty when its name is one the lookup tries.
+// 2, while the device type's version "1.0" looks for major version 1" (a version text naming no
+// major version is not quoted), "it is made for language 1031, ...", or that its name has none of
+// the forms; empty when its name is one the lookup tries.
 std::string WhyDeviceXmlFileIsNotTaken(std::string_view name, int16_t languageId, int16_t defaultLanguageId,
                                        std::string_view versionText);
 

@@ -6,7 +6,8 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PandevTools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegManagement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceEntriesCache.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Trace.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Trace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UnusedFileNotices.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/MemoryCountTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PandevToolsTest.cpp

@@ -33,6 +33,15 @@ std::optional<std::string> stateOf(const std::filesystem::path& path) {
     return key;
 }
 
+// Whether a tree of another state of the file is still in use.
+bool earlierTreeInUse(const std::filesystem::path& path, const std::optional<std::string>& state) {
+    const std::string prefix = path.string() + '\n';
+    for (const auto& [key, tree] : sharedTrees)
+        if (key.starts_with(prefix) && key != state && !tree.expired())
+            return true;
+    return false;
+}
+
 Tree sharedTree(const std::string& key) {
     const auto found = sharedTrees.find(key);
     return found == sharedTrees.end() ? nullptr : found->second.lock();
@@ -63,10 +72,18 @@ CommandDefinitionFiles::Loaded CommandDefinitionFiles::Load(const std::string& f
         }
         loaded.root = std::move(root);
     }
+    const bool reread = earlierTreeInUse(path, before);
     // A file rewritten while it was read is not shared: its key would not name what was read.
     if (before && stateOf(path) == before)
         share(*before, loaded.root);
+    if (reread)
+        Reread().raise(path.string());
     return loaded;
+}
+
+com::Event<const std::string&>& CommandDefinitionFiles::Reread() {
+    thread_local com::Event<const std::string&> event;
+    return event;
 }
 
 size_t CommandDefinitionFiles::SharedCount() {

@@ -8,6 +8,8 @@
 // Users never change a shared tree: a definition that a caller changes is copied for that
 // caller first (GenericCommandManager::GetCommandToChange).
 
+#include "com/Event.h"
+
 #include <memory>
 #include <string>
 
@@ -36,6 +38,11 @@ public:
 
     // Trees of this thread still in use (for tests and measurements).
     static size_t SharedCount();
+
+    // Raised on this thread when a file was parsed anew because it changed on disk while a tree of
+    // its earlier content is still in use: the file's native path. Whoever holds that tree then
+    // serves definitions that are no longer the file's.
+    static com::Event<const std::string&>& Reread();
 };
 
 } // namespace PandevDtm

@@ -54,6 +54,7 @@ GenericCommandManager::GenericCommandManager()
 
 GenericCommandManager::~GenericCommandManager() {
     m_parameterChanged.disconnect();
+    m_reread.disconnect();
     m_commands.reset();
     m_commandTable.reset();
     m_defaultDefinitions.reset();
@@ -69,6 +70,10 @@ bool GenericCommandManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaC
         m_schemaCache = std::move(schemaCache);
         m_objParameterListManager = std::move(parameterListManager);
         std::weak_ptr<GenericCommandManager> weak = std::static_pointer_cast<GenericCommandManager>(shared_from_this());
+        m_reread = CommandDefinitionFiles::Reread().connect([weak](const std::string& file) {
+            if (auto self = weak.lock())
+                self->definitionsFileReread(file);
+        });
         m_parameterChanged = required(m_objParameterListManager)
                                  .ParameterChanged.connect([weak](const auto&, const auto& changed) {
                                      if (auto self = weak.lock())
@@ -142,7 +147,9 @@ void GenericCommandManager::loadDefinitions(std::string& file, std::string& load
         return;
     // Remembered before loading: a file that fails is not tried again for the same choice.
     m_lastLoadedFile = file;
+    m_sLoadingFile = file;
     const auto loaded = CommandDefinitionFiles::Load(file, m_schemaCache);
+    m_sLoadingFile.clear();
     loaderError = loaded.errorString;
     if (!loaded.root) {
         m_bHasDefaultCommands = true;
@@ -171,22 +178,26 @@ std::string GenericCommandManager::chooseFile() {
                                                languageId, defaultLanguageId, m_deviceTypeVersion);
     m_bHasDefaultCommands = file.empty();
     if (file.empty())
-        noticeUnusedFiles(languageId, defaultLanguageId);
+        noticeUnusedFiles();
     return file.empty() ? defaultFile : file;
 }
 
-void GenericCommandManager::noticeUnusedFiles(int16_t languageId, int16_t defaultLanguageId) {
-    std::string notice;
-    for (const auto& name :
-         DeviceXmlFilesOfKind(m_projectPath, CommandDefinitionKind, m_manufacturerID, m_deviceTypeID)) {
-        const std::string why = WhyDeviceXmlFileIsNotTaken(name, languageId, defaultLanguageId, m_deviceTypeVersion);
-        if (!why.empty())
-            notice += "\r\nThe command definitions file " + name + " of the device type is not used: " + why + ".";
-    }
-    if (notice.empty() || notice == m_lastUnusedFilesNotice)
+void GenericCommandManager::definitionsFileReread(const std::string& file) {
+    // The instance that reads the file anew takes what it read.
+    if (m_bHasDefaultCommands || m_lastLoadedFile.empty() || !m_sLoadingFile.empty())
         return;
-    m_lastUnusedFilesNotice = notice;
-    showIdentityMessage(notice.substr(2) + "\r\nThe default command definitions are used.");
+    if (os::nativePath(m_lastLoadedFile).string() != file)
+        return;
+    com::resumeNext([&] {
+        showIdentityMessage("The command definitions file " + file +
+                            " changed on disk. This DTM keeps the definitions it loaded from it before until it loads "
+                            "them again.");
+    });
+}
+
+void GenericCommandManager::noticeUnusedFiles() {
+    parameterManager()->NoticeUnusedDeviceFiles(CommandDefinitionKind, m_projectPath, m_manufacturerID, m_deviceTypeID,
+                                                m_deviceTypeVersion, "The default command definitions are used.");
 }
 
 void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root) {

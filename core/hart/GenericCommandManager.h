@@ -171,7 +171,10 @@ private:
     void loadDefinitions(std::string& file, std::string& loaderError);
     std::string chooseFile();
     // Tells the user which definition files of the device type lie in the project unused, and why.
-    void noticeUnusedFiles(int16_t languageId, int16_t defaultLanguageId);
+    void noticeUnusedFiles();
+    // Another instance read the file this one took its definitions from anew: this one keeps
+    // what it loaded, and the user is told that it is no longer the file's.
+    void definitionsFileReread(const std::string& file);
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
     std::shared_ptr<CmdParameterCollection> parameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
     void addRequestParameters(PandevCommand::CXML_Request& request, int16_t number, fdt::DtmVariableList& variables);
@@ -211,8 +214,9 @@ private:
     std::shared_ptr<PandevCommand::CXML_FDT> m_defaultDefinitions;
     int16_t m_revisionSeen = 0;
     std::string m_lastLoadedFile;
-    // The last notice of the device type's files that were not taken, shown once.
-    std::string m_lastUnusedFilesNotice;
+    // The file this instance is reading now; empty between loads.
+    std::string m_sLoadingFile;
+    com::Connection m_reread;
     // Set while the handler writes an identity back: the events of its own writes are no
     // identity changes.
     bool m_writingIdentity = false;

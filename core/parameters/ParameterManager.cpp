@@ -313,6 +313,20 @@ bool ParameterManager::parentIsSafetyModule(std::string& parentName) {
 
 int16_t ParameterManager::DeviceTypeMajorVersion() const { return MajorVersionNumber(m_sDeviceTypeVersion); }
 
+void ParameterManager::NoticeUnusedDeviceFiles(std::string_view kind, std::string_view folder, int16_t manufacturerId,
+                                               int16_t deviceType, std::string_view versionText,
+                                               std::string_view closing) {
+    if (!m_objResourceServer || !m_objUserMessageService)
+        return;
+    const auto languageId = static_cast<int16_t>(m_objResourceServer->LanguageId());
+    const auto defaultLanguageId = static_cast<int16_t>(m_objResourceServer->DefaultLanguageId());
+    const std::string lines =
+        m_unusedFiles.newLines(kind, folder, manufacturerId, deviceType, languageId, defaultLanguageId, versionText);
+    if (lines.empty())
+        return;
+    m_objUserMessageService->ShowWarning(closing.empty() ? lines : lines + "\r\n" + std::string(closing), m_sSystemTag);
+}
+
 std::shared_ptr<fdt::CommunicationError> ParameterManager::NewErrorObject(int32_t kind, const std::string& text) {
     auto error = std::make_shared<fdt::CommunicationError>();
     error->setErrorCode(kind);

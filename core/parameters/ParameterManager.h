@@ -16,6 +16,8 @@
 // resource server and the user-message service are services the kernel shares. The requests on
 // the wire and the deferred steps are its own; a step refers back to it weakly.
 
+#include "core/dtm/UnusedFileNotices.h"
+
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
 #include "com/Event.h"
@@ -225,6 +227,11 @@ public:
     const std::shared_ptr<fdt::DtmParameterDocument>& dataSetDocument() const { return m_objDtmParameter; }
     // The major number of the device type's version text (1 unless it has exactly two parts).
     int16_t DeviceTypeMajorVersion() const;
+    // After a lookup of a device type's definition file of the kind found none: shows the user,
+    // as a warning, each file of the kind in the folder that the lookup passed over, with the
+    // reason, followed by the closing text; a file is named once while the DTM lives.
+    void NoticeUnusedDeviceFiles(std::string_view kind, std::string_view folder, int16_t manufacturerId,
+                                 int16_t deviceType, std::string_view versionText, std::string_view closing = {});
 
     // Closes the connection before the frame releases the communication, or leaves the release
     // to the answer still on its way; False when nothing can be prepared in this state.
@@ -409,6 +416,7 @@ private:
     std::weak_ptr<plinth::Communication> m_objCommunication;
 
     std::shared_ptr<fdt::DtmParameterDocument> m_objDtmParameter;
+    UnusedFileNotices m_unusedFiles;
     std::shared_ptr<ChannelCollection> m_objChannels;
     std::shared_ptr<plinth::InvokeIdGenerator> m_objInvokeIdGenerator;
     std::shared_ptr<plinth::DeferredCallQueue> m_TimeOut_Queue;

@@ -315,9 +315,25 @@ void HARTEditControl::OnLoadButtonClick(std::string& p_str_XMLFilename, std::str
             if (languages && languages->Count() == 1)
                 takeLanguage(languages->Item(1)->languageId());
         }
+        // A document that names no device is the DTM's device type's, as the bar's identity is:
+        // it takes that device's name, not the field's blank or the name of the document before.
+        const auto deviceType = m_objFDT->DtmDeviceType();
+        if (!deviceType || !deviceType->VersionInformation())
+            if (const std::string name = dtmDeviceName(); !name.empty())
+                DeviceNameTextBox->setText(name);
         bar.LockUnlockSaveSaveAsButton(true);
         ShowDocument();
     });
+}
+
+std::string HARTEditControl::dtmDeviceName() const {
+    std::shared_ptr<plinth::IGUISupport> gui;
+    // Without its DTM the page has no device to name.
+    if (com::trap([&] { gui = guiSupport(); }))
+        return {};
+    const auto deviceType = gui->DeviceType();
+    const auto version = deviceType ? deviceType->VersionInformation() : nullptr;
+    return version ? version->name() : std::string();
 }
 
 std::string HARTEditControl::refusalOf(PandevCommand::CXML_FDT& loaded) const {

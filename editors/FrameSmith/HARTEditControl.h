@@ -251,6 +251,8 @@ private:
     bool generate(std::string& text);
     // Why the page cannot take a loaded document as a whole; empty when it can.
     std::string refusalOf(PandevCommand::CXML_FDT& loaded) const;
+    // The name of the DTM's device type; empty when it has none.
+    std::string dtmDeviceName() const;
     // The version numbers of a loaded document into the file bar; a version text that is no
     // number leaves the bar's numbers as they were.
     void takeVersion(const std::string& versionText);

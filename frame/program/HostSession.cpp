@@ -238,8 +238,21 @@ void HostSession::settle(int64_t maxMs) {
         maxMs);
 }
 
+void HostSession::setQuiet(bool quiet) {
+    if (m_quiet && !quiet && !m_quietMessages.empty()) {
+        m_out << "--- set-up ---\n" << m_quietMessages;
+        m_out.flush();
+        m_quietMessages.clear();
+    }
+    m_quiet = quiet;
+}
+
 void HostSession::printStep(const std::string& step) {
     if (m_quiet) {
+        std::istringstream notices(m_notices.str());
+        for (std::string line; std::getline(notices, line);)
+            if (line.starts_with("Message"))
+                m_quietMessages += line + '\n';
         m_trace.clear();
         m_notices.str({});
         return;

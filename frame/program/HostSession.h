@@ -59,9 +59,11 @@ public:
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
     // Prints the trace of the last step when asked, then what the frame reported of it, and
-    // forgets both; while quiet it only forgets them.
+    // forgets both; while quiet it keeps only the messages the user was shown.
     void printStep(const std::string& step);
-    void setQuiet(bool quiet) { m_quiet = quiet; }
+    // Ending a quiet stretch prints the messages the user was shown in it, under "--- set-up ---":
+    // a warning of the set-up (a file of the device type not used) is the user's to read.
+    void setQuiet(bool quiet);
 
     FdtFrame& frame() const { return *m_frame; }
     SimulatedHartDevice& device() const { return *m_device; }
@@ -92,6 +94,8 @@ private:
     std::ostream& m_out;
     os::Debugger::Capture m_trace;
     std::ostringstream m_notices;
+    // The messages the user was shown while quiet.
+    std::string m_quietMessages;
     ProjectFolder m_project;
     UnitTexts m_units;
     std::shared_ptr<SimulatedHartDevice> m_device;

@@ -199,9 +199,10 @@ public:
     bool SaveDesign(const std::string& fileName);
     // The answer Yes to the save question: saves as the bar's Save does; true when written.
     bool SaveDesignWhereSaveSaves();
-    // False when the document was refused (its error shown); the design is then as it was.
+    // False when the document was refused or came with an error (shown); designKept tells whether
+    // the design is then as it was.
     bool LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
-                            const std::string& rootName);
+                            const std::string& rootName, bool& designKept);
     // The Functions list and the marks follow another manufacturer or device type; the design stays.
     void ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId);
 
@@ -301,6 +302,20 @@ private:
 
     std::string text(long id) const;
     std::shared_ptr<plinth::IGUISupport> guiSupport() const;
+    // What a load takes from a file before it builds the design: the bar's versions and identity
+    // and the page's. A load that keeps the design puts them back.
+    struct FileIdentity {
+        int16_t major = 0;
+        int16_t minor = 0;
+        int16_t manufacturer = 0;
+        int16_t deviceType = 0;
+        int32_t manufacturerId = 0;
+        int32_t deviceTypeId = 0;
+        std::string fileManufacturer;
+        std::string fileDeviceType;
+    };
+    FileIdentity fileIdentity() const;
+    void restoreFileIdentity(const FileIdentity& identity);
     // A menu add: a child of the selected node of that kind, selected.
     void addNodeByMenu(ObjectType type);
     // A command node's parameters from its property rows: the value row below the selected row

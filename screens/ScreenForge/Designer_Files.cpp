@@ -89,6 +89,7 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
         bar.RefuseLoadedFile();
         return;
     }
+    const FileIdentity before = fileIdentity();
     com::resumeNext([&] {
         bar.setXmlMajorversion(controls::MajorVersionNumber(device->version()));
         bar.setXMLMinorVersion(controls::MinorVersionNumber(device->version()));
@@ -100,7 +101,14 @@ void Designer::LoadSaveControl_LoadButtonClick(std::string& p_str_XMLFilename, s
     // manufacturer again is a change.
     m_lManufacturerId = bar.MfrId();
     m_lDeviceTypeId = bar.deviceTypeCode();
-    com::resumeNext([&] { LoadDesignDocument(p_str_XMLFilename, XmlFile, false, IdentityText()); });
+    bool designKept = false;
+    com::resumeNext([&] { LoadDesignDocument(p_str_XMLFilename, XmlFile, false, IdentityText(), designKept); });
+    // A document not built kept the design: the page keeps its file, versions and identity too.
+    if (designKept) {
+        restoreFileIdentity(before);
+        bar.RefuseLoadedFile();
+        return;
+    }
     m_bModified = false;
     m_sFileName = p_str_XMLFilename;
     com::resumeNext([&] {
@@ -129,7 +137,8 @@ void Designer::LoadSaveControl_ImportButtonClick(std::string& p_str_XMLFilename,
         return;
     }
     bool taken = false;
-    com::resumeNext([&] { taken = LoadDesignDocument(p_str_XMLFilename, XmlFile, true, ""); });
+    bool designKept = true;
+    com::resumeNext([&] { taken = LoadDesignDocument(p_str_XMLFilename, XmlFile, true, "", designKept); });
     // A refused import added nothing to the design.
     if (!taken) {
         LoadSaveControl->RefuseLoadedFile();
@@ -189,10 +198,29 @@ void Designer::ChangeDeviceIdentity(int32_t manufacturerId, int32_t deviceTypeId
     com::resumeNext([&] { MarkUnavailableItems(); });
 }
 
+Designer::FileIdentity Designer::fileIdentity() const {
+    const auto& bar = *LoadSaveControl;
+    return {bar.xmlMajorversion(), bar.xMLMinorVersion(), bar.MfrId(),     bar.deviceTypeCode(),
+            m_lManufacturerId,     m_lDeviceTypeId,       m_sFileManufacturer, m_sFileDeviceType};
+}
+
+void Designer::restoreFileIdentity(const FileIdentity& identity) {
+    auto& bar = *LoadSaveControl;
+    bar.setXmlMajorversion(identity.major);
+    bar.setXMLMinorVersion(identity.minor);
+    bar.setMfrId(identity.manufacturer);
+    bar.setDeviceTypeCode(identity.deviceType);
+    m_lManufacturerId = identity.manufacturerId;
+    m_lDeviceTypeId = identity.deviceTypeId;
+    m_sFileManufacturer = identity.fileManufacturer;
+    m_sFileDeviceType = identity.fileDeviceType;
+}
+
 bool Designer::LoadDesignDocument(const std::string& fileName, const std::string& xmlText, bool importMode,
-                                  const std::string& rootName) {
+                                  const std::string& rootName, bool& designKept) {
     const BusyPointer busy;
     bool taken = false;
+    designKept = true;
     com::resumeNext([&] {
         // 91 before Init and after the release, as every operation of the page.
         explorer();
@@ -200,6 +228,8 @@ bool Designer::LoadDesignDocument(const std::string& fileName, const std::string
         const std::string error = LayoutDocument::LoadLayoutDocument(xmlText, m_objSchemaCache, m_objExplorerManager,
                                                                      m_objLayoutManager, importMode, rootName);
         taken = error.empty();
+        // An application with controls and tabs at once is built all the same.
+        designKept = !taken && error != LayoutDocument::kSyntaxErrorText;
         if (taken)
             return;
         inform(m_objUserMessageService, DataSetPorter::LoadSaveControl::RefusalText(fileName, error));

@@ -15,7 +15,6 @@
 #include "ui/NodeCollection.h"
 #include "ui/TreeView.h"
 
-#include <limits>
 
 namespace ScreenForge {
 namespace {
@@ -102,11 +101,18 @@ ExplorerManager::NodePtr ExplorerManager::findNode(const std::string& key) const
     return view ? view->Nodes()->find(key) : nullptr;
 }
 
+ExplorerManager::NodePtr ExplorerManager::root() const { return findNode(ExplorerDefs::kRootKey); }
+
 std::string ExplorerManager::NewKey(ObjectType aNodeType) {
-    if (m_iKeyCounter == std::numeric_limits<int16_t>::max())
-        com::raise(com::err::Overflow, kExplorerManagerSource, {});
-    ++m_iKeyCounter;
-    return keyPrefix(aNodeType) + std::to_string(m_iKeyCounter);
+    // Every load makes keys afresh: the counter is wide enough that no page reaches its end. A
+    // load builds beside the design it replaces, so a key a node already has (one given by hand)
+    // is passed over.
+    std::string key;
+    do {
+        ++m_iKeyCounter;
+        key = keyPrefix(aNodeType) + std::to_string(m_iKeyCounter);
+    } while (findNode(key));
+    return key;
 }
 
 std::string ExplorerManager::StandardNodeText(ObjectType p_eNodeType, const std::string& p_strKey) {

@@ -47,7 +47,9 @@ public:
 
     // Keeps tree and layout manager, and the page the layout pane lies on.
     void Init(const std::shared_ptr<ui::TreeView>& p_objTree, const std::shared_ptr<LayoutManager>& p_objLayoutManager);
-    // The type's key prefix and the next number; past 32767 raises 6 and the counter stays.
+    // The type's key prefix and the next number. Numbers are never given twice while the page
+    // lives and never run out, however many files it loads; a key a node has already is passed
+    // over.
     std::string NewKey(ObjectType aNodeType);
     // A new node as the selected node's last child; none without a selected node.
     NodePtr MnuPopupAddNode(ObjectType NewNodeType);
@@ -74,6 +76,8 @@ public:
     com::Variant ResetTree();
     // False for the root and applications.
     bool AllowsDragDrop(const NodePtr& TreeNode) const;
+    // The node "Root"; none when the tree is empty.
+    NodePtr root() const;
     // The node itself when root or application, else its nearest application ancestor.
     NodePtr myApplication(const NodePtr& TreeNode) const;
     // The first tab walking up from the node itself; none when the root comes first.
@@ -105,7 +109,7 @@ private:
     std::weak_ptr<ui::TreeView> m_objTree;
     std::weak_ptr<LayoutManager> m_objLayoutManager;
     std::weak_ptr<ILayoutHost> m_objDesigner;
-    int16_t m_iKeyCounter = 0;
+    int64_t m_iKeyCounter = 0;
     // Above 0 while a subtree is copied: its screen is laid out once, when the copy is done.
     int m_iCopyDepth = 0;
 };

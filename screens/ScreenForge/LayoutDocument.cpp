@@ -27,6 +27,7 @@
 #include "ui/Node.h"
 #include "ui/TextBox.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ScreenForge {
@@ -54,6 +55,11 @@ std::string firstUnplaced(ScreenPlan::CXML_Control& controls) {
         if (const auto content = frame->Control(); name.empty() && content)
             name = firstUnplaced(*content);
     return name;
+}
+
+bool holdsTitle(const std::vector<std::shared_ptr<ui::Node>>& applications, std::string_view text) {
+    return std::any_of(applications.begin(), applications.end(),
+                       [text](const auto& application) { return application->text() == text; });
 }
 
 } // namespace
@@ -94,10 +100,25 @@ std::string LayoutDocument::LoadLayoutDocument(std::string_view xmlText,
         error = UnplacedElementText(*device);
         if (!error.empty())
             return;
-        if (!importMode)
-            explorer->ResetTree();
-        const auto root = com::required(explorer->NewRoot(rootName), kLayoutDocumentSource, "The tree has no root");
+        // The document is built beside the design it replaces, which goes only once all of it
+        // stands: a load that cannot build it whole leaves the design as it was.
+        document.m_bReplacing = !importMode;
+        auto root = explorer->root();
+        if (!root && !importMode)
+            root = explorer->NewRoot(rootName);
+        com::required(root, kLayoutDocumentSource, "The tree has no root");
+        const auto replaced = importMode ? std::vector<NodePtr>{} : root->childNodes();
         document.ImportElement(device, root);
+        if (!document.m_sFailure.empty()) {
+            for (const auto& application : document.m_colApplications)
+                com::resumeNext([&] { explorer->DeleteNode(application); });
+            error = kNotBuiltText + document.m_sFailure;
+            return;
+        }
+        for (const auto& application : replaced)
+            explorer->DeleteNode(application);
+        if (!importMode && !rootName.empty())
+            root->setText(rootName);
         if (document.m_bSyntaxError)
             error = kSyntaxErrorText;
     });
@@ -106,18 +127,27 @@ std::string LayoutDocument::LoadLayoutDocument(std::string_view xmlText,
     return error;
 }
 
+bool LayoutDocument::buildStep(const std::function<void()>& step) {
+    const auto failure = com::trap(step);
+    if (failure && m_sFailure.empty())
+        m_sFailure = failure->description().empty() ? std::to_string(failure->number()) : failure->description();
+    return !failure;
+}
+
 void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Device>& source, const NodePtr& parent) {
     const auto applications = source->Application();
     for (const auto& application : *applications) {
-        com::resumeNext([&] {
+        buildStep([&] {
             const std::string key = m_objExplorer->NewKey(ObjectType::anApplication);
             std::string text = application->text();
-            // Two applications of one title stay apart in the tree.
-            if (ExplorerDefs::HasChildWithText(*parent, text))
+            // Two applications of one title stay apart in the tree. In a load the design being
+            // replaced still hangs under the root: only this document's titles count.
+            if (m_bReplacing ? holdsTitle(m_colApplications, text) : ExplorerDefs::HasChildWithText(*parent, text))
                 text += "/Import " + key;
             const auto node = m_objExplorer->NewNode(ObjectType::anApplication, parent, ExplorerManager::kChild, key,
                                                      text, 0, 0);
-            com::resumeNext([&] {
+            m_colApplications.push_back(node);
+            buildStep([&] {
                 const auto& screen = m_objLayout->Visualizations().Item(key);
                 screen->setUserLevel(application->userLevel());
                 screen->setOperatingMode(application->operatingMode());
@@ -127,8 +157,8 @@ void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Device
             if (control && application->TabStrip()->Count() > 0)
                 m_bSyntaxError = true;
             if (control)
-                com::resumeNext([&] { ImportElement(control, node); });
-            com::resumeNext([&] { ImportElement(application, node); });
+                buildStep([&] { ImportElement(control, node); });
+            buildStep([&] { ImportElement(application, node); });
         });
     }
 }
@@ -136,7 +166,7 @@ void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Device
 void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Application>& source, const NodePtr& parent) {
     const auto tabs = source->TabStrip();
     for (const auto& tab : *tabs) {
-        com::resumeNext([&] {
+        buildStep([&] {
             const std::string key = m_objExplorer->NewKey(ObjectType::aTabStrip);
             const auto node =
                 m_objExplorer->NewNode(ObjectType::aTabStrip, parent, ExplorerManager::kChild, key, tab->text(), 0, 0);
@@ -150,7 +180,7 @@ void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Contro
     // Each element: its node under the parent, then its control set up through its wrapper.
     const auto each = [&](const auto& elements, ObjectType type, auto&& setUp) {
         for (const auto& element : *elements) {
-            com::resumeNext([&] {
+            buildStep([&] {
                 const std::string key = m_objExplorer->NewKey(type);
                 const auto node = m_objExplorer->NewNode(type, parent, ExplorerManager::kChild, key, element->text(), 0, 0);
                 const auto application = com::required(m_objExplorer->myApplication(node), kLayoutDocumentSource, {});
@@ -214,7 +244,7 @@ void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Contro
 void LayoutDocument::ImportElement(const std::shared_ptr<ScreenPlan::CXML_Button>& source, const NodePtr& parent) {
     const auto commands = source->Commands();
     for (const auto& command : *commands) {
-        com::resumeNext([&] {
+        buildStep([&] {
             const std::string key = m_objExplorer->NewKey(ObjectType::aCommand);
             const std::string text =
                 StandardVisualizationDefs::TextWithNumber(std::to_string(command->number()), command->extension());

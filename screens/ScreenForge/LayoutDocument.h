@@ -5,9 +5,11 @@
 // function-id counter.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace models {
 class Element;
@@ -44,9 +46,13 @@ public:
     static constexpr const char* kSyntaxErrorText = "XML-Syntax error";
     // A parameter or slider without variable, or a tab after controls: nothing is saved.
     static constexpr int32_t kIncomplete = static_cast<int32_t>(0x80040608);
+    // A document the designer could not build whole; the failure's description follows.
+    static constexpr const char* kNotBuiltText =
+        "The designer could not build the whole document and keeps the design as it was: ";
 
     // Loads (importMode False: the tree is replaced under a root of that name) or imports (the
     // applications are added under the present root). The error text; empty when all went well.
+    // A document that cannot be built whole changes nothing and says why.
     static std::string LoadLayoutDocument(std::string_view xmlText, const std::shared_ptr<xml::SchemaCache>& schemaCache,
                                           const std::shared_ptr<ExplorerManager>& explorer,
                                           const std::shared_ptr<LayoutManager>& layout, bool importMode,
@@ -65,7 +71,8 @@ public:
 private:
     LayoutDocument(std::shared_ptr<ExplorerManager> explorer, std::shared_ptr<LayoutManager> layout);
 
-    // The way in; a failing step is skipped.
+    // The way in; a failing step is skipped, and the first failure is kept.
+    bool buildStep(const std::function<void()>& step);
     void ImportElement(const std::shared_ptr<ScreenPlan::CXML_Device>& source, const NodePtr& parent);
     void ImportElement(const std::shared_ptr<ScreenPlan::CXML_Application>& source, const NodePtr& parent);
     void ImportElement(const std::shared_ptr<ScreenPlan::CXML_Control>& source, const NodePtr& parent);
@@ -80,6 +87,10 @@ private:
     std::shared_ptr<ExplorerManager> m_objExplorer;
     std::shared_ptr<LayoutManager> m_objLayout;
     bool m_bSyntaxError = false;
+    // A load builds beside the design it replaces; what it built, and its first failure.
+    bool m_bReplacing = false;
+    std::vector<NodePtr> m_colApplications;
+    std::string m_sFailure;
     int32_t m_lFunctionId = 0;
 };
 

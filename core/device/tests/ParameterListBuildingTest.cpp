@@ -191,6 +191,33 @@ TEST_F(ParameterListBuildingTest, DefinitionsOfASecondDeviceTypeAddToThoseOfTheF
     EXPECT_EQ(commandKeys(*list, "URV"), (Names{"15-0", "35-1"}));
 }
 
+// An editor's save reloads the device type's definitions again and again: each reload replaces
+// the definitions it reloads, which are then freed, while the list keeps its variables and their
+// values.
+TEST_F(ParameterListBuildingTest, AReloadFreesTheDefinitionsItReplaces) {
+    const std::string definitions =
+        "<fdt:DtmDeviceType fdt:manufacturerId=\"38\" fdt:deviceTypeId=\"201\"/>" +
+        test::command(15, "0", "read", "", "URV") + test::parameter("URV", "float", "persistent=\"true\"");
+    std::weak_ptr<PandevCommand::CXML_FDT> first;
+    {
+        const auto root = test::loadDefinitions(definitions);
+        first = root;
+        list->SetCommandParameter(root, root->CmdParameter());
+    }
+    list->SetValueByName("URV", 50.0, fdt::fdt_float);
+    std::weak_ptr<PandevCommand::CXML_FDT> before = first;
+    for (int reload = 1; reload <= 3; ++reload) {
+        SCOPED_TRACE(reload);
+        const auto root = test::loadDefinitions(definitions + test::command(35, std::to_string(reload), "write", "URV", ""));
+        list->SetCommandParameter(root, root->CmdParameter());
+        EXPECT_TRUE(before.expired()) << "the definitions reloaded are freed";
+        before = root;
+        EXPECT_TRUE(com::sameTypeAndValue(list->GetValueByName("URV"), com::Variant(50.0)));
+        EXPECT_EQ(commandKeys(*list, "URV").back(), "35-" + std::to_string(reload));
+    }
+    EXPECT_EQ(namesOf(*list->GetNonInternalParameter()->DtmVariables()), (Names{"URV"}));
+}
+
 TEST_F(ParameterListBuildingTest, ChangesOfPersistentParametersArePendingForTheAuditTrail) {
     define(test::command(15, "0", "read", "", "URV,PV_UNIT,STATUS,MESSAGE,TAG,LOCAL") +
            test::parameter("URV", "float", "persistent=\"true\"") +

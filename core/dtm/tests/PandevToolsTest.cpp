@@ -1,4 +1,5 @@
 #include "core/dtm/PandevTools.h"
+#include "core/dtm/UnusedFileNotices.h"
 
 #include "DtmTestEnvironment.h"
 
@@ -67,6 +68,33 @@ TEST(FindDeviceXmlFileTest, AVersionTextFindsTheNamesTheEditorsSaveAndTheOlderOn
         << "another major version is not taken";
 }
 
+// Each kind's files that the lookup passes over are named with their kind and reason, each file
+// once, however often the lookup runs; a file named again for another reason is named anew.
+TEST(FindDeviceXmlFileTest, EachKindsUnusedFileIsNamedOnceWithItsReason) {
+    TempFolder folder;
+    for (const char* name : {"26_5_2_9_cmd.xml", "26_5_2_9_dgn.xml", "26_5_1_1031_dgn.xml", "26_5_2_9_app.xml",
+                             "26_5_1_9_app.xml"})
+        folder.write(name, "<x/>");
+    UnusedFileNotices notices;
+    const auto lines = [&](std::string_view kind, std::string_view version) {
+        return notices.newLines(kind, folder.path().string(), 26, 5, 9, 9, version);
+    };
+    const std::string notMajor = " of the device type is not used: it is made for major version 2, while the device "
+                                 "type looks for major version 1 (or 0).";
+    EXPECT_EQ(lines(CommandDefinitionKind, "5.2.1.0"), "The command definitions file 26_5_2_9_cmd.xml" + notMajor);
+    EXPECT_EQ(lines(StatusTextKind, "5.2.1.0"),
+              "The status texts file 26_5_1_1031_dgn.xml of the device type is not used: it is made for language "
+              "1031, while the DTM looks for language 9.\r\nThe status texts file 26_5_2_9_dgn.xml" + notMajor);
+    EXPECT_EQ(lines(ScreenDescriptionKind, "5.2.1.0"), "The screen descriptions file 26_5_2_9_app.xml" + notMajor);
+    for (const auto kind : {CommandDefinitionKind, StatusTextKind, ScreenDescriptionKind}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(lines(kind, "5.2.1.0"), "") << "named once";
+    }
+    EXPECT_EQ(lines(ScreenDescriptionKind, "2.0"),
+              "The screen descriptions file 26_5_1_9_app.xml of the device type is not used: it is made for major "
+              "version 1, while the device type's version \"2.0\" looks for major version 2.");
+}
+
 TEST(FindDeviceXmlFileTest, AFileOfTheDeviceTypeThatIsNotTakenSaysWhy) {
     TempFolder folder;
     for (const char* name : {"26_5_2_9_cmd.xml", "26_5_1_1031_cmd.xml", "26_5_1_9_old_cmd.xml", "26_55_1_9_cmd.xml",
@@ -81,7 +109,11 @@ TEST(FindDeviceXmlFileTest, AFileOfTheDeviceTypeThatIsNotTakenSaysWhy) {
         const char* why;
     } cases[] = {
         {"26_5_2_9_cmd.xml", "",
-         "it is made for major version 2, while the device type's version \"\" looks for major version 1 (or 0)"},
+         "it is made for major version 2, while the device type looks for major version 1 (or 0)"},
+        // The DTM's own version, which a device type without a version of its own carries, names
+        // no major version and is not quoted.
+        {"26_5_2_9_cmd.xml", "5.2.1.0",
+         "it is made for major version 2, while the device type looks for major version 1 (or 0)"},
         {"26_5_2_9_cmd.xml", "1.0",
          "it is made for major version 2, while the device type's version \"1.0\" looks for major version 1"},
         {"26_5_2_9_cmd.xml", "2.0", ""},

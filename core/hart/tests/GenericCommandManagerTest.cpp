@@ -12,6 +12,7 @@
 #include "fdt/DtmDeviceType.h"
 #include "fdt/Value.h"
 #include "fdt/Variant.h"
+#include "os/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,36 @@ TEST_F(CommandDefinitions, AFileOfTheDeviceTypeThatIsNotTakenIsNamedWithTheReaso
     EXPECT_EQ(texts(messages(main)), std::vector<std::string>{expected});
     ASSERT_EQ(messages(main).size(), 1u);
     EXPECT_EQ(messages(main).front().kind, plinth::UserMessage::Kind::Warning);
+}
+
+// Two DTMs of one device type share its file; one reloads it after it changed on disk (an editor
+// saved it). The other keeps the definitions it loaded, which never mix with the new ones, and is
+// told once that they are no longer the file's; the one that reloaded is not.
+TEST_F(CommandDefinitions, ADtmWhoseFileIsReadAnewByAnotherIsToldItKeepsWhatItLoaded) {
+    writeDeviceFile("38_201_1_9_cmd.xml", commented(128, "0", "before"));
+    std::vector<std::shared_ptr<Main>> dtms = {open(), open()};
+    for (const auto& main : dtms) {
+        int16_t manufacturer = 38;
+        int16_t type = 201;
+        commands(main)->SetDeviceType(manufacturer, type, "");
+        ASSERT_TRUE(commands(main)->GetCommand(128, "0"));
+    }
+    writeDeviceFile("38_201_1_9_cmd.xml", commented(128, "0", "after, and longer") + commented(129, "0", "added"));
+    commands(dtms[0])->ReloadCommandDefinitions();
+    commands(dtms[0])->ReloadCommandDefinitions();
+
+    EXPECT_EQ(commands(dtms[0])->GetCommand(128, "0")->commandComment(), "after, and longer");
+    EXPECT_TRUE(commands(dtms[0])->GetCommand(129, "0"));
+    EXPECT_TRUE(messages(dtms[0]).empty());
+    EXPECT_EQ(commands(dtms[1])->GetCommand(128, "0")->commandComment(), "before");
+    EXPECT_FALSE(commands(dtms[1])->GetCommand(129, "0"));
+    const auto told = messages(dtms[1]);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().kind, plinth::UserMessage::Kind::Warning);
+    EXPECT_EQ(told.front().text, "The command definitions file " +
+                                     os::nativePath((project() / "38_201_1_9_cmd.xml").string()).string() +
+                                     " changed on disk. This DTM keeps the definitions it loaded from it before "
+                                     "until it loads them again.");
 }
 
 TEST_F(CommandDefinitions, TheSameFileLoadsOnceAndAReloadReadsItAgain) {

@@ -399,6 +399,37 @@ TEST_F(HARTEditControlTest, AVersionThatIsNoNumberLeavesTheBarsNumbersAndTheLoad
     EXPECT_TRUE(bar().SaveButton->enabled());
 }
 
+// A loaded file that names no device is the DTM's device type's, as the bar's identity is: it
+// shows and saves that device's name, neither the blank of a fresh page nor the name of the
+// document before.
+TEST_F(HARTEditControlTest, ALoadedFileWithoutADeviceNameTakesTheNameOfTheDtmsDevice) {
+    dtm->deviceType->VersionInformation()->setName("Level probe");
+    const std::string nameless = "<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" deviceComment=\"No name\">"
+                                 "<HARTCommand commandNumber=\"130\" commandExtension=\"0\" commandType=\"read\">"
+                                 "<Request/><Response/></HARTCommand></FDT>";
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after a named document" : "on a fresh page");
+        fs::remove(file());
+        if (after)
+            writeDocument({}, "named.xml");
+        ASSERT_TRUE(open());
+        if (after) {
+            pressWithFile(*bar().LoadButton, file("named.xml"));
+            ASSERT_EQ(page->DeviceNameTextBox->text(), "Sensor");
+        }
+        os::writeFile(file("nameless.xml"), nameless);
+        pressWithFile(*bar().LoadButton, file("nameless.xml"));
+        EXPECT_EQ(page->DeviceCommentTextBox->text(), "No name");
+        EXPECT_EQ(page->DeviceNameTextBox->text(), "Level probe");
+        bar().SaveAs();
+        ASSERT_TRUE(fs::exists(file()));
+        EXPECT_EQ(saved()->DtmDeviceType()->VersionInformation()->name(), "Level probe");
+        answer = plinth::UserMessage::kNo;
+        page->PrepareToRelease();
+        page.reset();
+    }
+}
+
 TEST_F(HARTEditControlTest, AFailedSaveBeforeALoadStopsTheLoad) {
     writeDocument({});
     ASSERT_TRUE(open());

@@ -254,13 +254,20 @@ void DiagControl::LoadStatusTexts() {
         if (!type || !m_objResourceServer)
             return;
         const auto version = type->VersionInformation();
+        const std::string versionText = version ? version->version() : std::string();
+        const std::string folder = main->ProjectRelatedPath();
+        const auto manufacturer = static_cast<int16_t>(type->manufacturerId());
+        const auto deviceType = static_cast<int16_t>(type->deviceTypeId());
         const std::string file = PandevDtm::FindDeviceXmlFile(
-            main->ProjectRelatedPath(), PandevDtm::StatusTextKind, type->manufacturerId(), type->deviceTypeId(),
+            folder, PandevDtm::StatusTextKind, manufacturer, deviceType,
             static_cast<int16_t>(m_objResourceServer->LanguageId()),
-            static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()),
-            version ? version->version() : std::string());
-        if (file.empty())
+            static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()), versionText);
+        if (file.empty()) {
+            if (m_objParameterManager)
+                m_objParameterManager->NoticeUnusedDeviceFiles(PandevDtm::StatusTextKind, folder, manufacturer,
+                                                               deviceType, versionText);
             return;
+        }
         std::shared_ptr<AlertLexicon::CXML_FDT> document;
         if (AlertLexicon::CXMLLoad().Load(file, document, m_objSchemaCache) && document)
             m_objStatusTexts = document;

@@ -11,6 +11,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
+#include "core/parameters/ParameterManager.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/FunctionCall.h"
@@ -195,6 +196,9 @@ std::string UserInterface::findScreenFile(std::string& missing) {
     std::string file = PandevDtm::FindDeviceXmlFile(folder, PandevDtm::ScreenDescriptionKind, manufacturer, deviceType,
                                                     language, static_cast<int16_t>(m_objResourceServer->DefaultLanguageId()),
                                                     versionText);
+    if (file.empty() && m_objParameterManager)
+        m_objParameterManager->NoticeUnusedDeviceFiles(PandevDtm::ScreenDescriptionKind, folder, manufacturer,
+                                                       deviceType, versionText);
     if (file.empty())
         missing = os::nativePath(folder + "\\" +
                                  PandevDtm::DeviceXmlFileName(manufacturer, deviceType, revision, language,

@@ -210,6 +210,33 @@ TEST_F(DiagControlTest, StatusTextRowsApplyAsTheirBytesSay) {
     }
 }
 
+// A status-text file the status text editor saved under another major version than the device
+// type's is not used; the page says which file and why, in the major version the device type looks
+// for, and only the first time the DTM looks for it.
+TEST_F(DiagControlTest, AStatusTextFileOfAnotherMajorVersionIsNamedOnceWithItsReason) {
+    maintenance.connect({});
+    const auto dtm = maintenance.dtm();
+    const auto type = dtm->DeviceType();
+    ASSERT_TRUE(type);
+    const auto language = static_cast<int16_t>(maintenance.kernel()->ResourceServer()->LanguageId());
+    const std::string name = PandevDtm::DeviceXmlFileName(static_cast<int16_t>(type->manufacturerId()),
+                                                          static_cast<int16_t>(type->deviceTypeId()), 2, language, "dgn");
+    os::writeFile(fs::path(os::nativePath(dtm->ProjectRelatedPath())) / name, kStatusTexts);
+    const std::string expected = "The status texts file " + name +
+                                 " of the device type is not used: it is made for major version 2, while the device "
+                                 "type looks for major version 1 (or 0).";
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        maintenance.out.str({});
+        const auto page = open(maintenance);
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->statusTexts());
+        const bool named = maintenance.out.str().find(expected) != std::string::npos;
+        EXPECT_EQ(named, opening == 1) << maintenance.out.str();
+        EXPECT_TRUE(maintenance.frame->ClosePage(maintenance.invokeId));
+    }
+}
+
 // A device that sends nine bytes of command 48: the boxes show them, the rest shows that
 // nothing came; the completion line follows the texts the bytes meet.
 TEST_F(DiagControlTest, ReadingMoreStatusShowsTheBytesTheDeviceSent) {

@@ -3,6 +3,7 @@
 #include "SampleScreenFile.h"
 #include "DesignerFixture.h"
 
+#include "ScreenForge/LayoutDocument.h"
 #include "ScreenForge/LayoutManager.h"
 
 #include "DataSetPorter/LoadSaveControl.h"
@@ -303,6 +304,44 @@ TEST_F(DesignerFilesTest, ARefusedFileLeavesTheDesignTheIdentityAndTheFlag) {
         EXPECT_EQ(node("Root")->text(), "26_1");
         EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
         EXPECT_FALSE(page->modified()) << "a refused file changes nothing the user made";
+    }
+}
+
+// A document the schema admits but the designer cannot build whole (a slider whose minimum lies
+// above its maximum): the load and the import say so, and the design, the file, the versions,
+// the identity and the flag stay as they were, so the next save writes the design unchanged.
+TEST_F(DesignerFilesTest, ADocumentNotBuiltWholeSaysSoAndLeavesTheDesignAsItWas) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    save("26_1_2_1033_app.xml");
+    const std::string saved = onDisk("26_1_2_1033_app.xml");
+    const auto count = page->Explorer->Nodes()->Count();
+    const std::string unbuildable =
+        "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" text=\"x\"><Application name=\"A\" text=\"Other\"><Control>"
+        "<SingleLabel name=\"L\" text=\"Before\"><Proportions left=\"0\" top=\"0\" height=\"300\" width=\"900\"/>"
+        "</SingleLabel><Slider name=\"S\" text=\"Damping\" variable=\"DAMP\" min=\"100\" max=\"10\">"
+        "<Proportions left=\"0\" top=\"600\" height=\"600\" width=\"4000\"/></Slider></Control></Application></Device>";
+    for (const bool import : {false, true}) {
+        SCOPED_TRACE(import ? "import" : "load");
+        messages()->ClearMessages();
+        std::string path = inProject("26_1_5_1033_app.xml");
+        std::string text = unbuildable;
+        if (import)
+            page->LoadSaveControl_ImportButtonClick(path, text);
+        else
+            page->LoadSaveControl_LoadButtonClick(path, text);
+        const auto messages = shown();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(LayoutDocument::kNotBuiltText)) << messages[0];
+        EXPECT_TRUE(messages[0].ends_with("\r\n(" + (project / "26_1_5_1033_app.xml").string() + ") | ")) << messages[0];
+        EXPECT_EQ(page->Explorer->Nodes()->Count(), count);
+        EXPECT_EQ(node("AT1")->text(), "Main");
+        EXPECT_EQ(bar(), "26 / 1 / 2 / 7");
+        EXPECT_EQ(node("Root")->text(), "26_1");
+        EXPECT_EQ(page->fileName(), inProject("26_1_2_1033_app.xml"));
+        EXPECT_FALSE(page->modified());
+        save("26_1_2_1033_app.xml");
+        EXPECT_EQ(onDisk("26_1_2_1033_app.xml"), saved);
     }
 }
 

@@ -125,12 +125,16 @@ TEST_F(ExplorerTest, KeysCountOnForTheWholePageAndNewNodesTakeStandardTexts) {
     EXPECT_EQ(named->text(), "Hello");
     EXPECT_EQ(named->image(), "Label");
 
-    // The counter stops at the largest 16-bit number; no key past it.
+    // Keys do not run out: past the largest 16-bit number the counter goes on.
     std::string last;
-    while (errorOf([&] { last = explorer->NewKey(ObjectType::aFrame); }) == 0) {
-    }
+    for (int made = 0; made < 40000 && last != "FT32767"; ++made)
+        last = explorer->NewKey(ObjectType::aFrame);
     EXPECT_EQ(last, "FT32767");
-    EXPECT_EQ(errorOf([&] { explorer->NewKey(ObjectType::aFrame); }), com::err::Overflow);
+    EXPECT_EQ(explorer->NewKey(ObjectType::aFrame), "FT32768");
+    EXPECT_EQ(explorer->NewKey(ObjectType::aLabel), "LT32769");
+    // A key given by hand is passed over.
+    explorer->NewNode(ObjectType::aLabel, node("AT5"), ExplorerManager::kChild, "LT32770", "Hand", 0, 0);
+    EXPECT_EQ(explorer->NewKey(ObjectType::aLabel), "LT32771");
 }
 
 TEST_F(ExplorerTest, CheckBoxesAndSlidersGetTheirControls) {
