@@ -48,7 +48,7 @@ constexpr int16_t kLowerRangeText = 1157;
 constexpr int16_t kFinalAssemblyText = 1158;
 constexpr int16_t kTransducerSerialText = 1159;
 // The numbers a device keeps in three bytes.
-constexpr double kLargestThreeByteNumber = 16777215;
+constexpr int32_t kThreeBytes = 3;
 constexpr int16_t kTransferFunctionCommand = 47;
 constexpr int16_t kConControlDocumentsLastStandardTransferFunction = 240;
 constexpr int32_t kLastTransferFunctionLine = 254;
@@ -63,18 +63,14 @@ bool ConControl::finding(int16_t textId, ui::Control& field) {
     return false;
 }
 
+// A number as the user means it: "7,5" is no damping of 75.
 bool ConControl::isFloatText(const std::string& text) const {
-    if (!com::IsNumeric(com::Variant(text)) || controls::IsPlaceholderText(text))
-        return false;
-    return !IsOutOfFloatRange(com::CDbl(com::Variant(text)));
+    return static_cast<bool>(controls::ValueOfTypedText(fdt::fdt_float, text));
 }
 
 bool ConControl::isWholeNumberText(const std::string& text) const {
-    if (!com::IsNumeric(com::Variant(text)))
-        return false;
     // Packed into three bytes: a sign or a fraction cannot get there.
-    const double number = com::CDbl(com::Variant(text));
-    return number >= 0 && number <= kLargestThreeByteNumber && std::floor(number) == number;
+    return static_cast<bool>(controls::ValueOfTypedText(fdt::fdt_unsigned, text, kThreeBytes));
 }
 
 bool ConControl::transferFunctionRequired() {
@@ -177,8 +173,10 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         // A number left alone stays out: a command carrying it takes the data set's own value,
         // bit for bit, where its shown text could be another single or no number at all.
         const auto addNumber = [&](const char* name, const ui::TextBox& box) {
-            if (box.text() != com::CStr(value(name)))
-                addText(name, box.text());
+            if (box.text() == com::CStr(value(name)))
+                return;
+            const auto typed = controls::ValueOfTypedText(fdt::fdt_float, box.text());
+            addText(name, typed ? typed.value : com::Variant(box.text()));
         };
         addNumber("LOWER_RANGE_VALUE", *txtLowerRange);
         addNumber("UPPER_RANGE_VALUE", *txtUpperRange);

@@ -1,0 +1,44 @@
+# What a user types, picks or drags is what is written, or the write is refused with a message
+# that names the field. Each row runs with the trace and checks the page, the bytes sent (the
+# trace's requests) and the data set printed after the steps.
+#
+# typed_value(NAME ARGS <page and steps, separated by |> MATCH <regex over the output>
+#             [LACKS <text never shown>] [NOT_SENT <commands that must not go on the wire>]
+#             [PROFILE <elements of a revision 7 profile>])
+set(typed_value_profiles ${CMAKE_CURRENT_BINARY_DIR}/typed-values)
+function(typed_value name)
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;MATCH;LACKS;NOT_SENT;PROFILE" "")
+  set(extra "")
+  if(row_NOT_SENT)
+    list(APPEND extra "-DEXPECT_NOT_SENT=${row_NOT_SENT}")
+  endif()
+  if(DEFINED row_LACKS)
+    list(APPEND extra "-DEXPECT_OUT_LACKS=${row_LACKS}")
+  endif()
+  set(profile "")
+  if(row_PROFILE)
+    set(file ${typed_value_profiles}/${name}.xml)
+    file(WRITE ${file} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  ${row_PROFILE}\n</SimulatedHartDevice>\n")
+    set(profile "|--profile|${file}")
+  endif()
+  pandev_frame_run_test(TypedValue.${name} -DARGS_SEPARATOR=| "-DARGS=--trace|page|${row_ARGS}${profile}|--data-set"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_MATCH}" ${extra})
+endfunction()
+
+# A decimal comma is no thousands separator: "7,5" as the damping and "1,5" as the upper range
+# value are refused, naming the field, and nothing is sent; the data set keeps the device's values.
+typed_value(ParameterizationRefusesADampingWithAComma
+  ARGS "105|--type|txtDamping=7,5|--press|Apply"
+  MATCH "--- --press Apply ---\n.*Message \\[Configuration\\]: The damping must be a number that fits a single-precision float\\.\n.*--- data set ---\n.*\n  DAMP_VALUE = 0\n"
+  NOT_SENT 34)
+typed_value(ParameterizationRefusesAnUpperRangeValueWithAComma
+  ARGS "105|--type|txtUpperRange=1,5|--press|Apply"
+  MATCH "--- --press Apply ---\n.*Message \\[Configuration\\]: The upper range value must be a number that fits a single-precision float\\.\n.*--- data set ---\n.*\n  UPPER_RANGE_VALUE = 100 %\n"
+  NOT_SENT 35)
+typed_value(ConfigurationRefusesADampingWithAComma
+  ARGS "102|--type|txtDamping=7,5|--press|OK"
+  MATCH "--- --press OK ---\n.*Message \\[Configuration\\]: The damping must be a number that fits a single-precision float\\.\n.*--- data set ---\n.*\n  DAMP_VALUE = 0\n")
+# The point is written as typed.
+typed_value(ParameterizationWritesADampingWithAPoint
+  ARGS "105|--type|txtDamping=7.5|--press|Apply"
+  MATCH "commandNumber=\"34\"><Data byteArray=\"40F00000\"/>.*--- data set ---\n.*\n  DAMP_VALUE = 7\\.5\n")
