@@ -124,9 +124,11 @@ com::Variant PrintableUpperText(const com::Variant& value) {
 
 com::Variant FilterValueText(fdt::Fdt_dataType dataType, const com::Variant& value) {
     switch (dataType) {
-    case fdt::fdt_byte: return com::Variant(ByteValueText(value));
-    case fdt::fdt_float: return com::Variant(FloatValueText(value));
-    case fdt::fdt_unsigned: return com::Variant(UnsignedValueText(value));
+    // A typed number stays as typed: clamped or read by its leading digits it would be another
+    // number, written without a word. The write reads it (ValueOfTypedText) or refuses it.
+    case fdt::fdt_byte:
+    case fdt::fdt_float:
+    case fdt::fdt_unsigned: return value;
     case fdt::fdt_packedAscii: return PrintableUpperText(value);
     case fdt::fdt_hexString: return com::Variant(HexDigitsOnly(value));
     default: return value;

@@ -52,8 +52,8 @@ std::string UnsignedValueText(const com::Variant& value);
 std::string FloatValueText(const com::Variant& value);
 // The value's characters in upper case, only the codes 32 to 95 kept (HART packed ASCII).
 com::Variant PrintableUpperText(const com::Variant& value);
-// The filter of the data type applied to an edited value: byte, float, unsigned, packed ASCII and
-// hex string through the functions above; other types as typed.
+// The filter of the data type applied to an edited value: packed ASCII and hex string through the
+// functions above; numbers and other types as typed (a number is read or refused at the write).
 com::Variant FilterValueText(fdt::Fdt_dataType dataType, const com::Variant& value);
 
 // The number a user typed into a field, as the user means it: blanks around it, a sign, digits

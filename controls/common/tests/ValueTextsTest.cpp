@@ -61,7 +61,10 @@ TEST(ValueTextsTest, FiltersTurnTypedTextsIntoValidValueTexts) {
 }
 
 TEST(ValueTextsTest, TheFilterOfADataTypeLeavesOtherTypesAsTyped) {
-    EXPECT_EQ(FilterValueText(fdt::fdt_byte, Variant("300")).toString(), "255");
+    // A number stays as typed: the write takes it or refuses it, never a clamped other number.
+    EXPECT_EQ(FilterValueText(fdt::fdt_byte, Variant("300")).toString(), "300");
+    EXPECT_EQ(FilterValueText(fdt::fdt_unsigned, Variant("-5")).toString(), "-5");
+    EXPECT_EQ(FilterValueText(fdt::fdt_float, Variant("0x10")).toString(), "0x10");
     EXPECT_EQ(FilterValueText(fdt::fdt_hexString, Variant("0a ff")).toString(), "0AFF");
     EXPECT_EQ(FilterValueText(fdt::fdt_packedAscii, Variant("ab{")).toString(), "AB");
     EXPECT_EQ(FilterValueText(fdt::fdt_ascii, Variant("ab{")).toString(), "ab{");

@@ -42,3 +42,24 @@ typed_value(ConfigurationRefusesADampingWithAComma
 typed_value(ParameterizationWritesADampingWithAPoint
   ARGS "105|--type|txtDamping=7.5|--press|Apply"
   MATCH "commandNumber=\"34\"><Data byteArray=\"40F00000\"/>.*--- data set ---\n.*\n  DAMP_VALUE = 7\\.5\n")
+
+# Designed screens and the parameter list take a typed number as the user means it or refuse it,
+# naming the field: "0x10" is no upper range value of 0, "-5" no final assembly number of 0, "1e39"
+# no damping of the largest single; nothing goes out for them.
+set(typed_value_range_screen ${CMAKE_CURRENT_SOURCE_DIR}/SetRangeScreen.xml)
+typed_value(ScreenRefusesAHexPrefixedUpperRangeValue
+  ARGS "1000|--screen|${typed_value_range_screen}|--type|URV=0x10|--press|Write"
+  MATCH "--- data set ---\n.*\n  UPPER_RANGE_VALUE = 100 %\n.*--- page ---\n.*TextBox URV \"0x10\".*The value could not be converted: UPPER_RANGE_VALUE: The text \\\\\"0x10\\\\\" is not a number"
+  NOT_SENT 35)
+typed_value(ListRefusesANegativeFinalAssemblyNumber
+  ARGS "112|--cell|VariableTable:33:6=-5|--press|Apply|--answer|no"
+  MATCH "Message: The value is not valid for this parameter\\. FINAL_ASSY_NUMBER: The value -5 lies outside 0 to 16777215\\.\n.*--- data set ---\n.*\n  FINAL_ASSY_NUMBER = 1\n"
+  NOT_SENT 19)
+typed_value(ListRefusesADampingBeyondTheSingles
+  ARGS "112|--cell|VariableTable:9:6=1e39|--tick|DAMP_VALUE|--press|Write"
+  MATCH "Message: The value is not valid for this parameter\\. DAMP_VALUE: The value 1e39 does not fit a single-precision float\\.\n.*commandNumber=\"34\"><Data byteArray=\"00000000\"/>.*--- data set ---\n.*\n  DAMP_VALUE = 0\n"
+  LACKS "7F7FFFFF")
+# The list's Apply refuses what its Write refuses: a final assembly number beyond three bytes.
+typed_value(ListApplyRefusesAFinalAssemblyNumberBeyondThreeBytes
+  ARGS "112|--cell|VariableTable:33:6=16777216|--press|Apply|--answer|no|--download"
+  MATCH "FINAL_ASSY_NUMBER: The value 16777216 lies outside 0 to 16777215\\.\n.*Download finished F[0-9]+: True\n.*--- data set ---\n.*\n  FINAL_ASSY_NUMBER = 1\n")
