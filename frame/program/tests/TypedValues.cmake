@@ -63,3 +63,15 @@ typed_value(ListRefusesADampingBeyondTheSingles
 typed_value(ListApplyRefusesAFinalAssemblyNumberBeyondThreeBytes
   ARGS "112|--cell|VariableTable:33:6=16777216|--press|Apply|--answer|no|--download"
   MATCH "FINAL_ASSY_NUMBER: The value 16777216 lies outside 0 to 16777215\\.\n.*Download finished F[0-9]+: True\n.*--- data set ---\n.*\n  FINAL_ASSY_NUMBER = 1\n")
+
+# The compare page: units 57 and 150 both read "%". The device's 150, selected and dragged onto
+# the data set (whose range unit was never read: the device refused its first 15), is applied as
+# 150, not as 57, the first code of that text.
+typed_value(CompareCarriesTheCodeOfADraggedUnit
+  PROFILE "<Range units=\"150\"/><Commands refused=\"15:16@1\"/>"
+  ARGS "107|--press|Read|--rows|DevDataTable:PV_RANGE_UNITS_CODE|--drag|DevDataTable>InstDataTable|--press|Apply"
+  MATCH "--- --rows DevDataTable:PV_RANGE_UNITS_CODE ---\n.*--- data set ---\n.*\n  PV_RANGE_UNITS_CODE = 150 \\(%\\)\n"
+  LACKS "PV_RANGE_UNITS_CODE = 57")
+# A selection names a grid of the page and rows it has.
+pandev_frame_run_test(PageRefusesRowsAGridLacks -DARGS=page,107,--rows,DevDataTable:NO_SUCH_ROW -DEXPECT_EXIT=2
+  "-DEXPECT_ERR=--rows takes a grid of the page and rows of it, GRID:FIRST[:LAST]: DevDataTable:NO_SUCH_ROW")
