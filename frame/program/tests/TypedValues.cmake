@@ -75,3 +75,13 @@ typed_value(CompareCarriesTheCodeOfADraggedUnit
 # A selection names a grid of the page and rows it has.
 pandev_frame_run_test(PageRefusesRowsAGridLacks -DARGS=page,107,--rows,DevDataTable:NO_SUCH_ROW -DEXPECT_EXIT=2
   "-DEXPECT_ERR=--rows takes a grid of the page and rows of it, GRID:FIRST[:LAST]: DevDataTable:NO_SUCH_ROW")
+
+# The loop test page: a current typed key by key with a leading zero is the current fixed (12.5
+# and 10 mA), not one the other field's rule made of a shorter text (2.51 and 1 mA).
+set(typed_value_current_012.5 41480000)
+set(typed_value_current_010 41200000)
+foreach(current 012.5 010)
+  typed_value(LoopTestFixesATypedCurrentWithALeadingZero_${current}
+    ARGS "106|--click|optConstant(0)|--type|txtPVCurrent=${current}|--press|Apply"
+    MATCH "--- --press Apply ---\n.*commandNumber=\"40\"><Data byteArray=\"${typed_value_current_${current}}\"/>")
+endforeach()
