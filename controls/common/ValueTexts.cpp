@@ -168,6 +168,20 @@ TypedValue wholeNumber(std::string_view text, double number, double low, double 
     return {com::Variant(number + 0.0), {}};
 }
 
+// A date text as the user's short date (or ISO) reads it; a placeholder stands for no value and
+// stays as it is, for the write to say so.
+TypedValue dateOfText(std::string_view text) {
+    const std::string typed(text);
+    if (IsPlaceholderText(typed))
+        return {com::Variant(typed), {}};
+    com::Date date;
+    if (com::trap([&] { date = com::CDate(com::Variant(typed)); }))
+        return {{}, "The text \"" + typed + "\" is not a date."};
+    if (auto refusal = EnteredDateRefusal(date); !refusal.empty())
+        return {{}, std::move(refusal)};
+    return {com::Variant(typed), {}};
+}
+
 } // namespace
 
 std::optional<double> TypedNumber(std::string_view text) {
@@ -227,6 +241,7 @@ TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, i
     case fdt::fdt_int:
     case fdt::fdt_float:
     case fdt::fdt_double: break;
+    case fdt::fdt_date: return dateOfText(text);
     default: return {com::Variant(std::string(text)), {}};
     }
     const auto number = TypedNumber(text);
@@ -249,6 +264,10 @@ TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, i
         return {com::Variant(*number + 0.0), {}};
     default: return wholeNumber(text, *number, 0, largestUnsigned(sized(4)));
     }
+}
+
+std::string DayBefore1900Refusal(const com::Date& date) {
+    return date.value() >= 0 && date.value() < 1 ? EnteredDateRefusal(date) : std::string();
 }
 
 std::string EnteredDateRefusal(const com::Date& date) {

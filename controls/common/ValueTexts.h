@@ -73,11 +73,15 @@ struct TypedValue {
 };
 // A byte, an unsigned, an integer, an enumerator or an index takes a whole number of its range
 // (byteLength bytes; 0 for the type's own size); a float a number that a single-precision float
-// holds; a double any finite number. Every other type takes its text as typed.
+// holds; a double any finite number; a date a date text whose date a HART date field holds (a
+// placeholder passes as no value). Every other type takes its text as typed.
 TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, int32_t byteLength = 0);
 // Why a date a user entered cannot go into a HART date field (the years 1900 to 2155, also
 // 1899-12-30, which a date read from a device uses for bytes that are no date); empty when it can.
 std::string EnteredDateRefusal(const com::Date& date);
+// The same for 1899-12-30 alone: the one date outside the HART years that the data set and the
+// packers take (as a device's bytes that are no date); every other one they refuse, naming it.
+std::string DayBefore1900Refusal(const com::Date& date);
 
 // The parameter's trimmed value, or its code-table text when it has a table code.
 com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server);

@@ -85,3 +85,27 @@ foreach(current 012.5 010)
     ARGS "106|--click|optConstant(0)|--type|txtPVCurrent=${current}|--press|Apply"
     MATCH "--- --press Apply ---\n.*commandNumber=\"40\"><Data byteArray=\"${typed_value_current_${current}}\"/>")
 endforeach()
+
+# 1899-12-30 is no date a user can give a HART date field: picked on the configuration pages (the
+# date of the last change, the clock's date), in the parameter list or on a designed screen it is
+# refused by name, and nothing carries it (18 and 89 never go out as day 0, month 0).
+set(typed_value_day_zero "The date 1899-12-30 lies outside the years 1900 to 2155 that a HART date holds\\.")
+typed_value(ParameterizationRefusesTheDayBefore1900
+  ARGS "105|--click|cmbDate|--pick|MonthView1=1899-12-30|--press|Apply"
+  MATCH "--- --press Apply ---\nMessage \\[Configuration\\]: DATE: ${typed_value_day_zero}\n.*--- data set ---\n.*\n  DATE = 2024-01-01\n"
+  NOT_SENT 18)
+typed_value(ParameterizationRefusesTheDayBefore1900AsTheClocksDate
+  ARGS "105|--pick|DTPRealDate=1899-12-30|--press|Apply"
+  MATCH "--- --press Apply ---\nMessage \\[Configuration\\]: CURRENT_DATE: ${typed_value_day_zero}\n.*--- data set ---\n.*\n  CURRENT_DATE = 1900-01-01\n"
+  NOT_SENT 89)
+typed_value(ConfigurationKeepsNoDayBefore1900InTheDataSet
+  ARGS "102|--click|cmbDate|--pick|MonthView1=1899-12-30|--press|OK"
+  MATCH "--- --press OK ---\nMessage \\[Configuration\\]: DATE: ${typed_value_day_zero}\n.*--- data set ---\n.*\n  DATE = 2024-01-01\n")
+typed_value(ListRefusesTheDayBefore1900
+  ARGS "112|--cell|VariableTable:10:6=1899-12-30|--press|Apply|--answer|no"
+  MATCH "Message: The value is not valid for this parameter\\. DATE: ${typed_value_day_zero}\n.*--- data set ---\n.*\n  DATE = 2024-01-01\n")
+set(typed_value_example_screen ${CMAKE_SOURCE_DIR}/data/Examples/Example_app.xml)
+typed_value(ScreenRefusesTheDayBefore1900
+  ARGS "1000|--screen|${typed_value_example_screen}|--click|D1|--pick|MV_D1=1899-12-30|--press|Write"
+  MATCH "--- data set ---\n.*\n  DATE = 2024-01-01\n.*--- page ---\n.*The value could not be converted: DATE: ${typed_value_day_zero}"
+  LACKS "byteArray=\"000000\"")

@@ -19,6 +19,7 @@
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/DatePicker.h"
+#include "ui/Font.h"
 #include "ui/TextBox.h"
 
 #include "com/Conversions.h"
@@ -111,7 +112,27 @@ bool ConControl::ValidateAll() {
         if ((!code || *code < 0 || line > kLastTransferFunctionLine) && transferFunctionRequired())
             return finding(kTransferFunctionText, *cmbTransferFunction);
     }
+    if (const auto refusal = enteredDateRefusal(); !refusal.empty()) {
+        m_objUserMessageService->ShowMessage(refusal, text(kCaptionText));
+        return false;
+    }
     return true;
+}
+
+// Other dates outside the HART years the data set refuses as they enter it, naming them; the day
+// before 1900 it takes, as a device's bytes that are no date, so the form refuses it here.
+std::string ConControl::enteredDateRefusal() {
+    const auto dayZeroRefusal = controls::DayBefore1900Refusal;
+    const std::string shown = cmbDate->list(std::max(cmbDate->listIndex(), 0));
+    com::Date date;
+    if (shown != com::CStr(value("DATE")) && !com::trap([&] { date = com::CDate(com::Variant(shown)); }))
+        if (auto refusal = dayZeroRefusal(date); !refusal.empty())
+            return "DATE: " + refusal;
+    // The picker underlines a date that differs from the data set's.
+    if (isHart7() && DTPRealDate->hasValue() && DTPRealDate->font()->underline())
+        if (auto refusal = dayZeroRefusal(DTPRealDate->value().datePart()); !refusal.empty())
+            return "CURRENT_DATE: " + refusal;
+    return {};
 }
 
 void ConControl::addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name,

@@ -197,6 +197,13 @@ void ListControl::DateInput_DateClick(com::Date date) {
     CellEventGuard guard(m_bSuppressCellEvents);
     DateInput->setVisible(false);
     auto& grid = *VariableTable;
+    // The cell keeps its date; the data set and the packers refuse the other dates HART lacks.
+    if (const auto refusal = controls::DayBefore1900Refusal(date); !refusal.empty()) {
+        const std::string name = CoreParameterName(grid.textMatrix(grid.row(), kNameCol));
+        m_objUserMessageService->ShowError(text(kInputErrorText) + " " + name + ": " + refusal, "");
+        grid.SetFocus();
+        return;
+    }
     grid.setCol(kValueCol);
     grid.setText(os::Locale::current().shortDateText(date));
     MarkIfChanged(grid.text());
