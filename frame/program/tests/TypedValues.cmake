@@ -109,3 +109,11 @@ typed_value(ScreenRefusesTheDayBefore1900
   ARGS "1000|--screen|${typed_value_example_screen}|--click|D1|--pick|MV_D1=1899-12-30|--press|Write"
   MATCH "--- data set ---\n.*\n  DATE = 2024-01-01\n.*--- page ---\n.*The value could not be converted: DATE: ${typed_value_day_zero}"
   LACKS "byteArray=\"000000\"")
+
+# The loop test page showing no current ("-/-": the device answers NaN): Constant and Apply fix no
+# current and leave no fixed-current mode (a 40 of 0); the user is told, and nothing is sent.
+typed_value(LoopTestFixesNoCurrentItDoesNotShow
+  PROFILE "<Range upper=\"NaN\"/>"
+  ARGS "106|--click|optConstant(0)|--press|Apply"
+  MATCH "--- --press Apply ---\nMessage \\[Loop test and trim\\]: Loop current in mA: \"-/-\" is no current to fix\\. Nothing was sent\\.\n"
+  NOT_SENT 40)
