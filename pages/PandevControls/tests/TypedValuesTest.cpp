@@ -6,6 +6,8 @@
 // nothing carrying it is sent.
 #include "PageSession.h"
 
+#include "PandevControls/CompControl/CompControl.h"
+#include "PandevControls/CompData/CompData.h"
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/ListControl/ListControl.h"
@@ -19,6 +21,7 @@
 #include "fdt/DtmDeviceType.h"
 #include "frame/device/HartEncoding.h"
 #include "frame/device/HartFrame.h"
+#include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfile.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
@@ -55,7 +58,7 @@ constexpr long kScreenId = 1000;
 
 // Where a field's value travels: the command that carries it and the value's place and form in
 // the request's data; command 0 for the offline page, whose value goes into the data set.
-enum class Form { Float, ThreeBytes, None };
+enum class Form { Float, ThreeBytes, Byte, None };
 struct Field {
     const char* page;
     const char* variable;
@@ -77,6 +80,7 @@ const Field kFields[] = {
     {"106", "FIXED_OUTPUT_CURRENT", "txtPVCurrent", 40, 0, Form::Float, "T1509"},
     {"112", "DAMP_VALUE", "DAMP_VALUE", 34, 0, Form::Float, "DAMP_VALUE"},
     {"112", "FINAL_ASSY_NUMBER", "FINAL_ASSY_NUMBER", 19, 0, Form::ThreeBytes, "FINAL_ASSY_NUMBER"},
+    {"107", "PV_RANGE_UNITS_CODE", "", 35, 0, Form::Byte, ""},
     {"1000", "UPPER_RANGE_VALUE", "URV", 35, 1, Form::Float, "UPPER_RANGE_VALUE"},
     {"1000", "FINAL_ASSY_NUMBER", "FAN", 19, 0, Form::ThreeBytes, "FINAL_ASSY_NUMBER"},
 };
@@ -145,6 +149,24 @@ protected:
             ui::UserInput::click(*loop->optConstant);
             typeOver(*loop->txtPVCurrent, *loop->txtCali45, text);
             press(*loop->buttonBar(), Button::Apply);
+        } else if (page == "107") {
+            // The code the data set holds, shown as the text several codes share, dragged onto
+            // the device's cell and written.
+            session.set(field.variable, com::Variant(static_cast<int16_t>(com::CInt(com::Variant(text)))));
+            session.device->profile().rangeUnits = 7;
+            const auto compare = open<CompControl>(CompControl::kProgId);
+            if (!compare)
+                return "not opened";
+            press(*compare->buttonBar(), Button::Read);
+            settle();
+            auto& view = *compare->CompData;
+            int32_t row = 1;
+            while (row < view.HeaderTable->rows() && view.HeaderTable->textMatrix(row, 1) != field.variable)
+                ++row;
+            view.InstDataTable->setRow(row);
+            view.InstDataTable->setRowSel(row);
+            ui::UserInput::dragDrop(*view.InstDataTable, 0, 0, *view.DevDataTable, 0, 0);
+            press(*compare->buttonBar(), Button::Apply);
         } else if (page == "112") {
             const auto list = open<ListControl>(ListControl::kProgId);
             if (!list)
@@ -229,6 +251,8 @@ protected:
                 value = frame::HartEncoding::floatAt(request->data, field.offset);
             else if (field.form == Form::ThreeBytes)
                 value = frame::HartEncoding::unsignedAt(request->data, field.offset, 3);
+            else if (field.form == Form::Byte)
+                value = request->data.at(field.offset);
             else
                 value = 0;
         }
@@ -268,6 +292,8 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
         {"106", "FIXED_OUTPUT_CURRENT", "-5", 0},
         {"106", "FIXED_OUTPUT_CURRENT", "1e39", 24},
         {"106", "FIXED_OUTPUT_CURRENT", "", std::nullopt},
+        // The compare page: unit 150 reads "%" as 57 does; dragged, it is written as 150.
+        {"107", "PV_RANGE_UNITS_CODE", "150", 150},
         // The parameter list and a designed screen keep a text as typed until the write.
         {"112", "DAMP_VALUE", "7,5", std::nullopt},
         {"112", "DAMP_VALUE", "07.5", 7.5},
