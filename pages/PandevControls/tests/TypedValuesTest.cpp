@@ -25,7 +25,6 @@
 #include "frame/device/SimulatedHartProfile.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/ResourceServer.h"
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
 #include "ui/ButtonControl.h"
@@ -44,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
