@@ -155,7 +155,7 @@ std::string notANumber(std::string_view text) {
 
 std::string numberText(std::string_view text) { return std::string(trimmedText(text)); }
 
-// The largest whole number of an unsigned field of n bytes, and the bounds of a signed one.
+// The largest whole number an unsigned field of n bytes holds.
 double largestUnsigned(int32_t bytes) { return std::ldexp(1.0, 8 * bytes) - 1; }
 
 TypedValue wholeNumber(std::string_view text, double number, double low, double high) {
