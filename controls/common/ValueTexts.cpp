@@ -4,13 +4,16 @@
 #include "ZEBPDAccessInformation/CXML_Parameter.h"
 #include "ZEBPDParameterAccess/CXML_Parameter.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/StorableValue.h"
 
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -121,13 +124,156 @@ com::Variant PrintableUpperText(const com::Variant& value) {
 
 com::Variant FilterValueText(fdt::Fdt_dataType dataType, const com::Variant& value) {
     switch (dataType) {
-    case fdt::fdt_byte: return com::Variant(ByteValueText(value));
-    case fdt::fdt_float: return com::Variant(FloatValueText(value));
-    case fdt::fdt_unsigned: return com::Variant(UnsignedValueText(value));
+    // A typed number stays as typed: clamped or read by its leading digits it would be another
+    // number, written without a word. The write reads it (ValueOfTypedText) or refuses it.
+    case fdt::fdt_byte:
+    case fdt::fdt_float:
+    case fdt::fdt_unsigned: return value;
     case fdt::fdt_packedAscii: return PrintableUpperText(value);
     case fdt::fdt_hexString: return com::Variant(HexDigitsOnly(value));
     default: return value;
     }
+}
+
+namespace {
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimmedText(std::string_view text) {
+    while (!text.empty() && isBlankChar(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlankChar(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string notANumber(std::string_view text) {
+    return "The text \"" + std::string(text) + "\" is not a number (digits with \"" + com::decimalSeparator() +
+           "\" as decimal separator, a sign and an exponent such as E+3 are).";
+}
+
+std::string numberText(std::string_view text) { return std::string(trimmedText(text)); }
+
+// The largest whole number an unsigned field of n bytes holds.
+double largestUnsigned(int32_t bytes) { return std::ldexp(1.0, 8 * bytes) - 1; }
+
+TypedValue wholeNumber(std::string_view text, double number, double low, double high) {
+    if (std::floor(number) != number)
+        return {{}, "The value " + numberText(text) + " is not a whole number."};
+    if (number < low || number > high)
+        return {{}, "The value " + numberText(text) + " lies outside " + com::CStr(com::Variant(low)) + " to " +
+                        com::CStr(com::Variant(high)) + "."};
+    // -0 is the zero the user meant.
+    return {com::Variant(number + 0.0), {}};
+}
+
+// A date text as the user's short date (or ISO) reads it; a placeholder stands for no value and
+// stays as it is, for the write to say so.
+TypedValue dateOfText(std::string_view text) {
+    const std::string typed(text);
+    if (IsPlaceholderText(typed))
+        return {com::Variant(typed), {}};
+    com::Date date;
+    if (com::trap([&] { date = com::CDate(com::Variant(typed)); }))
+        return {{}, "The text \"" + typed + "\" is not a date."};
+    if (auto refusal = EnteredDateRefusal(date); !refusal.empty())
+        return {{}, std::move(refusal)};
+    return {com::Variant(typed), {}};
+}
+
+} // namespace
+
+std::optional<double> TypedNumber(std::string_view text) {
+    text = trimmedText(text);
+    std::string plain;
+    size_t i = 0;
+    // from_chars takes a minus only.
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            plain += '-';
+        ++i;
+    }
+    size_t digits = 0;
+    for (; i < text.size() && isDigitChar(text[i]); ++i, ++digits)
+        plain += text[i];
+    if (i < text.size() && text[i] == com::decimalSeparator()) {
+        plain += '.';
+        for (++i; i < text.size() && isDigitChar(text[i]); ++i, ++digits)
+            plain += text[i];
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            plain += text[i++];
+        size_t exponentDigits = 0;
+        for (; i < text.size() && isDigitChar(text[i]); ++i, ++exponentDigits)
+            plain += text[i];
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    double number = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond what a double holds: a number still, too large or too near to 0 for any field.
+        const double sign = plain.starts_with('-') ? -1.0 : 1.0;
+        const bool tiny = plain.find("e-") != std::string::npos;
+        return sign * (tiny ? std::numeric_limits<double>::denorm_min() : std::numeric_limits<double>::infinity());
+    }
+    if (error != std::errc() || end != plain.data() + plain.size())
+        return std::nullopt;
+    return number;
+}
+
+TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, int32_t byteLength) {
+    const auto sized = [byteLength](int32_t own) { return byteLength > 0 && byteLength < own ? byteLength : own; };
+    switch (dataType) {
+    case fdt::fdt_byte:
+    case fdt::fdt_unsigned:
+    case fdt::fdt_enumerator:
+    case fdt::fdt_bitEnumerator:
+    case fdt::fdt_index:
+    case fdt::fdt_int:
+    case fdt::fdt_float:
+    case fdt::fdt_double: break;
+    case fdt::fdt_date: return dateOfText(text);
+    default: return {com::Variant(std::string(text)), {}};
+    }
+    const auto number = TypedNumber(text);
+    if (!number)
+        return {{}, notANumber(text)};
+    switch (dataType) {
+    case fdt::fdt_byte: return wholeNumber(text, *number, 0, 255);
+    case fdt::fdt_int: {
+        const double half = std::ldexp(1.0, 8 * sized(4) - 1);
+        return wholeNumber(text, *number, -half, half - 1);
+    }
+    case fdt::fdt_float:
+        if (*number >= kBeyondSingles || *number <= -kBeyondSingles ||
+            (*number != 0 && *number > -kSmallestSingle && *number < kSmallestSingle))
+            return {{}, "The value " + numberText(text) + " does not fit a single-precision float."};
+        return {com::Variant(*number + 0.0), {}};
+    case fdt::fdt_double:
+        if (!std::isfinite(*number))
+            return {{}, "The value " + numberText(text) + " does not fit a double-precision float."};
+        return {com::Variant(*number + 0.0), {}};
+    default: return wholeNumber(text, *number, 0, largestUnsigned(sized(4)));
+    }
+}
+
+std::string DayBefore1900Refusal(const com::Date& date) {
+    return date.value() >= 0 && date.value() < 1 ? EnteredDateRefusal(date) : std::string();
+}
+
+std::string EnteredDateRefusal(const com::Date& date) {
+    if (date.value() >= 0 && date.value() < 1)
+        return "The date 1899-12-30 lies outside the years 1900 to 2155 that a HART date holds.";
+    return PandevDtm::HartDateRefusal(date);
 }
 
 com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server) {

@@ -9,12 +9,14 @@
 #include "PandevTables/TableEntry.h"
 
 #include "com/Collection.h"
+#include "com/Date.h"
 #include "com/Variant.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fdt {
@@ -50,9 +52,36 @@ std::string UnsignedValueText(const com::Variant& value);
 std::string FloatValueText(const com::Variant& value);
 // The value's characters in upper case, only the codes 32 to 95 kept (HART packed ASCII).
 com::Variant PrintableUpperText(const com::Variant& value);
-// The filter of the data type applied to an edited value: byte, float, unsigned, packed ASCII and
-// hex string through the functions above; other types as typed.
+// The filter of the data type applied to an edited value: packed ASCII and hex string through the
+// functions above; numbers and other types as typed (a number is read or refused at the write).
 com::Variant FilterValueText(fdt::Fdt_dataType dataType, const com::Variant& value);
+
+// The number a user typed into a field, as the user means it: blanks around it, a sign, digits
+// with at most one decimal separator (the user's), an exponent with "e" or "E". Nothing for any
+// other text, also for texts the platform's numbers read otherwise ("7,5" with its comma as a
+// thousands separator, "&H10", "1D3"): a typed text is never turned into another number. A number
+// beyond the double range gives an infinity, or the smallest double, of its sign.
+std::optional<double> TypedNumber(std::string_view text);
+
+// What a text typed or picked for a field of a data type stands for, or why it stands for none.
+struct TypedValue {
+    // The number for the number types; the text itself for the others.
+    com::Variant value;
+    // Why the text is no value of the field (empty when it is one), without the field's name.
+    std::string refusal;
+    explicit operator bool() const { return refusal.empty(); }
+};
+// A byte, an unsigned, an integer, an enumerator or an index takes a whole number of its range
+// (byteLength bytes; 0 for the type's own size); a float a number that a single-precision float
+// holds; a double any finite number; a date a date text whose date a HART date field holds (a
+// placeholder passes as no value). Every other type takes its text as typed.
+TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, int32_t byteLength = 0);
+// Why a date a user entered cannot go into a HART date field (the years 1900 to 2155, also
+// 1899-12-30, which a date read from a device uses for bytes that are no date); empty when it can.
+std::string EnteredDateRefusal(const com::Date& date);
+// The same for 1899-12-30 alone: the one date outside the HART years that the data set and the
+// packers take (as a device's bytes that are no date); every other one they refuse, naming it.
+std::string DayBefore1900Refusal(const com::Date& date);
 
 // The parameter's trimmed value, or its code-table text when it has a table code.
 com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server);

@@ -381,6 +381,53 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
     return true;
 }
 
+// The row a grid of the page (or of a user control on it) shows the text in, in any column; the
+// compare page's value grids are aligned with the grid that shows the names.
+std::optional<int32_t> rowShowing(const ui::UserControl& page, const std::string& text) {
+    for (const auto& control : page.Controls()) {
+        if (const auto grid = std::dynamic_pointer_cast<ui::FlexGrid>(control)) {
+            for (int32_t r = grid->fixedRows(); r < grid->rows(); ++r)
+                for (int32_t c = 0; c < grid->cols(); ++c)
+                    if (grid->textMatrix(r, c) == text)
+                        return r;
+        } else if (const auto inner = std::dynamic_pointer_cast<ui::UserControl>(control)) {
+            if (const auto found = rowShowing(*inner, text))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// GRID:FIRST[:LAST]: the rows a user selects with a press on the first and a release on the last
+// (Row and RowSel; upwards when LAST lies above FIRST).
+bool selectRows(const ui::UserControl& page, const std::string& argument, std::string& error) {
+    const auto first = argument.find(':');
+    const auto second = first == std::string::npos ? std::string::npos : argument.find(':', first + 1);
+    const auto grid = first == std::string::npos
+                          ? nullptr
+                          : std::dynamic_pointer_cast<ui::FlexGrid>(
+                                PageDriver::find(page, ControlName{argument.substr(0, first), -1}));
+    const auto rowOf = [&](const std::string& word) -> std::optional<int32_t> {
+        if (auto number = wholeNumber(word))
+            return number;
+        return rowShowing(page, word);
+    };
+    const auto from = first == std::string::npos ? std::nullopt : rowOf(argument.substr(first + 1, second - first - 1));
+    const auto to = second == std::string::npos ? from : rowOf(argument.substr(second + 1));
+    if (!grid || !from || !to || *from < grid->fixedRows() || *to < grid->fixedRows() || *from >= grid->rows() ||
+        *to >= grid->rows()) {
+        error = "--rows takes a grid of the page and rows of it, GRID:FIRST[:LAST]: " + argument;
+        return false;
+    }
+    if (const auto why = whyHidden(*grid); !why.empty()) {
+        error = "--rows " + argument + ": " + why;
+        return false;
+    }
+    grid->setRow(*from);
+    grid->setRowSel(*to);
+    return true;
+}
+
 PageDriver::PageDriver(FdtFrame& frame, std::shared_ptr<ui::UserControl> page)
     : m_frame(frame), m_page(std::move(page)), m_fileBar(*m_page), m_designer(m_page),
       m_helpCallsSeen(ui::HelpViewer::calls().size()) {}
@@ -448,6 +495,8 @@ bool PageDriver::runOnPage(const PageStep& step, std::string& error) {
         return editCell(*m_page, step.text, error);
     if (step.kind == "tick")
         return tickRow(*m_page, step.text, error);
+    if (step.kind == "rows")
+        return selectRows(*m_page, step.text, error);
     if (step.kind == "press") {
         auto button = barButton(*m_page, step.text);
         if (!button)

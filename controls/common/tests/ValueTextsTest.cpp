@@ -3,12 +3,14 @@
 #include "ZEBPDAccessInformation/CXML_Parameter.h"
 #include "core/device/DTMVariableAccess.h"
 
+#include "com/Conversions.h"
 #include "com/Error.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,13 +61,87 @@ TEST(ValueTextsTest, FiltersTurnTypedTextsIntoValidValueTexts) {
 }
 
 TEST(ValueTextsTest, TheFilterOfADataTypeLeavesOtherTypesAsTyped) {
-    EXPECT_EQ(FilterValueText(fdt::fdt_byte, Variant("300")).toString(), "255");
+    // A number stays as typed: the write takes it or refuses it, never a clamped other number.
+    EXPECT_EQ(FilterValueText(fdt::fdt_byte, Variant("300")).toString(), "300");
+    EXPECT_EQ(FilterValueText(fdt::fdt_unsigned, Variant("-5")).toString(), "-5");
+    EXPECT_EQ(FilterValueText(fdt::fdt_float, Variant("0x10")).toString(), "0x10");
     EXPECT_EQ(FilterValueText(fdt::fdt_hexString, Variant("0a ff")).toString(), "0AFF");
     EXPECT_EQ(FilterValueText(fdt::fdt_packedAscii, Variant("ab{")).toString(), "AB");
     EXPECT_EQ(FilterValueText(fdt::fdt_ascii, Variant("ab{")).toString(), "ab{");
     // A float beyond the double range is the caller's error; an unsigned one reads as 0.
     EXPECT_THROW(FloatValueText(Variant("1e400")), com::Error);
     EXPECT_EQ(UnsignedValueText(Variant("1e400")), "0");
+}
+
+// A typed text is the number the user meant, or no value with the reason; never another number.
+TEST(ValueTextsTest, ATypedTextIsTheNumberMeantOrRefusedWithTheReason) {
+    struct Case {
+        fdt::Fdt_dataType type;
+        const char* text;
+        std::optional<double> value;
+        const char* refusal;
+        int32_t byteLength = 0;
+    };
+    const std::vector<Case> cases = {
+        {fdt::fdt_float, "7.5", 7.5, ""},
+        {fdt::fdt_float, " -1.5E+3 ", -1500, ""},
+        {fdt::fdt_float, "012.5", 12.5, ""},
+        {fdt::fdt_float, "+.5", 0.5, ""},
+        {fdt::fdt_float, "-0", 0, ""},
+        {fdt::fdt_float, "3.4028235E+38", 3.4028235E+38, ""},
+        {fdt::fdt_float, "7,5", std::nullopt, "The text \"7,5\" is not a number"},
+        {fdt::fdt_float, "1,500", std::nullopt, "is not a number"},
+        {fdt::fdt_float, "0x10", std::nullopt, "is not a number"},
+        {fdt::fdt_float, "&H10", std::nullopt, "is not a number"},
+        {fdt::fdt_float, "1D3", std::nullopt, "is not a number"},
+        {fdt::fdt_float, "1e", std::nullopt, "is not a number"},
+        {fdt::fdt_float, ".", std::nullopt, "is not a number"},
+        {fdt::fdt_float, "", std::nullopt, "The text \"\" is not a number"},
+        {fdt::fdt_float, "1e39", std::nullopt, "The value 1e39 does not fit a single-precision float."},
+        {fdt::fdt_float, "-1e-46", std::nullopt, "does not fit a single-precision float"},
+        {fdt::fdt_float, "1e400", std::nullopt, "does not fit a single-precision float"},
+        {fdt::fdt_double, "1e39", 1e39, ""},
+        {fdt::fdt_double, "-1e400", std::nullopt, "does not fit a double-precision float"},
+        {fdt::fdt_byte, "255", 255, ""},
+        {fdt::fdt_byte, "1e2", 100, ""},
+        {fdt::fdt_byte, "256", std::nullopt, "The value 256 lies outside 0 to 255."},
+        {fdt::fdt_byte, "12.5", std::nullopt, "The value 12.5 is not a whole number."},
+        {fdt::fdt_unsigned, "-5", std::nullopt, "The value -5 lies outside 0 to 4294967295."},
+        {fdt::fdt_unsigned, "4294967295", 4294967295.0, ""},
+        {fdt::fdt_unsigned, "16777216", std::nullopt, "lies outside 0 to 16777215.", 3},
+        {fdt::fdt_unsigned, "16777215", 16777215, "", 3},
+        {fdt::fdt_int, "-32768", -32768, "", 2},
+        {fdt::fdt_int, "32768", std::nullopt, "lies outside -32768 to 32767.", 2},
+        {fdt::fdt_enumerator, "0x10", std::nullopt, "is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " \"" + c.text + "\"");
+        const auto typed = ValueOfTypedText(c.type, c.text, c.byteLength);
+        EXPECT_EQ(static_cast<bool>(typed), c.value.has_value()) << typed.refusal;
+        if (c.value)
+            EXPECT_EQ(com::CDbl(typed.value), *c.value);
+        else
+            EXPECT_NE(typed.refusal.find(c.refusal), std::string::npos) << typed.refusal;
+    }
+    // A text type takes its text as typed; an empty text is a text.
+    EXPECT_EQ(ValueOfTypedText(fdt::fdt_ascii, "").value.toString(), "");
+    EXPECT_EQ(ValueOfTypedText(fdt::fdt_packedAscii, "0x10").value.toString(), "0x10");
+}
+
+// A date entered by a user lies in the years of a HART date; the day before 1900 too is refused,
+// which stands only for bytes from a device that are no date.
+TEST(ValueTextsTest, AnEnteredDateOutsideTheHartYearsIsRefused) {
+    const struct {
+        int year, month, day;
+        bool refused;
+    } cases[] = {{1899, 12, 30, true}, {1899, 12, 31, true}, {1900, 1, 1, false}, {2155, 12, 31, false}, {2156, 1, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        const std::string refusal = EnteredDateRefusal(com::Date::fromParts(c.year, c.month, c.day));
+        EXPECT_EQ(!refusal.empty(), c.refused) << refusal;
+    }
+    EXPECT_EQ(EnteredDateRefusal(com::Date::fromParts(1899, 12, 30)),
+              "The date 1899-12-30 lies outside the years 1900 to 2155 that a HART date holds.");
 }
 
 TEST(ValueTextsTest, DataTypeNamesAndPlaceholders) {

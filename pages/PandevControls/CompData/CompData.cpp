@@ -168,6 +168,8 @@ void CompData::Attach(const std::shared_ptr<PandevDtm::ParameterManager>& parame
     m_objSchemaCache = schemaCache;
     m_asNames.clear();
     m_rowOfName.clear();
+    m_instanceCodes.clear();
+    m_deviceCodes.clear();
     m_lChangedInstance = 0;
     m_lChangedDevice = 0;
     SizeGrids();
@@ -188,6 +190,8 @@ void CompData::Detach() {
     m_objSchemaCache.reset();
     m_asNames.clear();
     m_rowOfName.clear();
+    m_instanceCodes.clear();
+    m_deviceCodes.clear();
 }
 
 void CompData::ShowValues(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list) {
@@ -196,7 +200,8 @@ void CompData::ShowValues(int32_t side, const std::shared_ptr<PandevDtm::Paramet
         return;
     for (int32_t row = 1; row < rowCount(); ++row) {
         const auto& name = m_asNames[row];
-        SetValueCell(*grid, row, ValueText(list->GetValueByName(name), name), false);
+        const com::Variant value = list->GetValueByName(name);
+        SetValueCell(*grid, row, ValueText(value, name), false, CodeOfValue(value, name));
     }
 }
 
@@ -217,7 +222,8 @@ std::string CompData::ChangedCellsDocument(int32_t side, const std::shared_ptr<P
             const std::string cell = grid->textMatrix(row, 0);
             if (!IsApplicableValue(dataType, cell))
                 continue;
-            document->DtmVariables()->Add(PandevDtm::CreateVariable(name, dataType, ValueFromText(cell, name)));
+            const auto held = codesOf(*grid)[static_cast<size_t>(row)];
+            document->DtmVariables()->Add(PandevDtm::CreateVariable(name, dataType, ValueFromText(cell, name, held)));
         }
         if (document->DtmVariables()->Count() == 0)
             return;
@@ -249,7 +255,8 @@ void CompData::ShowChangedParameters(const std::string& parameterList) {
             if (found == m_rowOfName.end())
                 return;
             const auto value = PandevDtm::GetVariableValueTrimmed(variable);
-            SetValueCell(*InstDataTable, found->second, ValueText(value, variable->name()), false);
+            SetValueCell(*InstDataTable, found->second, ValueText(value, variable->name()), false,
+                         CodeOfValue(value, variable->name()));
         });
     }
 }
@@ -272,7 +279,7 @@ void CompData::AcceptDeviceChanges() {
         const auto& name = m_asNames[row];
         const auto value = m_objDataSetList->GetValueByName(name);
         m_objDeviceList->SetValueByName(name, value, m_objDeviceList->GetTypeByName(name));
-        SetValueCell(*DevDataTable, row, ValueText(value, name), false);
+        SetValueCell(*DevDataTable, row, ValueText(value, name), false, CodeOfValue(value, name));
     }
 }
 
@@ -411,20 +418,33 @@ std::string CompData::ValueText(const com::Variant& value, const std::string& na
     return text;
 }
 
-com::Variant CompData::ValueFromText(const std::string& text, const std::string& name) {
+com::Variant CompData::ValueFromText(const std::string& text, const std::string& name, std::optional<int32_t> held) {
     com::Variant value(text);
     com::trap([&] {
         const int32_t table = tableCodeOf(name);
         if (table == 0 || !m_objTables)
             return;
+        // The code the cell was shown for, not the first code that has its text.
         const auto entries = m_objTables->GetTable(table);
-        for (long i = 1; entries && i <= entries->Count(); ++i)
-            if (entries->Item(i)->Text() == text) {
-                value = com::Variant(entries->Item(i)->ID());
-                return;
-            }
+        if (const auto code = entries ? controls::CodeOfText(*entries, text, held) : std::nullopt)
+            value = com::Variant(*code);
     });
     return value;
+}
+
+std::optional<int32_t> CompData::CodeOfValue(const com::Variant& value, const std::string& name) {
+    std::optional<int32_t> code;
+    com::trap([&] {
+        if (tableCodeOf(name) != 0)
+            code = com::CLng(value);
+    });
+    return code;
+}
+
+std::vector<std::optional<int32_t>>& CompData::codesOf(const ui::FlexGrid& grid) {
+    auto& codes = &grid == InstDataTable.get() ? m_instanceCodes : m_deviceCodes;
+    codes.resize(m_asNames.size());
+    return codes;
 }
 
 bool CompData::IsApplicableValue(int32_t dataType, const std::string& text) {
@@ -433,7 +453,9 @@ bool CompData::IsApplicableValue(int32_t dataType, const std::string& text) {
     return isTextType(dataType) || !controls::IsPlaceholderText(text);
 }
 
-void CompData::SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& text, bool changed) {
+void CompData::SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& text, bool changed,
+                            std::optional<int32_t> code) {
+    codesOf(grid)[static_cast<size_t>(row)] = code;
     grid.setRow(row);
     grid.setCol(0);
     if (com::Trim(text) != com::Trim(grid.text()))
@@ -449,6 +471,12 @@ void CompData::SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& 
     DataApplyNecessary.raise();
 }
 
+bool CompData::sameCode(int32_t row) {
+    const auto& instance = codesOf(*InstDataTable)[static_cast<size_t>(row)];
+    const auto& device = codesOf(*DevDataTable)[static_cast<size_t>(row)];
+    return !instance || !device || *instance == *device;
+}
+
 void CompData::UpdateDifferenceMark(int32_t row) {
     const bool instChanged = [&] {
         InstDataTable->setRow(row);
@@ -459,7 +487,7 @@ void CompData::UpdateDifferenceMark(int32_t row) {
         return DevDataTable->cellFontUnderline();
     }();
     const bool equal = com::Trim(InstDataTable->textMatrix(row, 0)) == com::Trim(DevDataTable->textMatrix(row, 0)) &&
-                       instChanged == devChanged;
+                       instChanged == devChanged && sameCode(row);
     HeaderTable->setRow(row);
     HeaderTable->setCol(0);
     HeaderTable->setCellPicture(equal ? nullptr : picExcl->picture());
@@ -467,8 +495,10 @@ void CompData::UpdateDifferenceMark(int32_t row) {
 }
 
 void CompData::ClearValues(ui::FlexGrid& grid) {
+    auto& codes = codesOf(grid);
     for (int32_t row = 1; row < rowCount(); ++row) {
         grid.setTextMatrix(row, 0, kCompDataPlaceholder);
+        codes[static_cast<size_t>(row)].reset();
         UpdateDifferenceMark(row);
     }
 }
@@ -480,8 +510,9 @@ void CompData::CopySelectedValues(ui::FlexGrid& source, ui::FlexGrid& target) {
     com::trap([&] {
         for (int32_t row = std::max(first, 1); row <= last && row < rowCount(); ++row) {
             const std::string text = source.textMatrix(row, 0);
-            if (com::Trim(text) != com::Trim(target.textMatrix(row, 0)))
-                SetValueCell(target, row, text, true);
+            const auto code = codesOf(source)[static_cast<size_t>(row)];
+            if (com::Trim(text) != com::Trim(target.textMatrix(row, 0)) || code != codesOf(target)[static_cast<size_t>(row)])
+                SetValueCell(target, row, text, true, code);
         }
     });
 }

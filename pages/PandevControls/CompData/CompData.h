@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -96,9 +97,15 @@ private:
     void ArrangeGrids();
     void FillHeadings();
     std::string ValueText(const com::Variant& value, const std::string& name);
-    com::Variant ValueFromText(const std::string& text, const std::string& name);
+    com::Variant ValueFromText(const std::string& text, const std::string& name, std::optional<int32_t> held);
     static bool IsApplicableValue(int32_t dataType, const std::string& text);
-    void SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& text, bool changed);
+    // The code a value of a code-table parameter stands for; nothing for other parameters.
+    std::optional<int32_t> CodeOfValue(const com::Variant& value, const std::string& name);
+    void SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& text, bool changed,
+                      std::optional<int32_t> code);
+    std::vector<std::optional<int32_t>>& codesOf(const ui::FlexGrid& grid);
+    // Whether the row's two cells stand for one code, or one of them for none (then the texts decide).
+    bool sameCode(int32_t row);
     void UpdateDifferenceMark(int32_t row);
     void ClearValues(ui::FlexGrid& grid);
     void CopySelectedValues(ui::FlexGrid& source, ui::FlexGrid& target);
@@ -127,6 +134,10 @@ private:
     std::vector<std::string> m_asNames;
     // The row of each compared name, so a variable finds its row without a walk over the rows.
     std::unordered_map<std::string, int32_t> m_rowOfName;
+    // The code each value cell of a code-table row stands for, by row: a text several codes share
+    // ("%" for 57 and 150) is carried, written and compared as its own code.
+    std::vector<std::optional<int32_t>> m_instanceCodes;
+    std::vector<std::optional<int32_t>> m_deviceCodes;
     // The changed cells of each side, kept with the cells' underline.
     int32_t m_lChangedInstance = 0;
     int32_t m_lChangedDevice = 0;

@@ -209,6 +209,9 @@ private:
     bool isFloatText(const std::string& text) const;
     bool isWholeNumberText(const std::string& text) const;
     bool transferFunctionRequired();
+    // Why a date the user entered (DATE, the clock's CURRENT_DATE) cannot be written, its name
+    // first; empty when each fits a HART date or was left as it was.
+    std::string enteredDateRefusal();
     void addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name, fdt::Fdt_dataType type,
                 const com::Variant& putIn, const com::Variant& compared);
 

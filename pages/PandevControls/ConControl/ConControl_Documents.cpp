@@ -19,6 +19,7 @@
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/DatePicker.h"
+#include "ui/Font.h"
 #include "ui/TextBox.h"
 
 #include "com/Conversions.h"
@@ -48,7 +49,7 @@ constexpr int16_t kLowerRangeText = 1157;
 constexpr int16_t kFinalAssemblyText = 1158;
 constexpr int16_t kTransducerSerialText = 1159;
 // The numbers a device keeps in three bytes.
-constexpr double kLargestThreeByteNumber = 16777215;
+constexpr int32_t kThreeBytes = 3;
 constexpr int16_t kTransferFunctionCommand = 47;
 constexpr int16_t kConControlDocumentsLastStandardTransferFunction = 240;
 constexpr int32_t kLastTransferFunctionLine = 254;
@@ -63,18 +64,14 @@ bool ConControl::finding(int16_t textId, ui::Control& field) {
     return false;
 }
 
+// A number as the user means it: "7,5" is no damping of 75.
 bool ConControl::isFloatText(const std::string& text) const {
-    if (!com::IsNumeric(com::Variant(text)) || controls::IsPlaceholderText(text))
-        return false;
-    return !IsOutOfFloatRange(com::CDbl(com::Variant(text)));
+    return static_cast<bool>(controls::ValueOfTypedText(fdt::fdt_float, text));
 }
 
 bool ConControl::isWholeNumberText(const std::string& text) const {
-    if (!com::IsNumeric(com::Variant(text)))
-        return false;
     // Packed into three bytes: a sign or a fraction cannot get there.
-    const double number = com::CDbl(com::Variant(text));
-    return number >= 0 && number <= kLargestThreeByteNumber && std::floor(number) == number;
+    return static_cast<bool>(controls::ValueOfTypedText(fdt::fdt_unsigned, text, kThreeBytes));
 }
 
 bool ConControl::transferFunctionRequired() {
@@ -115,7 +112,27 @@ bool ConControl::ValidateAll() {
         if ((!code || *code < 0 || line > kLastTransferFunctionLine) && transferFunctionRequired())
             return finding(kTransferFunctionText, *cmbTransferFunction);
     }
+    if (const auto refusal = enteredDateRefusal(); !refusal.empty()) {
+        m_objUserMessageService->ShowMessage(refusal, text(kCaptionText));
+        return false;
+    }
     return true;
+}
+
+// Other dates outside the HART years the data set refuses as they enter it, naming them; the day
+// before 1900 it takes, as a device's bytes that are no date, so the form refuses it here.
+std::string ConControl::enteredDateRefusal() {
+    const auto dayZeroRefusal = controls::DayBefore1900Refusal;
+    const std::string shown = cmbDate->list(std::max(cmbDate->listIndex(), 0));
+    com::Date date;
+    if (shown != com::CStr(value("DATE")) && !com::trap([&] { date = com::CDate(com::Variant(shown)); }))
+        if (auto refusal = dayZeroRefusal(date); !refusal.empty())
+            return "DATE: " + refusal;
+    // The picker underlines a date that differs from the data set's.
+    if (isHart7() && DTPRealDate->hasValue() && DTPRealDate->font()->underline())
+        if (auto refusal = dayZeroRefusal(DTPRealDate->value().datePart()); !refusal.empty())
+            return "CURRENT_DATE: " + refusal;
+    return {};
 }
 
 void ConControl::addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name,
@@ -177,8 +194,10 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         // A number left alone stays out: a command carrying it takes the data set's own value,
         // bit for bit, where its shown text could be another single or no number at all.
         const auto addNumber = [&](const char* name, const ui::TextBox& box) {
-            if (box.text() != com::CStr(value(name)))
-                addText(name, box.text());
+            if (box.text() == com::CStr(value(name)))
+                return;
+            const auto typed = controls::ValueOfTypedText(fdt::fdt_float, box.text());
+            addText(name, typed ? typed.value : com::Variant(box.text()));
         };
         addNumber("LOWER_RANGE_VALUE", *txtLowerRange);
         addNumber("UPPER_RANGE_VALUE", *txtUpperRange);

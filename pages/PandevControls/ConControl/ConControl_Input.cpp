@@ -84,6 +84,14 @@ void ConControl::validateNumberText(ui::TextBox& box, const std::string& name, b
     const bool keep = com::IsNumeric(com::Variant(box.text())) || (placeholderAllowed && controls::IsPlaceholderText(box.text()));
     if (!keep)
         box.setText("0");
+    // Another text of the stored number ("-0" for 0, "7.50" for 7.5) changes nothing: an Apply
+    // would send nothing for it.
+    const auto typed = controls::TypedNumber(box.text());
+    const com::Variant stored = m_objParameterManager->ParameterListManager()->GetValueByName(name);
+    if (typed && com::IsNumeric(stored) && com::CDbl(stored) == *typed) {
+        SetChangeMark(box, false);
+        return;
+    }
     markText(box, name);
 }
 

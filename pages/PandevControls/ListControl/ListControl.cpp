@@ -1,6 +1,7 @@
 #include "PandevControls/ListControl/ListControl.h"
 
 #include "PandevControls/common/KeyFilters.h"
+#include "controls/common/ValueTexts.h"
 
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
@@ -280,7 +281,6 @@ bool ListControl::validCell(const std::string& name, const std::string& cellText
     const auto parameter = list.GetParameterByName(name);
     if (!parameter)
         com::raise(com::err::ObjectNotSet, "ListControl");
-    auto& grid = *VariableTable;
     if (parameter->tableCode() > 0) {
         const com::Variant value = ValueFromText(com::Variant(cellText), name);
         if (value.type() == com::VarType::String && com::CStr(value) == "-/-")
@@ -289,19 +289,11 @@ bool ListControl::validCell(const std::string& name, const std::string& cellText
         return code >= 0 && code <= 255;
     }
     const auto type = list.GetTypeByName(name);
-    const bool number = type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned;
-    if (number && cellText.empty()) {
-        grid.setTextMatrix(grid.row(), kValueCol, "0");
-        return true;
-    }
     switch (type) {
-    case fdt::fdt_byte: {
-        const float value = com::CSng(com::Variant(cellText));
-        return value >= 0 && value <= 255;
-    }
+    // A number of the field's type and size, as the user means it: Apply takes what Write takes.
+    case fdt::fdt_byte:
     case fdt::fdt_float:
-        return IsNumericText(cellText) && !IsOutsideSingleRange(com::CDbl(com::Variant(cellText)));
-    case fdt::fdt_unsigned: return com::IsNumeric(com::Variant(cellText));
+    case fdt::fdt_unsigned: return static_cast<bool>(controls::ValueOfTypedText(type, cellText, parameter->size()));
     case fdt::fdt_ascii:
     case fdt::fdt_time: return true;
     case fdt::fdt_packedAscii: return IsPrintableUpperText(cellText);

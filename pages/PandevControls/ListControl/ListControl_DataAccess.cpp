@@ -275,7 +275,9 @@ ListControl::BuildAccessParameter(const std::shared_ptr<ZEBPDAccessInformation::
 void ListControl::OnAccessFinished(const std::string&, bool result) {
     if (releasing() || !m_objButtonControl)
         return;
-    m_objButtonControl->StatusText(result ? text(kAccessDoneText) : m_sLastError + " " + text(kAccessFailedText));
+    // An access that failed without a reason of its own says so without a reason before it.
+    const std::string reason = m_sLastError.empty() ? std::string() : m_sLastError + " ";
+    m_objButtonControl->StatusText(result ? text(kAccessDoneText) : reason + text(kAccessFailedText));
     GoOffline();
 }
 

@@ -197,6 +197,13 @@ void ListControl::DateInput_DateClick(com::Date date) {
     CellEventGuard guard(m_bSuppressCellEvents);
     DateInput->setVisible(false);
     auto& grid = *VariableTable;
+    // The cell keeps its date; the data set and the packers refuse the other dates HART lacks.
+    if (const auto refusal = controls::DayBefore1900Refusal(date); !refusal.empty()) {
+        const std::string name = CoreParameterName(grid.textMatrix(grid.row(), kNameCol));
+        m_objUserMessageService->ShowError(text(kInputErrorText) + " " + name + ": " + refusal, "");
+        grid.SetFocus();
+        return;
+    }
     grid.setCol(kValueCol);
     grid.setText(os::Locale::current().shortDateText(date));
     MarkIfChanged(grid.text());
@@ -237,8 +244,12 @@ void ListControl::commitTextInput(bool& cancel) {
         std::string accepted = typed;
         if (!typed.empty()) {
             const bool number = type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned;
-            if (number && !com::IsNumeric(com::Variant(typed)))
-                com::raise(com::err::TypeMismatch, "ListControl");
+            // A number the field cannot hold is refused here, naming the field and why, rather
+            // than written later as another number.
+            if (number) {
+                if (const auto value = controls::ValueOfTypedText(type, typed, parameter->size()); !value)
+                    com::raise(com::err::TypeMismatch, "ListControl", name + ": " + value.refusal);
+            }
             accepted = com::CStr(controls::FilterValueText(type, com::Variant(typed)));
         }
         grid.setTextMatrix(row, kValueCol, accepted);
@@ -249,7 +260,8 @@ void ListControl::commitTextInput(bool& cancel) {
     });
     if (failure) {
         grid.setTextMatrix(row, kValueCol, old);
-        m_objUserMessageService->ShowError(text(kInputErrorText), "");
+        const bool named = failure->description().find(": ") != std::string::npos;
+        m_objUserMessageService->ShowError(text(kInputErrorText) + (named ? " " + failure->description() : ""), "");
     }
 }
 

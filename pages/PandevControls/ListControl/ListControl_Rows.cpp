@@ -552,6 +552,13 @@ com::Variant ListControl::CellValue(const std::string& cellText, const std::stri
             com::raise(com::err::TypeMismatch, "ListControl", "\"" + cellText + "\" is no hexadecimal text");
         return com::Variant(*bytes);
     }
+    // A typed number goes as the number the user meant; a text that is none stays a text.
+    if (copy && copy->tableCode() == 0) {
+        const auto type = PandevDtm::GetVariableDataType(copy->DtmVariable());
+        if (type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned)
+            if (const auto typed = controls::ValueOfTypedText(type, cellText, copy->size()))
+                return typed.value;
+    }
     return ValueFromText(com::Variant(cellText), coreName);
 }
 

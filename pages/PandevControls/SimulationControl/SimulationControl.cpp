@@ -48,6 +48,20 @@ double numberIn(const std::shared_ptr<ui::TextBox>& box) { return com::Val(box->
 double roundedTwoDecimals(double value) { return com::Val(com::Format(value, kTwoDecimals)); }
 std::string shortest(float value) { return com::singleToString(value); }
 
+bool typedInto(const ui::TextBox& box) {
+    const auto page = box.page();
+    return page && page->root().focusedControl().get() == &box;
+}
+
+// The other PV field follows a change. The field the user is typing in keeps its text ("012.5",
+// "4.") and so its caret when it already holds the number: rewritten, a text typed key by key
+// would lose its leading zero and take the next key at the caret's new place.
+void showNumber(ui::TextBox& box, float value) {
+    if (typedInto(box) && com::IsNumeric(com::Variant(box.text())) && static_cast<float>(com::Val(box.text())) == value)
+        return;
+    box.setText(shortest(value));
+}
+
 
 } // namespace
 
@@ -415,7 +429,7 @@ void SimulationControl::txtPVCurrent_Change() {
         txtPVCurrent->setText("24");
     else if (current < 0)
         txtPVCurrent->setText("0");
-    txtPVPercent->setText(shortest(CurrentToPercent(numberIn(txtPVCurrent))));
+    showNumber(*txtPVPercent, CurrentToPercent(numberIn(txtPVCurrent)));
     showGaugeFromCurrentField();
 }
 
@@ -427,7 +441,7 @@ void SimulationControl::txtPVPercent_Change() {
         txtPVPercent->setText("150");
     else if (percent < -25)
         txtPVPercent->setText("-25");
-    txtPVCurrent->setText(shortest(PercentToCurrent(numberIn(txtPVPercent))));
+    showNumber(*txtPVCurrent, PercentToCurrent(numberIn(txtPVPercent)));
     showGaugeFromCurrentField();
 }
 

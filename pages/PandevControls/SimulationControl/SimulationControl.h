@@ -118,6 +118,8 @@ private:
     void tellLoopFailure(LoopCommand command);
     // The status line says the text too, after what it said of the action so far.
     void tell(const std::string& line);
+    // In constant mode with no number in the current field: says so and answers True.
+    bool constantWithoutCurrent();
     // Out of the fixed mode entered for a trim, and the current the device then drives read.
     void leaveFixedForTrim();
     // The close's way back to normal operation: the HART 40 with 0 sent and its end awaited

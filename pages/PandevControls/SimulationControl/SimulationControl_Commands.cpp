@@ -37,6 +37,8 @@ constexpr int16_t kTrimErrorTitleText = 1008;
 constexpr int16_t kCurrentNotReadText = 1523;
 constexpr int16_t kStayedFixedText = 1524;
 constexpr long kOkCancel = 1;
+constexpr int16_t kCurrentFieldText = 1509;
+constexpr const char* kNoCurrentToFix = " is no current to fix. Nothing was sent.";
 constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
 constexpr const char* kGainTrimError = "Please enter proper value in PV-Max-Trim field";
 
@@ -165,10 +167,22 @@ std::string SimulationControl::VariablesDocument() {
 
 // --- Apply and OK ---
 
+bool SimulationControl::constantWithoutCurrent() {
+    if (!m_bConstant || boxHoldsNumber(txtPVCurrent))
+        return false;
+    // A 40 of 0 would leave fixed-current mode, not fix the current the box does not give.
+    m_objUserMessageService->ShowMessage(text(kCurrentFieldText) + ": \"" + txtPVCurrent->text() + "\"" +
+                                             kNoCurrentToFix,
+                                         text(kQuestionTitleText));
+    return true;
+}
+
 void SimulationControl::ButtonControl_Apply() {
     if (!m_bConstant && fixedFlag() != 1)
         return;
     releaseOutcome();
+    if (constantWithoutCurrent())
+        return;
     if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) !=
         plinth::UserMessage::kOk)
         return;
@@ -192,6 +206,8 @@ void SimulationControl::ButtonControl_OK() {
         closeRequest();
         return;
     }
+    if (constantWithoutCurrent())
+        return;
     if (m_objUserMessageService->Question(text(kApplyQuestionText), text(kQuestionTitleText), kOkCancel) !=
         plinth::UserMessage::kOk) {
         closeRequest();

@@ -132,6 +132,13 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParame
                 errorText = PageText(kNotInTableText) + ": " + parameter.name();
                 return;
             }
+        } else {
+            const auto typed = controls::ValueOfTypedText(parameter.dataType(), com::CStr(value), parameter.byteLength());
+            if (!typed) {
+                errorText = PageText(kConvertFailedText) + ": " + parameter.name() + ": " + typed.refusal;
+                return;
+            }
+            value = typed.value;
         }
         PandevDtm::SetVariableValue(variable, value);
     });

@@ -274,6 +274,48 @@ TEST_F(CompControlTest, AFailedReadIsReportedAndAnOperatorCannotDrag) {
     EXPECT_EQ(page->buttonBar()->statusText(), "T1812") << "the read's own end belongs to no read of the page";
 }
 
+// Units 57 and 150 both read "%": a cell stands for the code it was shown for, a drag carries that
+// code, and two codes of one text differ.
+TEST_F(CompControlTest, ACodeTravelsWithItsCellAndTwoCodesOfOneTextDiffer) {
+    useParameters({{"U", fdt::fdt_byte, {}, 2}});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    auto& view = *page->CompData;
+    const auto offline = engineer.parameters()->ParameterListManager();
+    const auto online = engineer.parameters()->OnlineParameterListManager();
+    ASSERT_EQ(tableText(2, 150), "%");
+    ASSERT_EQ(tableText(2, 57), "%");
+    const auto show = [&](int16_t dataSet, int16_t device) {
+        offline->SetValueByName("U", com::Variant(dataSet), fdt::fdt_byte);
+        online->SetValueByName("U", com::Variant(device), fdt::fdt_byte);
+        view.ShowValues(InstanceData, offline);
+        view.ShowValues(DeviceData, online);
+        view.EnableDrag();
+    };
+    const auto codeIn = [](const std::string& document) {
+        std::shared_ptr<fdt::VariablesDocument> read;
+        if (!fdt::VariablesConverter().Read(document, read, nullptr) || !read || read->DtmVariables()->Count() != 1)
+            return -1;
+        return static_cast<int>(com::CLng(PandevDtm::GetVariableValue(read->DtmVariables()->Item(1))));
+    };
+    const int32_t row = rowOf(view, "U");
+    ASSERT_GT(row, 0);
+
+    show(57, 150);
+    EXPECT_TRUE(marked(view, row)) << "57 and 150 are two units";
+    drop(*view.DevDataTable, *view.InstDataTable, row, row);
+    EXPECT_TRUE(changed(*view.InstDataTable, row));
+    EXPECT_EQ(codeIn(view.ChangedCellsDocument(InstanceData, offline)), 150);
+
+    show(150, 7);
+    drop(*view.InstDataTable, *view.DevDataTable, row, row);
+    EXPECT_EQ(view.DevDataTable->textMatrix(row, 0), "%");
+    EXPECT_EQ(codeIn(view.ChangedCellsDocument(DeviceData, online)), 150);
+
+    show(150, 150);
+    EXPECT_FALSE(marked(view, row));
+}
+
 // Dropping device rows copies only those whose texts differ, in either direction of the selection.
 TEST_F(CompControlTest, ADropCopiesTheSelectedRowsThatDiffer) {
     engineer.connect({});

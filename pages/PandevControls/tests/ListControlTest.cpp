@@ -200,17 +200,20 @@ TEST_F(ListControlTest, OnlyAWirelessDeviceShowsTheParametersOfTheWirelessComman
     }
 }
 
+// A number the field cannot hold is refused as it is entered (the old text stays, the message
+// names the field); one it holds stays as typed; packed ASCII is filtered.
 TEST_F(ListControlTest, TypedValuesPassTheirDataTypesFilter) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     struct Case {
         const char* type;
         const char* typed;
-        const char* shown;
+        const char* shown;  // nullptr: refused, the old text stays
     };
     const Case cases[] = {
-        {"byte", "300", "255"},         {"byte", "-5", "0"},          {"byte", "2.5", "2"},
-        {"byte", "3.5", "4"},           {"unsigned", "4294967296", "4294967295"},
-        {"float", "1e39", "3.4028235e+38"}, {"packedAscii", "ab{c", "ABC"},
+        {"byte", "300", nullptr},       {"byte", "-5", nullptr},      {"byte", "2.5", nullptr},
+        {"byte", "1e2", "1e2"},         {"unsigned", "4294967296", nullptr},
+        {"float", "1e39", nullptr},     {"float", "7,5", nullptr},    {"float", "012.5", "012.5"},
+        {"packedAscii", "ab{c", "ABC"},
     };
     for (const auto& c : cases) {
         const int32_t row = rowOfType(c.type);
@@ -218,8 +221,16 @@ TEST_F(ListControlTest, TypedValuesPassTheirDataTypesFilter) {
             ADD_FAILURE() << "no editable row of type " << c.type;
             continue;
         }
+        const std::string old = value(row);
+        messages.clear();
         edit(row, c.typed);
-        EXPECT_EQ(value(row), c.shown) << c.type << " " << c.typed;
+        EXPECT_EQ(value(row), c.shown ? c.shown : old) << c.type << " " << c.typed;
+        if (!c.shown) {
+            const std::string name = ListControl::CoreParameterName(grid().textMatrix(row, ListControl::kNameCol));
+            ASSERT_EQ(messages.size(), 1u) << c.type << " " << c.typed;
+            EXPECT_EQ(messages[0].rfind("T1937 " + name + ": ", 0), 0u) << messages[0];
+            continue;
+        }
         const std::string core = com::CStr(engineer.parameters()->ParameterListManager()->GetValueByName(
             ListControl::CoreParameterName(grid().textMatrix(row, ListControl::kNameCol))));
         EXPECT_EQ(marked(row), c.shown != core) << c.type << " " << c.typed;
@@ -234,7 +245,8 @@ TEST_F(ListControlTest, ARejectedEntryBringsTheOldTextBackAndTheCoresValueIsUnma
     edit(row, "abc");
     EXPECT_EQ(value(row), old);
     EXPECT_FALSE(marked(row));
-    EXPECT_EQ(messages, std::vector<std::string>{"T1937"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("T1937 ", 0), 0u) << messages[0];
 
     edit(row, "7");
     ASSERT_TRUE(marked(row) || old == "7");
@@ -300,7 +312,7 @@ TEST_F(ListControlTest, TheCheckOfAllValuesColoursEachEditableCell) {
         return grid().cellBackColor();
     };
     for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
-             {"256", false}, {"-1", false}, {"255", true}, {"0", true}, {"12.5", true}}) {
+             {"256", false}, {"-1", false}, {"12.5", false}, {"", false}, {"255", true}, {"0", true}}) {
         // Typed, so marked as the editor marks it: only a typed value is checked.
         grid().setTextMatrix(row, ListControl::kValueCol, text);
         setMarked(row, true);

@@ -233,6 +233,10 @@ TEST_F(SimulationControlTest, TheFieldsClampConvertAndFilterWhatIsTyped) {
         {"txtPVCurrent", "4,5", "4.5", "4.5", "3.13"},
         {"txtPVCurrent", "-1", "0", "0", "-25"},
         {"txtPVCurrent", "4.", "4.", "4.", "0"},
+        // A leading zero typed key by key stays: the other field's rule does not change the number.
+        {"txtPVCurrent", "012.5", "012.5", "012.5", "53.13"},
+        {"txtPVCurrent", "010", "010", "010", "37.5"},
+        {"txtPVPercent", "050", "050", "12", "050"},
         {"txtCali45", "1", "2", nullptr, nullptr},
         {"txtCali45", "7", "6", nullptr, nullptr},
         {"txtCali45", "-3,5", "3.5", nullptr, nullptr},

@@ -480,8 +480,9 @@ TEST_F(UserInterfaceExchangeTest, TypedValuesAreFilteredByTheirDataType) {
         const char* stored;
     };
     const Case cases[] = {
-        {"ANALOG_CHANNEL_FLAGS", "300", "255"}, {"ANALOG_CHANNEL_FLAGS", "12abc", "12"},
-        {"DAMP_VALUE", "1e3", "1.e+3"},         {"ADDITIONAL_DEVICE_STATUS", "a1-b2", "A1B2"},
+        // A number stays as typed: the write takes it as the number meant or refuses it.
+        {"ANALOG_CHANNEL_FLAGS", "300", "300"}, {"ANALOG_CHANNEL_FLAGS", "12abc", "12abc"},
+        {"DAMP_VALUE", "1e3", "1e3"},           {"ADDITIONAL_DEVICE_STATUS", "a1-b2", "A1B2"},
         {"DESCRIPTOR", "ab{c", "ABC"},          {"LONG_TAG", "ab{c", "ab{c"},
     };
     std::string body;
