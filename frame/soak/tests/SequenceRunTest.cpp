@@ -6,6 +6,7 @@
 #include "frame/soak/SequenceRun.h"
 
 #include "PandevComm/Registration.h"
+#include "PandevControls/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "core/dtm/Registration.h"
@@ -41,6 +42,8 @@ protected:
         PandevComm::registerClasses(registry);
         StreamPort::registerClasses(registry);
         PandevDtm::registerClasses(registry);
+        // The pages: a sequence opens them while its actions run, as a user does.
+        PandevControls::registerClasses(registry);
         // Lives to the end of the process: made before a sequence counts the objects it leaves.
         plinth::UserMessageService::processWide();
         const auto entries = testenv::folder().path() / "entries";
@@ -145,6 +148,27 @@ constexpr int kInvokedUpload = 1;
 // DataAccess variants: 1 a ReadParameter of the tag, 4 an Abort.
 constexpr int kAccessRead = 1;
 constexpr int kAccessAbort = 4;
+constexpr int kAccessConnect = 0;
+// Page variants: 0 opens the diagnosis page.
+constexpr int kDiagnosisPage = 0;
+
+// Pump steps from the number on that pass the time between them, longest first.
+std::vector<CallSequence::Step> passing(int number, int64_t ms) {
+    static constexpr std::array<std::pair<int, int64_t>, 8> kPumps = {
+        {{7, 6000}, {6, 1000}, {5, 300}, {4, 50}, {3, 28}, {2, 5}, {1, 1}, {0, 0}}};
+    std::vector<CallSequence::Step> steps;
+    for (const auto& [variant, each] : kPumps)
+        for (; each > 0 && ms >= each; ms -= each)
+            steps.push_back(CallSequence::Step{Call::Pump, 0, variant, number++, false});
+    return steps;
+}
+
+std::vector<CallSequence::Step> joined(std::vector<std::vector<CallSequence::Step>> parts) {
+    std::vector<CallSequence::Step> steps;
+    for (auto& part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
 
 TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
     const std::vector<Named> cases = {
@@ -495,6 +519,21 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(2, Call::Open, 6), at(18, Call::Device, kResponseCode), at(27, Call::DataAccess, kAccessRead),
           at(39, Call::SetCommunication, 0), at(40, Call::Upload, 0), at(41, Call::Pump, 0),
           at(44, Call::DataAccess, kAccessAbort)}},
+        {"an upload with the diagnosis page open, on a channel whose connect answers lack the long address, of a "
+         "stored instance holding another device's data set",
+         false,
+         0,
+         {at(0, Call::Open, CallSequence::kOpenStoredOtherDevice), at(1, Call::SetCommunication, CallSequence::kNoLongAddress),
+          at(2, Call::Page, kDiagnosisPage), at(3, Call::Upload)}},
+        {"a data access write of the message after an upload to a path that does not exist, with the diagnosis page "
+         "open, on a device type of another protocol that took another device's data set",
+         false,
+         0,
+         joined({{at(0, Call::Open, CallSequence::kOpenOtherProtocol), at(1, Call::SetCommunication),
+                  at(2, Call::Upload, CallSequence::kNoSuchPath), at(3, Call::Page, kDiagnosisPage),
+                  at(4, Call::SetParameters, CallSequence::kOtherDataSet)},
+                 passing(5, 23500),
+                 {at(30, Call::DataAccess, kAccessConnect), at(31, Call::DataAccess, CallSequence::kWriteMessage)}})},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
