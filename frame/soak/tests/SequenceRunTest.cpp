@@ -295,13 +295,15 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), inNotice(1, Call::SetParameters, 7), at(2, Call::SetCommunication),
           inNotice(3, Call::SetCommunication), at(4, Call::Download), at(5, Call::Read),
-          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)}},
+          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)},
+         {1, 3}},
         {"a connect answer of an upload on the channel the frame replaced, while the release waits, always disconnecting",
          true,
          50,
          {at(0, Call::Open, 4), at(1, Call::SetCommunication, 5), at(2, Call::Device, 2), at(8, Call::Upload, 3),
           at(9, Call::Pump, 4), at(11, Call::PrepareToReleaseCommunication, 5), at(15, Call::SetCommunication, 1),
-          inNotice(16, Call::Download, 4), at(20, Call::Pump, 6), at(32, Call::ReleaseCommunication, 2)}},
+          inNotice(16, Call::Download, 4), at(20, Call::Pump, 6), at(32, Call::ReleaseCommunication, 2)},
+         {16}},
         {"two releases of the communication, then the frame sets it again and uploads from a silent device",
          true,
          0,
@@ -326,7 +328,8 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open), inNotice(1, Call::SetCommunication, 6), inNotice(6, Call::Download, 2),
           at(14, Call::SetCommunication), at(18, Call::Read, 4), at(22, Call::PrepareToReleaseCommunication, 3),
-          inNotice(23, Call::SetCommunication, 1), inNotice(28, Call::Close, 1)}},
+          inNotice(23, Call::SetCommunication, 1), at(28, Call::Close, 1)},
+         {1, 6, 23}},
         {"the channel refuses the transactions of an upload from a device that vanished, then the frame releases the "
          "communication, always disconnecting",
          true,
@@ -361,8 +364,9 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(13, Call::Device, kBusy), at(16, Call::Open, 0), at(20, Call::SetCommunication, 5), at(21, Call::Read, 4),
           at(24, Call::Download, 3), at(25, Call::Pump, 1), inNotice(26, Call::SetCommunication, 2),
-          at(31, Call::PrepareToReleaseCommunication, 2), inNotice(33, Call::Cancel, 0),
-          inNotice(34, Call::ReleaseCommunication, 3), at(49, Call::Pump, 1), at(50, Call::Invoke, 1)}},
+          at(31, Call::PrepareToReleaseCommunication, 2), inNoticeOf(21, 33, Call::Cancel, 0),
+          inNoticeOf(kPrepared, 34, Call::ReleaseCommunication, 3), at(49, Call::Pump, 1), at(50, Call::Invoke, 1)},
+         {26, 33, 34}},
         {"a release announced again, from inside a read's end, while the communication waits for the frame to "
          "release it; the read accepted with it then connects before the notice comes, always disconnecting",
          true,
@@ -542,9 +546,18 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
         sequence.wireDelayMs = each.wireDelayMs;
         sequence.steps = each.steps;
         const SequenceRun::Outcome outcome = expectHolds(sequence);
-        for (const int step : each.road)
+        // A case whose steps wait for notices is named for the road they take: without one named,
+        // a step that never ran would fail nothing.
+        const bool waits = std::any_of(each.steps.begin(), each.steps.end(),
+                                       [](const CallSequence::Step& step) { return step.insideNotice; });
+        EXPECT_EQ(waits, !each.road.empty()) << "the steps made inside notices and the road named differ";
+        for (const int step : each.road) {
+            EXPECT_TRUE(std::any_of(each.steps.begin(), each.steps.end(), [&](const CallSequence::Step& made) {
+                return made.number == step && made.insideNotice;
+            })) << "step " << step << " of the road is no step made inside a notice";
             EXPECT_EQ(std::count(outcome.queuedNotRun.begin(), outcome.queuedNotRun.end(), step), 0)
                 << "step " << step << " never ran inside the notice it waits for";
+        }
     }
 }
 
