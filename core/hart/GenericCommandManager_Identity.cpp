@@ -120,8 +120,10 @@ void GenericCommandManager::m_objParameterListManager_ParameterChanged(
             const int32_t deviceId = com::CLng(required(m_objParameterListManager).GetValueByName("DEVICE_ID_NUMBER"));
             parameterManager()->PutDeviceIDsInSDA({readManufacturer, readDeviceType, deviceIdBytes(deviceId)});
         });
-        // What was queued for the refused device is not sent.
-        com::resumeNext([&] { parameterManager()->CommandSequencer()->FlushAllRequests(); });
+        // What was queued for the refused device is not sent, and the actions and requests it
+        // belonged to end: dropped silently, an upload queued behind a page's command would
+        // never end.
+        com::resumeNext([&] { parameterManager()->EndQueuedRequests(); });
     }
     writeIdentityBack(manufacturer, deviceType, idCode);
     traceStep("m_objParameterListManager_ParameterChanged", " ended");

@@ -293,6 +293,9 @@ public:
     // Whether an upload, download, compare or device-status read runs under the invoke id
     // (compared exactly) and has not told its end: what the frame's CancelAction may name.
     bool CarriesAction(const std::string& invokeId) const;
+    // The queued requests are not sent: each action and data access request they belong to ends
+    // failed, through the DTM's record of accepted requests where the frame or a client asked.
+    void EndQueuedRequests() { endLeftOverRequests(); }
     // The DTM loses its communication, lets go or aborts: an upload or download that has not told
     // its end can never end by its answers, so it ends here, failed (nothing when none runs).
     void EndActionsForRelease();
@@ -754,6 +757,8 @@ private:
     bool bNextReqtobeMadewithLT = false;
     bool bLastReqMadewithLT = false;
     std::string m_sFailedConnectInvokeId;
+    // The connects parked behind the one on its way; its answer settles them.
+    std::set<std::string> m_parkedConnects;
     int32_t m_lConnectErrorCode = 0;
     std::shared_ptr<fdt::CommunicationError> m_objLastError;
     int32_t m_iDeviceStatus = 0;

@@ -138,6 +138,7 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
         // The connect on its way serves this request too; its answer settles the parked one.
         request->requestDocument(BuildConnectRequestDocument(useLongTag));
         m_colOnlineRequests->Add(request, invokeId);
+        m_parkedConnects.insert(invokeId);
         TraceAlways("ParameterManager --> ConnectAction --> connect already on its way, parked " + invokeId);
         if (forSingleDataAccess)
             tellSingleDataAccessClient(invokeId, true);

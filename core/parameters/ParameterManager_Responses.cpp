@@ -196,6 +196,8 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
 void ParameterManager::failConnect(const std::string& invokeId) {
     TraceAlways(std::string(kConnectHead) + "the communication reference is empty");
     SetOnlineState(0);
+    // The parked connects fail with it.
+    m_parkedConnects.clear();
     const auto kept = m_colOnlineRequests;
     std::vector<std::string> failed{invokeId};
     FailedOnlineRequest(invokeId);
@@ -229,13 +231,18 @@ void ParameterManager::runDeferredSteps(const std::string& invokeId) {
         forgetConnectRequests(invokeId);
 }
 
-// The answered connect, and every connect parked behind it with the same request, are settled.
+// The answered connect, and every connect parked behind it, are settled. A parked connect is
+// known by its invoke id, not only by its request: the data set may have changed the tag it was
+// built with meanwhile, and a parked connect left registered keeps every later request from
+// being sent.
 void ParameterManager::forgetConnectRequests(const std::string& invokeId) {
     com::resumeNext([&] { m_colOnlineRequests->Remove(invokeId); });
+    const std::set<std::string> parked = std::exchange(m_parkedConnects, {});
     com::resumeNext([&] {
         const std::string shortTagRequest = BuildConnectRequestDocument(false);
         for (long position = m_colOnlineRequests->Count(); position >= 1; --position) {
-            if (m_colOnlineRequests->Item(position)->requestDocument() == shortTagRequest)
+            const auto& entry = *m_colOnlineRequests->Item(position);
+            if (entry.requestDocument() == shortTagRequest || parked.contains(entry.invokeId()))
                 m_colOnlineRequests->Remove(position);
         }
     });

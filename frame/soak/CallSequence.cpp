@@ -26,6 +26,17 @@ bool alwaysAtOnce(CallSequence::Call call) {
 
 } // namespace
 
+int CallSequence::formsOf(Call call) {
+    switch (call) {
+    case Call::Open: return kOpenOtherProtocol + 1;
+    case Call::SetCommunication:
+    case Call::Upload:
+    case Call::SetParameters:
+    case Call::DataAccess: return kVariants + 1;
+    default: return kVariants;
+    }
+}
+
 bool CallSequence::isRequest(const Step& step) {
     switch (step.call) {
     case Call::Upload:
@@ -73,6 +84,9 @@ std::string CallSequence::text() const {
 
 CallSequence CallSequence::make(uint32_t seed) {
     std::mt19937 draw(seed);
+    // The forms beyond the common ones come from a draw of their own, so that a seed keeps the
+    // calls it made before they were added.
+    std::mt19937 moreForms(seed ^ 0x5eed5eedu);
     const auto below = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
     CallSequence sequence;
     sequence.seed = seed;
@@ -92,6 +106,8 @@ CallSequence CallSequence::make(uint32_t seed) {
             step.call = static_cast<Call>(pick(draw));
         step.slot = twoDtms && below(4) == 0 ? 1 : 0;
         step.variant = below(kVariants);
+        if (const int more = formsOf(step.call) - kVariants; more > 0 && moreForms() % 4 == 0)
+            step.variant = kVariants + static_cast<int>(moreForms() % static_cast<uint32_t>(more));
         step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
         sequence.steps.push_back(step);
     }

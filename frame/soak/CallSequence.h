@@ -37,13 +37,29 @@ struct CallSequence {
                                        // aborts, never answers or vanishes
     };
     static constexpr int kCalls = 23;
+    // The forms every call has, 0 to kVariants - 1.
     static constexpr int kVariants = 8;
+    // Forms some calls have beyond those, from kVariants on:
+    // - Open: a stored instance holding the data set of another device (a wireless one), or a
+    //   device type of another protocol;
+    // - SetCommunication: a channel whose connect answers lack the long address;
+    // - UploadRequest: a parameter path that does not exist;
+    // - SetParameters: the data set of another device;
+    // - DataAccess: a write of the device's message.
+    static constexpr int kOpenStoredOtherDevice = kVariants;
+    static constexpr int kOpenOtherProtocol = kVariants + 1;
+    static constexpr int kNoLongAddress = kVariants;
+    static constexpr int kNoSuchPath = kVariants;
+    static constexpr int kOtherDataSet = kVariants;
+    static constexpr int kWriteMessage = kVariants;
+    // How many forms the call has: kVariants, or more.
+    static int formsOf(Call call);
 
     struct Step {
         Call call = Call::Pump;
         // Which DTM: 0 or 1.
         int slot = 0;
-        // Which form of the call, 0 to kVariants - 1; each call reads it its own way.
+        // Which form of the call, 0 to formsOf(call) - 1; each call reads it its own way.
         int variant = 0;
         // The step's place in the sequence as made; names its invoke ids, so that a shortened
         // sequence keeps them.
@@ -69,7 +85,7 @@ struct CallSequence {
     // Whether the step asks for a request that ends with a notice of its own.
     static bool isRequest(const Step& step);
     // DataAccess variants that make a request.
-    static bool isDataAccessRequest(int variant) { return variant >= 1 && variant <= 3; }
+    static bool isDataAccessRequest(int variant) { return (variant >= 1 && variant <= 3) || variant == kWriteMessage; }
     // Each step inside a notice with kNearestRequest given the step it waits for.
     void resolveWaits();
 

@@ -18,9 +18,14 @@
 #include "fdt/IDtmOnlineParameter.h"
 #include "fdt/IDtmParameter.h"
 #include "fdt/ItemListRoot.h"
+#include "fdt/DeviceTypeDocument.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/Protocol.h"
+#include "fdt/VersionInformation.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/soak/AccessClient.h"
 #include "plinth/IPersistPropertyBag.h"
 #include "plinth/PlinthDtmMain.h"
@@ -28,6 +33,7 @@
 #include "frame/soak/WatchedChannel.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
+#include "os/Paths.h"
 
 #include <fstream>
 #include <algorithm>
@@ -72,6 +78,36 @@ Kind endOf(Call call) {
     case Call::DataAccess: return Kind::AccessFinished;
     default: return Kind::FunctionFinished;
     }
+}
+
+// A device type the frame found for another protocol, which the DTM still takes as its generic one.
+std::string otherProtocolDeviceType() {
+    auto protocol = std::make_shared<fdt::Protocol>();
+    protocol->setProtocolId("{9A4C2E61-3B7D-4F08-A5C1-6D2E8B0F7A13}");
+    auto protocols = std::make_shared<fdt::ProtocolList>();
+    protocols->Add(std::move(protocol));
+    auto version = std::make_shared<fdt::VersionInformation>();
+    version->setName("Fieldbus meter");
+    version->setVersion("1.0");
+    auto type = std::make_shared<fdt::DtmDeviceType>();
+    type->setManufacturerId(0);
+    type->setDeviceTypeId(0);
+    type->setName("Fieldbus meter");
+    type->setProtocols(std::move(protocols));
+    type->setVersionInformation(std::move(version));
+    auto document = std::make_shared<fdt::DeviceTypeDocument>();
+    document->setDtmDeviceType(std::move(type));
+    std::string text;
+    fdt::DeviceTypeConverter().Write(document, text);
+    return text;
+}
+
+// Whether a step of the sequence brings in the data set of another device.
+bool needsOtherDevice(const CallSequence& sequence) {
+    return std::any_of(sequence.steps.begin(), sequence.steps.end(), [](const CallSequence::Step& step) {
+        return (step.call == Call::Open && step.variant == CallSequence::kOpenStoredOtherDevice) ||
+               (step.call == Call::SetParameters && step.variant == CallSequence::kOtherDataSet);
+    });
 }
 
 std::string endKey(const std::string& invokeId) { return "end " + invokeId; }
@@ -120,6 +156,33 @@ SequenceRun::Outcome SequenceRun::play(const CallSequence& sequence) {
     return m_outcome;
 }
 
+const SequenceRun::OtherDevice& SequenceRun::otherDevice() {
+    if (m_otherDevice)
+        return *m_otherDevice;
+    const std::string tag = "WHART-7";
+    const auto folder = m_options.folder / "other-device";
+    OtherDevice made;
+    {
+        const auto frame = std::make_shared<FdtFrame>(folder, UserInformation{4, "sequence", "Sequence"}, m_discard);
+        frame->OpenDtm(PandevDtm::Main::ProgId, tag);
+        const auto device = std::make_shared<SimulatedHartDevice>(
+            SimulatedHartProfileFile::load(os::programFolder() + "/../Profiles/Wireless.xml"));
+        frame->SetDeviceCommunication(tag, device);
+        if (frame->UploadDataSet(tag) != true)
+            fault("the data set of the wireless device could not be uploaded");
+        made.parameters = frame->GetParameters(tag);
+        frame->SaveDtm(tag);
+        if (auto stored = frame->store().load(tag))
+            made.stored = std::move(*stored);
+        frame->CloseDtm(tag, false);
+    }
+    os::MessageLoop::current().sleep(kSettleMs);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    m_otherDevice = std::move(made);
+    return *m_otherDevice;
+}
+
 void SequenceRun::begin(const CallSequence& sequence) {
     m_sequence = sequence;
     m_sequence.resolveWaits();
@@ -135,6 +198,10 @@ void SequenceRun::begin(const CallSequence& sequence) {
             << (sequence.alwaysDisconnect ? "1" : "0") << "\"/>\r\n</ServiceEntriesList>\r\n";
         PandevDtm::ServiceEntriesCache::instance().forget();
     }
+    // Made before the objects are counted: what it leaves in process-wide caches is none of the
+    // sequence's doing.
+    if (needsOtherDevice(m_sequence))
+        otherDevice();
     m_liveBefore = com::Object::liveCount();
     m_project = m_options.folder / ("sequence-" + std::to_string(m_played++));
     m_frame = std::make_shared<SequenceFrame>(m_project, UserInformation{4, "sequence", "Sequence"}, m_discard);
@@ -242,7 +309,7 @@ void SequenceRun::runNow(const CallSequence::Step& step) {
     com::trap([&] {
         switch (step.call) {
         case Call::Open: open(slot, step); break;
-        case Call::SetCommunication: setCommunication(slot); break;
+        case Call::SetCommunication: setCommunication(slot, step.variant); break;
         case Call::Upload:
         case Call::Download:
         case Call::Read:
@@ -331,7 +398,13 @@ void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
         return;
     // A document that is no device type: the generic DTM takes its default definitions. (A text
     // that is no document is refused by InitNew, and the Document call plays that.)
-    const std::string deviceType = step.variant % 4 == 3 ? "<NoDeviceType/>" : "";
+    std::string deviceType = step.variant % 4 == 3 ? "<NoDeviceType/>" : "";
+    if (step.variant == CallSequence::kOpenOtherProtocol)
+        deviceType = otherProtocolDeviceType();
+    if (step.variant == CallSequence::kOpenStoredOtherDevice) {
+        m_frame->store().save(slot.tag, PandevDtm::Main::ProgId, otherDevice().stored);
+        slot.saved = true;
+    }
     m_frame->OpenDtm(PandevDtm::Main::ProgId, slot.tag, deviceType);
     slot.open = true;
     ++slot.generation;
@@ -341,12 +414,14 @@ void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
     slot.releasedByDtm = false;
 }
 
-void SequenceRun::setCommunication(Slot& slot) {
+void SequenceRun::setCommunication(Slot& slot, int variant) {
     if (!slot.open)
         return;
     ParentChannel::Options options;
     options.wireDelay = WireDelay::fixed(m_sequence.wireDelayMs);
     auto channel = std::make_shared<ParentChannel>(slot.device, options);
+    if (variant == CallSequence::kNoLongAddress)
+        channel->addFault(ParentChannel::Fault::noLongAddress());
     auto watched = std::make_shared<WatchedChannel>(channel);
     slot.channels.push_back(watched);
     if (!m_frame->SetCommunication(slot.tag, watched)) {
@@ -399,7 +474,7 @@ void SequenceRun::request(Slot& slot, const CallSequence::Step& step) {
     switch (step.call) {
     case Call::Upload:
         if (const auto online = std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(dtm))
-            accepted = online->UploadRequest(invokeId, "");
+            accepted = online->UploadRequest(invokeId, step.variant == CallSequence::kNoSuchPath ? "no/such/path" : "");
         break;
     case Call::Download:
         if (const auto online = std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(dtm))
@@ -455,6 +530,12 @@ void SequenceRun::setParameters(Slot& slot, const CallSequence::Step& step) {
     const auto parameters = std::dynamic_pointer_cast<fdt::IDtmParameter>(m_frame->Dtm(slot.tag));
     if (!parameters)
         return;
+    if (step.variant == CallSequence::kOtherDataSet) {
+        // The frame hands over what another instance of another device keeps: the DTM takes
+        // what fits its data set or refuses it; either way nothing it accepted may be left open.
+        parameters->SetParameters("", otherDevice().parameters);
+        return;
+    }
     const int form = step.variant % 4;
     if (form == 3) {
         // A value out of range: a tag far longer than a device keeps.
@@ -660,7 +741,8 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
     const auto manager =
         kernel ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(kernel->ParameterManager()) : nullptr;
     const auto list = manager ? manager->ParameterListManager() : nullptr;
-    const std::string id = list ? list->GetIdByName("TAG") : std::string();
+    const std::string id =
+        list ? list->GetIdByName(step.variant == CallSequence::kWriteMessage ? "MESSAGE" : "TAG") : std::string();
     std::string document;
     switch (step.variant) {
     case 1:
@@ -670,12 +752,20 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
         break;
     case 2:
     case 3:
+        // Not of the parameter-access schema (its root is Access, its id fdt:id): refused at the call.
         document = std::string("<Values xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" "
                                "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter id=\"") +
                    (step.variant == 2 ? id : std::string("999999")) + "\"><fdt:DtmVariable fdt:name=\"" +
                    (step.variant == 2 ? "TAG" : "NO_SUCH_VARIABLE") +
                    "\"><fdt:Variant><fdt:StringData fdt:value=\"SEQ\"/></fdt:Variant></fdt:DtmVariable></Parameter>"
                    "</Values>";
+        break;
+    case CallSequence::kWriteMessage:
+        document = "<Access xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" "
+                   "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:id=\"" +
+                   id + "\"><fdt:DtmVariable fdt:name=\"MESSAGE\"><fdt:Value><fdt:Variant fdt:dataType=\"packedAscii\">"
+                        "<fdt:StringData fdt:string=\"SEQ\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter>"
+                        "</Access>";
         break;
     case 4: access->Abort(slot.accessReference); return;
     case 5:

@@ -2,12 +2,14 @@
 
 #include "frame/soak/CallSequence.h"
 #include "frame/soak/SequenceFrame.h"
+#include "plinth/PropertyBag.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -105,13 +107,22 @@ private:
         bool releasedByDtm = false;
     };
 
+    // What the forms that bring in another device take: the stored instance of a wireless device
+    // that uploaded its data set, and that data set as the frame reads it.
+    struct OtherDevice {
+        plinth::PropertyBag stored;
+        std::string parameters;
+    };
+    // Made once, by a DTM of its own in front of a wireless device, when a sequence first needs it.
+    const OtherDevice& otherDevice();
+
     void begin(const CallSequence& sequence);
     void end();
     void run(const CallSequence::Step& step);
     void runNow(const CallSequence::Step& step);
     void heard(const SequenceFrame::Notice& notice);
     void open(Slot& slot, const CallSequence::Step& step);
-    void setCommunication(Slot& slot);
+    void setCommunication(Slot& slot, int variant);
     void request(Slot& slot, const CallSequence::Step& step);
     void cancel(Slot& slot, const CallSequence::Step& step);
     void setParameters(Slot& slot, const CallSequence::Step& step);
@@ -145,6 +156,7 @@ private:
     std::map<std::string, Request> m_requests;
     CallSequence m_sequence;
     Outcome m_outcome;
+    std::optional<OtherDevice> m_otherDevice;
     int m_depth = 0;
     int m_played = 0;
     long m_liveBefore = 0;

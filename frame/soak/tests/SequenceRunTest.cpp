@@ -6,6 +6,7 @@
 #include "frame/soak/SequenceRun.h"
 
 #include "PandevComm/Registration.h"
+#include "PandevControls/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "core/dtm/Registration.h"
@@ -41,6 +42,8 @@ protected:
         PandevComm::registerClasses(registry);
         StreamPort::registerClasses(registry);
         PandevDtm::registerClasses(registry);
+        // The pages: a sequence opens them while its actions run, as a user does.
+        PandevControls::registerClasses(registry);
         // Lives to the end of the process: made before a sequence counts the objects it leaves.
         plinth::UserMessageService::processWide();
         const auto entries = testenv::folder().path() / "entries";
@@ -145,6 +148,27 @@ constexpr int kInvokedUpload = 1;
 // DataAccess variants: 1 a ReadParameter of the tag, 4 an Abort.
 constexpr int kAccessRead = 1;
 constexpr int kAccessAbort = 4;
+constexpr int kAccessConnect = 0;
+// Page variants: 0 opens the diagnosis page.
+constexpr int kDiagnosisPage = 0;
+
+// Pump steps from the number on that pass the time between them, longest first.
+std::vector<CallSequence::Step> passing(int number, int64_t ms) {
+    static constexpr std::array<std::pair<int, int64_t>, 8> kPumps = {
+        {{7, 6000}, {6, 1000}, {5, 300}, {4, 50}, {3, 28}, {2, 5}, {1, 1}, {0, 0}}};
+    std::vector<CallSequence::Step> steps;
+    for (const auto& [variant, each] : kPumps)
+        for (; each > 0 && ms >= each; ms -= each)
+            steps.push_back(CallSequence::Step{Call::Pump, 0, variant, number++, false});
+    return steps;
+}
+
+std::vector<CallSequence::Step> joined(std::vector<std::vector<CallSequence::Step>> parts) {
+    std::vector<CallSequence::Step> steps;
+    for (auto& part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
 
 TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
     const std::vector<Named> cases = {
@@ -271,13 +295,15 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), inNotice(1, Call::SetParameters, 7), at(2, Call::SetCommunication),
           inNotice(3, Call::SetCommunication), at(4, Call::Download), at(5, Call::Read),
-          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)}},
+          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Pump, 7), at(8, Call::ReleaseCommunication)},
+         {1, 3}},
         {"a connect answer of an upload on the channel the frame replaced, while the release waits, always disconnecting",
          true,
          50,
          {at(0, Call::Open, 4), at(1, Call::SetCommunication, 5), at(2, Call::Device, 2), at(8, Call::Upload, 3),
           at(9, Call::Pump, 4), at(11, Call::PrepareToReleaseCommunication, 5), at(15, Call::SetCommunication, 1),
-          inNotice(16, Call::Download, 4), at(20, Call::Pump, 6), at(32, Call::ReleaseCommunication, 2)}},
+          inNotice(16, Call::Download, 4), at(20, Call::Pump, 6), at(32, Call::ReleaseCommunication, 2)},
+         {16}},
         {"two releases of the communication, then the frame sets it again and uploads from a silent device",
          true,
          0,
@@ -302,7 +328,8 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open), inNotice(1, Call::SetCommunication, 6), inNotice(6, Call::Download, 2),
           at(14, Call::SetCommunication), at(18, Call::Read, 4), at(22, Call::PrepareToReleaseCommunication, 3),
-          inNotice(23, Call::SetCommunication, 1), inNotice(28, Call::Close, 1)}},
+          inNotice(23, Call::SetCommunication, 1), at(28, Call::Close, 1)},
+         {1, 6, 23}},
         {"the channel refuses the transactions of an upload from a device that vanished, then the frame releases the "
          "communication, always disconnecting",
          true,
@@ -337,8 +364,9 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(13, Call::Device, kBusy), at(16, Call::Open, 0), at(20, Call::SetCommunication, 5), at(21, Call::Read, 4),
           at(24, Call::Download, 3), at(25, Call::Pump, 1), inNotice(26, Call::SetCommunication, 2),
-          at(31, Call::PrepareToReleaseCommunication, 2), inNotice(33, Call::Cancel, 0),
-          inNotice(34, Call::ReleaseCommunication, 3), at(49, Call::Pump, 1), at(50, Call::Invoke, 1)}},
+          at(31, Call::PrepareToReleaseCommunication, 2), inNoticeOf(21, 33, Call::Cancel, 0),
+          inNoticeOf(kPrepared, 34, Call::ReleaseCommunication, 3), at(49, Call::Pump, 1), at(50, Call::Invoke, 1)},
+         {26, 33, 34}},
         {"a release announced again, from inside a read's end, while the communication waits for the frame to "
          "release it; the read accepted with it then connects before the notice comes, always disconnecting",
          true,
@@ -495,6 +523,21 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(2, Call::Open, 6), at(18, Call::Device, kResponseCode), at(27, Call::DataAccess, kAccessRead),
           at(39, Call::SetCommunication, 0), at(40, Call::Upload, 0), at(41, Call::Pump, 0),
           at(44, Call::DataAccess, kAccessAbort)}},
+        {"an upload with the diagnosis page open, on a channel whose connect answers lack the long address, of a "
+         "stored instance holding another device's data set",
+         false,
+         0,
+         {at(0, Call::Open, CallSequence::kOpenStoredOtherDevice), at(1, Call::SetCommunication, CallSequence::kNoLongAddress),
+          at(2, Call::Page, kDiagnosisPage), at(3, Call::Upload)}},
+        {"a data access write of the message after an upload to a path that does not exist, with the diagnosis page "
+         "open, on a device type of another protocol that took another device's data set",
+         false,
+         0,
+         joined({{at(0, Call::Open, CallSequence::kOpenOtherProtocol), at(1, Call::SetCommunication),
+                  at(2, Call::Upload, CallSequence::kNoSuchPath), at(3, Call::Page, kDiagnosisPage),
+                  at(4, Call::SetParameters, CallSequence::kOtherDataSet)},
+                 passing(5, 23500),
+                 {at(30, Call::DataAccess, kAccessConnect), at(31, Call::DataAccess, CallSequence::kWriteMessage)}})},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
@@ -503,9 +546,18 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
         sequence.wireDelayMs = each.wireDelayMs;
         sequence.steps = each.steps;
         const SequenceRun::Outcome outcome = expectHolds(sequence);
-        for (const int step : each.road)
+        // A case whose steps wait for notices is named for the road they take: without one named,
+        // a step that never ran would fail nothing.
+        const bool waits = std::any_of(each.steps.begin(), each.steps.end(),
+                                       [](const CallSequence::Step& step) { return step.insideNotice; });
+        EXPECT_EQ(waits, !each.road.empty()) << "the steps made inside notices and the road named differ";
+        for (const int step : each.road) {
+            EXPECT_TRUE(std::any_of(each.steps.begin(), each.steps.end(), [&](const CallSequence::Step& made) {
+                return made.number == step && made.insideNotice;
+            })) << "step " << step << " of the road is no step made inside a notice";
             EXPECT_EQ(std::count(outcome.queuedNotRun.begin(), outcome.queuedNotRun.end(), step), 0)
                 << "step " << step << " never ran inside the notice it waits for";
+        }
     }
 }
 
