@@ -60,8 +60,10 @@ void CommandEvaluator::Initialize(const std::string& systemTag, std::shared_ptr<
     m_messageHandler = kernel;
     m_auditTrail = kernel;
     m_functionManager = std::dynamic_pointer_cast<FunctionManager>(kernel->FunctionManager());
-    if (auto parameters = std::dynamic_pointer_cast<ParameterManager>(kernel->ParameterManager()))
+    if (auto parameters = std::dynamic_pointer_cast<ParameterManager>(kernel->ParameterManager())) {
         m_commandManager = parameters->GenericCommandManager();
+        m_revision = parameters->ParameterListManager()->GetInstanceofHARTVersion();
+    }
     m_auditTrailOn = dtm->AuditTrailSupport();
 }
 

@@ -5,8 +5,8 @@
 // definitions, writes the values the data bytes carry into the parameter list the request named
 // (TargetParameterList), keeps the success flag of the running upload, download or self test,
 // writes audit-trail entries and updates the variables that follow particular commands (the
-// HART revision after command 0, the fixed output current after command 40, the additional
-// device status after command 48). The online engine reads the verdicts and texts afterwards.
+// HART revision after command 0, whichever list the answer went to, the fixed output current
+// after command 40, the additional device status after command 48). The online engine reads the verdicts and texts afterwards.
 //
 // What it holds for decoding: one byte converter for its whole life and the four texts a float
 // field reads as when it holds no number, built with the locale's decimal separator at creation.
@@ -56,6 +56,7 @@ class SchemaCache;
 namespace PandevDtm {
 
 class FunctionManager;
+class HARTVersion;
 class Main;
 class OnlineRequestEntry;
 class ParameterListManager;
@@ -104,6 +105,17 @@ public:
     std::vector<std::string> ResponseDetailTexts() const { return m_responseDetailTexts; }
     const std::shared_ptr<fdt::CommunicationError>& LastCommunicationError() const { return m_lastCommunicationError; }
     bool LastResponseRepeatable() const { return m_lastResponseRepeatable; }
+    // The status bytes of the last evaluated answer, as the device sent them (0 where the answer
+    // had none); nothing when no answer came (a communication error) or its text could not be
+    // read. The status variables of the target list keep the last answer's bytes instead, which
+    // a missing answer does not overwrite.
+    struct AnswerStatus {
+        uint8_t communication = 0;
+        uint8_t responseCode = 0;
+    };
+    const std::optional<AnswerStatus>& LastAnswerStatus() const { return m_lastAnswerStatus; }
+    // Whether an answer to command 0 has told the device's revision since the evaluator was made.
+    bool RevisionAnswered() const { return m_revisionAnswered; }
 
     // New variables (without keys, in response order) of the fields of the response definition
     // that the data bytes carry: a constant field ("$") takes one byte and yields nothing; a
@@ -168,6 +180,9 @@ private:
     std::weak_ptr<plinth::PlinthDtmMessageHandler> m_messageHandler;
     std::weak_ptr<plinth::AuditTrailSink> m_auditTrail;
     std::weak_ptr<FunctionManager> m_functionManager;
+    // The DTM's one revision, held by its data set's list; none without a DTM.
+    std::shared_ptr<HARTVersion> m_revision;
+    bool m_revisionAnswered = false;
     bool m_auditTrailOn = false;
     std::shared_ptr<plinth::StatusEvaluator> m_statusEvaluator;
     std::shared_ptr<plinth::ByteConverter> m_byteConverter;
@@ -180,6 +195,7 @@ private:
     std::vector<std::string> m_responseDetailTexts;
     std::shared_ptr<fdt::CommunicationError> m_lastCommunicationError;
     bool m_lastResponseRepeatable = false;
+    std::optional<AnswerStatus> m_lastAnswerStatus;
     // "1.#QNAN", "-1.#QNAN", "1.#INF" and "-1.#INF" with the locale's decimal separator.
     std::array<std::string, 4> m_specialNumberTexts;
 };

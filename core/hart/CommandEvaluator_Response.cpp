@@ -87,6 +87,7 @@ bool CommandEvaluator::EvaluateResponse(const OnlineRequestEntry& request, std::
     m_lastCommunicationError.reset();
     // A verdict describes the answer just read; one that cannot be read allows no repetition.
     m_lastResponseRepeatable = false;
+    m_lastAnswerStatus.reset();
     bool result = false;
     com::resumeNext([&] {
         fdt::HARTCommDocument document;
@@ -148,6 +149,7 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     const uint8_t communication = status && status->communicationStatus ? *status->communicationStatus : 0;
     const uint8_t responseCode = status && status->responseCode ? *status->responseCode : 0;
     const uint8_t deviceStatus = status ? status->fieldDeviceStatus : 0;
+    m_lastAnswerStatus = AnswerStatus{communication, responseCode};
     // Stored together, so the list's clients hear of them once.
     fdt::DtmVariableList bytes;
     bytes.Add(CreateVariable("RESPONSE_COM", fdt::fdt_byte, com::Variant(communication)));
@@ -306,8 +308,12 @@ void CommandEvaluator::auditAction(plinth::AuditTrailSink& sink, PandevCommand::
 
 void CommandEvaluator::updateRevision() {
     auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorResponseClassName);
-    com::objectOf(list.GetInstanceofHARTVersion(), kCommandEvaluatorResponseClassName)
+    // The DTM has one revision, the connected device's: an identity read into the list of a
+    // compare or of a single access tells it as well as one read into the data set.
+    const auto& revision = m_revision ? m_revision : list.GetInstanceofHARTVersion();
+    com::objectOf(revision, kCommandEvaluatorResponseClassName)
         .SetHARTVersion(com::CInt(list.GetValueByName("UNIV_CMD_REV")), com::CInt(list.GetValueByName("DEVICE_PROFILE")));
+    m_revisionAnswered = true;
     if (auto functions = m_functionManager.lock())
         functions->ResetFunctions();
 }

@@ -701,6 +701,11 @@ private:
                             void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
                             const char* buildName);
     bool endUnpackedDownload();
+    // Queues the download's list, built for the device's revision: until an answer to command 0
+    // told it, the identity is read first and the list is queued once it is answered
+    // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
+    bool queueDownloadList();
+    bool queueAnsweredDownloadList(const OnlineRequestEntry& answered);
     // The ends of requests that could not be packed (a value that does not fit its field).
     void endUnpackedAction(int32_t action, const std::string& failure);
     bool endUnpackedRequests(int32_t action);
@@ -951,6 +956,8 @@ private:
     std::map<std::string, uint64_t> m_disconnectWatches;
     // The running upload or download holds a data-set lock.
     bool m_bActionHoldsLock = false;
+    // The running download reads the device's identity before its list is built.
+    bool m_bDownloadAwaitsRevision = false;
     // The variables (case-folded names) that the requests of the running compare read.
     std::unordered_set<std::string> m_compareReads;
     // Commands an upload, download or compare skipped as not implemented, by confirmation id.

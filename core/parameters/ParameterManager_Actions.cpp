@@ -7,10 +7,13 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
+#include "core/hart/CommandGenerator.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/detail/JoinKey.h"
 #include "core/hart/OnlineRequestEntry.h"
 
+#include "PandevCommand/Fdt_entryPoint.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
@@ -55,6 +58,8 @@ constexpr long kCancelFailedText = 1616;
 constexpr long kCompareFailedText = 1618;
 constexpr long kConfigurationNotWrittenText = 1614;
 constexpr long kParameterManagerActionsNothingSentText = 1991;
+// The identity, whose answer tells the device's revision.
+constexpr int16_t kParameterManagerActionsIdentityCommand = 0;
 
 } // namespace
 
@@ -82,8 +87,9 @@ bool ParameterManager::sendActionCommands(std::string& actionInvokeId, const std
     actionInvokeId = invokeId;
     toldOf(actionInvokeId).clear();
     if (!m_sCommunicationReference.empty()) {
-        (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
-        if (action == kDownloadAction && endUnpackedDownload())
+        if (action != kDownloadAction)
+            (*CommandSequencer().*buildCommands)(m_sCommunicationReference);
+        else if (queueDownloadList())
             return true;
         startQueuedAction();
         return true;
@@ -106,6 +112,30 @@ bool ParameterManager::endUnpackedDownload() {
     reportError("The download cannot write " + failure);
     failDownloadEarly();
     return true;
+}
+
+bool ParameterManager::queueDownloadList() {
+    m_bDownloadAwaitsRevision = !CommandEvaluator()->RevisionAnswered();
+    if (!m_bDownloadAwaitsRevision) {
+        CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+        return endUnpackedDownload();
+    }
+    // The download is not over once the identity is read: its list, queued next, ends it.
+    const std::string frame = CommandGenerator()->GenericCommandFrameDocument(
+        kParameterManagerActionsIdentityCommand, "0", PandevCommand::fdt_first, false, 0, true, true, kDownloadAction);
+    std::vector<com::Variant> arguments{com::Variant(frame), com::Variant(EmptyVariablesDocument()),
+                                        com::Variant(newInvokeId()), com::Variant(false)};
+    BuildGenericCommand(arguments);
+    return false;
+}
+
+bool ParameterManager::queueAnsweredDownloadList(const OnlineRequestEntry& answered) {
+    if (!m_bDownloadAwaitsRevision || answered.confirmationId() != kDownloadAction ||
+        answered.commandNumber() != kParameterManagerActionsIdentityCommand)
+        return false;
+    m_bDownloadAwaitsRevision = false;
+    CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+    return endUnpackedDownload();
 }
 
 // A request of the action that could not be packed ends the whole action before anything of it

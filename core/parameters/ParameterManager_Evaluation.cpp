@@ -164,6 +164,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
             applyFailureRule(*request, retry == RetryDecision::ExhaustedBesideOtherAction, client);
         return;
     }
+    if (accepted && queueAnsweredDownloadList(*request))
+        return;
     // An earlier request of an upload or download that failed ends its action at once.
     if (request->confirmationId() == kUploadAction && !evaluator.UploadOK())
         failUploadEarly();
@@ -224,17 +226,18 @@ void ParameterManager::setActionFlag(int32_t confirmationId, bool value) {
 // Refusals an upload, download or compare goes on after: a command of its fixed list that the
 // device does not implement (response code 64) is skipped and noted, so later lists leave it
 // out; an upload's closing 38 that the device refuses (write protection and the like) leaves
-// every value read. A command sent alone is no such case: it fails as any refusal does.
+// every value read. A command sent alone is no such case: it fails as any refusal does. Only the
+// device's own answer to this request refuses: no answer is a failure of the communication.
 bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
     const int32_t action = request.confirmationId();
     if (action == CommandSequencer::kWriteConfiguration)
         return toleratedFlagReset(request);
     if (action != kUploadAction && action != kDownloadAction && action != kUploadForCompareAction)
         return false;
-    const auto list = request.parameterList();
-    if (!list || com::CLng(list->GetValueByName("RESPONSE_COM")) != 0)
+    const auto& answer = CommandEvaluator()->LastAnswerStatus();
+    if (!answer || answer->communication != 0)
         return false;
-    const long code = com::CLng(list->GetValueByName("RESPONSE_BYTE0"));
+    const long code = answer->responseCode;
     const int16_t command = request.commandNumber();
     if (code == kNotImplementedCode) {
         const std::string key = std::to_string(command);
@@ -256,9 +259,9 @@ bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
 // The configuration write's closing 38 refused by the device: the values were written all the same;
 // the write ends done, with a note that the flag stayed set.
 bool ParameterManager::toleratedFlagReset(const OnlineRequestEntry& request) {
-    const auto list = request.parameterList();
-    if (request.commandNumber() != kResetChangedFlagCommand || !list ||
-        com::CLng(list->GetValueByName("RESPONSE_COM")) != 0 || com::CLng(list->GetValueByName("RESPONSE_BYTE0")) == 0)
+    const auto& answer = CommandEvaluator()->LastAnswerStatus();
+    if (request.commandNumber() != kResetChangedFlagCommand || !answer || answer->communication != 0 ||
+        answer->responseCode == 0)
         return false;
     const auto texts = CommandEvaluator()->ResponseTexts();
     const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
@@ -332,10 +335,13 @@ void ParameterManager::reportToleratedRefusals(int32_t action) {
         std::string numbers;
         for (const int16_t command : skipped->second)
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(command);
+        const bool one = skipped->second.size() == 1;
         m_skippedCommands.erase(skipped);
         if (m_objUserMessageService)
             m_objUserMessageService->ShowInformation(
-                "The device does not implement the commands " + numbers + "; they were skipped.", m_sSystemTag);
+                one ? "The device does not implement command " + numbers + "; it was skipped."
+                    : "The device does not implement the commands " + numbers + "; they were skipped.",
+                m_sSystemTag);
     }
     if (action == kDownloadAction && CommandSequencer()->LeftOutClock() && m_objUserMessageService)
         m_objUserMessageService->ShowInformation(

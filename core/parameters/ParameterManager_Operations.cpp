@@ -37,10 +37,7 @@ void ParameterManager::BuildReadCyclicDiagnosisCommand(const com::Variant& vAttr
     CommandSequencer()->BuildReadCyclicDiagnosisRequest(m_sCommunicationReference, com::CStr(vAttribute));
 }
 
-void ParameterManager::BuildDownloadCommands(const com::Variant&) {
-    CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-    endUnpackedDownload();
-}
+void ParameterManager::BuildDownloadCommands(const com::Variant&) { queueDownloadList(); }
 
 void ParameterManager::BuildUploadCommands(const com::Variant&) {
     CommandSequencer()->BuildUploadCommands(m_sCommunicationReference);

@@ -339,7 +339,8 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
 void ParameterManager::queueIdentityStep() {
     const int32_t confirmationId =
         m_colMethodEntries->Count() > 0 ? confirmationOfStep(m_colMethodEntries->Item(1)->FunctionName()) : 0;
-    // The upload and download lists read the identity themselves.
+    // The upload list reads the identity itself; the download reads it before its list when it
+    // needs the device's revision.
     if (confirmationId == kUploadAction || confirmationId == kDownloadAction)
         return;
     const std::string invokeId = newInvokeId();

@@ -17,6 +17,9 @@ struct HostJob {
     std::optional<FaultScenario> fault;
     // The profile file of the simulated device; the built-in device when empty.
     std::string profile;
+    // The project folder kept beyond the run, so that a later run opens what this one stored;
+    // a fresh folder of the run alone when empty.
+    std::string project;
     // The FDT user level of the frame's user: 1 observer to 4 planning engineer.
     long userLevel = 4;
     // Files copied into the project's folder of device type files before the DTM opens (a

@@ -44,7 +44,8 @@ constexpr std::string_view kDeviceFilesFolder = "DTM/HART";
 
 HostSession::HostSession(const HostJob& job) : HostSession(job, std::cout) {}
 
-HostSession::HostSession(const HostJob& job, std::ostream& out) : m_job(job), m_out(out) {}
+HostSession::HostSession(const HostJob& job, std::ostream& out)
+    : m_job(job), m_out(out), m_project(ProjectFolder::forRun(job.project)) {}
 
 HostSession::~HostSession() = default;
 

@@ -23,7 +23,8 @@ class FdtFrame;
 class ParentChannel;
 class SimulatedHartDevice;
 
-// One DTM hosted by the frame in a fresh project folder, in front of the simulated HART 7
+// One DTM hosted by the frame in a fresh project folder (or the kept one the job names, where
+// the frame opens the instance an earlier run stored), in front of the simulated HART 7
 // device, as the main job and the upload subcommand run it. Each step prints its name, the
 // DTM's trace of it when asked, and what the frame reported of it, to the standard output or
 // the stream given.

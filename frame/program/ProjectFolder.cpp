@@ -134,14 +134,53 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& parent) {
                            ": another run removed every folder made before it could be locked");
         }
     }
-    g_live = this;
+    becomeLive();
 }
+
+ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder) : m_kept(true) {
+    if (folder.empty())
+        com::raise(com::err::PathFileAccessError, "pandev-frame", "the project folder has no name");
+    // Absolute, so that the paths the run prints and a step's @project@ name it wherever the run
+    // was started.
+    std::error_code absolute;
+    m_path = std::filesystem::absolute(folder, absolute).lexically_normal();
+    const auto refuse = [this](int cause) {
+        com::raise(com::err::PathFileAccessError, "pandev-frame",
+                   "cannot make the project folder " + m_path.string() + ": " + std::strerror(cause));
+    };
+    if (absolute) {
+        m_path = folder;
+        refuse(absolute.value());
+    }
+    if (::mkdir(m_path.c_str(), 0700) == 0) {
+        // The stored data sets are the user's alone, whatever the umask let through.
+        if (::chmod(m_path.c_str(), 0700) != 0)
+            refuse(errno);
+    } else if (const int cause = errno; cause != EEXIST) {
+        refuse(cause);
+    } else if (std::error_code error; !std::filesystem::is_directory(m_path, error)) {
+        refuse(ENOTDIR);
+    }
+    becomeLive();
+}
+
+ProjectFolder ProjectFolder::kept(const std::filesystem::path& folder) { return ProjectFolder(Kept{}, folder); }
+
+ProjectFolder ProjectFolder::forRun(const std::string& named) {
+    if (named.empty())
+        return ProjectFolder();
+    return kept(named);
+}
+
+void ProjectFolder::becomeLive() { g_live = this; }
 
 ProjectFolder::~ProjectFolder() {
     if (g_live == this)
         g_live = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    if (!m_kept) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -182,7 +221,7 @@ int ProjectFolder::clearLeftovers(const std::filesystem::path& parent) {
 }
 
 void ProjectFolder::removeLive() {
-    if (!g_live)
+    if (!g_live || g_live->m_kept)
         return;
     std::error_code ignored;
     std::filesystem::remove_all(g_live->m_path, ignored);

@@ -6,11 +6,16 @@
 
 namespace frame {
 
-// A project folder of this run only: "pandev-frame-" and six random characters in the temporary
-// folder (TMPDIR, else /tmp) or in the folder given, made new and empty for this user alone
-// (mode 0700), and removed when the run ends. Another user can neither guess its name before
-// it is made nor read what the run keeps there. A folder that cannot be made raises, naming the
-// folder it was to be made in and the cause.
+// The project folder of a run. By default one of this run only: "pandev-frame-" and six random
+// characters in the temporary folder (TMPDIR, else /tmp) or in the folder given, made new and
+// empty for this user alone (mode 0700), and removed when the run ends. Another user can neither
+// guess its name before it is made nor read what the run keeps there. A folder that cannot be
+// made raises, naming the folder it was to be made in and the cause.
+//
+// A folder the user names (kept) is the project of several runs: it is made when missing (mode
+// 0700; its parent must exist), taken as it is otherwise, and kept when the run ends, so a later
+// run opens what an earlier one stored there. A name that is no folder and cannot be made raises,
+// naming it and the cause.
 //
 // A run killed at once (SIGKILL) cannot remove its folder: the next run does. The run holds an
 // exclusive lock (flock) on its folder as long as it lives, which the system lets go with the
@@ -21,17 +26,22 @@ class ProjectFolder {
 public:
     ProjectFolder();
     explicit ProjectFolder(const std::filesystem::path& parent);
+    // The folder named, kept beyond the run.
+    static ProjectFolder kept(const std::filesystem::path& folder);
+    // The named folder when a name is given, else one of this run only.
+    static ProjectFolder forRun(const std::string& named);
     ~ProjectFolder();
     ProjectFolder(const ProjectFolder&) = delete;
     ProjectFolder& operator=(const ProjectFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    bool isKept() const { return m_kept; }
 
     // Removes the project folders of the user's runs that no longer run; answers how many.
     static int clearLeftovers(const std::filesystem::path& parent);
 
-    // Removes the folder of the run while it is alive: for an end of the run that skips the
-    // destructors (a signal).
+    // Removes the folder of the run while it is alive, unless it is kept: for an end of the run
+    // that skips the destructors (a signal).
     static void removeLive();
 
     // The word a step's path uses for the run's project folder, whose name is known only once
@@ -41,8 +51,13 @@ public:
     static std::string expand(std::string_view text);
 
 private:
+    struct Kept {};
+    ProjectFolder(Kept, const std::filesystem::path& folder);
+    void becomeLive();
+
     std::filesystem::path m_path;
     int m_lock = -1; // the folder, opened and locked while the run lives
+    bool m_kept = false;
 };
 
 } // namespace frame

@@ -223,11 +223,12 @@ bool takePageSteps(std::vector<std::string>& args, size_t subcommand, std::vecto
     return true;
 }
 
-// Where the subcommand stands: the main options ("--trace", "--profile FILE") may come before it.
+// Where the subcommand stands: the main options ("--trace", "--profile FILE", "--project DIR")
+// may come before it.
 size_t subcommandAt(const std::vector<std::string>& args) {
     size_t i = 0;
     while (i < args.size() && args[i].starts_with("-"))
-        i += args[i] == "--profile" ? 2 : 1;
+        i += args[i] == "--profile" || args[i] == "--project" ? 2 : 1;
     return i;
 }
 
@@ -260,9 +261,10 @@ int runUploadJob(const HostJob& job) {
     });
 }
 
-// Opens a new DTM instance in a fresh project folder, prints its DTM information and its function
-// list, and releases it; fails when either cannot be read.
-int runInfoJob() {
+// Opens a new DTM instance in a fresh project folder (or the instance stored in the kept one
+// named), prints its DTM information and its function list, and releases it; fails when either
+// cannot be read.
+int runInfoJob(const HostJob& job) {
     std::cout << kVersionLine << "\n";
     std::ostringstream notices;
     os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
@@ -271,7 +273,7 @@ int runInfoJob() {
     const auto failure = com::trap([&] {
         registerClasses();
         installed = installFramework();
-        ProjectFolder project;
+        const ProjectFolder project = ProjectFolder::forRun(job.project);
         auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{}, notices);
         plinth::UserMessageService::processWide()->SetSink(fdtFrame);
         auto dtm = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kSystemTag));
@@ -403,6 +405,10 @@ int main(int argc, char** argv) {
                    "Profile file of the simulated device for the main job and upload (the built-in device\n"
                    "without it; data/Profiles/FieldDevice7.xml is a HART 7 field device)")
         ->check(CLI::ExistingFile);
+    app.add_option("--project", hostJob.project,
+                   "The project folder, kept after the run (made, mode 0700, when missing): a later run with\n"
+                   "the same folder opens the DTM instance this one stored (a fresh folder of the run without it)")
+        ->check(CLI::Validator([](std::string& text) { return text.empty() ? "a folder: (empty)" : ""; }, "DIR"));
 
     std::string faultName;
     CLI::App* upload = app.add_subcommand(
@@ -588,7 +594,7 @@ int main(int argc, char** argv) {
                : *filebar     ? runFileBarJob(hostJob, fileBarJob)
                : *page        ? runPageJob(hostJob, pageJob)
                : *device ? runDeviceJob(deviceJob)
-               : *info   ? runInfoJob()
+               : *info   ? runInfoJob(hostJob)
                : *upload ? runUploadJob(hostJob)
                          : runMainJob(hostJob);
     } catch (const CLI::ParseError& e) {

@@ -7,6 +7,7 @@
 #include "core/hart/MethodEntry.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace PandevDtm::test {
 namespace {
@@ -92,6 +93,73 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
                   from);
     EXPECT_EQ(linesWith("Error ["), 0) << logText();
     EXPECT_EQ(m_manager->LockCount(), 0);
+}
+
+// A DTM that never read the device holds the default's HART 5, whatever its data set says; its
+// download learns the device's revision from the identity read at the connect, so the commands
+// only a HART 7 device has go out with the rest.
+TEST_F(UploadDownload, ADataSetNeverReadIsDownloadedForTheRevisionTheDeviceAnswers) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const std::string dataSet = m_frame->GetParameters("HART-1");
+    ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+    std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+
+    connectDevice();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a new data set";
+    ASSERT_TRUE(m_manager->SetParameters("", "", dataSet)) << "every value entered, the revision 7 among them";
+    EXPECT_EQ(com::CInt(offline->GetValueByName("UNIV_CMD_REV")), 7);
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    const auto sent = sentCommands();
+    for (const int command : {22, 513})
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), command), 1) << command << " of HART 7 only";
+    EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired);
+    expectInOrder({"Download finished D1: True"}, from);
+    EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+}
+
+// Each answer is judged by itself: a command the device leaves unanswered right after one it
+// does not implement is a communication failure, retried and reported, never a command the
+// device lacks. So the download fails, and the next one sends the command again.
+TEST_F(UploadDownload, ASilenceAfterANotImplementedAnswerFailsTheDownloadAndTheCommandGoesOutAgain) {
+    configure();
+    frame::SimulatedHartProfile profile;
+    profile.notImplemented = {34};
+    for (int occurrence = 1; occurrence <= 4; ++occurrence)
+        profile.scriptedFaults.push_back(frame::HartFault::noAnswer(35, occurrence));
+    connectDevice(profile);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto count = [](const std::vector<int>& sent, std::size_t from, int command) {
+        return std::count(sent.begin() + static_cast<std::ptrdiff_t>(from), sent.end(), command);
+    };
+
+    auto from = logSize();
+    auto before = sentCommands().size();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    EXPECT_EQ(count(sentCommands(), before, 35), 4) << "a silence is tried again, as configured";
+    EXPECT_EQ(linesWith("Error [HART-1]: No response from device (4 tries)", from), 1) << logText();
+    expectInOrder({"Download finished D1: False"}, from);
+    EXPECT_FALSE(m_manager->NotImplementedCommands()->Exists("35"));
+    EXPECT_TRUE(m_manager->NotImplementedCommands()->Exists("34"));
+    EXPECT_EQ(linesWith("Message [HART-1]: The device does not implement command 34; it was skipped.", from), 1)
+        << "one command, named alone: " << logText();
+
+    from = logSize();
+    before = sentCommands().size();
+    ASSERT_TRUE(invokeFunction("D2", 108));
+    waitUntilIdle();
+    const auto sent = sentCommands();
+    EXPECT_EQ(count(sent, before, 35), 1) << "the device answers 35 again";
+    EXPECT_EQ(count(sent, before, 34), 0) << "the command the device lacks stays left out";
+    expectInOrder({"Download finished D2: True"}, from);
+    EXPECT_EQ(linesWith("Error [", from), 0) << logText();
 }
 
 TEST_F(UploadDownload, ADateTheDeviceDidNotGiveStaysNoValueThroughTheSaveTheCompareAndTheDownload) {

@@ -71,3 +71,20 @@ online_failure(DateNeverReadIsNotWritten ARGS 105|--type|txtDescriptor=HELLO|--p
 online_failure(ClockNeverReadShowsNoValue ARGS 105 ELEMENT "<Commands notImplemented=\"90\"/>"
   EXPECT "--- data set ---\n.*  CURRENT_DATE = \"-/-\"\n  CURRENT_TIME_OF_DAY = \"-/-\"\n.*--- page ---\n.*DTPicker DTPRealDate \"-/-\" tip=.*DTPicker DTPRealTime \"-/-\" tip=.*Label lblDateofLastSet \"-/-\" tip=.*Label lblTimeoflastset \"-/-\" tip="
   LACKS "DTPRealDate \"${today}\"")
+
+# The field device lacks 34 and leaves 35 unanswered on its first four requests. Each answer is
+# judged by itself: the silence after the refusal of 34 is no "not implemented". The main job's
+# download tries 35 four times and ends failed, naming only 34 as skipped; on the page the next
+# download sends 35 again, which the device then answers, and ends True.
+file(READ ${CMAKE_SOURCE_DIR}/data/Profiles/FieldDevice7.xml silent_35_base)
+string(REPLACE "<Commands " "<Commands unanswered=\"35@1 35@2 35@3 35@4\" " silent_35 "${silent_35_base}")
+set(silent_35_profile ${online_failure_profiles}/FieldDeviceSilentAt35.xml)
+file(WRITE ${silent_35_profile} "${silent_35}")
+pandev_frame_run_test(OnlineFailure.SilenceAfterANotImplementedCommandFailsTheDownload
+  -DARGS=--profile,${silent_35_profile} -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=--- download ---\n.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device does not implement command 34; it was skipped\\.\n.*Download finished F2: False\n.*\nDownload failed: No response from device \\(4 tries\\)\n$"
+  "-DEXPECT_OUT_LACKS=34, 35")
+pandev_frame_run_test(OnlineFailure.ACommandUnansweredOnceIsSentAgain -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|110|--profile|${silent_35_profile}|--download|--download" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=--- download ---\n.*Download finished F[0-9]+: False\n.*--- download ---\n.*<TransactionResponse [^>]*commandNumber=\"35\">[\t\n]*<Data byteArray=\"[0-9A-F]+\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"0\"/>.*Download finished F[0-9]+: True\n"
+  "-DEXPECT_OUT_LACKS=34, 35")
