@@ -172,6 +172,7 @@ TEST(ProjectFolder, TheNextRunClearsTheFoldersOfTheUsersRunsThatNoLongerRun) {
     const int liveStatus = live.end(0);
     EXPECT_TRUE(WIFEXITED(liveStatus) && WEXITSTATUS(liveStatus) == 0);
     EXPECT_FALSE(fs::exists(live.folder)) << "a run that ends removes its own folder";
+}
 
 // A folder the user names is the project of several runs: made for this user alone when missing,
 // taken as it is when there, and kept with what the run stored, also when the run is interrupted.
