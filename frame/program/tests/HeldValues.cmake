@@ -22,12 +22,12 @@ function(held_value name)
 endfunction()
 
 # The device refuses its tag's command (13): TAG and DESCRIPTOR were never read. A date entered on
-# the online page goes out with them in command 18: the write is refused naming TAG, nothing is
+# the online page goes out with them in command 18: the write is refused naming both, nothing is
 # sent, and the data set keeps no value for the texts.
 held_value(TextsNeverReadAreNotWritten
   ARGS 105|--click|cmbDate|--pick|MonthView1=2026-12-01|--press|Apply
   ELEMENT "<Commands notImplemented=\"13\"/>"
-  EXPECT "--- --press Apply ---\n.*--- page ---\n.*ComboBox cmbDate \"12/1/2026\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write\\.\"\n.*--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n"
+  EXPECT "--- --press Apply ---\n.*--- page ---\n.*ComboBox cmbDate \"12/1/2026\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write; command 18: DESCRIPTOR: The value was never read from the device nor entered: there is no value to write\\.\"\n.*--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n"
   LACKS "The configuration was written to the device."
   NOT_SENT 18)
 # The device refuses its clock (90): the data set's clock holds no value. A date and time entered
