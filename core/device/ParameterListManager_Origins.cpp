@@ -8,6 +8,9 @@
 #include "com/Strings.h"
 
 #include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace PandevDtm {
 

@@ -61,3 +61,11 @@ foreach(kind refused unanswered)
     EXPECT "commandNumber=\"40\"><Data byteArray=\"41400000\"/>.*--- page ---\n.*Label lblStatus \"Command: 40  \\(\\+\\) Loop current fixed appeared\"\n.*--- close page ---\n.*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*Message \\[Loop current fixed\\]: The loop current of the device is still fixed\\. Return the device to normal operation\\? -> 6\nMessage \\[Loop current fixed\\]: Command: 40 ${close_told_${kind}} - The device stayed in fixed current mode\n.*--- data set ---\n.*  PV_CURR = 12\n"
     LACKS "refused its release")
 endforeach()
+# The device lacks its final assembly number's read (16): the data set's number is no value of the
+# device's. The download leaves its write (19) out and says so once, and ends True with the rest.
+held_value(ANumberNeverReadIsLeftOutOfTheDownload
+  ARGS 112|--download
+  ELEMENT "<Commands notImplemented=\"16\"/>"
+  EXPECT "request of command 19 left out: FINAL_ASSY_NUMBER was neither read from the device nor entered\n.*Message \\[HART-1\\]: The download left out command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\)\\.\n.*Download finished F[0-9]+: True\n"
+  LACKS "commandNumber=\"19\""
+  NOT_SENT 19)
