@@ -454,12 +454,13 @@ TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent
 }
 
 // A data set never read holds "-/-" for its texts, as for its dates: no value. A download of it
-// refuses the command that would carry such a text, naming the variable, and sends nothing; the
-// device keeps its own texts. Entered, the texts go out.
+// refuses the command that would carry such a text beside an entered date, naming each value
+// without one in the one message, and sends nothing; the device keeps its own texts. Entered,
+// the texts go out, "-/-" typed by the user as that text.
 TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
     open(frame::SimulatedHartProfile{});
     const auto held = device->profile();
-    const auto list = parameters()->ParameterListManager();
+    auto list = parameters()->ParameterListManager();
     const auto setDate = [&](const char* name, int day) {
         list->SetValueByName(name, com::Variant(com::Date::fromParts(2026, 12, day)), fdt::fdt_date);
     };
@@ -468,14 +469,33 @@ TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
     std::size_t before = channel->record().size();
     EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
     EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
-    EXPECT_NE(out.str().find(": The value was never read from the device nor entered: there is no value to write."),
-              std::string::npos)
-        << out.str();
+    // The tag is the frame's; the descriptor no one gave.
+    for (const char* name : {"DESCRIPTOR"})
+        EXPECT_NE(out.str().find(std::string("command 18: ") + name +
+                                 ": The value was never read from the device nor entered"),
+                  std::string::npos)
+            << name << "\n" << out.str();
     EXPECT_EQ(out.str().find("\"-/-\""), std::string::npos) << "no text goes out as the mark";
     EXPECT_EQ(device->profile().message, held.message);
     EXPECT_EQ(device->profile().tag, held.tag);
     EXPECT_EQ(device->profile().descriptor, held.descriptor);
     EXPECT_EQ(device->profile().longTag, held.longTag);
+    close();
+    out.str({});
+
+    open(frame::SimulatedHartProfile{});
+    list = parameters()->ParameterListManager();
+    setDate("DATE", 1);
+    list->SetValueByName("TAG", com::Variant(std::string("PT-101")), fdt::fdt_packedAscii);
+    list->SetValueByName("DESCRIPTOR", com::Variant(std::string("-/-")), fdt::fdt_packedAscii);
+    before = channel->record().size();
+    EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+    const auto sent = commandsSent(before);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 18), sent.end()) << out.str();
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), 17), sent.end()) << "the message was never read nor entered";
+    EXPECT_EQ(device->profile().tag, "PT-101");
+    EXPECT_EQ(device->profile().descriptor, "-/-");
+    EXPECT_EQ(device->profile().message, held.message);
 }
 
 // The frame's editor sets the tag both in the TAG variable and in the document's tag, which the

@@ -14,6 +14,7 @@
 #include "CommandArgs/CXML_Parameters.h"
 #include "core/device/ChangedVariablesText.h"
 #include "core/device/ParameterListDefinition.h"
+#include "core/device/ValueOrigin.h"
 #include "fdt/AuditTrailParameterChange.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/Fdt_dataType.h"
@@ -181,6 +182,35 @@ public:
     void TakeUnreadCopies(ParameterListManager& source);
     // Stores each variable's value in order; withDirtyFlag says whether they change the data set.
     void SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
+
+    // --- where the values came from ---
+    // While one lives, the values stored take that origin; outside any, a value stored was
+    // entered. Nothing keeps the origins as they are (a stored data set, whose record follows).
+    class OriginScope {
+    public:
+        OriginScope(ParameterListManager& list, std::optional<ValueOrigin::Kind> kind)
+            : m_list(list), m_before(list.m_storing) {
+            list.m_storing = kind;
+        }
+        ~OriginScope() { m_list.m_storing = m_before; }
+        OriginScope(const OriginScope&) = delete;
+        OriginScope& operator=(const OriginScope&) = delete;
+
+    private:
+        ParameterListManager& m_list;
+        std::optional<ValueOrigin::Kind> m_before;
+    };
+    // The variable of the persistent documents that carries the origins through save, load,
+    // export and import; the list itself holds no variable of that name.
+    static constexpr std::string_view kOriginsVariable = "ZEB_VALUE_ORIGINS";
+    // The origin of the variable's value; None for a value neither read nor entered.
+    ValueOrigin OriginOf(std::string_view name) const;
+    // Takes the origins that the stored or imported data set's record holds. A data set stored
+    // before values had origins holds read values, except its placeholders.
+    void TakeStoredOrigins();
+    // The variables whose stored value has another data type or size than the definitions now
+    // give them: "NAME: <stored type> (<size>) -> <type> (<size>)", in set order.
+    std::vector<std::string> ValuesOfOtherShape();
     bool ParametersAreDirty();
     bool IsHART6OrLater();
     static bool IsHART6Command(int16_t number);
@@ -332,6 +362,16 @@ private:
     std::optional<TableLanguages> m_tableLanguages;
     std::shared_ptr<HARTVersion> m_hartVersion;
     std::shared_ptr<xml::SchemaCache> m_schemaCache;
+    // The origin of each value read or entered, keyed by variable name; a name absent holds
+    // neither. m_storing is the origin values stored now take, nothing to keep theirs.
+    com::Collection<ValueOrigin> m_origins;
+    std::optional<ValueOrigin::Kind> m_storing = ValueOrigin::Entered;
+    // The record a stored data set brought, until TakeStoredOrigins takes it.
+    std::optional<std::string> m_pendingRecord;
+    // The one variable that carries the record in the persistent documents.
+    std::shared_ptr<fdt::DtmVariable> m_recordVariable;
+    void noteOrigin(std::string_view name, fdt::Fdt_dataType dataType);
+    std::string originRecord();
 };
 
 } // namespace PandevDtm

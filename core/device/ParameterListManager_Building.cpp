@@ -65,6 +65,8 @@ void ParameterListManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCa
         for (const auto& variable : internal->variables())
             addParameter(instanceOf(variable));
     }
+    // Made with the list, as its own variables are: every save of the data set carries it.
+    m_recordVariable = CreateVariable(std::string(kOriginsVariable), fdt::fdt_ascii, com::Variant(std::string()));
     ended(kManagerPrefix, "Initialize");
 }
 

@@ -34,6 +34,10 @@ void ParameterListManager::SetValueByName(std::string_view name, const com::Vari
     const std::string descriptor = existing ? existing->descriptor() : std::string();
     startChangedList();
     SetValueByNameWithDirtyFlag(name, descriptor, dataType, val, true);
+    // One value given is a value entered even when the data set held it already: "-/-" typed over
+    // the mark of no value is that text.
+    if (const auto entry = ReadEntryByName(name); entry && !entry->internal())
+        noteOrigin(name, dataType);
     InformClients();
     ended(kListPrefix, "SetValueByName");
 }
@@ -43,6 +47,11 @@ void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variable
     startChangedList();
     for (const auto& variable : variables) {
         const auto& source = required(variable);
+        // The record of origins is no value of the data set: TakeStoredOrigins takes it.
+        if (source.name() == kOriginsVariable) {
+            m_pendingRecord = com::CStr(GetVariableValue(variable));
+            continue;
+        }
         SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable),
                                     GetVariableValue(variable), withDirtyFlag);
     }
@@ -74,11 +83,17 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         return;
     }
     // A value the list holds already changes nothing: it is neither stored nor audited, so a
-    // device read again and again leaves no records of changes that did not happen.
+    // device read again and again leaves no records of changes that did not happen. The device
+    // giving it makes it read, though, a placeholder that happened to equal it included; a
+    // document handing back what it was given enters nothing.
     if (holdsValue(*parameter, dataType, value)) {
+        if (m_storing == ValueOrigin::Read && !parameter->internal())
+            noteOrigin(name, dataType);
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
+    if (!parameter->internal())
+        noteOrigin(name, dataType);
     parameter = keep(name, parameter);
     const bool audited = m_auditsChanges && withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.

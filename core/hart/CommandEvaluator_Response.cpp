@@ -155,6 +155,7 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     bytes.Add(CreateVariable("RESPONSE_COM", fdt::fdt_byte, com::Variant(communication)));
     bytes.Add(CreateVariable("RESPONSE_BYTE0", fdt::fdt_byte, com::Variant(responseCode)));
     bytes.Add(CreateVariable("RESPONSE_BYTE1", fdt::fdt_byte, com::Variant(deviceStatus)));
+    const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
     list.SetParameterList(bytes, true);
 }
 
@@ -187,6 +188,7 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
         return false;
     }
     auto& list = *m_targetParameterList;
+    const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
     // The join key reaches the device and nowhere else: an answer that echoes it leaves the data
     // set as it was.
     for (long position = values->Count(); position >= 1; --position)

@@ -4,6 +4,7 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/MemoryCount.h"
 #include "core/dtm/PandevTools.h"
+#include "core/dtm/Trace.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/HARTVersion.h"
 #include "core/hart/detail/TraceStep.h"
@@ -114,6 +115,10 @@ std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::
         m_requests->Remove(1);
         if (IsValidRequest(request) && !RevisionLacks(request->commandNumber()))
             return request;
+        if (request)
+            TraceAlways("CommandSequencer --> request of command " + std::to_string(request->commandNumber()) +
+                        " left out: " +
+                        (IsValidRequest(request) ? "the device's HART revision lacks it" : "it has no definition"));
         const bool endsAction = request && (request->entryPoint() == PandevCommand::fdt_last ||
                                             request->entryPoint() == PandevCommand::fdt_only);
         if (endsAction)
@@ -227,8 +232,7 @@ void CommandSequencer::BuildGenericCommand(const std::string& communicationRefer
     if (!request->requestDocument().empty()) {
         m_requests->Add(std::move(request));
     } else if (const auto& failure = required(m_commandGenerator).LastPackFailure(); !failure.empty()) {
-        m_packFailures.try_emplace(request->confirmationId(),
-                                   "command " + std::to_string(request->commandNumber()) + ": " + failure);
+        noteRefusal(request->confirmationId(), "command " + std::to_string(request->commandNumber()) + ": " + failure);
     }
     detail::traceStep(kCommandSequencerClassName, "BuildGenericCommand", " ended");
 }

@@ -21,6 +21,7 @@
 #include "com/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,6 +127,10 @@ public:
     // the variable and why), the first such one since the last call; empty when none. The
     // memory of the action is cleared.
     std::string TakePackFailure(int32_t confirmationId);
+    // The commands an action that writes left out and why ("command 19 (FINAL_ASSY_NUMBER was
+    // neither read from the device nor entered)"), in list order; the memory of the action is
+    // cleared.
+    std::vector<std::string> TakeLeftOutWrites(int32_t confirmationId);
     // Commands the device answered "not implemented" to (keys: the command number in decimal):
     // the fixed lists of upload, download and compare leave them out.
     void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
@@ -180,6 +185,26 @@ private:
         return *object;
     }
 
+    // What the one rule of writes says of one command, before anything of it is packed.
+    struct WriteCheck {
+        enum Verdict { Send, LeaveOut, Refuse } verdict = Send;
+        // Left out: why. Refused: "NAME: why" of each value.
+        std::string leftOutBecause;
+        std::vector<std::string> refusals;
+        // Values the user entered into a command left out for the device or its revision.
+        std::vector<std::string> enteredLeftOut;
+        std::vector<std::string> carried;
+    };
+    // The values of given were entered by the user just now; the others are the data set's and
+    // their origins say where they came from.
+    WriteCheck checkWrite(const GenericCommandManager::CommandId& command, const fdt::VariableList* given);
+    // Applies the rule to the commands of one write, in order: the commands left out are noted
+    // for the action's end, the refused values for its refusal; the commands to send are given.
+    GenericCommandManager::CommandList commandsToWrite(const GenericCommandManager::CommandList& commands,
+                                                       int32_t confirmationId,
+                                                       const std::function<const fdt::VariableList*(
+                                                           const GenericCommandManager::CommandId&)>& givenOf);
+    void noteRefusal(int32_t confirmationId, const std::string& refusal);
     // The frame of the request's command; nothing when the definitions lack it.
     GenericCommandManager::Command frameOf(const RequestSpec& spec);
     // Queues the request when its command has a definition.
@@ -218,8 +243,9 @@ private:
     std::shared_ptr<GenericCommandManager> m_commandManager;
     std::shared_ptr<CommandGenerator> m_commandGenerator;
     bool m_bSILMode = false;
-    // Pack failures by confirmation id, the first of each.
+    // Why writes of an action were refused, by confirmation id: every value named once.
     std::map<int32_t, std::string> m_packFailures;
+    std::map<int32_t, std::vector<std::string>> m_leftOutWrites;
     std::vector<std::shared_ptr<OnlineRequestEntry>> m_droppedEnds;
     std::shared_ptr<const com::Collection<int16_t>> m_leftOut;
     bool m_sendClock = true;

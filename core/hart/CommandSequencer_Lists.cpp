@@ -177,12 +177,19 @@ CommandList CommandSequencer::persistentVariableCommands(bool write) const {
 void CommandSequencer::queueActionList(const std::string& communicationReference, const CommandList& commands,
                                        int32_t step, const ActionRequests& action) {
     const long queuedBefore = m_requests->Count();
-    const size_t count = commands.size();
     // Indexed once: a search of the whole set per command made the queue quadratic.
     const auto byCommand = action.valuesOfDataSet ? required(m_parameterList).VariablesByCommand(keysOf(commands))
                                                   : ParameterListManager::CommandVariables{};
+    // What a download writes are the data set's values, as their origins allow.
+    const CommandList& list =
+        action.valuesOfDataSet
+            ? commandsToWrite(commands, action.confirmationId, [](const GenericCommandManager::CommandId&) {
+                  return static_cast<const fdt::VariableList*>(nullptr);
+              })
+            : commands;
+    const size_t count = list.size();
     for (size_t position = 0; position < count; ++position) {
-        const auto& command = commands[position];
+        const auto& command = list[position];
         const RequestSpec spec{.command = command,
                                .entryPoint = entryPointAt(position, count),
                                .progress = std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
@@ -200,8 +207,9 @@ void CommandSequencer::queueDataSetList(const std::string& communicationReferenc
                                         const ActionRequests& action) {
     const bool download = action.confirmationId == kDownload;
     if (required(m_commandManager).HasDefaultCommands()) {
-        const CommandList commands = withoutLeftOut(fixed);
-        queueActionList(communicationReference, download ? withoutClock(commands) : commands, kFixedStep, action);
+        // A download hands the commands the device lacks to the rule of writes, which says so.
+        const CommandList commands = download ? withoutClock(fixed) : withoutLeftOut(fixed);
+        queueActionList(communicationReference, commands, kFixedStep, action);
         return;
     }
     auto commands = persistentVariableCommands(action.valuesOfDataSet);
@@ -270,19 +278,15 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
     // A value no command of the device's revision writes is refused, and nothing of the write
     // goes out: sent without it, the write would report as written a value the device never got.
     if (const auto lacking = required(m_commandManager).WrittenOnlyByLaterRevisions(names); !lacking.empty()) {
-        m_packFailures.try_emplace(confirmationId, GenericCommandManager::LaterRevisionRefusal(lacking.front()));
+        for (const auto& name : lacking)
+            noteRefusal(confirmationId, GenericCommandManager::LaterRevisionRefusal(name));
         return;
     }
-    auto commands = required(m_commandManager).HighestCommonCommands(names, true);
-    if (withReadBacks)
-        commands.push_back({kCommandSequencerListsCommand38, "0"});
-    if (commands.empty())
-        return;
-    const auto byCommand = required(m_parameterList).VariablesByCommand(keysOf(commands));
-    const size_t count = commands.size();
-    for (size_t position = 0; position < count; ++position) {
-        const auto& command = commands[position];
-        // The document's values of the variables this command carries, in the list's order.
+    auto chosen = required(m_commandManager).HighestCommonCommands(names, true);
+    const auto byCommand = required(m_parameterList).VariablesByCommand(keysOf(chosen));
+    // The document's values of the variables each command carries, in the list's order.
+    std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>> givenByCommand;
+    for (const auto& command : chosen) {
         auto values = std::make_shared<fdt::VariableList>();
         for (const auto& carried : *variablesOf(byCommand, command)->DtmVariables()) {
             if (!carried)
@@ -290,6 +294,28 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
             if (const auto found = byName.find(carried->name()); found != byName.end())
                 values->DtmVariables()->Add(found->second);
         }
+        givenByCommand.emplace(detail::commandKey(command.number, command.extension), std::move(values));
+    }
+    const auto givenOf = [&givenByCommand](const GenericCommandManager::CommandId& command) {
+        const auto found = givenByCommand.find(detail::commandKey(command.number, command.extension));
+        return found != givenByCommand.end() ? found->second.get() : nullptr;
+    };
+    const auto refusedBefore = m_packFailures.find(confirmationId);
+    const std::string before = refusedBefore != m_packFailures.end() ? refusedBefore->second : std::string();
+    auto commands = commandsToWrite(chosen, confirmationId, givenOf);
+    // A refused value stops the whole write: nothing of it goes out.
+    if (const auto refused = m_packFailures.find(confirmationId); refused != m_packFailures.end() && refused->second != before)
+        return;
+    if (withReadBacks)
+        commands.push_back({kCommandSequencerListsCommand38, "0"});
+    if (commands.empty())
+        return;
+    const size_t count = commands.size();
+    for (size_t position = 0; position < count; ++position) {
+        const auto& command = commands[position];
+        const auto* given = givenOf(command);
+        const auto values = given ? givenByCommand.at(detail::commandKey(command.number, command.extension))
+                                  : std::make_shared<fdt::VariableList>();
         const int16_t readBack = withReadBacks ? readBackOf(command.number) : int16_t{0};
         RequestSpec spec{.command = command,
                          .entryPoint = readBack != 0 ? fdt_intermediate : entryPointAt(position, count),

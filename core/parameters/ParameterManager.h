@@ -651,7 +651,11 @@ private:
     void setActionFlag(int32_t confirmationId, bool value);
     bool toleratedRefusal(const OnlineRequestEntry& request);
     bool toleratedFlagReset(const OnlineRequestEntry& request);
-    void reportToleratedRefusals(int32_t action);
+    // The clock's note only after a download that wrote: one refused or failed changed nothing.
+    void reportToleratedRefusals(int32_t action, bool succeeded);
+    // "The <action> left out command 19 (...), command 22 (...)." for the commands the write
+    // rule left out of the action; empty when none.
+    std::string leftOutWritesText(int32_t action, std::string_view actionName);
     // The clock as the data set holds it: its date and its time of day.
     std::optional<std::pair<double, double>> clockOfDataSet();
     // After an answer that put the device's clock into the data set.

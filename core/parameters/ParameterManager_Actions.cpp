@@ -109,6 +109,8 @@ bool ParameterManager::endUnpackedDownload() {
     if (failure.empty())
         return false;
     CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+    // Nothing went out: the refusal alone tells what to do.
+    CommandSequencer()->TakeLeftOutWrites(kDownloadAction);
     reportError("The download cannot write " + failure);
     failDownloadEarly();
     return true;
@@ -142,6 +144,7 @@ bool ParameterManager::queueAnsweredDownloadList(const OnlineRequestEntry& answe
 // is sent: the rest going out would let the action report a write that never reached the device.
 void ParameterManager::endUnpackedAction(int32_t action, const std::string& failure) {
     CommandSequencer()->FlushRequestFor(static_cast<int16_t>(action));
+    CommandSequencer()->TakeLeftOutWrites(action);
     const std::string text = resourceText(kParameterManagerActionsNothingSentText) + " " + failure;
     if (action == CommandSequencer::kWriteConfiguration) {
         // The configuration write tells its own end, as after a refusal of the device.

@@ -465,6 +465,9 @@ bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& 
     // Under a safety module a document may add the read-only mode to the data set.
     if (name == kReadOnlyMode && m_bParentIsSafetyModule)
         return true;
+    // The record of where the values came from travels with every stored data set.
+    if (name == ParameterListManager::kOriginsVariable)
+        return GetVariableDataType(variable) == fdt::fdt_ascii;
     // Names compare exactly here; the list finds them without regard to case. Read, neither made
     // nor copied: a document checks every variable of the data set.
     const auto own = ParameterListManager()->ReadEntryByName(name);
@@ -551,6 +554,8 @@ std::string ParameterManager::documentLink() const {
 void ParameterManager::SetDefaultParameter() {
     TraceAlways("ParameterManager --> SetDefaultParameter --> Step1");
     auto& offline = *ParameterListManager();
+    // The DTM's own placeholders: no one read or entered them.
+    const ParameterListManager::OriginScope placeholders(offline, ValueOrigin::None);
     auto put = [&](const char* name, com::Variant value, fdt::Fdt_dataType type) {
         offline.SetValueByName(name, value, type);
     };

@@ -329,7 +329,14 @@ bool ParameterManager::clockChangedByUser() {
 }
 
 // One message at the end of the action for what it went on without.
-void ParameterManager::reportToleratedRefusals(int32_t action) {
+std::string ParameterManager::leftOutWritesText(int32_t action, std::string_view actionName) {
+    const auto leftOut = CommandSequencer()->TakeLeftOutWrites(action);
+    if (leftOut.empty())
+        return {};
+    return "The " + std::string(actionName) + " left out " + com::Join(leftOut, ", ") + ".";
+}
+
+void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
     const auto skipped = m_skippedCommands.find(action);
     if (skipped != m_skippedCommands.end()) {
         std::string numbers;
@@ -343,7 +350,12 @@ void ParameterManager::reportToleratedRefusals(int32_t action) {
                     : "The device does not implement the commands " + numbers + "; they were skipped.",
                 m_sSystemTag);
     }
-    if (action == kDownloadAction && CommandSequencer()->LeftOutClock() && m_objUserMessageService)
+    if (action == kDownloadAction) {
+        const std::string leftOut = leftOutWritesText(action, "download");
+        if (!leftOut.empty() && m_objUserMessageService)
+            m_objUserMessageService->ShowInformation(leftOut, m_sSystemTag);
+    }
+    if (action == kDownloadAction && succeeded && CommandSequencer()->LeftOutClock() && m_objUserMessageService)
         m_objUserMessageService->ShowInformation(
             "The date and time of the device's clock were not changed; command 89 was not sent.", m_sSystemTag);
     if (action == kUploadAction && m_resetRefusedCode != 0) {
@@ -508,11 +520,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     bool result = texts.empty() && eachSucceeded;
     switch (id) {
     case kUploadAction:
-        reportToleratedRefusals(id);
+        reportToleratedRefusals(id, evaluator.UploadOK());
         completeUpload(evaluator.UploadOK());
         return;
     case kDownloadAction:
-        reportToleratedRefusals(id);
+        reportToleratedRefusals(id, evaluator.DownloadOK());
         completeDownload(evaluator.DownloadOK());
         return;
     case kDeviceStatusAction: {
@@ -548,6 +560,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             std::string info = resourceText(kConfigurationWrittenText);
             if (!m_sFlagResetRefusal.empty())
                 info += " " + m_sFlagResetRefusal;
+            if (const std::string leftOut = leftOutWritesText(id, "write"); !leftOut.empty())
+                info += " " + leftOut;
             InformationAvailable.raise(info);
             com::required(m_objControlSupport.lock(), kParameterManagerEvaluationClassName, "The data set cannot be saved without the kernel")
                 ->SaveRequest();
@@ -557,7 +571,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         raiseActionEnd(*this, id, evaluator.DownloadOK());
         return;
     case kUploadForCompareAction:
-        reportToleratedRefusals(id);
+        reportToleratedRefusals(id, evaluator.UploadOK());
         raiseActionEnd(*this, id, evaluator.UploadOK());
         if (!evaluator.UploadOK()) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
@@ -639,7 +653,7 @@ void ParameterManager::completeDownload(bool success) {
 }
 
 void ParameterManager::failUploadEarly() {
-    reportToleratedRefusals(kUploadAction);
+    reportToleratedRefusals(kUploadAction, false);
     if (!m_bCancelOnline) {
         tellUploadFinished(false);
         releaseActionLock();
@@ -655,7 +669,7 @@ void ParameterManager::failUploadEarly() {
 }
 
 void ParameterManager::failDownloadEarly() {
-    reportToleratedRefusals(kDownloadAction);
+    reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
         releaseActionLock();

@@ -2,6 +2,7 @@
 // type's version, the persistent data set and the project's command definitions file.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/RegManagement.h"
@@ -174,7 +175,15 @@ bool ParameterManager::Import(const std::string& text) {
         std::optional<std::pair<int16_t, int16_t>> before;
         if (carriesDefinitions)
             before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
-        if (!SetParameters(m_sSystemTag, "", imported.parameters)) {
+        bool taken = false;
+        {
+            // The values keep the origins the exported data set's record gives them.
+            const ParameterListManager::OriginScope exported(*ParameterListManager(), std::nullopt);
+            taken = SetParameters(m_sSystemTag, "", imported.parameters);
+        }
+        if (taken)
+            ParameterListManager()->TakeStoredOrigins();
+        if (!taken) {
             if (before)
                 dropCarriedDefinitions(file, *before);
             reportError(resourceText(kParametersRefused));

@@ -182,7 +182,12 @@ void ParameterManager::loadPendingDataSet() {
         const auto commands = GenericCommandManager();
         if (commands->ManufacturerID() <= 0 || commands->DeviceTypeID() <= 0)
             com::resumeNext([&] { setCommandDeviceType(variables->DtmVariables().get()); });
-        offline->SetParameterList(*variables->DtmVariables(), false);
+        {
+            // The values keep the origins the data set's own record gives them.
+            const ParameterListManager::OriginScope stored(*offline, std::nullopt);
+            offline->SetParameterList(*variables->DtmVariables(), false);
+        }
+        offline->TakeStoredOrigins();
         // The stored clock is the device's as last read, or as the user left it and saved: a
         // change from here on is the user's.
         m_clockAsRead = clockOfDataSet();

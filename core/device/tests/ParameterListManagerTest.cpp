@@ -264,7 +264,8 @@ TEST_F(ParameterListManagerTest, ListsHoldTheVariablesThemselvesInSetOrder) {
     const auto persistent = list->GetPersistentParameter();
     EXPECT_EQ(persistent->name(), "Persistent");
     Names expected(kInternalNames.begin(), kInternalNames.begin() + 6);
-    expected.insert(expected.end(), {"PV_UNIT", "URV", "ADDITIONAL_STATUS", "HART_READ_ONLY_MODE"});
+    // The record of the values' origins goes last, with every stored data set.
+    expected.insert(expected.end(), {"PV_UNIT", "URV", "ADDITIONAL_STATUS", "HART_READ_ONLY_MODE", "ZEB_VALUE_ORIGINS"});
     EXPECT_EQ(namesOf(*persistent->DtmVariables()), expected);
     const auto readOnlyMode = list->GetParameterByName("HART_READ_ONLY_MODE");
     EXPECT_TRUE(readOnlyMode->persistent());

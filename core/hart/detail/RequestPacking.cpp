@@ -47,10 +47,11 @@ void writeUnsigned(Bytes& data, int32_t position, const RequestField& field, con
 
 [[noreturn]] void refuse(const std::string& why) { com::raise(com::err::Overflow, kSource, why); }
 
-// A date, time or text never read nor entered has no bytes of its own: today's date or the mark
-// "-/-" in their place would be written into the device as if they had been given.
+// A date or time that holds no date has no bytes of its own: today's date in its place would be
+// written into the device as if it had been given. Whether a text was read or entered is the
+// write rule's to say: "-/-" entered is that text.
 void refuseNeverRead(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    if (HoldsNoValue(variable))
+    if (HoldsNoTime(variable))
         refuse("The value was never read from the device nor entered: there is no value to write.");
 }
 
@@ -83,7 +84,6 @@ std::string fieldCodes(std::string_view text, const RequestField& field) {
 }
 
 void writeAscii(Bytes& data, int32_t position, const RequestField& field) {
-    refuseNeverRead(field.variable);
     const std::string codes = fieldCodes(com::CStr(GetVariableValue(field.variable)), field);
     if (position < 0 || static_cast<std::size_t>(position) + codes.size() > data.size())
         com::raise(com::err::SubscriptOutOfRange, kSource);
@@ -149,7 +149,6 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
     case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
     case fdt::fdt_ascii: writeAscii(data, position, field); break;
     case fdt::fdt_packedAscii:
-        refuseNeverRead(field.variable);
         converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)), field.length);
         break;
     case fdt::fdt_hexString: writeHexString(data, position, field); break;

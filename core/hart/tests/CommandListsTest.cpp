@@ -3,6 +3,8 @@
 #include "core/hart/CommandSequencer.h"
 
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "core/hart/HARTVersion.h"
 #include "core/hart/tests/QueuedRequests.h"
 
 #include "fdt/HARTCommXml.h"
@@ -60,6 +62,19 @@ com::Variant variablesDocument(const Values& values) {
     return com::Variant(text);
 }
 
+// Every value of the data set as an upload of a HART 7 device leaves it: read from the device.
+void readAll(ParameterListManager& list) {
+    const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
+    const auto variables = list.GetNonInternalParameter();
+    for (const auto& variable : *variables->DtmVariables())
+        list.SetValueByName(variable->name(), GetVariableValue(variable), GetVariableDataType(variable));
+    for (const char* name : {"DAMP_VALUE", "PV_RANGE_UNITS_CODE", "UPPER_RANGE_VALUE", "LOWER_RANGE_VALUE", "PV_UNITS",
+                             "COUNTRY_CODE", "SI_UNITS"})
+        list.SetValueByName(name, list.GetValueByName(name), list.GetTypeByName(name));
+    list.SetValueByName("UNIV_CMD_REV", com::Variant(uint8_t{7}), fdt::fdt_byte);
+    list.GetInstanceofHARTVersion()->SetHARTVersion(7, 0);
+}
+
 class CommandLists : public test::SequencerDtm {
 protected:
     // A DTM whose data set holds a device's transfer function: a new data set's (-1) packs into
@@ -76,6 +91,7 @@ protected:
         for (const char* name : {"MESSAGE", "TAG", "DESCRIPTOR"})
             offline(main)->SetValueByName(name, com::Variant(std::string("READ")), fdt::fdt_packedAscii);
         offline(main)->SetValueByName("LONG_TAG", com::Variant(std::string("READ")), fdt::fdt_ascii);
+        readAll(*offline(main));
         return main;
     }
 };
@@ -176,6 +192,7 @@ protected:
         int16_t type = 201;
         commands(m_main)->SetDeviceType(manufacturer, type, "");
         ASSERT_FALSE(commands(m_main)->HasDefaultCommands());
+        readAll(*offline(m_main));
     }
 
     static std::string deviceCommands() {

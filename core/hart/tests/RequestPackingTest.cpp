@@ -277,12 +277,11 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
          "DAY: The value was never read from the device nor entered: there is no value to write."},
         {"time never read", "TIME", "-/-", fdt::fdt_time, 138, {},
          "TIME: The value was never read from the device nor entered: there is no value to write."},
-        {"text never read", "TEXT", "-/-", fdt::fdt_ascii, 132, {},
-         "TEXT: The value was never read from the device nor entered: there is no value to write."},
-        {"long tag never read", "LONG_TAG", " -/- ", fdt::fdt_ascii, 140, {},
-         "LONG_TAG: The value was never read from the device nor entered: there is no value to write."},
-        {"packed text never read", "NAME", "-/-", fdt::fdt_packedAscii, 135, {},
-         "NAME: The value was never read from the device nor entered: there is no value to write."},
+        // Whether a text was read or entered is the write rule's to say; the packer packs "-/-" as
+        // the text it is, as a user may have typed it.
+        {"text of the mark", "TEXT", "-/-", fdt::fdt_ascii, 132, {132, "2D2F2D000000000007"}, nullptr},
+        {"long tag of the mark", "LONG_TAG", " -/- ", fdt::fdt_ascii, 140, {140, "2D2F2D00"}, nullptr},
+        {"packed text of the mark", "NAME", "-/-", fdt::fdt_packedAscii, 135, {135, "B6FB60"}, nullptr},
         {"a text holding the mark among others", "TEXT", "A-/-B", fdt::fdt_ascii, 132, {132, "412D2F2D4200000007"},
          nullptr},
     };

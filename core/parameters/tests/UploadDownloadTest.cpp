@@ -191,10 +191,15 @@ TEST_F(UploadDownload, ADateTheDeviceDidNotGiveStaysNoValueThroughTheSaveTheComp
     const auto sent = sentCommands();
     EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end(), 18), 0)
         << "no date of the DTM's own goes to the device";
-    // Command 18 carries the tag first, which was never read either: the refusal names it.
-    EXPECT_EQ(linesWith("TAG: The value was never read from the device nor entered", from), 1) << logText();
-    expectInOrder({"Download finished D1: False"}, from);
-    noValue("after the refused download");
+    // Command 18 carries the tag and the descriptor too, none of them read nor entered: the
+    // download leaves it out and says so once, naming them.
+    EXPECT_EQ(linesWith("The download left out command 18 (TAG, DESCRIPTOR, DATE were neither read from the device "
+                        "nor entered)",
+                        from),
+              1)
+        << logText();
+    expectInOrder({"Download finished D1: True"}, from);
+    noValue("after the download");
     ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
 }
 

@@ -22,12 +22,12 @@ function(held_value name)
 endfunction()
 
 # The device refuses its tag's command (13): TAG and DESCRIPTOR were never read. A date entered on
-# the online page goes out with them in command 18: the write is refused naming TAG, nothing is
+# the online page goes out with them in command 18: the write is refused naming both, nothing is
 # sent, and the data set keeps no value for the texts.
 held_value(TextsNeverReadAreNotWritten
   ARGS 105|--click|cmbDate|--pick|MonthView1=2026-12-01|--press|Apply
   ELEMENT "<Commands notImplemented=\"13\"/>"
-  EXPECT "--- --press Apply ---\n.*--- page ---\n.*ComboBox cmbDate \"12/1/2026\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write\\.\"\n.*--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n"
+  EXPECT "--- --press Apply ---\n.*--- page ---\n.*ComboBox cmbDate \"12/1/2026\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write; command 18: DESCRIPTOR: The value was never read from the device nor entered: there is no value to write\\.\"\n.*--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n"
   LACKS "The configuration was written to the device."
   NOT_SENT 18)
 # The device refuses its clock (90): the data set's clock holds no value. A date and time entered
@@ -61,3 +61,11 @@ foreach(kind refused unanswered)
     EXPECT "commandNumber=\"40\"><Data byteArray=\"41400000\"/>.*--- page ---\n.*Label lblStatus \"Command: 40  \\(\\+\\) Loop current fixed appeared\"\n.*--- close page ---\n.*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*Message \\[Loop current fixed\\]: The loop current of the device is still fixed\\. Return the device to normal operation\\? -> 6\nMessage \\[Loop current fixed\\]: Command: 40 ${close_told_${kind}} - The device stayed in fixed current mode\n.*--- data set ---\n.*  PV_CURR = 12\n"
     LACKS "refused its release")
 endforeach()
+# The device lacks its final assembly number's read (16): the data set's number is no value of the
+# device's. The download leaves its write (19) out and says so once, and ends True with the rest.
+held_value(ANumberNeverReadIsLeftOutOfTheDownload
+  ARGS 112|--download
+  ELEMENT "<Commands notImplemented=\"16\"/>"
+  EXPECT "request of command 19 left out: FINAL_ASSY_NUMBER was neither read from the device nor entered\n.*Message \\[HART-1\\]: The download left out command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\)\\.\n.*Download finished F[0-9]+: True\n"
+  LACKS "commandNumber=\"19\""
+  NOT_SENT 19)

@@ -61,10 +61,10 @@ online_failure(DateNeverReadComparesAsNoValue ARGS 107|--click|cmdRead ELEMENT $
   LACKS "| ${today} |")
 # A new descriptor goes out with the tag and the date in the same command: neither a date nor a
 # tag never read is sent (as today's date, as the mark "-/-"); the write is refused before
-# anything is sent, naming the first of them, and the data set keeps no value for either.
+# anything is sent, naming each of them, and the data set keeps no value for either.
 online_failure(DateNeverReadIsNotWritten ARGS 105|--type|txtDescriptor=HELLO|--press|Apply
   ELEMENT ${refused_tag_command}
-  EXPECT "--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n  DATE = \"-/-\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write.\"\n"
+  EXPECT "--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n  DATE = \"-/-\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device. Nothing was sent: command 18: TAG: The value was never read from the device nor entered: there is no value to write; command 18: DATE: The value was never read from the device nor entered: there is no value to write.\"\n"
   LACKS "The configuration was written")
 # The device refuses its clock (90): the clock's pickers hold no value and show "-/-", as the data
 # set holds none; the labels of the clock's last setting show "-/-" too.

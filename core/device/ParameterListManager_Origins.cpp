@@ -1,0 +1,148 @@
+// Where the values came from: noted as they are stored, kept through save, load, export and import.
+#include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
+
+#include "core/device/DTMVariableAccess.h"
+
+#include "com/Conversions.h"
+#include "com/Strings.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace PandevDtm {
+
+namespace {
+
+// "o1;" and then one "<r|e>|<data type>|<size>|<name>;" per value read or entered. The marker
+// tells a data set without origins from one stored before values had origins.
+constexpr std::string_view kRecordMarker = "o1;";
+
+char kindLetter(ValueOrigin::Kind kind) { return kind == ValueOrigin::Read ? 'r' : 'e'; }
+
+// One entry of the record; nothing when it cannot be read.
+std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text) {
+    const auto field = [&text]() {
+        const size_t bar = text.find('|');
+        std::string_view head = text.substr(0, bar);
+        text = bar == std::string_view::npos ? std::string_view{} : text.substr(bar + 1);
+        return head;
+    };
+    const std::string_view kind = field();
+    const std::string_view type = field();
+    const std::string_view size = field();
+    if (kind.size() != 1 || (kind[0] != 'r' && kind[0] != 'e') || text.empty())
+        return std::nullopt;
+    int typeNumber = 0;
+    int32_t sizeNumber = 0;
+    if (std::from_chars(type.data(), type.data() + type.size(), typeNumber).ec != std::errc{} ||
+        std::from_chars(size.data(), size.data() + size.size(), sizeNumber).ec != std::errc{})
+        return std::nullopt;
+    return std::pair{std::string(text),
+                     ValueOrigin{kind[0] == 'r' ? ValueOrigin::Read : ValueOrigin::Entered,
+                                 static_cast<fdt::Fdt_dataType>(typeNumber), sizeNumber}};
+}
+
+std::string typeText(fdt::Fdt_dataType type, int32_t size) {
+    const char* name = "?";
+    switch (type) {
+    case fdt::fdt_byte: name = "byte"; break;
+    case fdt::fdt_float: name = "float"; break;
+    case fdt::fdt_double: name = "double"; break;
+    case fdt::fdt_int: name = "int"; break;
+    case fdt::fdt_unsigned: name = "unsigned"; break;
+    case fdt::fdt_enumerator: name = "enumerator"; break;
+    case fdt::fdt_bitEnumerator: name = "bitEnumerator"; break;
+    case fdt::fdt_index: name = "index"; break;
+    case fdt::fdt_ascii: name = "ascii"; break;
+    case fdt::fdt_packedAscii: name = "packedAscii"; break;
+    case fdt::fdt_password: name = "password"; break;
+    case fdt::fdt_bitString: name = "bitString"; break;
+    case fdt::fdt_hexString: name = "hexString"; break;
+    case fdt::fdt_date: name = "date"; break;
+    case fdt::fdt_time: name = "time"; break;
+    case fdt::fdt_dateAndTime: name = "dateAndTime"; break;
+    case fdt::fdt_duration: name = "duration"; break;
+    case fdt::fdt_binary: name = "binary"; break;
+    default: break;
+    }
+    return std::string(name) + " " + std::to_string(size);
+}
+
+} // namespace
+
+void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType dataType) {
+    if (!m_storing)
+        return;
+    if (*m_storing == ValueOrigin::None) {
+        if (m_origins.Exists(name))
+            m_origins.Remove(name);
+        return;
+    }
+    const auto entry = ReadEntryByName(name);
+    const ValueOrigin origin{*m_storing, dataType, entry ? entry->size() : 0};
+    if (ValueOrigin* held = m_origins.Find(name))
+        *held = origin;
+    else
+        m_origins.Add(origin, name);
+}
+
+ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
+    auto& origins = const_cast<com::Collection<ValueOrigin>&>(m_origins);
+    const ValueOrigin* origin = origins.Find(name);
+    return origin ? *origin : ValueOrigin{};
+}
+
+std::string ParameterListManager::originRecord() {
+    std::string record(kRecordMarker);
+    for (long position = 1; position <= m_origins.Count(); ++position) {
+        const ValueOrigin& origin = m_origins.Item(position);
+        record += kindLetter(origin.kind);
+        record += '|' + std::to_string(static_cast<int>(origin.dataType)) + '|' + std::to_string(origin.size) + '|';
+        record += m_origins.KeyOf(position);
+        record += ';';
+    }
+    return record;
+}
+
+void ParameterListManager::TakeStoredOrigins() {
+    const std::string record = std::exchange(m_pendingRecord, std::nullopt).value_or(std::string());
+    m_origins.Clear();
+    if (record.starts_with(kRecordMarker)) {
+        for (const auto& part : com::Split(record.substr(kRecordMarker.size()), ";")) {
+            auto entry = entryOf(part);
+            if (entry && !m_origins.Exists(entry->first))
+                m_origins.Add(entry->second, entry->first);
+        }
+        return;
+    }
+    // Stored before values had origins: what it holds was read or entered, but its placeholders.
+    walk([&](Entry& entry) {
+        if (!entry.isMade() || entry.internal())
+            return;
+        const auto variable = required(entry.parameter()).DtmVariable();
+        if (!variable || HoldsNoValue(variable) || m_origins.Exists(entry.name()))
+            return;
+        m_origins.Add(ValueOrigin{ValueOrigin::Read, entry.dataType(), entry.size()}, entry.name());
+    });
+}
+
+std::vector<std::string> ParameterListManager::ValuesOfOtherShape() {
+    std::vector<std::string> names;
+    walk([&](Entry& entry) {
+        if (entry.internal())
+            return;
+        const ValueOrigin origin = OriginOf(entry.name());
+        if (!origin.hasValue() || origin.dataType == fdt::fdt_dataType_Ndef)
+            return;
+        if (origin.dataType == entry.dataType() && (origin.size == entry.size() || origin.size == 0))
+            return;
+        names.push_back(entry.name() + ": " + typeText(origin.dataType, origin.size) + " -> " +
+                        typeText(entry.dataType(), entry.size()));
+    });
+    return names;
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,146 @@
+// The one rule of every write: only values read from the device or entered go to it.
+#include "core/hart/CommandSequencer.h"
+
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/PandevTools.h"
+#include "core/dtm/Trace.h"
+
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_ParameterName.h"
+#include "PandevCommand/CXML_Request.h"
+#include "com/Strings.h"
+#include "fdt/VariableList.h"
+
+#include <algorithm>
+
+namespace PandevDtm {
+
+namespace {
+
+constexpr const char* kNeverRead = "The value was never read from the device nor entered: there is no value to write.";
+
+bool givenHolds(const fdt::VariableList* given, const std::string& name) {
+    if (!given)
+        return false;
+    for (const auto& variable : *given->DtmVariables())
+        if (variable && variable->name() == name)
+            return true;
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& names) { return com::Join(names, ", "); }
+
+} // namespace
+
+CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandManager::CommandId& command,
+                                                           const fdt::VariableList* given) {
+    WriteCheck check;
+    const auto definition = required(m_commandManager).GetCommand(command.number, command.extension);
+    std::vector<std::string> none;
+    bool anyEntered = false;
+    if (definition && definition->Request()) {
+        for (const auto& field : *definition->Request()->ParameterName()) {
+            const std::string& name = required(field).name();
+            // Constants and the command's own number are the packer's, never a value of the data set.
+            if (IsConstantName(name) || GenericCommandManager::IsCommandNumberField(name) ||
+                (name == "EXTENDED_CMD_NUM" && command.number > 255) ||
+                std::find(check.carried.begin(), check.carried.end(), name) != check.carried.end())
+                continue;
+            check.carried.push_back(name);
+            const ValueOrigin::Kind kind =
+                givenHolds(given, name) ? ValueOrigin::Entered : required(m_parameterList).OriginOf(name).kind;
+            if (kind == ValueOrigin::Entered) {
+                anyEntered = true;
+                check.enteredLeftOut.push_back(name);
+            } else if (kind == ValueOrigin::None) {
+                none.push_back(name);
+            }
+        }
+    }
+    // A command the device or its revision lacks is left out before its values are looked at.
+    const bool revisionLacks = RevisionLacks(command.number);
+    const bool deviceLacks = m_leftOut && m_leftOut->Exists(std::to_string(command.number));
+    if (revisionLacks || deviceLacks) {
+        check.verdict = WriteCheck::LeaveOut;
+        check.leftOutBecause = revisionLacks ? "the device's HART revision lacks it" : "the device does not implement it";
+        check.carried.clear();
+        return check;
+    }
+    check.enteredLeftOut.clear();
+    if (none.empty())
+        return check;
+    if (anyEntered) {
+        // Sent, the command would write a placeholder beside what the user entered.
+        check.verdict = WriteCheck::Refuse;
+        for (const auto& name : none)
+            check.refusals.push_back("command " + std::to_string(command.number) + ": " + name + ": " + kNeverRead);
+        return check;
+    }
+    check.verdict = WriteCheck::LeaveOut;
+    check.carried.clear();
+    check.leftOutBecause =
+        joined(none) + (none.size() == 1 ? " was" : " were") + " neither read from the device nor entered";
+    return check;
+}
+
+GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
+    const GenericCommandManager::CommandList& commands, int32_t confirmationId,
+    const std::function<const fdt::VariableList*(const GenericCommandManager::CommandId&)>& givenOf) {
+    GenericCommandManager::CommandList sent;
+    sent.reserve(commands.size());
+    std::vector<std::string> carried;
+    std::vector<std::pair<std::string, int16_t>> enteredLeftOut;
+    for (const auto& command : commands) {
+        WriteCheck check = checkWrite(command, givenOf(command));
+        switch (check.verdict) {
+        case WriteCheck::Send:
+            carried.insert(carried.end(), check.carried.begin(), check.carried.end());
+            sent.push_back(command);
+            break;
+        case WriteCheck::LeaveOut:
+            for (auto& name : check.enteredLeftOut)
+                enteredLeftOut.emplace_back(std::move(name), command.number);
+            m_leftOutWrites[confirmationId].push_back("command " + std::to_string(command.number) + " (" +
+                                                      check.leftOutBecause + ")");
+            TraceAlways("CommandSequencer --> request of command " + std::to_string(command.number) +
+                        " left out: " + check.leftOutBecause);
+            break;
+        case WriteCheck::Refuse:
+            for (const auto& refusal : check.refusals)
+                noteRefusal(confirmationId, refusal);
+            break;
+        }
+    }
+    // What the user entered goes to the device or the write says why it cannot.
+    for (const auto& [name, number] : enteredLeftOut) {
+        if (std::find(carried.begin(), carried.end(), name) != carried.end())
+            continue;
+        noteRefusal(confirmationId, "command " + std::to_string(number) + ": " + name +
+                                        ": The value was entered, but the device does not take the only command "
+                                        "that writes it.");
+    }
+    return sent;
+}
+
+void CommandSequencer::noteRefusal(int32_t confirmationId, const std::string& refusal) {
+    auto& text = m_packFailures[confirmationId];
+    if (text.find(refusal) != std::string::npos)
+        return;
+    if (!text.empty()) {
+        if (text.ends_with('.'))
+            text.pop_back();
+        text += "; ";
+    }
+    text += refusal;
+}
+
+std::vector<std::string> CommandSequencer::TakeLeftOutWrites(int32_t confirmationId) {
+    const auto found = m_leftOutWrites.find(confirmationId);
+    if (found == m_leftOutWrites.end())
+        return {};
+    auto leftOut = std::move(found->second);
+    m_leftOutWrites.erase(found);
+    return leftOut;
+}
+
+} // namespace PandevDtm
