@@ -25,6 +25,7 @@ namespace {
 ProjectFolder* g_live = nullptr;
 
 constexpr std::string_view kPrefix = "pandev-frame-";
+constexpr const char* kPattern = "pandev-frame-XXXXXX";
 constexpr std::size_t kRandomCharacters = 6;
 // A clearing run may take a folder between its making and its lock: the run then makes another.
 constexpr int kMakeTries = 100;
@@ -117,7 +118,7 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& parent) {
     for (int tries = 0; m_lock < 0; ++tries) {
         // mkdtemp picks a name nobody has and makes the folder 0700, refusing any name that exists
         // (a link included).
-        std::string pattern = (parent / (std::string(kPrefix) + "XXXXXX")).string();
+        std::string pattern = (parent / kPattern).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             const int cause = errno;
             com::raise(com::err::PathFileAccessError, "pandev-frame",
