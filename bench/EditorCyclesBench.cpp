@@ -114,7 +114,7 @@ private:
 // One editor page open on the hosted DTM, stepped as `pandev-frame page` steps it.
 class EditorSession {
 public:
-    explicit EditorSession(long functionId) : m_session(m_seeds.job(), m_out)
+    explicit EditorSession(long functionId) : m_job(m_seeds.job()), m_session(m_job, m_out)
     {
         m_session.setQuiet(true);
         m_session.open();
@@ -178,6 +178,8 @@ public:
 
 private:
     SeedFiles m_seeds;
+    // The session keeps a reference to its job.
+    frame::HostJob m_job;
     Discard m_discard;
     std::ostream m_out{&m_discard};
     frame::HostSession m_session;

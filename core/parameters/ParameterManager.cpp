@@ -34,6 +34,7 @@
 #include "plinth/KernelStateMachine.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
 
 namespace PandevDtm {
 
