@@ -467,7 +467,9 @@ TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
     setDate("CURRENT_DATE", 20);
     std::size_t before = channel->record().size();
     EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
-    EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
+    // A DTM that never met the device reads its identity first, for the revision its list is
+    // built for; nothing is written.
+    EXPECT_EQ(commandsSent(before), std::vector<int>{0}) << "nothing sent but the identity's read";
     EXPECT_NE(out.str().find(": The value was never read from the device nor entered: there is no value to write."),
               std::string::npos)
         << out.str();
