@@ -468,7 +468,9 @@ TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
     setDate("CURRENT_DATE", 20);
     std::size_t before = channel->record().size();
     EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
-    EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
+    // A DTM that never met the device reads its identity first, for the revision its list is
+    // built for; nothing is written.
+    EXPECT_EQ(commandsSent(before), std::vector<int>{0}) << "nothing sent but the identity's read";
     // The tag is the frame's; the descriptor no one gave.
     for (const char* name : {"DESCRIPTOR"})
         EXPECT_NE(out.str().find(std::string("command 18: ") + name +
