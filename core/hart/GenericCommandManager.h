@@ -173,7 +173,11 @@ private:
     // Tells the user which definition files of the device type lie in the project unused, and why.
     void noticeUnusedFiles(int16_t languageId, int16_t defaultLanguageId);
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
+    // The parameters of the default definitions extended by the root's: made once for a pair of
+    // trees and shared while instances use it. A file changed on disk is a new tree, so a set
+    // never outlives the files it was made from.
     std::shared_ptr<CmdParameterCollection> parameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
+    std::shared_ptr<CmdParameterCollection> makeParameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
     void addRequestParameters(PandevCommand::CXML_Request& request, int16_t number, fdt::DtmVariableList& variables);
     void ClearCommandList();
     void SetCommandsAsStandardCommands();
@@ -209,6 +213,9 @@ private:
     // The default file's tree, whose parameters every device type file extends; holding the
     // tree keeps it shared with the other instances while this one serves a device type file.
     std::shared_ptr<PandevCommand::CXML_FDT> m_defaultDefinitions;
+    // The parameters of the definitions taken last, shared with every instance that took the
+    // same trees; never changed once made.
+    std::shared_ptr<CmdParameterCollection> m_parameterSet;
     int16_t m_revisionSeen = 0;
     std::string m_lastLoadedFile;
     // The last notice of the device type's files that were not taken, shown once.
