@@ -126,6 +126,33 @@ std::string ConvertOlderDataSet(const std::string& dataSet, std::shared_ptr<xml:
     return converted.empty() ? dataSet : converted;
 }
 
+std::shared_ptr<fdt::DtmParameterDocument> ReadConvertedDataSet(const std::string& dataSet,
+                                                                const std::shared_ptr<xml::SchemaCache>& schemaCache,
+                                                                std::string& error) {
+    fdt::DtmParameterConverter converter;
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    if (!converter.Read(dataSet, document, schemaCache)) {
+        error = converter.errorString();
+        return nullptr;
+    }
+    bool older = false;
+    com::resumeNext([&] {
+        const auto revision = revisionVariable(*document);
+        older = revision && isOlderRevision(com::CStr(GetVariableValue(revision)));
+    });
+    if (!older)
+        return document;
+    // The renamed data set is read back from its text, as a stored one would be; one that could
+    // not be converted is read as it was stored (the rename may have changed the first reading).
+    std::string converted = RenameOldVariables(document);
+    document.reset();
+    if (!converter.Read(converted.empty() ? dataSet : converted, document, schemaCache)) {
+        error = converter.errorString();
+        return nullptr;
+    }
+    return document;
+}
+
 std::string RenameOldVariables(const std::shared_ptr<fdt::DtmParameterDocument>& document) {
     std::string text;
     com::resumeNext([&] {

@@ -19,6 +19,13 @@ namespace PandevDtm {
 // any failure) the text as passed in.
 std::string ConvertOlderDataSet(const std::string& dataSet, std::shared_ptr<xml::SchemaCache> schemaCache);
 
+// The data set document to use, read once: what ConvertOlderDataSet's text reads as, without
+// reading a current data set twice. Nothing when it cannot be read; error then holds the
+// converter's reason.
+std::shared_ptr<fdt::DtmParameterDocument> ReadConvertedDataSet(const std::string& dataSet,
+                                                                const std::shared_ptr<xml::SchemaCache>& schemaCache,
+                                                                std::string& error);
+
 // Gives each variable of the data set the current name of its old one (names compared exactly)
 // and the revision variable the revision "5.2.1.0", then writes the document. A rename whose new
 // name another variable already has (without regard to case) is skipped. The empty text when the

@@ -39,6 +39,23 @@ const std::string& parameterNameOf(PandevCommand::CXML_CmdParameter& parameter) 
     return name->name();
 }
 
+// The parameter sets of the definitions the instances of this thread took, by the trees they
+// were made from. A tree is shared for as long as its file stands unchanged on disk; the trees'
+// addresses are compared while they live, so a set is never taken for trees made later at the
+// same address.
+struct SharedParameterSet {
+    std::weak_ptr<PandevCommand::CXML_FDT> defaults;
+    std::weak_ptr<PandevCommand::CXML_FDT> root;
+    bool withDefaults = false;
+    std::weak_ptr<GenericCommandManager::CmdParameterCollection> set;
+
+    bool madeFrom(const std::shared_ptr<PandevCommand::CXML_FDT>& defaultTree,
+                  const std::shared_ptr<PandevCommand::CXML_FDT>& rootTree) const {
+        return withDefaults == (defaultTree != nullptr) && root.lock() == rootTree && defaults.lock() == defaultTree;
+    }
+};
+thread_local std::vector<SharedParameterSet> sharedParameterSets;
+
 } // namespace
 
 void GenericCommandManager::traceStep(std::string_view operation, std::string_view step) {
@@ -204,7 +221,8 @@ void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand:
     ClearCommandList();
     if (m_bHasDefaultCommands)
         m_defaultDefinitions = root;
-    const auto parameters = parameterSet(root);
+    m_parameterSet = parameterSet(root);
+    const auto& parameters = m_parameterSet;
     // A standard command keeps its default definition; a device type's file only adds commands.
     for (const auto& command : *root->HARTCommand()) {
         const std::string key = detail::commandKey(required(command).commandNumber(), command->commandExtension());
@@ -218,6 +236,21 @@ void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand:
 }
 
 std::shared_ptr<GenericCommandManager::CmdParameterCollection> GenericCommandManager::parameterSet(
+    const std::shared_ptr<PandevCommand::CXML_FDT>& root) const {
+    const auto defaults = m_defaultDefinitions != root ? m_defaultDefinitions : nullptr;
+    std::erase_if(sharedParameterSets, [](const SharedParameterSet& shared) { return shared.set.expired(); });
+    for (const auto& shared : sharedParameterSets) {
+        if (!shared.madeFrom(defaults, root))
+            continue;
+        if (auto set = shared.set.lock())
+            return set;
+    }
+    auto set = makeParameterSet(root);
+    sharedParameterSets.push_back({defaults, root, defaults != nullptr, set});
+    return set;
+}
+
+std::shared_ptr<GenericCommandManager::CmdParameterCollection> GenericCommandManager::makeParameterSet(
     const std::shared_ptr<PandevCommand::CXML_FDT>& root) const {
     // The device type's file overrides and extends the default parameters.
     auto parameters = std::make_shared<CmdParameterCollection>();

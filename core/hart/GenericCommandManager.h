@@ -176,7 +176,11 @@ private:
     // what it loaded, and the user is told that it is no longer the file's.
     void definitionsFileReread(const std::string& file);
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
+    // The parameters of the default definitions extended by the root's: made once for a pair of
+    // trees and shared while instances use it. A file changed on disk is a new tree, so a set
+    // never outlives the files it was made from.
     std::shared_ptr<CmdParameterCollection> parameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
+    std::shared_ptr<CmdParameterCollection> makeParameterSet(const std::shared_ptr<PandevCommand::CXML_FDT>& root) const;
     void addRequestParameters(PandevCommand::CXML_Request& request, int16_t number, fdt::DtmVariableList& variables);
     void ClearCommandList();
     void SetCommandsAsStandardCommands();
@@ -212,6 +216,9 @@ private:
     // The default file's tree, whose parameters every device type file extends; holding the
     // tree keeps it shared with the other instances while this one serves a device type file.
     std::shared_ptr<PandevCommand::CXML_FDT> m_defaultDefinitions;
+    // The parameters of the definitions taken last, shared with every instance that took the
+    // same trees; never changed once made.
+    std::shared_ptr<CmdParameterCollection> m_parameterSet;
     int16_t m_revisionSeen = 0;
     std::string m_lastLoadedFile;
     // The file this instance is reading now; empty between loads.

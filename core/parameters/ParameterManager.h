@@ -270,9 +270,9 @@ public:
     std::string GetPersistentParameters() override;
     // Keeps the stored data set for InitParameter; True once it is kept.
     bool SetPersistentParameters(const std::string& data) override;
-    // Why the stored data set cannot be loaded (no document, not a data set, no device part);
-    // empty when it can.
-    std::string unreadableDataSet(const std::string& data);
+    // The stored data set as it loads; nothing, with the reason (no document, not a data set, no
+    // device part), when it cannot be loaded.
+    std::shared_ptr<fdt::DtmParameterDocument> readStoredDataSet(const std::string& data, std::string& reason);
     bool Verify() override;
     // Whether every variable of the document equals the data set's.
     bool Compare(const std::string& parameters) override;
@@ -464,8 +464,9 @@ private:
     // Immutable: a default document's text is shared by the instances of one device type.
     std::shared_ptr<const std::string> m_sParameterDocument;
     bool m_bRebuildParameters = true;
-    // The stored data set SetPersistentParameters handed in, until InitParameter loads it.
-    std::string m_sPendingDataSet;
+    // The stored data set SetPersistentParameters read and checked, until InitParameter loads
+    // it: read once, not again at the load.
+    std::shared_ptr<fdt::DtmParameterDocument> m_pendingDataSet;
     std::string m_sLastErrorMessage;
 
     // --- frame services: import and export (ParameterManager_ImportExport.cpp), the documentation

@@ -283,12 +283,14 @@ bool ParameterManager::SetPersistentParameters(const std::string& data) {
     m_sLastErrorMessage.clear();
     // A stored data set that cannot be read is refused here, at the load, rather than found out
     // when the start-up takes it in and the DTM would go on without a data set.
-    if (const std::string reason = unreadableDataSet(data); !reason.empty()) {
+    std::string reason;
+    auto loaded = readStoredDataSet(data, reason);
+    if (!loaded) {
         m_sLastErrorMessage = "The data set cannot be read: " + reason;
         TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters refused: " + reason);
         return false;
     }
-    m_sPendingDataSet = data;
+    m_pendingDataSet = std::move(loaded);
     StorageState(kStored);
     DataSetState(4);
     TraceAlways("ParameterManager--> IDtmCustomizedParameter_SetPersistentParameters start");
@@ -296,15 +298,20 @@ bool ParameterManager::SetPersistentParameters(const std::string& data) {
     return true;
 }
 
-std::string ParameterManager::unreadableDataSet(const std::string& data) {
+std::shared_ptr<fdt::DtmParameterDocument> ParameterManager::readStoredDataSet(const std::string& data,
+                                                                               std::string& reason) {
     const auto cache = m_objSchemaCache ? m_objSchemaCache : kernel()->SchemaCache();
-    std::shared_ptr<fdt::DtmParameterDocument> loaded;
-    fdt::DtmParameterConverter converter;
-    if (!converter.Read(ConvertOlderDataSet(data, cache), loaded, cache))
-        return converter.errorString().empty() ? std::string("no data set document") : converter.errorString();
-    if (!loaded->DtmParameter())
-        return "the data set has no device part";
-    return {};
+    auto loaded = ReadConvertedDataSet(data, cache, reason);
+    if (!loaded) {
+        if (reason.empty())
+            reason = "no data set document";
+        return nullptr;
+    }
+    if (!loaded->DtmParameter()) {
+        reason = "the data set has no device part";
+        return nullptr;
+    }
+    return loaded;
 }
 
 bool ParameterManager::SetChangedParameters(const std::string&, const std::string&, const std::string& parameters) {

@@ -2,7 +2,6 @@
 // communication and the data set handed in before (or the default one); the write checks.
 #include "core/parameters/ParameterManager.h"
 
-#include "core/device/DTMCompatibility.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/DefinitionTemplates.h"
@@ -149,7 +148,7 @@ void ParameterManager::restoreDataSet(bool withHartCommunication) {
         reportError(m_sLastErrorMessage);
         return;
     }
-    if (!m_sPendingDataSet.empty()) {
+    if (m_pendingDataSet) {
         loadPendingDataSet();
         return;
     }
@@ -158,17 +157,8 @@ void ParameterManager::restoreDataSet(bool withHartCommunication) {
 }
 
 void ParameterManager::loadPendingDataSet() {
-    // A data set of an older DTM revision is loaded under the current variable names.
-    const std::string dataSet = ConvertOlderDataSet(m_sPendingDataSet, m_objSchemaCache);
-    m_sPendingDataSet.clear();
-    std::shared_ptr<fdt::DtmParameterDocument> loaded;
-    fdt::DtmParameterConverter converter;
-    if (!converter.Read(dataSet, loaded, m_objSchemaCache)) {
-        m_sLastErrorMessage = "ParameterManager\r\n" + converter.errorString();
-        reportError(m_sLastErrorMessage);
-        DataSetState(0);
-        return;
-    }
+    // Read, checked and given the current variable names of an older revision when it was handed in.
+    const auto loaded = std::move(m_pendingDataSet);
     m_objDtmParameter = loaded;
     takeDeviceType(loaded->DtmDeviceType());
     const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");

@@ -149,5 +149,38 @@ TEST_F(DTMCompatibilityTest, TextThatIsNoDataSetIsUsedAsItIs) {
     EXPECT_EQ(RenameOldVariables(std::make_shared<fdt::DtmParameterDocument>()), "") << "no variables";
 }
 
+// The load reads a stored data set once: the document is what the converted text would read as,
+// older or current, and a text that is no data set fails with the converter's own reason.
+TEST_F(DTMCompatibilityTest, ReadingOnceGivesWhatTheConvertedTextReadsAs) {
+    const std::string texts[] = {
+        dataSet({revision("2.0"), {"PV_UNIT", fdt::fdt_byte, 7}, {"COMMENT", fdt::fdt_ascii, "checked"}}),
+        dataSet({revision("5.2.1.0"), {"PV_UNIT", fdt::fdt_byte, 7}}),
+        dataSet({{"DTM_REVISION", fdt::fdt_float, 2.0}, {"PV_UNIT", fdt::fdt_byte, 7}}),
+        dataSet({{"PV_UNIT", fdt::fdt_byte, 7}}),
+        "",
+        "not XML",
+        "<FDT xmlns='x-schema:DTMParameterSchema.xml'><Unknown/></FDT>",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        std::shared_ptr<fdt::DtmParameterDocument> expected;
+        fdt::DtmParameterConverter converter;
+        const bool readable = converter.Read(convert(text), expected, m_cache);
+        std::string error;
+        const auto document = ReadConvertedDataSet(text, m_cache, error);
+        ASSERT_EQ(document != nullptr, readable);
+        if (!readable) {
+            EXPECT_EQ(error, converter.errorString());
+            continue;
+        }
+        std::string written;
+        std::string expectedText;
+        EXPECT_TRUE(fdt::DtmParameterConverter().Write(document, written));
+        EXPECT_TRUE(fdt::DtmParameterConverter().Write(expected, expectedText));
+        EXPECT_EQ(written, expectedText);
+        EXPECT_EQ(variablesOf(written), variablesOf(convert(text)));
+    }
+}
+
 } // namespace
 } // namespace PandevDtm

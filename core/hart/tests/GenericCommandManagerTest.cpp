@@ -459,6 +459,31 @@ TEST_F(CommandDefinitions, InstancesShareOneParsedFileAndChangeOnlyTheirOwnCopie
     EXPECT_EQ(mine->GetCommand(128, "0")->commandComment(), "device variable");
 }
 
+// The parameters of a device type's files are put together once for the instances that take the
+// same files; a file changed on disk gives the instances that load it afterwards its new
+// parameters, and leaves the others theirs.
+TEST_F(CommandDefinitions, ParametersFollowTheFileAsItStandsOnDisk) {
+    const auto typed = [&] {
+        auto main = open();
+        int16_t manufacturer = 38;
+        int16_t type = 201;
+        commands(main)->SetDeviceType(manufacturer, type, "");
+        return main;
+    };
+    writeDeviceFile("38_201_9_cmd.xml",
+                    commented(128, "0", "device variable", "DEV_VAR") + parameter("DEV_VAR", "float", "size=\"4\""));
+    const auto first = typed();
+    const auto second = typed();
+    EXPECT_EQ(offline(first)->GetTypeByName("DEV_VAR"), fdt::fdt_float);
+    EXPECT_EQ(offline(second)->GetTypeByName("DEV_VAR"), fdt::fdt_float);
+
+    writeDeviceFile("38_201_9_cmd.xml", commented(128, "0", "device variable", "DEV_VAR") +
+                                            parameter("DEV_VAR", "unsigned", "size=\"2\""));
+    const auto third = typed();
+    EXPECT_EQ(offline(third)->GetTypeByName("DEV_VAR"), fdt::fdt_unsigned);
+    EXPECT_EQ(offline(first)->GetTypeByName("DEV_VAR"), fdt::fdt_float);
+}
+
 TEST_F(CommandDefinitions, ReleasingTheDtmLeavesNoDefinitionAlive) {
     writeDeviceFile("38_201_9_cmd.xml", commented(128, "0", "device variable"));
     const long before = com::Object::liveCount();

@@ -199,27 +199,34 @@ bool readsAsUtf8ByItself(std::string_view text) {
            !head.starts_with("\xFE\xFF") && !head.starts_with("\xFF\xFE") && head != "\x4C\x6F\xA7\x94";
 }
 
-// The characters of a document's markup as code units of its encoding's width: the markup is
-// ASCII, so a unit is found by its value whatever the encoding (UTF-8 and the other byte
-// encodings, UTF-16, UCS-4), told by the first bytes as libxml2 tells them.
-class MarkupUnits {
-public:
-    // utf8: the bytes are read as UTF-8 whatever they start with.
-    MarkupUnits(std::string_view bytes, bool utf8) : m_bytes(bytes) {
+// The first bytes tell a document's encoding as libxml2 tells it: the width of its code units
+// and their byte order. utf8: the bytes are read as UTF-8 whatever they start with.
+struct UnitForm {
+    std::size_t width = 1;
+    bool bigEndian = false;
+
+    UnitForm(std::string_view bytes, bool utf8) {
         const std::string_view head = utf8 ? std::string_view() : bytes.substr(0, 4);
         if (head == std::string_view("\x00\x00\xFE\xFF", 4) || head == std::string_view("\x00\x00\x00\x3C", 4)) {
-            m_width = 4;
-            m_bigEndian = true;
+            width = 4;
+            bigEndian = true;
         } else if (head == std::string_view("\xFF\xFE\x00\x00", 4) || head == std::string_view("\x3C\x00\x00\x00", 4)) {
-            m_width = 4;
+            width = 4;
         } else if (head.starts_with("\xFE\xFF") || head.starts_with(std::string_view("\x00\x3C", 2))) {
-            m_width = 2;
-            m_bigEndian = true;
+            width = 2;
+            bigEndian = true;
         } else if (head.starts_with("\xFF\xFE") || head.starts_with(std::string_view("\x3C\x00", 2))) {
-            m_width = 2;
+            width = 2;
         }
-        m_count = bytes.size() / m_width;
     }
+};
+
+// The characters of a document's markup as code units of its encoding's width: the markup is
+// ASCII, so a unit is found by its value whatever the encoding (UTF-16, UCS-4).
+class WideUnits {
+public:
+    WideUnits(std::string_view bytes, UnitForm form)
+        : m_bytes(bytes), m_width(form.width), m_bigEndian(form.bigEndian), m_count(bytes.size() / form.width) {}
 
     std::size_t count() const { return m_count; }
     uint32_t operator[](std::size_t at) const {
@@ -238,6 +245,13 @@ public:
                 return false;
         return true;
     }
+    // The first unit of the value at or after the unit; the count when there is none.
+    std::size_t find(uint32_t value, std::size_t at) const {
+        for (; at < m_count; ++at)
+            if ((*this)[at] == value)
+                return at;
+        return m_count;
+    }
     // The unit just past the first end text at or after the unit; the count when there is none.
     std::size_t past(std::size_t at, std::string_view end) const {
         for (; at < m_count; ++at)
@@ -245,41 +259,61 @@ public:
                 return at + end.size();
         return m_count;
     }
+    std::size_t newlinesBefore(std::size_t at) const {
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < at; ++i)
+            lines += (*this)[i] == '\n';
+        return lines;
+    }
 
 private:
     std::string_view m_bytes;
-    std::size_t m_width = 1;
-    bool m_bigEndian = false;
-    std::size_t m_count = 0;
+    std::size_t m_width;
+    bool m_bigEndian;
+    std::size_t m_count;
 };
 
-// The line of the first element with more attributes than the bound, in one pass: comments,
-// CDATA sections and processing instructions are skipped, a start tag's attributes are its "="
-// outside quoted values. Nothing when every element stays within the bound; a document type
-// declaration ends the look, as the parse stops there.
-std::optional<long> lineOfTooManyAttributes(const MarkupUnits& units, std::size_t most) {
-    long line = 1;
-    std::size_t at = 0;
+// The same for the one-byte encodings (UTF-8 and the others libxml2 reads byte by byte): the
+// bytes themselves, searched with the library's block searches.
+class ByteUnits {
+public:
+    explicit ByteUnits(std::string_view bytes) : m_bytes(bytes) {}
+
+    std::size_t count() const { return m_bytes.size(); }
+    uint32_t operator[](std::size_t at) const { return static_cast<unsigned char>(m_bytes[at]); }
+    bool startsWith(std::size_t at, std::string_view text) const { return m_bytes.substr(at).starts_with(text); }
+    std::size_t find(uint32_t value, std::size_t at) const {
+        const std::size_t found = m_bytes.find(static_cast<char>(value), at);
+        return found == std::string_view::npos ? m_bytes.size() : found;
+    }
+    std::size_t past(std::size_t at, std::string_view end) const {
+        const std::size_t found = m_bytes.find(end, at);
+        return found == std::string_view::npos ? m_bytes.size() : found + end.size();
+    }
+    std::size_t newlinesBefore(std::size_t at) const {
+        return static_cast<std::size_t>(std::count(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+// The line of the first element with more attributes than the bound, in one pass that allocates
+// nothing: text is skipped to the next "<" at once; comments, CDATA sections and processing
+// instructions are skipped; a start tag's attributes are its "=" outside quoted values. Lines
+// are counted only for the message. Nothing when every element stays within the bound; a
+// document type declaration ends the look, as the parse stops there.
+template <class Units>
+std::optional<long> lineOfTooManyAttributes(const Units& units, std::size_t most) {
     const std::size_t count = units.count();
-    auto skipTo = [&](std::string_view end) {
-        const std::size_t next = units.past(at, end);
-        for (; at < next; ++at)
-            line += units[at] == '\n';
-    };
-    while (at < count) {
-        const uint32_t unit = units[at];
-        if (unit == '\n')
-            ++line;
-        if (unit != '<') {
-            ++at;
-            continue;
-        }
+    std::size_t at = 0;
+    while ((at = units.find('<', at)) < count) {
         if (units.startsWith(at, "<!--")) {
-            skipTo("-->");
+            at = units.past(at, "-->");
         } else if (units.startsWith(at, "<![CDATA[")) {
-            skipTo("]]>");
+            at = units.past(at, "]]>");
         } else if (units.startsWith(at, "<?")) {
-            skipTo("?>");
+            at = units.past(at, "?>");
         } else if (units.startsWith(at, "<!")) {
             return std::nullopt;
         } else {
@@ -288,13 +322,12 @@ std::optional<long> lineOfTooManyAttributes(const MarkupUnits& units, std::size_
             uint32_t quote = 0;
             for (++at; at < count; ++at) {
                 const uint32_t c = units[at];
-                line += c == '\n';
                 if (quote) {
                     quote = c == quote ? 0 : quote;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
                 } else if (c == '=' && ++attributes > most) {
-                    return line;
+                    return static_cast<long>(units.newlinesBefore(at)) + 1;
                 } else if (c == '>') {
                     ++at;
                     break;
@@ -305,16 +338,22 @@ std::optional<long> lineOfTooManyAttributes(const MarkupUnits& units, std::size_
     return std::nullopt;
 }
 
+std::optional<long> lineOfTooManyAttributes(std::string_view bytes, bool utf8, std::size_t most) {
+    const UnitForm form(bytes, utf8);
+    if (form.width == 1)
+        return lineOfTooManyAttributes(ByteUnits(bytes), most);
+    return lineOfTooManyAttributes(WideUnits(bytes, form), most);
+}
+
 } // namespace
 
 std::string SafeParser::beyondBounds(std::string_view bytes, const char* url, bool utf8) {
-    const std::string of = url ? " of '" + std::string(url) + "'" : std::string();
     if (bytes.size() > kMostBytes)
         return (url ? "The file '" + std::string(url) + "'" : std::string("The document")) + " is larger than " +
                std::to_string(kMostBytes / (1024 * 1024)) + " MB, the most a document may be.";
-    if (const auto line = lineOfTooManyAttributes(MarkupUnits(bytes, utf8), kMostAttributes))
-        return "Line " + std::to_string(*line) + ": An element" + of + " has more than " +
-               std::to_string(kMostAttributes) + " attributes, the most an element may have.";
+    if (const auto line = lineOfTooManyAttributes(bytes, utf8, kMostAttributes))
+        return "Line " + std::to_string(*line) + ": An element" + (url ? " of '" + std::string(url) + "'" : std::string()) +
+               " has more than " + std::to_string(kMostAttributes) + " attributes, the most an element may have.";
     return {};
 }
 

@@ -370,6 +370,9 @@ TEST_F(SchemaCacheTest, RefusesADocumentBeyondItsBounds) {
         {"257 attributes", "<?xml version=\"1.0\"?>\n" + withAttributes(257), tooMany},
         {"256 attributes", "<?xml version=\"1.0\"?>\n" + withAttributes(256), ""},
         {"257 on an inner element", "<?xml version=\"1.0\"?>\n<o>" + withAttributes(257) + "</o>", tooMany},
+        {"257 after lines in a comment, a value and a tag",
+         "<!--\n-->\n<o a='\n' \n>text\n" + withAttributes(257) + "</o>",
+         "Line 6: An element@ has more than 256 attributes, the most an element may have."},
         {"in a comment, CDATA and a processing instruction",
          "<o>\n<!--" + withAttributes(300) + "--><![CDATA[" + withAttributes(300) + "]]><?pi " + withAttributes(300) +
              "?><i a='=' b=\">=\"/></o>",
