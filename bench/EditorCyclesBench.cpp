@@ -25,28 +25,17 @@
 #include <string>
 
 #include "BaselineRatio.h"
-#include "AlertSmith/Registration.h"
-#include "DataSetPorter/Registration.h"
-#include "FrameSmith/Registration.h"
-#include "PandevComm/Registration.h"
-#include "PandevControls/Registration.h"
 #include "ScreenForge/Designer.h"
-#include "ScreenForge/Registration.h"
-#include "ScreenPlayer/Registration.h"
-#include "StreamPort/Registration.h"
-#include "com/ClassRegistry.h"
-#include "core/dtm/Registration.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/program/HostSession.h"
 #include "frame/program/PageDriver.h"
 #include "frame/program/PageStep.h"
+#include "frame/program/ProgramClasses.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "os/testing/TempFolder.h"
-#include "plinth/Registration.h"
 #include "ui/Node.h"
 #include "ui/NodeCollection.h"
-#include "ui/Registration.h"
 #include "ui/TreeView.h"
 #include "ui/UserControl.h"
 
@@ -69,21 +58,6 @@ protected:
     int overflow(int c) override { return traits_type::not_eof(c); }
 };
 
-void registerAll()
-{
-    auto& registry = com::ClassRegistry::instance();
-    ui::registerClasses(registry);
-    plinth::registerClasses(registry);
-    PandevComm::registerClasses(registry);
-    StreamPort::registerClasses(registry);
-    PandevDtm::registerClasses(registry);
-    PandevControls::registerClasses(registry);
-    DataSetPorter::registerClasses(registry);
-    FrameSmith::registerClasses(registry);
-    AlertSmith::registerClasses(registry);
-    ScreenPlayer::registerClasses(registry);
-    ScreenForge::registerClasses(registry);
-}
 
 // The device type's files the project starts with: the default command definitions and the
 // status-text template, each made the device type's (250/1, version 1.0, English).
@@ -195,7 +169,7 @@ private:
 void runCycles(benchmark::State& state, long functionId, const std::function<bool(EditorSession&)>& setUp,
                const std::function<bool(EditorSession&, int)>& edit)
 {
-    static const bool registered = (registerAll(), true);
+    static const bool registered = (frame::registerProgramClasses(), true);
     (void)registered;
     for (auto _ : state) {
         EditorSession session(functionId);

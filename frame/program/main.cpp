@@ -6,13 +6,8 @@
 // DTM information and its function list); "device" talks to the simulated HART device through
 // the parent channel alone; "page" opens one page of the DTM, drives it and prints it; "gauge"
 // shows the bar gauge alone. The command line chooses the job.
-#include "com/ClassRegistry.h"
 #include "com/Error.h"
 #include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
-#include "AlertSmith/Registration.h"
-#include "DataSetPorter/Registration.h"
-#include "FrameSmith/Registration.h"
 #include "frame/channel/DeviceSession.h"
 #include "frame/channel/FaultScenario.h"
 #include "frame/channel/ParentChannel.h"
@@ -28,6 +23,7 @@
 #include "frame/program/LayoutRunner.h"
 #include "frame/program/PageStep.h"
 #include "frame/program/PageView.h"
+#include "frame/program/ProgramClasses.h"
 #include "frame/program/ProjectFolder.h"
 #include "frame/program/ScreenViewer.h"
 #include "frame/program/StandardOutput.h"
@@ -35,14 +31,8 @@
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "os/Registry.h"
-#include "PandevComm/Registration.h"
-#include "PandevControls/Registration.h"
-#include "ScreenForge/Registration.h"
-#include "ScreenPlayer/Registration.h"
 #include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
-#include "StreamPort/Registration.h"
-#include "ui/Registration.h"
 
 #include <CLI/CLI.hpp>
 
@@ -75,21 +65,6 @@ constexpr int kJobFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kOutputFailed = 3;
 
-void registerClasses() {
-    auto& registry = com::ClassRegistry::instance();
-    ui::registerClasses(registry);
-    plinth::registerClasses(registry);
-    PandevComm::registerClasses(registry);
-    StreamPort::registerClasses(registry);
-    PandevDtm::registerClasses(registry);
-    PandevControls::registerClasses(registry);
-    DataSetPorter::registerClasses(registry);
-    FrameSmith::registerClasses(registry);
-    AlertSmith::registerClasses(registry);
-    ScreenPlayer::registerClasses(registry);
-    ScreenForge::registerClasses(registry);
-}
-
 // The framework's install step, as a setup runs it: the DTM finds the framework's texts through
 // the registry keys it writes. False, said on stderr, when they could not be written: the run
 // goes on (keys written before may serve), and its exit code says it failed.
@@ -108,7 +83,7 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
     // A posted call that fails is written to the debugger; one bad call must not end the session.
     os::MessageLoop::current().setUnhandledErrorHandler(os::MessageLoop::writeToDebugger);
     try {
-        registerClasses();
+        frame::registerProgramClasses();
         const bool installed = installFramework();
         HostSession hosted(job);
         bool done = false;
@@ -235,7 +210,7 @@ size_t subcommandAt(const std::vector<std::string>& args) {
 // The screen subcommand: one application of a screen file built, driven and printed.
 int runScreenJob(const frame::ScreenJob& job) {
     std::cout << kVersionLine << "\n";
-    registerClasses();
+    frame::registerProgramClasses();
     switch (frame::ScreenViewer(job, std::cout, std::cerr).run()) {
     case frame::ScreenViewer::Outcome::Shown: return 0;
     case frame::ScreenViewer::Outcome::UnknownControl: return kUsageError;
@@ -247,7 +222,7 @@ int runScreenJob(const frame::ScreenJob& job) {
 // The layout subcommand: the designer's layout pane and manager, driven by the steps and printed.
 int runLayoutJob(const std::vector<std::string>& steps) {
     std::cout << kVersionLine << "\n";
-    registerClasses();
+    frame::registerProgramClasses();
     return frame::LayoutRunner(steps, std::cout).run();
 }
 
@@ -271,7 +246,7 @@ int runInfoJob(const HostJob& job) {
     bool printed = false;
     bool installed = false;
     const auto failure = com::trap([&] {
-        registerClasses();
+        frame::registerProgramClasses();
         installed = installFramework();
         const ProjectFolder project = ProjectFolder::forRun(job.project);
         auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{}, notices);

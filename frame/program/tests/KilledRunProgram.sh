@@ -4,24 +4,8 @@
 # in the same temporary folder and checks that the killed run's folder is gone after it.
 set -u
 program=$1
-parent=$(mktemp -d)
-trap 'rm -rf "$parent"' EXIT
-coproc RUN { TMPDIR=$parent exec "$program" upload --fault timeout 2>&1; }
-pid=$RUN_PID
-begun=no
-while IFS= read -r line <&"${RUN[0]}"; do
-  if [[ $line == "--- SetCommunication ---" ]]; then
-    begun=yes
-    break
-  fi
-done
-[[ $begun == yes ]] && kill -s KILL "$pid"
-cat <&"${RUN[0]}" >/dev/null
-wait "$pid"
-if [[ $begun != yes ]]; then
-  echo "the upload never began"
-  exit 1
-fi
+source "$(dirname "$0")/InterruptedUpload.sh"
+interrupt_upload "$program" KILL
 left=$(ls -A "$parent")
 if [[ $left != pandev-frame-?????? ]]; then
   echo "after SIGKILL the temporary folder holds '$left', expected the killed run's project folder"
