@@ -27,6 +27,8 @@ ProjectFolder* g_live = nullptr;
 constexpr std::string_view kPrefix = "pandev-frame-";
 constexpr const char* kPattern = "pandev-frame-XXXXXX";
 constexpr std::size_t kRandomCharacters = 6;
+// Held in a folder the user named: a run that clears leftovers leaves it alone, whatever its name.
+constexpr const char* kKeptMarker = ".pandev-frame-kept";
 // A clearing run may take a folder between its making and its lock: the run then makes another.
 constexpr int kMakeTries = 100;
 
@@ -153,14 +155,32 @@ ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder) : m_kept
         m_path = folder;
         refuse(absolute.value());
     }
-    if (::mkdir(m_path.c_str(), 0700) == 0) {
-        // The stored data sets are the user's alone, whatever the umask let through.
-        if (::chmod(m_path.c_str(), 0700) != 0)
+    for (int tries = 0; m_lock < 0; ++tries) {
+        if (::mkdir(m_path.c_str(), 0700) == 0) {
+            // The stored data sets are the user's alone, whatever the umask let through.
+            if (::chmod(m_path.c_str(), 0700) != 0)
+                refuse(errno);
+        } else if (const int cause = errno; cause != EEXIST) {
+            refuse(cause);
+        } else if (std::error_code error; !std::filesystem::is_directory(m_path, error)) {
+            refuse(ENOTDIR);
+        }
+        // A shared lock: runs of one named project may run together, while a run clearing
+        // leftovers, which needs the lock alone, passes the folder by.
+        FolderDescriptor folder{::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (folder.fd < 0)
             refuse(errno);
-    } else if (const int cause = errno; cause != EEXIST) {
-        refuse(cause);
-    } else if (std::error_code error; !std::filesystem::is_directory(m_path, error)) {
-        refuse(ENOTDIR);
+        struct stat held {}, named {};
+        if (::flock(folder.fd, LOCK_SH) == 0 && ::fstat(folder.fd, &held) == 0 && held.st_nlink > 0 &&
+            ::stat(m_path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            // Named like a run's own folder, it would be cleared as a leftover once the run ended.
+            const FolderDescriptor marker{
+                ::openat(folder.fd, kKeptMarker, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+            m_lock = folder.fd;
+            folder.fd = -1;
+        } else if (tries + 1 >= kMakeTries) {
+            refuse(EBUSY);
+        }
     }
     becomeLive();
 }
@@ -209,6 +229,9 @@ int ProjectFolder::clearLeftovers(const std::filesystem::path& parent) {
         const FolderDescriptor left{openOwnFolder(folder.fd, name.c_str())};
         // A run that lives holds the lock; the lock of one that ended went with it.
         if (left.fd < 0 || ::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // A folder the user named for several runs is no leftover, whatever its name.
+        if (struct stat marker {}; ::fstatat(left.fd, kKeptMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         // Removed while locked, so a run that made it just now sees it gone and makes another.
         removeContents(left.fd);

@@ -15,7 +15,8 @@ namespace frame {
 // A folder the user names (kept) is the project of several runs: it is made when missing (mode
 // 0700; its parent must exist), taken as it is otherwise, and kept when the run ends, so a later
 // run opens what an earlier one stored there. A name that is no folder and cannot be made raises,
-// naming it and the cause.
+// naming it and the cause. It holds a mark of its own (".pandev-frame-kept"), so that no run takes
+// it for the leftover of a killed one, even when its name is of that form.
 //
 // A run killed at once (SIGKILL) cannot remove its folder: the next run does. The run holds an
 // exclusive lock (flock) on its folder as long as it lives, which the system lets go with the

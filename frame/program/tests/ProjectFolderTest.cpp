@@ -209,6 +209,25 @@ TEST(ProjectFolder, ANamedFolderIsMadeWhenMissingAndKeptWithWhatTheRunStored) {
     EXPECT_FALSE(frame::ProjectFolder::forRun("").isKept()) << "no name: a folder of the run alone";
 }
 
+// A named folder whose name is of the form of a run's own, in the folder where runs make theirs
+// (the leftover of a killed run taken up again, say), is no leftover for a later run: neither
+// while a run uses it nor after.
+TEST(ProjectFolder, ANamedFolderOfARunsNameFormIsNeverClearedAsALeftover) {
+    const fs::path parent = testenv::folder().path() / "tmp";
+    const fs::path named = parent / "pandev-frame-Mine12";
+    fs::create_directories(named);
+    std::ofstream(named / "HART-1.dtm.xml") << "stored";
+    {
+        const auto project = frame::ProjectFolder::forRun(named.string());
+        std::ofstream(project.path() / "HART-2.dtm.xml") << "stored";
+        EXPECT_EQ(frame::ProjectFolder::clearLeftovers(parent), 0) << "while a run uses it";
+    }
+    EXPECT_EQ(frame::ProjectFolder::clearLeftovers(parent), 0) << "after";
+    { frame::ProjectFolder next(parent); }
+    EXPECT_EQ(testenv::folder().read(named / "HART-1.dtm.xml"), "stored");
+    EXPECT_EQ(testenv::folder().read(named / "HART-2.dtm.xml"), "stored");
+}
+
 TEST(ProjectFolder, ANamedFolderIsAbsoluteAndOneThatCannotBeMadeNamesItAndWhy) {
     const fs::path base = testenv::folder().path();
     std::ofstream(base / "a file") << "x";
