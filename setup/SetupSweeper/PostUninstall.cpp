@@ -17,6 +17,8 @@ constexpr const char* kDataFolder = "\\ZEB\\Tavra\\Kestrin DTM\\ServiceEntries";
 constexpr const char* kProductDataFolder = "\\ZEB Plantwise\\Designwise\\DTM\\Kestrin DTM\\ServiceEntries";
 constexpr const char* kMarker = "\\ServiceEntries.xml";
 constexpr const char* kFiles = "\\ServiceEntries*.xml";
+// The DTM's lock of its changes to the file: no file of the pattern, but as much ours.
+constexpr const char* kLock = "\\ServiceEntries.xml.lock";
 
 } // namespace
 
@@ -42,7 +44,11 @@ bool PostUninstall::DeleteServiceEntries() {
     // Without the marker file the folder is not ours to empty, whatever else matches.
     if (!m_files.FileExists(dataFolder + kMarker))
         return true;
-    if (auto error = com::trap([&] { m_files.DeleteFile(dataFolder + kFiles, true); })) {
+    if (auto error = com::trap([&] {
+            m_files.DeleteFile(dataFolder + kFiles, true);
+            if (m_files.FileExists(dataFolder + kLock))
+                m_files.DeleteFile(dataFolder + kLock, true);
+        })) {
         os::Debugger::output(std::string(kTitle) + ": DeleteFile failed: " + error->description());
         return false;
     }

@@ -63,8 +63,9 @@ TEST_F(PostUninstallTest, DeletesTheServiceEntriesFilesOnlyBesideTheMarker) {
         std::set<std::string> files;
         std::set<std::string> left;
     } cases[] = {
-        {{"ServiceEntries.xml", "ServiceEntriesOld.xml", "Keep.xml"}, {"Keep.xml"}},
-        {{"ServiceEntriesOld.xml", "Keep.xml"}, {"ServiceEntriesOld.xml", "Keep.xml"}},
+        {{"ServiceEntries.xml", "ServiceEntriesOld.xml", "Keep.xml", "ServiceEntries.xml.lock"}, {"Keep.xml"}},
+        {{"ServiceEntriesOld.xml", "Keep.xml", "ServiceEntries.xml.lock"},
+         {"ServiceEntriesOld.xml", "Keep.xml", "ServiceEntries.xml.lock"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.files.begin());
@@ -78,8 +79,9 @@ TEST_F(PostUninstallTest, DeletesTheServiceEntriesFilesOnlyBesideTheMarker) {
         fs::remove_all(dataFolder);
         fs::create_directories(dataFolder);
     }
-    EXPECT_EQ(disk.calls, std::vector<std::string>{"DeleteFile " + D +
-                                                   "\\ZEB\\Tavra\\Kestrin DTM\\ServiceEntries\\ServiceEntries*.xml"});
+    const std::string folder = "DeleteFile " + D + "\\ZEB\\Tavra\\Kestrin DTM\\ServiceEntries";
+    EXPECT_EQ(disk.calls, (std::vector<std::string>{folder + "\\ServiceEntries*.xml",
+                                                    folder + "\\ServiceEntries.xml.lock"}));
     EXPECT_EQ(os::getEnv("ServiceEntriesPath"), D + "\\ZEB\\Tavra");
     EXPECT_EQ(os::MachineEnvironment::read("ServiceEntriesPath"), D + "\\ZEB\\Tavra");
     EXPECT_TRUE(boxes->shown.empty());
