@@ -582,6 +582,33 @@ TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
     EXPECT_EQ(device->profile().message, held.message);
 }
 
+// A fresh data set whose user entered values in several commands, each beside values no one
+// gave: one download says every value that blocks it, command by command, in its one message,
+// and sends nothing but the identity's read.
+TEST_F(FieldDevice, AFreshDataSetsRefusedDownloadNamesEveryBlockingValueAtOnce) {
+    const auto neverGiven = [](int command, const char* name) {
+        return "command " + std::to_string(command) + ": " + name +
+               ": The value was never read from the device nor entered: there is no value to write";
+    };
+    open(frame::SimulatedHartProfile{});
+    const auto list = parameters()->ParameterListManager();
+    list->SetValueByName("DATE", com::Variant(com::Date::fromParts(2026, 12, 1)), fdt::fdt_date);
+    list->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2026, 12, 20)), fdt::fdt_date);
+    list->SetValueByName("UPPER_RANGE_VALUE", com::Variant(100.0f), fdt::fdt_float);
+    const std::size_t before = channel->record().size();
+    EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
+    EXPECT_EQ(commandsSent(before), std::vector<int>{0}) << "nothing sent but the identity's read";
+    std::vector<std::string> errors;
+    for (const auto& notice : fdtFrame->notices())
+        if (notice.starts_with("Error [" + kTag + "]: The download cannot write "))
+            errors.push_back(notice);
+    ASSERT_EQ(errors.size(), 1u) << out.str();
+    EXPECT_EQ(errors.front(), "Error [" + kTag + "]: The download cannot write " + neverGiven(18, "TAG") + "; " +
+                                  neverGiven(18, "DESCRIPTOR") + "; " +
+                                  neverGiven(35, "PV_RANGE_UNITS_CODE") + "; " + neverGiven(35, "LOWER_RANGE_VALUE") +
+                                  "; " + neverGiven(89, "CURRENT_TIME_OF_DAY") + ".");
+}
+
 // The frame's editor sets the tag both in the TAG variable and in the document's tag, which the
 // DTM takes over the variable: the download writes the new tag and the compare finds it written.
 TEST_F(FieldDevice, ATagTheFrameSetsIsWrittenAndComparesEqual) {
