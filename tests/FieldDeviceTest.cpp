@@ -214,6 +214,88 @@ TEST_F(FieldDevice, AnUnchangedDataSetIsWrittenBackWithTheBytesTheDeviceAnswered
     }
 }
 
+// A device that lacks one read of the upload never gave the values that read carries. The frame
+// changes the message and downloads: the message goes out, every other write sent carries only
+// bytes the device answered, and each write the missing read would have given values to is left
+// out, on the wire as in the one message that names it.
+TEST_F(FieldDevice, ADeviceLackingAReadGetsTheMessageAndNoByteItNeverGave) {
+    // Besides kCarried: transfer function, transducer serial number, country code and SI units.
+    std::vector<Carried> carried(std::begin(kCarried), std::end(kCarried));
+    carried.insert(carried.end(), {{47, 0, 15, 1, 1}, {49, 0, 14, 0, 3}, {513, 0, 512, 0, 3}});
+    const struct {
+        int lacking;
+        const char* said; // what the download's end says it left out; empty for nothing
+    } cases[] = {
+        {12, ""}, // the message read nowhere, then entered
+        {13, "command 18 (TAG, DESCRIPTOR, DATE were neither read from the device nor entered)"},
+        {14, "command 49 (TRANSDUCER_SERIAL_NO was neither read from the device nor entered)"},
+        {15, "command 34 (DAMP_VALUE was neither read from the device nor entered), command 35 "
+             "(PV_RANGE_UNITS_CODE, UPPER_RANGE_VALUE, LOWER_RANGE_VALUE were neither read from the device nor "
+             "entered), command 47 (XFER_FNCT_CODE was neither read from the device nor entered)"},
+        {16, "command 19 (FINAL_ASSY_NUMBER was neither read from the device nor entered)"},
+        {20, "command 22 (LONG_TAG was neither read from the device nor entered)"},
+        {90, ""}, // a clock no one changed is not sent anyway
+        {512, "command 513 (COUNTRY_CODE, SI_UNITS were neither read from the device nor entered)"},
+    };
+    // A command beyond 255 travels as 31, its number before its data.
+    const auto expanded = [](int command, Bytes data) -> std::pair<int, Bytes> {
+        if (command != 31 || data.size() < 2)
+            return {command, std::move(data)};
+        return {data[0] << 8 | data[1], Bytes(data.begin() + 2, data.end())};
+    };
+    const std::string text = "CHANGED BY THE FRAME";
+    for (const auto& c : cases) {
+        SCOPED_TRACE("lacking " + std::to_string(c.lacking));
+        frame::SimulatedHartProfile profile;
+        profile.notImplemented = {static_cast<uint16_t>(c.lacking)};
+        open(std::move(profile));
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        std::map<int, Bytes> read;
+        for (const auto& answer : frames(true))
+            if (answer.data.size() > 2 && answer.data[0] == 0) {
+                const auto [number, data] = expanded(answer.command, Bytes(answer.data.begin() + 2, answer.data.end()));
+                read[number] = data;
+            }
+        ASSERT_FALSE(read.contains(c.lacking));
+        ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", text));
+        const std::size_t before = channel->record().size();
+        EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        std::map<int, Bytes> written;
+        for (const auto& request : frames(false, before)) {
+            const auto [number, data] = expanded(request.command, request.data);
+            written[number] = data;
+        }
+        EXPECT_TRUE(written.contains(17));
+        EXPECT_EQ(device->profile().message, text);
+        for (const Carried& each : carried) {
+            SCOPED_TRACE("command " + std::to_string(each.write));
+            if (each.write == 17)
+                continue;
+            if (each.read == c.lacking) {
+                EXPECT_FALSE(written.contains(each.write)) << "no value of it was read";
+                continue;
+            }
+            ASSERT_TRUE(written.contains(each.write)) << out.str();
+            const Bytes& w = written[each.write];
+            const Bytes& r = read[each.read];
+            ASSERT_GE(w.size(), static_cast<std::size_t>(each.writeOffset + each.length));
+            ASSERT_GE(r.size(), static_cast<std::size_t>(each.readOffset + each.length));
+            EXPECT_EQ(Bytes(w.begin() + each.writeOffset, w.begin() + each.writeOffset + each.length),
+                      Bytes(r.begin() + each.readOffset, r.begin() + each.readOffset + each.length));
+        }
+        EXPECT_FALSE(written.contains(89)) << "the clock was not changed";
+        const auto said = messages("The download left out ");
+        if (*c.said == '\0') {
+            EXPECT_TRUE(said.empty()) << out.str();
+        } else {
+            ASSERT_EQ(said.size(), 1u) << out.str();
+            EXPECT_EQ(said.front(), "Message [" + kTag + "]: The download left out " + c.said + ".");
+        }
+        close();
+        out.str({});
+    }
+}
+
 // Singles at the edges of their range, as devices send them: "not used" (7FA00000) and the
 // quiet NaN, the infinities, the largest magnitudes, a negative zero and the smallest subnormal.
 // Each goes back to the device bit for bit and compares equal to itself.
@@ -498,6 +580,33 @@ TEST_F(FieldDevice, TextsNeverReadNorEnteredAreNotWrittenAsTheMarkOfNoValue) {
     EXPECT_EQ(device->profile().tag, "PT-101");
     EXPECT_EQ(device->profile().descriptor, "-/-");
     EXPECT_EQ(device->profile().message, held.message);
+}
+
+// A fresh data set whose user entered values in several commands, each beside values no one
+// gave: one download says every value that blocks it, command by command, in its one message,
+// and sends nothing but the identity's read.
+TEST_F(FieldDevice, AFreshDataSetsRefusedDownloadNamesEveryBlockingValueAtOnce) {
+    const auto neverGiven = [](int command, const char* name) {
+        return "command " + std::to_string(command) + ": " + name +
+               ": The value was never read from the device nor entered: there is no value to write";
+    };
+    open(frame::SimulatedHartProfile{});
+    const auto list = parameters()->ParameterListManager();
+    list->SetValueByName("DATE", com::Variant(com::Date::fromParts(2026, 12, 1)), fdt::fdt_date);
+    list->SetValueByName("CURRENT_DATE", com::Variant(com::Date::fromParts(2026, 12, 20)), fdt::fdt_date);
+    list->SetValueByName("UPPER_RANGE_VALUE", com::Variant(100.0f), fdt::fdt_float);
+    const std::size_t before = channel->record().size();
+    EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
+    EXPECT_EQ(commandsSent(before), std::vector<int>{0}) << "nothing sent but the identity's read";
+    std::vector<std::string> errors;
+    for (const auto& notice : fdtFrame->notices())
+        if (notice.starts_with("Error [" + kTag + "]: The download cannot write "))
+            errors.push_back(notice);
+    ASSERT_EQ(errors.size(), 1u) << out.str();
+    EXPECT_EQ(errors.front(), "Error [" + kTag + "]: The download cannot write " + neverGiven(18, "TAG") + "; " +
+                                  neverGiven(18, "DESCRIPTOR") + "; " +
+                                  neverGiven(35, "PV_RANGE_UNITS_CODE") + "; " + neverGiven(35, "LOWER_RANGE_VALUE") +
+                                  "; " + neverGiven(89, "CURRENT_TIME_OF_DAY") + ".");
 }
 
 // The frame's editor sets the tag both in the TAG variable and in the document's tag, which the

@@ -348,14 +348,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter(
         value.setWriteAccess(true);
     });
     auto list = collect("Persistent", [](const Entry& e) { return e.persistent() && !isJoinKey(e); });
-    // The origins go with the values they describe; while a stored data set comes in, the record
-    // it brought goes on as it came.
-    const com::Variant record(m_storing || !m_pendingRecord ? originRecord() : *m_pendingRecord);
-    if (m_recordVariable)
-        SetVariableValue(m_recordVariable, record);
-    else
-        m_recordVariable = CreateVariable(std::string(kOriginsVariable), fdt::fdt_ascii, record);
-    list->DtmVariables()->Add(m_recordVariable);
+    list->DtmVariables()->Add(OriginRecordVariable());
     ended(kManagerPrefix, "GetPersistentParameter");
     return list;
 }

@@ -208,6 +208,13 @@ public:
     // Takes the origins that the stored or imported data set's record holds. A data set stored
     // before values had origins holds read values, except its placeholders.
     void TakeStoredOrigins();
+    // The record of the origins as it stands, in the one variable that carries it in documents.
+    std::shared_ptr<fdt::DtmVariable> OriginRecordVariable();
+    // After a document's values were stored, those it changed being entered: a value it carries
+    // that the data set held already without an origin takes the one the document's record gives
+    // it, or, from a document without a record, counts as entered (someone chose it) unless it is
+    // the mark of no value. Nothing while a stored data set comes in, whose record follows.
+    void TakeDocumentOrigins(const fdt::DtmVariableList& variables);
     // The variables whose stored value has another data type or size than the definitions now
     // give them: "NAME: <stored type> (<size>) -> <type> (<size>)", in set order.
     std::vector<std::string> ValuesOfOtherShape();

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace PandevDtm {
@@ -127,6 +128,46 @@ void ParameterListManager::TakeStoredOrigins() {
             return;
         m_origins.Add(ValueOrigin{ValueOrigin::Read, entry.dataType(), entry.size()}, entry.name());
     });
+}
+
+std::shared_ptr<fdt::DtmVariable> ParameterListManager::OriginRecordVariable() {
+    // The origins go with the values they describe; while a stored data set comes in, the record
+    // it brought goes on as it came.
+    const com::Variant record(m_storing || !m_pendingRecord ? originRecord() : *m_pendingRecord);
+    if (m_recordVariable)
+        SetVariableValue(m_recordVariable, record);
+    else
+        m_recordVariable = CreateVariable(std::string(kOriginsVariable), fdt::fdt_ascii, record);
+    return m_recordVariable;
+}
+
+void ParameterListManager::TakeDocumentOrigins(const fdt::DtmVariableList& variables) {
+    if (!m_storing)
+        return;
+    // A document handed back with the record it was handed out with gives back no value where the
+    // data set held none: a frame's round trip turns no placeholder into an entered value.
+    const std::optional<std::string> record = std::exchange(m_pendingRecord, std::nullopt);
+    std::unordered_map<std::string, ValueOrigin> recorded;
+    if (record && record->starts_with(kRecordMarker))
+        for (const auto& part : com::Split(record->substr(kRecordMarker.size()), ";"))
+            if (auto entry = entryOf(part))
+                recorded.emplace(std::move(entry->first), entry->second);
+    for (const auto& variable : variables) {
+        if (!variable)
+            continue;
+        const std::string& name = variable->name();
+        if (name == kOriginsVariable || m_origins.Exists(name))
+            continue;
+        const auto entry = ReadEntryByName(name);
+        if (!entry || entry->internal())
+            continue;
+        if (record) {
+            if (const auto found = recorded.find(name); found != recorded.end())
+                m_origins.Add(found->second, name);
+        } else if (!HoldsNoValue(variable)) {
+            m_origins.Add(ValueOrigin{ValueOrigin::Entered, entry->dataType(), entry->size()}, name);
+        }
+    }
 }
 
 std::vector<std::string> ParameterListManager::ValuesOfOtherShape() {

@@ -25,6 +25,15 @@ bool isZeroOfOtherSign(const com::Variant& held, const com::Variant& value) {
     return other;
 }
 
+// The bytes the variable holds, under the same data type: stored again, they enter nothing.
+bool holdsBytes(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType dataType,
+                const com::Variant& value) {
+    if (value.type() != com::VarType::Bytes || !variable || GetVariableDataType(variable) != dataType)
+        return false;
+    const com::Variant held = GetVariableValue(variable);
+    return held.type() == com::VarType::Bytes && held.bytes() == value.bytes();
+}
+
 } // namespace
 
 void ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
@@ -92,7 +101,8 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
-    if (!parameter->internal())
+    if (!parameter->internal() &&
+        (m_storing == ValueOrigin::Read || !holdsBytes(parameter->DtmVariable(), dataType, value)))
         noteOrigin(name, dataType);
     parameter = keep(name, parameter);
     const bool audited = m_auditsChanges && withDirtyFlag && isAudited(*parameter, name);

@@ -137,7 +137,10 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     // The text is written from the variables as they stand, made or not, so writing it makes
     // none; the stored part then holds the list that makes them when read, as before the write.
     const auto part = document->DtmParameter();
-    part->setVariables(offline.ReadNonInternalParameter());
+    // The record of the origins goes with the values: handed back, they keep them.
+    auto variables = offline.ReadNonInternalParameter();
+    variables->DtmVariables()->Add(offline.OriginRecordVariable());
+    part->setVariables(std::move(variables));
     document->setStorageState(offline.ParametersAreDirty() ? kModified : m_iStorageState);
     document->setDataSetState(m_iDataSetState);
     std::string text;
@@ -222,14 +225,20 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
         stored->setVariables(variables);
         offline.SetParameterList(*changedByDocument(offline, *variables->DtmVariables()), true);
     }
+    // The device part's address and tag handed back as the data set holds them enter nothing
+    // (a tag never read, the mark of no value, least of all); changed, they were entered.
     if (const auto address = part->BusAddress()) {
         stored->setBusAddress(address);
-        offline.SetValueByName("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte);
+        if (address->pollingAddress() != com::CLng(offline.GetValueByName("POLL_ADDR")))
+            offline.SetValueByName("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte);
     }
     if (!part->tag().empty()) {
         stored->setTag(part->tag());
-        offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);
+        if (part->tag() != com::CStr(offline.GetValueByName("TAG")))
+            offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);
     }
+    if (variables)
+        offline.TakeDocumentOrigins(*variables->DtmVariables());
     return true;
 }
 

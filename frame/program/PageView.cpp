@@ -64,6 +64,8 @@ PageView::Outcome PageView::run() {
             // Stored first, as a frame keeps what was edited: the change marks go with the save.
             m_session.frame().SaveDtm(HostSession::kSystemTag);
             m_session.download();
+            // As after every step: the DTM's going offline after the end is no state of the next.
+            m_session.settle(kSettleMs);
             continue;
         }
         if (step.kind == "cycles") {

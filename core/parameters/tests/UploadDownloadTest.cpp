@@ -3,8 +3,10 @@
 // the frame, the kernel and the pages hear of them.
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "core/device/ParameterListManager.h"
 #include "core/hart/HARTVersion.h"
 #include "core/hart/MethodEntry.h"
+#include "fdt/DtmParameterDocument.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -97,29 +99,70 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
 
 // A DTM that never read the device holds the default's HART 5, whatever its data set says; its
 // download learns the device's revision from the identity read at the connect, so the commands
-// only a HART 7 device has go out with the rest.
+// only a HART 7 device has go out with the rest. The data set comes from another DTM's
+// GetParameters: as handed out, with the record of where its values came from, they keep their
+// origins; without the record (a document another tool wrote) each value it gives counts as
+// entered, those equal to the new DTM's placeholders (a lower range of 0) too.
 TEST_F(UploadDownload, ADataSetNeverReadIsDownloadedForTheRevisionTheDeviceAnswers) {
     configure();
-    connectDevice();
-    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-    waitUntilIdle();
-    const std::string dataSet = m_frame->GetParameters("HART-1");
-    ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
-    std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    for (const bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord ? "with the record" : "without the record");
+        connectDevice();
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        auto& variables = *document->DtmParameter()->Variables()->DtmVariables();
+        long record = 0;
+        for (long position = 1; position <= variables.Count(); ++position)
+            if (variables.Item(position)->name() == ParameterListManager::kOriginsVariable)
+                record = position;
+        ASSERT_NE(record, 0) << "GetParameters carries the record";
+        if (!withRecord)
+            variables.Remove(record);
+        std::string dataSet;
+        ASSERT_TRUE(converter.Write(document, dataSet));
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
 
+        connectDevice();
+        const auto offline = m_manager->ParameterListManager();
+        ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a new data set";
+        ASSERT_EQ(com::CDbl(offline->GetValueByName("LOWER_RANGE_VALUE")), 0.0) << "the placeholder";
+        ASSERT_TRUE(m_manager->SetParameters("", "", dataSet)) << "the revision 7 among the values";
+        EXPECT_EQ(com::CInt(offline->GetValueByName("UNIV_CMD_REV")), 7);
+        EXPECT_EQ(offline->OriginOf("LOWER_RANGE_VALUE").kind, withRecord ? ValueOrigin::Read : ValueOrigin::Entered);
+        const auto from = logSize();
+        const auto before = sentCommands().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        const auto all = sentCommands();
+        const std::vector<int> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 0), 1) << "the identity is read first";
+        for (const int command : {22, 35, 513})
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), command), 1) << command;
+        EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired);
+        expectInOrder({"Download finished D1: True"}, from);
+        EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+// A frame's round trip of a data set never read, GetParameters handed back to SetParameters,
+// turns none of its placeholders into a value entered, the tag of the document's device part
+// included.
+TEST_F(UploadDownload, AFramesRoundTripOfADataSetNeverReadEntersNothing) {
+    configure();
     connectDevice();
     const auto offline = m_manager->ParameterListManager();
-    ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a new data set";
-    ASSERT_TRUE(m_manager->SetParameters("", "", dataSet)) << "every value entered, the revision 7 among them";
-    EXPECT_EQ(com::CInt(offline->GetValueByName("UNIV_CMD_REV")), 7);
-    ASSERT_TRUE(invokeFunction("D1", 108));
-    waitUntilIdle();
-    const auto sent = sentCommands();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0), 1) << "the identity is read first";
-    EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired);
-    // The values the data set holds as placeholders refuse the write; what is never said is that
-    // the device's revision lacks the commands only a HART 7 device has.
-    EXPECT_EQ(logText().find("HART revision lacks it"), std::string::npos) << logText();
+    const char* const placeholders[] = {"TAG", "DESCRIPTOR", "LOWER_RANGE_VALUE", "FINAL_ASSY_NUMBER"};
+    for (const char* name : placeholders)
+        ASSERT_FALSE(offline->OriginOf(name).hasValue()) << name;
+    ASSERT_TRUE(m_manager->SetParameters("", "", m_frame->GetParameters("HART-1")));
+    for (const char* name : placeholders)
+        EXPECT_FALSE(offline->OriginOf(name).hasValue()) << name;
 }
 
 // Each answer is judged by itself: a command the device leaves unanswered right after one it

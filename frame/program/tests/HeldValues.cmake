@@ -5,21 +5,43 @@
 #
 # held_value(NAME ARGS <page and steps, separated by |> ELEMENT <profile element>
 #            EXPECT <regex over the page, the requests and the data set> LACKS <text never shown>
-#            [NOT_SENT <commands that must not go on the wire>])
+#            [NOT_SENT <commands that must not go on the wire>] [REVISION <HART revision, 7 if not given>])
+#
+# held_download(NAME ...) takes the same arguments but ARGS and runs the main job instead (upload,
+# MESSAGE changed, compare, download, compare), whose trace shows the bytes of every answer.
 set(held_value_profiles ${CMAKE_CURRENT_BINARY_DIR}/held-values)
+function(held_value_profile name revision element)
+  if(NOT revision)
+    set(revision 7)
+  endif()
+  file(WRITE ${held_value_profiles}/${name}.xml
+    "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"${revision}\">\n"
+    "  ${element}\n</SimulatedHartDevice>\n")
+endfunction()
 function(held_value name)
-  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;ELEMENT;EXPECT;LACKS;NOT_SENT" "")
-  set(profile ${held_value_profiles}/${name}.xml)
-  file(WRITE ${profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n"
-    "  ${row_ELEMENT}\n</SimulatedHartDevice>\n")
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ARGS;ELEMENT;EXPECT;LACKS;NOT_SENT;REVISION" "")
+  held_value_profile(${name} "${row_REVISION}" "${row_ELEMENT}")
   set(wire "")
   if(row_NOT_SENT)
     set(wire "-DEXPECT_NOT_SENT=${row_NOT_SENT}")
   endif()
   pandev_frame_run_test(HeldValue.${name} -DARGS_SEPARATOR=|
-    "-DARGS=--trace|page|${row_ARGS}|--profile|${profile}|--data-set-changes"
+    "-DARGS=--trace|page|${row_ARGS}|--profile|${held_value_profiles}/${name}.xml|--data-set-changes"
     -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_EXPECT}" "-DEXPECT_OUT_LACKS=${row_LACKS}" ${wire})
 endfunction()
+function(held_download name)
+  cmake_parse_arguments(PARSE_ARGV 1 row "" "ELEMENT;EXPECT;LACKS;NOT_SENT;REVISION" "")
+  held_value_profile(${name} "${row_REVISION}" "${row_ELEMENT}")
+  set(wire "")
+  if(row_NOT_SENT)
+    set(wire "-DEXPECT_NOT_SENT=${row_NOT_SENT}")
+  endif()
+  pandev_frame_run_test(HeldValue.${name} -DARGS_SEPARATOR=| "-DARGS=--trace|--profile|${held_value_profiles}/${name}.xml"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_EXPECT}" "-DEXPECT_OUT_LACKS=${row_LACKS}" ${wire})
+endfunction()
+# An answer of the trace: the command, the data bytes and the response code.
+set(answer_of_17 "<TransactionResponse [^>]*commandNumber=\"17\">[\t\n]*<Data byteArray=\"[0-9A-F]+\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"0\"/>")
+set(hart5_identity "<Identity manufacturerId=\"38\" expandedDeviceType=\"5\" deviceId=\"77\"/>")
 
 # The device refuses its tag's command (13): TAG and DESCRIPTOR were never read. A date entered on
 # the online page goes out with them in command 18: the write is refused naming both, nothing is
@@ -69,3 +91,24 @@ held_value(ANumberNeverReadIsLeftOutOfTheDownload
   EXPECT "request of command 19 left out: FINAL_ASSY_NUMBER was neither read from the device nor entered\n.*Message \\[HART-1\\]: The download left out command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\)\\.\n.*Download finished F[0-9]+: True\n"
   LACKS "commandNumber=\"19\""
   NOT_SENT 19)
+# The same device with a final assembly number of its own, through the main job: the message
+# changed is written (the device answers 17 with its bytes), 19 is left out and said, and the
+# download ends True; the compare finds the data set equal to the device.
+held_download(ANumberNeverReadIsLeftOutOfTheMainJobsDownload
+  ELEMENT "<Identity finalAssemblyNumber=\"170523\"/><Commands notImplemented=\"16\"/>"
+  EXPECT "--- download ---\n.*request of command 19 left out: FINAL_ASSY_NUMBER was neither read from the device nor entered\n.*${answer_of_17}.*Message \\[HART-1\\]: The download left out command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\)\\.\n.*Download finished F2: True\n--- compare ---\n.*Compare result \\[HART-1\\]: 1\n"
+  LACKS "Download finished F2: False"
+  NOT_SENT 19)
+# A HART 5 device: no command of its revision holds a long tag or a country code, so the download
+# leaves 22 and 513 out before their values are looked at, says so, writes the rest and ends True.
+held_download(AHart5DeviceIsDownloadedWithoutTheCommandsItsRevisionLacks REVISION 5 ELEMENT ${hart5_identity}
+  EXPECT "--- download ---\n.*request of command 22 left out: the device's HART revision lacks it\n.*${answer_of_17}.*Message \\[HART-1\\]: The download left out command 22 \\(the device's HART revision lacks it\\), command 513 \\(the device's HART revision lacks it\\)\\.\n.*Download finished F2: True\n"
+  LACKS "LONG_TAG: The value was never read"
+  NOT_SENT 22)
+# A long tag entered in the parameter list of a HART 5 device: no command of the device takes it.
+# The download is refused naming it, sends nothing and does not end True; the data set keeps it.
+held_value(ALongTagEnteredForAHart5DeviceIsRefusedNamingIt REVISION 5 ELEMENT ${hart5_identity}
+  ARGS 112|--cell|VariableTable:15:6=NEWLT|--press|Apply|--download
+  EXPECT "--- download ---\n.*Error \\[HART-1\\]: The download cannot write command 22: LONG_TAG: The value was entered, but the device does not take the only command that writes it\\.\n.*Download finished F[0-9]+: False\n--- page ---\n.*\\| LONG_TAG \\| ascii \\| \\[x\\] \\| \\[ \\] \\| 20, 22 \\| \\[ \\] \\| NEWLT \\|\n"
+  LACKS "Download finished F3: True"
+  NOT_SENT all)

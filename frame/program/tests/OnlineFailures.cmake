@@ -88,3 +88,13 @@ pandev_frame_run_test(OnlineFailure.ACommandUnansweredOnceIsSentAgain -DARGS_SEP
   "-DARGS=--trace|page|110|--profile|${silent_35_profile}|--download|--download" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=--- download ---\n.*Download finished F[0-9]+: False\n.*--- download ---\n.*<TransactionResponse [^>]*commandNumber=\"35\">[\t\n]*<Data byteArray=\"[0-9A-F]+\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"0\"/>.*Download finished F[0-9]+: True\n"
   "-DEXPECT_OUT_LACKS=34, 35")
+# The field device leaves 35 unanswered on every try, right after it refused 34 as not
+# implemented: the trace shows the answer of 34 (response code 64) and the silences after 35; the
+# silence is a communication failure, the download ends False and only 34 is named as skipped.
+string(REPLACE "<Commands " "<Commands unanswered=\"35\" " silent_35_always "${silent_35_base}")
+set(silent_35_always_profile ${online_failure_profiles}/FieldDeviceAlwaysSilentAt35.xml)
+file(WRITE ${silent_35_always_profile} "${silent_35_always}")
+pandev_frame_run_test(OnlineFailure.ACommandNeverAnsweredAfterANotImplementedOneFailsTheDownload
+  -DARGS=--trace,--profile,${silent_35_always_profile} -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=--- download ---\n.*<TransactionResponse [^>]*commandNumber=\"34\">[\t\n]*<Data byteArray=\"\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"64\"/>.*<fdt:CommunicationError fdt:errorCode=\"1\" fdt:description=\"No response from device\"/>.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device does not implement command 34; it was skipped\\.\n.*Download finished F2: False\n"
+  "-DEXPECT_OUT_LACKS=34, 35")

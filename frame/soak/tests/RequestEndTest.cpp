@@ -200,7 +200,8 @@ TEST_F(RequestEnds, ASingleDataAccessReadEndsBeforeTheReleaseOfTheCommunicationI
 }
 
 // A download accepted after a refused PrepareToRelease, on a channel that refuses transactions,
-// in a DTM loaded from a stored data set, ends.
+// in a DTM loaded from a stored data set, ends: the upload running then is no reason to refuse
+// it, and it ends once, failed, as the channel refuses it.
 TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds) {
     open();
     m_frame->SaveDtm(kTag);
@@ -211,13 +212,12 @@ TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds)
     ASSERT_TRUE(upload("U1"));
     EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
     const int64_t start = now();
-    const bool accepted = download("D2");
+    ASSERT_TRUE(download("D2")) << m_out.str();
     waitForEnd(Kind::UploadFinished, "U1");
     EXPECT_EQ(ends(Kind::UploadFinished, "U1"), 1);
-    if (!accepted)
-        return;
     waitForEnd(Kind::DownloadFinished, "D2");
     EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "D2", start, 60000));
+    EXPECT_EQ(m_frame->finished("D2"), false) << m_out.str();
 }
 
 // The release of the communication completes when the channel's answers are no document, or when
@@ -263,11 +263,12 @@ TEST_F(RequestEnds, ADownloadAfterAFailedCompareFromASilentDeviceIsReportedAndTh
     m_device->addFault(frame::HartFault::silentFrom(m_device->faultRequests() + 1));
     m_frame->CompareOnline(kTag);
     const int64_t start = now();
-    const bool accepted = download("F2");
-    if (accepted) {
-        waitForEnd(Kind::DownloadFinished, "F2");
-        EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "F2", start, 120000));
-    }
+    // The failed compare leaves nothing running: the download is taken, and reported failed once,
+    // the device being silent still.
+    ASSERT_TRUE(download("F2")) << m_out.str();
+    waitForEnd(Kind::DownloadFinished, "F2");
+    EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "F2", start, 120000));
+    EXPECT_EQ(m_frame->finished("F2"), false) << m_out.str();
     m_device->clearFaults();
     pump(1000);
     const auto compared = m_frame->CompareOnline(kTag);
