@@ -214,7 +214,7 @@ struct RefusedWrite {
     int revision;
     std::vector<uint16_t> notImplemented;
     bool upload;
-    std::pair<std::string, com::Variant> written;
+    std::vector<std::pair<std::string, com::Variant>> written;
     std::vector<std::string> named;
 };
 
@@ -227,15 +227,19 @@ void PrintTo(const RefusedWrite& write, std::ostream* out) { *out << write.name;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataAccessRefusedWrite,
     ::testing::Values(
-        RefusedWrite{"Hart5LongTag", 5, {}, true, {"LONG_TAG", com::Variant("NEWLT")},
+        RefusedWrite{"Hart5LongTag", 5, {}, true, {{"LONG_TAG", com::Variant("NEWLT")}},
                      {"command 22: LONG_TAG: The value was entered, but the device does not take the only command "
                       "that writes it."}},
-        RefusedWrite{"RangeWithout15KnownFromUpload", 7, {15}, true, {"UPPER_RANGE_VALUE", com::Variant(80.0F)},
+        RefusedWrite{"RangeWithout15KnownFromUpload", 7, {15}, true, {{"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
                      {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead}},
         RefusedWrite{"RangeWithout15LearntFromTheReadBefore", 7, {15}, false,
-                     {"UPPER_RANGE_VALUE", com::Variant(80.0F)},
+                     {{"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
                      {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead}},
-        RefusedWrite{"AnActionsValue", 7, {}, true, {"EEPROM_CTL_CODE", com::Variant(int16_t{0})},
+        // The tag's command would go first and could be sent: the refusal of the range stops it too.
+        RefusedWrite{"TagBesideARangeWithout15", 7, {15}, false,
+                     {{"TAG", com::Variant("PT-100")}, {"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead}},
+        RefusedWrite{"AnActionsValue", 7, {}, true, {{"EEPROM_CTL_CODE", com::Variant(int16_t{0})}},
                      {"EEPROM_CTL_CODE: The value was entered, but no command of the device writes it."}}),
     [](const auto& info) { return info.param.name; });
 
@@ -254,12 +258,12 @@ TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
     const auto before = device().profile();
     m_calls.lines.clear();
     const auto sentBefore = sentCommands().size();
-    ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument({c.written}, list())));
+    ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument(c.written, list())));
     waitUntilAnswered();
 
     const auto sent = sentCommands();
     for (auto command = sent.begin() + static_cast<std::ptrdiff_t>(sentBefore); command != sent.end(); ++command)
-        EXPECT_EQ(*command, 15) << "only the read before the write may go out";
+        EXPECT_TRUE(*command == 13 || *command == 15) << "only the reads before the write may go out: " << *command;
     const auto calls = requestCalls();
     std::vector<std::string> errors;
     for (const auto& line : calls)
@@ -271,6 +275,7 @@ TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "A: OnAccessFinished W1 False");
     EXPECT_EQ(device().profile().longTag, before.longTag);
+    EXPECT_EQ(device().profile().tag, before.tag);
     EXPECT_EQ(device().profile().upperRange, before.upperRange);
 }
 
