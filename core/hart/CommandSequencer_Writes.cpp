@@ -123,9 +123,9 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
     return sent;
 }
 
-GenericCommandManager::CommandList CommandSequencer::WritableCommands(const GenericCommandManager::CommandList& commands,
-                                                                      const fdt::VariableList& given,
-                                                                      int32_t confirmationId) {
+GenericCommandManager::CommandList
+CommandSequencer::WritableCommands(const GenericCommandManager::CommandList& commands, const fdt::VariableList& given,
+                                   int32_t confirmationId) {
     auto sent = commandsToWrite(commands, confirmationId,
                                 [&given](const GenericCommandManager::CommandId&) { return &given; });
     // A value that none of the commands carries at all has no road to the device either.

@@ -325,10 +325,13 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
             return result;
         }
         if (refused.empty()) {
-            for (const auto& command : commands)
-                if (std::none_of(sendable.begin(), sendable.end(),
-                                 [&](const auto& sent) { return sameCommand(sent, command.number, command.extension); }))
+            for (const auto& command : commands) {
+                const auto sends = [&](const auto& sent) {
+                    return sameCommand(sent, command.number, command.extension);
+                };
+                if (std::none_of(sendable.begin(), sendable.end(), sends))
                     leftOut.push_back(command);
+            }
             commands = std::move(sendable);
         }
         for (const auto& command : preReads) {
