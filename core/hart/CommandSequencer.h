@@ -140,6 +140,9 @@ public:
     // Commands the device answered "not implemented" to (keys: the command number in decimal):
     // the fixed lists of upload, download and compare leave them out.
     void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
+    bool DeviceLacks(int16_t commandNumber) const {
+        return m_leftOut && m_leftOut->Exists(std::to_string(commandNumber));
+    }
     // Whether the next download sets the device's clock (command 89): only when the user changed
     // its date or time, as the clock read at upload is behind by the time since. Whether the last
     // download left 89 out for that.

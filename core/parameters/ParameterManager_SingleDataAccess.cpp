@@ -308,7 +308,7 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         const std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
         CommandList preReads;
         for (const auto& command : definitions->PreWriteCommandsFor(commands, access))
-            if (!sequencer->RevisionLacks(command.number))
+            if (!sequencer->RevisionLacks(command.number) && !sequencer->DeviceLacks(command.number))
                 preReads.push_back(command);
         // A value never read may still be read before the write: then the rule judges again when
         // the write is sent. Anything else it refuses is refused now, before anything goes out.

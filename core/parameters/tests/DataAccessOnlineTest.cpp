@@ -216,6 +216,8 @@ struct RefusedWrite {
     bool upload;
     std::vector<std::pair<std::string, com::Variant>> written;
     std::vector<std::string> named;
+    // The reads before the write that go out: those the device is not known to lack.
+    std::vector<int> sent;
 };
 
 class DataAccessRefusedWrite : public DataAccessOnline, public ::testing::WithParamInterface<RefusedWrite> {};
@@ -229,18 +231,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedWrite{"Hart5LongTag", 5, {}, true, {{"LONG_TAG", com::Variant("NEWLT")}},
                      {"command 22: LONG_TAG: The value was entered, but the device does not take the only command "
-                      "that writes it."}},
+                      "that writes it."},
+                     {}},
         RefusedWrite{"RangeWithout15KnownFromUpload", 7, {15}, true, {{"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
-                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead},
+                     {}},
         RefusedWrite{"RangeWithout15LearntFromTheReadBefore", 7, {15}, false,
                      {{"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
-                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead},
+                     {15}},
         // The tag's command would go first and could be sent: the refusal of the range stops it too.
         RefusedWrite{"TagBesideARangeWithout15", 7, {15}, false,
                      {{"TAG", com::Variant("PT-100")}, {"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
-                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead},
+                     {13, 15}},
         RefusedWrite{"AnActionsValue", 7, {}, true, {{"EEPROM_CTL_CODE", com::Variant(int16_t{0})}},
-                     {"EEPROM_CTL_CODE: The value was entered, but no command of the device writes it."}}),
+                     {"EEPROM_CTL_CODE: The value was entered, but no command of the device writes it."},
+                     {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
@@ -262,8 +269,8 @@ TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
     waitUntilAnswered();
 
     const auto sent = sentCommands();
-    for (auto command = sent.begin() + static_cast<std::ptrdiff_t>(sentBefore); command != sent.end(); ++command)
-        EXPECT_TRUE(*command == 13 || *command == 15) << "only the reads before the write may go out: " << *command;
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()), c.sent)
+        << "no write goes out";
     const auto calls = requestCalls();
     std::vector<std::string> errors;
     for (const auto& line : calls)

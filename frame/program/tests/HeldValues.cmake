@@ -70,15 +70,15 @@ held_value(ANumberNeverReadIsLeftOutOfTheDownload
   LACKS "commandNumber=\"19\""
   NOT_SENT 19)
 # The parameter list's Write goes by the rule of writes as well. The device lacks the read of its
-# range (15): the upper range value written in the list would go out in 35 beside a unit and a
-# lower range never read. The read before the write finds nothing, and the write is refused naming
-# both; 35 is not sent.
+# range (15), as the upload learnt: the upper range value written in the list would go out in 35
+# beside a unit and a lower range never read, which no read before the write can give. The write
+# is refused naming both, and nothing is sent.
 held_value(ListWriteBesideValuesNeverReadIsRefused
   ARGS 112|--cell|VariableTable:75:6=80|--tick|UPPER_RANGE_VALUE|--press|Write
   ELEMENT "<Commands notImplemented=\"15\"/>"
   EXPECT "--- --press Write ---\n.*--- page ---\n.*Label lblStatus \"Nothing was sent: command 35: PV_RANGE_UNITS_CODE: The value was never read from the device nor entered: there is no value to write; command 35: LOWER_RANGE_VALUE: The value was never read from the device nor entered: there is no value to write\\. The device access failed\\.\"\n"
   LACKS "The device access ended successfully."
-  NOT_SENT 35)
+  NOT_SENT all)
 # The EEPROM control code is the value of an action (39), which no write of the list sends: its
 # Write names it instead of failing without a reason.
 held_value(ListWriteOfAnActionsValueNamesIt
@@ -86,4 +86,4 @@ held_value(ListWriteOfAnActionsValueNamesIt
   ELEMENT "<Commands/>"
   EXPECT "--- --press Write ---\n.*--- page ---\n.*Label lblStatus \"Nothing was sent: EEPROM_CTL_CODE: The value was entered, but no command of the device writes it\\. The device access failed\\.\"\n"
   LACKS "lblStatus \" The device access failed"
-  NOT_SENT 39)
+  NOT_SENT all)
