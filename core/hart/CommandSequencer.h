@@ -140,6 +140,7 @@ public:
     // Commands the device answered "not implemented" to (keys: the command number in decimal):
     // the fixed lists of upload, download and compare leave them out.
     void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
+    // Whether the device answered "not implemented" to the command.
     bool DeviceLacks(int16_t commandNumber) const {
         return m_leftOut && m_leftOut->Exists(std::to_string(commandNumber));
     }

@@ -316,6 +316,7 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
         request->communicationReference(m_sCommunicationReference);
         m_colOnlineRequests->Add(request, request->invokeId());
         registered = request;
+        // A client's write is judged by the rule of writes as it goes, after the reads before it.
         if (request->isLateBound() && request->confirmationId() == kSingleDataAccessAction) {
             refused = refusedAccessWrite(*request);
             if (!refused.empty())
