@@ -131,9 +131,19 @@ public:
     // neither read from the device nor entered)"), in list order; the memory of the action is
     // cleared.
     std::vector<std::string> TakeLeftOutWrites(int32_t confirmationId);
+    // The rule of writes over one write of a data-access client: the values given were entered
+    // just now, the others are the data set's. The commands to send, in order; the refused
+    // values (a given one that no command of the list carries among them) are kept for
+    // TakePackFailure, the commands left out for TakeLeftOutWrites, under the confirmation id.
+    GenericCommandManager::CommandList WritableCommands(const GenericCommandManager::CommandList& commands,
+                                                        const fdt::VariableList& given, int32_t confirmationId);
     // Commands the device answered "not implemented" to (keys: the command number in decimal):
     // the fixed lists of upload, download and compare leave them out.
     void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
+    // Whether the device answered "not implemented" to the command.
+    bool DeviceLacks(int16_t commandNumber) const {
+        return m_leftOut && m_leftOut->Exists(std::to_string(commandNumber));
+    }
     // Whether the next download sets the device's clock (command 89): only when the user changed
     // its date or time, as the clock read at upload is behind by the time since. Whether the last
     // download left 89 out for that.

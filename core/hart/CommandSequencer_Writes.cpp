@@ -12,6 +12,7 @@
 #include "fdt/VariableList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace PandevDtm {
 
@@ -119,6 +120,25 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
                                         ": The value was entered, but the device does not take the only command "
                                         "that writes it.");
     }
+    return sent;
+}
+
+GenericCommandManager::CommandList
+CommandSequencer::WritableCommands(const GenericCommandManager::CommandList& commands, const fdt::VariableList& given,
+                                   int32_t confirmationId) {
+    auto sent = commandsToWrite(commands, confirmationId,
+                                [&given](const GenericCommandManager::CommandId&) { return &given; });
+    // A value that none of the commands carries at all has no road to the device either.
+    std::unordered_set<std::string> carried;
+    for (const auto& command : commands)
+        if (const auto definition = required(m_commandManager).GetCommand(command.number, command.extension);
+            definition && definition->Request())
+            for (const auto& field : *definition->Request()->ParameterName())
+                carried.insert(required(field).name());
+    for (const auto& variable : *given.DtmVariables())
+        if (variable && !carried.contains(variable->name()))
+            noteRefusal(confirmationId,
+                        variable->name() + ": The value was entered, but no command of the device writes it.");
     return sent;
 }
 

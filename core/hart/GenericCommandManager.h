@@ -132,8 +132,9 @@ public:
     // A small set of commands that together read (mode False) or write (mode True) the named
     // variables: first the only way to each variable, then greedily the command serving most of
     // those still open (ties: lower number, then first met); ascending by number. Variables
-    // without a command of that kind are left out. No error trap.
-    CommandList HighestCommonCommands(const std::vector<std::string>& names, bool mode);
+    // without a command of that kind are left out. With everyRevision the commands of later HART
+    // revisions than the device's are chosen too. No error trap.
+    CommandList HighestCommonCommands(const std::vector<std::string>& names, bool mode, bool everyRevision = false);
     // The names among those given that only commands of a later HART revision than the device's
     // write: a write of one would send nothing for it.
     std::vector<std::string> WrittenOnlyByLaterRevisions(const std::vector<std::string>& names);
@@ -188,7 +189,7 @@ private:
     void m_objParameterListManager_ParameterChanged(const std::shared_ptr<fdt::VariablesDocument>& changed);
     void writeIdentityBack(int16_t manufacturer, int16_t deviceType, int16_t idCode);
 
-    WorkList candidatesPerVariable(const std::vector<std::string>& names, bool mode);
+    WorkList candidatesPerVariable(const std::vector<std::string>& names, bool mode, bool everyRevision);
     CommandList candidatesFor(const std::string& name, bool mode, std::optional<bool>& hart6OrLater);
     static void takeSingleWays(WorkList& work, CommandList& result);
     static void coverGreedily(WorkList& work, CommandList& result);

@@ -136,9 +136,9 @@ private:
 } // namespace
 
 GenericCommandManager::CommandList GenericCommandManager::HighestCommonCommands(const std::vector<std::string>& names,
-                                                                                bool mode) {
+                                                                                bool mode, bool everyRevision) {
     traceStep(kChoice, " started");
-    WorkList work = candidatesPerVariable(names, mode);
+    WorkList work = candidatesPerVariable(names, mode, everyRevision);
     CommandList result;
     takeSingleWays(work, result);
     coverGreedily(work, result);
@@ -164,10 +164,12 @@ std::string GenericCommandManager::LaterRevisionRefusal(const std::string& name)
 }
 
 GenericCommandManager::WorkList GenericCommandManager::candidatesPerVariable(const std::vector<std::string>& names,
-                                                                             bool mode) {
+                                                                             bool mode, bool everyRevision) {
     WorkList work;
     std::unordered_set<std::string> entered; // names folded: the work list's keys ignore case
     std::optional<bool> hart6OrLater;
+    if (everyRevision)
+        hart6OrLater = true;
     for (const auto& name : names) {
         CommandList candidates = candidatesFor(name, mode, hart6OrLater);
         if (candidates.empty() || !entered.insert(com::foldCase(name)).second)

@@ -716,6 +716,9 @@ private:
     bool endUnpackedRequests(int32_t action);
     void endUnpackedCommand(const PandevCommand::CXML_HARTCommand& definition, const std::string& invokeId);
     void failUnpackedRequest(const OnlineRequestEntry& request, const std::string& failure);
+    // The rule of writes over a data-access write when its first command is sent, after the reads
+    // before it: why the write is refused (its commands still queued leave the queue), else empty.
+    std::string refusedAccessWrite(const OnlineRequestEntry& request);
     // A value refused as it enters the data set, reported with its name and why.
     bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable);
     bool refusesAnyEntry(const std::string& variablesDocument);

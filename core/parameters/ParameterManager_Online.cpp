@@ -297,6 +297,7 @@ void ParameterManager::StartNextTransaction() {
 bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& request) {
     std::shared_ptr<OnlineRequestEntry> registered;
     std::string unpacked;
+    std::string refused;
     const auto failure = com::trap([&] {
         // A single-data-access request queued again on the connection it was sent on has been
         // answered already.
@@ -315,6 +316,12 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
         request->communicationReference(m_sCommunicationReference);
         m_colOnlineRequests->Add(request, request->invokeId());
         registered = request;
+        // A client's write is judged by the rule of writes as it goes, after the reads before it.
+        if (request->isLateBound() && request->confirmationId() == kSingleDataAccessAction) {
+            refused = refusedAccessWrite(*request);
+            if (!refused.empty())
+                return;
+        }
         const std::string document = request->isLateBound() ? LateBindingRequest(*request) : request->requestDocument();
         if (document.empty() && request->isLateBound()) {
             unpacked = CommandGenerator()->LastPackFailure();
@@ -326,9 +333,11 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
             com::raise(kTransactionRequestFailed, kParameterManagerOnlineClassName, "Transaction Request Failed");
         watchAnswer(request->invokeId());
     });
-    if (!failure && !unpacked.empty()) {
+    if (!failure && (!unpacked.empty() || !refused.empty())) {
         m_colOnlineRequests->Remove(registered->invokeId());
-        failUnpackedRequest(*registered, "command " + std::to_string(registered->commandNumber()) + ": " + unpacked);
+        failUnpackedRequest(*registered, !refused.empty() ? refused
+                                                          : "command " + std::to_string(registered->commandNumber()) +
+                                                                ": " + unpacked);
         // Nothing went out: the next request goes, as an answer would have sent it.
         StartNextTransaction();
         return true;

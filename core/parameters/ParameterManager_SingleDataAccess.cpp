@@ -30,6 +30,7 @@
 #include "fdt/CommunicationError.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/VariablesConverter.h"
+#include "fdt/VariableList.h"
 #include "fdt/VariablesDocument.h"
 #include "plinth/Communication.h"
 #include "plinth/InvokeIdGenerator.h"
@@ -169,6 +170,31 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupportedAnswer(SingleDataA
     return answer->Parameter()->Count() > 0 ? answer : nullptr;
 }
 
+// The write commands of the values: those of the device's revision, and for a value only a later
+// revision writes, that revision's command, which the rule of writes then names.
+CommandList writeCommandsFor(GenericCommandManager& definitions, const std::vector<std::string>& names) {
+    auto commands = definitions.HighestCommonCommands(names, true);
+    const auto later = definitions.WrittenOnlyByLaterRevisions(names);
+    if (later.empty())
+        return commands;
+    for (const auto& command : definitions.HighestCommonCommands(later, true, true))
+        if (std::none_of(commands.begin(), commands.end(),
+                         [&](const auto& chosen) { return sameCommand(chosen, command.number, command.extension); }))
+            commands.push_back(command);
+    if (!commands.empty())
+        GenericCommandManager::SortCommandList(commands, 0, static_cast<int32_t>(commands.size()) - 1);
+    return commands;
+}
+
+// The client's values of a write: what the user entered just now.
+std::shared_ptr<fdt::VariableList> enteredValues(ZEBPDParameterAccess::CXML_Access& access) {
+    auto given = std::make_shared<fdt::VariableList>();
+    for (const auto& parameter : *access.Parameter())
+        if (const auto variable = parameter->DtmVariable())
+            given->DtmVariables()->Add(variable);
+    return given;
+}
+
 com::Variant identityValue(const DeviceIdentity& longAddress, size_t index) {
     switch (index) {
     case 0:
@@ -249,6 +275,8 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     RequestCommands result;
     const auto definitions = GenericCommandManager();
     CommandList commands;
+    // The write commands the rule of writes left out: the device or its revision lacks them.
+    CommandList leftOut;
     if (const auto& function = record.FunctionDocument()) {
         for (const auto& devFunction : *function->DevFunction())
             commands.push_back(commandOf(*devFunction));
@@ -270,15 +298,43 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         std::vector<std::string> names;
         for (const auto& parameter : *access->Parameter())
             names.push_back(com::required(parameter->DtmVariable(), kParameterManagerSingleDataAccessClassName, "A written value has no variable")->name());
-        commands = definitions->HighestCommonCommands(names, true);
-        // A value no command of the device's revision writes fails the request by name: sent
-        // without it, the request would end as if the device had taken it.
-        for (const auto& name : definitions->WrittenOnlyByLaterRevisions(names)) {
+        commands = writeCommandsFor(*definitions, names);
+        // The rule of writes: what the device lacks is left out and said, a value that cannot go
+        // as entered refuses the whole write.
+        const auto sequencer = CommandSequencer();
+        const auto given = enteredValues(*access);
+        auto sendable = sequencer->WritableCommands(commands, *given, kSingleDataAccessAction);
+        const bool anyLeftOut = !sequencer->TakeLeftOutWrites(kSingleDataAccessAction).empty();
+        const std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
+        CommandList preReads;
+        for (const auto& command : definitions->PreWriteCommandsFor(commands, access))
+            if (!sequencer->RevisionLacks(command.number) && !sequencer->DeviceLacks(command.number))
+                preReads.push_back(command);
+        // A value never read may still be read before the write: then the rule judges again when
+        // the write is sent. Anything else it refuses is refused now, before anything goes out.
+        if (!refused.empty() && (anyLeftOut || preReads.empty())) {
+            const std::string text = resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + refused;
+            Trace("ParameterManager --> request " + record.RequestInvokeId() + " not sent: " + refused,
+                  ServiceType::comSupport);
             record.MarkFailed();
             if (const auto client = record.Callback())
-                client->OnError(kErrorKind, GenericCommandManager::LaterRevisionRefusal(name));
+                client->OnError(kErrorKind, text);
+            // Each written value is answered as failed, for the reason of the whole write.
+            result.unsupported = unsupportedAnswer(record, *definitions, *ParameterListManager(), commands, {},
+                                                   NewErrorObject(kErrorKind, text));
+            return result;
         }
-        for (const auto& command : definitions->PreWriteCommandsFor(commands, access)) {
+        if (refused.empty()) {
+            for (const auto& command : commands) {
+                const auto sends = [&](const auto& sent) {
+                    return sameCommand(sent, command.number, command.extension);
+                };
+                if (std::none_of(sendable.begin(), sendable.end(), sends))
+                    leftOut.push_back(command);
+            }
+            commands = std::move(sendable);
+        }
+        for (const auto& command : preReads) {
             const std::string variables = ParameterListForRequest(command.number, command.extension, record);
             if (!variables.empty())
                 result.preWrite.push_back(commandElement(requestFrame(command.number, command.extension, 0, 0),
@@ -289,7 +345,8 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     const float step = commands.size() >= 2 ? 100.0F / static_cast<float>(commands.size()) : 0.0F;
     const bool lateBinding = record.AccessDocument() != nullptr;
     const auto sequencer = CommandSequencer();
-    CommandList leftOut;
+    if (!leftOut.empty())
+        record.MarkFailed();
     CommandList sent;
     for (size_t i = 0; i < commands.size(); ++i) {
         const auto& command = commands[i];
@@ -423,6 +480,36 @@ void ParameterManager::failUnpackedRequest(const OnlineRequestEntry& request, co
     m_objUnpackedError = NewErrorObject(kErrorKind, text);
     SingleDataAccessResponse(request, false);
     m_objUnpackedError.reset();
+}
+
+std::string ParameterManager::refusedAccessWrite(const OnlineRequestEntry& request) {
+    const auto record = requestWaitingFor(request.invokeId());
+    const auto access = record ? record->AccessDocument() : nullptr;
+    if (!access || record->WriteJudged())
+        return {};
+    record->MarkWriteJudged();
+    const auto sequencer = CommandSequencer();
+    auto& queued = *sequencer->Requests();
+    CommandList commands{{request.commandNumber(), request.commandExtension()}};
+    std::vector<long> others;
+    for (long position = 1; position <= queued.Count(); ++position) {
+        const auto& other = queued.Item(position);
+        if (other->isLateBound() && record->IncludesInvokeID(other->invokeId())) {
+            commands.push_back({other->commandNumber(), other->commandExtension()});
+            others.push_back(position);
+        }
+    }
+    sequencer->WritableCommands(commands, *enteredValues(*access), kSingleDataAccessAction);
+    sequencer->TakeLeftOutWrites(kSingleDataAccessAction);
+    std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
+    if (refused.empty())
+        return refused;
+    // Nothing of the write goes out: its other commands leave the queue with it.
+    for (auto position = others.rbegin(); position != others.rend(); ++position) {
+        record->RemoveInvokeId(queued.Item(*position)->invokeId());
+        queued.Remove(*position);
+    }
+    return refused;
 }
 
 // The command just built for the invoke id was not queued because a value did not fit: its

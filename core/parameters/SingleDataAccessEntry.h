@@ -66,6 +66,10 @@ public:
     // ends without success, whatever its last answer says.
     bool Failed() const { return m_failed; }
     void MarkFailed() { m_failed = true; }
+    // Whether the write's commands were judged by the rule of writes when its first one was sent:
+    // the values the commands carry are known only then.
+    bool WriteJudged() const { return m_writeJudged; }
+    void MarkWriteJudged() { m_writeJudged = true; }
 
 private:
     std::string m_requestInvokeId;
@@ -75,6 +79,7 @@ private:
     std::shared_ptr<ZEBPDParameterAccess::CXML_Access> m_accessDocument;
     std::shared_ptr<InvokeIdCollection> m_invokeIds;
     bool m_failed = false;
+    bool m_writeJudged = false;
 };
 
 } // namespace PandevDtm

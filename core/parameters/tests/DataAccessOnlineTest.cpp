@@ -190,15 +190,100 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswers
     ASSERT_EQ(m_page->puts.size(), 1u);
     EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
 
-    // So does a write only command 89 carries.
+    // So does a write only command 89 carries, which the rule of writes refuses by name: the
+    // written value is answered as failed for that reason.
     m_calls.lines.clear();
     m_page->puts.clear();
     const auto written = list()->GetValueByName("CURRENT_DATE");
     ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument({{"CURRENT_DATE", written}}, list())));
     waitUntilAnswered();
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Put W1", "A: DTMStatus 0", "A: OnAccessFinished W1 False"}));
+    EXPECT_EQ(requestCalls(),
+              (std::vector<std::string>{"A: OnError 2  command 89: CURRENT_DATE: The value was entered, but the device "
+                                        "does not take the only command that writes it.",
+                                        "A: Put W1", "A: DTMStatus 0", "A: OnAccessFinished W1 False"}));
     ASSERT_EQ(m_page->puts.size(), 1u);
-    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, failed}}));
+    EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, "error 2"}}));
+    EXPECT_EQ(sentCommands().size(), sent.size());
+}
+
+// A write goes out only as the rule of writes allows: a value the device's revision, the device
+// or its commands cannot take, or a command that would carry a value never read beside the one
+// written, refuses the whole write by name before any write is sent.
+struct RefusedWrite {
+    std::string name;
+    int revision;
+    std::vector<uint16_t> notImplemented;
+    bool upload;
+    std::vector<std::pair<std::string, com::Variant>> written;
+    std::vector<std::string> named;
+    // The reads before the write that go out: those the device is not known to lack.
+    std::vector<int> sent;
+};
+
+class DataAccessRefusedWrite : public DataAccessOnline, public ::testing::WithParamInterface<RefusedWrite> {};
+
+const std::string kNeverRead = ": The value was never read from the device nor entered: there is no value to write";
+
+void PrintTo(const RefusedWrite& write, std::ostream* out) { *out << write.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataAccessRefusedWrite,
+    ::testing::Values(
+        RefusedWrite{"Hart5LongTag", 5, {}, true, {{"LONG_TAG", com::Variant("NEWLT")}},
+                     {"command 22: LONG_TAG: The value was entered, but the device does not take the only command "
+                      "that writes it."},
+                     {}},
+        RefusedWrite{"RangeWithout15KnownFromUpload", 7, {15}, true, {{"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead},
+                     {}},
+        RefusedWrite{"RangeWithout15LearntFromTheReadBefore", 7, {15}, false,
+                     {{"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead},
+                     {15}},
+        // The tag's command would go first and could be sent: the refusal of the range stops it too.
+        RefusedWrite{"TagBesideARangeWithout15", 7, {15}, false,
+                     {{"TAG", com::Variant("PT-100")}, {"UPPER_RANGE_VALUE", com::Variant(80.0F)}},
+                     {"command 35: PV_RANGE_UNITS_CODE" + kNeverRead, "command 35: LOWER_RANGE_VALUE" + kNeverRead},
+                     {13, 15}},
+        RefusedWrite{"AnActionsValue", 7, {}, true, {{"EEPROM_CTL_CODE", com::Variant(int16_t{0})}},
+                     {"EEPROM_CTL_CODE: The value was entered, but no command of the device writes it."},
+                     {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
+    const auto& c = GetParam();
+    frame::SimulatedHartProfile profile;
+    profile.revision = c.revision;
+    profile.notImplemented = c.notImplemented;
+    start(std::move(profile));
+    if (c.upload) {
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+    } else {
+        connectByARead();
+    }
+    const auto before = device().profile();
+    m_calls.lines.clear();
+    const auto sentBefore = sentCommands().size();
+    ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument(c.written, list())));
+    waitUntilAnswered();
+
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()), c.sent)
+        << "no write goes out";
+    const auto calls = requestCalls();
+    std::vector<std::string> errors;
+    for (const auto& line : calls)
+        if (line.starts_with("A: OnError"))
+            errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u) << logText();
+    for (const auto& named : c.named)
+        EXPECT_NE(errors[0].find(named), std::string::npos) << errors[0];
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "A: OnAccessFinished W1 False");
+    EXPECT_EQ(device().profile().longTag, before.longTag);
+    EXPECT_EQ(device().profile().tag, before.tag);
+    EXPECT_EQ(device().profile().upperRange, before.upperRange);
 }
 
 // Command 512's request holds only its command number, which the packer writes itself: nothing

@@ -111,4 +111,21 @@ held_value(ALongTagEnteredForAHart5DeviceIsRefusedNamingIt REVISION 5 ELEMENT ${
   ARGS 112|--cell|VariableTable:15:6=NEWLT|--press|Apply|--download
   EXPECT "--- download ---\n.*Error \\[HART-1\\]: The download cannot write command 22: LONG_TAG: The value was entered, but the device does not take the only command that writes it\\.\n.*Download finished F[0-9]+: False\n--- page ---\n.*\\| LONG_TAG \\| ascii \\| \\[x\\] \\| \\[ \\] \\| 20, 22 \\| \\[ \\] \\| NEWLT \\|\n"
   LACKS "Download finished F3: True"
+# The parameter list's Write goes by the rule of writes as well. The device lacks the read of its
+# range (15), as the upload learnt: the upper range value written in the list would go out in 35
+# beside a unit and a lower range never read, which no read before the write can give. The write
+# is refused naming both, and nothing is sent.
+held_value(ListWriteBesideValuesNeverReadIsRefused
+  ARGS 112|--cell|VariableTable:75:6=80|--tick|UPPER_RANGE_VALUE|--press|Write
+  ELEMENT "<Commands notImplemented=\"15\"/>"
+  EXPECT "--- --press Write ---\n.*--- page ---\n.*Label lblStatus \"Nothing was sent: command 35: PV_RANGE_UNITS_CODE: The value was never read from the device nor entered: there is no value to write; command 35: LOWER_RANGE_VALUE: The value was never read from the device nor entered: there is no value to write\\. The device access failed\\.\"\n"
+  LACKS "The device access ended successfully."
+  NOT_SENT all)
+# The EEPROM control code is the value of an action (39), which no write of the list sends: its
+# Write names it instead of failing without a reason.
+held_value(ListWriteOfAnActionsValueNamesIt
+  ARGS 112|--cell|VariableTable:31:6=1|--tick|EEPROM_CTL_CODE|--press|Write
+  ELEMENT "<Commands/>"
+  EXPECT "--- --press Write ---\n.*--- page ---\n.*Label lblStatus \"Nothing was sent: EEPROM_CTL_CODE: The value was entered, but no command of the device writes it\\. The device access failed\\.\"\n"
+  LACKS "lblStatus \" The device access failed"
   NOT_SENT all)

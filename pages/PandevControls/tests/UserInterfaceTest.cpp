@@ -730,6 +730,40 @@ TEST_F(UserInterfaceExchangeTest, AValueItsFieldCannotCarryIsNotSentAndThePaneSa
     }
 }
 
+// A field's Write whose command would carry values never read beside it (the device lacks their
+// read, so the read before the write finds nothing) goes out in no command: the pane names each.
+TEST_F(UserInterfaceExchangeTest, AWriteBesideValuesNeverReadIsNotSentAndThePaneNamesEach) {
+    const auto page = openWith(field("F1", "UPPER_RANGE_VALUE"));
+    ASSERT_TRUE(page);
+    settle();
+    session.device->profile().notImplemented = {15};
+    {
+        const auto list = session.parameters()->ParameterListManager();
+        PandevDtm::ParameterListManager::OriginScope neverRead(*list, PandevDtm::ValueOrigin::None);
+        for (const char* name : {"PV_RANGE_UNITS_CODE", "LOWER_RANGE_VALUE"})
+            list->SetValueByName(name, list->GetValueByName(name), list->GetTypeByName(name));
+    }
+    const auto held = session.device->profile();
+    const size_t before = session.channel->record().size();
+    wrapper(*page, "F1")->TextBox()->setText("80");
+    press(*page, ui::ButtonControl::Button::Write);
+    settle();
+    EXPECT_FALSE(page->busy());
+    const std::string neverRead = ": The value was never read from the device nor entered: there is no value to write";
+    const auto lines = paneLines(*page);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "T1991 command 35: PV_RANGE_UNITS_CODE" + neverRead + "; command 35: LOWER_RANGE_VALUE" +
+                            neverRead + "."),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), "T1916");
+    const auto& record = session.channel->record();
+    for (size_t i = before; i < record.size(); ++i)
+        if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+            EXPECT_EQ(record[i].text.find("commandNumber=\"35\""), std::string::npos) << "the write was sent";
+    EXPECT_EQ(session.device->profile().upperRange, held.upperRange);
+}
+
 TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWhole) {
     const auto page = openWith("<Button name=\"B1\" text=\"Name\"><Commands number=\"35\">"
                                "<CmdParam text=\"LONG_TAG\" value=\"a,&quot;b\"/></Commands>" +
