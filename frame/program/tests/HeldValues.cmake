@@ -111,6 +111,7 @@ held_value(ALongTagEnteredForAHart5DeviceIsRefusedNamingIt REVISION 5 ELEMENT ${
   ARGS 112|--cell|VariableTable:15:6=NEWLT|--press|Apply|--download
   EXPECT "--- download ---\n.*Error \\[HART-1\\]: The download cannot write command 22: LONG_TAG: The value was entered, but the device does not take the only command that writes it\\.\n.*Download finished F[0-9]+: False\n--- page ---\n.*\\| LONG_TAG \\| ascii \\| \\[x\\] \\| \\[ \\] \\| 20, 22 \\| \\[ \\] \\| NEWLT \\|\n"
   LACKS "Download finished F3: True"
+  NOT_SENT all)
 # The parameter list's Write goes by the rule of writes as well. The device lacks the read of its
 # range (15), as the upload learnt: the upper range value written in the list would go out in 35
 # beside a unit and a lower range never read, which no read before the write can give. The write
