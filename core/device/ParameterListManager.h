@@ -208,9 +208,19 @@ public:
     // Takes the origins that the stored or imported data set's record holds. A data set stored
     // before values had origins holds read values, except its placeholders.
     void TakeStoredOrigins();
-    // The variables whose stored value has another data type or size than the definitions now
-    // give them: "NAME: <stored type> (<size>) -> <type> (<size>)", in set order.
-    std::vector<std::string> ValuesOfOtherShape();
+    // A value read or entered whose origin has another data type or size than the definitions
+    // now give it.
+    struct OtherShape {
+        std::string name;
+        ValueShape stored;
+        ValueShape now;
+    };
+    // Those values, in the order their origins were noted; shapeOf gives what the definitions now
+    // say of a name, nothing for one they do not describe (which is passed over).
+    std::vector<OtherShape> ValuesOfOtherShape(const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf);
+    // Stores the value as one of the shape, which its origin takes; the origin's kind stays, and
+    // the change does not make the data set dirty.
+    void TakeShape(std::string_view name, const com::Variant& value, const ValueShape& shape);
     bool ParametersAreDirty();
     bool IsHART6OrLater();
     static bool IsHART6Command(int16_t number);

@@ -181,8 +181,10 @@ bool ParameterManager::Import(const std::string& text) {
             const ParameterListManager::OriginScope exported(*ParameterListManager(), std::nullopt);
             taken = SetParameters(m_sSystemTag, "", imported.parameters);
         }
-        if (taken)
+        if (taken) {
             ParameterListManager()->TakeStoredOrigins();
+            reshapeStoredValues();
+        }
         if (!taken) {
             if (before)
                 dropCarriedDefinitions(file, *before);
