@@ -180,6 +180,16 @@ public:
     // a copy is made only when a value comes, or when the source's variable is no longer as its
     // definition says.
     void TakeUnreadCopies(ParameterListManager& source);
+    // The variables the set holds now, to go back to when definitions taken on trial are dropped
+    // again (an import that is refused): the variables the trial added leave the set, and those
+    // held before take their definition's attributes again. Values and origins are not kept:
+    // a trial stores none.
+    struct Structure {
+        std::shared_ptr<const ParameterListDefinition> definition;
+        std::unordered_set<std::string> names;
+    };
+    Structure KeepStructure();
+    void RestoreStructure(const Structure& kept);
     // Stores each variable's value in order; withDirtyFlag says whether they change the data set.
     void SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
 

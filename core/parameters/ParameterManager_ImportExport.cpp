@@ -173,8 +173,11 @@ bool ParameterManager::Import(const std::string& text) {
         // The carried definitions describe the parameters: they are in place before the parameters
         // are checked against the DTM's variables.
         std::optional<std::pair<int16_t, int16_t>> before;
-        if (carriesDefinitions)
+        std::optional<ParameterListManager::Structure> held;
+        if (carriesDefinitions) {
+            held = ParameterListManager()->KeepStructure();
             before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
+        }
         bool taken = false;
         {
             // The values keep the origins the exported data set's record gives them.
@@ -186,8 +189,11 @@ bool ParameterManager::Import(const std::string& text) {
             reshapeStoredValues();
         }
         if (!taken) {
-            if (before)
+            if (before) {
                 dropCarriedDefinitions(file, *before);
+                // The variables the carried definitions described leave the instance with them.
+                ParameterListManager()->RestoreStructure(*held);
+            }
             reportError(resourceText(kParametersRefused));
             return;
         }
