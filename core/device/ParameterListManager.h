@@ -227,7 +227,8 @@ public:
     };
     // Those values, in the order their origins were noted; shapeOf gives what the definitions now
     // say of a name, nothing for one they do not describe (which is passed over).
-    std::vector<OtherShape> ValuesOfOtherShape(const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf);
+    std::vector<OtherShape>
+    ValuesOfOtherShape(const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf);
     // Stores the value as one of the shape, which its origin takes; the origin's kind stays, and
     // the change does not make the data set dirty.
     void TakeShape(std::string_view name, const com::Variant& value, const ValueShape& shape);

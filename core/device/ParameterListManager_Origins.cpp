@@ -129,8 +129,8 @@ void ParameterListManager::TakeStoredOrigins() {
     });
 }
 
-std::vector<ParameterListManager::OtherShape> ParameterListManager::ValuesOfOtherShape(
-    const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf) {
+std::vector<ParameterListManager::OtherShape>
+ParameterListManager::ValuesOfOtherShape(const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf) {
     std::vector<OtherShape> found;
     for (long position = 1; position <= m_origins.Count(); ++position) {
         const ValueOrigin& origin = m_origins.Item(position);

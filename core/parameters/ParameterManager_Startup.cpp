@@ -228,8 +228,8 @@ void ParameterManager::reshapeStoredValues() {
     auto& offline = *ParameterListManager();
     const auto definitions = GenericCommandManager();
     std::vector<std::string> kept;
-    for (const auto& value : offline.ValuesOfOtherShape(
-             [&](std::string_view name) { return definitions->DefinedShape(name); })) {
+    for (const auto& value :
+         offline.ValuesOfOtherShape([&](std::string_view name) { return definitions->DefinedShape(name); })) {
         if (const auto converted =
                 detail::ValueInShape(offline.ReadVariableByName(value.name), value.stored, value.now)) {
             offline.TakeShape(value.name, *converted, value.now);

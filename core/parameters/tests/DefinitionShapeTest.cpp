@@ -242,7 +242,8 @@ TEST_F(DefinitionShape, AStoredValueGoesOutOnlyAsTheNewDefinitionsDescribeIt) {
                 if (c.importRefused) {
                     // Refused whole: the new instance holds none of it and has nothing to write.
                     EXPECT_FALSE(m_manager->Import(exported));
-                    EXPECT_NE(m_manager->GetErrorMessage().find(c.importRefused), std::string::npos) << m_manager->GetErrorMessage();
+                    EXPECT_NE(m_manager->GetErrorMessage().find(c.importRefused), std::string::npos)
+                        << m_manager->GetErrorMessage();
                     EXPECT_FALSE(m_manager->ParameterListManager()->OriginOf(std::get<0>(*c.entered)).hasValue());
                     ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
                     std::filesystem::remove(m_frame->store().fileOf("HART-1"));
@@ -252,12 +253,13 @@ TEST_F(DefinitionShape, AStoredValueGoesOutOnlyAsTheNewDefinitionsDescribeIt) {
                 break;
             }
             }
-            EXPECT_EQ(said(kKeptAside, firstMessage), c.keptAside.empty()
-                                                  ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{com::Join(c.keptAside, ", ") + "."})
+            EXPECT_EQ(said(kKeptAside, firstMessage),
+                      c.keptAside.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{com::Join(c.keptAside, ", ") + "."})
                 << told(from);
             if (road == Road::Reopen)
-                EXPECT_EQ(said("The data set holds values the definitions no longer describe: ", firstMessage), c.undescribed);
+                EXPECT_EQ(said("The data set holds values the definitions no longer describe: ", firstMessage),
+                          c.undescribed);
             const auto sentFrom = m_channel->record().size();
             ASSERT_TRUE(invokeFunction("D1", 108));
             waitUntilIdle();
