@@ -180,6 +180,16 @@ public:
     // a copy is made only when a value comes, or when the source's variable is no longer as its
     // definition says.
     void TakeUnreadCopies(ParameterListManager& source);
+    // The variables the set holds now, to go back to when definitions taken on trial are dropped
+    // again (an import that is refused): the variables the trial added leave the set, and those
+    // held before take their definition's attributes again. Values and origins are not kept:
+    // a trial stores none.
+    struct Structure {
+        std::shared_ptr<const ParameterListDefinition> definition;
+        std::unordered_set<std::string> names;
+    };
+    Structure KeepStructure();
+    void RestoreStructure(const Structure& kept);
     // Stores each variable's value in order; withDirtyFlag says whether they change the data set.
     void SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
 
@@ -215,9 +225,20 @@ public:
     // it, or, from a document without a record, counts as entered (someone chose it) unless it is
     // the mark of no value. Nothing while a stored data set comes in, whose record follows.
     void TakeDocumentOrigins(const fdt::DtmVariableList& variables);
-    // The variables whose stored value has another data type or size than the definitions now
-    // give them: "NAME: <stored type> (<size>) -> <type> (<size>)", in set order.
-    std::vector<std::string> ValuesOfOtherShape();
+    // A value read or entered whose origin has another data type or size than the definitions
+    // now give it.
+    struct OtherShape {
+        std::string name;
+        ValueShape stored;
+        ValueShape now;
+    };
+    // Those values, in the order their origins were noted; shapeOf gives what the definitions now
+    // say of a name, nothing for one they do not describe (which is passed over).
+    std::vector<OtherShape>
+    ValuesOfOtherShape(const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf);
+    // Stores the value as one of the shape, which its origin takes; the origin's kind stays, and
+    // the change does not make the data set dirty.
+    void TakeShape(std::string_view name, const com::Variant& value, const ValueShape& shape);
     bool ParametersAreDirty();
     bool IsHART6OrLater();
     static bool IsHART6Command(int16_t number);

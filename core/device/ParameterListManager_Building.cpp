@@ -8,6 +8,7 @@
 
 #include "PandevCommand/CXML_FDT.h"
 #include "com/Conversions.h"
+#include "com/Strings.h"
 
 #include <algorithm>
 
@@ -255,6 +256,45 @@ ParameterListManager::Parameter ParameterListManager::XVariable(const VariableDe
     describe(*parameter, *variable, required(variable->Value()), definition);
     ended(kManagerPrefix, "XVariable");
     return parameter;
+}
+
+ParameterListManager::Structure ParameterListManager::KeepStructure() {
+    Structure kept{m_definition, {}};
+    // A set that follows its definition holds exactly the definition's variables.
+    if (m_variables) {
+        const auto& held = *m_variables->Parameter();
+        for (long position = 1; position <= held.Count(); ++position)
+            kept.names.insert(com::UCase(held.KeyOf(position)));
+    }
+    return kept;
+}
+
+void ParameterListManager::RestoreStructure(const Structure& kept) {
+    const auto wasHeld = [&](std::string_view name) {
+        return kept.names.empty() ? kept.definition && kept.definition->position(name) != ParameterListDefinition::npos
+                                  : kept.names.contains(com::UCase(name));
+    };
+    if (m_variables) {
+        auto& held = *m_variables->Parameter();
+        for (long position = held.Count(); position >= 1; --position)
+            if (!wasHeld(held.KeyOf(position)))
+                held.Remove(position);
+    }
+    if (!kept.definition || m_definition == kept.definition)
+        return;
+    const auto& defined = kept.definition->variables();
+    if (!m_variables) {
+        // The trial's definition extends the kept one: its variables come first, in its order.
+        m_made.resize(defined.size());
+        for (size_t position = 0; position < defined.size(); ++position)
+            if (m_made[position])
+                takeAttributes(*m_made[position], defined[position]);
+    } else {
+        for (const auto& variable : defined)
+            if (const auto parameter = find(variable.name))
+                takeAttributes(*parameter, variable);
+    }
+    m_definition = kept.definition;
 }
 
 void ParameterListManager::SetCommandParameter(const std::shared_ptr<PandevCommand::CXML_FDT>& root,

@@ -46,33 +46,33 @@ std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text
                                  static_cast<fdt::Fdt_dataType>(typeNumber), sizeNumber}};
 }
 
-std::string typeText(fdt::Fdt_dataType type, int32_t size) {
-    const char* name = "?";
-    switch (type) {
+} // namespace
+
+std::string ShapeText(const ValueShape& shape) {
+    const char* name = "another type";
+    switch (shape.dataType) {
     case fdt::fdt_byte: name = "byte"; break;
     case fdt::fdt_float: name = "float"; break;
     case fdt::fdt_double: name = "double"; break;
-    case fdt::fdt_int: name = "int"; break;
+    case fdt::fdt_int: name = "integer"; break;
     case fdt::fdt_unsigned: name = "unsigned"; break;
     case fdt::fdt_enumerator: name = "enumerator"; break;
-    case fdt::fdt_bitEnumerator: name = "bitEnumerator"; break;
+    case fdt::fdt_bitEnumerator: name = "bit enumerator"; break;
     case fdt::fdt_index: name = "index"; break;
-    case fdt::fdt_ascii: name = "ascii"; break;
-    case fdt::fdt_packedAscii: name = "packedAscii"; break;
+    case fdt::fdt_ascii: name = "ASCII"; break;
+    case fdt::fdt_packedAscii: name = "packed ASCII"; break;
     case fdt::fdt_password: name = "password"; break;
-    case fdt::fdt_bitString: name = "bitString"; break;
-    case fdt::fdt_hexString: name = "hexString"; break;
+    case fdt::fdt_bitString: name = "bit string"; break;
+    case fdt::fdt_hexString: name = "hex string"; break;
     case fdt::fdt_date: name = "date"; break;
     case fdt::fdt_time: name = "time"; break;
-    case fdt::fdt_dateAndTime: name = "dateAndTime"; break;
+    case fdt::fdt_dateAndTime: name = "date and time"; break;
     case fdt::fdt_duration: name = "duration"; break;
     case fdt::fdt_binary: name = "binary"; break;
     default: break;
     }
-    return std::string(name) + " " + std::to_string(size);
+    return std::string(name) + " " + std::to_string(shape.size);
 }
-
-} // namespace
 
 void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType dataType) {
     if (!m_storing)
@@ -170,20 +170,30 @@ void ParameterListManager::TakeDocumentOrigins(const fdt::DtmVariableList& varia
     }
 }
 
-std::vector<std::string> ParameterListManager::ValuesOfOtherShape() {
-    std::vector<std::string> names;
-    walk([&](Entry& entry) {
-        if (entry.internal())
-            return;
-        const ValueOrigin origin = OriginOf(entry.name());
-        if (!origin.hasValue() || origin.dataType == fdt::fdt_dataType_Ndef)
-            return;
-        if (origin.dataType == entry.dataType() && (origin.size == entry.size() || origin.size == 0))
-            return;
-        names.push_back(entry.name() + ": " + typeText(origin.dataType, origin.size) + " -> " +
-                        typeText(entry.dataType(), entry.size()));
-    });
-    return names;
+std::vector<ParameterListManager::OtherShape>
+ParameterListManager::ValuesOfOtherShape(const std::function<std::optional<ValueShape>(std::string_view)>& shapeOf) {
+    std::vector<OtherShape> found;
+    for (long position = 1; position <= m_origins.Count(); ++position) {
+        const ValueOrigin& origin = m_origins.Item(position);
+        const std::string& name = m_origins.KeyOf(position);
+        const auto now = shapeOf(name);
+        if (now && !origin.fits(*now))
+            found.push_back({name, origin.shape(), *now});
+    }
+    return found;
+}
+
+void ParameterListManager::TakeShape(std::string_view name, const com::Variant& value, const ValueShape& shape) {
+    ValueOrigin* origin = m_origins.Find(name);
+    const auto parameter = find(name);
+    if (!origin || !parameter)
+        return;
+    startChangedList();
+    // Stored even when it equals the value held under the other type: the type is what changes.
+    storeValue(parameter, name, shape.dataType, value, false);
+    origin->dataType = shape.dataType;
+    origin->size = shape.size;
+    InformClients();
 }
 
 } // namespace PandevDtm

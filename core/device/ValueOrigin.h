@@ -7,8 +7,19 @@
 #include "fdt/Fdt_dataType.h"
 
 #include <cstdint>
+#include <string>
 
 namespace PandevDtm {
+
+// The data type and size definitions give a value.
+struct ValueShape {
+    fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
+    int32_t size = 0;
+    friend bool operator==(const ValueShape&, const ValueShape&) = default;
+};
+
+// The shape in words a user reads: "float 4", "packed ASCII 12".
+std::string ShapeText(const ValueShape& shape);
 
 struct ValueOrigin {
     enum Kind : uint8_t { None, Read, Entered };
@@ -19,6 +30,12 @@ struct ValueOrigin {
     int32_t size = 0;
 
     bool hasValue() const { return kind != None; }
+    ValueShape shape() const { return {dataType, size}; }
+    // Whether the value is one of that shape; an origin noted without a data type or a size (no
+    // definitions gave one yet) is taken as of any.
+    bool fits(const ValueShape& shape) const {
+        return (dataType == fdt::fdt_dataType_Ndef || dataType == shape.dataType) && (size == 0 || size == shape.size);
+    }
 };
 
 } // namespace PandevDtm

@@ -31,6 +31,15 @@ bool givenHolds(const fdt::VariableList* given, const std::string& name) {
 
 std::string joined(const std::vector<std::string>& names) { return com::Join(names, ", "); }
 
+// A value counts only as the current definitions describe it: one stored under other definitions
+// (kept aside when the data set was opened), or under none, is no value to write.
+ValueOrigin::Kind kindToWrite(const ParameterListManager& list, const GenericCommandManager& definitions,
+                              const std::string& name) {
+    const ValueOrigin origin = list.OriginOf(name);
+    const auto shape = definitions.DefinedShape(name);
+    return shape && origin.fits(*shape) ? origin.kind : ValueOrigin::None;
+}
+
 } // namespace
 
 CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandManager::CommandId& command,
@@ -49,7 +58,8 @@ CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandMa
                 continue;
             check.carried.push_back(name);
             const ValueOrigin::Kind kind =
-                givenHolds(given, name) ? ValueOrigin::Entered : required(m_parameterList).OriginOf(name).kind;
+                givenHolds(given, name) ? ValueOrigin::Entered
+                                        : kindToWrite(required(m_parameterList), required(m_commandManager), name);
             if (kind == ValueOrigin::Entered) {
                 anyEntered = true;
                 check.enteredLeftOut.push_back(name);

@@ -343,6 +343,13 @@ std::shared_ptr<fdt::DtmVariableList> GenericCommandManager::GetRequestParameter
     return variables;
 }
 
+std::optional<ValueShape> GenericCommandManager::DefinedShape(std::string_view name) const {
+    const auto* found = m_parameterSet ? m_parameterSet->Find(name) : nullptr;
+    if (!found || !*found)
+        return std::nullopt;
+    return ValueShape{(*found)->dataType(), (*found)->size()};
+}
+
 void GenericCommandManager::addRequestParameters(PandevCommand::CXML_Request& request, int16_t number,
                                                  fdt::DtmVariableList& variables) {
     for (const auto& field : *request.ParameterName()) {

@@ -15,6 +15,7 @@
 // GetCommandToChange, which makes it this instance's own.
 
 #include "CommandArgs/Fdt_commandType.h"
+#include "core/device/ValueOrigin.h"
 #include "fdt/DtmVariable.h"
 
 #include "com/Collection.h"
@@ -123,6 +124,9 @@ public:
     // ("$n", without key), the data set's own variable per other name, keyed by name and sized
     // by its definition; "CMD_NUM" and "CMD_NUM_513" now hold the requested number.
     std::shared_ptr<fdt::DtmVariableList> GetRequestParametersForCommand(int16_t number, std::string_view extension);
+    // The data type and size the definitions now give the parameter; nothing when they do not
+    // describe it.
+    std::optional<ValueShape> DefinedShape(std::string_view name) const;
     // "CMD_NUM" and "CMD_NUM_513": request fields that always hold the requested command number.
     static bool IsCommandNumberField(std::string_view name);
     // True until the default file has been loaded once; then True exactly for its commands

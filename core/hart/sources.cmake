@@ -19,7 +19,8 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OnlineRequestEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/FieldCharacterSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/JoinKey.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/detail/RequestPacking.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/detail/RequestPacking.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/ShapeConversion.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ChannelRoundTripTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/CommandChoiceTest.cpp

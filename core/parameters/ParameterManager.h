@@ -368,6 +368,10 @@ private:
     // The stored values that the definitions no longer describe stay in the data set, stored as
     // they came and used by no command; the user is told their names once.
     void keepUndescribedValues(const fdt::DtmVariableList& stored);
+    // The values stored under other definitions than those that now describe them, converted to
+    // the new data type or size where that is exact; the others stay as they are, are written by
+    // no command, and the user is told their names with both shapes in one message.
+    void reshapeStoredValues();
     void TemplateHandling();
     bool CopyTemplatesToProjectRelatedPath();
     void reportTemplateFailure(const std::string& projectFolder, const std::string& description);

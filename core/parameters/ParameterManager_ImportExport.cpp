@@ -173,19 +173,27 @@ bool ParameterManager::Import(const std::string& text) {
         // The carried definitions describe the parameters: they are in place before the parameters
         // are checked against the DTM's variables.
         std::optional<std::pair<int16_t, int16_t>> before;
-        if (carriesDefinitions)
+        std::optional<ParameterListManager::Structure> held;
+        if (carriesDefinitions) {
+            held = ParameterListManager()->KeepStructure();
             before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
+        }
         bool taken = false;
         {
             // The values keep the origins the exported data set's record gives them.
             const ParameterListManager::OriginScope exported(*ParameterListManager(), std::nullopt);
             taken = SetParameters(m_sSystemTag, "", imported.parameters);
         }
-        if (taken)
+        if (taken) {
             ParameterListManager()->TakeStoredOrigins();
+            reshapeStoredValues();
+        }
         if (!taken) {
-            if (before)
+            if (before) {
                 dropCarriedDefinitions(file, *before);
+                // The variables the carried definitions described leave the instance with them.
+                ParameterListManager()->RestoreStructure(*held);
+            }
             reportError(resourceText(kParametersRefused));
             return;
         }

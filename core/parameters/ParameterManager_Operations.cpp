@@ -193,6 +193,8 @@ void ParameterManager::stopInvokeId(const std::string& invokeId) {
 
 void ParameterManager::ResetCommandDefinitions() {
     com::resumeNext([&] { GenericCommandManager()->ReloadCommandDefinitions(); });
+    // Values stored under the definitions before go out only as the ones loaded now describe them.
+    com::resumeNext([&] { reshapeStoredValues(); });
 }
 
 } // namespace PandevDtm

@@ -11,6 +11,7 @@
 #include "core/dtm/Trace.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/HARTVersion.h"
+#include "core/hart/detail/ShapeConversion.h"
 
 #include "PandevComm/HARTComm.h"
 #include "com/Conversions.h"
@@ -190,8 +191,10 @@ void ParameterManager::loadPendingDataSet() {
     offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
     SetTagVariable(part->tag());
     setCommandDeviceType();
-    if (variables)
+    if (variables) {
         keepUndescribedValues(*variables->DtmVariables());
+        reshapeStoredValues();
+    }
     DataSetState(4);
 }
 
@@ -219,6 +222,27 @@ void ParameterManager::keepUndescribedValues(const fdt::DtmVariableList& stored)
         return;
     m_objUserMessageService->ShowWarning(
         "The data set holds values the definitions no longer describe: " + com::Join(names, ", "), m_sSystemTag);
+}
+
+void ParameterManager::reshapeStoredValues() {
+    auto& offline = *ParameterListManager();
+    const auto definitions = GenericCommandManager();
+    std::vector<std::string> kept;
+    for (const auto& value :
+         offline.ValuesOfOtherShape([&](std::string_view name) { return definitions->DefinedShape(name); })) {
+        if (const auto converted =
+                detail::ValueInShape(offline.ReadVariableByName(value.name), value.stored, value.now)) {
+            offline.TakeShape(value.name, *converted, value.now);
+            continue;
+        }
+        kept.push_back(value.name + " (stored as " + ShapeText(value.stored) + ", now " + ShapeText(value.now) + ")");
+    }
+    if (kept.empty() || !m_objUserMessageService)
+        return;
+    m_objUserMessageService->ShowWarning("The data set holds values stored under other definitions; they are kept and "
+                                         "not written to the device: " +
+                                             com::Join(kept, ", ") + ".",
+                                         m_sSystemTag);
 }
 
 void ParameterManager::setCommandDeviceType(const fdt::DtmVariableList* loaded) {

@@ -26,6 +26,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataSetExchangeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DefinitionChangeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DefinitionShapeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceStatusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DocumentationTest.cpp

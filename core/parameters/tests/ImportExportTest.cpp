@@ -235,10 +235,19 @@ TEST_F(ImportExport, ARefusedImportTakesItsCarriedDefinitionsBackOut) {
     const auto otherFrame = std::make_shared<frame::FdtFrame>(
         otherProject, frame::UserInformation{4, "Bob", "Plant 2", false, false}, m_frameOutput);
     const auto target = std::dynamic_pointer_cast<Main>(otherFrame->OpenDtm(Main::ProgId, "HART-1", type));
+    offline(target)->SetValueByName("MESSAGE", com::Variant("KEPT"), fdt::fdt_packedAscii);
+    const auto before = offline(target)->PersistentExternalNames();
+    const int saves = kernelRequests.saves;
     EXPECT_FALSE(parameters(target)->Import(com::Join(fields, kSeparator)));
     EXPECT_EQ(parameters(target)->GetErrorMessage(), "T1636\r\nPROBE_LEVEL: float, the DTM's is unsigned");
     EXPECT_FALSE(std::filesystem::exists(otherProject / "DTM" / "HART" / "38_70_1_9_cmd.xml"));
     EXPECT_TRUE(parameters(target)->GenericCommandManager()->HasDefaultCommands()) << "the definitions as they were";
+    // The instance as it was: none of the carried definitions' parameters, the values and their
+    // origins as before, nothing saved.
+    EXPECT_FALSE(offline(target)->ReadVariableByName("PROBE_LEVEL"));
+    EXPECT_EQ(offline(target)->PersistentExternalNames(), before);
+    EXPECT_EQ(offline(target)->OriginOf("MESSAGE").kind, ValueOrigin::Entered);
+    EXPECT_EQ(kernelRequests.saves, saves);
 }
 
 } // namespace
