@@ -19,6 +19,8 @@ namespace PandevDtm {
 namespace {
 
 constexpr const char* kNeverRead = "The value was never read from the device nor entered: there is no value to write.";
+constexpr const char* kKeptAside =
+    "The value was stored under other definitions of its type or size: it is kept and not written.";
 
 bool givenHolds(const fdt::VariableList* given, const std::string& name) {
     if (!given)
@@ -33,11 +35,22 @@ std::string joined(const std::vector<std::string>& names) { return com::Join(nam
 
 // A value counts only as the current definitions describe it: one stored under other definitions
 // (kept aside when the data set was opened), or under none, is no value to write.
-ValueOrigin::Kind kindToWrite(const ParameterListManager& list, const GenericCommandManager& definitions,
-                              const std::string& name) {
+enum class Standing { Read, Entered, NeverGiven, Kept };
+
+Standing standingOf(const ParameterListManager& list, const GenericCommandManager& definitions,
+                    const std::string& name) {
     const ValueOrigin origin = list.OriginOf(name);
+    if (!origin.hasValue())
+        return Standing::NeverGiven;
     const auto shape = definitions.DefinedShape(name);
-    return shape && origin.fits(*shape) ? origin.kind : ValueOrigin::None;
+    if (!shape || !origin.fits(*shape))
+        return Standing::Kept;
+    return origin.kind == ValueOrigin::Entered ? Standing::Entered : Standing::Read;
+}
+
+// "A was ...", "A, B were ...".
+std::string namesThat(const std::vector<std::string>& names, const char* what) {
+    return joined(names) + (names.size() == 1 ? " was " : " were ") + what;
 }
 
 } // namespace
@@ -46,7 +59,8 @@ CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandMa
                                                            const fdt::VariableList* given) {
     WriteCheck check;
     const auto definition = required(m_commandManager).GetCommand(command.number, command.extension);
-    std::vector<std::string> none;
+    std::vector<std::string> neverGiven;
+    std::vector<std::string> kept;
     bool anyEntered = false;
     if (definition && definition->Request()) {
         for (const auto& field : *definition->Request()->ParameterName()) {
@@ -57,14 +71,17 @@ CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandMa
                 std::find(check.carried.begin(), check.carried.end(), name) != check.carried.end())
                 continue;
             check.carried.push_back(name);
-            const ValueOrigin::Kind kind =
-                givenHolds(given, name) ? ValueOrigin::Entered
-                                        : kindToWrite(required(m_parameterList), required(m_commandManager), name);
-            if (kind == ValueOrigin::Entered) {
+            const Standing standing =
+                givenHolds(given, name) ? Standing::Entered
+                                        : standingOf(required(m_parameterList), required(m_commandManager), name);
+            switch (standing) {
+            case Standing::Entered:
                 anyEntered = true;
                 check.enteredLeftOut.push_back(name);
-            } else if (kind == ValueOrigin::None) {
-                none.push_back(name);
+                break;
+            case Standing::NeverGiven: neverGiven.push_back(name); break;
+            case Standing::Kept: kept.push_back(name); break;
+            case Standing::Read: break;
             }
         }
     }
@@ -78,19 +95,27 @@ CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandMa
         return check;
     }
     check.enteredLeftOut.clear();
-    if (none.empty())
+    if (neverGiven.empty() && kept.empty())
         return check;
     if (anyEntered) {
-        // Sent, the command would write a placeholder beside what the user entered.
+        // Sent, the command would write a placeholder, or bytes of another type, beside what the
+        // user entered.
         check.verdict = WriteCheck::Refuse;
-        for (const auto& name : none)
-            check.refusals.push_back("command " + std::to_string(command.number) + ": " + name + ": " + kNeverRead);
+        const std::string prefix = "command " + std::to_string(command.number) + ": ";
+        for (const auto& name : neverGiven)
+            check.refusals.push_back(prefix + name + ": " + kNeverRead);
+        for (const auto& name : kept)
+            check.refusals.push_back(prefix + name + ": " + kKeptAside);
         return check;
     }
     check.verdict = WriteCheck::LeaveOut;
     check.carried.clear();
-    check.leftOutBecause =
-        joined(none) + (none.size() == 1 ? " was" : " were") + " neither read from the device nor entered";
+    std::vector<std::string> reasons;
+    if (!neverGiven.empty())
+        reasons.push_back(namesThat(neverGiven, "neither read from the device nor entered"));
+    if (!kept.empty())
+        reasons.push_back(namesThat(kept, "stored under other definitions"));
+    check.leftOutBecause = com::Join(reasons, "; ");
     return check;
 }
 

@@ -37,7 +37,7 @@ file(WRITE "${FOLDER}/DTM/HART/250_1_1_9_cmd.xml"
 
 run(1 --trace)
 expect_match("${out}" "Message \\[HART-1\\]: The data set holds values stored under other definitions; they are kept and not written to the device: DAMP_VALUE \\(stored as float 4, now ASCII 4\\)\\.\n.*Opened \\[HART-1\\] PandevDtm.Main \\(saved data set\\)\n")
-expect_match("${out}" "--- download ---\n.*request of command 34 left out: DAMP_VALUE.*Message \\[HART-1\\]: The download left out command 34 \\(DAMP_VALUE [^\n]*\\)\\.\n.*Download finished F2: True\n.*Compare result \\[HART-1\\]: 2\n--- save and release ---")
+expect_match("${out}" "--- download ---\n.*request of command 34 left out: DAMP_VALUE was stored under other definitions\n.*Message \\[HART-1\\]: The download left out command 34 \\(DAMP_VALUE was stored under other definitions\\)\\.\n.*Download finished F2: True\n.*Compare result \\[HART-1\\]: 2\n--- save and release ---")
 string(FIND "${out}" "leaves the data of" refusal)
 if(NOT refusal EQUAL -1)
   message(FATAL_ERROR "the old refusal of the field's size is shown:\n${out}")
