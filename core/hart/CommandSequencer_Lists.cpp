@@ -275,14 +275,10 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
         names.push_back(variable->name());
         byName.emplace(variable->name(), variable);
     }
-    // A value no command of the device's revision writes is refused, and nothing of the write
-    // goes out: sent without it, the write would report as written a value the device never got.
-    if (const auto lacking = required(m_commandManager).WrittenOnlyByLaterRevisions(names); !lacking.empty()) {
-        for (const auto& name : lacking)
-            noteRefusal(confirmationId, GenericCommandManager::LaterRevisionRefusal(name));
-        return;
-    }
-    auto chosen = required(m_commandManager).HighestCommonCommands(names, true);
+    // A value only a later revision's command writes reaches the rule with that command, which
+    // the rule refuses naming it: sent without it, the write would report as written a value the
+    // device never got.
+    auto chosen = required(m_commandManager).WriteCommandsFor(names);
     const auto byCommand = required(m_parameterList).VariablesByCommand(keysOf(chosen));
     // The document's values of the variables each command carries, in the list's order.
     std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>> givenByCommand;

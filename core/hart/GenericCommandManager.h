@@ -139,11 +139,10 @@ public:
     // without a command of that kind are left out. With everyRevision the commands of later HART
     // revisions than the device's are chosen too. No error trap.
     CommandList HighestCommonCommands(const std::vector<std::string>& names, bool mode, bool everyRevision = false);
-    // The names among those given that only commands of a later HART revision than the device's
-    // write: a write of one would send nothing for it.
-    std::vector<std::string> WrittenOnlyByLaterRevisions(const std::vector<std::string>& names);
-    // The refusal of such a write, naming the variable.
-    static std::string LaterRevisionRefusal(const std::string& name);
+    // The write commands of the named variables: those of the device's revision, and for a
+    // variable only a later revision writes, that revision's command, so that the rule of writes
+    // names the value instead of a write that silently goes without it.
+    CommandList WriteCommandsFor(const std::vector<std::string>& names);
     // The read commands to send before the write commands of a single-data-access write: those of
     // the variables the write commands carry that the request's access document does not.
     // Empty on any error.

@@ -7,8 +7,10 @@
 
 #include "PandevCommand/CXML_HARTCommand.h"
 #include "ZEBPDParameterAccess/CXML_Access.h"
+#include "com/Conversions.h"
 #include "com/Strings.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -148,19 +150,23 @@ GenericCommandManager::CommandList GenericCommandManager::HighestCommonCommands(
     return result;
 }
 
-std::vector<std::string> GenericCommandManager::WrittenOnlyByLaterRevisions(const std::vector<std::string>& names) {
-    std::vector<std::string> lacking;
+GenericCommandManager::CommandList GenericCommandManager::WriteCommandsFor(const std::vector<std::string>& names) {
+    auto commands = HighestCommonCommands(names, true);
+    std::vector<std::string> later;
     std::optional<bool> deviceRevision;
     std::optional<bool> everyRevision = true;
-    for (const auto& name : names) {
+    for (const auto& name : names)
         if (candidatesFor(name, true, deviceRevision).empty() && !candidatesFor(name, true, everyRevision).empty())
-            lacking.push_back(name);
-    }
-    return lacking;
-}
-
-std::string GenericCommandManager::LaterRevisionRefusal(const std::string& name) {
-    return name + ": No command of the device's HART revision writes it.";
+            later.push_back(name);
+    if (later.empty())
+        return commands;
+    for (const auto& command : HighestCommonCommands(later, true, true))
+        if (std::none_of(commands.begin(), commands.end(), [&](const auto& chosen) {
+                return chosen.number == command.number && com::Val(chosen.extension) == com::Val(command.extension);
+            }))
+            commands.push_back(command);
+    SortCommandList(commands, 0, static_cast<int32_t>(commands.size()) - 1);
+    return commands;
 }
 
 GenericCommandManager::WorkList GenericCommandManager::candidatesPerVariable(const std::vector<std::string>& names,

@@ -170,22 +170,6 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupportedAnswer(SingleDataA
     return answer->Parameter()->Count() > 0 ? answer : nullptr;
 }
 
-// The write commands of the values: those of the device's revision, and for a value only a later
-// revision writes, that revision's command, which the rule of writes then names.
-CommandList writeCommandsFor(GenericCommandManager& definitions, const std::vector<std::string>& names) {
-    auto commands = definitions.HighestCommonCommands(names, true);
-    const auto later = definitions.WrittenOnlyByLaterRevisions(names);
-    if (later.empty())
-        return commands;
-    for (const auto& command : definitions.HighestCommonCommands(later, true, true))
-        if (std::none_of(commands.begin(), commands.end(),
-                         [&](const auto& chosen) { return sameCommand(chosen, command.number, command.extension); }))
-            commands.push_back(command);
-    if (!commands.empty())
-        GenericCommandManager::SortCommandList(commands, 0, static_cast<int32_t>(commands.size()) - 1);
-    return commands;
-}
-
 // The client's values of a write: what the user entered just now.
 std::shared_ptr<fdt::VariableList> enteredValues(ZEBPDParameterAccess::CXML_Access& access) {
     auto given = std::make_shared<fdt::VariableList>();
@@ -298,7 +282,7 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         std::vector<std::string> names;
         for (const auto& parameter : *access->Parameter())
             names.push_back(com::required(parameter->DtmVariable(), kParameterManagerSingleDataAccessClassName, "A written value has no variable")->name());
-        commands = writeCommandsFor(*definitions, names);
+        commands = definitions->WriteCommandsFor(names);
         // The rule of writes: what the device lacks is left out and said, a value that cannot go
         // as entered refuses the whole write.
         const auto sequencer = CommandSequencer();

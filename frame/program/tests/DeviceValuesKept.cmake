@@ -61,7 +61,7 @@ pandev_frame_run_test(DeviceValueKept.LongTagGoesBackByteForByte -DARGS_SEPARATO
 device_value_kept(Hart5LongTagWriteIsRefusedByName REVISION 5
   PROFILE "<Identity manufacturerId=\"38\" expandedDeviceType=\"5\" deviceId=\"77\"/><Texts tag=\"R5\"/>"
   ARGS 105|--type|txtLongTag=NEWLT|--press|Apply
-  MATCH "--- data set ---\n.*\n  LONG_TAG = \"[^N\"]*\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: LONG_TAG: No command of the device's HART revision writes it\\.\""
+  MATCH "--- data set ---\n.*\n  LONG_TAG = \"[^N\"]*\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 22: LONG_TAG: The value was entered, but the device does not take the only command that writes it\\.\""
   LACKS "LONG_TAG = \"NEWLT\"")
 
 # The same long tag written from the parameter list as read: it goes out byte for byte and the

@@ -382,7 +382,8 @@ TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName
     settle();
     EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
     EXPECT_EQ(page->buttonBar()->statusText(),
-              "T1614 T1991 LONG_TAG: No command of the device's HART revision writes it.");
+              "T1614 T1991 command 22: LONG_TAG: The value was entered, but the device does not take the only "
+              "command that writes it.");
     EXPECT_EQ(com::CStr(manager->GetParameterValue("LONG_TAG")), kept);
     EXPECT_NE(com::CStr(manager->GetParameterValue("MESSAGE")), "OTHER FIELD");
     EXPECT_TRUE(editable(*page));
