@@ -5,20 +5,7 @@
 # stored, which a new instance would not.
 file(REMOVE_RECURSE "${FOLDER}")
 
-function(run expected_exit)
-  execute_process(COMMAND "${PROGRAM}" --project "${FOLDER}" ${ARGN}
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL expected_exit)
-    message(FATAL_ERROR "${ARGN}: exit code ${code}, expected ${expected_exit}\nstdout:\n${out}\nstderr:\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_match text regex)
-  if(NOT text MATCHES "${regex}")
-    message(FATAL_ERROR "stdout does not match \"${regex}\":\n${text}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ProjectRuns.cmake)
 
 run(0)
 expect_match("${out}" "Opened \\[HART-1\\] PandevDtm.Main \\(new data set\\)\n.*Download finished F2: True\n.*Closed \\[HART-1\\]")
