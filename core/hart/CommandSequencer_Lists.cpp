@@ -312,7 +312,10 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
         const auto* given = givenOf(command);
         const auto values = given ? givenByCommand.at(detail::commandKey(command.number, command.extension))
                                   : std::make_shared<fdt::VariableList>();
-        const int16_t readBack = withReadBacks ? readBackOf(command.number) : int16_t{0};
+        // A read-back the device or its revision lacks would fail a write the device took.
+        int16_t readBack = withReadBacks ? readBackOf(command.number) : int16_t{0};
+        if (readBack != 0 && (DeviceLacks(readBack) || RevisionLacks(readBack)))
+            readBack = 0;
         RequestSpec spec{.command = command,
                          .entryPoint = readBack != 0 ? fdt_intermediate : entryPointAt(position, count),
                          .confirmationId = confirmationId};

@@ -351,6 +351,16 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
                                    {15, fdt_intermediate, 0, 1905},
                                    {38, fdt_last, 0, 1905}}));
 
+    // A device that does not implement the read-back takes the write without it: its failure
+    // would report as not written what the device took.
+    auto lacking = std::make_shared<com::Collection<int16_t>>();
+    lacking->Add(int16_t{15}, "15");
+    sequencer->LeaveOut(lacking);
+    sequencer->FlushAllRequests();
+    sequencer->BuildWriteConfigurationCommands(kConnection, variablesDocument({{"PV_UNITS", 7}}));
+    EXPECT_EQ(queued(main), (Queue{{44, fdt_first, 0, 1905}, {38, fdt_last, 0, 1905}}));
+    sequencer->LeaveOut(nullptr);
+
     sequencer->FlushAllRequests();
     for (const com::Variant& broken : {com::Variant("<Variables"), com::Variant(), com::Variant(5)}) {
         sequencer->BuildWriteConfigurationCommands(kConnection, broken);

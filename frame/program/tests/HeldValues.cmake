@@ -130,3 +130,12 @@ held_value(ListWriteOfAnActionsValueNamesIt
   EXPECT "--- --press Write ---\n.*--- page ---\n.*Label lblStatus \"Nothing was sent: EEPROM_CTL_CODE: The value was entered, but no command of the device writes it\\. The device access failed\\.\"\n"
   LACKS "lblStatus \" The device access failed"
   NOT_SENT all)
+# The device lacks the read of its range (15): a transfer function applied on the online page goes
+# out in 47 alone (its range never read, 35 is not built), and without the read-back the device
+# lacks, whose failure would call the taken write not written.
+held_value(ATransferFunctionAppliedWithoutTheRangeReadIsWrittenAlone
+  ARGS "105|--pick|cmbTransferFunction=Square Root|--press|Apply"
+  ELEMENT "<Commands notImplemented=\"15\"/>"
+  EXPECT "--- --press Apply ---\n.*commandNumber=\"47\"><Data byteArray=\"01\"/>.*--- page ---\n.*Label lblStatus \"The configuration was written to the device\\.\"\n"
+  LACKS "Response code 64"
+  NOT_SENT 35)
