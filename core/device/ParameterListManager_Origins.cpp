@@ -156,7 +156,16 @@ void ParameterListManager::TakeDocumentOrigins(const fdt::DtmVariableList& varia
         if (!variable)
             continue;
         const std::string& name = variable->name();
-        if (name == kOriginsVariable || m_origins.Exists(name))
+        if (name == kOriginsVariable)
+            continue;
+        // The mark of no value under a record that gives it none is another DTM's placeholder,
+        // not a text someone entered, though it changed what this data set held.
+        if (record && HoldsNoValue(variable) && !recorded.contains(name)) {
+            if (m_origins.Exists(name))
+                m_origins.Remove(name);
+            continue;
+        }
+        if (m_origins.Exists(name))
             continue;
         const auto entry = ReadEntryByName(name);
         if (!entry || entry->internal())

@@ -165,6 +165,22 @@ TEST_F(UploadDownload, AFramesRoundTripOfADataSetNeverReadEntersNothing) {
         EXPECT_FALSE(offline->OriginOf(name).hasValue()) << name;
 }
 
+// A data set never read, handed back after an upload (the frame kept the document it had before):
+// its marks of no value, which its record gives no origin, change what the data set holds but
+// enter nothing, so no download writes them.
+TEST_F(UploadDownload, AnOlderDocumentsMarksOfNoValueEnterNothing) {
+    configure();
+    connectDevice();
+    const auto offline = m_manager->ParameterListManager();
+    const std::string neverRead = m_frame->GetParameters("HART-1");
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    ASSERT_TRUE(offline->OriginOf("DESCRIPTOR").hasValue());
+    ASSERT_TRUE(m_manager->SetParameters("", "", neverRead));
+    EXPECT_EQ(com::CStr(offline->GetValueByName("DESCRIPTOR")), "-/-");
+    EXPECT_FALSE(offline->OriginOf("DESCRIPTOR").hasValue());
+}
+
 // Each answer is judged by itself: a command the device leaves unanswered right after one it
 // does not implement is a communication failure, retried and reported, never a command the
 // device lacks. So the download fails, and the next one sends the command again.
