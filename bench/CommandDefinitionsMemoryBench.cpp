@@ -9,8 +9,8 @@
 //   Definitions     of that, the command definitions' own share (table, identity, references)
 //   UnsharedToTree  Unshared / Tree
 // Goal: Definitions under 300 KB, Unshared far below Tree.
+#include "HeapInUse.h"
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,13 +71,6 @@ void registerClasses()
                  [] { return std::make_shared<ProjectFunctionManager>(); });
 }
 
-// Heap bytes in use.
-double heapInUse()
-{
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
 std::shared_ptr<ParameterManager> parameters(const std::shared_ptr<Main>& main)
 {
     return std::dynamic_pointer_cast<ParameterManager>(main->DtmKernel()->ParameterManager());
@@ -109,11 +102,11 @@ void closeAll(std::vector<std::shared_ptr<Main>>& dtms)
 // Heap growth per DTM for count DTMs opened after a first one.
 double growthPerDtm(int count, bool withDefinitions, std::vector<std::shared_ptr<Main>>& dtms)
 {
-    const double before = heapInUse();
+    const double before = bench::heapBytes();
     for (int i = 0; i < count; ++i) {
         dtms.push_back(openDtm(withDefinitions));
     }
-    return (heapInUse() - before) / count;
+    return (bench::heapBytes() - before) / count;
 }
 
 // The parameter set the definitions build: the default parameters, extended by the device's.
@@ -147,7 +140,7 @@ double variablesPerList(const std::shared_ptr<Main>& first)
     const auto deviceSet = parameterSet({defaults, device});
     constexpr int kLists = 10;
     std::vector<std::shared_ptr<ParameterListManager>> lists;
-    const double before = heapInUse();
+    const double before = bench::heapBytes();
     for (int i = 0; i < kLists; ++i) {
         auto list = std::make_shared<ParameterListManager>();
         list->Initialize(nullptr);
@@ -155,7 +148,7 @@ double variablesPerList(const std::shared_ptr<Main>& first)
         list->SetCommandParameter(device, deviceSet);
         lists.push_back(std::move(list));
     }
-    return (heapInUse() - before) / kLists;
+    return (bench::heapBytes() - before) / kLists;
 }
 
 double treeSize()
@@ -165,12 +158,12 @@ double treeSize()
     std::shared_ptr<PandevCommand::CXML_FDT> root;
     warmUp.Load(files().definitions.file().string(), root, cache);
     root.reset();
-    const double before = heapInUse();
+    const double before = bench::heapBytes();
     {
         PandevCommand::CXMLLoad loader;
         loader.Load(files().definitions.file().string(), root, cache);
     }
-    return heapInUse() - before;
+    return bench::heapBytes() - before;
 }
 
 void MemoryPerInstance(benchmark::State& state)

@@ -14,8 +14,8 @@
 //   SavedBytes           the size of the file the last save wrote
 // Goal: GrowthKB under 2048 and LastToFirst under 1.25 (time per cycle flat); a run that misses
 // either is reported as an error. Run it pinned to one core: taskset -c 2 editor_cycles_bench
+#include "HeapInUse.h"
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <filesystem>
 #include <functional>
@@ -45,12 +45,6 @@ constexpr int kCycles = 500;
 constexpr int kBaselineCycles = 50;
 constexpr double kGrowthLimitKB = 2048;
 constexpr double kFlatLimit = 1.25;
-
-double heapBytes()
-{
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
 
 // Takes what the session prints and keeps nothing.
 class Discard : public std::streambuf {
@@ -192,9 +186,9 @@ void runCycles(benchmark::State& state, long functionId, const std::function<boo
             if (cycle > kCycles - kBaselineCycles)
                 lastSeconds += seconds;
             if (cycle == kBaselineCycles)
-                heap50 = heapBytes();
+                heap50 = bench::heapBytes();
         }
-        const double heap500 = heapBytes();
+        const double heap500 = bench::heapBytes();
         const double growthKB = (heap500 - heap50) / 1024;
         const double ratio = lastSeconds / firstSeconds;
         state.counters["Heap50KB"] = heap50 / 1024;

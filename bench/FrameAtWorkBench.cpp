@@ -13,8 +13,8 @@
 //                    DTMs opened (goal: under 300)
 //   unended, twice   the frame's uploads and downloads, and the requests on the channels, that
 //                    never ended or ended more than once (goal: none)
+#include "HeapInUse.h"
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -50,12 +50,6 @@ constexpr int kBaselineRounds = 15;
 enum Phase { Open, Upload, Compare, Set, Download, Save, Release, kPhases };
 constexpr std::array<const char*, kPhases> kPhaseNames = {"open",     "upload", "compare", "set",
                                                           "download", "save",   "release"};
-
-double heapBytes()
-{
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
 
 // The frame's printed notices, read line by line as they come: how often each upload and
 // download reported its end, and the first error. Nothing else is kept, so a long run does not
@@ -147,12 +141,12 @@ public:
     Pass pass()
     {
         m_project.notices.ends.clear();
-        const double heapBefore = heapBytes();
+        const double heapBefore = bench::heapBytes();
         const auto timed = [&](Phase phase, auto&& step) {
             const double start = bench::cpuSeconds();
             step();
             m_pass.seconds[phase] = bench::cpuSeconds() - start;
-            m_pass.heap[phase] = heapBytes() - heapBefore;
+            m_pass.heap[phase] = bench::heapBytes() - heapBefore;
         };
         timed(Open, [&] { open(); });
         timed(Upload, [&] { online("U", &fdt::IDtmOnlineParameter::UploadRequest); });

@@ -21,6 +21,7 @@
 //                allocations search through (the create time grows with them)
 // Goals at 1,000 instances: the device type under 300 KB and 5 ms per instance, a bare DTM under
 // 100 KB and 2 ms.
+#include "HeapInUse.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -63,12 +64,6 @@ constexpr int kCommands = 300;
 constexpr int kParameters = 1000;
 constexpr int32_t kManufacturer = 38;
 constexpr int32_t kDeviceType = 201;
-
-double heapBytes()
-{
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
 
 double freeChunks()
 {
@@ -329,11 +324,11 @@ using Road = void (Project::*)(const std::string& tag);
 Growth openInstances(Project& project, Road road, const std::string& prefix, int count)
 {
     const double rss = rssBytes();
-    const double heap = heapBytes();
+    const double heap = bench::heapBytes();
     const double start = nowMs();
     for (int i = 0; i < count; ++i)
         (project.*road)(prefix + std::to_string(i));
-    return {rssBytes() - rss, heapBytes() - heap, nowMs() - start};
+    return {rssBytes() - rss, bench::heapBytes() - heap, nowMs() - start};
 }
 
 void closeInstances(Project& project, const std::string& prefix, int count)

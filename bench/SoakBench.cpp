@@ -40,7 +40,7 @@
 //   soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]
 //              [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]
 //              [--page-traces=FOLDER] [--sequences=N] [--sequence-seed=S] [--sequence-seconds=T]
-#include <malloc.h>
+#include "HeapInUse.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -137,8 +137,7 @@ double heapMb() {
 #if PANDEV_ADDRESS_SANITIZER
     return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / kMegabyte;
 #else
-    const auto info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / kMegabyte;
+    return bench::heapBytes() / kMegabyte;
 #endif
 }
 
