@@ -44,4 +44,9 @@ void EditorBase::createSchemaCache(std::string_view schema) {
 
 std::string EditorBase::text(int16_t id) const { return m_objResourceServer->GetText(id, m_strResourceBase); }
 
+void EditorBase::showHandlerFailure(const com::Error& failure) const {
+    if (m_objUserMessageService)
+        m_objUserMessageService->ShowError("Error " + std::to_string(failure.number()) + ": " + failure.description(), "");
+}
+
 } // namespace controls

@@ -25,6 +25,9 @@ class UserMessageService;
 namespace xml {
 class SchemaCache;
 }
+namespace com {
+class Error;
+}
 
 namespace controls {
 
@@ -45,6 +48,8 @@ protected:
     void createSchemaCache(std::string_view schema);
     // The text of a resource id from the editors' resources in the user's language.
     std::string text(int16_t id) const;
+    // Shows an error that one of the editor's handlers raised, with its number and description.
+    void showHandlerFailure(const com::Error& failure) const;
 
     std::weak_ptr<com::Object> m_objDtm;
     std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;

@@ -266,6 +266,13 @@ TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, i
     }
 }
 
+TypedValue ValueOfTypedWholeNumber(std::string_view text, double least, double largest) {
+    const auto number = TypedNumber(text);
+    if (!number)
+        return {{}, notANumber(text)};
+    return wholeNumber(text, *number, least, largest);
+}
+
 std::string DayBefore1900Refusal(const com::Date& date) {
     return date.value() >= 0 && date.value() < 1 ? EnteredDateRefusal(date) : std::string();
 }

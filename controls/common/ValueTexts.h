@@ -76,6 +76,9 @@ struct TypedValue {
 // holds; a double any finite number; a date a date text whose date a HART date field holds (a
 // placeholder passes as no value). Every other type takes its text as typed.
 TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, int32_t byteLength = 0);
+// A whole number from least to largest that a user typed into a field whose range is its own (a
+// command number, a byte count, an option of a program): read as TypedNumber reads it.
+TypedValue ValueOfTypedWholeNumber(std::string_view text, double least, double largest);
 // Why a date a user entered cannot go into a HART date field (the years 1900 to 2155, also
 // 1899-12-30, which a date read from a device uses for bytes that are no date); empty when it can.
 std::string EnteredDateRefusal(const com::Date& date);

@@ -225,8 +225,14 @@ private:
 // The connection holds the page weakly; once the release began a handler returns at once.
 template <class... Args, class... Params>
 void AlertSmithCtl::connectHandler(com::Event<Args...>& event, void (AlertSmithCtl::*handler)(Params...)) {
-    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<AlertSmithCtl>(shared_from_this()), handler,
-                                               [](const AlertSmithCtl& page) { return page.releasing(); }));
+    std::weak_ptr<AlertSmithCtl> weak = std::static_pointer_cast<AlertSmithCtl>(shared_from_this());
+    m_connections.push_back(event.connect([weak, handler](Args... args) {
+        const auto page = weak.lock();
+        if (!page || page->releasing())
+            return;
+        // An error a handler raises is the user's to see, there: it never leaves the editor.
+        page->reported([&] { ((*page).*handler)(args...); });
+    }));
 }
 
 template <class Step>

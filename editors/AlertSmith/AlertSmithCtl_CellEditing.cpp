@@ -4,6 +4,7 @@
 
 #include "AlertLexicon/CXML_FDT.h"
 #include "AlertLexicon/CXML_MessageEntry.h"
+#include "common/ValueTexts.h"
 #include "ui/Font.h"
 
 #include "com/Conversions.h"
@@ -30,10 +31,12 @@ void putEditorText(ui::Control& editor, const std::string& text, int32_t caret) 
     }
 }
 
-std::optional<long> roundedNumber(const std::string& text) {
-    if (text.empty() || !com::IsNumeric(com::Variant(text)))
+// A whole number typed into a cell as the user means it: "7,5" is no 75, "3.5" no 4, "1e1" 10.
+std::optional<long> typedWholeNumber(const std::string& text) {
+    const auto typed = controls::ValueOfTypedWholeNumber(text, INT32_MIN, INT32_MAX);
+    if (!typed)
         return std::nullopt;
-    return com::CLng(com::Variant(text));
+    return static_cast<long>(com::CDbl(typed.value));
 }
 
 } // namespace
@@ -163,7 +166,7 @@ void AlertSmithCtl::CommitCellEdit() {
     auto& grid = *FlexGridTexts;
     const auto failure = com::trap([&] {
         if (cmbByteEdit->visible()) {
-            const auto value = roundedNumber(cmbByteEdit->text());
+            const auto value = typedWholeNumber(cmbByteEdit->text());
             if (!value) {
                 cmbByteEdit->setText("0");
                 return refuse(*cmbByteEdit);
@@ -176,7 +179,7 @@ void AlertSmithCtl::CommitCellEdit() {
             entry->byteIndex(static_cast<int16_t>(*value));
             m_bDocumentModified = true;
         } else if (txtBitEdit->visible() && entry->byteInterpretation() == AlertLexicon::fdt_bit) {
-            const auto value = roundedNumber(txtBitEdit->text());
+            const auto value = typedWholeNumber(txtBitEdit->text());
             if (!value) {
                 txtBitEdit->setText("");
                 return refuse(*txtBitEdit);

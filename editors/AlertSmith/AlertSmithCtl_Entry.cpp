@@ -6,12 +6,14 @@
 #include "AlertLexicon/CXML_FDT.h"
 #include "AlertLexicon/CXML_MessageEntry.h"
 #include "DataSetPorter/LoadSaveControl.h"
+#include "common/ValueTexts.h"
 #include "plinth/UserMessageService.h"
 #include "plinth/ResourceServer.h"
 
 #include "com/Conversions.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace AlertSmith {
 
@@ -25,11 +27,13 @@ bool IsClipboardKey(int16_t key) { return key == 3 || key == 22 || key == 24; }
 bool IsEditingKey(int16_t key) { return IsBackspaceKey(key) || IsClipboardKey(key); }
 bool IsDigitKey(int16_t key) { return key >= '0' && key <= '9'; }
 
-// A whole number of a cell or field, nothing when the text is no number.
+// A whole number of a cell or field as the user means it ("7,5" is no 75, "3.5" no 4); nothing
+// for any other text.
 std::optional<long> wholeNumber(const std::string& text) {
-    if (text.empty() || !com::IsNumeric(com::Variant(text)))
+    const auto typed = controls::ValueOfTypedWholeNumber(text, INT32_MIN, INT32_MAX);
+    if (!typed)
         return std::nullopt;
-    return com::CLng(com::Variant(text));
+    return static_cast<long>(com::CDbl(typed.value));
 }
 
 } // namespace
@@ -88,14 +92,13 @@ void AlertSmithCtl::bit_Click() {
 
 void AlertSmithCtl::byteValue_Change() {
     const std::string& value = byteValue->text();
-    if (!value.empty() && com::IsNumeric(com::Variant(value))) {
-        const double number = com::CDbl(com::Variant(value));
-        if (number > 255) {
+    if (const auto typed = wholeNumber(value)) {
+        if (*typed > 255) {
             // The Change this raises sets the boxes.
             byteValue->setText("255");
             return;
         }
-        const long whole = com::CLng(com::Variant(number));
+        const long whole = *typed;
         if (whole >= 0) {
             m_bFollowingValue = true;
             for (size_t i = 0; i < bit.size(); ++i)
@@ -198,11 +201,11 @@ std::shared_ptr<AlertLexicon::CXML_MessageEntry> AlertSmithCtl::EntryFromFrame()
     auto entry = std::make_shared<AlertLexicon::CXML_MessageEntry>();
     // The class as the approved text names it: a typed class has no list position.
     entry->classification(static_cast<AlertLexicon::Fdt_classification>(ClassFromCaption(cmbClass->text())));
-    entry->byteIndex(com::CInt(com::Variant(cmbByte->text())));
+    entry->byteIndex(static_cast<int16_t>(wholeNumber(cmbByte->text()).value_or(0)));
     entry->highIsAlarm(OptionPositive->value());
     if (OptionBit->value()) {
         entry->byteInterpretation(AlertLexicon::fdt_bit);
-        entry->byteValue(com::CInt(com::Variant(byteValue->text())));
+        entry->byteValue(static_cast<int16_t>(wholeNumber(byteValue->text()).value_or(0)));
     } else if (Option1ByteInteger->value()) {
         entry->byteInterpretation(AlertLexicon::fdt_oneByteInteger);
     } else if (Option2ByteInteger->value()) {
@@ -382,7 +385,7 @@ void AlertSmithCtl::SortEntryRows() {
             grid.setTextMatrix(row, col, cells[col]);
         ++row;
         auto entry = std::make_shared<AlertLexicon::CXML_MessageEntry>();
-        entry->byteIndex(com::CInt(com::Variant(cells[1])));
+        entry->byteIndex(static_cast<int16_t>(wholeNumber(cells[1]).value_or(0)));
         entry->classification(static_cast<AlertLexicon::Fdt_classification>(ClassFromCaption(cells[4])));
         entry->highIsAlarm(cells[3] == "+");
         entry->messageText(cells[5]);

@@ -108,6 +108,9 @@ public:
     // The extension as the page keeps it: 0 to 255 as decimal text; empty when a number is too
     // large to convert.
     std::string Validatesubcmd(com::Variant& p_strsubcmd);
+    // A whole number from least to largest as the user typed it into one of the editor's fields:
+    // "7,5" is no 75 and "9,999" no 9999; nothing for any other text.
+    static std::optional<int32_t> TypedWholeNumber(const std::string& text, int32_t least, int32_t largest);
     void AddCommandNumber(int16_t number);
     bool ShowCommand(int16_t number, const std::string& extension, bool refill);
     void ClearCommandView();
@@ -375,8 +378,15 @@ private:
 // The connection holds the page weakly; once the release began a handler returns at once.
 template <class... Args, class... Params>
 void HARTEditControl::connectHandler(com::Event<Args...>& event, void (HARTEditControl::*handler)(Params...)) {
-    m_connections.push_back(com::connectWeakly(event, std::static_pointer_cast<HARTEditControl>(shared_from_this()), handler,
-                                               [](const HARTEditControl& page) { return page.releasing(); }));
+    std::weak_ptr<HARTEditControl> weak = std::static_pointer_cast<HARTEditControl>(shared_from_this());
+    m_connections.push_back(event.connect([weak, handler](Args... args) {
+        const auto page = weak.lock();
+        if (!page || page->releasing())
+            return;
+        // An error a handler raises is the user's to see, there: it never leaves the editor.
+        if (const auto failure = com::trap([&] { ((*page).*handler)(args...); }))
+            page->showHandlerFailure(*failure);
+    }));
 }
 
 } // namespace FrameSmith

@@ -12,6 +12,7 @@
 #include "PandevCommand/CXML_Request.h"
 #include "PandevCommand/CXML_Response.h"
 #include "plinth/UserMessageService.h"
+#include "common/ValueTexts.h"
 #include "ui/Colors.h"
 
 #include "com/Conversions.h"
@@ -27,8 +28,8 @@ namespace FrameSmith {
 namespace {
 
 constexpr const char* kHARTEditControlCommandsSource = "FrameSmith.HARTEditControl";
-constexpr double kMaxCommandNumber = 1024;
-constexpr double kMaxByteValue = 255;
+constexpr int32_t kMaxCommandNumber = 1024;
+constexpr int32_t kMaxByteValue = 255;
 constexpr int16_t kHARTEditControlCommandsEnterKey = 13;
 // A new command's priority, also what a blank priority field stores.
 constexpr int16_t kNewPriority = 100;
@@ -38,9 +39,14 @@ bool isBlank(const std::string& text) { return com::Trim(text).empty(); }
 // Extensions compare trimmed and without regard to case.
 std::string extensionKey(const std::string& extension) { return com::UCase(com::Trim(extension)); }
 
-bool isNumber(const std::string& text) { return com::IsNumeric(com::Variant(text)); }
-
 } // namespace
+
+std::optional<int32_t> HARTEditControl::TypedWholeNumber(const std::string& text, int32_t least, int32_t largest) {
+    const auto typed = controls::ValueOfTypedWholeNumber(text, least, largest);
+    if (!typed)
+        return std::nullopt;
+    return static_cast<int32_t>(com::CDbl(typed.value));
+}
 
 const com::DispatchTable& HARTEditControl::dispatchTable() const {
     static const auto table = [] {
@@ -83,7 +89,7 @@ std::string HARTEditControl::Validatesubcmd(com::Variant& p_strsubcmd) {
     com::trap([&] {
         double value =
             com::IsNumeric(p_strsubcmd) ? static_cast<double>(com::CLng(p_strsubcmd)) : com::Val(com::CStr(p_strsubcmd));
-        value = std::clamp(value, 0.0, kMaxByteValue);
+        value = std::clamp(value, 0.0, static_cast<double>(kMaxByteValue));
         answer = std::to_string(static_cast<int32_t>(std::trunc(value)));
     });
     return answer;
@@ -93,25 +99,20 @@ bool HARTEditControl::IsCommandNumberAccepted() {
     const std::string numberText = CommandNumberComboBox->text();
     if (isBlank(numberText))
         return true;
-    if (isNumber(numberText)) {
-        const double value = com::Val(com::Trim(numberText));
-        if (value >= 0 && value <= kMaxCommandNumber)
-            return true;
-    }
-    m_objUserMessageService->ShowError(text(kCommandNumberText), "");
+    const auto typed = controls::ValueOfTypedWholeNumber(numberText, 0, kMaxCommandNumber);
+    if (typed)
+        return true;
+    m_objUserMessageService->ShowError(text(kCommandNumberText) + " Command number: " + typed.refusal, "");
     CommandNumberComboBox->setText("");
     com::trap([&] { CommandNumberComboBox->SetFocus(); });
     return false;
 }
 
 void HARTEditControl::SelectCommandNumber() {
-    const std::string numberText = CommandNumberComboBox->text();
-    const double value = com::Val(numberText);
-    if (value == m_iCurrentCommandNumber)
+    const auto typed = TypedWholeNumber(CommandNumberComboBox->text(), 0, kMaxCommandNumber);
+    if (!typed || *typed == m_iCurrentCommandNumber)
         return;
-    if (!isNumber(numberText) || value < 0 || value > kMaxCommandNumber)
-        return;
-    const int16_t number = com::CInt(com::Variant(numberText));
+    const auto number = static_cast<int16_t>(*typed);
     ShowCommand(number, "0", true);
     m_iCurrentCommandNumber = number;
 }
@@ -312,23 +313,25 @@ bool HARTEditControl::IsPriorityAccepted() {
     const std::string priority = CommandPriorityTextBox->text();
     if (isBlank(priority))
         return true;
-    const double value = com::Val(priority);
-    return isNumber(priority) && value >= 0 && value <= kMaxByteValue;
+    return TypedWholeNumber(priority, 0, kMaxByteValue).has_value();
 }
 
 void HARTEditControl::refusePriority() {
+    const auto typed = controls::ValueOfTypedWholeNumber(CommandPriorityTextBox->text(), 0, kMaxByteValue);
     CommandPriorityTextBox->setText("");
-    m_objUserMessageService->ShowWarning(text(kCommandNumberText), "");
+    m_objUserMessageService->ShowWarning(text(kCommandNumberText) + " Priority: " + typed.refusal, "");
 }
 
 bool HARTEditControl::ReadResponseCodeRow(PandevCommand::CXML_CmdResponseCode& code, int32_t row) {
     const auto& grid = *MSFlexGridResponseCodes;
     int16_t number = 0;
-    const auto failure = com::trap([&] { number = com::CByte(com::Variant(com::Trim(grid.textMatrix(row, 0)))); });
+    const auto typed = TypedWholeNumber(grid.textMatrix(row, 0), 0, kMaxByteValue);
+    if (typed)
+        number = static_cast<int16_t>(*typed);
     code.responseCodeNumber(number);
     code.responseCodeMessage(com::Trim(grid.textMatrix(row, 1)));
     code.responseCodeType(ResponseCodeTypeFromKeyword(com::Trim(grid.textMatrix(row, 2))));
-    return !failure && !code.responseCodeMessage().empty() &&
+    return typed && !code.responseCodeMessage().empty() &&
            code.responseCodeType() != PandevCommand::fdt_responseCodeType_Ndef && number != 0;
 }
 
@@ -351,7 +354,7 @@ void HARTEditControl::StoreCommand() {
         com::trap([&] { CommandPriorityTextBox->SetFocus(); });
         return;
     }
-    const int16_t number = com::CInt(com::Variant(com::Trim(CommandNumberComboBox->text())));
+    const auto number = static_cast<int16_t>(*TypedWholeNumber(CommandNumberComboBox->text(), 0, kMaxCommandNumber));
     std::string extension = extensionKey(CommandExtensionComboBox->text());
     if (extension.empty()) {
         extension = "0";
@@ -361,7 +364,7 @@ void HARTEditControl::StoreCommand() {
     const std::string comment = CommandCommentTextBox->text();
     if (isBlank(CommandPriorityTextBox->text()))
         CommandPriorityTextBox->setText(std::to_string(kNewPriority));
-    const int16_t priority = com::CByte(com::Variant(com::Trim(CommandPriorityTextBox->text())));
+    const auto priority = static_cast<int16_t>(*TypedWholeNumber(CommandPriorityTextBox->text(), 0, kMaxByteValue));
 
     const auto byteList = [&](const ui::FlexGrid& grid, int32_t rowCount, const auto& references) {
         for (int32_t row = 1; row <= rowCount; ++row)
@@ -482,7 +485,8 @@ void HARTEditControl::PreviousCommand_Click() { StepCommand(false); }
 void HARTEditControl::StepCommand(bool forward) {
     HideCellEditors();
     auto& numbers = *CommandNumberComboBox;
-    if (!isNumber(numbers.text())) {
+    const auto shown = controls::TypedNumber(numbers.text());
+    if (!shown) {
         if (numbers.listCount() > 0) {
             numbers.setText(numbers.list(0));
             SelectCommandNumber();
@@ -506,7 +510,7 @@ void HARTEditControl::StepCommand(bool forward) {
     }
     if (numbers.listCount() == 0)
         return;
-    const double value = com::Val(numbers.text());
+    const double value = *shown;
     int32_t index = 0;
     if (forward) {
         while (index < numbers.listCount() && com::Val(numbers.list(index)) <= value)

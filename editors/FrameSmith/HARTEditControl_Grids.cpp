@@ -66,9 +66,7 @@ bool HARTEditControl::IsCommandEditable(int16_t number, const std::string& exten
 
 // The numeric value of the number field, as the grids take it; 0 when it holds none in range.
 int16_t HARTEditControl::shownCommandNumber() const {
-    int16_t number = 0;
-    com::trap([&] { number = com::CInt(com::Variant(com::Val(CommandNumberComboBox->text()))); });
-    return number;
+    return static_cast<int16_t>(TypedWholeNumber(CommandNumberComboBox->text(), 0, INT16_MAX).value_or(0));
 }
 
 bool HARTEditControl::shownCommandEditable() const {
@@ -238,9 +236,9 @@ void HARTEditControl::CommitByteListEntry(ui::FlexGrid& grid, ui::ComboBox& comb
     long total = 0;
     for (int32_t r = 1; r <= rowCount; ++r)
         if (r != row && !isBlankText(grid.textMatrix(r, 2)))
-            total += com::CInt(com::Variant(grid.textMatrix(r, 2)));
+            total += TypedWholeNumber(grid.textMatrix(r, 2), 0, INT16_MAX).value_or(0);
     if (!isBlankText(choice))
-        total += com::CInt(com::Variant(vocabulary.ParameterSizeText(choice)));
+        total += TypedWholeNumber(vocabulary.ParameterSizeText(choice), 0, INT16_MAX).value_or(0);
     if (total > ParameterVocabulary::kMaxSize) {
         m_objUserMessageService->ShowError(text(kByteListLimitText), "");
         return;
@@ -296,13 +294,8 @@ void HARTEditControl::CopyByteList(ui::FlexGrid& source, ui::FlexGrid& target) {
 
 bool HARTEditControl::IsResponseCodeUnique(const std::string& codeText) const {
     const auto& grid = *MSFlexGridResponseCodes;
-    // Rows store their code as a number, so "7" and "07", or "2" and "1.5", are one code.
-    const auto storedAs = [](const std::string& text) -> std::optional<int16_t> {
-        std::optional<int16_t> code;
-        if (com::IsNumeric(com::Variant(text)))
-            com::trap([&] { code = com::CInt(com::Variant(text)); });
-        return code;
-    };
+    // Rows store their code as a number, so "7" and "07" are one code.
+    const auto storedAs = [](const std::string& text) { return TypedWholeNumber(text, INT16_MIN, INT16_MAX); };
     const auto code = storedAs(codeText);
     for (int32_t row = 1; row <= m_lResponseCodeRowCount; ++row) {
         if (row == grid.row())
@@ -457,9 +450,7 @@ void HARTEditControl::GridCodeTextBox_Validate(bool& cancel) {
     if (isBlankText(code))
         return;
     // HART's response code 0 is success: a user-defined code is 1 to 127.
-    const bool number = com::IsNumeric(com::Variant(code));
-    const double value = number ? com::Val(com::Trim(code)) : 0;
-    if (number && value >= 1 && value <= kMaxResponseCode)
+    if (TypedWholeNumber(code, 1, kMaxResponseCode))
         return;
     GridCodeTextBox->setText("");
     cancel = true;

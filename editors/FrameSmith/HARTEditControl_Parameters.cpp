@@ -138,7 +138,8 @@ void HARTEditControl::AddParameterFromRow(int32_t row) {
     auto parameter = std::make_shared<PandevCommand::CXML_CmdParameter>();
     parameter->ParameterName(parameterName);
     parameter->dataType(DataTypeFromKeyword(grid.textMatrix(row, kTypeCol)));
-    parameter->size(com::CByte(com::Variant(grid.textMatrix(row, kHARTEditControlParametersSizeCol))));
+    parameter->size(static_cast<int16_t>(
+        TypedWholeNumber(grid.textMatrix(row, kHARTEditControlParametersSizeCol), 0, UINT8_MAX).value_or(0)));
     parameter->tableCode(ParameterVocabulary::TableCodeFromName(grid.textMatrix(row, kTypeCol)));
     parameter->opc(parameterMark(row, kOpcCol));
     parameter->persistent(parameterMark(row, kPersistentCol));
@@ -183,7 +184,8 @@ void HARTEditControl::UpdateParameterFromRow(const std::string& oldName, const s
         name->name(storedName(newName));
         parameter->dataType(DataTypeFromKeyword(grid.textMatrix(row, kTypeCol)));
         // From here on a field that fails keeps its old value and the others are still written.
-        com::trap([&] { parameter->size(com::CByte(com::Variant(grid.textMatrix(row, kHARTEditControlParametersSizeCol)))); });
+        if (const auto size = TypedWholeNumber(grid.textMatrix(row, kHARTEditControlParametersSizeCol), 0, UINT8_MAX))
+            parameter->size(static_cast<int16_t>(*size));
         com::trap([&] { parameter->tableCode(ParameterVocabulary::TableCodeFromName(grid.textMatrix(row, kTypeCol))); });
         com::trap([&] { parameter->opc(parameterMark(row, kOpcCol)); });
         com::trap([&] { parameter->persistent(parameterMark(row, kPersistentCol)); });
@@ -259,13 +261,10 @@ void HARTEditControl::ToggleParameterCheckCell(float x, float y) {
 }
 
 bool HARTEditControl::IsSizeValid(const ui::FlexGrid& grid, const std::string& sizeText) const {
-    const std::string trimmed = com::Trim(sizeText);
-    if (trimmed.empty() || !com::IsNumeric(com::Variant(trimmed)))
+    const auto size = TypedWholeNumber(sizeText, 1, ParameterVocabulary::kMaxSize);
+    if (!size)
         return false;
-    const double size = com::roundHalfEven(com::CDbl(com::Variant(trimmed)));
-    if (size < 1 || size > ParameterVocabulary::kMaxSize)
-        return false;
-    return ParameterVocabulary::IsSizeAccepted(grid.textMatrix(grid.row(), kTypeCol), static_cast<int32_t>(size));
+    return ParameterVocabulary::IsSizeAccepted(grid.textMatrix(grid.row(), kTypeCol), *size);
 }
 
 bool HARTEditControl::IsParameterNameUnique(const ui::FlexGrid& grid, const std::string& name) const {

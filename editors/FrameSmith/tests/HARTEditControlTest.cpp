@@ -683,8 +683,10 @@ TEST_F(CommandGridsTest, ResponseCodesFrom1To127PassTheCheck) {
     const struct {
         const char* text;
         bool passes;
-    } cases[] = {{"127", true}, {"1", true}, {"1.5", true}, {"", true},
-                 {"0", false},  {"128", false}, {"-1", false}, {"abc", false}};
+    } cases[] = {{"127", true}, {"1", true}, {"012", true}, {"", true},
+                 {"0", false},  {"128", false}, {"-1", false}, {"abc", false},
+                 // No code is written with a fraction, a comma or a hex prefix.
+                 {"1.5", false}, {"7,5", false}, {"0x10", false}, {"1e400", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         messages()->ClearMessages();
@@ -709,7 +711,7 @@ TEST_F(CommandGridsTest, ACodeRowJoinsWhenItsThirdCellIsTakenAndLeavesWhenEmptie
     typeCode(2, 1, "Too large");
     typeCode(2, 0, "7");
     EXPECT_EQ(page->responseCodeRowCount(), 2);
-    for (const char* code : {"07", "5.4"}) {
+    for (const char* code : {"07", "+5"}) {
         typeCode(3, 0, code);
         EXPECT_EQ(grid.textMatrix(3, 0), "") << code << ": the code of another row, written otherwise";
     }
@@ -845,7 +847,11 @@ TEST_F(CommandViewTest, TheNumberFieldChecksItsTextAndChoosesTheCommand) {
     const struct {
         const char* text;
         bool accepted;
-    } cases[] = {{"1024", true}, {"", true}, {" ", true}, {"1025", false}, {"-1", false}, {"abc", false}};
+    } cases[] = {{"1024", true}, {"", true}, {" ", true}, {"1025", false}, {"-1", false}, {"abc", false},
+                 // A comma is no thousands separator, nor a decimal one; a number beyond any
+                 // type is refused as any other.
+                 {"9,999", false}, {"99,999", false}, {"7,5", false}, {"3.5", false}, {"1e400", false},
+                 {"0x10", false}, {"+3", true}, {" 12", true}, {"012", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         messages()->ClearMessages();
@@ -853,11 +859,16 @@ TEST_F(CommandViewTest, TheNumberFieldChecksItsTextAndChoosesTheCommand) {
         bool cancel = false;
         page->CommandNumberComboBox->Validate.raise(cancel);
         EXPECT_EQ(cancel, !c.accepted);
-        EXPECT_EQ(shown(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"T1236 | "});
+        if (c.accepted) {
+            EXPECT_EQ(shown(), std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_TRUE(shown()[0].starts_with("T1236 Command number: ")) << shown()[0];
+        }
         EXPECT_EQ(page->CommandNumberComboBox->text(), c.accepted ? c.text : "");
     }
 
-    chooseNumber("3.5");
+    chooseNumber("04");
     EXPECT_EQ(page->currentCommandNumber(), 4);
     EXPECT_EQ(page->CommandCommentTextBox->text(), "Four");
     EXPECT_EQ(page->CommandPriorityTextBox->text(), "7");
@@ -992,7 +1003,8 @@ TEST_F(CommandViewTest, APriorityFrom0To255OrBlankPasses) {
     const struct {
         const char* text;
         bool accepted;
-    } cases[] = {{"255", true}, {"", true}, {"100", true}, {"256", false}, {"-1", false}, {"abc", false}};
+    } cases[] = {{"255", true}, {"", true}, {"100", true}, {"256", false}, {"-1", false}, {"abc", false},
+                 {"7,5", false}, {"1,000", false}, {"1e400", false}, {"2.5", false}, {"012", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         messages()->ClearMessages();
@@ -1000,7 +1012,12 @@ TEST_F(CommandViewTest, APriorityFrom0To255OrBlankPasses) {
         bool cancel = false;
         page->CommandPriorityTextBox->Validate.raise(cancel);
         EXPECT_EQ(cancel, !c.accepted);
-        EXPECT_EQ(shown(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"T1236 | "});
+        if (c.accepted) {
+            EXPECT_EQ(shown(), std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_TRUE(shown()[0].starts_with("T1236 Priority: ")) << shown()[0];
+        }
         EXPECT_EQ(page->CommandPriorityTextBox->text(), c.accepted ? c.text : "");
         EXPECT_EQ(page->documentModified(), c.accepted) << "an accepted value marks the document";
         EXPECT_EQ(page->commandModified(), c.accepted);
@@ -1333,7 +1350,7 @@ TEST_F(ParameterGridTest, AParameterThatCommandsUseKeepsNameTypeAndSize) {
     openWith({{"PV", fdt::fdt_float, 4}}, true);
     typeCell(1, 0, "PV2");
     chooseType(1, "unsigned");
-    typeCell(1, 2, "4.4");
+    typeCell(1, 2, "04");
     EXPECT_EQ(shown(), (std::vector<std::string>{"T1240 | ", "T1240 | ", "T1240 | "}));
     EXPECT_EQ(rowText(1), "PV|float|4|[ ]|[ ]||-/-|130,131|");
     EXPECT_FALSE(page->GridParamTextBox->visible());
