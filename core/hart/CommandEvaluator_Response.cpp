@@ -327,13 +327,10 @@ void CommandEvaluator::UpdateDependentVariables() {
     auto& list = *m_targetParameterList;
     const com::Variant fixed = list.GetValueByName("FIXED_OUTPUT_CURRENT");
     const bool isFixed = com::CDbl(fixed) != 0;
+    // Out of fixed mode the device reports 0, which is no loop current: the last one the data set
+    // holds stays until a read tells the current the device drives again.
     if (isFixed)
         list.SetValueByName("PV_CURR", fixed, list.GetTypeByName("PV_CURR"));
-    else
-        // Out of fixed mode the device drives the process's current again, which only a read
-        // tells: the fixed current the data set holds is no reading of it.
-        list.SetValueByName("PV_CURR", com::Variant(std::numeric_limits<float>::quiet_NaN()),
-                            list.GetTypeByName("PV_CURR"));
     list.SetValueByName("ZEB_OUTPUT_CURRENT_FIXED", com::Variant(uint8_t{isFixed ? uint8_t{1} : uint8_t{0}}),
                         fdt::fdt_byte);
     traceStep("UpdateDependentVariables", " ended");

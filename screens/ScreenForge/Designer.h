@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,8 @@ public:
     // --- typed values (Designer_Values.cpp) ---
     // True when the value text was adjusted to what the parameter holds; False after a message.
     bool AdjustValueText(std::string& valueText, const std::string& parameterName);
+    // Whether the text is one of the code table's texts.
+    bool isTableText(int16_t tableCode, const std::string& text) const;
     void TextBox_KeyPress(int16_t& keyAscii);
     void TextBox_Validate(bool& cancel);
     void ParameterComboBox_Validate(bool& cancel);
@@ -350,7 +353,9 @@ private:
                    long row, std::string& text);
     bool StoreParameterText(ScreenPlayer::ControlWrapper& wrapper, long row, std::string& text);
     bool StoreSliderText(ScreenPlayer::ControlWrapper& wrapper, long row, std::string& text);
-    std::string StoreArgumentValue(const std::shared_ptr<ui::Node>& node, long row, const std::string& text);
+    // The value stored in the argument row; nothing when the value was refused (the arguments stay).
+    std::optional<std::string> StoreArgumentValue(const std::shared_ptr<ui::Node>& node, long row,
+                                                  const std::string& text);
     // False when the element was unbound (nothing more to show).
     bool BindValueBox(const std::shared_ptr<ui::Node>& node, ScreenPlayer::ControlWrapper& wrapper,
                       const std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>& parameter, const std::string& chosen);

@@ -61,7 +61,6 @@ private:
 } // namespace
 
 bool Designer::AdjustValueText(std::string& valueText, const std::string& parameterName) {
-    m_bModified = true;
     const auto failure = com::trap([&] {
         auto& info = *com::required(m_objAccessInformation, "Designer", "No access information");
         const auto parameter = com::required(controls::FindParameterByName(parameterName, *info.Parameter()),
@@ -69,8 +68,17 @@ bool Designer::AdjustValueText(std::string& valueText, const std::string& parame
         if (parameter->tableCode() != 0) {
             if (valueText.empty())
                 valueText = m_objTablesServer->GetText(parameter->tableCode(), 0);
+            else if (!isTableText(parameter->tableCode(), valueText))
+                com::raise(com::err::InvalidProcedureCall, "Designer",
+                           parameterName + ": \"" + valueText + "\" is no text of the parameter's code table.");
             return;
         }
+        // A typed value is the one the user means or refused naming the parameter: "7,5" is no 75,
+        // nor is 1e39 a number a three-byte field holds. An empty text takes the type's own below.
+        if (!valueText.empty())
+            if (const auto typed = controls::ValueOfTypedText(parameter->dataType(), valueText, parameter->byteLength());
+                !typed)
+                com::raise(com::err::InvalidProcedureCall, "Designer", parameterName + ": " + typed.refusal);
         switch (parameter->dataType()) {
         case fdt::fdt_byte: valueText = access::ByteValueText(valueText); break;
         case fdt::fdt_float: valueText = controls::FloatValueText(com::Variant(valueText)); break;
@@ -84,10 +92,17 @@ bool Designer::AdjustValueText(std::string& valueText, const std::string& parame
         default: break;
         }
     });
-    if (!failure)
+    if (!failure) {
+        m_bModified = true;
         return true;
+    }
     m_objUserMessageService->ShowInformation(std::to_string(failure->number()) + ": " + failure->description(), "");
     return false;
+}
+
+bool Designer::isTableText(int16_t tableCode, const std::string& text) const {
+    const auto table = m_objTablesServer->GetTable(tableCode);
+    return table && controls::CodeOfText(*table, text, std::nullopt).has_value();
 }
 
 void Designer::TextBox_KeyPress(int16_t& keyAscii) {
@@ -176,8 +191,12 @@ bool Designer::StoreText(const std::shared_ptr<ui::Node>& node,
             need().SetButtonDefaults(text, need().CommandButton()->left(), need().CommandButton()->top());
         return true;
     case ObjectType::aCommand:
-        if (row > kDesignerValuesFirstArgumentRow && (row - kDesignerValuesFirstArgumentRow) % 2 == 1)
-            text = StoreArgumentValue(node, row, text);
+        if (row > kDesignerValuesFirstArgumentRow && (row - kDesignerValuesFirstArgumentRow) % 2 == 1) {
+            const auto stored = StoreArgumentValue(node, row, text);
+            if (!stored)
+                return false;
+            text = *stored;
+        }
         return true;
     case ObjectType::aCyclicOption:
         // The name row names the check box too, so row, tree and file agree.
@@ -243,7 +262,8 @@ bool Designer::StoreSliderText(ScreenPlayer::ControlWrapper& wrapper, long row, 
     return true;
 }
 
-std::string Designer::StoreArgumentValue(const std::shared_ptr<ui::Node>& node, long row, const std::string& text) {
+std::optional<std::string> Designer::StoreArgumentValue(const std::shared_ptr<ui::Node>& node, long row,
+                                                        const std::string& text) {
     auto& rows = *Properties->ListItems();
     CommandArguments arguments;
     std::string stored = text;
@@ -254,8 +274,10 @@ std::string Designer::StoreArgumentValue(const std::shared_ptr<ui::Node>& node, 
         std::string value = i + 1 <= rows.Count() ? rows.Item(i + 1)->subItem(1) : std::string();
         if (row == i + 1) {
             std::string adjusted = text;
-            if (AdjustValueText(adjusted, name))
-                value = adjusted;
+            // A refused value leaves the arguments as they were.
+            if (!AdjustValueText(adjusted, name))
+                return std::nullopt;
+            value = adjusted;
             stored = value;
         }
         arguments.append(name, std::move(value));

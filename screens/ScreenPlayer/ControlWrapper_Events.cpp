@@ -123,7 +123,13 @@ void ControlWrapper::valueBoxClick() {
 
 void ControlWrapper::valueBoxKeyPress(int16_t& keyAscii) {
     m_bFocusArrived = false;
-    if (HasValueChooser()) {
+    if (m_MonthView) {
+        // A date is typed as well as picked: the key goes into the box, the calendar steps aside,
+        // and the write takes the typed date or refuses it naming the field.
+        m_MonthView->setVisible(false);
+        if (keyAscii == kEnter)
+            valueBoxValidate();
+    } else if (HasValueChooser()) {
         keyAscii = 0;
         valueBoxClick();
     } else if (keyAscii == kEnter) {
@@ -132,7 +138,7 @@ void ControlWrapper::valueBoxKeyPress(int16_t& keyAscii) {
 }
 
 void ControlWrapper::valueBoxValidate() {
-    if (m_TextBox->text() == m_strOldValue || HasValueChooser())
+    if (m_TextBox->text() == m_strOldValue || m_ComboBox)
         return;
     com::Variant value(m_TextBox->text());
     relay()->RaiseValidate(self(), m_TextBox->tag(), value);

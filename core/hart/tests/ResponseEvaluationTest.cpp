@@ -305,7 +305,7 @@ TEST_F(ResponseEvaluation, Command40FollowsTheFixedCurrent) {
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 1);
 
     ASSERT_TRUE(evaluate(40, answer(40, floatData(0.0f))));
-    EXPECT_TRUE(std::isnan(value("PV_CURR"))) << "leaving fixed current mode, the current is unknown until read";
+    EXPECT_EQ(value("PV_CURR"), 4.0) << "leaving fixed current mode keeps the last current, never a NaN";
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
 
     EXPECT_FALSE(evaluate(40, answer(40, floatData(3.5f), 32)));

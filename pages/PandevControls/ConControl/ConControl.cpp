@@ -601,7 +601,10 @@ bool ConControl::PrepareToRelease() {
     os::Debugger::output("ConControl --> IDtmActiveXControl_PrepareToRelease - Start");
     if (m_objParameterManager && m_objTables && m_closeKind == CloseKind::None && HasChanges()) {
         com::resumeNext([&] {
-            if (!ValidateAll())
+            m_bClosing = true;
+            const bool valid = ValidateAll();
+            m_bClosing = false;
+            if (!valid)
                 return;
             const std::string dataSetDocument = ChangedValuesDocument(false);
             const std::string deviceDocument = ChangedValuesDocument(true);

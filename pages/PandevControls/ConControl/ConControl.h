@@ -200,7 +200,7 @@ private:
     void UserControl_Resize();
     // Upper-cased, cut to the longest text, then marked against the data set.
     void validateUpperText(ui::TextBox& box, const std::string& name, int32_t longest);
-    void validateNumberText(ui::TextBox& box, const std::string& name, bool placeholderAllowed);
+    void validateNumberText(ui::TextBox& box, const std::string& name);
     void markText(ui::TextBox& box, const std::string& name);
     void markCodeList(ui::ComboBox& list, const controls::CodeList& codes, const std::string& name);
 
@@ -240,6 +240,10 @@ private:
     bool m_bCommunicationIsSet = false;
     bool m_bResizing = false;
     bool m_bReleased = false;
+    // The last finding shown, with the text it was about; the check at the close repeats nothing
+    // the user was already told.
+    std::string m_sToldFinding;
+    bool m_bClosing = false;
     CloseKind m_closeKind = CloseKind::None;
     std::vector<com::Connection> m_connections;
 };

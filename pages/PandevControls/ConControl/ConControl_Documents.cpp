@@ -59,6 +59,11 @@ constexpr int32_t kLastTransferFunctionLine = 254;
 bool ConControl::IsOutOfFloatRange(double x) { return IsOutsideSingleRange(x); }
 
 bool ConControl::finding(int16_t textId, ui::Control& field) {
+    const auto box = dynamic_cast<ui::TextBox*>(&field);
+    const std::string finding = text(textId) + "\n" + field.name() + "\n" + (box ? box->text() : std::string());
+    if (m_bClosing && finding == m_sToldFinding)
+        return false;
+    m_sToldFinding = finding;
     m_objUserMessageService->ShowMessage(text(textId), text(kCaptionText));
     com::resumeNext([&] { field.SetFocus(); });
     return false;
@@ -113,7 +118,9 @@ bool ConControl::ValidateAll() {
             return finding(kTransferFunctionText, *cmbTransferFunction);
     }
     if (const auto refusal = enteredDateRefusal(); !refusal.empty()) {
-        m_objUserMessageService->ShowMessage(refusal, text(kCaptionText));
+        if (!m_bClosing || refusal != m_sToldFinding)
+            m_objUserMessageService->ShowMessage(refusal, text(kCaptionText));
+        m_sToldFinding = refusal;
         return false;
     }
     return true;

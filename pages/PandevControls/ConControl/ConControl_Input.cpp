@@ -80,10 +80,9 @@ void ConControl::validateUpperText(ui::TextBox& box, const std::string& name, in
     markText(box, name);
 }
 
-void ConControl::validateNumberText(ui::TextBox& box, const std::string& name, bool placeholderAllowed) {
-    const bool keep = com::IsNumeric(com::Variant(box.text())) || (placeholderAllowed && controls::IsPlaceholderText(box.text()));
-    if (!keep)
-        box.setText("0");
+// A text that is no number stays as typed: Apply refuses it naming the field, where a 0 put in
+// its place would be written as a value the user never typed.
+void ConControl::validateNumberText(ui::TextBox& box, const std::string& name) {
     // Another text of the stored number ("-0" for 0, "7.50" for 7.5) changes nothing: an Apply
     // would send nothing for it.
     const auto typed = controls::TypedNumber(box.text());
@@ -99,13 +98,13 @@ void ConControl::txtTag_Validate(bool&) { validateUpperText(*txtTag, "TAG", kTag
 void ConControl::txtMessage_Validate(bool&) { validateUpperText(*txtMessage, "MESSAGE", kMessageLength); }
 void ConControl::txtDescriptor_Validate(bool&) { markText(*txtDescriptor, "DESCRIPTOR"); }
 void ConControl::txtLongTag_Validate(bool&) { markText(*txtLongTag, "LONG_TAG"); }
-void ConControl::txtFinalAssemblyNo_Validate(bool&) { validateNumberText(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER", false); }
+void ConControl::txtFinalAssemblyNo_Validate(bool&) { validateNumberText(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER"); }
 void ConControl::txtTransducerSerialNo_Validate(bool&) {
-    validateNumberText(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO", false);
+    validateNumberText(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO");
 }
-void ConControl::txtLowerRange_Validate(bool&) { validateNumberText(*txtLowerRange, "LOWER_RANGE_VALUE", false); }
-void ConControl::txtUpperRange_Validate(bool&) { validateNumberText(*txtUpperRange, "UPPER_RANGE_VALUE", false); }
-void ConControl::txtDamping_Validate(bool&) { validateNumberText(*txtDamping, "DAMP_VALUE", true); }
+void ConControl::txtLowerRange_Validate(bool&) { validateNumberText(*txtLowerRange, "LOWER_RANGE_VALUE"); }
+void ConControl::txtUpperRange_Validate(bool&) { validateNumberText(*txtUpperRange, "UPPER_RANGE_VALUE"); }
+void ConControl::txtDamping_Validate(bool&) { validateNumberText(*txtDamping, "DAMP_VALUE"); }
 
 void ConControl::markCodeList(ui::ComboBox& list, const controls::CodeList& codes, const std::string& name) {
     // No line chosen: nothing to compare, so no mark.

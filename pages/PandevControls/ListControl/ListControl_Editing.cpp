@@ -242,16 +242,14 @@ void ListControl::commitTextInput(bool& cancel) {
         const auto type = PandevDtm::GetVariableDataType(parameter->DtmVariable());
         const std::string typed = TextInput->text();
         std::string accepted = typed;
-        if (!typed.empty()) {
-            const bool number = type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned;
-            // A number the field cannot hold is refused here, naming the field and why, rather
-            // than written later as another number.
-            if (number) {
-                if (const auto value = controls::ValueOfTypedText(type, typed, parameter->size()); !value)
-                    com::raise(com::err::TypeMismatch, "ListControl", name + ": " + value.refusal);
-            }
+        // A number the field cannot hold is refused here, naming the field and why, rather than
+        // written later as another number; an empty text is no number either.
+        const bool number = type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned;
+        if (number)
+            if (const auto value = controls::ValueOfTypedText(type, typed, parameter->size()); !value)
+                com::raise(com::err::TypeMismatch, "ListControl", name + ": " + value.refusal);
+        if (!typed.empty())
             accepted = com::CStr(controls::FilterValueText(type, com::Variant(typed)));
-        }
         grid.setTextMatrix(row, kValueCol, accepted);
         grid.setRow(row);
         grid.setCol(kValueCol);

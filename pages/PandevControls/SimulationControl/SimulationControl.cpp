@@ -1,6 +1,7 @@
 #include "PandevControls/SimulationControl/SimulationControl.h"
 
 #include "PandevControls/common/FormLayout.h"
+#include "common/ValueTexts.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Trace.h"
@@ -42,8 +43,9 @@ constexpr int16_t kMinus = 45;
 bool IsNumberKey(int16_t key) { return (key >= '0' && key <= '9') || (key >= kPlus && key <= kPoint); }
 bool IsEditKey(int16_t key) { return key == 8 || key == 3 || key == 22 || key == 24; }
 
-bool holdsNumber(const std::shared_ptr<ui::TextBox>& box) { return com::IsNumeric(com::Variant(box->text())); }
-double numberIn(const std::shared_ptr<ui::TextBox>& box) { return com::Val(box->text()); }
+// A field's number as the user means it ("7,5" is none, nor is "NaN"); only then do its rules run.
+bool holdsNumber(const std::shared_ptr<ui::TextBox>& box) { return controls::TypedNumber(box->text()).has_value(); }
+double numberIn(const std::shared_ptr<ui::TextBox>& box) { return controls::TypedNumber(box->text()).value_or(0); }
 
 double roundedTwoDecimals(double value) { return com::Val(com::Format(value, kTwoDecimals)); }
 std::string shortest(float value) { return com::singleToString(value); }
@@ -57,7 +59,8 @@ bool typedInto(const ui::TextBox& box) {
 // "4.") and so its caret when it already holds the number: rewritten, a text typed key by key
 // would lose its leading zero and take the next key at the caret's new place.
 void showNumber(ui::TextBox& box, float value) {
-    if (typedInto(box) && com::IsNumeric(com::Variant(box.text())) && static_cast<float>(com::Val(box.text())) == value)
+    const auto typed = controls::TypedNumber(box.text());
+    if (typedInto(box) && typed && static_cast<float>(*typed) == value)
         return;
     box.setText(shortest(value));
 }
@@ -262,15 +265,13 @@ bool SimulationControl::PrepareToRelease() {
 void SimulationControl::GetLatestValues(const std::string& marker) {
     os::Debugger::output("SimulationControl --> GetLatestValues(" + marker + ") --> Start");
     const com::Variant v = m_objParameterManager->GetParameterValue("PV_CURR");
-    const bool valid = com::IsNumeric(v) && com::UCase(com::Right(com::CStr(v), 3)) != "NAN";
+    const bool valid = com::IsNumeric(v) && com::UCase(com::Right(com::CStr(v), 3)) != "NAN" && !m_bCurrentUnknown;
     if (valid) {
         txtPVCurrent->setText(com::Format(com::CDbl(v), kTwoDecimals));
         txtPVPercent->setText(shortest(CurrentToPercent(numberIn(txtPVCurrent))));
         showGaugeFromCurrentField();
     } else {
-        txtPVCurrent->setText(kSimulationControlNoValueText);
-        txtPVPercent->setText(kSimulationControlNoValueText);
-        showGauge(0);
+        showNoCurrent();
     }
     if (com::Trim(marker) == "SequenceFinished" && optNormal->value())
         setFixedFlag(0);
@@ -289,6 +290,12 @@ void SimulationControl::GetLatestValues(const std::string& marker) {
     os::Debugger::output("SimulationControl --> GetLatestValues --> End");
 }
 
+void SimulationControl::showNoCurrent() {
+    txtPVCurrent->setText(kSimulationControlNoValueText);
+    txtPVPercent->setText(kSimulationControlNoValueText);
+    showGauge(0);
+}
+
 void SimulationControl::showGauge(double current) {
     const auto perMille = static_cast<float>(current * 1000 / kSimulationControlFullScaleCurrent);
     gaugepv->setCurrentValue(perMille);
@@ -296,8 +303,9 @@ void SimulationControl::showGauge(double current) {
 }
 
 void SimulationControl::showGaugeFromCurrentField() {
-    if (holdsNumber(txtPVCurrent))
-        showGauge(numberIn(txtPVCurrent));
+    const double current = numberIn(txtPVCurrent);
+    if (holdsNumber(txtPVCurrent) && current >= 0 && current <= kSimulationControlFullScaleCurrent)
+        showGauge(current);
 }
 
 void SimulationControl::showModeLook(bool constant) {
@@ -421,14 +429,14 @@ void SimulationControl::optNormal_Click() {
 
 // --- fields ---
 
+// A current or percent beyond the scale stays as typed, the other field as it was: Apply refuses
+// it naming the field, where a clamp would fix a current the user never typed.
 void SimulationControl::txtPVCurrent_Change() {
     if (!holdsNumber(txtPVCurrent))
         return;
     const double current = numberIn(txtPVCurrent);
-    if (current > kSimulationControlFullScaleCurrent)
-        txtPVCurrent->setText("24");
-    else if (current < 0)
-        txtPVCurrent->setText("0");
+    if (current > kSimulationControlFullScaleCurrent || current < 0)
+        return;
     showNumber(*txtPVPercent, CurrentToPercent(numberIn(txtPVCurrent)));
     showGaugeFromCurrentField();
 }
@@ -437,10 +445,8 @@ void SimulationControl::txtPVPercent_Change() {
     if (!holdsNumber(txtPVPercent))
         return;
     const double percent = numberIn(txtPVPercent);
-    if (percent > 150)
-        txtPVPercent->setText("150");
-    else if (percent < -25)
-        txtPVPercent->setText("-25");
+    if (percent > kFullScalePercent || percent < kZeroScalePercent)
+        return;
     showNumber(*txtPVCurrent, PercentToCurrent(numberIn(txtPVPercent)));
     showGaugeFromCurrentField();
 }

@@ -27,6 +27,10 @@ class SimulationControl : public PageBase {
 public:
     static constexpr const char* kProgId = "PandevControls.SimulationControl";
     static constexpr int32_t kHelpContextId = 1600;
+    // The scale of the loop current fields: 0 to 24 mA, which are -25 to 125 percent of the range.
+    static constexpr double kFullScaleCurrent = 24;
+    static constexpr double kFullScalePercent = 125;
+    static constexpr double kZeroScalePercent = -25;
     // The confirmation ids of the page's commands.
     static constexpr int32_t kLoopCurrentId = 1907;   // HART 2 and 40
     static constexpr int32_t kTrimId = 1915;          // HART 45 and 46
@@ -82,6 +86,8 @@ private:
     bool mayDriveCurrent();
     void setFieldLocked(const std::shared_ptr<ui::TextBox>& box, bool locked);
     void setTextBoxesEnabled(bool enabled);
+    // Both fields "-/-" and an empty gauge: no current is known.
+    void showNoCurrent();
     void showGauge(double current);
     void showGaugeFromCurrentField();
     void showModeLook(bool constant);
@@ -160,6 +166,8 @@ private:
 
     bool m_bConstant = false;
     bool m_bBusy = false;
+    // The device left fixed mode and no read has told its current since.
+    bool m_bCurrentUnknown = false;
     std::string m_sStatusText;
     bool m_bTrimZeroPending = false;
     bool m_bTrimGainPending = false;

@@ -1,6 +1,7 @@
 // What the loop test and trim page sends to the device and how it follows the completions.
 #include "PandevControls/SimulationControl/SimulationControl.h"
 
+#include "common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Trace.h"
@@ -38,12 +39,30 @@ constexpr int16_t kCurrentNotReadText = 1523;
 constexpr int16_t kStayedFixedText = 1524;
 constexpr long kOkCancel = 1;
 constexpr int16_t kCurrentFieldText = 1509;
+constexpr int16_t kPercentFieldText = 1510;
 constexpr const char* kNoCurrentToFix = " is no current to fix. Nothing was sent.";
+constexpr const char* kNothingSent = " Nothing was sent.";
+
 constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
 constexpr const char* kGainTrimError = "Please enter proper value in PV-Max-Trim field";
 
-bool boxHoldsNumber(const std::shared_ptr<ui::TextBox>& box) { return com::IsNumeric(com::Variant(box->text())); }
-float valueIn(const std::shared_ptr<ui::TextBox>& box) { return static_cast<float>(com::Val(box->text())); }
+// A field's number as the user means it: "7,5" and "NaN" are none.
+bool boxHoldsNumber(const std::shared_ptr<ui::TextBox>& box) { return controls::TypedNumber(box->text()).has_value(); }
+float valueIn(const std::shared_ptr<ui::TextBox>& box) {
+    return static_cast<float>(controls::TypedNumber(box->text()).value_or(0));
+}
+
+// Why a loop test field's text is no value of its scale; empty when it is one.
+std::string scaleRefusal(const std::string& text, double least, double largest) {
+    const auto typed = controls::ValueOfTypedText(fdt::fdt_float, text);
+    if (!typed)
+        return typed.refusal;
+    const double value = com::CDbl(typed.value);
+    if (value < least || value > largest)
+        return "The value " + com::Trim(text) + " lies outside " + com::CStr(com::Variant(least)) + " to " +
+               com::CStr(com::Variant(largest)) + ".";
+    return {};
+}
 
 // The shortest decimal text of a single, with a point whatever the locale: 12.5, 4, 0.
 std::string numberText(float value) {
@@ -168,12 +187,21 @@ std::string SimulationControl::VariablesDocument() {
 // --- Apply and OK ---
 
 bool SimulationControl::constantWithoutCurrent() {
-    if (!m_bConstant || boxHoldsNumber(txtPVCurrent))
+    if (!m_bConstant)
         return false;
-    // A 40 of 0 would leave fixed-current mode, not fix the current the box does not give.
-    m_objUserMessageService->ShowMessage(text(kCurrentFieldText) + ": \"" + txtPVCurrent->text() + "\"" +
-                                             kNoCurrentToFix,
-                                         text(kQuestionTitleText));
+    // A 40 of 0 would leave fixed-current mode, not fix the current the box does not give; one
+    // beyond the scale is no current the user can mean.
+    std::string refusal;
+    if (!boxHoldsNumber(txtPVCurrent))
+        refusal = text(kCurrentFieldText) + ": \"" + txtPVCurrent->text() + "\"" + kNoCurrentToFix;
+    else if (auto why = scaleRefusal(txtPVCurrent->text(), 0, kFullScaleCurrent); !why.empty())
+        refusal = text(kCurrentFieldText) + ": " + why + kNothingSent;
+    else if (auto percent = scaleRefusal(txtPVPercent->text(), kZeroScalePercent, kFullScalePercent);
+             !percent.empty() && !controls::IsPlaceholderText(txtPVPercent->text()))
+        refusal = text(kPercentFieldText) + ": " + percent + kNothingSent;
+    if (refusal.empty())
+        return false;
+    m_objUserMessageService->ShowMessage(refusal, text(kQuestionTitleText));
     return true;
 }
 
@@ -323,6 +351,10 @@ void SimulationControl::finishLoopCurrent(bool result) {
     }
     if (command == LoopCommand::Leave)
         m_leftFixedMode = result;
+    // Out of fixed mode the device drives a current that only a read tells: until one did, the
+    // page shows none, while the data set keeps the last current it held.
+    if (result && command)
+        m_bCurrentUnknown = command == LoopCommand::Leave;
     // A refused way out of fixed mode and a refused read-back are told by what they leave.
     const bool toldApart = !result && (command == LoopCommand::Leave || command == LoopCommand::ReadBack);
     if (m_sStatusText == text(kSimulationControlCommandsBusyText))

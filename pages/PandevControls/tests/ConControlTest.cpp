@@ -99,7 +99,9 @@ TEST_F(ConControlTest, KeysAndPastedTextsBecomeWhatEachFieldHolds) {
         const char* pasted;
         const char* left;
     } cases[] = {
-        {form.txtLowerRange, "abc", "0"},   {form.txtDamping, "-/-", "-/-"},      {form.txtDamping, "x", "0"},
+        // A number box keeps a text that is no number: the check of all fields refuses it by name.
+        {form.txtLowerRange, "abc", "abc"}, {form.txtDamping, "-/-", "-/-"},      {form.txtDamping, "x", "x"},
+        {form.txtUpperRange, "1.2.3", "1.2.3"}, {form.txtFinalAssemblyNo, "", ""},
         {form.txtMessage, "abc", "ABC"},    {form.txtDescriptor, "abc", "abc"},  {form.txtTag, "abcdefghij", "ABCDEFGH"},
         // The device holds 32 characters of long tag: the box takes no more.
         {form.txtLongTag, "LONG TAG OF FORTY CHARACTERS 12345678901", "LONG TAG OF FORTY CHARACTERS 123"},

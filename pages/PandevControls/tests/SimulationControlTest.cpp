@@ -227,11 +227,14 @@ TEST_F(SimulationControlTest, TheFieldsClampConvertAndFilterWhatIsTyped) {
         const char* current; // txtPVCurrent afterwards, when the case is about the PV fields
         const char* percent;
     };
+    // A current or percent beyond the scale stays as typed, the other field as it was: Apply
+    // refuses it naming the field.
     const Case cases[] = {
-        {"txtPVPercent", "150", "125", "24", "125"},
+        {"txtPVCurrent", "24", "24", "24", "125"},
+        {"txtPVPercent", "150", "150", "6.4", "150"},
         {"txtPVCurrent", "4.123", "4.12", "4.12", "0.75"},
         {"txtPVCurrent", "4,5", "4.5", "4.5", "3.13"},
-        {"txtPVCurrent", "-1", "0", "0", "-25"},
+        {"txtPVCurrent", "-1", "-1", "-1", "3.13"},
         {"txtPVCurrent", "4.", "4.", "4.", "0"},
         // A leading zero typed key by key stays: the other field's rule does not change the number.
         {"txtPVCurrent", "012.5", "012.5", "012.5", "53.13"},

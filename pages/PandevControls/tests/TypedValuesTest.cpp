@@ -58,7 +58,7 @@ constexpr long kScreenId = 1000;
 
 // Where a field's value travels: the command that carries it and the value's place and form in
 // the request's data; command 0 for the offline page, whose value goes into the data set.
-enum class Form { Float, ThreeBytes, Byte, None };
+enum class Form { Float, ThreeBytes, Byte, Date, None };
 struct Field {
     const char* page;
     const char* variable;
@@ -83,6 +83,8 @@ const Field kFields[] = {
     {"107", "PV_RANGE_UNITS_CODE", "", 35, 0, Form::Byte, ""},
     {"1000", "UPPER_RANGE_VALUE", "URV", 35, 1, Form::Float, "UPPER_RANGE_VALUE"},
     {"1000", "FINAL_ASSY_NUMBER", "FAN", 19, 0, Form::ThreeBytes, "FINAL_ASSY_NUMBER"},
+    // Command 18 carries the date after the tag's 6 and the descriptor's 12 bytes.
+    {"1000", "DATE", "DT", 18, 18, Form::Date, "DATE"},
 };
 
 const Field& fieldOf(const std::string& page, const std::string& variable) {
@@ -220,6 +222,7 @@ protected:
                       "<Application name=\"S\" userLevel=\"planningEngineer\" operatingMode=\"offAndOnline\" functionId=\"1000\" "
                       "text=\"S\"><Control>" +
                           field("URV", "UPPER_RANGE_VALUE", 120) + field("FAN", "FINAL_ASSY_NUMBER", 600) +
+                          field("DT", "DATE", 1080) +
                           "</Control></Application>\n</Device>\n");
         session.invokeId = session.frame->OpenPageAs(kTag, UserInterface::kProgId, kScreenId);
         return std::dynamic_pointer_cast<UserInterface>(session.frame->Page(session.invokeId));
@@ -253,6 +256,10 @@ protected:
                 value = frame::HartEncoding::unsignedAt(request->data, field.offset, 3);
             else if (field.form == Form::Byte)
                 value = request->data.at(field.offset);
+            else if (field.form == Form::Date)
+                value = com::Date::fromParts(1900 + request->data.at(field.offset + 2), request->data.at(field.offset + 1),
+                                             request->data.at(field.offset))
+                            .value();
             else
                 value = 0;
         }
@@ -274,8 +281,8 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
         {"105", "DAMP_VALUE", "+2", 2},
         {"105", "DAMP_VALUE", "0x10", 10},
         {"105", "DAMP_VALUE", "1e39", std::nullopt},
-        // An empty box shows 0 as the focus leaves it.
-        {"105", "DAMP_VALUE", "", 0},
+        // An empty box stays empty, and is no number.
+        {"105", "DAMP_VALUE", "", std::nullopt},
         {"105", "UPPER_RANGE_VALUE", "1,5", std::nullopt},
         {"105", "UPPER_RANGE_VALUE", "0150", 150},
         {"105", "UPPER_RANGE_VALUE", "1e-46", std::nullopt},
@@ -283,14 +290,14 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
         {"105", "FINAL_ASSY_NUMBER", "16777216", std::nullopt},
         {"105", "MESSAGE", "", 0},
         {"102", "DAMP_VALUE", "7,5", std::nullopt},
-        {"102", "DAMP_VALUE", "-0", std::nullopt},
+        {"102", "DAMP_VALUE", "-0", 0},
         {"102", "DAMP_VALUE", "2.5E+1", 25},
-        // The loop test page: a comma typed is a point, a leading zero stays, a sign or a current
-        // beyond the scale is clamped in the box as it is typed.
+        // The loop test page: a comma typed is a point, a leading zero stays, a current beyond
+        // the scale stays as typed and is refused ("e" is no key of the field: 1e39 is 139).
         {"106", "FIXED_OUTPUT_CURRENT", "7,5", 7.5},
         {"106", "FIXED_OUTPUT_CURRENT", "012.5", 12.5},
-        {"106", "FIXED_OUTPUT_CURRENT", "-5", 0},
-        {"106", "FIXED_OUTPUT_CURRENT", "1e39", 24},
+        {"106", "FIXED_OUTPUT_CURRENT", "-5", std::nullopt},
+        {"106", "FIXED_OUTPUT_CURRENT", "1e39", std::nullopt},
         {"106", "FIXED_OUTPUT_CURRENT", "", std::nullopt},
         // The compare page: unit 150 reads "%" as 57 does; dragged, it is written as 150.
         {"107", "PV_RANGE_UNITS_CODE", "150", 150},
@@ -311,6 +318,8 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
     for (const auto& c : cases) {
         const Field& field = fieldOf(c.page, c.variable);
         SCOPED_TRACE(std::string(c.page) + " " + c.variable + " <- \"" + c.typed + "\"");
+        // The last page's close (a loop test leaving fixed mode) is no part of this write.
+        closeLast();
         const com::Variant before = session.parameters()->GetParameterValue(c.variable);
         const size_t first = session.channel->record().size();
         const std::string shown = enterAndWrite(field, c.typed);
@@ -335,6 +344,95 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
             // A list row ticked for the write still sends the value it holds, never the text refused.
             if (sent)
                 EXPECT_EQ(*sent, com::CDbl(before)) << "sent " << *sent;
+            EXPECT_NE(shown.find(field.named), std::string::npos) << shown;
+        }
+    }
+    closeLast();
+}
+
+// Every text of the grid typed into every number field: written as meant (what the field's key
+// filter left of it, which the box shows) or refused naming the field; nothing ends the frame.
+TEST_F(TypedValuesTest, EveryTextIntoEveryNumberFieldIsTheNumberMeantOrRefused) {
+    const std::string digits400(400, '9');
+    const std::vector<std::string> texts = {"7,5", "1.2.3", "-",   "-5", "+3", "0x10", "1e39",
+                                            "1e400", "012.5", "NaN", " 12", "",   digits400};
+    constexpr std::optional<double> R = std::nullopt;
+    struct Row {
+        const char* page;
+        const char* variable;
+        std::vector<std::optional<double>> written; // one per text, in the order above
+    };
+    // The configuration form's float boxes take digits, signs, points, commas and exponents; its
+    // whole-number boxes digits only. The loop test page's current takes no exponent and makes a
+    // comma a point; its scale is 0 to 24 mA.
+    const Row rows[] = {
+        {"105", "DAMP_VALUE", {R, R, R, -5, 3, 10, R, R, 12.5, R, 12, R, R}},
+        {"105", "UPPER_RANGE_VALUE", {R, R, R, -5, 3, 10, R, R, 12.5, R, 12, R, R}},
+        {"105", "FINAL_ASSY_NUMBER", {75, 123, R, 5, 3, 10, 139, 1400, 125, R, 12, R, R}},
+        {"102", "DAMP_VALUE", {R, R, R, -5, 3, 10, R, R, 12.5, R, 12, R, R}},
+        {"106", "FIXED_OUTPUT_CURRENT", {7.5, R, R, R, 3, 10, R, R, 12.5, R, 12, R, R}},
+        {"112", "DAMP_VALUE", {R, R, R, -5, 3, R, R, R, 12.5, R, 12, R, R}},
+        {"112", "FINAL_ASSY_NUMBER", {R, R, R, R, 3, R, R, R, R, R, 12, R, R}},
+        {"1000", "UPPER_RANGE_VALUE", {R, R, R, -5, 3, R, R, R, 12.5, R, 12, R, R}},
+        {"1000", "FINAL_ASSY_NUMBER", {R, R, R, R, 3, R, R, R, R, R, 12, R, R}},
+    };
+    for (const auto& row : rows) {
+        const Field& field = fieldOf(row.page, row.variable);
+        ASSERT_EQ(row.written.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(std::string(row.page) + " " + row.variable + " <- \"" + texts[i].substr(0, 12) + "\"");
+            closeLast();
+            const com::Variant before = session.parameters()->GetParameterValue(row.variable);
+            const size_t first = session.channel->record().size();
+            const std::string shown = enterAndWrite(field, texts[i]);
+            ASSERT_NE(shown, "not opened");
+            const auto& written = row.written[i];
+            if (field.command == 0) {
+                const com::Variant after = session.parameters()->GetParameterValue(row.variable);
+                if (written)
+                    EXPECT_EQ(com::CDbl(after), *written) << shown;
+                else
+                    EXPECT_EQ(com::CStr(after), com::CStr(before)) << shown;
+            } else {
+                const auto sent = sentSince(field, first);
+                if (written) {
+                    ASSERT_TRUE(sent) << shown;
+                    EXPECT_EQ(*sent, *written);
+                } else if (sent) {
+                    EXPECT_EQ(*sent, com::CDbl(before)) << "sent " << *sent;
+                }
+            }
+            // A designed screen leaves a box emptied out of its write, as a field it does not show.
+            const bool leftOut = texts[i].empty() && std::string(row.page) == "1000";
+            if (!written && !leftOut)
+                EXPECT_NE(shown.find(field.named), std::string::npos) << shown;
+        }
+    }
+    closeLast();
+}
+
+TEST_F(TypedValuesTest, ADateTypedIntoADesignedScreenIsTakenOrRefusedNamingTheField) {
+    const auto day = [](int year, int month, int date) { return com::Date::fromParts(year, month, date).value(); };
+    const Case cases[] = {
+        {"1000", "DATE", "12/31/2155", day(2155, 12, 31)},
+        {"1000", "DATE", "1/1/1900", day(1900, 1, 1)},
+        {"1000", "DATE", "2/30/2024", std::nullopt},
+        {"1000", "DATE", "12/30/1899", std::nullopt},
+        {"1000", "DATE", "x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Field& field = fieldOf(c.page, c.variable);
+        SCOPED_TRACE(std::string(c.page) + " " + c.variable + " <- \"" + c.typed + "\"");
+        closeLast();
+        const size_t first = session.channel->record().size();
+        const std::string shown = enterAndWrite(field, c.typed);
+        ASSERT_NE(shown, "not opened");
+        const auto sent = sentSince(field, first);
+        if (c.written) {
+            ASSERT_TRUE(sent) << shown;
+            EXPECT_EQ(*sent, *c.written);
+        } else {
+            EXPECT_FALSE(sent) << "sent " << *sent;
             EXPECT_NE(shown.find(field.named), std::string::npos) << shown;
         }
     }

@@ -735,8 +735,10 @@ TEST_F(DesignerTest, TypedValuesAreAdjustedToTheirParameterAndListsKeepTheirComm
         const char* typed;
         const char* tag;
     };
-    for (const Case c : {Case{7, "12.7abc", ",PV,1.5,SV,12"}, Case{5, "x", ",PV,0,SV,abc"},
-                         Case{7, "99999999999", ",PV,1.5,SV,255"}, Case{5, "1.5", ",PV,1.5,SV,abc"}}) {
+    // A value is taken as meant or refused naming its parameter: the arguments stay as they were.
+    for (const Case c : {Case{7, "12.7abc", ",PV,1.5,SV,abc"}, Case{5, "x", ",PV,1.5,SV,abc"},
+                         Case{7, "99999999999", ",PV,1.5,SV,abc"}, Case{5, "1.5", ",PV,1.5,SV,abc"},
+                         Case{7, "012", ",PV,1.5,SV,12"}, Case{5, "2.5", ",PV,2.5,SV,abc"}}) {
         SCOPED_TRACE(c.typed);
         command->setTag(",PV,1.5,SV,abc");
         page->SelectNode(command);
@@ -746,7 +748,7 @@ TEST_F(DesignerTest, TypedValuesAreAdjustedToTheirParameterAndListsKeepTheirComm
         page->TextBox->setText(c.typed);
         page->TextBox_KeyPress(enter);
         EXPECT_EQ(command->tag(), c.tag);
-        EXPECT_EQ(page->modified(), std::string(c.typed) != "1.5");
+        EXPECT_EQ(page->modified(), std::string(c.tag) != ",PV,1.5,SV,abc");
     }
 
     std::string value;
@@ -1028,13 +1030,48 @@ TEST_F(DesignerTest, AnEmptyValueTakesItsParametersFirstCodeOrZero) {
         const char* adjusted;
     };
     for (const Case c : {Case{"TV", "", "High"}, Case{"PV", "", "0"}, Case{"SV", "", "0"}, Case{"UN", "", "0"},
-                         Case{"PA", "", ""}, Case{"TV", "Low", "Low"}, Case{"IN", "x", "x"}}) {
+                         Case{"PA", "", ""}, Case{"TV", "Low", "Low"}, Case{"IN", "-7", "-7"}}) {
         SCOPED_TRACE(std::string(c.parameter) + " " + c.typed);
         page->setModified(false);
         std::string text = c.typed;
         EXPECT_TRUE(page->AdjustValueText(text, c.parameter));
         EXPECT_EQ(text, c.adjusted);
         EXPECT_TRUE(page->modified());
+    }
+}
+
+TEST_F(DesignerTest, AnAdjustedValueIsTheOneMeantOrRefusedNamingItsParameter) {
+    ASSERT_TRUE(open());
+    const std::string digits400(400, '9');
+    struct Case {
+        const char* parameter;
+        std::string typed;
+        const char* adjusted; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"PV", "7,5", nullptr},   {"PV", "1.2.3", nullptr},  {"PV", "-", nullptr},    {"PV", "-5", "-5"},
+        {"PV", "+3", "3"},        {"PV", "0x10", nullptr},   {"PV", "1e39", nullptr}, {"PV", "1e400", nullptr},
+        {"PV", "012.5", "12.5"},  {"PV", "NaN", nullptr},    {"PV", " 12", "12"},     {"PV", digits400, nullptr},
+        {"SV", "7,5", nullptr},   {"SV", "-5", nullptr},     {"SV", "+3", "3"},       {"SV", "300", nullptr},
+        {"UN", "1e39", nullptr},  {"UN", "1e3", "1.e+3"},    {"IN", "x", nullptr},    {"IN", "-5", "-5"},
+        {"TV", "x", nullptr},     {"TV", "Low", "Low"},      {"DT", "2/30/2024", nullptr},
+        {"DT", "12/30/1899", nullptr}, {"DT", "1/1/1900", "1/1/1900"}, {"DT", "12/31/2155", "12/31/2155"},
+        {"DT", "x", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parameter) + " <- \"" + c.typed.substr(0, 20) + "\"");
+        messages()->ClearMessages();
+        page->setModified(false);
+        std::string text = c.typed;
+        const bool adjusted = page->AdjustValueText(text, c.parameter);
+        EXPECT_EQ(adjusted, c.adjusted != nullptr);
+        EXPECT_EQ(page->modified(), adjusted);
+        if (adjusted) {
+            EXPECT_EQ(text, c.adjusted);
+            continue;
+        }
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_NE(shown()[0].find(std::string(": ") + c.parameter + ": "), std::string::npos) << shown()[0];
     }
 }
 
