@@ -1,6 +1,8 @@
 #include "frame/program/GaugeView.h"
 
 #include "DialMeter/Gauge.h"
+#include "common/ValueTexts.h"
+#include "fdt/Fdt_dataType.h"
 
 #include "ui/ControlTreeText.h"
 #include "ui/Metrics.h"
@@ -73,6 +75,30 @@ std::optional<Set> parseSet(std::string_view text) {
     return set;
 }
 
+// The value as the property's own type takes a typed text: a number property a number the user
+// means ("7,5" is none) that its type holds, any other property the text.
+com::Variant typedValue(DialMeter::Gauge& gauge, Set& set) {
+    std::vector<com::Variant> args = set.args;
+    const auto type = gauge.invoke(set.name, args).type();
+    fdt::Fdt_dataType dataType = fdt::fdt_float;
+    int32_t bytes = 0;
+    switch (type) {
+    case com::VarType::Byte: dataType = fdt::fdt_byte; break;
+    case com::VarType::Int16:
+        dataType = fdt::fdt_int;
+        bytes = 2;
+        break;
+    case com::VarType::Int32: dataType = fdt::fdt_int; break;
+    case com::VarType::Single: break;
+    case com::VarType::Double: dataType = fdt::fdt_double; break;
+    default: return com::Variant(set.value);
+    }
+    const auto typed = controls::ValueOfTypedText(dataType, set.value, bytes);
+    if (!typed)
+        com::raise(com::err::InvalidProcedureCall, "GaugeView", typed.refusal);
+    return typed.value;
+}
+
 void printProperties(std::ostream& out, DialMeter::Gauge& gauge) {
     static constexpr const char* kNames[] = {"CurrentValue",       "SliderValue", "ScaleValueMin",
                                              "ScaleValueMax",      "ScaleDivisionMajor",
@@ -115,7 +141,7 @@ GaugeView::Outcome GaugeView::run(std::ostream& out, std::ostream& err) {
 
     for (const auto& text : m_job.sets) {
         auto set = parseSet(text);
-        if (auto e = com::trap([&] { gauge->invokePut(set->name, set->args, com::Variant(set->value)); })) {
+        if (auto e = com::trap([&] { gauge->invokePut(set->name, set->args, typedValue(*gauge, *set)); })) {
             err << "pandev-frame: --set " << text << ": " << e->description() << '\n';
             return Outcome::Failed;
         }

@@ -225,8 +225,13 @@ bool PageDriver::inputValue(ui::Control& control, const PageStep& step, std::str
         error = "--pick takes a list's entry or a date yyyy-mm-dd: " + step.text;
         return false;
     }
-    if (auto e = com::trap([&] { ui::UserInput::pickDate(control, com::Date::fromParts(year, month, day)); })) {
-        error = e->description();
+    com::Date date;
+    if (com::trap([&] { date = com::Date::fromParts(year, month, day); })) {
+        error = "--pick takes a date yyyy-mm-dd that the calendar has: " + step.text;
+        return false;
+    }
+    if (auto e = com::trap([&] { ui::UserInput::pickDate(control, date); })) {
+        error = "--pick " + step.text + ": " + e->description();
         return false;
     }
     return true;
@@ -369,8 +374,10 @@ bool editCell(const ui::UserControl& page, const std::string& argument, std::str
             PageStep pick;
             pick.kind = "pick";
             pick.text = text;
-            if (!PageDriver::inputValue(*editor, pick, error))
+            if (!PageDriver::inputValue(*editor, pick, error)) {
+                error = "--cell " + argument + ": " + error;
                 return false;
+            }
         } else {
             error = "the cell " + place + " opens no editor";
             return false;

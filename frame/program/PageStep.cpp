@@ -1,5 +1,7 @@
 #include "frame/program/PageStep.h"
 
+#include "common/ValueTexts.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -78,12 +80,17 @@ std::optional<ControlName> parseControl(std::string_view text) {
     return control;
 }
 
+// A length no screen reaches is no size of a page ("nan", "1e11" twips).
+constexpr double kMostTwips = 32767.0 * 15;
+
 std::optional<float> parseTwips(std::string_view text) {
-    float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    const auto typed = controls::TypedNumber(text);
+    const bool blankOrPlus = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
+                                               std::isspace(static_cast<unsigned char>(text.back())) ||
+                                               text.front() == '+');
+    if (!typed || blankOrPlus || *typed > kMostTwips || *typed < -kMostTwips)
         return std::nullopt;
-    return value;
+    return static_cast<float>(*typed);
 }
 
 // A word of the list ("a|b|c"); any word when there is no list.

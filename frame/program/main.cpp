@@ -6,7 +6,10 @@
 // DTM information and its function list); "device" talks to the simulated HART device through
 // the parent channel alone; "page" opens one page of the DTM, drives it and prints it; "gauge"
 // shows the bar gauge alone. The command line chooses the job.
+#include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
+#include "common/ValueTexts.h"
 #include "core/dtm/Main.h"
 #include "frame/channel/DeviceSession.h"
 #include "frame/channel/FaultScenario.h"
@@ -37,6 +40,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -341,6 +345,30 @@ int runDeviceJob(const DeviceJob& job) {
 
 // Whether everything written to standard output reached it; says why not on stderr, with the
 // cause of the first failed write.
+// A number option read as the DTM reads a number a user types: digits with a point, a minus and
+// an exponent, in the option's range (a whole number where the option counts); never a hex
+// prefix, a NaN, a plus or blanks, which no other option takes either. The text is handed on in
+// the one form the option's own parse reads alike.
+CLI::Validator typedNumber(double least, double largest, bool whole) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            const auto number = controls::TypedNumber(text);
+            if (!number || text.starts_with('+') || text != com::Trim(text))
+                return "a number: " + text;
+            if (whole && std::floor(*number) != *number)
+                return "a whole number: " + text;
+            if (!(*number >= least && *number <= largest))
+                return "a number from " + com::CStr(com::Variant(least)) + " to " + com::CStr(com::Variant(largest)) +
+                       ": " + text;
+            std::ostringstream plain;
+            plain.precision(17);
+            plain << *number + 0.0;
+            text = plain.str();
+            return {};
+        },
+        whole ? "INT" : "NUMBER");
+}
+
 bool outputWritten(frame::StandardOutput& output) {
     if (output.flushed())
         return true;
@@ -437,7 +465,7 @@ int main(int argc, char** argv) {
     page->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
         ->check(CLI::ExistingFile);
     page->add_option("--user-level", hostJob.userLevel, "1 observer, 2 operator, 3 maintenance, 4 planning engineer")
-        ->check(CLI::Range(1, 4));
+        ->transform(typedNumber(1, 4, true));
     page->add_option("--add-file", hostJob.addFiles, "A file for the DTM's device type files in the fresh project folder\n"
                                                       "(a status-text file, for instance); may be repeated")
         ->check(CLI::ExistingFile)
@@ -455,7 +483,7 @@ int main(int argc, char** argv) {
                                                   "before the page opened");
     page->add_option("--ramp", pageJob.ramp, "Once the page is open, the simulated PV rises by STEP before each command 3\n"
                                              "answer, wrapping around at the range, so the values move")
-        ->check(CLI::Range(-1.0e6, 1.0e6));
+        ->transform(typedNumber(-1.0e6, 1.0e6, false));
     page->footer("Steps:\n" + frame::PageStep::usage());
 
     frame::FileBarJob fileBarJob;
@@ -470,7 +498,7 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::IsMember(std::vector<std::string>{"cmd", "app", "dgn"}));
     filebar->add_option("--major", fileBarJob.major, "The major version the host gives (none: the bar takes 1)")
-        ->check(CLI::Range(1, 255));
+        ->transform(typedNumber(1, 255, true));
     filebar->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
         ->check(CLI::ExistingFile);
     filebar->footer("Steps:\n" + frame::PageStep::usage());
