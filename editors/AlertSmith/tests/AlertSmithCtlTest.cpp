@@ -492,6 +492,43 @@ TEST_F(AlertSmithCtlTest, TheCellEditorsRefuseValuesOutsideTheirRange) {
     EXPECT_FALSE(page->documentModified());
 }
 
+// A value typed into a bit entry's cell is the number the user meant or refused with the
+// column's allowed values: a comma is no thousands separator and a fraction is not rounded.
+TEST_F(AlertSmithCtlTest, ATypedCellValueIsTheNumberMeantOrRefused) {
+    const std::string digits400(400, '9');
+    const struct {
+        std::string typed;
+        const char* stored; // nullptr: refused, the entry keeps 128
+    } cases[] = {
+        {"7,5", nullptr}, {"3.5", nullptr}, {"1.2.3", nullptr}, {"-", nullptr},   {"-5", nullptr},
+        {"+3", "3"},      {"0x10", nullptr}, {"1e1", "10"},     {"1e39", nullptr}, {"1e400", nullptr},
+        {"012", "12"},    {"NaN", nullptr},  {" 12", "12"},     {"", nullptr},     {digits400, nullptr},
+        {"99,999,999,999", nullptr},
+    };
+    answer = plinth::UserMessage::kNo;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.typed.substr(0, 16) + "\"");
+        ASSERT_TRUE(open());
+        clickCell(1, 2);
+        clickCell(1, 2, true);
+        ASSERT_TRUE(page->txtBitEdit->visible());
+        messages()->ClearMessages();
+        page->txtBitEdit->setText(c.typed);
+        ui::UserInput::focus(*page->FlexGridTexts);
+        const auto value = page->document()->MessageEntry()->Item(1)->byteValue();
+        if (c.stored) {
+            EXPECT_EQ(std::to_string(value), c.stored);
+            EXPECT_TRUE(shown().empty());
+        } else {
+            EXPECT_EQ(value, 128);
+            const auto told = shown();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find("T10432 (T100)\r\nT10440-255"), std::string::npos) << told[0];
+        }
+        page->PrepareToRelease();
+    }
+}
+
 TEST_F(AlertSmithCtlTest, AnOverlayEditChangesTheEntryOfItsRowAndTheFrameOnlyWhenItIsCurrent) {
     ASSERT_TRUE(open());
     clickCell(2, 5);
