@@ -399,6 +399,48 @@ TEST_F(DiagControlTest, ReadingMoreStatusPausesTheCyclicRead) {
     EXPECT_FALSE(page->buttonBar()->busy());
 }
 
+// The device refuses the cyclic read's command 2 with an error: the read is not sent again, so
+// the page ends it as it ends a read the device fell silent on (box cleared, history line,
+// "stopped" in the status line, not busy), and ticking the box again starts a new one.
+TEST_F(DiagControlTest, AnErrorAnswerEndsTheCyclicReadOnThePage) {
+    const struct {
+        const char* name;
+        frame::HartFault fault;
+    } cases[] = {{"access restricted", frame::HartFault::responseCode(16, 2)},
+                 {"device busy", frame::HartFault::busy(2)},
+                 {"in write-protect mode", frame::HartFault::responseCode(7, 2)},
+                 {"silent", frame::HartFault::noAnswer(2)}};
+    int run = 0;
+    for (const auto& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
+        PageSession session{testenv::folder().path() / ("refused" + std::to_string(++run)), "Ann", 3, locks};
+        session.connect({}, {.wireDelay = frame::WireDelay::fixed(50)});
+        const auto page = open(session);
+        ASSERT_TRUE(page);
+        settle();
+        ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        testenv::loop().sleep(3000);
+        ASSERT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+        session.device->addFault(refusal.fault);
+        testenv::loop().sleep(15000);
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kUnchecked);
+        EXPECT_TRUE(shows(*page, " T1830\r\n")) << page->txtState->text();
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
+        EXPECT_FALSE(page->buttonBar()->busy());
+        // Counted at the device: the channel's record keeps only its latest entries.
+        const int ended = session.device->faultRequests();
+        testenv::loop().sleep(5000);
+        EXPECT_EQ(session.device->faultRequests(), ended) << "nothing is read after the end";
+
+        session.device->clearFaults();
+        const int64_t readsBefore = session.device->answersTo(2);
+        ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        testenv::loop().sleep(3000);
+        EXPECT_GE(session.device->answersTo(2), readsBefore + 2) << "a new cyclic read runs";
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+    }
+}
+
 // An action asked for when the device can no longer be reached (it answers at another address, or
 // it fell silent after the upload) ends when the connect fails: the page tells the connect's
 // failure and the action's, leaves the status line and gives every action and the cyclic read back.
