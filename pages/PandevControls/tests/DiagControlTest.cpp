@@ -274,6 +274,48 @@ TEST_F(DiagControlTest, ReadingMoreStatusShowsTheBytesTheDeviceSent) {
     EXPECT_TRUE(page->cmdSelfTest->enabled());
 }
 
+// Another DTM's status text editor saves the file while the page is open: the page keeps
+// evaluating the texts it loaded, and says so once for each change of the file it meets.
+TEST_F(DiagControlTest, AStatusTextFileChangedSinceTheOpeningIsToldOnceForEachChange) {
+    frame::SimulatedHartProfile profile;
+    profile.additionalStatus = {0x30, 1, 2, 3, 4, 5, 6, 7, 8};
+    maintenance.connect(profile);
+    writeStatusTexts(maintenance);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    const auto told = [&] {
+        long count = 0;
+        for (const auto& message : maintenance.kernel()->UserMessageService()->Messages())
+            count += message.text.starts_with("The status texts file ") &&
+                     message.text.find(" changed on disk. This page keeps the texts it loaded") != std::string::npos;
+        return count;
+    };
+    const auto readStatus = [&] {
+        ASSERT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
+        settle();
+    };
+    readStatus();
+    EXPECT_EQ(told(), 0);
+    std::string texts = kStatusTexts;
+    for (const long change : {1L, 2L}) {
+        SCOPED_TRACE(change);
+        texts.insert(texts.rfind("</FDT>"), "  <MessageEntry byteIndex=\"9\" byteValue=\"1\" highIsAlarm=\"1\" "
+                                           "messageText=\"added\" byteInterpretation=\"bit\"/>\n");
+        const auto dtm = maintenance.dtm();
+        const auto type = dtm->DeviceType();
+        const auto resources = maintenance.kernel()->ResourceServer();
+        os::writeFile(fs::path(os::nativePath(dtm->ProjectRelatedPath())) /
+                          PandevDtm::DeviceXmlFileNameWithoutRevision(type->manufacturerId(), type->deviceTypeId(),
+                                                                      static_cast<int16_t>(resources->LanguageId()), "dgn"),
+                      texts);
+        readStatus();
+        readStatus();
+        EXPECT_EQ(told(), change);
+        EXPECT_TRUE(shows(*page, " high 0x30\r\n")) << "the texts loaded still apply";
+    }
+}
+
 TEST_F(DiagControlTest, HistoryLinesAreStampedAndARepeatOnlyRenewsItsStamp) {
     maintenance.connect({});
     testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, 9));
