@@ -48,7 +48,7 @@ void LoadSaveControl::connectHandler(com::Event<Args...>& event, void (LoadSaveC
 
 LoadSaveControl::LoadSaveControl() = default;
 
-LoadSaveControl::~LoadSaveControl() = default;
+LoadSaveControl::~LoadSaveControl() { closeKeptFile(); }
 
 std::shared_ptr<LoadSaveControl> LoadSaveControl::create() {
     auto bar = std::make_shared<LoadSaveControl>();

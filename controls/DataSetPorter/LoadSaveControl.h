@@ -209,6 +209,9 @@ private:
     std::optional<std::string> chooseFile(bool offerDescriptions);
     void keep(const std::string& path);
     void closeKeptFile();
+    // Other file bars of this frame that keep the file let it go before this one writes it: they
+    // hold no other program's work, and their own next save finds the file changed and asks.
+    void releaseKeptHere(const std::string& path);
     // The file's XML text; nothing after the refusal of a file that does not parse was shown.
     std::optional<std::string> plainXmlText(const std::string& path);
     // The error message of a file that gives no document: the cause, and the file below it.

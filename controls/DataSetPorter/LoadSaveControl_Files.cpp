@@ -50,13 +50,44 @@ std::optional<std::string> parseFailure(std::string_view text) {
 
 // --- the kept file ---
 
+namespace {
+
+// The file bars of this thread (one frame) that keep a file now.
+std::vector<LoadSaveControl*>& barsKeeping() {
+    thread_local std::vector<LoadSaveControl*> bars;
+    return bars;
+}
+
+} // namespace
+
 void LoadSaveControl::keep(const std::string& path) {
     closeKeptFile();
     m_keptFile = std::make_unique<os::KeptFile>(os::nativePath(path));
     m_knownFile = KnownFile{m_keptFile->path(), m_keptFile->identity()};
+    barsKeeping().push_back(this);
 }
 
-void LoadSaveControl::closeKeptFile() { m_keptFile.reset(); }
+void LoadSaveControl::closeKeptFile() {
+    if (!m_keptFile)
+        return;
+    m_keptFile.reset();
+    std::erase(barsKeeping(), this);
+}
+
+void LoadSaveControl::releaseKeptHere(const std::string& path) {
+    const auto identity = os::fileIdentity(os::nativePath(path));
+    if (!identity)
+        return;
+    // Copied: each release takes its bar out of the list.
+    const auto bars = barsKeeping();
+    for (LoadSaveControl* bar : bars) {
+        if (bar == this || !bar->m_keptFile)
+            continue;
+        const auto& kept = bar->m_keptFile->identity();
+        if (kept.device == identity->device && kept.inode == identity->inode)
+            bar->closeKeptFile();
+    }
+}
 
 void LoadSaveControl::showReadOnlyInformation(const std::string& path) {
     if (os::isReadOnlyFile(os::nativePath(path)) && m_objMessageHandler)
@@ -283,6 +314,7 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
         StatusBarMessage(text(1302) + " " + shownPath(path));
         return false;
     }
+    releaseKeptHere(path);
     closeKeptFile();
     XmlFile = com::Replace(XmlFile, kPlainDeclaration, kLatin1Declaration);
     const auto failure = com::trap([&] {

@@ -13,10 +13,12 @@
 #include "fdt/FunctionDocument.h"
 #include "fdt/IFdtBulkData.h"
 #include "fdt/OperationPhase.h"
+#include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/IDtmCustomizedParameter.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
+#include "plinth/UserMessageService.h"
 
 namespace PandevDtm {
 
@@ -122,6 +124,9 @@ void FunctionManager::InitFunctions(const std::string& systemTag, const std::str
         EvaluateUserInformation(userParameter);
         m_listState = kEmptyList;
         m_bInitialized = true;
+        auto& known = thisThreadsCatalogues();
+        std::erase_if(known, [](const auto& weak) { return weak.expired(); });
+        known.push_back(std::static_pointer_cast<FunctionManager>(shared_from_this()));
     });
     if (failure) {
         traceFailure("InitFunctions", *failure);
@@ -213,8 +218,46 @@ void FunctionManager::ResetFunctions() {
     m_sEmptyList.clear();
     m_sOnlineList.clear();
     m_sOfflineList.clear();
+    m_screenFile.clear();
+    m_screenFileState.clear();
+    m_screenStateTold.clear();
     if (auto handler = m_objMessageHandler.lock())
         handler->OnFunctionsChanged(m_sSystemTag);
+    // The other DTMs keep their lists; those built from a file that changed since are told so.
+    const auto others = thisThreadsCatalogues();
+    for (const auto& weak : others)
+        if (const auto other = weak.lock(); other && other.get() != this)
+            other->screenFileMayHaveChanged();
+}
+
+std::vector<std::weak_ptr<FunctionManager>>& FunctionManager::thisThreadsCatalogues() {
+    thread_local std::vector<std::weak_ptr<FunctionManager>> known;
+    return known;
+}
+
+std::string FunctionManager::fileState(const std::string& file) {
+    const auto path = os::nativePath(file);
+    const auto stamp = os::fileStamp(path);
+    if (!stamp)
+        return {};
+    return path.string() + '\n' + std::to_string(stamp->size) + '\n' + std::to_string(stamp->written);
+}
+
+void FunctionManager::screenFileMayHaveChanged() {
+    if (m_screenFile.empty())
+        return;
+    const std::string state = fileState(m_screenFile);
+    if (state == m_screenFileState || state == m_screenStateTold)
+        return;
+    m_screenStateTold = state;
+    if (!m_objUserMessageService)
+        return;
+    com::resumeNext([&] {
+        m_objUserMessageService->ShowWarning("The screen descriptions file " + os::nativePath(m_screenFile).string() +
+                                                 " changed on disk. This DTM keeps the functions it built from it "
+                                                 "before until it builds them again.",
+                                             m_sSystemTag);
+    });
 }
 
 // --- requests without a page ---

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace com {
 class Error;
@@ -180,6 +181,13 @@ private:
     // True for a path without a drive (an absolute path here), which the frame's relative
     // project paths are.
     bool CheckForRelativePath(const std::string& path) const;
+    // Another DTM of this thread reset its functions (its editor saved a device type file): tells
+    // the user once for each new state of the screen descriptions file the kept lists came from.
+    void screenFileMayHaveChanged();
+    // The function catalogues of this thread's DTMs (one frame's).
+    static std::vector<std::weak_ptr<FunctionManager>>& thisThreadsCatalogues();
+    // Path, size and modification time as one text; empty when the file cannot be examined.
+    static std::string fileState(const std::string& file);
     // Shows the message through a message service of its own, released right after.
     void showToUser(const std::string& message) const;
 
@@ -198,6 +206,12 @@ private:
     std::string m_sOfflineList;
     ListState m_listState = kNoList;
     bool m_bInitialized = false;
+    // The screen descriptions file the kept lists were built from, and its state then (path, size
+    // and modification time); empty while no list came from one. The state the user was last told
+    // it changed to.
+    std::string m_screenFile;
+    std::string m_screenFileState;
+    std::string m_screenStateTold;
     bool m_bRequestPending = false;
     std::string m_sPendingInvokeId;
 

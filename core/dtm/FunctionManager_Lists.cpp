@@ -293,9 +293,13 @@ std::shared_ptr<fdt::FunctionGroup> FunctionManager::GenericFunctions(int32_t mo
                                                         version);
             return;
         }
+        // Its state before it is read: a change meanwhile is told, never taken for what was read.
+        const std::string state = fileState(file);
         std::shared_ptr<ScreenPlan::CXML_Device> device;
         if (!ScreenPlan::CXMLLoad().Load(file, device, m_objSchemaCache) || !device)
             return;
+        m_screenFile = file;
+        m_screenFileState = state;
         // The user's FDT user level; an application without a level is open to everyone.
         const int32_t level = m_userLevel >= FunctionManagerUserLevel::observer &&
                                       m_userLevel <= FunctionManagerUserLevel::planningEngineer

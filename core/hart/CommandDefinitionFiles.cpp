@@ -77,12 +77,12 @@ CommandDefinitionFiles::Loaded CommandDefinitionFiles::Load(const std::string& f
     if (before && stateOf(path) == before)
         share(*before, loaded.root);
     if (reread)
-        Reread().raise(path.string());
+        Reread().raise(path.string(), before.value_or(std::string()));
     return loaded;
 }
 
-com::Event<const std::string&>& CommandDefinitionFiles::Reread() {
-    thread_local com::Event<const std::string&> event;
+com::Event<const std::string&, const std::string&>& CommandDefinitionFiles::Reread() {
+    thread_local com::Event<const std::string&, const std::string&> event;
     return event;
 }
 

@@ -40,9 +40,11 @@ public:
     static size_t SharedCount();
 
     // Raised on this thread when a file was parsed anew because it changed on disk while a tree of
-    // its earlier content is still in use: the file's native path. Whoever holds that tree then
-    // serves definitions that are no longer the file's.
-    static com::Event<const std::string&>& Reread();
+    // its earlier content is still in use: the file's native path and the state it was read in
+    // (path, size and modification time as one text). Whoever holds that tree then serves
+    // definitions that are no longer the file's. One state of the file may be parsed more than
+    // once (its tree goes when its last user closes), so a holder tells its user once per state.
+    static com::Event<const std::string&, const std::string&>& Reread();
 };
 
 } // namespace PandevDtm

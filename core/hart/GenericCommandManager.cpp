@@ -87,9 +87,9 @@ bool GenericCommandManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaC
         m_schemaCache = std::move(schemaCache);
         m_objParameterListManager = std::move(parameterListManager);
         std::weak_ptr<GenericCommandManager> weak = std::static_pointer_cast<GenericCommandManager>(shared_from_this());
-        m_reread = CommandDefinitionFiles::Reread().connect([weak](const std::string& file) {
+        m_reread = CommandDefinitionFiles::Reread().connect([weak](const std::string& file, const std::string& state) {
             if (auto self = weak.lock())
-                self->definitionsFileReread(file);
+                self->definitionsFileReread(file, state);
         });
         m_parameterChanged = required(m_objParameterListManager)
                                  .ParameterChanged.connect([weak](const auto&, const auto& changed) {
@@ -164,6 +164,7 @@ void GenericCommandManager::loadDefinitions(std::string& file, std::string& load
         return;
     // Remembered before loading: a file that fails is not tried again for the same choice.
     m_lastLoadedFile = file;
+    m_rereadStateTold.clear();
     m_sLoadingFile = file;
     const auto loaded = CommandDefinitionFiles::Load(file, m_schemaCache);
     m_sLoadingFile.clear();
@@ -199,12 +200,17 @@ std::string GenericCommandManager::chooseFile() {
     return file.empty() ? defaultFile : file;
 }
 
-void GenericCommandManager::definitionsFileReread(const std::string& file) {
+void GenericCommandManager::definitionsFileReread(const std::string& file, const std::string& state) {
     // The instance that reads the file anew takes what it read.
     if (m_bHasDefaultCommands || m_lastLoadedFile.empty() || !m_sLoadingFile.empty())
         return;
     if (os::nativePath(m_lastLoadedFile).string() != file)
         return;
+    // Other instances opening and closing parse the same new state again: the user hears of each
+    // change once.
+    if (!state.empty() && state == m_rereadStateTold)
+        return;
+    m_rereadStateTold = state;
     com::resumeNext([&] {
         showIdentityMessage("The command definitions file " + file +
                             " changed on disk. This DTM keeps the definitions it loaded from it before until it loads "

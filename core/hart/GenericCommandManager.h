@@ -178,7 +178,7 @@ private:
     void noticeUnusedFiles();
     // Another instance read the file this one took its definitions from anew: this one keeps
     // what it loaded, and the user is told that it is no longer the file's.
-    void definitionsFileReread(const std::string& file);
+    void definitionsFileReread(const std::string& file, const std::string& state);
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
     // The parameters of the default definitions extended by the root's: made once for a pair of
     // trees and shared while instances use it. A file changed on disk is a new tree, so a set
@@ -228,6 +228,8 @@ private:
     // The file this instance is reading now; empty between loads.
     std::string m_sLoadingFile;
     com::Connection m_reread;
+    // The state of the loaded file this instance was last told it changed to; empty until then.
+    std::string m_rereadStateTold;
     // Set while the handler writes an identity back: the events of its own writes are no
     // identity changes.
     bool m_writingIdentity = false;

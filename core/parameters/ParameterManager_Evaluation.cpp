@@ -156,6 +156,10 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         } else {
             std::string nothing;
             InformationAvailable.raise(nothing);
+            // Not sent again: a cyclic read that no answer ends would stand on its page as running
+            // for good, so it ends failed here, as when the device falls silent.
+            if (!isEnd(request->entryPoint()))
+                raiseActionEnd(*this, request->confirmationId(), false);
         }
     }
     if (isEnd(request->entryPoint())) {

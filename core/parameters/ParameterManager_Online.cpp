@@ -31,6 +31,8 @@
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
+#include <algorithm>
+
 namespace PandevDtm {
 
 namespace {
@@ -38,6 +40,14 @@ namespace {
 constexpr const char* kParameterManagerOnlineClassName = "ParameterManager";
 constexpr long kTransactionRefusedText = 1619;
 constexpr long kTransactionRequestFailed = 1904;
+// A wired master sends at least five preambles: a device that asks for fewer in its command 0
+// answer (none at all, say) would otherwise be sent frames it cannot find the start of, and never
+// be reached again. The data set keeps what the device said.
+constexpr int kLeastRequestPreambles = 5;
+
+uint16_t requestPreambles(int16_t asked) {
+    return static_cast<uint16_t>(std::max<int>(asked, kLeastRequestPreambles));
+}
 
 } // namespace
 
@@ -249,7 +259,7 @@ std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
         document.connectRequest.emplace().address = fdt::HARTCommDocument::Address{
             static_cast<uint16_t>(com::CInt(offline.GetValueByName("POLL_ADDR"))),
             com::CStr(offline.GetValueByName(useLongTag ? "LONG_TAG" : "TAG")),
-            static_cast<uint16_t>(com::CInt(offline.GetValueByName("NUMBER_RQUEST_PREAM")))};
+            requestPreambles(com::CInt(offline.GetValueByName("NUMBER_RQUEST_PREAM")))};
         fdt::HARTCommXml writer;
         if (!writer.GenerateXML(text, document)) {
             m_sLastErrorMessage = writer.errorString();

@@ -115,11 +115,18 @@ std::optional<HartBytes> SimulatedHartDevice::answer(std::span<const uint8_t> re
     ++m_requestsSeen;
     m_master = masterOf(*frame);
     auto answer = respond(*frame, plan);
-    if (answer)
+    if (answer) {
         ++m_answersSent;
+        ++m_answersByCommand[commandNumberOf(*frame)];
+    }
     if (m_resetAfterAnswer)
         powerUp();
     return answer;
+}
+
+int64_t SimulatedHartDevice::answersTo(int command) const {
+    const auto found = m_answersByCommand.find(command);
+    return found == m_answersByCommand.end() ? 0 : found->second;
 }
 
 std::optional<HartBytes> SimulatedHartDevice::respond(const HartFrame& frame, const HartFaultPlan& plan) {

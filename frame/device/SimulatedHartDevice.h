@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -60,6 +61,8 @@ public:
     SimulatedHartProfile& profile() { return m_profile; }
     // How often command 3 has been answered.
     int64_t dynamicReads() const { return m_dynamicReads; }
+    // How often the command has been answered, whatever the answer said.
+    int64_t answersTo(int command) const;
     // How many requests addressed to the device have come.
     int64_t requestsSeen() const { return m_requestsSeen; }
     // From now on the PV rises by the step before each command 3 answer and wraps around at the
@@ -202,6 +205,8 @@ private:
     // Command 95: requests received and answers sent.
     uint16_t m_requestsReceived = 0;
     uint16_t m_answersSent = 0;
+    // Answers by command number: as many entries as commands the device was asked.
+    std::map<int, int64_t> m_answersByCommand;
 };
 
 } // namespace frame

@@ -276,8 +276,11 @@ void FdtFrame::release(const std::string& systemTag, const std::shared_ptr<com::
 
 bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
     auto dtm = instance(systemTag).dtm;
-    // Pages go before their DTM; one that refuses its release is dropped all the same.
-    closePagesOf(systemTag);
+    // Pages go before their DTM; a page that refuses its release keeps its DTM open with it.
+    if (!closePagesOf(systemTag) && hasPagesOf(systemTag)) {
+        notice("Error [" + systemTag + "]: the DTM stays open with its page that refused its release");
+        return false;
+    }
     // A DTM whose data set could not be stored stays open, so its changes are not lost.
     if (save && !SaveRequest(systemTag))
         return false;

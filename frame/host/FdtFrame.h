@@ -167,10 +167,10 @@ public:
     std::string OpenPageAs(const std::string& systemTag, const std::string& progId, long functionId = 0);
     // The open page of the invoke id; nothing when none is open.
     std::shared_ptr<com::Object> Page(const std::string& invokeId) const;
-    // PrepareToRelease, then the page is dropped even when it refused (a notice says so). False
-    // when it refused, raised or was not open.
+    // PrepareToRelease, then the page is dropped; one that refused (or raised) stays open, with a
+    // notice. False when it refused, raised or was not open.
     bool ClosePage(const std::string& invokeId);
-    // What the release of a closed page answered; nothing while it is open or was never opened.
+    // True once the page was closed; nothing while it is open or was never opened.
     std::optional<bool> pageClosed(const std::string& invokeId) const;
 
     // --- IFdtActiveX: a DTM asks to open a page of a function, or a page asks to be closed;
@@ -225,6 +225,7 @@ private:
     std::string openPage(const std::string& systemTag, const std::string& progId, const std::string& functionCall);
     // Closes every page of the tag; false when one refused its release.
     bool closePagesOf(const std::string& systemTag);
+    bool hasPagesOf(const std::string& systemTag) const;
 
     struct PageEntry {
         std::string systemTag;

@@ -9,6 +9,7 @@
 #include "com/Error.h"
 #include "os/MessageLoop.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace frame {
@@ -88,12 +89,16 @@ bool FdtFrame::ClosePage(const std::string& invokeId) {
     const auto failure = com::trap([&] {
         released = std::dynamic_pointer_cast<fdt::IDtmActiveXControl>(entry.page)->PrepareToRelease();
     });
-    m_closedPages[invokeId] = !failure && released;
     if (failure || !released) {
+        // The page stays open with what it holds (a text whose save failed): dropping it would lose
+        // that, and its user may still save it elsewhere and close it again.
+        if (!m_pages.count(invokeId))
+            m_pages.emplace(invokeId, entry);
         notice("Error [" + entry.systemTag + "]: the page " + entry.progId + " refused its release" +
-               (failure ? ": " + failure->description() : std::string()) + "; it is dropped");
+               (failure ? ": " + failure->description() : std::string()) + "; it stays open");
         return false;
     }
+    m_closedPages[invokeId] = true;
     notice("Page [" + entry.systemTag + "] " + invokeId + ": closed");
     return true;
 }
@@ -113,6 +118,10 @@ bool FdtFrame::closePagesOf(const std::string& systemTag) {
     for (const auto& invokeId : invokeIds)
         released = (!m_pages.count(invokeId) || ClosePage(invokeId)) && released;
     return released;
+}
+
+bool FdtFrame::hasPagesOf(const std::string& systemTag) const {
+    return std::any_of(m_pages.begin(), m_pages.end(), [&](const auto& page) { return page.second.systemTag == systemTag; });
 }
 
 bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {

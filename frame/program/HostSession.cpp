@@ -45,7 +45,10 @@ constexpr std::string_view kDeviceFilesFolder = "DTM/HART";
 HostSession::HostSession(const HostJob& job) : HostSession(job, std::cout) {}
 
 HostSession::HostSession(const HostJob& job, std::ostream& out)
-    : m_job(job), m_out(out), m_project(ProjectFolder::forRun(job.project)) {}
+    : m_job(job), m_out(out), m_project(ProjectFolder::forRun(job.project)) {
+    if (m_job.trace)
+        m_trace.emplace();
+}
 
 HostSession::~HostSession() = default;
 
@@ -218,6 +221,22 @@ bool HostSession::onlyRepeating() const {
     return any;
 }
 
+std::optional<int> HostSession::cyclicCommand() const {
+    const auto parameters = this->parameters();
+    if (!parameters)
+        return std::nullopt;
+    using Requests = PandevDtm::ParameterManager::RequestCollection;
+    const std::shared_ptr<Requests> queued = parameters->CommandSequencer()->Requests();
+    for (const Requests* requests : {&parameters->onlineRequests(), static_cast<const Requests*>(queued.get())}) {
+        if (!requests)
+            continue;
+        for (const auto& request : *requests)
+            if (request->cyclic())
+                return request->commandNumber();
+    }
+    return std::nullopt;
+}
+
 void HostSession::settle(int64_t maxMs) {
     auto& loop = os::MessageLoop::current();
     loop.doEvents();
@@ -254,19 +273,21 @@ void HostSession::printStep(const std::string& step) {
         for (std::string line; std::getline(notices, line);)
             if (line.starts_with("Message"))
                 m_quietMessages += line + '\n';
-        m_trace.clear();
+        if (m_trace)
+            m_trace->clear();
         m_notices.str({});
         return;
     }
     m_out << "--- " << step << " ---\n";
-    if (m_job.trace)
-        for (const std::string& line : m_trace.lines())
+    if (m_trace)
+        for (const std::string& line : m_trace->lines())
             if (line.starts_with(kTraceLead))
                 m_out << std::string_view(line).substr(kTraceLead.size()) << '\n';
     m_out << m_notices.str();
     // Each step shows as it ends, also to a reader at the other end of a pipe.
     m_out.flush();
-    m_trace.clear();
+    if (m_trace)
+        m_trace->clear();
     m_notices.str({});
 }
 

@@ -74,6 +74,9 @@ public:
     // Whether all the DTM still has to do repeats without end (an observation, a cyclic read):
     // every request open or queued is cyclic, at least one is, and no data access waits.
     bool onlyRepeating() const;
+    // The command of the DTM's cyclic request (a page's cyclic read or observation), open or
+    // queued; nothing while there is none.
+    std::optional<int> cyclicCommand() const;
     // Runs the message loop until no online request is open or the time is up. Work that
     // repeats without end settles once the core has taken one more of its answers, so the
     // page shows a whole cycle.
@@ -93,7 +96,10 @@ private:
 
     const HostJob& m_job;
     std::ostream& m_out;
-    os::Debugger::Capture m_trace;
+    // Held only while the job prints the trace: a capture keeps every line the DTM writes until the
+    // step ends, and a step that waits (retries, a cyclic read) would hold megabytes of lines nobody
+    // reads.
+    std::optional<os::Debugger::Capture> m_trace;
     std::ostringstream m_notices;
     // The messages the user was shown while quiet.
     std::string m_quietMessages;

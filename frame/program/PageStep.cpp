@@ -29,7 +29,7 @@ const std::vector<PageStep::Kind> kKinds = {
     {"cell", PageStep::Shape::Word, "GRID:ROW:COL[=TEXT]  click a grid's cell, type TEXT into its editor and press Enter (or choose the item or the date yyyy-mm-dd TEXT), then leave the cell; row 0 clicks the heading"},
     {"rows", PageStep::Shape::Word, "GRID:FIRST[:LAST]  select a grid's rows FIRST to LAST (numbers, or the names a grid of the page shows in those rows), as a press on the first and a release on the last"},
     {"tick", PageStep::Shape::Word, "NAME        click the Read/Write box of the grid row shown as NAME"},
-    {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered command 3 N more times, printing the page after each"},
+    {"cycles", PageStep::Shape::Word, "N           let the page watch until the device answered the page's cyclic command N more times, printing the page after each"},
     {"data-set", PageStep::Shape::None, "            print the DTM's data set as it stands (what the page left in it)"},
     {"download", PageStep::Shape::None, "            the frame stores the DTM's data set, then writes it into the device (DownloadRequest), as after an edit of its own"},
     {"select", PageStep::Shape::Control, "NAME        a screen in edit mode: the designer selects the control (SelectControl); the screen designer: the node of that key selected"},

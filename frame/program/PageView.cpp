@@ -144,13 +144,20 @@ bool PageView::watchCycles(const ui::UserControl& page, const std::string& count
     }
     auto& loop = os::MessageLoop::current();
     SimulatedHartDevice& device = m_session.device();
-    // Counted from the start: the device may answer the next command 3 before the page shows
-    // the last one.
-    const int64_t start = device.dynamicReads();
+    // The page's own cyclic command: 3 for an observation, 2 for the diagnosis page's cyclic read.
+    std::optional<int> command;
+    if (!loop.waitUntil([&] { return (command = m_session.cyclicCommand()).has_value(); }, kSettleMs)) {
+        error = "the page read nothing cyclically within " + std::to_string(kSettleMs) + " ms";
+        return false;
+    }
+    // Counted from the start: the device may answer the next request before the page shows the
+    // last one.
+    const int64_t start = device.answersTo(*command);
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         const int64_t target = start + cycle;
-        if (!loop.waitUntil([&] { return device.dynamicReads() >= target; }, kSettleMs)) {
-            error = "the device was not asked for command 3 within " + std::to_string(kSettleMs) + " ms";
+        if (!loop.waitUntil([&] { return device.answersTo(*command) >= target; }, kSettleMs)) {
+            error = "the device was not asked for command " + std::to_string(*command) + " within " +
+                    std::to_string(kSettleMs) + " ms";
             return false;
         }
         // The core sends its next request only once it has dealt with the answer (the page

@@ -48,7 +48,7 @@ private:
     // The data set's lines now, then each line that differs from before ("NAME: before -> now"),
     // or "none".
     void printDataSet(const std::string& before);
-    // The --cycles step: the page printed after each of the next answers to command 3.
+    // The --cycles step: the page printed after each of the next answers to its cyclic command.
     bool watchCycles(const ui::UserControl& page, const std::string& count, std::string& error);
 
     HostSession& m_session;

@@ -4,6 +4,7 @@
 #include "com/Error.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace ui {
 
@@ -224,6 +225,9 @@ void ButtonControl::record(std::string_view call, std::initializer_list<std::str
         line += text;
     }
     line += ')';
+    // Dropped a half at a time, so that each call moves the kept lines only now and then.
+    if (m_calls.size() >= 2 * kCallsKept)
+        m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(kCallsKept));
     m_calls.push_back(std::move(line));
 }
 

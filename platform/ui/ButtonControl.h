@@ -5,8 +5,9 @@
 // and project's names. A click on a button raises its event: Apply 1, Cancel 2, OK 3, Help 4,
 // Close 5, Upload 6, Read 7, Write 8; a hidden or disabled button, or a bar
 // released by ReleaseButtons, raises nothing. The bar owns its buttons and labels, holds the
-// resource server it is given until it is released, and records each call to it as a line of
-// text ("SetButtonsVisible(True, True, False, False)"), in order, for the tests.
+// resource server it is given until it is released, and records the latest calls to it as lines
+// of text ("SetButtonsVisible(True, True, False, False)"), in order, for the tests; a page that
+// stays open for a long session calls the bar on every access, so older lines give way.
 
 #include "ui/CommandButton.h"
 #include "ui/Label.h"
@@ -89,7 +90,10 @@ public:
     bool busy() const { return m_busy; }
     bool released() const { return m_released; }
     const std::shared_ptr<com::Object>& resourceServer() const { return m_resourceServer; }
+    // The calls, oldest first: every one until 2 x kCallsKept were made, then at least the
+    // latest kCallsKept.
     const std::vector<std::string>& calls() const { return m_calls; }
+    static constexpr size_t kCallsKept = 512;
 
     com::Event<> Apply;
     com::Event<> Cancel;

@@ -25,6 +25,7 @@
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
+#include "plinth/UserMessageService.h"
 #include "support/TestContainer.h"
 #include "testenv/TestEnvironment.h"
 #include "xml/SchemaCache.h"
@@ -469,6 +470,59 @@ TEST_F(FunctionCatalogue, DesignedScreensJoinTheListsByOperatingModeAndUserLevel
             std::count_if(without.functions.begin(), without.functions.end(), [](int32_t id) { return id >= 1000; }),
             0);
         EXPECT_FALSE(noticed(*frame, "Error ["));
+    }
+}
+
+// Two DTMs of one device type offer the screens of one file. When one resets its functions (its
+// screen designer saved the file), the other keeps the lists it built and is told, once for each
+// change of the file, that they no longer match it.
+TEST_F(FunctionCatalogue, ADtmWhoseScreensFileChangedIsToldOnceForEachChange) {
+    const auto screens = [](const std::string& text) {
+        return "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+               "<Application functionId=\"1000\" operatingMode=\"offAndOnline\" text=\"" +
+               text + "\"/></Device>";
+    };
+    auto frame = frameOf(4);
+    const auto saving = open(frame, "SAVING");
+    const auto other = open(frame, "OTHER");
+    for (const auto& main : {saving, other}) {
+        linkDocument(main, "");
+        auto type = std::make_shared<fdt::DtmDeviceType>();
+        auto version = std::make_shared<fdt::VersionInformation>();
+        version->setVersion("2.1");
+        type->setVersionInformation(version);
+        parameters(main)->deviceType(type);
+    }
+    const auto variables = parameters(saving)->ParameterListManager();
+    const std::string file =
+        functions(saving)->ProjectRelatedPath() + "\\" +
+        DeviceXmlFileName(com::CInt(variables->GetValueByName("MFR_ID")),
+                          com::CInt(variables->GetValueByName("MFR_DEVICE_TYP")), 2, 9, ScreenDescriptionKind);
+    os::writeFile(os::nativePath(file), screens("Basics"));
+    for (const auto& main : {saving, other})
+        ASSERT_EQ(summarise(functions(main)->GetFunctions("")).functions.back(), 1000);
+    const auto told = [&file](const std::shared_ptr<Main>& dtm) {
+        long count = 0;
+        for (const auto& message : dtm->DtmKernel()->UserMessageService()->Messages())
+            count += message.text.find("The screen descriptions file " + os::nativePath(file).string() +
+                                       " changed on disk.") == 0;
+        return count;
+    };
+
+    for (const char* text : {"Basics, and more", "Basics, and more still"}) {
+        SCOPED_TRACE(text);
+        const long before = told(other);
+        os::writeFile(os::nativePath(file), screens(text));
+        saving->ResetFunctions();
+        saving->ResetFunctions();
+        EXPECT_EQ(told(other), before + 1);
+        EXPECT_EQ(told(saving), 0) << "the DTM that reset its functions builds them anew";
+        EXPECT_EQ(summarise(functions(saving)->GetFunctions("")).root->Functions()->Item(
+                      static_cast<long>(summarise(functions(saving)->GetFunctions("")).functions.size()))->name(),
+                  text);
+        EXPECT_EQ(summarise(functions(other)->GetFunctions("")).root->Functions()->Item(
+                      static_cast<long>(summarise(functions(other)->GetFunctions("")).functions.size()))->name(),
+                  "Basics");
     }
 }
 

@@ -210,6 +210,43 @@ TEST_F(CommandDefinitions, ADtmWhoseFileIsReadAnewByAnotherIsToldItKeepsWhatItLo
                                      "until it loads them again.");
 }
 
+// The changed file is parsed again whenever the DTMs on its new content all closed and another
+// DTM loads it: a DTM still on the old definitions hears of each change of the file once, not of
+// each parse.
+TEST_F(CommandDefinitions, EachChangeOfTheFileIsToldOnceHoweverOftenItIsParsed) {
+    writeDeviceFile("38_201_1_9_cmd.xml", commented(128, "0", "before"));
+    const auto toldChanged = [](const std::shared_ptr<Main>& main) {
+        const auto told = texts(messages(main));
+        return std::count_if(told.begin(), told.end(),
+                             [](const std::string& text) { return text.find(" changed on disk.") != std::string::npos; });
+    };
+    const auto typed = [this] {
+        const auto main = open();
+        int16_t manufacturer = 38;
+        int16_t type = 201;
+        commands(main)->SetDeviceType(manufacturer, type, "");
+        return std::make_pair(main, "HART-" + std::to_string(m_opened));
+    };
+    const auto stale = typed().first;
+    ASSERT_EQ(commands(stale)->GetCommand(128, "0")->commandComment(), "before");
+
+    for (const char* content : {"after, and longer", "changed again, and longer still"}) {
+        SCOPED_TRACE(content);
+        writeDeviceFile("38_201_1_9_cmd.xml", commented(128, "0", content));
+        const long toldBefore = toldChanged(stale);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            auto [another, tag] = typed();
+            EXPECT_EQ(commands(another)->GetCommand(128, "0")->commandComment(), content);
+            EXPECT_EQ(toldChanged(another), 0) << "a DTM that reads the file anew takes what it read";
+            another.reset();
+            ASSERT_TRUE(m_frame->CloseDtm(tag, false));
+            EXPECT_EQ(toldChanged(stale), toldBefore + 1);
+        }
+    }
+    EXPECT_EQ(commands(stale)->GetCommand(128, "0")->commandComment(), "before");
+}
+
 TEST_F(CommandDefinitions, TheSameFileLoadsOnceAndAReloadReadsItAgain) {
     writeDefaults(kIdentity);
     auto main = open();

@@ -60,6 +60,43 @@ TEST_F(UploadDownload, AnOfflineUploadConnectsReadsTheDeviceAndEndsWithItsReport
     EXPECT_EQ(com::CStr(offline->GetValueByName("TAG")), device().profile().tag);
 }
 
+// The data set keeps the request preambles the device asked for in its command 0 answer, but
+// the DTM never sends fewer than a wired master's five: a device that asks for none is reached
+// again on the next connect.
+TEST_F(UploadDownload, TheNextConnectSendsAtLeastFivePreamblesWhateverTheDeviceAsked) {
+    configure();
+    connectDevice();
+    const struct {
+        int asked;
+        int sent;
+    } cases[] = {{0, 5}, {3, 5}, {5, 5}, {12, 12}};
+    int upload = 0;
+    for (const auto& preambles : cases) {
+        SCOPED_TRACE("asked for " + std::to_string(preambles.asked));
+        device().profile().requestPreambles = static_cast<uint8_t>(preambles.asked);
+        ASSERT_TRUE(invokeFunction("U" + std::to_string(++upload), 109));
+        waitUntilIdle();
+        EXPECT_EQ(com::CInt(m_manager->ParameterListManager()->GetValueByName("NUMBER_RQUEST_PREAM")), preambles.asked);
+
+        const size_t before = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("U" + std::to_string(++upload), 109));
+        waitUntilIdle();
+        const auto connects = connectRequests();
+        ASSERT_FALSE(connects.empty());
+        ASSERT_TRUE(connects.back().connectRequest && connects.back().connectRequest->address);
+        EXPECT_EQ(connects.back().connectRequest->address->preambleCount, preambles.sent);
+        expectInOrder({"Upload finished U" + std::to_string(upload) + ": True"});
+        const auto& record = m_channel->record();
+        for (size_t i = before; i < record.size(); ++i) {
+            if (record[i].kind != Request::Transaction || record[i].isAnswer || record[i].wire.empty())
+                continue;
+            const auto lead = std::find_if(record[i].wire.begin(), record[i].wire.end(),
+                                           [](uint8_t byte) { return byte != 0xFF; });
+            EXPECT_EQ(lead - record[i].wire.begin(), preambles.sent);
+        }
+    }
+}
+
 TEST_F(UploadDownload, AHart5DeviceIsReadWithoutTheCommandsItLacks) {
     configure();
     frame::SimulatedHartProfile profile;

@@ -282,6 +282,43 @@ TEST_F(AlertSmithCtlTest, AnUnwrittenSaveKeepsTheChangesAndTheReleaseRefuses) {
     EXPECT_EQ(bar().xMLMinorVersion(), 6);
 }
 
+// Two editors of one frame (two DTMs of the device type) on one file: each keeps the file it
+// saved, yet the other's save is no other program's and goes through; the first editor's next
+// save then finds the file changed and asks before writing over it.
+TEST_F(AlertSmithCtlTest, TwoEditorsOfOneFrameSaveTheirFileInTurn) {
+    ASSERT_TRUE(open());
+    const auto first = page;
+    const auto edit = [&](const std::shared_ptr<AlertSmithCtl>& editor, const std::string& text) {
+        page = editor;
+        clickCell(1, 5);
+        clickCell(1, 5, true);
+        commitEditor(*page->txtTextEdit, text);
+        ASSERT_TRUE(page->documentModified());
+        bar().SaveAs();
+    };
+    edit(first, "First");
+    ASSERT_EQ(saved(kSavedName)->MessageEntry()->Item(1)->messageText(), "First");
+    EXPECT_TRUE(first->LoadSaveControl1->keepsFile());
+    const auto second = AlertSmithCtl::create();
+    ASSERT_TRUE(second->Init("INV-122B", "", dtm));
+    page = second;
+    pressWithFile(*bar().LoadButton, file(kSavedName));
+    ASSERT_EQ(second->document()->MessageEntry()->Item(1)->messageText(), "First");
+    shown();
+
+    edit(second, "Second");
+    EXPECT_EQ(shown(), std::vector<std::string>{}) << "the file is no other program's";
+    EXPECT_FALSE(second->documentModified());
+    EXPECT_EQ(saved(kSavedName)->MessageEntry()->Item(1)->messageText(), "Second");
+
+    answer = plinth::UserMessage::kNo;
+    edit(first, "First again");
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1290\r\n(" + file(kSavedName).string() + ") | "});
+    EXPECT_EQ(saved(kSavedName)->MessageEntry()->Item(1)->messageText(), "Second");
+    EXPECT_TRUE(first->documentModified());
+    EXPECT_TRUE(second->PrepareToRelease());
+}
+
 // A save that fails on the way keeps the file the last save wrote byte for byte and leaves no
 // temporary; the message names the cause (and the file where the text does not), the status bar
 // the file; the document keeps its changes and stays modified. A file another program replaced

@@ -6,6 +6,7 @@
 #include "com/Error.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmInformation.h"
+#include "fdt/IDtmActiveXControl.h"
 #include "fdt/IFdtBulkData.h"
 #include "os/Files.h"
 #include "os/ManualClock.h"
@@ -417,6 +418,49 @@ TEST_F(FrameTest, ACloseNestedInTheReleaseWaitFinishesTheInstanceAlone) {
         }
         testenv::loop().clear();
     }
+}
+
+// A page whose release depends on its user: it refuses while its text could not be saved.
+class KeepingPage : public com::Object, public fdt::IDtmActiveXControl {
+public:
+    static constexpr const char* kProgId = "FrameTest.KeepingPage";
+    bool Init(const std::string&, const std::string&, std::weak_ptr<com::Object>) override { return true; }
+    bool PrepareToRelease() override {
+        ++releases;
+        return !unsaved;
+    }
+    std::string text = "typed, not saved";
+    bool unsaved = true;
+    int releases = 0;
+};
+
+// A page that refuses its release stays open with what it holds, and so does its DTM; once the
+// page lets go, both close.
+TEST_F(FrameTest, APageThatRefusesItsReleaseStaysOpenWithItsDtm) {
+    com::ClassRegistry::instance().add(KeepingPage::kProgId, "", [] { return std::make_shared<KeepingPage>(); });
+    auto frame = makeFrame("Ann");
+    ASSERT_TRUE(open(*frame));
+    const std::string invokeId = frame->OpenPageAs(kTag, KeepingPage::kProgId);
+    ASSERT_FALSE(invokeId.empty());
+    const auto page = std::dynamic_pointer_cast<KeepingPage>(frame->Page(invokeId));
+    ASSERT_TRUE(page);
+
+    EXPECT_FALSE(frame->ClosePage(invokeId));
+    EXPECT_EQ(frame->Page(invokeId), page) << "the page is kept";
+    EXPECT_FALSE(frame->pageClosed(invokeId));
+    EXPECT_FALSE(frame->CloseDtm(kTag));
+    EXPECT_TRUE(frame->Dtm(kTag)) << "the DTM stays open with its page";
+    EXPECT_EQ(frame->Page(invokeId), page);
+    EXPECT_EQ(page->text, "typed, not saved");
+    EXPECT_NE(out.str().find("the page FrameTest.KeepingPage refused its release; it stays open"), std::string::npos)
+        << out.str();
+
+    page->unsaved = false;
+    EXPECT_TRUE(frame->CloseDtm(kTag));
+    EXPECT_FALSE(frame->Page(invokeId));
+    EXPECT_EQ(frame->pageClosed(invokeId), std::optional<bool>(true));
+    EXPECT_FALSE(frame->Dtm(kTag));
+    EXPECT_EQ(page->releases, 3);
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
+#include "os/Files.h"
+#include "os/Paths.h"
 #include "ui/Colors.h"
 
 #include "com/Conversions.h"
@@ -246,6 +248,19 @@ void DiagControl::clearHistory() { txtState->setText(""); }
 
 // --- status texts and what the page shows ---
 
+namespace {
+
+// Path, size and modification time as one text; empty when the file cannot be examined.
+std::string statusTextFileState(const std::string& file) {
+    const auto path = os::nativePath(file);
+    const auto stamp = os::fileStamp(path);
+    if (!stamp)
+        return {};
+    return path.string() + '\n' + std::to_string(stamp->size) + '\n' + std::to_string(stamp->written);
+}
+
+} // namespace
+
 void DiagControl::LoadStatusTexts() {
     m_objStatusTexts.reset();
     com::trap([&] {
@@ -268,17 +283,38 @@ void DiagControl::LoadStatusTexts() {
                                                                deviceType, versionText);
             return;
         }
+        const std::string state = statusTextFileState(file);
         std::shared_ptr<AlertLexicon::CXML_FDT> document;
-        if (AlertLexicon::CXMLLoad().Load(file, document, m_objSchemaCache) && document)
+        if (AlertLexicon::CXMLLoad().Load(file, document, m_objSchemaCache) && document) {
             m_objStatusTexts = document;
+            m_statusTextFile = file;
+            m_statusTextState = state;
+        }
     });
     if (!m_objStatusTexts)
         AddHistoryLine(kNoStatusTexts);
 }
 
+void DiagControl::noticeChangedStatusTexts() {
+    if (!m_objStatusTexts || m_statusTextFile.empty())
+        return;
+    const std::string state = statusTextFileState(m_statusTextFile);
+    if (state == m_statusTextState || state == m_statusTextStateTold)
+        return;
+    m_statusTextStateTold = state;
+    if (m_objUserMessageService)
+        com::resumeNext([&] {
+            m_objUserMessageService->ShowWarning("The status texts file " + os::nativePath(m_statusTextFile).string() +
+                                                     " changed on disk. This page keeps the texts it loaded from it "
+                                                     "before until it is opened again.",
+                                                 "");
+        });
+}
+
 void DiagControl::EvaluateStatusBytes(const std::vector<uint8_t>& bytes) {
     if (!m_objStatusTexts)
         return;
+    noticeChangedStatusTexts();
     // An entry that cannot be evaluated (its byte was not received) ends the evaluation.
     com::trap([&] {
         const plinth::ByteConverter converter;

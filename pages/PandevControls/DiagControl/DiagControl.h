@@ -64,6 +64,9 @@ public:
     // The device type's status texts, or the history line that there are none.
     void LoadStatusTexts();
     // A history line for each status-text entry that the bytes of command 48 meet.
+    // Tells the user once for each change of the status-text file since its texts were loaded: another
+    // DTM's status text editor may have saved it, and this page still evaluates the texts it loaded.
+    void noticeChangedStatusTexts();
     void EvaluateStatusBytes(const std::vector<uint8_t>& bytes);
     void ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
     void ShowPrimaryVariable();
@@ -135,6 +138,11 @@ private:
     void UserControl_Resize();
 
     std::shared_ptr<AlertLexicon::CXML_FDT> m_objStatusTexts;
+    // The status-text file the texts were loaded from, its state then (path, size and modification
+    // time), and the state the user was last told it changed to.
+    std::string m_statusTextFile;
+    std::string m_statusTextState;
+    std::string m_statusTextStateTold;
     std::string m_sCyclicInvokeId;
     std::string m_sLastStatusText;
     std::string m_sLastHistoryLine;

@@ -274,6 +274,48 @@ TEST_F(DiagControlTest, ReadingMoreStatusShowsTheBytesTheDeviceSent) {
     EXPECT_TRUE(page->cmdSelfTest->enabled());
 }
 
+// Another DTM's status text editor saves the file while the page is open: the page keeps
+// evaluating the texts it loaded, and says so once for each change of the file it meets.
+TEST_F(DiagControlTest, AStatusTextFileChangedSinceTheOpeningIsToldOnceForEachChange) {
+    frame::SimulatedHartProfile profile;
+    profile.additionalStatus = {0x30, 1, 2, 3, 4, 5, 6, 7, 8};
+    maintenance.connect(profile);
+    writeStatusTexts(maintenance);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    const auto told = [&] {
+        long count = 0;
+        for (const auto& message : maintenance.kernel()->UserMessageService()->Messages())
+            count += message.text.starts_with("The status texts file ") &&
+                     message.text.find(" changed on disk. This page keeps the texts it loaded") != std::string::npos;
+        return count;
+    };
+    const auto readStatus = [&] {
+        ASSERT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
+        settle();
+    };
+    readStatus();
+    EXPECT_EQ(told(), 0);
+    std::string texts = kStatusTexts;
+    for (const long change : {1L, 2L}) {
+        SCOPED_TRACE(change);
+        texts.insert(texts.rfind("</FDT>"), "  <MessageEntry byteIndex=\"9\" byteValue=\"1\" highIsAlarm=\"1\" "
+                                           "messageText=\"added\" byteInterpretation=\"bit\"/>\n");
+        const auto dtm = maintenance.dtm();
+        const auto type = dtm->DeviceType();
+        const auto resources = maintenance.kernel()->ResourceServer();
+        os::writeFile(fs::path(os::nativePath(dtm->ProjectRelatedPath())) /
+                          PandevDtm::DeviceXmlFileNameWithoutRevision(type->manufacturerId(), type->deviceTypeId(),
+                                                                      static_cast<int16_t>(resources->LanguageId()), "dgn"),
+                      texts);
+        readStatus();
+        readStatus();
+        EXPECT_EQ(told(), change);
+        EXPECT_TRUE(shows(*page, " high 0x30\r\n")) << "the texts loaded still apply";
+    }
+}
+
 TEST_F(DiagControlTest, HistoryLinesAreStampedAndARepeatOnlyRenewsItsStamp) {
     maintenance.connect({});
     testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, 9));
@@ -397,6 +439,48 @@ TEST_F(DiagControlTest, ReadingMoreStatusPausesTheCyclicRead) {
     ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
     EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
     EXPECT_FALSE(page->buttonBar()->busy());
+}
+
+// The device refuses the cyclic read's command 2 with an error: the read is not sent again, so
+// the page ends it as it ends a read the device fell silent on (box cleared, history line,
+// "stopped" in the status line, not busy), and ticking the box again starts a new one.
+TEST_F(DiagControlTest, AnErrorAnswerEndsTheCyclicReadOnThePage) {
+    const struct {
+        const char* name;
+        frame::HartFault fault;
+    } cases[] = {{"access restricted", frame::HartFault::responseCode(16, 2)},
+                 {"device busy", frame::HartFault::busy(2)},
+                 {"in write-protect mode", frame::HartFault::responseCode(7, 2)},
+                 {"silent", frame::HartFault::noAnswer(2)}};
+    int run = 0;
+    for (const auto& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
+        PageSession session{testenv::folder().path() / ("refused" + std::to_string(++run)), "Ann", 3, locks};
+        session.connect({}, {.wireDelay = frame::WireDelay::fixed(50)});
+        const auto page = open(session);
+        ASSERT_TRUE(page);
+        settle();
+        ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        testenv::loop().sleep(3000);
+        ASSERT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+        session.device->addFault(refusal.fault);
+        testenv::loop().sleep(15000);
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kUnchecked);
+        EXPECT_TRUE(shows(*page, " T1830\r\n")) << page->txtState->text();
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
+        EXPECT_FALSE(page->buttonBar()->busy());
+        // Counted at the device: the channel's record keeps only its latest entries.
+        const int ended = session.device->faultRequests();
+        testenv::loop().sleep(5000);
+        EXPECT_EQ(session.device->faultRequests(), ended) << "nothing is read after the end";
+
+        session.device->clearFaults();
+        const int64_t readsBefore = session.device->answersTo(2);
+        ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        testenv::loop().sleep(3000);
+        EXPECT_GE(session.device->answersTo(2), readsBefore + 2) << "a new cyclic read runs";
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+    }
 }
 
 // An action asked for when the device can no longer be reached (it answers at another address, or

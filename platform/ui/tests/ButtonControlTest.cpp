@@ -177,6 +177,21 @@ TEST_F(ButtonControlTest, EveryCallIsRecordedInOrderAsText) {
     EXPECT_EQ(bar->calls().size(), 15u);
 }
 
+// A page open for a long session calls the bar on every device access: the record keeps the
+// latest calls and stays bounded, however many are made.
+TEST_F(ButtonControlTest, TheRecordKeepsTheLatestCallsWithinItsBound) {
+    constexpr size_t kRounds = 20 * ButtonControl::kCallsKept;
+    for (size_t round = 0; round < kRounds; ++round) {
+        bar->Busy(round % 2 == 0);
+        bar->StatusText("round " + std::to_string(round));
+        ASSERT_LE(bar->calls().size(), 2 * ButtonControl::kCallsKept) << "after round " << round;
+    }
+    const auto& calls = bar->calls();
+    ASSERT_GE(calls.size(), ButtonControl::kCallsKept);
+    EXPECT_EQ(calls.back(), "StatusText(\"round " + std::to_string(kRounds - 1) + "\")");
+    EXPECT_EQ(calls[calls.size() - 2], "Busy(False)");
+}
+
 TEST_F(ButtonControlTest, SetSizePutsTheBarAtTheFootFullWidthWithTheButtonsRightAligned) {
     EXPECT_EQ(bar->StripHeight(), 600);
     bar->SetButtonsVisible(true, true, false, false);
