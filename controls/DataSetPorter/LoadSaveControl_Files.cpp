@@ -371,7 +371,10 @@ void LoadSaveControl::reportWriteFailure(const std::string& path, const com::Err
         else
             m_objMessageHandler->ShowMessage(error.description(), "");
     }
-    StatusBarMessage(text(1302) + " " + shownPath(path) + " - " + error.description());
+    // A file held by another program is in use; the system's word for it ("Permission denied")
+    // would send the user looking at the file's permissions.
+    const std::string cause = error.number() == com::err::PermissionDenied ? text(1254) : error.description();
+    StatusBarMessage(text(1302) + " " + shownPath(path) + " - " + cause);
 }
 
 } // namespace DataSetPorter

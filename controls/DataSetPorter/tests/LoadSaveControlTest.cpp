@@ -315,7 +315,7 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
         std::string description;
     };
     const Case kCases[] = {
-        {"kept by another", kPlainText, "T1254\r\nT1255 | ", "Permission denied"},
+        {"kept by another", kPlainText, "T1254\r\nT1255 | ", "T1254"},
         {"read-only", kPlainText, "T1253\r\nT1255 | ", "Path/File access error"},
         {"a write-protected folder", kPlainText, "T1253\r\nT1255 | ", "Permission denied"},
         {"a full disk", kPlainText,
