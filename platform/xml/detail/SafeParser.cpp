@@ -3,6 +3,8 @@
 #include "xml/detail/TreeBuilder.h"
 
 #include "com/Error.h"
+#include "com/TextEncodings.h"
+#include "xml/PlainText.h"
 #include "os/Files.h"
 
 #include <libxml/parser.h>
@@ -386,11 +388,19 @@ void ErrorCollector::fail(long line, std::string_view message, std::string_view 
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
+    // A document written as its declaration of ISO-8859-1 says is read so; one that holds UTF-8
+    // under that declaration (as documents were written before) is read as the UTF-8 it is.
+    if (isLatin1Name(declaredEncoding(text)) && !com::isValidUtf8(text))
+        return parse(text, nullptr, "ISO-8859-1", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
     return parse(text, nullptr, readsAsUtf8ByItself(text) ? nullptr : "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC,
                  builder);
 }
 
 SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder) {
+    // A file that holds UTF-8 under a declaration of ISO-8859-1, as stored data sets and exports
+    // were written before, keeps its texts.
+    if (isLatin1Name(declaredEncoding(bytes)) && com::isValidUtf8(bytes))
+        return parse(bytes, url.c_str(), "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
     return parse(bytes, url.c_str(), nullptr, kSafeOptions, builder);
 }
 
