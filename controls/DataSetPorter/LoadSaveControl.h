@@ -184,6 +184,8 @@ private:
 
     // The status text of a file that the bar or its host refused.
     static constexpr long kNotLoadedText = 1320;
+    // The warning that a file declared UTF-8 was read one byte a character.
+    static constexpr long kReadAsLatin1Text = 1323;
 
     std::string text(long number) const;
     EditorFileIdentity identity() const;
@@ -213,6 +215,8 @@ private:
     std::optional<std::string> plainXmlText(const std::string& path);
     // The error message of a file that gives no document: the cause, and the file below it.
     void refuseFile(const std::string& path, const std::string& cause);
+    // Warns when the file's bytes were read one byte a character against its declaration.
+    void tellReadAsLatin1(const std::string& path, std::string_view bytes);
     // The cause of a failure to read the file, as the refusal shows it above the file.
     std::string causeOf(const com::Error& error, const std::string& path) const;
     // Whether the file may be written, asked with its exclusive lock held: yes when the name holds

@@ -70,9 +70,11 @@ std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& pa
     std::optional<std::string> found;
     com::resumeNext([&] {
         std::string fileText;
+        std::string bytes;
         const auto failure = com::trap([&] {
             keep(path);
-            fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+            bytes = m_keptFile->readAll();
+            fileText = EditorFiles::DecodeFileText(bytes);
         });
         // A file that is not there is simply not found; one that is there and cannot be read or
         // decoded is refused for its cause.
@@ -88,6 +90,7 @@ std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& pa
             refuseFile(path, *failure);
             return;
         }
+        tellReadAsLatin1(path, bytes);
         found = std::move(fileText);
     });
     if (!found)
@@ -156,9 +159,14 @@ std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
 }
 
 std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path) {
+    std::string bytes;
     std::string decoded;
     // A file that cannot be read or decoded gives no document, for the cause the system names.
-    if (const auto failure = com::trap([&] { decoded = EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))); })) {
+    const auto failure = com::trap([&] {
+        bytes = os::readFile(os::nativePath(path));
+        decoded = EditorFiles::DecodeFileText(bytes);
+    });
+    if (failure) {
         refuseFile(path, causeOf(*failure, path));
         return std::nullopt;
     }
@@ -168,7 +176,17 @@ std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path
         refuseFile(path, parseError);
         return std::nullopt;
     }
+    tellReadAsLatin1(path, bytes);
     return text;
+}
+
+void LoadSaveControl::tellReadAsLatin1(const std::string& path, std::string_view bytes) {
+    // Older editors wrote such files one byte a character: they are read so, and the user is told,
+    // as a text that was meant otherwise would be saved as read.
+    if (const auto line = EditorFiles::LineReadAsLatin1(bytes); line && m_objMessageHandler)
+        m_objMessageHandler->ShowWarning(text(kReadAsLatin1Text) + "\r\n(" + shownPath(path) + ", line " +
+                                             std::to_string(*line) + ")",
+                                         "");
 }
 
 void LoadSaveControl::refuseFile(const std::string& path, const std::string& cause) {

@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         const fs::path program = testenv::folder().path() / "program" / "bin";
         std::string texts = "<Resources languageId=\"1031\">";
-        for (int id = 1100; id <= 1310; ++id)
+        for (int id = 1100; id <= 1330; ++id)
             texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
         os::createFolderChain(program / "EditorResources");
         os::writeFile(program / "EditorResources" / "1031.xml", texts + "</Resources>");
@@ -488,6 +488,45 @@ TEST_F(LoadSaveControlTest, AFileBeingWrittenWhenTheBarLooksIsInUse) {
     bar->SaveAs();
     EXPECT_EQ(shown(), std::vector<std::string>{"T1260 | T1263"});
     EXPECT_TRUE(saved.empty());
+}
+
+// A file that declares UTF-8 (or nothing) but holds a byte that is no UTF-8 is read one byte a
+// character, as older editors wrote it, and the user is told where, by the search and by Import.
+TEST_F(LoadSaveControlTest, AFileReadOneByteACharacterAgainstItsDeclarationIsTold) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<long> line; // of the warning
+    };
+    const Case cases[] = {
+        {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Texts>\n<T a=\"G\xE4t\"/></Texts>", 3},
+        {"declared nothing", "<Texts><T a=\"G\xE4t\"/></Texts>", 1},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Texts><T a=\"G\xC3\xA4t\"/></Texts>", std::nullopt},
+        {"declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Texts><T a=\"G\xE4t\"/></Texts>",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* road : {"search", "import"}) {
+            SCOPED_TRACE(road);
+            fs::remove_all(project);
+            os::createFolderChain(project);
+            const std::string name = std::string(road) == "search" ? "17_12_1_1031_dgn.xml" : "other.xml";
+            os::writeFile(file(name), c.bytes);
+            messages->ClearMessages();
+            hostText.clear();
+            init("dgn", 1);
+            if (std::string(road) == "import") {
+                chooseOnce(pathOf(name));
+                ui::UserInput::click(*bar->ImportButton);
+            }
+            EXPECT_NE(hostText.find("G\xC3\xA4t"), std::string::npos) << hostText;
+            const std::vector<std::string> told{"T1323\r\n(" + pathOf(name) + ", line " + std::to_string(c.line.value_or(0)) +
+                                                ") | "};
+            EXPECT_EQ(shown(), c.line ? told : std::vector<std::string>{});
+            bar->LoadSave_Release();
+        }
+    }
 }
 
 TEST_F(LoadSaveControlTest, HelpOpensTheEditorsTopicAndTheReleaseClosesIt) {

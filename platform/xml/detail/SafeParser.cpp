@@ -171,6 +171,11 @@ const std::vector<LimitText>& limitTexts() {
             {"internal error: Huge input lookup", "A part of the document is longer than " + text + "a part may be."},
             {"Comment too big", "A comment is longer than " + text + "a comment may be."},
             {"CData section too big", "A CDATA section is longer than " + text + "a section may be."},
+            // The tree builder's own limit on one text, named by the library's internal function.
+            {"xmlSAX2Characters: huge text node", "A text is longer than " + text + "a text may be."},
+            {"xmlSAX2", "Out of memory while parsing."},
+            {"Input is not proper UTF-8", "The document holds a byte that is not UTF-8, though it declares UTF-8 "
+                                          "(or no encoding, which means UTF-8)."},
         };
     }();
     return texts;
