@@ -693,8 +693,8 @@ TEST_F(FieldDevice, ADeviceTypeChangedUnderTheGenericDtmIsToldOnceWithTheDevices
 // them byte for byte.
 TEST_F(FieldDevice, ALongTagReadGoesBackByteForByte) {
     frame::SimulatedHartProfile profile;
-    // The device's own bytes.
-    profile.longTag = "PUMP\x80" "3 \x9F\xE9";
+    // Characters the device holds one byte each: 80, 9F and E9.
+    profile.longTag = "PUMP\u0080" "3 \u009F\u00E9";
     open(profile);
     ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
     EXPECT_EQ(com::CStr(parameters()->ParameterListManager()->GetValueByName("LONG_TAG")), "PUMP\u0080" "3 \u009F\u00E9");

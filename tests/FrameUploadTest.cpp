@@ -283,7 +283,7 @@ TEST_F(FrameUpload, ALongTagTheStoredDataSetCannotHoldReadsAsNoValueAndTheDataSe
         std::string longTag;
         std::string stored;
     } cases[] = {
-        {"blanks and a national character", "SIM 7 \xE9t\xE9", "SIM 7 \xC3\xA9t\xC3\xA9"},
+        {"blanks and a national character", "SIM 7 \xC3\xA9t\xC3\xA9", "SIM 7 \xC3\xA9t\xC3\xA9"},
         {"tab, line feed and carriage return", "A\tB\nC\rD", "A\tB\nC\rD"},
         {"a control character", "AB\x01" "CD", "-/-"},
         {"the last control character", "AB\x1F" "CD", "-/-"},

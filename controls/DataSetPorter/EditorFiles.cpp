@@ -165,6 +165,23 @@ std::string EditorFiles::DecodeFileText(std::string_view bytes) {
     return text;
 }
 
+std::optional<long> EditorFiles::LineReadAsLatin1(std::string_view bytes) {
+    if (!announcesNoWideEncoding(bytes))
+        return std::nullopt;
+    const std::string declared = DeclaredEncoding(bytes);
+    if (!declared.empty() && !isUtf8Name(declared))
+        return std::nullopt;
+    long line = 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = com::utf8CharacterLength(bytes, at);
+        if (length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80)
+            return line;
+        line += bytes[at] == '\n';
+        at += length;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> EditorFiles::EncodeFileText(std::string_view text) {
     if (isLatin1Name(DeclaredEncoding(text)))
         return com::utf8ToLatin1(text);

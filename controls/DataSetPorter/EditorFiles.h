@@ -60,6 +60,9 @@ public:
     // declaration names) are read by the XML parser, which raises the parser's cause, line and
     // fault, when they do not give a document.
     static std::string DecodeFileText(std::string_view bytes);
+    // The line of the first byte that is no UTF-8 in a file that declares UTF-8 or no encoding,
+    // which DecodeFileText then reads one byte a character; nothing for any other file.
+    static std::optional<long> LineReadAsLatin1(std::string_view bytes);
     // The bytes that hold the text as its declaration names: ISO-8859-1 when it names ISO-8859-1,
     // else UTF-8. Nothing when a character does not fit ISO-8859-1.
     static std::optional<std::string> EncodeFileText(std::string_view text);

@@ -313,11 +313,17 @@ std::string LoadSaveControl::FitStringToMessageStatusBar(const std::string& inpu
 std::string LoadSaveControl::EditorFileName() {
     const std::string name = EditorFiles::Name(identity());
     const std::string path = m_strFolder + "\\" + name;
-    // Only the editor's own file may be written over unasked.
-    if (EditorFiles::SameFile(m_strCurrentFile, path))
+    // Only the editor's own file may be written over unasked. What the check saw is what the
+    // save expects to find: a file another program puts there meanwhile is asked about.
+    const std::filesystem::path file = os::nativePath(path);
+    if (EditorFiles::SameFile(m_strCurrentFile, path)) {
+        m_nameCheck = NameCheck{file, os::fileIdentity(file)};
         return name;
-    if (!os::fileExists(os::nativePath(path)))
+    }
+    if (!os::fileExists(file)) {
+        m_nameCheck = NameCheck{file, std::nullopt};
         return name;
+    }
     long title = 1108;
     if (com::equalsNoCase(m_strEditSuffix, "cmd"))
         title = 1261;
@@ -326,7 +332,8 @@ std::string LoadSaveControl::EditorFileName() {
     else if (com::equalsNoCase(m_strEditSuffix, "dgn"))
         title = 1263;
     std::string warning = text(1260);
-    if (m_bLegacyName)
+    // Only a file the bar took under a name without a version is saved as version 1.
+    if (m_bLegacyName && EditorFiles::IsOldName(m_strCurrentFile))
         warning += "\r\n" + text(1264);
     if (m_objMessageHandler)
         m_objMessageHandler->ShowWarning(warning, text(title));

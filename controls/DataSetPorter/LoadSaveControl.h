@@ -184,6 +184,8 @@ private:
 
     // The status text of a file that the bar or its host refused.
     static constexpr long kNotLoadedText = 1320;
+    // The warning that a file declared UTF-8 was read one byte a character.
+    static constexpr long kReadAsLatin1Text = 1323;
 
     std::string text(long number) const;
     EditorFileIdentity identity() const;
@@ -216,9 +218,16 @@ private:
     std::optional<std::string> plainXmlText(const std::string& path);
     // The error message of a file that gives no document: the cause, and the file below it.
     void refuseFile(const std::string& path, const std::string& cause);
-    // Whether the file may be written: yes, unless it is the file the bar last kept and another
-    // program replaced or changed it since, and the user does not want it overwritten.
-    bool mayOverwrite(const std::string& path);
+    // Warns when the file's bytes were read one byte a character against its declaration.
+    void tellReadAsLatin1(const std::string& path, std::string_view bytes);
+    // The cause of a failure to read the file, as the refusal shows it above the file.
+    std::string causeOf(const com::Error& error, const std::string& path) const;
+    // Whether the file may be written, asked with its exclusive lock held: yes when the name holds
+    // what the bar expects (or nothing), else only when the user wants it overwritten.
+    bool mayOverwrite(const std::string& path, const std::optional<os::FileIdentity>& expected,
+                      const std::optional<os::FileIdentity>& now);
+    // Whether the file is the one the bar last kept.
+    bool isKnownFile(const std::filesystem::path& file) const;
     void reportWriteFailure(const std::string& path, const com::Error& error);
 
     // Handlers.
@@ -266,6 +275,12 @@ private:
         os::FileIdentity identity;
     };
     std::optional<KnownFile> m_knownFile;
+    // The file the last name check let the save write, as the check found it (nothing: no file).
+    struct NameCheck {
+        std::filesystem::path path;
+        std::optional<os::FileIdentity> seen;
+    };
+    std::optional<NameCheck> m_nameCheck;
     int32_t m_lHelpWindow = 0;
     bool m_bEventsEnabled = false;
     bool m_bRenameOnSave = false;

@@ -101,15 +101,17 @@ std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& pa
     std::optional<std::string> found;
     com::resumeNext([&] {
         std::string fileText;
+        std::string bytes;
         const auto failure = com::trap([&] {
             keep(path);
-            fileText = EditorFiles::DecodeFileText(m_keptFile->readAll());
+            bytes = m_keptFile->readAll();
+            fileText = EditorFiles::DecodeFileText(bytes);
         });
         // A file that is not there is simply not found; one that is there and cannot be read or
         // decoded is refused for its cause.
         if (failure) {
             if (os::fileExists(os::nativePath(path)))
-                refuseFile(path, failure->description());
+                refuseFile(path, causeOf(*failure, path));
             return;
         }
         if (fileText.empty())
@@ -119,6 +121,7 @@ std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& pa
             refuseFile(path, *failure);
             return;
         }
+        tellReadAsLatin1(path, bytes);
         found = std::move(fileText);
     });
     if (!found)
@@ -187,10 +190,15 @@ std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
 }
 
 std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path) {
+    std::string bytes;
     std::string decoded;
     // A file that cannot be read or decoded gives no document, for the cause the system names.
-    if (const auto failure = com::trap([&] { decoded = EditorFiles::DecodeFileText(os::readFile(os::nativePath(path))); })) {
-        refuseFile(path, failure->description());
+    const auto failure = com::trap([&] {
+        bytes = os::readFile(os::nativePath(path));
+        decoded = EditorFiles::DecodeFileText(bytes);
+    });
+    if (failure) {
+        refuseFile(path, causeOf(*failure, path));
         return std::nullopt;
     }
     std::string parseError;
@@ -199,13 +207,35 @@ std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path
         refuseFile(path, parseError);
         return std::nullopt;
     }
+    tellReadAsLatin1(path, bytes);
     return text;
+}
+
+void LoadSaveControl::tellReadAsLatin1(const std::string& path, std::string_view bytes) {
+    // Older editors wrote such files one byte a character: they are read so, and the user is told,
+    // as a text that was meant otherwise would be saved as read.
+    if (const auto line = EditorFiles::LineReadAsLatin1(bytes); line && m_objMessageHandler)
+        m_objMessageHandler->ShowWarning(text(kReadAsLatin1Text) + "\r\n(" + shownPath(path) + ", line " +
+                                             std::to_string(*line) + ")",
+                                         "");
 }
 
 void LoadSaveControl::refuseFile(const std::string& path, const std::string& cause) {
     if (m_objMessageHandler)
         m_objMessageHandler->ShowError(RefusalText(path, cause), "");
     showNotLoaded(path);
+}
+
+std::string LoadSaveControl::causeOf(const com::Error& error, const std::string& path) const {
+    // A file another program is writing is in use, in the bar's own words.
+    if (error.number() == com::err::PermissionDenied)
+        return text(1254);
+    // The refusal names the file below its cause; a cause that names it too would say it twice.
+    const std::string& description = error.description();
+    const std::string named = ": " + shownPath(path);
+    if (description.size() > named.size() && description.ends_with(named))
+        return description.substr(0, description.size() - named.size());
+    return description;
 }
 
 std::string LoadSaveControl::RefusalText(const std::string& path, const std::string& cause) {
@@ -310,25 +340,48 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
         m_strSaveFileName = inFolder(m_strSaveFileName);
     m_strSaveFileName = shownPath(EditorFiles::ConvertOldFileName(m_strSaveFileName));
     const std::string path = m_strSaveFileName;
-    if (!mayOverwrite(path)) {
-        StatusBarMessage(text(1302) + " " + shownPath(path));
-        return false;
-    }
+    const std::filesystem::path file = os::nativePath(path);
+    // The file as the bar knows it: its own file as it kept it, another as the name check found
+    // it (or, saved without the check, as it is now). Whatever else the name holds once locked,
+    // another program put there.
+    std::optional<os::FileIdentity> expected;
+    if (isKnownFile(file))
+        expected = m_knownFile->identity;
+    else if (m_nameCheck && EditorFiles::SameFile(m_nameCheck->path.string(), path))
+        expected = m_nameCheck->seen;
+    else
+        expected = os::fileIdentity(file);
+    m_nameCheck.reset();
     releaseKeptHere(path);
     closeKeptFile();
     XmlFile = com::Replace(XmlFile, kPlainDeclaration, kLatin1Declaration);
+    std::optional<os::FileIdentity> written;
     const auto failure = com::trap([&] {
         const auto bytes = EditorFiles::EncodeFileText(XmlFile);
         if (!bytes)
             com::raise(com::err::InvalidProcedureCall, kLoadSaveControlFilesSource,
                        "The text holds a character that its declared encoding ISO-8859-1 cannot hold");
-        os::writeSharedFile(os::nativePath(path), *bytes + "\r\n");
-        keep(path);
+        written = os::writeSharedFile(file, *bytes + "\r\n", [&](const std::optional<os::FileIdentity>& now) {
+            return mayOverwrite(path, expected, now);
+        });
     });
     if (failure) {
         reportWriteFailure(path, *failure);
         return false;
     }
+    if (!written) {
+        // Declined, the bar keeps the file from other writers again, and still knows it as it
+        // knew it: its next save asks again.
+        const auto known = m_knownFile;
+        com::resumeNext([&] { keep(path); });
+        m_knownFile = known;
+        StatusBarMessage(text(1302) + " " + shownPath(path));
+        return false;
+    }
+    // The file as written is the bar's, whatever another program makes of the name right after:
+    // a file it cannot keep now is still the one its next save compares with.
+    com::resumeNext([&] { keep(path); });
+    m_knownFile = KnownFile{file, *written};
     // The written file is the editor's file now: its next save must not warn about itself.
     m_strCurrentFile = path;
     m_bSavedDuringEvent = true;
@@ -337,14 +390,15 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     return true;
 }
 
-bool LoadSaveControl::mayOverwrite(const std::string& path) {
-    const std::filesystem::path file = os::nativePath(path);
+bool LoadSaveControl::isKnownFile(const std::filesystem::path& file) const {
     std::error_code ec;
-    if (!m_knownFile || std::filesystem::weakly_canonical(file, ec) != std::filesystem::weakly_canonical(m_knownFile->path, ec))
-        return true;
-    const auto now = os::fileIdentity(file);
+    return m_knownFile && std::filesystem::weakly_canonical(file, ec) == std::filesystem::weakly_canonical(m_knownFile->path, ec);
+}
+
+bool LoadSaveControl::mayOverwrite(const std::string& path, const std::optional<os::FileIdentity>& expected,
+                                   const std::optional<os::FileIdentity>& now) {
     // A file that is gone holds nobody's work; the save writes it again.
-    if (!now || *now == m_knownFile->identity)
+    if (!now || now == expected)
         return true;
     return m_objMessageHandler &&
            m_objMessageHandler->Question(text(1290) + "\r\n(" + shownPath(path) + ")", "", ui::MessageBox::kYesNo) ==
@@ -367,7 +421,10 @@ void LoadSaveControl::reportWriteFailure(const std::string& path, const com::Err
         else
             m_objMessageHandler->ShowMessage(error.description(), "");
     }
-    StatusBarMessage(text(1302) + " " + shownPath(path) + " - " + error.description());
+    // A file held by another program is in use; the system's word for it ("Permission denied")
+    // would send the user looking at the file's permissions.
+    const std::string cause = error.number() == com::err::PermissionDenied ? text(1254) : error.description();
+    StatusBarMessage(text(1302) + " " + shownPath(path) + " - " + cause);
 }
 
 } // namespace DataSetPorter

@@ -22,6 +22,7 @@
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
+#include "xml/PlainText.h"
 
 namespace PandevDtm {
 
@@ -218,7 +219,7 @@ std::string TypeManager::BuildDtmInformation() {
             text.clear();
             return;
         }
-        text = com::Replace(text, kTypeManagerPlainDeclaration, kIsoDeclaration);
+        text = xml::bytesAsDeclared(com::Replace(text, kTypeManagerPlainDeclaration, kIsoDeclaration));
     });
     if (failure)
         return {};

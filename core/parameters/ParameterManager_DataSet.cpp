@@ -28,6 +28,7 @@
 #include "plinth/DtmControlSupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
+#include "xml/PlainText.h"
 #include "xml/TypedValue.h"
 
 #include <filesystem>
@@ -259,6 +260,8 @@ std::string ParameterManager::GetPersistentParameters() {
             // Only the declaration can hold it: every "<" in the text after it is markup or escaped.
             if (text.starts_with(kParameterManagerDataSetPlainDeclaration))
                 text.replace(0, kParameterManagerDataSetPlainDeclaration.size(), kStoredDeclaration);
+            // The stored data set's bytes are what its declaration says, for every reader of them.
+            text = xml::bytesAsDeclared(text);
             const auto handler =
                 com::required(m_objMessageHandler.lock(), kParameterManagerDataSetClassName, "The data set cannot be announced without the kernel");
             // A data set stored as it is, or one the frame's check refused, is no news.

@@ -26,6 +26,7 @@
 #include "plinth/IDtmCustomizedTypes.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
+#include "xml/PlainText.h"
 #include "xml/SchemaCache.h"
 #include "xml/XmlHelper.h"
 
@@ -389,7 +390,7 @@ bool ParameterManager::finishDocumentation(const std::string& rendered, std::str
         declaration.nextSibling());
     xml::XmlHelper().PrettyFormatXMLDoc(document.documentElement(), "");
     declaration.setNodeValue(kDeclaration);
-    result = document.xml();
+    result = xml::bytesAsDeclared(document.xml());
     return true;
 }
 

@@ -383,6 +383,14 @@ void HARTEditControl::OnImportButtonClick(std::string& p_str_XMLFilename, std::s
         m_objUserMessageService->ShowError(DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, loader.errorString()), "");
         return;
     }
+    // A document whose root names no schema reads as command definitions whatever it holds (status
+    // texts, say): one without a command or a parameter is refused by name, not imported as nothing.
+    if (imported && imported->HARTCommand()->Count() == 0 && imported->CmdParameter()->Count() == 0) {
+        LoadSaveControl1->RefuseLoadedFile();
+        m_objUserMessageService->ShowError(
+            DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, text(kNoDefinitionsText)), "");
+        return;
+    }
     bool took = false;
     if (imported) {
         took = importCommands(*imported);

@@ -71,6 +71,7 @@ public:
     static constexpr int16_t kDeviceNameRequiredText = 1400;
     static constexpr int16_t kIdentityBeyondText = 1321;
     static constexpr int16_t kRepeatedParameterText = 1322;
+    static constexpr int16_t kNoDefinitionsText = 1324;
 
     static std::shared_ptr<HARTEditControl> create();
     std::string typeName() const override { return "HARTEditControl"; }

@@ -79,15 +79,39 @@ std::string HartEncoding::packedAsciiAt(std::span<const uint8_t> data, std::size
 }
 
 void HartEncoding::putLatin1(HartBytes& out, std::string_view text, std::size_t bytes) {
-    const std::size_t used = std::min(text.size(), bytes);
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(used));
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < text.size() && used < bytes; ++used) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        bool whole = length != 0 && at + length <= text.size();
+        uint32_t point = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        for (std::size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (length == 1)
+            out.push_back(lead);
+        else
+            out.push_back(whole && point >= 0x80 && point <= 0xFF ? static_cast<uint8_t>(point) : kUnpackable);
+        at += whole ? length : 1;
+    }
     out.insert(out.end(), bytes - used, 0);
 }
 
 std::string HartEncoding::latin1At(std::span<const uint8_t> data, std::size_t pos, std::size_t bytes) {
     const auto field = data.subspan(pos, bytes);
     const auto end = std::find(field.begin(), field.end(), 0);
-    return std::string(field.begin(), end);
+    std::string text;
+    for (auto it = field.begin(); it != end; ++it) {
+        if (*it < 0x80) {
+            text += static_cast<char>(*it);
+        } else {
+            text += static_cast<char>(0xC0 | (*it >> 6));
+            text += static_cast<char>(0x80 | (*it & 0x3F));
+        }
+    }
+    return text;
 }
 
 void HartEncoding::putDate(HartBytes& out, const HartDate& date) {

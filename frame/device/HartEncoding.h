@@ -48,9 +48,11 @@ public:
     // The bytes / 3 * 4 characters of the field, trailing blanks included.
     static std::string packedAsciiAt(std::span<const uint8_t> data, std::size_t pos, std::size_t bytes);
 
-    // Writes the text's bytes, cut or padded with NUL bytes to the field length.
+    // Writes the text (UTF-8, as profiles hold it) one byte a character, as a device holds it: a
+    // character beyond Latin-1 (or a byte that starts no character) as "?"; cut after whole
+    // characters or padded with NUL bytes to the field length.
     static void putLatin1(HartBytes& out, std::string_view text, std::size_t bytes);
-    // The field's bytes up to its first NUL.
+    // The field's characters up to its first NUL, as UTF-8.
     static std::string latin1At(std::span<const uint8_t> data, std::size_t pos, std::size_t bytes);
 
     static void putDate(HartBytes& out, const HartDate& date);

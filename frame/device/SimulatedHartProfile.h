@@ -56,7 +56,8 @@ struct SimulatedHartProfile {
     uint16_t configChangeCounter = 0;
     uint32_t finalAssemblyNumber = 1;
 
-    // Texts: tag, message and descriptor in packed ASCII, the long tag in Latin-1.
+    // Texts (UTF-8, as the profile file gives them): tag, message and descriptor go out in packed
+    // ASCII, the long tag in Latin-1, one byte a character.
     std::string tag = "SIM-7";
     std::string longTag = "SIM-7 simulated HART device";
     std::string message = "SIMULATED HART DEVICE";

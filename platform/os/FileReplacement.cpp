@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -209,17 +210,48 @@ std::error_code examine(const fs::path& path, Old& old) {
     return {};
 }
 
-// The old file's exclusive lock; a kept file holds a shared one.
-std::error_code lockOld(const fs::path& path, Descriptor& lock) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // a file its owner may write, not read
-    if (fd < 0)
-        return systemError(errno);
-    lock.reset(fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+// How often the lock of a file that another writer keeps replacing, or a free name that another
+// writer keeps taking, is tried before the write gives up as if the file were held.
+constexpr int kLockAttempts = 8;
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The old file's exclusive lock; a kept file holds a shared one. The lock holds only while the
+// name still names the locked file: one renamed over it between the open and the lock is locked
+// in its turn. locked: the locked file as it is, its content now fixed for every writer that
+// keeps to the lock.
+std::error_code lockOld(const fs::path& path, Descriptor& lock, struct stat& locked) {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // a file its owner may write, not read
+        if (fd < 0)
+            return systemError(errno);
+        lock.reset(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return systemError(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
+        struct stat named {};
+        if (::fstat(fd, &locked) != 0)
+            return systemError(errno);
+        if (::stat(path.c_str(), &named) == 0 && sameFile(named, locked))
+            return {};
+    }
+    return systemError(EWOULDBLOCK);
+}
+
+// Renames the temporary to a name that no file holds, never over one that appeared meanwhile.
+std::error_code takeFreeName(const fs::path& from, const fs::path& to) {
+    if (const int fault = WriteFaults::next(WriteFaults::Step::Rename))
+        return systemError(fault);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return {};
-    return systemError(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
+    if (errno != EINVAL && errno != ENOSYS)
+        return systemError(errno);
+    // A file system without the call: a second link takes only a free name, and the first goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return systemError(errno);
+    ::unlink(from.c_str());
+    return {};
 }
 
 } // namespace
@@ -229,6 +261,9 @@ struct PreparedReplacement::State {
     fs::path folder;
     Descriptor lock;
     Temporary temporary;
+    // The name was free when it was approved: the commit takes it only while it still is.
+    bool onlyFreeName = false;
+    std::optional<FileIdentity> written;
 };
 
 PreparedReplacement::PreparedReplacement() = default;
@@ -252,9 +287,19 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
     // The rename would replace a file the user may not write; refused as an open would refuse it.
     if (old.exists && ::access(state.path.c_str(), W_OK) != 0)
         return systemError(errno);
+    std::optional<FileIdentity> now;
     if (old.exists && how.refuseHeld) {
-        if (auto failure = lockOld(state.path, state.lock))
+        struct stat locked {};
+        if (auto failure = lockOld(state.path, state.lock, locked))
             return failure;
+        now = identityOf(locked);
+    } else if (old.exists) {
+        now = identityOf(old.status);
+    }
+    if (how.approve) {
+        if (!how.approve(now))
+            return std::make_error_code(std::errc::operation_canceled);
+        state.onlyFreeName = !now;
     }
     StaleTemporaries::clearBeforeWrite(state.folder);
     std::optional<mode_t> mode;
@@ -269,6 +314,8 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
         return failure;
     if (auto failure = flush(fd))
         return failure;
+    if (struct stat status {}; ::fstat(fd, &status) == 0)
+        state.written = identityOf(status);
     if (state.temporary.descriptor().close() != 0)
         return systemError(errno);
     return {};
@@ -278,10 +325,13 @@ std::error_code PreparedReplacement::commit() {
     if (!m_state || m_state->temporary.path().empty())
         return systemError(EINVAL);
     State& state = *m_state;
-    if (auto failure = renameOver(state.temporary.path(), state.path))
+    const auto failure = state.onlyFreeName ? takeFreeName(state.temporary.path(), state.path)
+                                            : renameOver(state.temporary.path(), state.path);
+    if (failure)
         return failure;
     state.temporary.renamed();
     flushFolder(state.folder);
+    m_written = state.written;
     m_state.reset();
     return {};
 }
@@ -294,10 +344,18 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes, const 
         return failure;
     if (old.exists && !S_ISREG(old.status.st_mode))
         return writeInPlace(target, bytes);
-    PreparedReplacement replacement;
-    if (auto failure = replacement.prepare(path, bytes, how))
+    // A file that took the free name between the approval and the commit is examined in its turn.
+    for (int attempt = 0;; ++attempt) {
+        PreparedReplacement replacement;
+        if (auto failure = replacement.prepare(path, bytes, how))
+            return failure;
+        auto failure = replacement.commit();
+        if (failure == std::errc::file_exists && how.approve && attempt + 1 < kLockAttempts)
+            continue;
+        if (!failure && how.written && replacement.written())
+            *how.written = *replacement.written();
         return failure;
-    return replacement.commit();
+    }
 }
 
 } // namespace os

@@ -10,7 +10,10 @@
 // but the user may change; in any other folder the link itself is replaced and the file it names
 // stays untouched, so no one else who may write the folder can aim the write at another file.
 
+#include "os/FileIdentity.h"
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,6 +28,14 @@ struct FileReplacement {
     bool refuseHeld = false;
     // The permissions of the new file; the old file's (or those of a new file) when not given.
     std::optional<std::filesystem::perms> permissions{};
+    // Asked once the old file's exclusive lock is held (with refuseHeld), with what the name holds
+    // then (nothing when no file is there); false gives the replacement up (errc::operation_canceled)
+    // before anything is made. The check and the lock are one step: no writer that keeps to the
+    // lock changes the file between them. With no file there, the new one takes the name only
+    // while it is still free; one that appeared meanwhile is examined and asked about in its turn.
+    std::function<bool(const std::optional<FileIdentity>& now)> approve{};
+    // Receives the identity the new file has under its name.
+    FileIdentity* written = nullptr;
 };
 
 // A replacement in two steps, for files that are to change together: prepare writes the new
@@ -41,10 +52,13 @@ public:
 
     std::error_code prepare(const std::filesystem::path& path, std::string_view bytes, const FileReplacement& how = {});
     std::error_code commit();
+    // The new file's identity once committed.
+    const std::optional<FileIdentity>& written() const { return m_written; }
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    std::optional<FileIdentity> m_written;
 };
 
 // Writes the bytes as the file's whole content (prepare and commit at once); the system's failure (errno's meaning), empty on

@@ -73,4 +73,16 @@ void writeSharedFile(const fs::path& path, std::string_view bytes) {
         failWrite(failure);
 }
 
+std::optional<FileIdentity> writeSharedFile(const fs::path& path, std::string_view bytes, const WriteApproval& approve) {
+    if (isReadOnlyFile(path))
+        refuse(com::err::PathFileAccessError);
+    FileIdentity written;
+    const auto failure = replaceFile(path, bytes, {.refuseHeld = true, .approve = approve, .written = &written});
+    if (failure == std::errc::operation_canceled)
+        return std::nullopt;
+    if (failure)
+        failWrite(failure);
+    return written;
+}
+
 } // namespace os

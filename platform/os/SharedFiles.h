@@ -4,7 +4,11 @@
 // file-system numbers of os/Files.h; a writer's errors carry the system's text alone, as the
 // caller names the file.
 
+#include "os/FileIdentity.h"
+
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 namespace os {
@@ -28,5 +32,12 @@ constexpr long kDeviceError = 57;
 // 61 and any other failure 57. Each carries the system's own text ("No space left on device",
 // "File too large").
 void writeSharedFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The same, the file's check and its exclusive lock one step: approve is asked, with the lock
+// held, what the name holds then (nothing when no file is there). The identity of the written
+// file; nothing when approve said no and the file stayed as it was.
+using WriteApproval = std::function<bool(const std::optional<FileIdentity>& now)>;
+std::optional<FileIdentity> writeSharedFile(const std::filesystem::path& path, std::string_view bytes,
+                                            const WriteApproval& approve);
 
 } // namespace os

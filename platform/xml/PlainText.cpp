@@ -3,6 +3,9 @@
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
+#include "com/Strings.h"
+#include "com/TextEncodings.h"
+
 #include <libxml/encoding.h>
 
 #include <algorithm>
@@ -49,7 +52,113 @@ std::string written(std::string_view bytes, bool stored, std::string& parseError
     return out;
 }
 
+// Where a character of a document stands: only in text and in an attribute's value may a
+// character reference stand for it.
+enum class Place { Text, Markup, Value, Comment, Instruction, CData };
+
+// The code point of a well-formed UTF-8 sequence.
+char32_t codePoint(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    char32_t point = sequence.size() == 2 ? (lead & 0x1F) : sequence.size() == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        point = (point << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    return point;
+}
+
+// The ISO-8859-1 bytes of the document; nothing when a character beyond U+00FF stands where no
+// reference may, or the text is no UTF-8.
+std::optional<std::string> latin1Bytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    Place place = Place::Text;
+    char quote = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::size_t length = com::utf8CharacterLength(text, at);
+            if (length < 2)
+                return std::nullopt;
+            const char32_t point = codePoint(text.substr(at, length));
+            if (point <= 0xFF)
+                out += static_cast<char>(point);
+            else if (place == Place::Text || place == Place::Value)
+                out += "&#" + std::to_string(static_cast<unsigned long>(point)) + ";";
+            else
+                return std::nullopt;
+            at += length;
+            continue;
+        }
+        const std::string_view rest = text.substr(at);
+        std::string_view close;
+        switch (place) {
+        case Place::Text:
+            if (rest.starts_with("<!--"))
+                place = Place::Comment;
+            else if (rest.starts_with("<?"))
+                place = Place::Instruction;
+            else if (rest.starts_with("<![CDATA["))
+                place = Place::CData;
+            else if (c == '<')
+                place = Place::Markup;
+            break;
+        case Place::Markup:
+            if (c == '"' || c == '\'') {
+                place = Place::Value;
+                quote = c;
+            } else if (c == '>') {
+                place = Place::Text;
+            }
+            break;
+        case Place::Value:
+            if (c == quote)
+                place = Place::Markup;
+            break;
+        case Place::Comment: close = "-->"; break;
+        case Place::Instruction: close = "?>"; break;
+        case Place::CData: close = "]]>"; break;
+        }
+        if (!close.empty() && rest.starts_with(close)) {
+            out += close;
+            at += close.size();
+            place = Place::Text;
+            continue;
+        }
+        out += c;
+        ++at;
+    }
+    return out;
+}
+
 } // namespace
+
+std::string declaredEncoding(std::string_view text) {
+    if (!text.starts_with("<?xml"))
+        return {};
+    const auto end = text.find("?>");
+    if (end == std::string_view::npos)
+        return {};
+    return pseudoAttribute(text.substr(0, end), "encoding");
+}
+
+bool isLatin1Name(std::string_view encoding) {
+    for (const char* name : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "latin1", "latin-1"})
+        if (com::equalsNoCase(encoding, name))
+            return true;
+    return false;
+}
+
+std::string bytesAsDeclared(std::string_view text) {
+    if (!isLatin1Name(declaredEncoding(text)))
+        return std::string(text);
+    if (auto bytes = latin1Bytes(text))
+        return std::move(*bytes);
+    const auto end = text.find("?>");
+    const std::string_view declaration = text.substr(0, end);
+    const auto name = declaration.find("encoding");
+    const auto quote = declaration.find_first_of("'\"", name);
+    const auto close = declaration.find(declaration[quote], quote + 1);
+    return std::string(text.substr(0, quote + 1)) + "UTF-8" + std::string(text.substr(close));
+}
 
 std::string plainText(std::string_view text) {
     std::string parseError;

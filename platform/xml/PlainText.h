@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,17 @@ std::string plainTextOfBytes(std::string_view bytes, std::string& parseError);
 // as ASCII is: UTF-16 or UCS-4 (with or without a byte order mark), or EBCDIC. Such bytes are no
 // 8-bit text; only the parser reads them.
 bool announcesWideEncoding(std::string_view bytes);
+
+// The encoding a text's leading XML declaration names; empty without one.
+std::string declaredEncoding(std::string_view text);
+// Whether that encoding is ISO-8859-1 (by any of its usual names).
+bool isLatin1Name(std::string_view encoding);
+
+// The bytes of a document text held as UTF-8, written as its declaration says: under a declaration
+// of ISO-8859-1 one byte a character, each character beyond U+00FF as a character reference
+// ("&#8364;"), which every XML reader takes back as that character; any other text unchanged.
+// Should such a character stand where no reference may (a name, a comment), the bytes stay UTF-8
+// and the declaration is made to say so.
+std::string bytesAsDeclared(std::string_view text);
 
 } // namespace xml

@@ -12,6 +12,7 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 #include "os/Files.h"
+#include "os/FileReplacement.h"
 #include "os/KeptFile.h"
 #include "os/SharedFiles.h"
 #include "os/WriteFaults.h"
@@ -46,7 +47,7 @@ protected:
     void SetUp() override {
         const fs::path program = testenv::folder().path() / "program" / "bin";
         std::string texts = "<Resources languageId=\"1031\">";
-        for (int id = 1100; id <= 1310; ++id)
+        for (int id = 1100; id <= 1330; ++id)
             texts += "<Text id=\"" + std::to_string(id) + "\">T" + std::to_string(id) + "</Text>";
         os::createFolderChain(program / "EditorResources");
         os::writeFile(program / "EditorResources" / "1031.xml", texts + "</Resources>");
@@ -314,7 +315,7 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
         std::string description;
     };
     const Case kCases[] = {
-        {"kept by another", kPlainText, "T1254\r\nT1255 | ", "Permission denied"},
+        {"kept by another", kPlainText, "T1254\r\nT1255 | ", "T1254"},
         {"read-only", kPlainText, "T1253\r\nT1255 | ", "Path/File access error"},
         {"a write-protected folder", kPlainText, "T1253\r\nT1255 | ", "Permission denied"},
         {"a full disk", kPlainText,
@@ -399,6 +400,133 @@ TEST_F(LoadSaveControlTest, AFileChangedByAnotherProgramIsOverwrittenOnlyOnYes) 
         EXPECT_EQ(os::readFile(target), c.written ? ours : before);
         EXPECT_EQ(panel(1), c.written ? "T1301 " + target.string() : "T1302 " + target.string());
         EXPECT_TRUE(bar->keepsFile()) << "the bar keeps its file, written or not";
+    }
+}
+
+// Two editors save one file at once: the second bar's save comes between this bar's name check
+// and its write. Every save either lands, is refused while the other keeps the file, or is asked
+// about; none says "Saved" and is lost.
+TEST_F(LoadSaveControlTest, TwoBarsSavingOneFileAtOnceNeverBothSayTheySaved) {
+    struct Case {
+        const char* what;
+        bool fileBefore;
+        long answer;
+        std::vector<std::string> ourMessages;
+        bool otherSaved;
+        const char* result;
+    };
+    const std::string path = pathOf("17_12_2_1031_dgn.xml");
+    const Case cases[] = {
+        {"no file before, No", false, plinth::UserMessage::kNo, {"T1290\r\n(" + path + ") | "}, true, "<Other/>"},
+        {"no file before, Yes", false, plinth::UserMessage::kYes, {"T1290\r\n(" + path + ") | "}, true, "<Ours/>"},
+        // Both bars are editors of one frame: the other takes the file this bar keeps and saves,
+        // and this bar is then asked (another program's hold is refused as in use: program rows).
+        {"both kept the file", true, plinth::UserMessage::kNo, {"T1290\r\n(" + path + ") | "}, true, "<Other/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(project);
+        os::createFolderChain(project);
+        if (c.fileBefore)
+            os::writeFile(file("17_12_2_1031_dgn.xml"), "<?xml version=\"1.0\"?><Before/>");
+        bar = LoadSaveControl::create();
+        ASSERT_TRUE(init("dgn", 2));
+        hostText = "<?xml version=\"1.0\"?><Ours/>";
+        hostSaves = false;
+        messages->ClearMessages();
+        messages->SetResponder([&](const plinth::UserMessage&) { return c.answer; });
+
+        const auto other = LoadSaveControl::create();
+        const auto otherMessages = std::make_shared<plinth::UserMessageService>();
+        std::optional<bool> otherSaved;
+        const auto c1 = other->SaveButtonClick.connect([&](std::string& target) {
+            other->SetSaveXmlFileName(target);
+            std::string text = "<?xml version=\"1.0\"?><Other/>";
+            otherSaved = other->SaveXmlFile(text);
+        });
+        other->setEditSuffix("dgn");
+        other->setXmlMajorversion(2);
+        ASSERT_TRUE(other->LoadSave_Initialize(server, otherMessages, folder(), cache, 17, 12));
+        std::optional<bool> ours;
+        // The other editor saves and closes (its run ends) between this bar's name check and write.
+        const auto c2 = bar->SaveButtonClick.connect([&](std::string& target) {
+            other->SaveAs();
+            other->LoadSave_Release();
+            bar->SetSaveXmlFileName(target);
+            std::string text = hostText;
+            ours = bar->SaveXmlFile(text);
+        });
+
+        bar->SaveAs();
+
+        ASSERT_TRUE(ours && otherSaved);
+        EXPECT_EQ(shown(), c.ourMessages);
+        EXPECT_EQ(*otherSaved, c.otherSaved);
+        if (!c.otherSaved)
+            EXPECT_EQ(otherMessages->Messages().at(0).text, "T1254\r\nT1255");
+        const std::string content = os::readFile(file("17_12_2_1031_dgn.xml"));
+        EXPECT_NE(content.find(c.result), std::string::npos) << content;
+        EXPECT_EQ(*ours, std::string(c.result) == "<Ours/>") << "True only for the save that landed";
+        EXPECT_EQ(panel(1), (*ours ? "T1301 " : "T1302 ") + path);
+        bar->LoadSave_Release();
+    }
+}
+
+// A file another program is writing when the bar looks for it is in use, said once with the
+// file; the Save that then meets the file warns of the other file, not of a name without a
+// version that no file the bar took had.
+TEST_F(LoadSaveControlTest, AFileBeingWrittenWhenTheBarLooksIsInUse) {
+    const fs::path target = file("17_12_1_1031_dgn.xml");
+    os::writeFile(target, kPlainText);
+    {
+        os::PreparedReplacement writing;
+        ASSERT_FALSE(writing.prepare(target, "<?xml version=\"1.0\"?><New/>", {.refuseHeld = true}));
+        ASSERT_TRUE(init("dgn", 0));
+    }
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1254\r\n(" + target.string() + ") | "});
+    EXPECT_FALSE(bar->keepsFile());
+    messages->ClearMessages();
+    bar->SaveAs();
+    EXPECT_EQ(shown(), std::vector<std::string>{"T1260 | T1263"});
+    EXPECT_TRUE(saved.empty());
+}
+
+// A file that declares UTF-8 (or nothing) but holds a byte that is no UTF-8 is read one byte a
+// character, as older editors wrote it, and the user is told where, by the search and by Import.
+TEST_F(LoadSaveControlTest, AFileReadOneByteACharacterAgainstItsDeclarationIsTold) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<long> line; // of the warning
+    };
+    const Case cases[] = {
+        {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Texts>\n<T a=\"G\xE4t\"/></Texts>", 3},
+        {"declared nothing", "<Texts><T a=\"G\xE4t\"/></Texts>", 1},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Texts><T a=\"G\xC3\xA4t\"/></Texts>", std::nullopt},
+        {"declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Texts><T a=\"G\xE4t\"/></Texts>",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* road : {"search", "import"}) {
+            SCOPED_TRACE(road);
+            fs::remove_all(project);
+            os::createFolderChain(project);
+            const std::string name = std::string(road) == "search" ? "17_12_1_1031_dgn.xml" : "other.xml";
+            os::writeFile(file(name), c.bytes);
+            messages->ClearMessages();
+            hostText.clear();
+            init("dgn", 1);
+            if (std::string(road) == "import") {
+                chooseOnce(pathOf(name));
+                ui::UserInput::click(*bar->ImportButton);
+            }
+            EXPECT_NE(hostText.find("G\xC3\xA4t"), std::string::npos) << hostText;
+            const std::vector<std::string> told{"T1323\r\n(" + pathOf(name) + ", line " + std::to_string(c.line.value_or(0)) +
+                                                ") | "};
+            EXPECT_EQ(shown(), c.line ? told : std::vector<std::string>{});
+            bar->LoadSave_Release();
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
+#include "com/TextEncodings.h"
+#include "xml/PlainText.h"
 #include "fdt/VariablesConverter.h"
 #include "plinth/PropertyBag.h"
 
@@ -147,6 +150,47 @@ TEST_F(DataSetExchange, AnAcceptedDocumentIsSavedAndAnnouncedWithItsEncoding) {
     ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-5")}, "PT-5")));
     EXPECT_EQ(announced(), 4);
     EXPECT_EQ(states(main), (std::pair<int32_t, int32_t>{2, 1}));
+}
+
+// What a document declares is what its bytes are: the stored data set, declared ISO-8859-1, holds
+// one byte a character (a character beyond as a reference), so any XML reader reads the texts the
+// data set holds; the frame's parameter document, declared nothing, holds UTF-8. A stored data set
+// written before, UTF-8 under the declaration of ISO-8859-1, keeps its texts when opened.
+TEST_F(DataSetExchange, EveryDocumentsBytesAreWhatItsDeclarationSays) {
+    struct Case {
+        const char* text;
+        const char* storedBytes;
+    };
+    const Case cases[] = {
+        {"K\xC3\xBChler", "K\xFChler"},
+        {"5 \xE2\x82\xAC \xC2\xB5m", "5 &#8364; \xB5m"},
+    };
+    int opened = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto main = open("HART-" + std::to_string(++opened));
+        const auto manager = parameters(main);
+        offline(main)->SetValueByName("LONG_TAG", com::Variant(c.text), offline(main)->GetTypeByName("LONG_TAG"));
+
+        const std::string stored = manager->GetPersistentParameters();
+        ASSERT_EQ(stored.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
+        EXPECT_NE(stored.find(std::string("\"") + c.storedBytes + "\""), std::string::npos);
+        EXPECT_FALSE(com::isValidUtf8(stored)) << "no UTF-8 under the declaration";
+        std::string error;
+        EXPECT_NE(xml::plainTextOfBytes(stored, error).find(c.text), std::string::npos) << "any reader: " << error;
+
+        const std::string exchanged = manager->GetParameters("", "");
+        EXPECT_EQ(exchanged.rfind("<?xml version=\"1.0\"?>", 0), 0u);
+        EXPECT_NE(exchanged.find(std::string("\"") + c.text + "\""), std::string::npos) << "UTF-8 as undeclared";
+
+        // Opened again, written now or as before (UTF-8 under the same declaration).
+        const std::string before = com::Replace(com::latin1ToUtf8(stored), "&#8364;", "\xE2\x82\xAC");
+        for (const std::string& document : {stored, before}) {
+            const auto other = open("HART-" + std::to_string(++opened));
+            restart(other, document);
+            EXPECT_EQ(com::CStr(offline(other)->GetValueByName("LONG_TAG")), c.text);
+        }
+    }
 }
 
 TEST_F(DataSetExchange, TheFramesParameterDocumentIsBuiltAgainOnlyAfterAChange) {

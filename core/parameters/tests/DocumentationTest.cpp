@@ -6,6 +6,8 @@
 #include "core/hart/HARTVersion.h"
 
 #include "com/Conversions.h"
+#include "com/TextEncodings.h"
+#include "xml/PlainText.h"
 #include "fdt/DocumentationRoot.h"
 #include "fdt/FunctionCall.h"
 #include "os/Registry.h"
@@ -229,6 +231,21 @@ TEST_F(Documentation, TheDocumentNamesItsEncodingAndStyleSheetAndShowsTheDevices
 
     root().write("MediaFiles/38_70.jpg", "picture");
     EXPECT_EQ(sectionOf(main, 103)->Pictures()->Item(1)->fileName(), mediaFiles + "38_70.jpg");
+}
+
+// The document declared ISO-8859-1 holds ISO-8859-1: one byte a character, a character beyond
+// as a reference, so any XML reader reads the texts the DTM shows.
+TEST_F(Documentation, TheDocumentsBytesAreWhatItsDeclarationSays) {
+    const auto main = open();
+    setRevision(main, 7);
+    set(main, "LONG_TAG", "K\xC3\xBChler \xE2\x82\xAC", offline(main)->GetTypeByName("LONG_TAG"));
+    const std::string text = documentationOf(main, 102);
+    EXPECT_NE(text.find("K\xFChler &#8364;"), std::string::npos) << text;
+    EXPECT_FALSE(com::isValidUtf8(text));
+    std::string error;
+    EXPECT_NE(xml::plainTextOfBytes(text, error).find("K\xC3\xBChler \xE2\x82\xAC"), std::string::npos) << error;
+    const auto section = sectionOf(main, 102);
+    EXPECT_GT(section->Entries()->Count(), 0) << "read back as a frame reads it";
 }
 
 TEST_F(Documentation, OtherFunctionsObserversAndUnreadableCallsGetNothing) {

@@ -8,6 +8,7 @@
 
 #include "com/Conversions.h"
 #include "com/Strings.h"
+#include "com/TextEncodings.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "os/Files.h"
 
@@ -121,6 +122,26 @@ TEST_F(ImportExport, AnOlderSixFieldTextIsOfVersionOneDotZero) {
     EXPECT_TRUE(parameters(target)->Import(com::Join(fields, kSeparator)));
     EXPECT_EQ(tagOf(target), "PT-6");
     EXPECT_EQ(versionOf(target), "1.0");
+}
+
+// The export's data set holds what its declaration says (ISO-8859-1), and an export written
+// before, UTF-8 under that declaration, keeps its texts on import.
+TEST_F(ImportExport, TheExportedDataSetIsWhatItDeclaresAndAnOlderOneKeepsItsTexts) {
+    const std::string longTag = "K\xC3\xBChler";
+    const auto source = open("HART-1");
+    offline(source)->SetValueByName("LONG_TAG", com::Variant(longTag), offline(source)->GetTypeByName("LONG_TAG"));
+    auto fields = com::Split(parameters(source)->Export(), kSeparator);
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_NE(fields[5].find("\"K\xFChler\""), std::string::npos) << fields[5];
+    const std::string now = com::Join(fields, kSeparator);
+    fields[5] = com::latin1ToUtf8(fields[5]);
+    const std::string before = com::Join(fields, kSeparator);
+    int opened = 1;
+    for (const std::string& exported : {now, before}) {
+        const auto target = open("HART-" + std::to_string(++opened));
+        ASSERT_TRUE(parameters(target)->Import(exported));
+        EXPECT_EQ(com::CStr(offline(target)->GetValueByName("LONG_TAG")), longTag);
+    }
 }
 
 TEST_F(ImportExport, TheDataSetAndItsCommandDefinitionsTravelIntoAnotherProject) {

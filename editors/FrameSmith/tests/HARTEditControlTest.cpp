@@ -1830,6 +1830,19 @@ TEST_F(HARTEditControlTest, EachFileRoadSaysWhatHappenedAndTakesOnlyWhatItSays) 
              namesFile(otherKind);
              EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(otherKind.string(), "T1320 "));
          }},
+        {"an import of status texts whose root names no schema",
+         [&] {
+             reopen(documentText({}));
+             testenv::folder().write("outside/26_4711_1_9_dgn.xml",
+                                     "<FDT><MessageEntry code=\"1\" messageText=\"Failure\"/></FDT>");
+             pressWithFile(*bar().ImportButton, otherKind);
+         },
+         "Sensor",
+         [&] {
+             namesFile(otherKind);
+             EXPECT_TRUE(shown().at(0).starts_with("T1324\r\n")) << shown().at(0);
+             EXPECT_EQ(panel(), bar().FitStringToMessageStatusBar(otherKind.string(), "T1320 "));
+         }},
         {"a file found at the start that the editor refuses",
          [&] { reopen(documentText({.deviceType = 57889})); },
          " ",

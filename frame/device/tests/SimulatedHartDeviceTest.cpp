@@ -404,6 +404,40 @@ TEST_F(SimulatedHartDeviceTest, ExtendedCommandsStartEveryAnswerWithTheirNumber)
     EXPECT_TRUE(noNumber.data.empty());
 }
 
+// The long tag goes out as a device holds it, one byte a character in Latin-1, whatever the
+// profile's text: cut after whole characters at 32, a character beyond Latin-1 as "?". What the
+// DTM writes (command 22) reads back as the same characters.
+TEST_F(SimulatedHartDeviceTest, TheLongTagTravelsInLatin1OneByteACharacter) {
+    struct Case {
+        std::string profileText;
+        Bytes sent;
+    };
+    std::string thirtyThree;
+    for (int i = 0; i < 33; ++i)
+        thirtyThree += "\xC3\xA4"; // 33 times a-umlaut, 66 UTF-8 bytes
+    const Case cases[] = {
+        {"K\xC3\xBChler", {'K', 0xFC, 'h', 'l', 'e', 'r'}},
+        {"5 \xE2\x82\xAC", {'5', ' ', '?'}},
+        {thirtyThree, Bytes(32, 0xE4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profileText);
+        SimulatedHartProfile profile = profileOfRevision(7);
+        profile.longTag = c.profileText;
+        m_device = SimulatedHartDevice(profile);
+        const Answer longTag = ask(20);
+        ASSERT_EQ(longTag.data.size(), 32u);
+        Bytes expected = c.sent;
+        expected.resize(32, 0);
+        EXPECT_EQ(longTag.data, expected);
+    }
+    Bytes written{'G', 0xE4, 'r', 0xB5};
+    written.resize(32, 0);
+    EXPECT_EQ(ask(22, written).firstStatus, 0);
+    EXPECT_EQ(m_device.profile().longTag, "G\xC3\xA4r\xC2\xB5");
+    EXPECT_EQ(ask(20).data, written);
+}
+
 // A wired device lacks the wireless commands; a wireless one keeps what is written and reports
 // the rest from its profile.
 TEST_F(SimulatedHartDeviceTest, OnlyAWirelessDeviceAnswersTheWirelessCommands) {

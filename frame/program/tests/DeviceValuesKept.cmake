@@ -50,7 +50,7 @@ device_value_kept(SliderThatCannotShowTheDeviceValueSendsNothing
 # set it is written in: the main job's download after its change of the message ends True, and
 # the long tag goes back byte for byte.
 set(long_tag_profile ${device_value_profiles}/LongTagGoesBackByteForByte.xml)
-file(WRITE ${long_tag_profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  <Texts longTag=\"PUMP&#128;3\"/>\n</SimulatedHartDevice>\n")
+file(WRITE ${long_tag_profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  <Texts longTag=\"PUMP&#194;&#128;3\"/>\n</SimulatedHartDevice>\n")
 pandev_frame_run_test(DeviceValueKept.LongTagGoesBackByteForByte -DARGS_SEPARATOR=| "-DARGS=--trace|--profile|${long_tag_profile}"
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=--- data set ---\n.*\n  LONG_TAG = \"PUMPÂ3\"\n.*Set \\[HART-1\\] MESSAGE = .*commandNumber=\"22\"><Data byteArray=\"50554D50C28033000000.*Download finished F2: True\n"
@@ -67,6 +67,6 @@ device_value_kept(Hart5LongTagWriteIsRefusedByName REVISION 5
 # The same long tag written from the parameter list as read: it goes out byte for byte and the
 # list shows it as the data set holds it.
 device_value_kept(LongTagWrittenFromTheListAsRead
-  PROFILE "<Texts longTag=\"PUMP&#128;3\"/>" ARGS 112|--tick|LONG_TAG|--press|Write
+  PROFILE "<Texts longTag=\"PUMP&#194;&#128;3\"/>" ARGS 112|--tick|LONG_TAG|--press|Write
   MATCH "commandNumber=\"22\"><Data byteArray=\"50554D50C28033000000.*--- data set ---\n.*\n  LONG_TAG = \"PUMPÂ3\"\n.*--- page ---\n.*\\| LONG_TAG \\|[^\n]*\\| PUMPÂ3 \\|.*lblStatus \"The device access ended successfully\\.\""
   LACKS "has no code in the device's character set")

@@ -219,6 +219,68 @@ TEST(Files, AKeptFileRefusesWritersUntilItIsClosed) {
 // Every road that reads a file whole refuses one beyond the bound by the size the open file
 // gives, before reading: a sparse file of 64 GB costs no disk and would take all memory to read
 // (the test process survives it only when nothing allocates its size). A file at the bound is read.
+// The approval of a shared write is asked with the file's exclusive lock held: no other writer
+// gets in between the check and the write. What the name holds when asked is what is weighed; a
+// file that takes a free name while it is weighed is weighed in its turn, never written over
+// unasked; a refusal leaves the file as it was.
+TEST(Files, ASharedWriteIsApprovedWithTheFileLockedAndNeverOverAFileItWasNotAskedAbout) {
+    os::test::TempFolder tmp;
+    const fs::path file = tmp.write("held.xml", "old");
+    struct Case {
+        const char* what;
+        bool exists;
+        bool approve;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"an existing file, approved", true, true, "ours"},
+        {"an existing file, refused", true, false, "old"},
+        {"a free name, approved", false, true, "ours"},
+        {"a free name, refused", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.exists)
+            os::writeFile(file, "old");
+        else
+            fs::remove(file);
+        std::vector<std::optional<os::FileIdentity>> asked;
+        const auto written = os::writeSharedFile(file, "ours", [&](const std::optional<os::FileIdentity>& now) {
+            asked.push_back(now);
+            if (now) {
+                EXPECT_EQ(errorNumber([&] { os::writeSharedFile(file, "theirs"); }), com::err::PermissionDenied)
+                    << "another writer waits for the approval";
+                EXPECT_EQ(errorNumber([&] { os::KeptFile keeper(file); }), com::err::PermissionDenied);
+            }
+            return c.approve;
+        });
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].has_value(), c.exists);
+        EXPECT_EQ(written.has_value(), c.approve);
+        if (c.result)
+            EXPECT_EQ(os::readFile(file), c.result);
+        else
+            EXPECT_FALSE(fs::exists(file));
+        if (written)
+            EXPECT_EQ(written, os::fileIdentity(file)) << "the identity of the file as written";
+    }
+
+    // Another program takes the free name while the approval is weighed: its file is weighed next.
+    fs::remove(file);
+    std::vector<bool> asked;
+    const auto written = os::writeSharedFile(file, "ours", [&](const std::optional<os::FileIdentity>& now) {
+        asked.push_back(now.has_value());
+        if (!now)
+            os::writeFile(file, "theirs");
+        return !now;
+    });
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(os::readFile(file), "theirs") << "the file that appeared is not written over unasked";
+    for (const auto& entry : fs::directory_iterator(tmp.path()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << "no temporary is left";
+}
+
 TEST(Files, AFileBeyondTheBoundIsRefusedBeforeItIsReadByEveryReadingRoad) {
     os::test::TempFolder tmp;
     const fs::path file = tmp.write("big.xml", "");

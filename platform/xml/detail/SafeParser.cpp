@@ -3,6 +3,8 @@
 #include "xml/detail/TreeBuilder.h"
 
 #include "com/Error.h"
+#include "com/TextEncodings.h"
+#include "xml/PlainText.h"
 #include "os/Files.h"
 
 #include <libxml/parser.h>
@@ -169,6 +171,11 @@ const std::vector<LimitText>& limitTexts() {
             {"internal error: Huge input lookup", "A part of the document is longer than " + text + "a part may be."},
             {"Comment too big", "A comment is longer than " + text + "a comment may be."},
             {"CData section too big", "A CDATA section is longer than " + text + "a section may be."},
+            // The tree builder's own limit on one text, named by the library's internal function.
+            {"xmlSAX2Characters: huge text node", "A text is longer than " + text + "a text may be."},
+            {"xmlSAX2", "Out of memory while parsing."},
+            {"Input is not proper UTF-8", "The document holds a byte that is not UTF-8, though it declares UTF-8 "
+                                          "(or no encoding, which means UTF-8)."},
         };
     }();
     return texts;
@@ -386,11 +393,19 @@ void ErrorCollector::fail(long line, std::string_view message, std::string_view 
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
+    // A document written as its declaration of ISO-8859-1 says is read so; one that holds UTF-8
+    // under that declaration (as documents were written before) is read as the UTF-8 it is.
+    if (isLatin1Name(declaredEncoding(text)) && !com::isValidUtf8(text))
+        return parse(text, nullptr, "ISO-8859-1", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
     return parse(text, nullptr, readsAsUtf8ByItself(text) ? nullptr : "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC,
                  builder);
 }
 
 SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder) {
+    // A file that holds UTF-8 under a declaration of ISO-8859-1, as stored data sets and exports
+    // were written before, keeps its texts.
+    if (isLatin1Name(declaredEncoding(bytes)) && com::isValidUtf8(bytes))
+        return parse(bytes, url.c_str(), "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
     return parse(bytes, url.c_str(), nullptr, kSafeOptions, builder);
 }
 

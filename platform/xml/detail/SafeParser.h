@@ -61,10 +61,12 @@ public:
         std::string error;
     };
 
-    // Text held in memory as UTF-8: an encoding named by its declaration is ignored. A builder,
-    // when given, builds the tree.
+    // Text held in memory as UTF-8: an encoding named by its declaration is ignored, but for
+    // ISO-8859-1, whose bytes (xml::bytesAsDeclared) are read as such unless they are UTF-8. A
+    // builder, when given, builds the tree.
     static Outcome parseText(std::string_view text, TreeBuilder* builder = nullptr);
-    // The bytes of a file: its declaration's encoding applies; url names it in messages.
+    // The bytes of a file: its declaration's encoding applies, but UTF-8 under a declaration of
+    // ISO-8859-1 is read as UTF-8; url names it in messages.
     static Outcome parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder = nullptr);
 
     // While alive, libxml2 may read local files named by the schemas it compiles (their

@@ -436,6 +436,12 @@ TEST_F(SchemaCacheTest, TheParsersLimitsAreToldInTheSystemsWords) {
          "Line 1: A comment is longer than 10000000 bytes, the most a comment may be."},
         {"a long CDATA section", "<r><![CDATA[" + huge + "]]></r>",
          "Line 1: A CDATA section is longer than 10000000 bytes, the most a section may be."},
+        // Read in pieces, the text grows past the tree builder's limit.
+        {"a long text", "<r>" + repeated(std::string(9'999, 'x') + "&amp;", 1'001) + "</r>",
+         "Line 1: A text is longer than 10000000 bytes, the most a text may be."},
+        {"a byte that is no UTF-8", "<?xml version='1.0' encoding='UTF-8'?>\n<r>G\xE4t</r>",
+         "Line 2: The document holds a byte that is not UTF-8, though it declares UTF-8 (or no encoding, which "
+         "means UTF-8)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
