@@ -4,7 +4,9 @@
 // origin allows.
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "fdt/DtmParameterDocument.h"
 #include "frame/host/InstanceStore.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
@@ -218,6 +220,195 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
             }
         }
     }
+}
+
+// A new DTM's data set, never read, wherever it goes: its GetParameters document with the record to
+// a DTM that uploaded its device, the same without the record back to a new DTM, its persistent
+// document without the record (an export, a stored instance of a program that wrote none) imported
+// into an uploaded DTM and opened as a stored instance. None of its placeholders reaches the
+// device, the identity read stays, and no download fails on its coded byte's -1.
+TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
+    configure();
+    struct Case {
+        const char* what;
+        Road road;
+        Record record;
+        Receiver receiver;
+    };
+    const Case cases[] = {
+        {"GetParameters with the record, to an uploaded DTM", Road::SetParameters, Record::Present, Receiver::Uploaded},
+        {"GetParameters without the record, back to a new DTM", Road::SetParameters, Record::Absent, Receiver::New},
+        {"an older export, imported into an uploaded DTM", Road::Import, Record::Absent, Receiver::Uploaded},
+        {"an older stored instance, opened", Road::Stored, Record::Absent, Receiver::New},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        std::string original = c.road == Road::SetParameters ? m_frame->GetParameters("HART-1")
+                               : c.road == Road::Import      ? m_manager->Export()
+                                                             : m_manager->GetPersistentParameters();
+        closeAndForget();
+        std::string document = withRecord(original, c.record);
+        if (c.record == Record::Absent)
+            ASSERT_NE(document, original);
+        if (c.road == Road::Stored) {
+            plinth::PropertyBag bag;
+            bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
+            m_frame->store().save("HART-1", Main::ProgId, bag);
+        }
+        connectDevice(receiverDevice());
+        const auto offline = m_manager->ParameterListManager();
+        if (c.receiver == Receiver::Uploaded) {
+            ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+            waitUntilIdle();
+        }
+        const auto identity = std::pair(com::CStr(offline->GetValueByName("MFR_ID")),
+                                        com::CStr(offline->GetValueByName("MFR_DEVICE_TYP")));
+        const auto logFrom = logSize();
+        if (c.road == Road::SetParameters)
+            ASSERT_TRUE(m_manager->SetParameters("", "", document));
+        if (c.road == Road::Import)
+            ASSERT_TRUE(m_manager->Import(document));
+        EXPECT_EQ(std::pair(com::CStr(offline->GetValueByName("MFR_ID")),
+                            com::CStr(offline->GetValueByName("MFR_DEVICE_TYP"))),
+                  identity);
+        EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
+        for (const char* name : {"XFER_FNCT_CODE", "DAMP_VALUE", "UPPER_RANGE_VALUE", "PV_UNITS"})
+            EXPECT_EQ(offline->OriginOf(name).kind,
+                      c.receiver == Receiver::Uploaded && c.record == Record::Absent ? ValueOrigin::Read
+                                                                                     : ValueOrigin::None)
+                << name;
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        EXPECT_EQ(linesWith("Overflow", logFrom), 0) << logText();
+        EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+        // What went out is the receiver's device's own: its damping 1.5, its range 10 to 80.
+        for (const auto& [command, own] : std::vector<std::pair<int, Bytes>>{
+                 {34, {0x3F, 0xC0, 0x00, 0x00}}, {35, {0x20, 0x42, 0xA0, 0x00, 0x00, 0x41, 0x20, 0x00, 0x00}}}) {
+            const auto data = sentData(command, from);
+            if (c.receiver == Receiver::Uploaded && c.record == Record::Absent) {
+                ASSERT_TRUE(data) << command;
+                EXPECT_EQ(Bytes(data->begin() + (command == 35 ? 1 : 0), data->end()),
+                          Bytes(own.begin() + (command == 35 ? 1 : 0), own.end()))
+                    << command;
+            } else {
+                EXPECT_EQ(data, std::nullopt) << command;
+            }
+        }
+        for (const int command : {19, 44, 47, 49, 89})
+            if (const auto data = sentData(command, from))
+                EXPECT_TRUE(c.receiver == Receiver::Uploaded && c.record == Record::Absent) << command;
+        closeAndForget();
+    }
+}
+
+// The device's clock read, the document handed out, the clock read again 5 s later, the first
+// document handed back: the download never sets the device's clock back to what the document read.
+TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const std::string first = m_frame->GetParameters("HART-1");
+    testenv::loop().sleep(5000);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    const std::string later = com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY"));
+    ASSERT_TRUE(m_manager->SetParameters("", "", first));
+    EXPECT_NE(com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY")), later) << "the document's clock was taken";
+    EXPECT_EQ(offline->OriginOf("CURRENT_TIME_OF_DAY").kind, ValueOrigin::Read);
+    const auto from = m_channel->record().size();
+    const auto logFrom = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    EXPECT_EQ(sentData(89, from), std::nullopt);
+    EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+    closeAndForget();
+}
+
+// A stored instance whose record holds a negative size and thousands of names its data set lacks:
+// opened, the faulty entries are dropped and named in one message, the value of the one with the
+// negative size is taken as one without a record, and the data set stored again keeps none of them.
+TEST_F(HandedDataSet, AStoredRecordIsCheckedAsItIsOpenedAndKeepsNoNameTheDataSetLacks) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const std::string stored = m_manager->GetPersistentParameters();
+    closeAndForget();
+    constexpr int kGhosts = 20000;
+    std::string ghosts;
+    for (int i = 0; i < kGhosts; ++i)
+        ghosts += "r|1|1|GHOST_" + std::to_string(i) + ";";
+    std::string faulty = com::Replace(stored, "r|2|4|DAMP_VALUE;", "r|2|-7|DAMP_VALUE;");
+    faulty = com::Replace(faulty, "\"o1;", "\"o1;" + ghosts);
+    ASSERT_NE(faulty, stored);
+    plinth::PropertyBag bag;
+    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, faulty);
+    m_frame->store().save("HART-1", Main::ProgId, bag);
+
+    const auto logFrom = logSize();
+    connectDevice(receiverDevice());
+    m_log.sync();
+    EXPECT_EQ(linesWith("Message [HART-1]: The stored data set's record of where its values came from held entries "
+                        "that were dropped; their values are taken as from a data set without a record: "
+                        "r|1|1|GHOST_0 (a name the data set does not have); ",
+                        logFrom),
+              1)
+        << logText();
+    EXPECT_EQ(linesWith("; and " + std::to_string(kGhosts + 1 - 10) + " more.", logFrom), 1) << logText();
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, ValueOrigin::Read) << "a value of a data set that met its device";
+    EXPECT_EQ(offline->OriginOf("DAMP_VALUE").size, 4);
+    const std::string again = m_manager->GetPersistentParameters();
+    EXPECT_EQ(again.find("GHOST_"), std::string::npos);
+    EXPECT_LT(again.size(), stored.size() + 100);
+    closeAndForget();
+}
+
+// A country code travels as two letters: 17477 names none ("17" is no letter's code) and would
+// reach the device as other bytes. SetParameters and Import refuse it, naming it; 6869 (DE) is taken.
+TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsRefusedNamingIt) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    const std::string read = com::CStr(offline->GetValueByName("COUNTRY_CODE"));
+    const auto documentWith = [&](const char* code) {
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+            if (variable->name() == "COUNTRY_CODE")
+                SetVariableValue(variable, com::Variant(std::string(code)));
+        std::string text;
+        EXPECT_TRUE(converter.Write(document, text));
+        return text;
+    };
+    const std::string refusal = "COUNTRY_CODE: The country code 17477 names no two letters";
+    EXPECT_FALSE(m_manager->SetParameters("", "", documentWith("17477")));
+    EXPECT_NE(m_manager->GetErrorMessage().find(refusal), std::string::npos) << m_manager->GetErrorMessage();
+    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
+
+    auto fields = com::Split(m_manager->Export(), kSeparator);
+    const auto persistent = fields.at(5);
+    const auto at = persistent.find("fdt:name=\"COUNTRY_CODE\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto number = persistent.find("fdt:number=\"", at);
+    ASSERT_NE(number, std::string::npos);
+    const auto end = persistent.find('"', number + 12);
+    fields.at(5) = persistent.substr(0, number + 12) + "17477" + persistent.substr(end);
+    const auto logFrom = logSize();
+    EXPECT_FALSE(m_manager->Import(com::Join(fields, kSeparator)));
+    EXPECT_EQ(linesWith(refusal, logFrom), 1) << logText();
+    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
+
+    EXPECT_TRUE(m_manager->SetParameters("", "", documentWith("6869")));
+    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), "6869");
+    closeAndForget();
 }
 
 } // namespace
