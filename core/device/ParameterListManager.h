@@ -242,12 +242,14 @@ public:
     };
     // Stores the values a sender's document hands this data set, each with the origin it has
     // here, decided before it is stored. With the sender's record: a value it gives no origin
-    // enters nothing; one it gives as read or entered that changes what the data set holds is
-    // entered here (the device's clock keeps the record's kind: only a clock entered is ever
-    // written back), and an identity a sender that never met its device gives does not replace
-    // one read here. Without a record: a value equal to the mark of no value of its type is not
-    // taken, any other that changes the data set is entered. A value the data set holds already
-    // keeps its origin either way.
+    // enters nothing when it is the mark of no value of its type (the sender's placeholder), and
+    // is entered when it is another (put in after the sender handed the document out); one it
+    // gives as read or entered that changes what the data set holds, or that it holds without an
+    // origin, is entered here (the device's clock keeps the record's kind: only a clock entered
+    // is ever written back), and an identity a sender that never met its device gives does not
+    // replace one read here. Without a record: a value equal to the mark of no value of its type
+    // is not taken, any other that changes the data set is entered. A value the data set holds
+    // already with an origin keeps it either way.
     DocumentIntake TakeDocument(const fdt::DtmVariableList& variables, bool withDirtyFlag);
     // A value read or entered whose origin has another data type or size than the definitions
     // now give it.

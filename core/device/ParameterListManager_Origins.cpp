@@ -284,7 +284,11 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         if (withRecord && !unrecorded.contains(name)) {
             const auto found = recorded.find(name);
             if (found == recorded.end()) {
-                storeWithOrigin(variable, ValueOrigin::None, withDirtyFlag);
+                // The sender's placeholder enters nothing, whatever it differs from here; a value
+                // the record gives no origin that is none was put into the document after the
+                // sender handed it out (a frame's editor), and someone chose it.
+                const bool placeholder = HoldsMarkOfNoValue(variable) || isClock(name);
+                storeWithOrigin(variable, placeholder ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
                 continue;
             }
             const auto kind = isClock(name) ? found->second.kind : ValueOrigin::Entered;
