@@ -246,7 +246,8 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             if (refusedEntry(variable))
                 return false;
         stored->setVariables(variables);
-        tellIntake(m_objUserMessageService.get(), m_sSystemTag, offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
+        tellIntake(m_objUserMessageService.get(), m_sSystemTag,
+                   offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
     }
     // The device part's address and tag handed back as the data set holds them enter nothing
     // (a tag never read, the mark of no value, least of all); changed, they were entered.
@@ -361,7 +362,8 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
                 SetVariableValue(tag, com::Variant(part->tag()));
                 variables.Add(tag);
             }
-            tellIntake(m_objUserMessageService.get(), m_sSystemTag, offline.TakeDocument(*changedByDocument(offline, variables), false));
+            tellIntake(m_objUserMessageService.get(), m_sSystemTag,
+                       offline.TakeDocument(*changedByDocument(offline, variables), false));
             result = true;
         }
         DataSetState(kWritten);

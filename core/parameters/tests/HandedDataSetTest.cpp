@@ -141,8 +141,9 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                         return com::Join(fields, kSeparator);
                     }()
                                          : withRecord(original, record);
-                if (record != Record::Present)
+                if (record != Record::Present) {
                     ASSERT_NE(document, original) << "the record was changed";
+                }
                 const auto messagesBefore = m_log.lines.size();
                 if (road == Road::Stored) {
                     plinth::PropertyBag bag;
@@ -213,9 +214,10 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                                     "never read from the device nor entered",
                                     logFrom),
                           refused ? 1 : 0);
-                if (!refused)
+                if (!refused) {
                     EXPECT_EQ(linesWith("The download left out command 22 (LONG_TAG was neither read", logFrom),
                               noRecord && !toNew && !stored ? 0 : 1);
+                }
                 closeAndForget();
             }
         }
@@ -249,8 +251,9 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
                                                              : m_manager->GetPersistentParameters();
         closeAndForget();
         std::string document = withRecord(original, c.record);
-        if (c.record == Record::Absent)
+        if (c.record == Record::Absent) {
             ASSERT_NE(document, original);
+        }
         if (c.road == Road::Stored) {
             plinth::PropertyBag bag;
             bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
@@ -265,19 +268,22 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         const auto identity = std::pair(com::CStr(offline->GetValueByName("MFR_ID")),
                                         com::CStr(offline->GetValueByName("MFR_DEVICE_TYP")));
         const auto logFrom = logSize();
-        if (c.road == Road::SetParameters)
+        if (c.road == Road::SetParameters) {
             ASSERT_TRUE(m_manager->SetParameters("", "", document));
-        if (c.road == Road::Import)
+        }
+        if (c.road == Road::Import) {
             ASSERT_TRUE(m_manager->Import(document));
+        }
         EXPECT_EQ(std::pair(com::CStr(offline->GetValueByName("MFR_ID")),
                             com::CStr(offline->GetValueByName("MFR_DEVICE_TYP"))),
                   identity);
         EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
-        for (const char* name : {"XFER_FNCT_CODE", "DAMP_VALUE", "UPPER_RANGE_VALUE", "PV_UNITS"})
+        for (const char* name : {"XFER_FNCT_CODE", "DAMP_VALUE", "UPPER_RANGE_VALUE", "PV_UNITS"}) {
             EXPECT_EQ(offline->OriginOf(name).kind,
                       c.receiver == Receiver::Uploaded && c.record == Record::Absent ? ValueOrigin::Read
                                                                                      : ValueOrigin::None)
                 << name;
+        }
         const auto from = m_channel->record().size();
         ASSERT_TRUE(invokeFunction("D1", 108));
         waitUntilIdle();
@@ -297,8 +303,9 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
             }
         }
         for (const int command : {19, 44, 47, 49, 89})
-            if (const auto data = sentData(command, from))
+            if (const auto data = sentData(command, from)) {
                 EXPECT_TRUE(c.receiver == Receiver::Uploaded && c.record == Record::Absent) << command;
+            }
         closeAndForget();
     }
 }
