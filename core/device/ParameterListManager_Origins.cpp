@@ -143,7 +143,8 @@ std::vector<std::pair<std::string, ValueOrigin>>
 ParameterListManager::checkedRecord(std::string_view record, RecordDrops& dropped,
                                     std::unordered_set<std::string>& unrecorded) {
     std::vector<std::pair<std::string, ValueOrigin>> entries;
-    std::unordered_set<std::string> named;
+    // Views into the record, which outlives the check: a stored data set is opened often.
+    std::unordered_set<std::string_view> named;
     std::string_view rest = record.substr(kRecordMarker.size());
     while (!rest.empty()) {
         const size_t end = rest.find(';');
@@ -160,10 +161,10 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
             why = "a name the data set does not have";
         else if (entry && held->dataType() != entry->second.dataType)
             why = "another data type than the value's";
-        else if (entry && named.contains(entry->first))
+        else if (entry && named.contains(name))
             why = "a second entry for the name";
         else if (entry) {
-            named.insert(entry->first);
+            named.insert(name);
             entries.push_back(std::move(*entry));
         }
         // The value of a faulty entry's name is taken as one of a data set without a record.
@@ -172,8 +173,9 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
         if (!why.empty())
             dropped.note(std::string(part) + " (" + why + ")");
     }
-    for (const auto& [name, origin] : entries)
-        unrecorded.erase(name);
+    if (!unrecorded.empty())
+        for (const auto& [name, origin] : entries)
+            unrecorded.erase(name);
     return entries;
 }
 
