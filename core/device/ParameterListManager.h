@@ -220,7 +220,7 @@ public:
         static constexpr size_t kNamed = 10;
         std::vector<std::string> named;
         size_t count = 0;
-        void note(std::string entry);
+        void note(std::string_view entry, std::string_view why);
         // "entry (why); ...; and N more"; empty when none was dropped.
         std::string text() const;
     };

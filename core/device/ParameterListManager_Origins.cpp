@@ -171,7 +171,7 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
         if (!why.empty() && known)
             unrecorded.emplace(name);
         if (!why.empty())
-            dropped.note(std::string(part) + " (" + why + ")");
+            dropped.note(part, why);
     }
     if (!unrecorded.empty())
         for (const auto& [name, origin] : entries)
@@ -179,9 +179,10 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
     return entries;
 }
 
-void ParameterListManager::RecordDrops::note(std::string entry) {
+void ParameterListManager::RecordDrops::note(std::string_view entry, std::string_view why) {
+    // Only the first few are named: a record may hold hundreds of thousands of faulty entries.
     if (named.size() < kNamed)
-        named.push_back(std::move(entry));
+        named.push_back(std::string(entry) + " (" + std::string(why) + ")");
     ++count;
 }
 
