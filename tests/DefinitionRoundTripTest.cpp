@@ -232,7 +232,26 @@ TEST_F(DefinitionRoundTrip, AnExportArrivesWholeInAnotherProject) {
     const auto target = open(*sessionB);
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->Import(std::make_shared<fdt::MemoryStream>(stream->bytes())));
-    EXPECT_EQ(exportedDataSet(target), dataSetA) << "every stored value";
+    // Every value read in A that the export carries is entered in B, which holds none of them
+    // yet; the clock read in A stays read, never to be set back; values the export does not carry
+    // (the dynamic ones) have no origin in B.
+    std::string dataSetB = dataSetA;
+    {
+        const auto at = dataSetB.find("ZEB_VALUE_ORIGINS = \"o1;");
+        ASSERT_NE(at, std::string::npos) << dataSetA;
+        const auto begin = at + std::string_view("ZEB_VALUE_ORIGINS = \"o1;").size();
+        const auto end = dataSetB.find('"', begin);
+        std::string record;
+        for (const auto& entry : com::Split(dataSetB.substr(begin, end - begin), ";")) {
+            const auto name = entry.substr(entry.rfind('|') + 1);
+            if (entry.empty() || dataSetA.find("\n  " + name + " = ") == std::string::npos)
+                continue;
+            const bool clock = name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY";
+            record += (clock ? entry : "e" + entry.substr(1)) + ";";
+        }
+        dataSetB.replace(begin, end - begin, record);
+    }
+    EXPECT_EQ(exportedDataSet(target), dataSetB) << "every stored value";
     EXPECT_NE(dataSetA.find("  PROBE_LEVEL = 12.5"), std::string::npos) << dataSetA;
     const std::string carried = os::readFile(definitionsFolder(projectB) / kSavedName);
     EXPECT_NE(carried.find("fdt:id=\"PROBE_LEVEL\""), std::string::npos) << carried;
@@ -243,7 +262,7 @@ TEST_F(DefinitionRoundTrip, AnExportArrivesWholeInAnotherProject) {
     const auto laterB = start(projectB);
     const auto reopened = open(*laterB);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(exportedDataSet(reopened), dataSetA);
+    EXPECT_EQ(exportedDataSet(reopened), dataSetB);
     EXPECT_TRUE(named(reopened).empty());
     EXPECT_TRUE(laterB->CloseDtm(kTag, false));
     EXPECT_TRUE(sessionA->CloseDtm(kTag, false));

@@ -256,6 +256,28 @@ bool HoldsNoValue(const std::shared_ptr<fdt::DtmVariable>& variable)
     return HoldsNoTime(variable);
 }
 
+bool HoldsMarkOfNoValue(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    const auto type = variantOf(variable).dataType();
+    if (isTextType(type)) {
+        const std::string text = com::Trim(com::CStr(readValue(variable, true)));
+        return text.empty() || text == kNeverRead;
+    }
+    if (isTimeType(type))
+        return HoldsNoTime(variable);
+    const com::Variant value = readValue(variable, true);
+    if (type == fdt::fdt_hexString)
+        return value.type() != com::VarType::Bytes || value.bytes().empty();
+    if (!isNumberType(type))
+        return false;
+    bool mark = false;
+    com::resumeNext([&] {
+        const double number = com::CDbl(value);
+        mark = number == 0 || (type == fdt::fdt_byte && number == -1);
+    });
+    return mark;
+}
+
 void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const std::optional<com::Variant>& value)
 {
     putCreatedValue(variantOf(variable), value);

@@ -45,6 +45,11 @@ bool HoldsNoTime(const std::shared_ptr<fdt::DtmVariable>& variable);
 // time as HoldsNoTime, or a text (plain or packed) whose text is that mark.
 bool HoldsNoValue(const std::shared_ptr<fdt::DtmVariable>& variable);
 
+// True for a variable that holds what a data set never read holds for its type: "-/-" or no text,
+// a date or time never read, a number 0, a byte 0 or -1 (the coded byte no table names), no bytes.
+// A document that carries no origins cannot tell such a value from one someone meant.
+bool HoldsMarkOfNoValue(const std::shared_ptr<fdt::DtmVariable>& variable);
+
 // Gives the variable's variant the value object CreateVariable would make for its data type and
 // the value, with the same conversions; a number object held already takes the number in place.
 // A failed conversion raises and keeps the old value object.

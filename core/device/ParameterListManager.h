@@ -215,16 +215,42 @@ public:
     static constexpr std::string_view kOriginsVariable = "ZEB_VALUE_ORIGINS";
     // The origin of the variable's value; None for a value neither read nor entered.
     ValueOrigin OriginOf(std::string_view name) const;
-    // Takes the origins that the stored or imported data set's record holds. A data set stored
-    // before values had origins holds read values, except its placeholders.
-    void TakeStoredOrigins();
+    // The entries of a record that were dropped: the first few with why, and how many in all.
+    struct RecordDrops {
+        static constexpr size_t kNamed = 10;
+        std::vector<std::string> named;
+        size_t count = 0;
+        void note(std::string_view entry, std::string_view why);
+        // "entry (why); ...; and N more"; empty when none was dropped.
+        std::string text() const;
+    };
+    // Takes the origins that the stored data set's record holds, each entry checked against the
+    // data set (below); an entry that fails is dropped, and the value it named is taken as one of
+    // a data set without a record. A data set stored before values had origins holds no value
+    // where it holds the mark of no value; its other values were read when it says its device
+    // was uploaded, and entered when it says it never was. Answers the entries dropped.
+    RecordDrops TakeStoredOrigins();
     // The record of the origins as it stands, in the one variable that carries it in documents.
     std::shared_ptr<fdt::DtmVariable> OriginRecordVariable();
-    // After a document's values were stored, those it changed being entered: a value it carries
-    // that the data set held already without an origin takes the one the document's record gives
-    // it, or, from a document without a record, counts as entered (someone chose it) unless it is
-    // the mark of no value. Nothing while a stored data set comes in, whose record follows.
-    void TakeDocumentOrigins(const fdt::DtmVariableList& variables);
+    // What became of a document's values as they entered the data set.
+    struct DocumentIntake {
+        // Values of a document without a record (or whose entry was dropped) left out as the
+        // mark of no value of their type.
+        std::vector<std::string> notTaken;
+        // Entries of the record dropped.
+        RecordDrops droppedEntries;
+    };
+    // Stores the values a sender's document hands this data set, each with the origin it has
+    // here, decided before it is stored. With the sender's record: a value it gives no origin
+    // enters nothing when it is the mark of no value of its type (the sender's placeholder), and
+    // is entered when it is another (put in after the sender handed the document out); one it
+    // gives as read or entered that changes what the data set holds, or that it holds without an
+    // origin, is entered here (the device's clock keeps the record's kind: only a clock entered
+    // is ever written back), and an identity a sender that never met its device gives does not
+    // replace one read here. Without a record: a value equal to the mark of no value of its type
+    // is not taken, any other that changes the data set is entered. A value the data set holds
+    // already with an origin keeps it either way.
+    DocumentIntake TakeDocument(const fdt::DtmVariableList& variables, bool withDirtyFlag);
     // A value read or entered whose origin has another data type or size than the definitions
     // now give it.
     struct OtherShape {
@@ -400,6 +426,16 @@ private:
     std::shared_ptr<fdt::DtmVariable> m_recordVariable;
     void noteOrigin(std::string_view name, fdt::Fdt_dataType dataType);
     std::string originRecord();
+    // The entries of a record that hold up against the data set, keyed by name; dropped gets
+    // the others, each with why.
+    // Names of the data set whose entries were dropped go to unrecorded.
+    std::vector<std::pair<std::string, ValueOrigin>> checkedRecord(std::string_view record,
+                                                                   RecordDrops& dropped,
+                                                                   std::unordered_set<std::string>& unrecorded);
+    // Stores one value of a document as taking that origin, or keeping its own (nothing).
+    void storeWithOrigin(const Variable& variable, std::optional<ValueOrigin::Kind> origin, bool withDirtyFlag);
+    // Whether the data set holds the variable's value already.
+    bool holdsAlready(const Variable& variable);
 };
 
 } // namespace PandevDtm

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace PandevDtm {
@@ -23,8 +24,30 @@ constexpr std::string_view kRecordMarker = "o1;";
 
 char kindLetter(ValueOrigin::Kind kind) { return kind == ValueOrigin::Read ? 'r' : 'e'; }
 
-// One entry of the record; nothing when it cannot be read.
-std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text) {
+// The most bytes a value of a HART command can have: a command's data has one byte for its length.
+constexpr int32_t kLargestSize = 255;
+
+// The variables whose values say which device the data set is of, and whether it met it.
+bool isIdentity(std::string_view name) {
+    return name == "MFR_ID" || name == "MFR_DEVICE_TYP" || name == "MFR_ID_CODE" || name == "UNIV_CMD_REV" ||
+           name == "ZEB_DEVICE_UPLOAD";
+}
+
+bool isClock(std::string_view name) { return name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY"; }
+
+// The name an entry gives: what follows its third bar.
+std::string_view nameOf(std::string_view text) {
+    for (int bars = 0; bars < 3; ++bars) {
+        const size_t bar = text.find('|');
+        if (bar == std::string_view::npos)
+            return {};
+        text = text.substr(bar + 1);
+    }
+    return text;
+}
+
+// One entry of the record; nothing, and why, when it cannot be read.
+std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text, std::string& why) {
     const auto field = [&text]() {
         const size_t bar = text.find('|');
         std::string_view head = text.substr(0, bar);
@@ -34,12 +57,20 @@ std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text
     const std::string_view kind = field();
     const std::string_view type = field();
     const std::string_view size = field();
-    if (kind.size() != 1 || (kind[0] != 'r' && kind[0] != 'e') || text.empty())
-        return std::nullopt;
     int typeNumber = 0;
     int32_t sizeNumber = 0;
-    if (std::from_chars(type.data(), type.data() + type.size(), typeNumber).ec != std::errc{} ||
-        std::from_chars(size.data(), size.data() + size.size(), sizeNumber).ec != std::errc{})
+    if (kind.size() != 1 || (kind[0] != 'r' && kind[0] != 'e'))
+        why = "an origin that is neither read nor entered";
+    else if (text.empty())
+        why = "no name";
+    else if (std::from_chars(type.data(), type.data() + type.size(), typeNumber).ec != std::errc{} ||
+             std::from_chars(size.data(), size.data() + size.size(), sizeNumber).ec != std::errc{})
+        why = "a data type or size that is no number";
+    else if (sizeNumber < 0)
+        why = "a negative size";
+    else if (sizeNumber > kLargestSize)
+        why = "a size beyond " + std::to_string(kLargestSize) + " bytes";
+    if (!why.empty())
         return std::nullopt;
     return std::pair{std::string(text),
                      ValueOrigin{kind[0] == 'r' ? ValueOrigin::Read : ValueOrigin::Entered,
@@ -108,26 +139,85 @@ std::string ParameterListManager::originRecord() {
     return record;
 }
 
-void ParameterListManager::TakeStoredOrigins() {
+std::vector<std::pair<std::string, ValueOrigin>>
+ParameterListManager::checkedRecord(std::string_view record, RecordDrops& dropped,
+                                    std::unordered_set<std::string>& unrecorded) {
+    std::vector<std::pair<std::string, ValueOrigin>> entries;
+    // Views into the record, which outlives the check: a stored data set is opened often.
+    std::unordered_set<std::string_view> named;
+    std::string_view rest = record.substr(kRecordMarker.size());
+    while (!rest.empty()) {
+        const size_t end = rest.find(';');
+        const std::string_view part = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (part.empty())
+            continue;
+        std::string why;
+        auto entry = entryOf(part, why);
+        const std::string_view name = nameOf(part);
+        const auto held = name.empty() ? std::nullopt : ReadEntryByName(name);
+        const bool known = held && !held->internal() && held->name() == name;
+        if (entry && !known)
+            why = "a name the data set does not have";
+        else if (entry && held->dataType() != entry->second.dataType)
+            why = "another data type than the value's";
+        else if (entry && named.contains(name))
+            why = "a second entry for the name";
+        else if (entry) {
+            named.insert(name);
+            entries.push_back(std::move(*entry));
+        }
+        // The value of a faulty entry's name is taken as one of a data set without a record.
+        if (!why.empty() && known)
+            unrecorded.emplace(name);
+        if (!why.empty())
+            dropped.note(part, why);
+    }
+    if (!unrecorded.empty())
+        for (const auto& [name, origin] : entries)
+            unrecorded.erase(name);
+    return entries;
+}
+
+void ParameterListManager::RecordDrops::note(std::string_view entry, std::string_view why) {
+    // Only the first few are named: a record may hold hundreds of thousands of faulty entries.
+    if (named.size() < kNamed)
+        named.push_back(std::string(entry) + " (" + std::string(why) + ")");
+    ++count;
+}
+
+std::string ParameterListManager::RecordDrops::text() const {
+    if (count == 0)
+        return {};
+    std::string text = com::Join(named, "; ");
+    if (count > named.size())
+        text += "; and " + std::to_string(count - named.size()) + " more";
+    return text;
+}
+
+ParameterListManager::RecordDrops ParameterListManager::TakeStoredOrigins() {
     const std::string record = std::exchange(m_pendingRecord, std::nullopt).value_or(std::string());
     m_origins.Clear();
-    if (record.starts_with(kRecordMarker)) {
-        for (const auto& part : com::Split(record.substr(kRecordMarker.size()), ";")) {
-            auto entry = entryOf(part);
-            if (entry && !m_origins.Exists(entry->first))
-                m_origins.Add(entry->second, entry->first);
-        }
-        return;
-    }
-    // Stored before values had origins: what it holds was read or entered, but its placeholders.
+    RecordDrops dropped;
+    std::unordered_set<std::string> unrecorded;
+    const bool withRecord = record.starts_with(kRecordMarker);
+    if (withRecord)
+        for (auto& [name, origin] : checkedRecord(record, dropped, unrecorded))
+            m_origins.Add(origin, name);
+    if (withRecord && unrecorded.empty())
+        return dropped;
+    // Without a record the data set can tell only what it holds: the mark of no value is none;
+    // anything else was read when the data set met its device, and else entered by its user.
+    const auto kind = com::CBool(GetValueByName("ZEB_DEVICE_UPLOAD")) ? ValueOrigin::Read : ValueOrigin::Entered;
     walk([&](Entry& entry) {
-        if (!entry.isMade() || entry.internal())
+        if (!entry.isMade() || entry.internal() || (withRecord && !unrecorded.contains(entry.name())))
             return;
         const auto variable = required(entry.parameter()).DtmVariable();
-        if (!variable || HoldsNoValue(variable) || m_origins.Exists(entry.name()))
+        if (!variable || HoldsMarkOfNoValue(variable) || m_origins.Exists(entry.name()))
             return;
-        m_origins.Add(ValueOrigin{ValueOrigin::Read, entry.dataType(), entry.size()}, entry.name());
+        m_origins.Add(ValueOrigin{kind, entry.dataType(), entry.size()}, entry.name());
     });
+    return dropped;
 }
 
 std::shared_ptr<fdt::DtmVariable> ParameterListManager::OriginRecordVariable() {
@@ -141,42 +231,98 @@ std::shared_ptr<fdt::DtmVariable> ParameterListManager::OriginRecordVariable() {
     return m_recordVariable;
 }
 
-void ParameterListManager::TakeDocumentOrigins(const fdt::DtmVariableList& variables) {
-    if (!m_storing)
-        return;
-    // A document handed back with the record it was handed out with gives back no value where the
-    // data set held none: a frame's round trip turns no placeholder into an entered value.
-    const std::optional<std::string> record = std::exchange(m_pendingRecord, std::nullopt);
-    std::unordered_map<std::string, ValueOrigin> recorded;
-    if (record && record->starts_with(kRecordMarker))
-        for (const auto& part : com::Split(record->substr(kRecordMarker.size()), ";"))
-            if (auto entry = entryOf(part))
-                recorded.emplace(std::move(entry->first), entry->second);
+void ParameterListManager::storeWithOrigin(const Variable& variable, std::optional<ValueOrigin::Kind> origin,
+                                           bool withDirtyFlag) {
+    const OriginScope taking(*this, origin);
+    SetValueByNameWithDirtyFlag(variable->name(), variable->descriptor(), GetVariableDataType(variable),
+                                GetVariableValue(variable), withDirtyFlag);
+}
+
+bool ParameterListManager::holdsAlready(const Variable& variable) {
+    const auto parameter = peek(variable->name());
+    return parameter && holdsValue(*parameter, GetVariableDataType(variable), GetVariableValue(variable));
+}
+
+ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
+                                                                       bool withDirtyFlag) {
+    started(kManagerPrefix, "TakeDocument");
+    DocumentIntake intake;
+    std::optional<std::string> record;
+    std::optional<bool> senderUploaded;
     for (const auto& variable : variables) {
-        if (!variable)
-            continue;
+        const std::string& name = required(variable).name();
+        if (name == kOriginsVariable)
+            record = com::CStr(GetVariableValue(variable));
+        else if (name == "ZEB_DEVICE_UPLOAD")
+            com::resumeNext([&] { senderUploaded = com::CBool(GetVariableValue(variable)); });
+    }
+    const bool withRecord = record && record->starts_with(kRecordMarker);
+    std::unordered_map<std::string, ValueOrigin> recorded;
+    std::unordered_set<std::string> unrecorded;
+    bool anyRead = false;
+    if (withRecord) {
+        for (auto& [name, origin] : checkedRecord(*record, intake.droppedEntries, unrecorded)) {
+            anyRead = anyRead || origin.kind == ValueOrigin::Read;
+            recorded.emplace(std::move(name), origin);
+        }
+    }
+    // A sender that never met its device (a new DTM's document) gives no identity of a device:
+    // the one this data set read stays.
+    const bool keepsIdentity =
+        !senderUploaded.value_or(anyRead) && com::CBool(GetValueByName("ZEB_DEVICE_UPLOAD"));
+    startChangedList();
+    for (const auto& variable : variables) {
         const std::string& name = variable->name();
         if (name == kOriginsVariable)
             continue;
-        // The mark of no value under a record that gives it none is another DTM's placeholder,
-        // not a text someone entered, though it changed what this data set held.
-        if (record && HoldsNoValue(variable) && !recorded.contains(name)) {
-            if (m_origins.Exists(name))
-                m_origins.Remove(name);
-            continue;
-        }
-        if (m_origins.Exists(name))
+        if (keepsIdentity && isIdentity(name))
             continue;
         const auto entry = ReadEntryByName(name);
-        if (!entry || entry->internal())
+        if (!entry || entry->internal()) {
+            // The DTM's own variables have no origin; one the data set does not have yet (the
+            // read-only mode a safety module adds) was chosen by the sender.
+            storeWithOrigin(variable, ValueOrigin::Entered, withDirtyFlag);
             continue;
-        if (record) {
-            if (const auto found = recorded.find(name); found != recorded.end())
-                m_origins.Add(found->second, name);
-        } else if (!HoldsNoValue(variable)) {
-            m_origins.Add(ValueOrigin{ValueOrigin::Entered, entry->dataType(), entry->size()}, name);
         }
+        if (withRecord && !unrecorded.contains(name)) {
+            const auto found = recorded.find(name);
+            if (found == recorded.end()) {
+                // The sender's placeholder enters nothing, whatever it differs from here; a value
+                // the record gives no origin that is none was put into the document after the
+                // sender handed it out (a frame's editor), and someone chose it.
+                const bool placeholder = HoldsMarkOfNoValue(variable) || isClock(name);
+                storeWithOrigin(variable, placeholder ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
+                continue;
+            }
+            const auto kind = isClock(name) ? found->second.kind : ValueOrigin::Entered;
+            // A value the data set holds already keeps the origin it has here; holding none, it
+            // takes the one a value the sender had takes.
+            if (holdsAlready(variable) && OriginOf(name).hasValue())
+                continue;
+            storeWithOrigin(variable, kind, withDirtyFlag);
+            // The value is of the shape it had for its sender: under other definitions here it
+            // is converted or kept aside as a stored one is.
+            ValueOrigin* origin = m_origins.Find(name);
+            if (!origin) {
+                m_origins.Add(ValueOrigin{kind, found->second.dataType, found->second.size}, name);
+            } else {
+                origin->dataType = found->second.dataType;
+                origin->size = found->second.size;
+            }
+            continue;
+        }
+        if (HoldsMarkOfNoValue(variable)) {
+            // Equal to a value read or entered here, it is taken as that value; otherwise the
+            // user who meant it learns that it was not.
+            if (!holdsAlready(variable) || !OriginOf(name).hasValue())
+                intake.notTaken.push_back(name);
+            continue;
+        }
+        storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
     }
+    InformClients();
+    ended(kManagerPrefix, "TakeDocument");
+    return intake;
 }
 
 std::vector<ParameterListManager::OtherShape>

@@ -32,6 +32,20 @@ std::string controlRefusal(const std::string& text) {
     return {};
 }
 
+// A country code travels as two letters, the first two and the last two of its four digits each
+// a letter's code: digits that name no two letters would reach the device as other bytes.
+std::string countryCodeRefusal(const com::Variant& value) {
+    long code = 0;
+    if (com::trap([&] { code = com::CLng(value); }))
+        return {};
+    const auto letter = [](long number) { return number >= 'A' && number <= 'Z'; };
+    if (code == 0 || (code >= 1000 && code <= 9999 && letter(code / 100) && letter(code % 100)))
+        return {};
+    return "The country code " + std::to_string(code) +
+           " names no two letters: the first two and the last two of its four digits must each be the code of a "
+           "letter A to Z (6869 is DE).";
+}
+
 } // namespace
 
 std::string HartDateRefusal(const com::Date& date) {
@@ -58,6 +72,8 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
         if (!com::trap([&] { date = com::CDate(value); }))
             refusal = HartDateRefusal(date);
     }
+    if (refusal.empty() && variable->name() == "COUNTRY_CODE")
+        refusal = countryCodeRefusal(value);
     return refusal.empty() ? refusal : variable->name() + ": " + refusal;
 }
 

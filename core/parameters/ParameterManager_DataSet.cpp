@@ -28,6 +28,7 @@
 #include "plinth/DtmControlSupport.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
+#include "plinth/UserMessageService.h"
 #include "xml/PlainText.h"
 #include "xml/TypedValue.h"
 
@@ -82,12 +83,13 @@ bool writtenAsHeld(ParameterListManager& list, const std::shared_ptr<fdt::DtmVar
     return same;
 }
 
-// The variables of a document that change the data set's values.
+// The variables of a document that may change the data set's values or their origins.
 std::shared_ptr<fdt::DtmVariableList> changedByDocument(ParameterListManager& list,
                                                         const fdt::DtmVariableList& variables) {
     auto changed = std::make_shared<fdt::DtmVariableList>();
+    // One the data set holds without an origin still goes in: the sender's record may give it one.
     for (const auto& variable : variables)
-        if (!writtenAsHeld(list, variable))
+        if (!writtenAsHeld(list, variable) || !list.OriginOf(variable->name()).hasValue())
             changed->Add(variable);
     return changed;
 }
@@ -97,6 +99,27 @@ bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view 
         if (variable && variable->name() == name)
             return true;
     return false;
+}
+
+// Tells the user once what of a document was not taken as it came.
+void tellIntake(plinth::UserMessageService* service, const std::string& tag,
+                const ParameterListManager::DocumentIntake& intake) {
+    if (!service)
+        return;
+    if (intake.droppedEntries.count > 0)
+        service->ShowWarning(
+            "The document's record of where its values came from held entries that were dropped; their values are "
+            "taken as from a document without a record: " +
+                intake.droppedEntries.text() + ".",
+            tag);
+    // A document without origins cannot tell a 0 someone meant from a placeholder: the user who
+    // meant one enters it here.
+    if (!intake.notTaken.empty())
+        service->ShowWarning(
+            "The document does not say where its values came from; these values, the mark of no value of their "
+            "type, were not taken: " +
+                com::Join(intake.notTaken, ", ") + ".",
+            tag);
 }
 
 } // namespace
@@ -224,7 +247,8 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             if (refusedEntry(variable))
                 return false;
         stored->setVariables(variables);
-        offline.SetParameterList(*changedByDocument(offline, *variables->DtmVariables()), true);
+        tellIntake(m_objUserMessageService.get(), m_sSystemTag,
+                   offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
     }
     // The device part's address and tag handed back as the data set holds them enter nothing
     // (a tag never read, the mark of no value, least of all); changed, they were entered.
@@ -235,11 +259,9 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
     }
     if (!part->tag().empty()) {
         stored->setTag(part->tag());
-        if (part->tag() != com::CStr(offline.GetValueByName("TAG")))
+        if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && part->tag() != kParameterManagerDataSetNoValue)
             offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);
     }
-    if (variables)
-        offline.TakeDocumentOrigins(*variables->DtmVariables());
     return true;
 }
 
@@ -343,7 +365,8 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
                 SetVariableValue(tag, com::Variant(part->tag()));
                 variables.Add(tag);
             }
-            offline.SetParameterList(*changedByDocument(offline, variables), false);
+            tellIntake(m_objUserMessageService.get(), m_sSystemTag,
+                       offline.TakeDocument(*changedByDocument(offline, variables), false));
             result = true;
         }
         DataSetState(kWritten);

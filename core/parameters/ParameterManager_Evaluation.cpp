@@ -305,6 +305,12 @@ void ParameterManager::noteClockAsRead(const OnlineRequestEntry& request) {
 // clock as this session read it or opened it from the stored data set. A clock neither read nor
 // opened holds no value until the user enters one, so a value it holds was entered.
 bool ParameterManager::clockChangedByUser() {
+    // Only a clock someone entered is ever written: one read, here or by the sender of a document,
+    // is the device's own as it was, and set back into it, it would turn the device's clock back.
+    const auto offline = ParameterListManager();
+    if (offline->OriginOf(kClockDate).kind != ValueOrigin::Entered &&
+        offline->OriginOf(kClockTime).kind != ValueOrigin::Entered)
+        return false;
     // A change since the device's clock was read (or the data set was opened) marks its variables.
     bool marked = false;
     bool holdsValue = false;

@@ -178,16 +178,10 @@ bool ParameterManager::Import(const std::string& text) {
             held = ParameterListManager()->KeepStructure();
             before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
         }
-        bool taken = false;
-        {
-            // The values keep the origins the exported data set's record gives them.
-            const ParameterListManager::OriginScope exported(*ParameterListManager(), std::nullopt);
-            taken = SetParameters(m_sSystemTag, "", imported.parameters);
-        }
-        if (taken) {
-            ParameterListManager()->TakeStoredOrigins();
+        // The values take the origins they have for this data set, as any document's do.
+        const bool taken = SetParameters(m_sSystemTag, "", imported.parameters);
+        if (taken)
             reshapeStoredValues();
-        }
         if (!taken) {
             if (before) {
                 dropCarriedDefinitions(file, *before);

@@ -178,7 +178,13 @@ void ParameterManager::loadPendingDataSet() {
             const ParameterListManager::OriginScope stored(*offline, std::nullopt);
             offline->SetParameterList(*variables->DtmVariables(), false);
         }
-        offline->TakeStoredOrigins();
+        const auto dropped = offline->TakeStoredOrigins();
+        if (dropped.count > 0 && m_objUserMessageService)
+            m_objUserMessageService->ShowWarning(
+                "The stored data set's record of where its values came from held entries that were dropped; their "
+                "values are taken as from a data set without a record: " +
+                    dropped.text() + ".",
+                m_sSystemTag);
         // The stored clock is the device's as last read, or as the user left it and saved: a
         // change from here on is the user's.
         m_clockAsRead = clockOfDataSet();

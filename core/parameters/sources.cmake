@@ -30,6 +30,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceStatusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTypeAndParentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DocumentationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HandedDataSetTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ImportExportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/LettingGoTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineEngineTest.cpp

@@ -331,6 +331,12 @@ bool FdtFrame::SetParameterText(const std::string& systemTag, const std::string&
     return true;
 }
 
+bool FdtFrame::SetParameters(const std::string& systemTag, const std::string& document) {
+    const bool taken = parametersOf(instance(systemTag).dtm)->SetParameters("", document);
+    notice("SetParameters [" + systemTag + "]: " + (taken ? "taken" : "refused"));
+    return taken;
+}
+
 // --- online actions ---
 
 std::optional<bool> FdtFrame::UploadDataSet(const std::string& systemTag, int64_t waitMs) {

@@ -102,6 +102,9 @@ public:
     // read, the value replaced, the document handed back with SetParameters. False when the
     // data set has no such text variable or the DTM refused the document (a notice says which).
     bool SetParameterText(const std::string& systemTag, const std::string& name, const std::string& text);
+    // Hands the DTM a whole parameter document with SetParameters, as a frame that copies one
+    // DTM's data set to another does. False when the DTM refused it (a notice says so).
+    bool SetParameters(const std::string& systemTag, const std::string& document);
 
     // Asks the DTM to read its data set from the device (UploadRequest) or to write it into the
     // device (DownloadRequest) under an invoke id of the frame's, and waits, pumping, until the

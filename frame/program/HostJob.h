@@ -30,6 +30,16 @@ struct HostJob {
     std::string screenFile;
     // The parent channel's time on the wire; none unless asked for.
     WireDelay wireDelay;
+    // The main job writes the DTM's GetParameters document into this file after its upload.
+    std::string getParameters;
+    // The main job hands the DTM this parameter document by SetParameters in place of its
+    // change of MESSAGE.
+    std::string setParameters;
+    // The main job without its upload: a DTM that never met its device.
+    bool noUpload = false;
+    // Whether the job asks for any of the three above: the main job then prints the requests
+    // the device received in its download.
+    bool handsDocuments() const { return !getParameters.empty() || !setParameters.empty() || noUpload; }
 };
 
 } // namespace frame

@@ -13,6 +13,8 @@
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/OnlineRequestEntry.h"
 #include "core/parameters/ParameterManager.h"
+#include "frame/device/HartEncoding.h"
+#include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/host/DtmReport.h"
@@ -25,7 +27,9 @@
 #include "plinth/UserMessageService.h"
 #include "ScreenPlan/CXMLLoad.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <iostream>
 #include <sstream>
 #include <string_view>
@@ -177,6 +181,44 @@ bool HostSession::setText(const std::string& name, const std::string& text) {
     const bool set = m_frame->SetParameterText(kSystemTag, name, text);
     printStep("SetParameters: " + name);
     return set;
+}
+
+void HostSession::writeParameters(const std::string& file) {
+    os::writeFile(os::nativePath(file), m_frame->GetParameters(kSystemTag));
+    m_notices << "GetParameters [" << kSystemTag << "]: written to " << file << '\n';
+    printStep("GetParameters");
+}
+
+bool HostSession::setParameters(const std::string& file) {
+    const bool taken = m_frame->SetParameters(kSystemTag, os::readFile(os::nativePath(file)));
+    printStep("SetParameters: " + file);
+    return taken;
+}
+
+uint64_t HostSession::requestMark() const { return m_channel ? m_channel->recorded() : 0; }
+
+void HostSession::printRequests(uint64_t mark) {
+    m_out << "--- requests the device received ---\n";
+    if (!m_channel)
+        return;
+    const auto& record = m_channel->record();
+    const uint64_t since = std::min<uint64_t>(m_channel->recorded() - mark, record.size());
+    for (auto entry = record.end() - static_cast<std::ptrdiff_t>(since); entry != record.end(); ++entry) {
+        if (entry->kind != ParentChannel::Request::Transaction || entry->isAnswer || entry->wire.empty())
+            continue;
+        const auto request = HartFrame::read(entry->wire, HartFrame::kMasterToDevice);
+        if (!request)
+            continue;
+        std::span<const uint8_t> data(request->data);
+        std::string command = std::to_string(request->command);
+        // Command 31 carries the number of the extended command in its first two bytes.
+        if (request->command == 31 && data.size() >= 2) {
+            command += "/" + std::to_string(data[0] * 256 + data[1]);
+            data = data.subspan(2);
+        }
+        m_out << command << ":" << (data.empty() ? "" : " ") << HartEncoding::hexText(data, " ") << '\n';
+    }
+    m_out.flush();
 }
 
 bool HostSession::close() {

@@ -51,6 +51,15 @@ public:
     // True when the device holds the data set's values.
     bool compare();
     bool setText(const std::string& name, const std::string& text);
+    // Writes the DTM's GetParameters document into the file.
+    void writeParameters(const std::string& file);
+    // Hands the DTM the parameter document of the file by SetParameters.
+    bool setParameters(const std::string& file);
+    // How many requests the parent channel has seen so far, to print those after it.
+    uint64_t requestMark() const;
+    // The transactions the device received since the mark, one a line: "command: data bytes",
+    // "31/513: ..." for an extended command.
+    void printRequests(uint64_t mark);
     // The job's screen file, if any, named for the device type the DTM holds now (the upload
     // may have changed it) in the DTM's project folder.
     void copyScreenFile();

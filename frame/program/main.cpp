@@ -110,17 +110,25 @@ int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps
 // downloaded and compared again, then saved and released. A failed upload ends it before the
 // download, which would write the data set it did not read into the device.
 int runMainJob(const HostJob& job) {
-    return runHosted(job, [](HostSession& dtm) {
+    return runHosted(job, [&job](HostSession& dtm) {
         dtm.open();
-        if (!dtm.upload()) {
+        if (!job.noUpload && !dtm.upload()) {
             dtm.printDataSet();
             dtm.close();
             return false;
         }
+        if (!job.getParameters.empty())
+            dtm.writeParameters(job.getParameters);
         bool done = dtm.printDataSet();
-        done = dtm.setText("MESSAGE", kChangedMessage) && done;
+        if (!job.setParameters.empty())
+            done = dtm.setParameters(job.setParameters) && done;
+        else
+            done = dtm.setText("MESSAGE", kChangedMessage) && done;
         dtm.compare();
+        const uint64_t mark = dtm.requestMark();
         done = dtm.download() && done;
+        if (job.handsDocuments())
+            dtm.printRequests(mark);
         done = dtm.compare() && done;
         if (!dtm.close()) {
             std::cerr << "pandev-frame: the DTM refused its release\n";
@@ -412,6 +420,19 @@ int main(int argc, char** argv) {
                    "The project folder, kept after the run (made, mode 0700, when missing): a later run with\n"
                    "the same folder opens the DTM instance this one stored (a fresh folder of the run without it)")
         ->check(CLI::Validator([](std::string& text) { return text.empty() ? "a folder: (empty)" : ""; }, "DIR"));
+
+    app.add_option("--get-parameters", hostJob.getParameters,
+                   "The main job writes the DTM's GetParameters document into FILE after its upload, and\n"
+                   "prints the requests the device received in its download")
+        ->type_name("FILE");
+    app.add_option("--set-parameters", hostJob.setParameters,
+                   "The main job hands the DTM the parameter document of FILE by SetParameters in place of its\n"
+                   "change of MESSAGE, and prints the requests the device received in its download")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--no-upload", hostJob.noUpload,
+                 "The main job without its upload: a DTM that never met its device; prints the requests the\n"
+                 "device received in its download");
 
     std::string faultName;
     CLI::App* upload = app.add_subcommand(

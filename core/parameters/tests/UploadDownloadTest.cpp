@@ -137,9 +137,10 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
 // A DTM that never read the device holds the default's HART 5, whatever its data set says; its
 // download learns the device's revision from the identity read at the connect, so the commands
 // only a HART 7 device has go out with the rest. The data set comes from another DTM's
-// GetParameters: as handed out, with the record of where its values came from, they keep their
-// origins; without the record (a document another tool wrote) each value it gives counts as
-// entered, those equal to the new DTM's placeholders (a lower range of 0) too.
+// GetParameters: as handed out, with the record of where its values came from, each value read
+// there is entered here, a lower range of 0 equal to the new DTM's placeholder too; without the
+// record (a document another tool wrote) a 0 cannot be told from a placeholder: it is not taken,
+// the user is told so, and the download refuses the range naming it.
 TEST_F(UploadDownload, ADataSetNeverReadIsDownloadedForTheRevisionTheDeviceAnswers) {
     configure();
     for (const bool withRecord : {true, false}) {
@@ -167,9 +168,11 @@ TEST_F(UploadDownload, ADataSetNeverReadIsDownloadedForTheRevisionTheDeviceAnswe
         const auto offline = m_manager->ParameterListManager();
         ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a new data set";
         ASSERT_EQ(com::CDbl(offline->GetValueByName("LOWER_RANGE_VALUE")), 0.0) << "the placeholder";
+        const auto handed = logSize();
         ASSERT_TRUE(m_manager->SetParameters("", "", dataSet)) << "the revision 7 among the values";
         EXPECT_EQ(com::CInt(offline->GetValueByName("UNIV_CMD_REV")), 7);
-        EXPECT_EQ(offline->OriginOf("LOWER_RANGE_VALUE").kind, withRecord ? ValueOrigin::Read : ValueOrigin::Entered);
+        EXPECT_EQ(offline->OriginOf("LOWER_RANGE_VALUE").kind, withRecord ? ValueOrigin::Entered : ValueOrigin::None);
+        EXPECT_EQ(linesWith("were not taken: ", handed), withRecord ? 0 : 1) << logText();
         const auto from = logSize();
         const auto before = sentCommands().size();
         ASSERT_TRUE(invokeFunction("D1", 108));
@@ -177,11 +180,18 @@ TEST_F(UploadDownload, ADataSetNeverReadIsDownloadedForTheRevisionTheDeviceAnswe
         const auto all = sentCommands();
         const std::vector<int> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 0), 1) << "the identity is read first";
-        for (const int command : {22, 35, 513})
-            EXPECT_EQ(std::count(sent.begin(), sent.end(), command), 1) << command;
-        EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired);
-        expectInOrder({"Download finished D1: True"}, from);
-        EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+        if (withRecord) {
+            for (const int command : {22, 35, 513})
+                EXPECT_EQ(std::count(sent.begin(), sent.end(), command), 1) << command;
+            EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired);
+            expectInOrder({"Download finished D1: True"}, from);
+            EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+        } else {
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), 35), 0);
+            EXPECT_EQ(linesWith("Error [HART-1]: The download cannot write command 35: LOWER_RANGE_VALUE: ", from), 1)
+                << logText();
+            expectInOrder({"Download finished D1: False"}, from);
+        }
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }

@@ -1,0 +1,422 @@
+// A data set handed from one holder to another: a frame's SetParameters, an import, a stored data
+// set opened. Each value takes the origin it has for the receiver from the sender's record (as it
+// came, without one, or with faulty entries), and the receiver's download writes only what that
+// origin allows.
+#include "core/parameters/tests/OnlineEngineTest.h"
+
+#include "core/device/DTMVariableAccess.h"
+#include "core/device/ParameterListManager.h"
+#include "fdt/DtmParameterDocument.h"
+#include "frame/host/InstanceStore.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/PropertyBag.h"
+
+#include "com/Strings.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace PandevDtm::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kRecordElement = "<fdt:DtmVariable fdt:name=\"ZEB_VALUE_ORIGINS\">";
+constexpr const char* kSeparator = "<<@@IE@@>>";
+
+enum class Record { Present, Absent, Malformed };
+enum class Receiver { New, Uploaded };
+enum class Road { SetParameters, Import, Stored };
+
+const char* nameOf(Record record) {
+    return record == Record::Present ? "the record" : record == Record::Absent ? "no record" : "a faulty record";
+}
+const char* nameOf(Receiver receiver) {
+    return receiver == Receiver::New ? "a new DTM" : "a DTM that uploaded its device";
+}
+const char* nameOf(Road road) {
+    return road == Road::SetParameters ? "SetParameters" : road == Road::Import ? "Import" : "a stored data set";
+}
+
+// The document as a program that wrote no record wrote it, or with a record whose entries fail:
+// DAMP_VALUE's size negative, a name the data set lacks, a second entry for the entered number.
+std::string withRecord(std::string text, Record record) {
+    if (record == Record::Absent) {
+        const auto begin = text.find(kRecordElement);
+        const auto end = text.find("</fdt:DtmVariable>", begin);
+        if (begin != std::string::npos && end != std::string::npos)
+            text.erase(begin, end + std::string_view("</fdt:DtmVariable>").size() - begin);
+    } else if (record == Record::Malformed) {
+        text = com::Replace(text, "r|2|4|DAMP_VALUE;", "r|2|-7|DAMP_VALUE;");
+        text = com::Replace(text, "\"o1;", "\"o1;e|1|1|NO_SUCH_NAME;");
+        text = com::Replace(text, "e|5|3|FINAL_ASSY_NUMBER;", "e|5|3|FINAL_ASSY_NUMBER;r|5|3|FINAL_ASSY_NUMBER;");
+    }
+    return text;
+}
+
+class HandedDataSet : public OnlineEngineTest {
+protected:
+    // The sender's device: its long tag cannot be read (command 20), so the long tag is a placeholder.
+    static frame::SimulatedHartProfile senderDevice() {
+        frame::SimulatedHartProfile profile;
+        profile.damping = 2.5f;
+        profile.lowerRange = 10;
+        profile.upperRange = 80;
+        profile.notImplemented = {20};
+        return profile;
+    }
+    static frame::SimulatedHartProfile receiverDevice() {
+        frame::SimulatedHartProfile profile;
+        profile.damping = 1.5f;
+        profile.lowerRange = 10;
+        profile.upperRange = 80;
+        profile.longTag = "RECEIVER";
+        return profile;
+    }
+
+    void closeAndForget() {
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+
+    // The document of a DTM that uploaded the sender's device and then had 4242 entered as its
+    // final assembly number, as the road carries it.
+    std::string sent(Road road) {
+        connectDevice(senderDevice());
+        EXPECT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        m_manager->ParameterListManager()->SetValueByName("FINAL_ASSY_NUMBER", com::Variant(int32_t{4242}),
+                                                          fdt::fdt_unsigned);
+        std::string text = road == Road::SetParameters ? m_frame->GetParameters("HART-1")
+                           : road == Road::Import      ? m_manager->Export()
+                                                       : m_manager->GetPersistentParameters();
+        closeAndForget();
+        return text;
+    }
+
+    // The data of the last request of the command the channel took from the record's index on.
+    std::optional<Bytes> sentData(int command, std::size_t from) const {
+        std::optional<Bytes> data;
+        const auto& record = m_channel->record();
+        for (std::size_t i = from; i < record.size(); ++i) {
+            if (record[i].kind != frame::ParentChannel::Request::Transaction || record[i].isAnswer)
+                continue;
+            fdt::HARTCommDocument document;
+            EXPECT_TRUE(fdt::HARTCommXml().LoadXML(record[i].text, document));
+            if (document.transactionRequest && document.transactionRequest->commandNumber == command)
+                data = document.transactionRequest->data.value_or(Bytes{});
+        }
+        return data;
+    }
+};
+
+// One table: the document's record (as given, none as a program that wrote none gave it, faulty
+// entries) x the receiver x the road, four values at once: the damping read by the sender (34),
+// the final assembly number entered there (19), the long tag the sender never read (22), the PV
+// unit both devices hold (44); the device's clock, read by the sender, is never set (89).
+TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWritesByIt) {
+    configure();
+    const Bytes damping{0x40, 0x20, 0x00, 0x00};
+    const Bytes assembly{0x00, 0x10, 0x92};
+    const Bytes units{0x39};
+    const Bytes ownLongTag = [] {
+        Bytes bytes(32, 0);
+        const std::string text = "RECEIVER";
+        std::copy(text.begin(), text.end(), bytes.begin());
+        return bytes;
+    }();
+    using Kind = ValueOrigin::Kind;
+    for (const Road road : {Road::SetParameters, Road::Import, Road::Stored}) {
+        for (const Record record : {Record::Present, Record::Absent, Record::Malformed}) {
+            for (const Receiver receiver : {Receiver::New, Receiver::Uploaded}) {
+                // A stored data set is the receiver itself: it is opened, never uploaded first.
+                if (road == Road::Stored && receiver == Receiver::Uploaded)
+                    continue;
+                SCOPED_TRACE(std::string(nameOf(road)) + ", " + nameOf(record) + ", " + nameOf(receiver));
+                const std::string original = sent(road);
+                const std::string document =
+                    road == Road::Import ? [&] {
+                        auto fields = com::Split(original, kSeparator);
+                        fields.at(5) = withRecord(fields.at(5), record);
+                        return com::Join(fields, kSeparator);
+                    }()
+                                         : withRecord(original, record);
+                if (record != Record::Present) {
+                    ASSERT_NE(document, original) << "the record was changed";
+                }
+                const auto messagesBefore = m_log.lines.size();
+                if (road == Road::Stored) {
+                    plinth::PropertyBag bag;
+                    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
+                    m_frame->store().save("HART-1", Main::ProgId, bag);
+                    connectDevice(receiverDevice());
+                } else {
+                    connectDevice(receiverDevice());
+                    if (receiver == Receiver::Uploaded) {
+                        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+                        waitUntilIdle();
+                    }
+                    ASSERT_TRUE(road == Road::Import ? m_manager->Import(document)
+                                                     : m_manager->SetParameters("", "", document));
+                }
+                m_log.sync();
+                const auto offline = m_manager->ParameterListManager();
+                const bool toNew = receiver == Receiver::New;
+                const bool stored = road == Road::Stored;
+                const bool noRecord = record == Record::Absent;
+                // The origins the values took.
+                EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, stored ? Kind::Read : Kind::Entered);
+                EXPECT_EQ(offline->OriginOf("FINAL_ASSY_NUMBER").kind,
+                          stored && noRecord ? Kind::Read : Kind::Entered);
+                EXPECT_EQ(offline->OriginOf("LONG_TAG").kind,
+                          noRecord && !toNew && !stored ? Kind::Read : Kind::None);
+                EXPECT_EQ(offline->OriginOf("PV_UNITS").kind, stored || !toNew ? Kind::Read : Kind::Entered);
+                // What the user was told as the document came in.
+                std::size_t dropped = 0;
+                std::size_t notTaken = 0;
+                for (std::size_t i = messagesBefore; i < m_log.lines.size(); ++i) {
+                    const std::string& line = m_log.lines[i];
+                    if (line.find("held entries that were dropped") != std::string::npos) {
+                        ++dropped;
+                        EXPECT_NE(line.find("r|2|-7|DAMP_VALUE (a negative size)"), std::string::npos) << line;
+                        EXPECT_NE(line.find("e|1|1|NO_SUCH_NAME (a name the data set does not have)"),
+                                  std::string::npos)
+                            << line;
+                        EXPECT_NE(line.find("r|5|3|FINAL_ASSY_NUMBER (a second entry for the name)"),
+                                  std::string::npos)
+                            << line;
+                    }
+                    if (line.find("were not taken: ") != std::string::npos) {
+                        ++notTaken;
+                        EXPECT_NE(line.find("LONG_TAG"), std::string::npos) << line;
+                    }
+                }
+                EXPECT_EQ(dropped, record == Record::Malformed ? 1u : 0u);
+                EXPECT_EQ(notTaken, noRecord && !stored ? 1u : 0u);
+
+                const auto from = m_channel->record().size();
+                const auto logFrom = logSize();
+                ASSERT_TRUE(invokeFunction("D1", 108));
+                waitUntilIdle();
+                // A new DTM given values without a record holds the zeros it was not given as no
+                // value: the country code entered beside the SI-units control it was not given
+                // refuses the download, which sends nothing and names it.
+                const bool refused = noRecord && toNew && !stored;
+                const auto unless = [&](const Bytes& bytes) { return refused ? std::nullopt : std::optional(bytes); };
+                EXPECT_EQ(sentData(34, from), unless(damping));
+                EXPECT_EQ(sentData(19, from), unless(assembly));
+                EXPECT_EQ(sentData(22, from), noRecord && !toNew && !stored ? std::optional(ownLongTag) : std::nullopt);
+                EXPECT_EQ(sentData(44, from), unless(units));
+                EXPECT_EQ(sentData(89, from), std::nullopt) << "the clock read by the sender";
+                EXPECT_EQ(linesWith("Function finished D1: " + std::string(refused ? "False" : "True"), logFrom), 1)
+                    << logText();
+                EXPECT_EQ(linesWith("Error [HART-1]: The download cannot write command 513: SI_UNITS: The value was "
+                                    "never read from the device nor entered",
+                                    logFrom),
+                          refused ? 1 : 0);
+                if (!refused) {
+                    EXPECT_EQ(linesWith("The download left out command 22 (LONG_TAG was neither read", logFrom),
+                              noRecord && !toNew && !stored ? 0 : 1);
+                }
+                closeAndForget();
+            }
+        }
+    }
+}
+
+// A new DTM's data set, never read, wherever it goes: its GetParameters document with the record to
+// a DTM that uploaded its device, the same without the record back to a new DTM, its persistent
+// document without the record (an export, a stored instance of a program that wrote none) imported
+// into an uploaded DTM and opened as a stored instance. None of its placeholders reaches the
+// device, the identity read stays, and no download fails on its coded byte's -1.
+TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
+    configure();
+    struct Case {
+        const char* what;
+        Road road;
+        Record record;
+        Receiver receiver;
+    };
+    const Case cases[] = {
+        {"GetParameters with the record, to an uploaded DTM", Road::SetParameters, Record::Present, Receiver::Uploaded},
+        {"GetParameters without the record, back to a new DTM", Road::SetParameters, Record::Absent, Receiver::New},
+        {"an older export, imported into an uploaded DTM", Road::Import, Record::Absent, Receiver::Uploaded},
+        {"an older stored instance, opened", Road::Stored, Record::Absent, Receiver::New},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        std::string original = c.road == Road::SetParameters ? m_frame->GetParameters("HART-1")
+                               : c.road == Road::Import      ? m_manager->Export()
+                                                             : m_manager->GetPersistentParameters();
+        closeAndForget();
+        std::string document = withRecord(original, c.record);
+        if (c.record == Record::Absent) {
+            ASSERT_NE(document, original);
+        }
+        if (c.road == Road::Stored) {
+            plinth::PropertyBag bag;
+            bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
+            m_frame->store().save("HART-1", Main::ProgId, bag);
+        }
+        connectDevice(receiverDevice());
+        const auto offline = m_manager->ParameterListManager();
+        if (c.receiver == Receiver::Uploaded) {
+            ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+            waitUntilIdle();
+        }
+        const auto identity = std::pair(com::CStr(offline->GetValueByName("MFR_ID")),
+                                        com::CStr(offline->GetValueByName("MFR_DEVICE_TYP")));
+        const auto logFrom = logSize();
+        if (c.road == Road::SetParameters) {
+            ASSERT_TRUE(m_manager->SetParameters("", "", document));
+        }
+        if (c.road == Road::Import) {
+            ASSERT_TRUE(m_manager->Import(document));
+        }
+        EXPECT_EQ(std::pair(com::CStr(offline->GetValueByName("MFR_ID")),
+                            com::CStr(offline->GetValueByName("MFR_DEVICE_TYP"))),
+                  identity);
+        EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
+        for (const char* name : {"XFER_FNCT_CODE", "DAMP_VALUE", "UPPER_RANGE_VALUE", "PV_UNITS"}) {
+            EXPECT_EQ(offline->OriginOf(name).kind,
+                      c.receiver == Receiver::Uploaded && c.record == Record::Absent ? ValueOrigin::Read
+                                                                                     : ValueOrigin::None)
+                << name;
+        }
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        EXPECT_EQ(linesWith("Overflow", logFrom), 0) << logText();
+        EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+        // What went out is the receiver's device's own: its damping 1.5, its range 10 to 80.
+        for (const auto& [command, own] : std::vector<std::pair<int, Bytes>>{
+                 {34, {0x3F, 0xC0, 0x00, 0x00}}, {35, {0x20, 0x42, 0xA0, 0x00, 0x00, 0x41, 0x20, 0x00, 0x00}}}) {
+            const auto data = sentData(command, from);
+            if (c.receiver == Receiver::Uploaded && c.record == Record::Absent) {
+                ASSERT_TRUE(data) << command;
+                EXPECT_EQ(Bytes(data->begin() + (command == 35 ? 1 : 0), data->end()),
+                          Bytes(own.begin() + (command == 35 ? 1 : 0), own.end()))
+                    << command;
+            } else {
+                EXPECT_EQ(data, std::nullopt) << command;
+            }
+        }
+        for (const int command : {19, 44, 47, 49, 89})
+            if (const auto data = sentData(command, from)) {
+                EXPECT_TRUE(c.receiver == Receiver::Uploaded && c.record == Record::Absent) << command;
+            }
+        closeAndForget();
+    }
+}
+
+// The device's clock read, the document handed out, the clock read again 5 s later, the first
+// document handed back: the download never sets the device's clock back to what the document read.
+TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const std::string first = m_frame->GetParameters("HART-1");
+    testenv::loop().sleep(5000);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    const std::string later = com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY"));
+    ASSERT_TRUE(m_manager->SetParameters("", "", first));
+    EXPECT_NE(com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY")), later) << "the document's clock was taken";
+    EXPECT_EQ(offline->OriginOf("CURRENT_TIME_OF_DAY").kind, ValueOrigin::Read);
+    const auto from = m_channel->record().size();
+    const auto logFrom = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    EXPECT_EQ(sentData(89, from), std::nullopt);
+    EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+    closeAndForget();
+}
+
+// A stored instance whose record holds a negative size and thousands of names its data set lacks:
+// opened, the faulty entries are dropped and named in one message, the value of the one with the
+// negative size is taken as one without a record, and the data set stored again keeps none of them.
+TEST_F(HandedDataSet, AStoredRecordIsCheckedAsItIsOpenedAndKeepsNoNameTheDataSetLacks) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const std::string stored = m_manager->GetPersistentParameters();
+    closeAndForget();
+    constexpr int kGhosts = 20000;
+    std::string ghosts;
+    for (int i = 0; i < kGhosts; ++i)
+        ghosts += "r|1|1|GHOST_" + std::to_string(i) + ";";
+    std::string faulty = com::Replace(stored, "r|2|4|DAMP_VALUE;", "r|2|-7|DAMP_VALUE;");
+    faulty = com::Replace(faulty, "\"o1;", "\"o1;" + ghosts);
+    ASSERT_NE(faulty, stored);
+    plinth::PropertyBag bag;
+    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, faulty);
+    m_frame->store().save("HART-1", Main::ProgId, bag);
+
+    const auto logFrom = logSize();
+    connectDevice(receiverDevice());
+    m_log.sync();
+    EXPECT_EQ(linesWith("Message [HART-1]: The stored data set's record of where its values came from held entries "
+                        "that were dropped; their values are taken as from a data set without a record: "
+                        "r|1|1|GHOST_0 (a name the data set does not have); ",
+                        logFrom),
+              1)
+        << logText();
+    EXPECT_EQ(linesWith("; and " + std::to_string(kGhosts + 1 - 10) + " more.", logFrom), 1) << logText();
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, ValueOrigin::Read) << "a value of a data set that met its device";
+    EXPECT_EQ(offline->OriginOf("DAMP_VALUE").size, 4);
+    const std::string again = m_manager->GetPersistentParameters();
+    EXPECT_EQ(again.find("GHOST_"), std::string::npos);
+    EXPECT_LT(again.size(), stored.size() + 100);
+    closeAndForget();
+}
+
+// A country code travels as two letters: 17477 names none ("17" is no letter's code) and would
+// reach the device as other bytes. SetParameters and Import refuse it, naming it; 6869 (DE) is taken.
+TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsRefusedNamingIt) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    const std::string read = com::CStr(offline->GetValueByName("COUNTRY_CODE"));
+    const auto documentWith = [&](const char* code) {
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+            if (variable->name() == "COUNTRY_CODE")
+                SetVariableValue(variable, com::Variant(std::string(code)));
+        std::string text;
+        EXPECT_TRUE(converter.Write(document, text));
+        return text;
+    };
+    const std::string refusal = "COUNTRY_CODE: The country code 17477 names no two letters";
+    EXPECT_FALSE(m_manager->SetParameters("", "", documentWith("17477")));
+    EXPECT_NE(m_manager->GetErrorMessage().find(refusal), std::string::npos) << m_manager->GetErrorMessage();
+    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
+
+    auto fields = com::Split(m_manager->Export(), kSeparator);
+    const auto persistent = fields.at(5);
+    const auto at = persistent.find("fdt:name=\"COUNTRY_CODE\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto number = persistent.find("fdt:number=\"", at);
+    ASSERT_NE(number, std::string::npos);
+    const auto end = persistent.find('"', number + 12);
+    fields.at(5) = persistent.substr(0, number + 12) + "17477" + persistent.substr(end);
+    const auto logFrom = logSize();
+    EXPECT_FALSE(m_manager->Import(com::Join(fields, kSeparator)));
+    EXPECT_EQ(linesWith(refusal, logFrom), 1) << logText();
+    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
+
+    EXPECT_TRUE(m_manager->SetParameters("", "", documentWith("6869")));
+    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), "6869");
+    closeAndForget();
+}
+
+} // namespace
+} // namespace PandevDtm::test
