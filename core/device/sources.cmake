@@ -11,6 +11,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Origins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShownValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StorableValue.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/AuditTrailGeneratorTest.cpp

@@ -156,6 +156,22 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
     return hosted != 0 ? hosted : code;
 }
 
+// The documentation subcommand: after the quiet upload the page subcommand makes, the DTM's
+// documentation of the function, printed as the frame receives it.
+int runDocumentationJob(const HostJob& job, long functionId) {
+    return runHosted(job, [functionId](HostSession& dtm) {
+        dtm.setQuiet(true);
+        dtm.open();
+        dtm.upload();
+        dtm.setQuiet(false);
+        const std::string text = dtm.documentation(functionId);
+        dtm.printStep("documentation " + std::to_string(functionId));
+        std::cout << "--- documentation ---\n" << text << (text.empty() || text.ends_with('\n') ? "" : "\n");
+        const bool closed = dtm.close();
+        return closed && !text.empty();
+    });
+}
+
 // The gauge subcommand: the bar gauge alone, set, dragged and printed.
 int runGaugeJob(const frame::GaugeJob& job) {
     std::cout << kVersionLine << "\n";
@@ -458,6 +474,16 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(-1.0e6, 1.0e6));
     page->footer("Steps:\n" + frame::PageStep::usage());
 
+    long documentedFunction = 0;
+    CLI::App* documentation = app.add_subcommand(
+        "documentation", "Asks the DTM for the documentation of a function (GetDocumentation) after the quiet upload\n"
+                         "the page subcommand makes, and prints it as the frame receives it. Exit code 0 when the DTM\n"
+                         "gave a document and closed.");
+    documentation->add_option("FUNCTION", documentedFunction, "The DTM function (102, 103, 104, 105, 106, 110, 150)")
+        ->required();
+    documentation->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
+        ->check(CLI::ExistingFile);
+
     frame::FileBarJob fileBarJob;
     CLI::App* filebar = app.add_subcommand(
         "filebar", "Places the editors' file bar on a stand-in editor after the main job's set-up (quietly):\n"
@@ -568,6 +594,7 @@ int main(int argc, char** argv) {
                : *gauge       ? runGaugeJob(gaugeJob)
                : *filebar     ? runFileBarJob(hostJob, fileBarJob)
                : *page        ? runPageJob(hostJob, pageJob)
+               : *documentation ? runDocumentationJob(hostJob, documentedFunction)
                : *device ? runDeviceJob(deviceJob)
                : *info   ? runInfoJob(hostJob)
                : *upload ? runUploadJob(hostJob)
