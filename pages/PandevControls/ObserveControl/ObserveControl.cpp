@@ -21,6 +21,7 @@
 #include "os/Debugger.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace PandevControls {
@@ -263,10 +264,25 @@ void ObserveControl::showLoopCurrent(const com::Variant& current) {
 }
 
 void ObserveControl::ShowNoReading() {
-    // The page's own read stopped: what the boxes held is no longer what the device measures.
-    for (const auto& box : {txtPVValue, txtSVValue, txtTVValue, txtQVValue, txtPVCurrent, txtPVPercent})
-        box->setText(kObserveControlNoValueText);
-    gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(0)) * 1000 / kObserveControlFullScaleCurrent));
+    // The page's own read stopped: a box whose value the failed command was to bring holds no
+    // reading of it. Without a word of which command failed, none of them does.
+    std::optional<std::vector<std::string>> carried;
+    if (!m_sFailedCommand.empty() && com::IsNumeric(com::Variant(m_sFailedCommand))) {
+        carried.emplace();
+        const auto names = m_objParameterManager->ParameterListManager()->VariableNamesForCommand(
+            com::CInt(com::Variant(m_sFailedCommand)), "");
+        for (long i = 1; i <= names->Count(); ++i)
+            carried->push_back(names->Item(i));
+    }
+    const auto notBrought = [&](const char* name) {
+        return !carried || std::find(carried->begin(), carried->end(), name) != carried->end();
+    };
+    for (const auto& [box, name] : {std::pair{txtPVValue, "PV"}, std::pair{txtSVValue, "SV"}, std::pair{txtTVValue, "TV"},
+                                    std::pair{txtQVValue, "QV"}, std::pair{txtPVCurrent, "PV_CURR"}, std::pair{txtPVPercent, "PV_CURR"}})
+        if (notBrought(name))
+            box->setText(kObserveControlNoValueText);
+    if (notBrought("PV_CURR"))
+        gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(0)) * 1000 / kObserveControlFullScaleCurrent));
 }
 
 void ObserveControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
@@ -415,6 +431,7 @@ void ObserveControl::ApplyHart7Layout() {
 
 void ObserveControl::checkCyclical_Click() {
     if (checkCyclical->value() == ui::CheckBox::kChecked) {
+        m_sFailedCommand.clear();
         m_sObserveInvokeId = m_objParameterManager->StartObservation();
         if (!m_sObserveInvokeId.empty()) {
             PandevDtm::Trace("Start observation with InvokeID" + m_sObserveInvokeId, 9);
@@ -444,6 +461,8 @@ void ObserveControl::checkCyclical_Click() {
 void ObserveControl::m_objPlinthDtm_ParameterChanged() { RefreshAllValues(); }
 
 void ObserveControl::m_objParameterManager_DeviceStatus(std::string& command, std::string& info) {
+    if (!command.empty() && !info.empty())
+        m_sFailedCommand = command;
     com::trap([&] { AddStatusEntry(command, info); });
 }
 

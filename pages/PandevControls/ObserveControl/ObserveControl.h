@@ -134,6 +134,8 @@ private:
     void FlexGridDevVarDet_MouseMove(int16_t button, int16_t shift, float x, float y);
     void UserControl_Resize();
 
+    // The command of the last answer that told of a fault, while the page reads cyclically.
+    std::string m_sFailedCommand;
     std::string m_sObserveInvokeId;
     bool m_bCycleSeen = false;
     int m_iHart7Layout = 0;

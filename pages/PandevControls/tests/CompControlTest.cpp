@@ -225,8 +225,11 @@ TEST_F(CompControlTest, ReadShowsTheDeviceValuesAndLetsAPlanningEngineerDrag) {
     auto& view = *page->CompData;
     EXPECT_EQ(view.InstDataTable->textMatrix(rowOf(view, "PV_UNITS"), 0), "%");
     EXPECT_EQ(view.InstDataTable->textMatrix(rowOf(view, "XFER_FNCT_CODE"), 0), "Linear");
-    for (int32_t row = 1; row < view.HeaderTable->rows(); ++row)
-        EXPECT_TRUE(marked(view, row)) << row;
+    // Before the read nothing of the device is known: no row is called different, nor equal.
+    for (int32_t row = 1; row < view.HeaderTable->rows(); ++row) {
+        EXPECT_FALSE(marked(view, row)) << row;
+        EXPECT_EQ(view.HeaderTable->textMatrix(row, 0), "-/-") << row;
+    }
     EXPECT_FALSE(view.IsDragEnabled(DeviceData));
     press(*page, Button::Read);
     EXPECT_TRUE(page->buttonBar()->busy());
@@ -487,6 +490,8 @@ TEST_F(CompControlTest, TheReadOnlyModeUnderASafetyModuleKeepsApplyAndOKOff) {
     manager->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", int16_t{1}, fdt::fdt_byte);
     ASSERT_TRUE(manager->IsSILMode());
     ASSERT_TRUE(manager->IsParentQX512()) << out.str();
+    // A value of the data set to carry onto the device side, which holds none.
+    manager->ParameterListManager()->SetValueByName("DAMP_VALUE", 2.5f, fdt::fdt_float);
 
     const auto page = std::dynamic_pointer_cast<CompControl>(host->Page(host->OpenPageAs(kTag, CompControl::kProgId)));
     ASSERT_TRUE(page) << out.str();
@@ -494,7 +499,7 @@ TEST_F(CompControlTest, TheReadOnlyModeUnderASafetyModuleKeepsApplyAndOKOff) {
     EXPECT_TRUE(off());
     auto& view = *page->CompData;
     view.EnableDrag();
-    drop(*view.DevDataTable, *view.InstDataTable, 1, 1);
+    drop(*view.InstDataTable, *view.DevDataTable, 1, 1);
     ASSERT_TRUE(view.HasPendingChanges());
     EXPECT_TRUE(off()) << "after a drop";
     int32_t action = 1900;

@@ -5,6 +5,7 @@
 
 #include "PandevControls/ObserveControl/ObserveControl.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ShownValue.h"
 #include "core/parameters/ParameterManager.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
@@ -89,11 +90,11 @@ TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilli
     EXPECT_EQ(page->txtPVPercent->text(), "50.00");
     EXPECT_FLOAT_EQ(page->gaugePV->CurrentValue(), 500);
     // The no-value marker is no current: it must not read as -8888.11 mA.
-    show("PV_CURR", ObserveControl::kNoValue);
+    show("PV_CURR", PandevDtm::kNotANumberSubstitute);
     EXPECT_EQ(page->txtPVCurrent->text(), "-/-");
     EXPECT_EQ(page->txtPVPercent->text(), "-/-");
     EXPECT_NEAR(page->gaugePV->CurrentValue(), 166.67, 0.01);
-    show("PV", ObserveControl::kNoValue);
+    show("PV", PandevDtm::kNotANumberSubstitute);
     EXPECT_EQ(page->txtPVValue->text(), "-/-");
     EXPECT_NE(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
     EXPECT_NE(page->txtPVUnits->toolTipText().find("T1418"), std::string::npos);
