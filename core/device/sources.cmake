@@ -19,6 +19,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DTMVariableAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ShownValueTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StorableValueTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_fdt platform_plinth CommandArgs PandevCommand PandevTables)
 # Its helpers share names with another test file's, so it compiles on its own, not in a batch.
