@@ -60,7 +60,9 @@ ValueOrigin ShownOriginOf(ParameterListManager& list, std::string_view name) {
     const auto entry = list.ReadEntryByName(name);
     if (!entry)
         return {};
-    if (!entry->commands() || entry->commands()->Count() == 0)
+    // A list of values read beside the data set holds its variables without their commands.
+    const bool carried = entry->commands() && entry->commands()->Count() > 0;
+    if (entry->internal() && !carried)
         return {ValueOrigin::Entered, entry->dataType(), entry->size()};
     return list.OriginOf(name);
 }

@@ -45,9 +45,9 @@ std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueO
 // The placeholder of the value, or the value formatted.
 std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin, const ValueFormat& format = {});
 
-// The origin a shown value of the list has: the one its record gives a value of the device; a
-// variable no command carries holds the DTM's own value (a comment, a document link), which is
-// shown as it is; a name the list lacks has no value.
+// The origin a shown value of the list has: the one its record gives a value of the device; an
+// internal variable no command carries holds the DTM's own value (a comment, a document link),
+// which is shown as it is; a name the list lacks has no value.
 ValueOrigin ShownOriginOf(ParameterListManager& list, std::string_view name);
 
 // The same for the variable of that name in the list, with the origin ShownOriginOf gives it.

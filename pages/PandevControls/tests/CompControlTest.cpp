@@ -120,7 +120,13 @@ protected:
             parameter->tableCode(p.tableCode);
             list->Parameter()->Add(parameter, p.name);
         }
-        engineer.parameters()->ParameterListManager()->variables(list);
+        const auto offline = engineer.parameters()->ParameterListManager();
+        offline->variables(list);
+        // The values are the data set's as if read: a value without an origin shows none.
+        const PandevDtm::ParameterListManager::OriginScope read(*offline, PandevDtm::ValueOrigin::Read);
+        for (const auto& p : params)
+            if (!p.value.isEmpty())
+                offline->SetValueByName(p.name, p.value, p.type);
     }
     std::string tableText(int32_t table, int32_t code) {
         PandevTables::Server server;
