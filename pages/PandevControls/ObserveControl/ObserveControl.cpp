@@ -266,16 +266,18 @@ void ObserveControl::showLoopCurrent(const com::Variant& current) {
 void ObserveControl::ShowNoReading() {
     // The page's own read stopped: a box whose value the failed command was to bring holds no
     // reading of it. Without a word of which command failed, none of them does.
-    std::optional<std::vector<std::string>> carried;
-    if (!m_sFailedCommand.empty() && com::IsNumeric(com::Variant(m_sFailedCommand))) {
-        carried.emplace();
-        const auto names = m_objParameterManager->ParameterListManager()->VariableNamesForCommand(
-            com::CInt(com::Variant(m_sFailedCommand)), "");
-        for (long i = 1; i <= names->Count(); ++i)
-            carried->push_back(names->Item(i));
-    }
+    std::optional<int16_t> failed;
+    if (!m_sFailedCommand.empty() && com::IsNumeric(com::Variant(m_sFailedCommand)))
+        failed = com::CInt(com::Variant(m_sFailedCommand));
+    auto& list = *m_objParameterManager->ParameterListManager();
     const auto notBrought = [&](const char* name) {
-        return !carried || std::find(carried->begin(), carried->end(), name) != carried->end();
+        if (!failed)
+            return true;
+        const auto commands = list.CommandsForVariableName(name);
+        for (long i = 1; commands && i <= commands->Count(); ++i)
+            if (const auto& command = commands->Item(i); command && command->commandNumber() == *failed)
+                return true;
+        return false;
     };
     for (const auto& [box, name] : {std::pair{txtPVValue, "PV"}, std::pair{txtSVValue, "SV"}, std::pair{txtTVValue, "TV"},
                                     std::pair{txtQVValue, "QV"}, std::pair{txtPVCurrent, "PV_CURR"}, std::pair{txtPVPercent, "PV_CURR"}})

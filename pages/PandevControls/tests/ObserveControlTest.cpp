@@ -159,6 +159,21 @@ TEST_F(ObserveControlTest, ARefusedCommand9LeavesTheDataSetsValuesAndItsEntryInT
     expectDataSetValues();
 }
 
+// The page's own read refused after the upload read command 3: the upload's readings are none of
+// the page's, so the boxes say "-/-" beside the stopped read.
+TEST_F(ObserveControlTest, ARefusedCyclicReadShowsNoReadingItDidNotDeliver) {
+    frame::SimulatedHartProfile profile;
+    profile.scriptedFaults.push_back(frame::HartFault::responseCode(16, 3, 2));
+    session.connect(profile);
+    const auto page = session.open<ObserveControl>(ObserveControl::kProgId);
+    ASSERT_TRUE(page) << session.out.str();
+    EXPECT_EQ(page->txtPVValue->text(), "50.00") << "the upload's value until the page reads";
+    testenv::loop().sleep(2500);
+    EXPECT_EQ(page->checkCyclical->value(), ui::CheckBox::kUnchecked);
+    for (const auto& box : {page->txtPVValue, page->txtSVValue, page->txtPVCurrent, page->txtPVPercent})
+        EXPECT_EQ(box->text(), "-/-") << box->name();
+}
+
 TEST_F(ObserveControlTest, TheStatusLogKeepsEveryEntryAndRenewsARepeatedOne) {
     const auto page = open();
     ASSERT_TRUE(page) << session.out.str();
