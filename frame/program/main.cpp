@@ -4,8 +4,9 @@
 // save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
 // device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
 // DTM information and its function list); "device" talks to the simulated HART device through
-// the parent channel alone; "page" opens one page of the DTM, drives it and prints it; "gauge"
-// shows the bar gauge alone. The command line chooses the job.
+// the parent channel alone; "page" opens one page of the DTM, drives it and prints it;
+// "documentation" prints the DTM's documentation of a function; "gauge" shows the bar gauge
+// alone. The command line chooses the job.
 #include "com/Error.h"
 #include "core/dtm/Main.h"
 #include "frame/channel/DeviceSession.h"
