@@ -274,7 +274,7 @@ bool ConControl::HasChanges() {
         return true;
     if (differs(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO") || differs(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER") ||
         differs(*txtLowerRange, "LOWER_RANGE_VALUE") || differs(*txtUpperRange, "UPPER_RANGE_VALUE") ||
-        differs(*txtDamping, "DAMP_VALUE") || differs(*txtPollingAddress, "POLL_ADDR"))
+        differs(*txtDamping, "DAMP_VALUE") || txtPollingAddress->text() != com::CStr(value("POLL_ADDR")))
         return true;
     if (cmbDate->list(0) != com::CStr(value("DATE")))
         return true;
