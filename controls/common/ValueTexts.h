@@ -100,7 +100,9 @@ std::string TextOfCode(const PandevTables::TableEntries& table, int32_t code);
 std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter> FindParameterByName(
     const std::string& name, const com::Collection<std::shared_ptr<ZEBPDAccessInformation::CXML_Parameter>>& parameters);
 
-// ">>>", "<<<" and "-/-" exactly.
+// ">>>", "<<<" and "-/-" exactly. What a value of the data set shows, these placeholders
+// included, comes from the one way of showing a value: PandevDtm::ShownValueText
+// (core/device/ShownValue.h), which takes the value and its origin.
 bool IsPlaceholderText(const std::string& text);
 
 // Sorts the elements first..last ascending in place, numbers by value and texts by their

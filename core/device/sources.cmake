@@ -11,6 +11,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Origins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShownValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StorableValue.cpp)
 list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/AuditTrailGeneratorTest.cpp
@@ -18,6 +19,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/DTMVariableAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterListBuildingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ShownValueTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StorableValueTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_fdt platform_plinth CommandArgs PandevCommand PandevTables)
 # Its helpers share names with another test file's, so it compiles on its own, not in a batch.

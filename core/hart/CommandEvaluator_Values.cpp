@@ -4,6 +4,7 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/device/ParameterListManager_Entry.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/detail/FieldCharacterSet.h"
 #include "core/hart/detail/JoinKey.h"
@@ -67,8 +68,8 @@ bool isDeviceVariable(std::string_view name) {
 // The number a device variable takes when its float field holds no number.
 double substituteNumber(std::string_view text) {
     if (text.ends_with("INF"))
-        return text.starts_with('-') ? -7777.11111111 : -6666.11111111;
-    return -8888.11111111;
+        return text.starts_with('-') ? kMinusInfinitySubstitute : kPlusInfinitySubstitute;
+    return kNotANumberSubstitute;
 }
 
 // A text field keeps its text only when every character is printable and no blank: other

@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/RegManagement.h"
 #include "core/dtm/Trace.h"
@@ -152,26 +153,33 @@ bool isUnitCode(const std::string& name, bool configuration) {
 }
 
 // The entry of a DTM variable. The configuration (102, 105) shows more of its values by their
-// tables than the whole data set (150) does.
+// tables than the whole data set (150) does. A value the device never gave shows its placeholder,
+// never a table's text for the DTM's own 0.
 std::shared_ptr<fdt::DocumentationEntry> variableEntry(const Sources& sources,
                                                        const std::shared_ptr<fdt::DtmVariable>& variable,
                                                        bool configuration) {
     const auto& held = *com::required(variable, kParameterManagerDocumentationClassName, "The data set has no such variable");
-    auto entry = newEntry(held.name(), valueText(GetVariableValue(variable)), held.descriptor());
     const std::string& name = held.name();
-    if (name == "MFR_ID") {
-        entry->setValue(sources.tables.GetText(kManufacturerTable, sources.manufacturerId));
-    } else if (name == "XFER_FNCT_CODE") {
-        entry->setValue(sources.tables.GetText(kTransferFunctionTable, numberOf(variable)));
-    } else if (configuration && name == "RTC_FLAGS") {
-        entry->setValue(sources.tables.GetText(kRealTimeClockFlagsTable, numberOf(variable)));
-    } else if (configuration && name == "SI_UNITS") {
-        entry->setValue(sources.tables.GetText(kSIUnitsTable, numberOf(variable)));
-    } else if (configuration && name == "COUNTRY_CODE") {
-        entry->setValue(countryText(com::CInt(GetVariableValue(variable))));
-    }
+    const com::Variant value = GetVariableValue(variable);
+    auto entry = newEntry(name, {}, held.descriptor());
+    const auto tableText = [&](int32_t table) {
+        return [&sources, table](const com::Variant& code) { return sources.tables.GetText(table, com::CLng(code)); };
+    };
+    ValueFormat format = [](const com::Variant& shown) { return valueText(shown); };
+    if (name == "MFR_ID")
+        format = [&sources](const com::Variant&) { return sources.tables.GetText(kManufacturerTable, sources.manufacturerId); };
+    else if (name == "XFER_FNCT_CODE")
+        format = tableText(kTransferFunctionTable);
+    else if (configuration && name == "RTC_FLAGS")
+        format = tableText(kRealTimeClockFlagsTable);
+    else if (configuration && name == "SI_UNITS")
+        format = tableText(kSIUnitsTable);
+    else if (configuration && name == "COUNTRY_CODE")
+        format = [](const com::Variant& code) { return countryText(com::CInt(code)); };
+    const ValueOrigin origin = ShownOriginOf(sources.offline, name);
+    entry->setValue(ShownValueText(value, origin, format));
     // A unit that cannot be looked up keeps its value text.
-    if (isUnitCode(name, configuration))
+    if (isUnitCode(name, configuration) && !PlaceholderOf(value, origin))
         com::resumeNext([&] { entry->setValue(sources.tables.GetText(kUnitTable, numberOf(variable))); });
     if (held.StatusInformation()->Count() > 0)
         entry->setStatusInformation(held.StatusInformation());
@@ -199,16 +207,23 @@ void fillConfiguration(fdt::DocumentationSection& section, const Sources& source
     }
 }
 
-void fillProcessValues(fdt::DocumentationSection& section, const Sources& sources) {
+// A number with its unit's text; a unit never read adds nothing to it.
+std::string measuredText(const Sources& sources, std::string_view value, std::string_view unit) {
     auto& offline = sources.offline;
-    section.Entries()->Add(
-        newEntry(sources.text(kLoopCurrentName), numberText(offline.GetValueByName("PV_CURR")) + kCurrentUnit));
+    return ShownParameterText(offline, value, [&](const com::Variant& number) {
+        const com::Variant code = offline.GetValueByName(unit);
+        const bool known = !PlaceholderOf(code, ShownOriginOf(offline, unit));
+        return numberText(number) + (known ? sources.tables.GetText(kUnitTable, com::CLng(code)) : std::string());
+    });
+}
+
+void fillProcessValues(fdt::DocumentationSection& section, const Sources& sources) {
+    section.Entries()->Add(newEntry(sources.text(kLoopCurrentName), ShownParameterText(sources.offline, "PV_CURR", [](const com::Variant& current) {
+                                        return numberText(current) + kCurrentUnit;
+                                    })));
     for (std::size_t i = 0; i < kProcessValues.size(); ++i) {
         const auto [value, unit] = kProcessValues[i];
-        const int32_t unitCode = com::CLng(offline.GetValueByName(unit));
-        section.Entries()->Add(newEntry(sources.text(kProcessValueNames[i]),
-                                        numberText(offline.GetValueByName(value)) +
-                                            sources.tables.GetText(kUnitTable, unitCode)));
+        section.Entries()->Add(newEntry(sources.text(kProcessValueNames[i]), measuredText(sources, value, unit)));
     }
 }
 
@@ -236,9 +251,10 @@ void fillLoopTest(fdt::DocumentationSection& section, const Sources& sources) {
     const com::Variant fixed = sources.offline.GetValueByName("ZEB_OUTPUT_CURRENT_FIXED");
     const std::string name = sources.text(kLoopTestName) + ": ";
     if (com::IsNumeric(fixed) && com::CDbl(fixed) == 1) {
-        section.Entries()->Add(newEntry(
-            name + sources.text(kCurrentFixed),
-            numberText(sources.offline.GetValueByName("FIXED_OUTPUT_CURRENT")) + kCurrentUnit));
+        section.Entries()->Add(newEntry(name + sources.text(kCurrentFixed),
+                                        ShownParameterText(sources.offline, "FIXED_OUTPUT_CURRENT", [](const com::Variant& current) {
+                                            return numberText(current) + kCurrentUnit;
+                                        })));
     } else {
         section.Entries()->Add(newEntry(name + sources.text(kCurrentNotFixed), {}));
     }
@@ -247,8 +263,10 @@ void fillLoopTest(fdt::DocumentationSection& section, const Sources& sources) {
 void fillDataSet(fdt::DocumentationSection& section, const Sources& sources, const fdt::DtmParameterDocument& document) {
     const auto part = com::required(document.DtmParameter(), kParameterManagerDocumentationClassName, "The data set has no device part");
     const auto variables = com::required(part->Variables(), kParameterManagerDocumentationClassName, "The data set has no variables");
+    // The record of the origins travels with the data set; it is none of the device's values.
     for (const auto& variable : *variables->DtmVariables())
-        section.Entries()->Add(variableEntry(sources, variable, false));
+        if (!variable || variable->name() != ParameterListManager::kOriginsVariable)
+            section.Entries()->Add(variableEntry(sources, variable, false));
 }
 
 // The device's own picture when there is one, else the DTM's logo.

@@ -177,6 +177,17 @@ bool DtmReport::printInformation(std::ostream& out, std::string_view dtmInformat
 
 namespace {
 
+// The function's entry among the functions of the group and its sub-groups (not the standard ones).
+std::shared_ptr<fdt::FunctionEntry> entryOf(const fdt::FunctionGroup& group, long functionId) {
+    for (const auto& entry : *group.Functions())
+        if (!isSeparator(*entry) && entry->functionId() == functionId)
+            return entry;
+    for (const auto& subGroup : *group.FunctionGroups())
+        if (auto entry = entryOf(*subGroup, functionId))
+            return entry;
+    return nullptr;
+}
+
 bool groupOffers(const fdt::FunctionGroup& group, long functionId) {
     for (const auto& entry : *group.Functions())
         if (!isSeparator(*entry) && entry->functionId() == functionId)
@@ -191,6 +202,14 @@ bool groupOffers(const fdt::FunctionGroup& group, long functionId) {
 }
 
 } // namespace
+
+bool DtmReport::carriedOutByDtm(std::string_view functions, long functionId) {
+    std::shared_ptr<fdt::FunctionDocument> document;
+    if (!fdt::FunctionsConverter().Read(functions, document) || !document->RootGroup())
+        return false;
+    const auto entry = entryOf(*document->RootGroup(), functionId);
+    return entry && !entry->userInterface();
+}
 
 bool DtmReport::offersFunction(std::string_view functions, long functionId) {
     std::shared_ptr<fdt::FunctionDocument> document;

@@ -23,6 +23,9 @@ public:
     static bool printFunctions(std::ostream& out, std::string_view functions);
     // Whether the function list offers the function, in any of its groups.
     static bool offersFunction(std::string_view functions, long functionId);
+    // Whether the list offers the function as one the DTM carries out itself (no page of its own:
+    // the frame asks the DTM with InvokeFunctionRequest).
+    static bool carriedOutByDtm(std::string_view functions, long functionId);
     // The variables of a parameter document in its order, "  NAME = value": numbers as the DTM
     // holds them, texts in quotes, dates and times in ISO form, bytes in hex, a unit code
     // followed by its text in brackets, and a value whose unit code the data set holds followed

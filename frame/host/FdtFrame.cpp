@@ -472,6 +472,7 @@ void FdtFrame::OnDownloadFinished(const std::string& invokeId, bool success) {
 
 void FdtFrame::OnInvokedFunctionFinished(const std::string& invokeId, bool success) {
     notice("Function finished " + invokeId + ": " + flag(success));
+    noteFinished(invokeId, success);
 }
 
 void FdtFrame::OnPreparedToReleaseCommunication(const std::string& systemTag) {

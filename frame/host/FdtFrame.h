@@ -98,6 +98,9 @@ public:
 
     // The DTM's data set (its parameter document); raises com::Error when the DTM has none to give.
     std::string GetParameters(const std::string& systemTag);
+    // The DTM's documentation of one of its functions (GetDocumentation with the function-call
+    // document), as the DTM gives it: empty when it gives none.
+    std::string Documentation(const std::string& systemTag, long functionId);
     // Changes one text variable of the DTM's data set, as a frame's editor does: the data set
     // read, the value replaced, the document handed back with SetParameters. False when the
     // data set has no such text variable or the DTM refused the document (a notice says which).
@@ -166,6 +169,11 @@ public:
     // DTM names no page, no class has the ProgID or Init answers False (a notice says which;
     // the page is dropped).
     std::string OpenPage(const std::string& systemTag, long functionId);
+    // Asks the DTM to carry out a function that opens no page of its own (InvokeFunctionRequest
+    // with its function-call document), and pumps until the DTM reported it finished or waitMs
+    // ran out. The invoke id of the page the DTM had the frame open meanwhile (function 150 opens
+    // the configuration or the online parameterization page); empty when it opened none.
+    std::string InvokeFunction(const std::string& systemTag, long functionId, int64_t waitMs = kOnlineActionWaitMs);
     // The same for a page class named directly.
     std::string OpenPageAs(const std::string& systemTag, const std::string& progId, long functionId = 0);
     // The open page of the invoke id; nothing when none is open.
@@ -252,6 +260,8 @@ private:
     // The open pages by invoke id, and what the release of each closed one answered.
     std::map<std::string, PageEntry> m_pages;
     std::map<std::string, bool> m_closedPages;
+    // The page the last request of a DTM to open a function opened (empty when it opened none).
+    std::string m_requestedPage;
     std::deque<long> m_answers;
 };
 

@@ -2,6 +2,8 @@
 #include "frame/host/FdtFrame.h"
 
 #include "fdt/FunctionCall.h"
+#include "fdt/IDtm.h"
+#include "fdt/IDtmDocumentation.h"
 #include "fdt/IDtmActiveXControl.h"
 #include "fdt/IDtmActiveXInformation.h"
 
@@ -39,6 +41,28 @@ std::string FdtFrame::OpenPage(const std::string& systemTag, long functionId) {
         return {};
     }
     return openPage(systemTag, progId, functionCall);
+}
+
+std::string FdtFrame::Documentation(const std::string& systemTag, long functionId) {
+    const auto documentation = std::dynamic_pointer_cast<fdt::IDtmDocumentation>(instance(systemTag).dtm);
+    if (!documentation)
+        com::raise(com::err::TypeMismatch, "FdtFrame", "The DTM of [" + systemTag + "] gives no documentation");
+    return documentation->GetDocumentation(functionCallOf(functionId));
+}
+
+std::string FdtFrame::InvokeFunction(const std::string& systemTag, long functionId, int64_t waitMs) {
+    const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(instance(systemTag).dtm);
+    if (!dtm)
+        com::raise(com::err::TypeMismatch, "FdtFrame", "The DTM of [" + systemTag + "] carries out no functions");
+    const std::string invokeId = nextInvokeId();
+    m_requestedPage.clear();
+    if (!dtm->InvokeFunctionRequest(invokeId, functionCallOf(functionId))) {
+        notice("Function " + std::to_string(functionId) + " refused [" + systemTag + "]");
+        return {};
+    }
+    if (!os::MessageLoop::current().waitUntil([&] { return finished(invokeId).has_value(); }, waitMs))
+        notice("Function " + invokeId + " [" + systemTag + "]: no report within " + std::to_string(waitMs) + " ms");
+    return m_requestedPage;
 }
 
 std::string FdtFrame::OpenPageAs(const std::string& systemTag, const std::string& progId, long functionId) {
@@ -132,7 +156,8 @@ bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std
         notice("Error [" + systemTag + "]: no page for the function call " + functionCall);
         return false;
     }
-    return !OpenPage(systemTag, call->functionId()).empty();
+    m_requestedPage = OpenPage(systemTag, call->functionId());
+    return !m_requestedPage.empty();
 }
 
 bool FdtFrame::CloseActiveXControlRequest(const std::string& invokeId) {

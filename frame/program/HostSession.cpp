@@ -124,6 +124,15 @@ bool HostSession::offersPage(long functionId) const {
     return main && DtmReport::offersFunction(main->GetFunctions(""), functionId);
 }
 
+bool HostSession::carriedOutByDtm(long functionId) const {
+    if (PandevDtm::FunctionPages::HasPageOfItsOwn(functionId))
+        return false;
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
+    return main && DtmReport::carriedOutByDtm(main->GetFunctions(""), functionId);
+}
+
+std::string HostSession::documentation(long functionId) const { return m_frame->Documentation(kSystemTag, functionId); }
+
 bool HostSession::printDataSet() {
     const std::string parameters = m_frame->GetParameters(kSystemTag);
     printStep("data set");

@@ -66,6 +66,10 @@ public:
     // Whether the DTM has a page for the function: a page of its own, or a designed screen of a
     // function its list offers (any other id would open the designed-screen page on nothing).
     bool offersPage(long functionId) const;
+    // Whether the DTM offers the function as one it carries out itself (150).
+    bool carriedOutByDtm(long functionId) const;
+    // The documentation the DTM gives the frame of the function (GetDocumentation), as it came.
+    std::string documentation(long functionId) const;
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
     // Prints the trace of the last step when asked, then what the frame reported of it, and

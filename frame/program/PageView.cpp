@@ -39,7 +39,10 @@ PageView::Outcome PageView::run() {
         return Outcome::NoFunction;
     }
     const std::string dataSetBefore = m_job.dataSet ? m_session.dataSetLines() : std::string();
-    const std::string invokeId = frame.OpenPage(HostSession::kSystemTag, m_job.functionId);
+    // A function without a page of its own is the DTM's to carry out; the page it opens is shown.
+    const std::string invokeId = m_session.carriedOutByDtm(m_job.functionId)
+                                     ? frame.InvokeFunction(HostSession::kSystemTag, m_job.functionId)
+                                     : frame.OpenPage(HostSession::kSystemTag, m_job.functionId);
     const auto page = std::dynamic_pointer_cast<ui::UserControl>(frame.Page(invokeId));
     if (page && m_job.size)
         page->Move(0, 0, m_job.size->first, m_job.size->second);

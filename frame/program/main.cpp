@@ -4,8 +4,9 @@
 // save and release the DTM in FDT order. The subcommand "upload" reads the data set from a
 // device with a named fault instead; "info" prints what a new DTM instance tells its frame (its
 // DTM information and its function list); "device" talks to the simulated HART device through
-// the parent channel alone; "page" opens one page of the DTM, drives it and prints it; "gauge"
-// shows the bar gauge alone. The command line chooses the job.
+// the parent channel alone; "page" opens one page of the DTM, drives it and prints it;
+// "documentation" prints the DTM's documentation of a function; "gauge" shows the bar gauge
+// alone. The command line chooses the job.
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
@@ -166,6 +167,22 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
         return false;
     });
     return hosted != 0 ? hosted : code;
+}
+
+// The documentation subcommand: after the quiet upload the page subcommand makes, the DTM's
+// documentation of the function, printed as the frame receives it.
+int runDocumentationJob(const HostJob& job, long functionId) {
+    return runHosted(job, [functionId](HostSession& dtm) {
+        dtm.setQuiet(true);
+        dtm.open();
+        dtm.upload();
+        dtm.setQuiet(false);
+        const std::string text = dtm.documentation(functionId);
+        dtm.printStep("documentation " + std::to_string(functionId));
+        std::cout << "--- documentation ---\n" << text << (text.empty() || text.ends_with('\n') ? "" : "\n");
+        const bool closed = dtm.close();
+        return closed && !text.empty();
+    });
 }
 
 // The gauge subcommand: the bar gauge alone, set, dragged and printed.
@@ -507,6 +524,17 @@ int main(int argc, char** argv) {
         ->transform(typedNumber(-1.0e6, 1.0e6, false));
     page->footer("Steps:\n" + frame::PageStep::usage());
 
+    long documentedFunction = 0;
+    CLI::App* documentation = app.add_subcommand(
+        "documentation", "Asks the DTM for the documentation of a function (GetDocumentation) after the quiet upload\n"
+                         "the page subcommand makes, and prints it as the frame receives it. Exit code 0 when the DTM\n"
+                         "gave a document and closed.");
+    documentation->add_option("FUNCTION", documentedFunction, "The DTM function (102, 103, 104, 105, 106, 110, 150)")
+        ->required()
+        ->transform(typedNumber(1, 65535, true));
+    documentation->add_option("--profile", hostJob.profile, "Profile file of the simulated device (the built-in device without it)")
+        ->check(CLI::ExistingFile);
+
     frame::FileBarJob fileBarJob;
     CLI::App* filebar = app.add_subcommand(
         "filebar", "Places the editors' file bar on a stand-in editor after the main job's set-up (quietly):\n"
@@ -617,6 +645,7 @@ int main(int argc, char** argv) {
                : *gauge       ? runGaugeJob(gaugeJob)
                : *filebar     ? runFileBarJob(hostJob, fileBarJob)
                : *page        ? runPageJob(hostJob, pageJob)
+               : *documentation ? runDocumentationJob(hostJob, documentedFunction)
                : *device ? runDeviceJob(deviceJob)
                : *info   ? runInfoJob(hostJob)
                : *upload ? runUploadJob(hostJob)

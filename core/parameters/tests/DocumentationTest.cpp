@@ -3,6 +3,7 @@
 // declaration, style sheet and picture, and the requests that get no documentation.
 #include "core/parameters/tests/InstalledDataSet.h"
 
+#include "core/device/ShownValue.h"
 #include "core/hart/HARTVersion.h"
 
 #include "com/Conversions.h"
@@ -14,6 +15,8 @@
 #include "plinth/UserMessageService.h"
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 namespace PandevDtm::test {
 namespace {
@@ -144,6 +147,53 @@ TEST_F(Documentation, EachSectionShowsItsValuesAsTexts) {
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->value(), c.value);
     }
+}
+
+// A value the record of origins gives none shows "-/-", whatever number or code the data set
+// holds in its place; a NaN or an infinity the device sent shows its special value text, never the
+// number stored for it. The whole data set lists no record of origins as a value.
+TEST_F(Documentation, ValuesNeverReadOrReadAsNoNumberShowNoNumber) {
+    const auto main = open();
+    setRevision(main, 7);
+    struct Case {
+        int32_t functionId;
+        const char* name;
+        std::optional<ValueOrigin::Kind> origin;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+        const char* entry;
+        std::string shown;
+    };
+    const auto none = std::optional<ValueOrigin::Kind>(ValueOrigin::None);
+    const auto read = std::optional<ValueOrigin::Kind>(ValueOrigin::Read);
+    const std::vector<Case> cases = {
+        {102, "TRANSDUCER_SERIAL_NO", none, int32_t{0}, fdt::fdt_unsigned, "TRANSDUCER_SERIAL_NO", "-/-"},
+        {102, "TRANSDUCER_SERIAL_NO", read, int32_t{90211}, fdt::fdt_unsigned, "TRANSDUCER_SERIAL_NO", "90211"},
+        {102, "LOWER_RANGE_VALUE", none, 0.0f, fdt::fdt_float, "LOWER_RANGE_VALUE", "-/-"},
+        {102, "DAMP_VALUE", none, 0.0f, fdt::fdt_float, "DAMP_VALUE", "-/-"},
+        {102, "SI_UNITS", none, int16_t{0}, fdt::fdt_byte, "SI_UNITS", "-/-"},
+        {102, "PV_RANGE_UNITS_CODE", none, int16_t{7}, fdt::fdt_byte, "PV_RANGE_UNITS_CODE", "-/-"},
+        {102, "PV_RANGE_UNITS_CODE", read, int16_t{7}, fdt::fdt_byte, "PV_RANGE_UNITS_CODE", "bar"},
+        {102, "XFER_FNCT_CODE", none, int16_t{0}, fdt::fdt_byte, "XFER_FNCT_CODE", "-/-"},
+        {103, "PV_CURR", none, 0.0f, fdt::fdt_float, "T1409", "-/-"},
+        {103, "PV", read, kNotANumberSubstitute, fdt::fdt_float, "T1401", "-/-"},
+        {103, "PV", read, kPlusInfinitySubstitute, fdt::fdt_float, "T1401", ">>>"},
+        {103, "PV", read, kMinusInfinitySubstitute, fdt::fdt_float, "T1401", "<<<"},
+        {103, "PV", read, std::numeric_limits<double>::infinity(), fdt::fdt_float, "T1401", ">>>"},
+        {150, "DAMP_VALUE", none, 0.0f, fdt::fdt_float, "DAMP_VALUE", "-/-"},
+        {150, "DAMP_VALUE", read, 1.5f, fdt::fdt_float, "DAMP_VALUE", "1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.functionId) + " " + c.name + " " + c.shown);
+        {
+            const ParameterListManager::OriginScope scope(*offline(main), c.origin);
+            set(main, c.name, c.value, c.type);
+        }
+        const auto entry = entryNamed(*sectionOf(main, c.functionId), c.entry);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->value(), c.shown);
+    }
+    EXPECT_FALSE(entryNamed(*sectionOf(main, 150), std::string(ParameterListManager::kOriginsVariable)));
 }
 
 TEST_F(Documentation, TheDiagnosisShowsTheStatusAndEachAdditionalStatusByte) {

@@ -112,6 +112,25 @@ TEST_F(HostedDtmTest, TheFrameGivesTheDtmAChannelOverTheSimulatedDevice) {
     EXPECT_TRUE(channel.expired()) << "released with the DTM's communication";
 }
 
+// The roads a frame has into its DTM besides pages: the documentation of a function, as the DTM
+// gives it, and a function the DTM carries out itself (150 has the frame open the page it names;
+// without the page classes registered none opens, and the frame hears why).
+TEST_F(HostedDtmTest, TheFrameAsksForADocumentationAndHasTheDtmCarryOutAFunction) {
+    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    const std::string documentation = fdtFrame->Documentation(kTag, 102);
+    EXPECT_NE(documentation.find("<Section keyText=\"102\">"), std::string::npos) << documentation;
+    EXPECT_EQ(fdtFrame->Documentation(kTag, 101), "") << "no documentation of the identification";
+
+    EXPECT_EQ(fdtFrame->InvokeFunction(kTag, 150), "");
+    const std::string told = out.str();
+    EXPECT_NE(told.find("Open function [HART-1]: "), std::string::npos) << told;
+    EXPECT_NE(told.find("no page class PandevControls."), std::string::npos) << told;
+    EXPECT_NE(told.find("Function finished F1: True"), std::string::npos) << told;
+    EXPECT_TRUE(fdtFrame->finished("F1").value_or(false));
+    EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
+}
+
 // The thread's loop on the system clock while the scope lasts, the clock before it put back after.
 class SystemClockScope {
 public:

@@ -55,9 +55,10 @@ set(refused_tag_command "<Commands notImplemented=\"13\"/>")
 online_failure(DateNeverReadShowsNoValue ARGS 105 ELEMENT ${refused_tag_command}
   EXPECT "--- data set ---\n.*  TAG = \"-/-\"\n  DESCRIPTOR = \"-/-\"\n  DATE = \"-/-\"\n.*--- page ---\n.*TextBox txtTag \"-/-\" .*ComboBox cmbDate \"-/-\" tip="
   LACKS "cmbDate \"${today}\"")
-# The compare reads the device: the date is no value on both sides, and that is no difference.
+# The compare reads the device: the date is no value on both sides, and that is no difference,
+# nor an equality: the row is not compared.
 online_failure(DateNeverReadComparesAsNoValue ARGS 107|--click|cmdRead ELEMENT ${refused_tag_command}
-  EXPECT "--- data set ---\n.*  DATE = \"-/-\"\n.*--- page ---\n.*\\|  \\| DATE \\|\n.*InstDataTable\n      \\| Data set \\|\n      \\| [^|]* \\|\n      \\| -/- \\|\n.*DevDataTable\n      \\| Device \\|\n      \\| [^|]* \\|\n      \\| -/- \\|\n.*The device was read"
+  EXPECT "--- data set ---\n.*  DATE = \"-/-\"\n.*--- page ---\n.*\\| -/- \\| DATE \\|\n.*InstDataTable\n      \\| Data set \\|\n      \\| [^|]* \\|\n      \\| -/- \\|\n.*DevDataTable\n      \\| Device \\|\n      \\| [^|]* \\|\n      \\| -/- \\|\n.*The device was read"
   LACKS "| ${today} |")
 # A new descriptor goes out with the tag and the date in the same command: neither a date nor a
 # tag never read is sent (as today's date, as the mark "-/-"); the write is refused before

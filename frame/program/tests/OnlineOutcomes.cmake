@@ -91,7 +91,7 @@ online_outcome(WirelessWritesTheNetworkId ARGS 1001|--type|txtNetworkId=1300|--p
   DATA_SET)
 # The communication statistics read command 95 as the page opens.
 online_outcome(StatisticsReadTheCounts ARGS 307 REFUSED 95
-  FAILED "lblSTXCnt \"0\".*lblStatus \" Command: 95 Response code 64: Command not implemented"
+  FAILED "lblSTXCnt \"-/-\".*lblStatus \" Command: 95 Response code 64: Command not implemented"
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "lblSTXCnt \"[1-9][0-9]*\".*lblStatus \"Ok\"")
 

@@ -131,10 +131,10 @@ void CompControl::ButtonControl_Read() {
 }
 
 bool CompControl::Apply() {
-    buttonBar()->StatusText("");
     // Apply and OK stay off for these; a carried value must not slip through another path.
     if (m_bWriteProtected || dataSetIsLocked())
         return false;
+    // The line keeps what it says (a failed read) until an Apply carries something out.
     bool complete = true;
     const std::string device =
         CompData->ChangedCellsDocument(DeviceData, m_objParameterManager->OnlineParameterListManager());
@@ -148,6 +148,8 @@ bool CompControl::Apply() {
     }
     const std::string dataSet = CompData->ChangedCellsDocument(InstanceData, m_objParameterManager->ParameterListManager());
     if (!dataSet.empty() && m_objParameterManager->VariablesOK(dataSet)) {
+        if (!m_bApplyPending)
+            buttonBar()->StatusText("");
         buttonBar()->DisableOK();
         buttonBar()->DisableApply();
         buttonBar()->DisableCancel();

@@ -3,6 +3,7 @@
 #include "PandevTables/Server.h"
 #include "PandevTables/TableEntry.h"
 #include "common/ValueTexts.h"
+#include "core/device/ShownValue.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/parameters/ParameterManager.h"
@@ -170,6 +171,8 @@ void CompData::Attach(const std::shared_ptr<PandevDtm::ParameterManager>& parame
     m_rowOfName.clear();
     m_instanceCodes.clear();
     m_deviceCodes.clear();
+    m_instanceKnown.clear();
+    m_deviceKnown.clear();
     m_lChangedInstance = 0;
     m_lChangedDevice = 0;
     SizeGrids();
@@ -192,6 +195,8 @@ void CompData::Detach() {
     m_rowOfName.clear();
     m_instanceCodes.clear();
     m_deviceCodes.clear();
+    m_instanceKnown.clear();
+    m_deviceKnown.clear();
 }
 
 void CompData::ShowValues(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list) {
@@ -201,7 +206,8 @@ void CompData::ShowValues(int32_t side, const std::shared_ptr<PandevDtm::Paramet
     for (int32_t row = 1; row < rowCount(); ++row) {
         const auto& name = m_asNames[row];
         const com::Variant value = list->GetValueByName(name);
-        SetValueCell(*grid, row, ValueText(value, name), false, CodeOfValue(value, name));
+        SetValueCell(*grid, row, ValueText(value, name, PandevDtm::ShownOriginOf(*list, name)), false,
+                     CodeOfValue(value, name), HoldsValue(*list, name, value));
     }
 }
 
@@ -255,8 +261,9 @@ void CompData::ShowChangedParameters(const std::string& parameterList) {
             if (found == m_rowOfName.end())
                 return;
             const auto value = PandevDtm::GetVariableValueTrimmed(variable);
-            SetValueCell(*InstDataTable, found->second, ValueText(value, variable->name()), false,
-                         CodeOfValue(value, variable->name()));
+            const std::string& name = variable->name();
+            SetValueCell(*InstDataTable, found->second, ValueText(value, name, PandevDtm::ShownOriginOf(*m_objDataSetList, name)),
+                         false, CodeOfValue(value, name), HoldsValue(*m_objDataSetList, name, value));
         });
     }
 }
@@ -279,7 +286,8 @@ void CompData::AcceptDeviceChanges() {
         const auto& name = m_asNames[row];
         const auto value = m_objDataSetList->GetValueByName(name);
         m_objDeviceList->SetValueByName(name, value, m_objDeviceList->GetTypeByName(name));
-        SetValueCell(*DevDataTable, row, ValueText(value, name), false, CodeOfValue(value, name));
+        SetValueCell(*DevDataTable, row, ValueText(value, name, PandevDtm::ShownOriginOf(*m_objDeviceList, name)), false,
+                     CodeOfValue(value, name), HoldsValue(*m_objDeviceList, name, value));
     }
 }
 
@@ -402,7 +410,14 @@ int32_t CompData::tableCodeOf(const std::string& name) {
     return parameter ? parameter->tableCode() : 0;
 }
 
-std::string CompData::ValueText(const com::Variant& value, const std::string& name) {
+bool CompData::HoldsValue(PandevDtm::ParameterListManager& list, const std::string& name, const com::Variant& value) {
+    const auto placeholder = PandevDtm::PlaceholderOf(value, PandevDtm::ShownOriginOf(list, name));
+    return !placeholder || *placeholder != PandevDtm::kNoValueText;
+}
+
+std::string CompData::ValueText(const com::Variant& value, const std::string& name, const PandevDtm::ValueOrigin& origin) {
+    if (const auto placeholder = PandevDtm::PlaceholderOf(value, origin))
+        return *placeholder;
     std::string text;
     com::trap([&] { text = com::CStr(value); });
     com::trap([&] {
@@ -453,9 +468,16 @@ bool CompData::IsApplicableValue(int32_t dataType, const std::string& text) {
     return isTextType(dataType) || !controls::IsPlaceholderText(text);
 }
 
+std::vector<char>& CompData::knownOf(const ui::FlexGrid& grid) {
+    auto& known = &grid == InstDataTable.get() ? m_instanceKnown : m_deviceKnown;
+    known.resize(m_asNames.size());
+    return known;
+}
+
 void CompData::SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& text, bool changed,
-                            std::optional<int32_t> code) {
+                            std::optional<int32_t> code, bool known) {
     codesOf(grid)[static_cast<size_t>(row)] = code;
+    knownOf(grid)[static_cast<size_t>(row)] = known;
     grid.setRow(row);
     grid.setCol(0);
     if (com::Trim(text) != com::Trim(grid.text()))
@@ -486,11 +508,16 @@ void CompData::UpdateDifferenceMark(int32_t row) {
         DevDataTable->setRow(row);
         return DevDataTable->cellFontUnderline();
     }();
-    const bool equal = com::Trim(InstDataTable->textMatrix(row, 0)) == com::Trim(DevDataTable->textMatrix(row, 0)) &&
-                       instChanged == devChanged && sameCode(row);
+    // A row whose one side holds no value is neither equal nor different: it was not compared,
+    // and its mark cell says so with "-/-".
+    const bool compared = knownOf(*InstDataTable)[static_cast<size_t>(row)] && knownOf(*DevDataTable)[static_cast<size_t>(row)];
+    const bool notCompared = instChanged == devChanged && !compared;
+    const bool equal = !notCompared && instChanged == devChanged &&
+                       com::Trim(InstDataTable->textMatrix(row, 0)) == com::Trim(DevDataTable->textMatrix(row, 0)) && sameCode(row);
+    HeaderTable->setTextMatrix(row, 0, notCompared ? kCompDataPlaceholder : "");
     HeaderTable->setRow(row);
     HeaderTable->setCol(0);
-    HeaderTable->setCellPicture(equal ? nullptr : picExcl->picture());
+    HeaderTable->setCellPicture(equal || notCompared ? nullptr : picExcl->picture());
     HeaderTable->setCellPictureAlignment(ui::FlexGrid::kAlignCenterCenter);
 }
 
@@ -499,6 +526,7 @@ void CompData::ClearValues(ui::FlexGrid& grid) {
     for (int32_t row = 1; row < rowCount(); ++row) {
         grid.setTextMatrix(row, 0, kCompDataPlaceholder);
         codes[static_cast<size_t>(row)].reset();
+        knownOf(grid)[static_cast<size_t>(row)] = false;
         UpdateDifferenceMark(row);
     }
 }
@@ -511,8 +539,9 @@ void CompData::CopySelectedValues(ui::FlexGrid& source, ui::FlexGrid& target) {
         for (int32_t row = std::max(first, 1); row <= last && row < rowCount(); ++row) {
             const std::string text = source.textMatrix(row, 0);
             const auto code = codesOf(source)[static_cast<size_t>(row)];
+            const bool known = knownOf(source)[static_cast<size_t>(row)];
             if (com::Trim(text) != com::Trim(target.textMatrix(row, 0)) || code != codesOf(target)[static_cast<size_t>(row)])
-                SetValueCell(target, row, text, true, code);
+                SetValueCell(target, row, text, true, code, known);
         }
     });
 }

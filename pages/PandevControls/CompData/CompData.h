@@ -7,6 +7,7 @@
 // The page owns the view; the view holds the parameter manager, its two lists, the resource
 // server and the schema cache from Attach until Detach.
 
+#include "core/device/ValueOrigin.h"
 #include "ui/UserControl.h"
 
 #include "com/Event.h"
@@ -96,13 +97,20 @@ private:
     void SizeGrids();
     void ArrangeGrids();
     void FillHeadings();
-    std::string ValueText(const com::Variant& value, const std::string& name);
+    // The cell text of a value with its origin: "-/-" (">>>", "<<<") for none to show, else the
+    // value or its code's table text.
+    std::string ValueText(const com::Variant& value, const std::string& name, const PandevDtm::ValueOrigin& origin);
+    // Whether the list holds a value of the name that can be compared (read or entered, a number).
+    static bool HoldsValue(PandevDtm::ParameterListManager& list, const std::string& name, const com::Variant& value);
     com::Variant ValueFromText(const std::string& text, const std::string& name, std::optional<int32_t> held);
     static bool IsApplicableValue(int32_t dataType, const std::string& text);
     // The code a value of a code-table parameter stands for; nothing for other parameters.
     std::optional<int32_t> CodeOfValue(const com::Variant& value, const std::string& name);
     void SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& text, bool changed,
-                      std::optional<int32_t> code);
+                      std::optional<int32_t> code, bool known);
+    // Per row of the grid: whether its cell stands for a value (a cell that does not cannot be
+    // compared).
+    std::vector<char>& knownOf(const ui::FlexGrid& grid);
     std::vector<std::optional<int32_t>>& codesOf(const ui::FlexGrid& grid);
     // Whether the row's two cells stand for one code, or one of them for none (then the texts decide).
     bool sameCode(int32_t row);
@@ -138,6 +146,8 @@ private:
     // ("%" for 57 and 150) is carried, written and compared as its own code.
     std::vector<std::optional<int32_t>> m_instanceCodes;
     std::vector<std::optional<int32_t>> m_deviceCodes;
+    std::vector<char> m_instanceKnown;
+    std::vector<char> m_deviceKnown;
     // The changed cells of each side, kept with the cells' underline.
     int32_t m_lChangedInstance = 0;
     int32_t m_lChangedDevice = 0;

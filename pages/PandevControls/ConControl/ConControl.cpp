@@ -9,6 +9,7 @@
 #include "common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
 #include "core/hart/HARTVersion.h"
@@ -303,6 +304,14 @@ bool ConControl::isHart7() {
 
 com::Variant ConControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
 
+std::string ConControl::storedText(const std::string& name) {
+    return PandevDtm::ShownParameterText(*m_objParameterManager->ParameterListManager(), name);
+}
+
+bool ConControl::neverRead(const std::string& name) {
+    return !PandevDtm::ShownOriginOf(*m_objParameterManager->ParameterListManager(), name).hasValue();
+}
+
 std::string ConControl::text(int16_t id) const {
     return m_objResourceServer ? m_objResourceServer->GetText(id, m_sResourcesPath) : std::string();
 }
@@ -364,8 +373,8 @@ std::string ConControl::pollingStateText() {
 void ConControl::GetLatestValues() {
     txtTag->setText(com::RTrim(com::CStr(value("TAG"))));
     txtDescriptor->setText(com::RTrim(com::CStr(value("DESCRIPTOR"))));
-    txtTransducerSerialNo->setText(com::CStr(value("TRANSDUCER_SERIAL_NO")));
-    txtFinalAssemblyNo->setText(com::CStr(value("FINAL_ASSY_NUMBER")));
+    txtTransducerSerialNo->setText(storedText("TRANSDUCER_SERIAL_NO"));
+    txtFinalAssemblyNo->setText(storedText("FINAL_ASSY_NUMBER"));
     txtMessage->setText(com::RTrim(com::CStr(value("MESSAGE"))));
 
     const com::Variant readOnlyMode = value("HART_READ_ONLY_MODE");
@@ -377,10 +386,10 @@ void ConControl::GetLatestValues() {
     m_bValuesShown = true;
 
     txtLongTag->setText(com::RTrim(com::CStr(value("LONG_TAG"))));
-    txtConfigChangeCounter->setText(com::RTrim(com::CStr(value("CONFIG_CHANGE_COUNTER"))));
-    txtLowerRange->setText(com::CStr(value("LOWER_RANGE_VALUE")));
-    txtUpperRange->setText(com::CStr(value("UPPER_RANGE_VALUE")));
-    txtDamping->setText(com::CStr(value("DAMP_VALUE")));
+    txtConfigChangeCounter->setText(com::RTrim(storedText("CONFIG_CHANGE_COUNTER")));
+    txtLowerRange->setText(storedText("LOWER_RANGE_VALUE"));
+    txtUpperRange->setText(storedText("UPPER_RANGE_VALUE"));
+    txtDamping->setText(storedText("DAMP_VALUE"));
     cmbDate->Clear();
     cmbDate->AddItem(com::CStr(value("DATE")));
     cmbDate->setListIndex(0);
@@ -390,12 +399,13 @@ void ConControl::GetLatestValues() {
     m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
 
     const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
-    if (transferFunction < 0 || transferFunction > kConControlLastStandardTransferFunction)
+    // A code the device never gave is shown "-/-", holding the data set's own code.
+    if (transferFunction < 0 || transferFunction > kConControlLastStandardTransferFunction || neverRead("XFER_FNCT_CODE"))
         m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
     else
         m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
-    m_rangeUnitCodes.Show(*cmbRangeUnit, com::CInt(value("PV_RANGE_UNITS_CODE")));
-    m_pvUnitCodes.Show(*cmbPVUnit, com::CInt(value("PV_UNITS")));
+    showCode(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE");
+    showCode(m_pvUnitCodes, *cmbPVUnit, "PV_UNITS");
 
     txtPollingAddress->setText(com::CStr(value("POLL_ADDR")));
     txtPollingState->setText(pollingStateText());
@@ -432,7 +442,15 @@ void ConControl::GetLatestValues() {
     }
 
     m_siUnitCodes.Fill(*CmbSIUnits, *SIUnitsTable(), true);
-    m_siUnitCodes.Show(*CmbSIUnits, com::CInt(value("SI_UNITS")));
+    showCode(m_siUnitCodes, *CmbSIUnits, "SI_UNITS");
+}
+
+void ConControl::showCode(controls::CodeList& codes, ui::ComboBox& list, const std::string& name) {
+    const int32_t code = com::CInt(value(name));
+    if (neverRead(name))
+        codes.ShowAsPlaceholder(list, code);
+    else
+        codes.Show(list, code);
 }
 
 void ConControl::ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document) {
@@ -471,22 +489,22 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
     if (name == "LONG_TAG")
         return showText(*txtLongTag, com::RTrim(com::CStr(changed)));
     if (name == "CONFIG_CHANGE_COUNTER")
-        return showText(*txtConfigChangeCounter, com::RTrim(com::CStr(changed)));
+        return showText(*txtConfigChangeCounter, com::RTrim(storedText(name)));
     if (name == "ZEB_DOCUMENT_LINK") {
         if (const auto box = documentLinkBox())
             showText(*box, com::RTrim(com::CStr(changed)));
         return;
     }
     if (name == "TRANSDUCER_SERIAL_NO")
-        return showText(*txtTransducerSerialNo, com::CStr(changed));
+        return showText(*txtTransducerSerialNo, storedText(name));
     if (name == "FINAL_ASSY_NUMBER")
-        return showText(*txtFinalAssemblyNo, com::CStr(changed));
+        return showText(*txtFinalAssemblyNo, storedText(name));
     if (name == "LOWER_RANGE_VALUE")
-        return showText(*txtLowerRange, com::CStr(changed));
+        return showText(*txtLowerRange, storedText(name));
     if (name == "UPPER_RANGE_VALUE")
-        return showText(*txtUpperRange, com::CStr(changed));
+        return showText(*txtUpperRange, storedText(name));
     if (name == "DAMP_VALUE")
-        return showText(*txtDamping, com::CStr(changed));
+        return showText(*txtDamping, storedText(name));
     if (name == "POLL_ADDR") {
         txtPollingAddress->setText(com::CStr(changed));
         txtPollingState->setText(pollingStateText());
@@ -501,7 +519,7 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
     }
     if (name == "PV_RANGE_UNITS_CODE" || name == "PV_UNITS") {
         auto& list = name == "PV_UNITS" ? *cmbPVUnit : *cmbRangeUnit;
-        (name == "PV_UNITS" ? m_pvUnitCodes : m_rangeUnitCodes).Show(list, com::CInt(changed));
+        showCode(name == "PV_UNITS" ? m_pvUnitCodes : m_rangeUnitCodes, list, name);
         SetChangeMark(list, false);
         return;
     }

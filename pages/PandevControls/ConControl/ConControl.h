@@ -152,6 +152,11 @@ private:
     template <class... Args, class... Params>
     void connectHandler(com::Event<Args...>& event, void (ConControl::*handler)(Params...));
 
+    // The text the form shows for the data set's value: "-/-" for one the device never gave.
+    std::string storedText(const std::string& name);
+    bool neverRead(const std::string& name);
+    // Selects the code's line; a code never read on "-/-", holding it.
+    void showCode(controls::CodeList& codes, ui::ComboBox& list, const std::string& name);
     com::Variant value(const std::string& name);
     std::string text(int16_t id) const;
     bool isHart7();

@@ -91,7 +91,7 @@ bool ConControl::ValidateAll() {
     // Only what the user typed is checked: a box left alone goes back as the data set holds it
     // (the largest single, NaN).
     const auto isFloatEntry = [&](const ui::TextBox& box, const char* name) {
-        return box.text() == com::CStr(value(name)) || isFloatText(box.text());
+        return box.text() == com::CStr(value(name)) || box.text() == storedText(name) || isFloatText(box.text());
     };
     if (!isFloatEntry(*txtDamping, "DAMP_VALUE"))
         return finding(kDampingText, *txtDamping);
@@ -99,9 +99,10 @@ bool ConControl::ValidateAll() {
         return finding(kUpperRangeText, *txtUpperRange);
     if (!isFloatEntry(*txtLowerRange, "LOWER_RANGE_VALUE"))
         return finding(kLowerRangeText, *txtLowerRange);
-    if (!isWholeNumberText(txtFinalAssemblyNo->text()))
+    // A number never read is shown "-/-"; left alone it is no entry.
+    if (txtFinalAssemblyNo->text() != storedText("FINAL_ASSY_NUMBER") && !isWholeNumberText(txtFinalAssemblyNo->text()))
         return finding(kFinalAssemblyText, *txtFinalAssemblyNo);
-    if (!isWholeNumberText(txtTransducerSerialNo->text()))
+    if (txtTransducerSerialNo->text() != storedText("TRANSDUCER_SERIAL_NO") && !isWholeNumberText(txtTransducerSerialNo->text()))
         return finding(kTransducerSerialText, *txtTransducerSerialNo);
     if (txtLowerRange->text() != "0" || txtUpperRange->text() != "0" || m_bCommunicationIsSet) {
         // Line 0 is the table's first unit; only a list without a chosen line has none.
@@ -176,8 +177,12 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         }
         add("TAG", txtTag->text(), com::RTrim(txtTag->text()));
         add("DESCRIPTOR", txtDescriptor->text(), com::RTrim(txtDescriptor->text()));
-        addText("TRANSDUCER_SERIAL_NO", txtTransducerSerialNo->text());
-        addText("FINAL_ASSY_NUMBER", txtFinalAssemblyNo->text());
+        // A number shown as the data set holds it ("-/-" for one never read) goes back unchanged.
+        const auto addWhole = [&](const std::string& name, const ui::TextBox& box) {
+            addText(name, box.text() == storedText(name) ? value(name) : com::Variant(box.text()));
+        };
+        addWhole("TRANSDUCER_SERIAL_NO", *txtTransducerSerialNo);
+        addWhole("FINAL_ASSY_NUMBER", *txtFinalAssemblyNo);
         add("MESSAGE", txtMessage->text(), com::RTrim(txtMessage->text()));
         addText("DATE", cmbDate->list(std::max(cmbDate->listIndex(), 0)));
 
@@ -201,7 +206,7 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         // A number left alone stays out: a command carrying it takes the data set's own value,
         // bit for bit, where its shown text could be another single or no number at all.
         const auto addNumber = [&](const char* name, const ui::TextBox& box) {
-            if (box.text() == com::CStr(value(name)))
+            if (box.text() == com::CStr(value(name)) || box.text() == storedText(name))
                 return;
             const auto typed = controls::ValueOfTypedText(fdt::fdt_float, box.text());
             addText(name, typed ? typed.value : com::Variant(box.text()));
@@ -269,14 +274,14 @@ bool ConControl::HasChanges() {
     const auto trimmedDiffers = [&](const ui::TextBox& box, const char* name) {
         return com::RTrim(box.text()) != com::RTrim(com::CStr(value(name)));
     };
-    const auto differs = [&](const ui::TextBox& box, const char* name) { return box.text() != com::CStr(value(name)); };
+    const auto differs = [&](const ui::TextBox& box, const char* name) { return box.text() != storedText(name); };
     if (trimmedDiffers(*txtTag, "TAG") || trimmedDiffers(*txtDescriptor, "DESCRIPTOR") ||
         trimmedDiffers(*txtMessage, "MESSAGE") || trimmedDiffers(*txtLongTag, "LONG_TAG") ||
-        trimmedDiffers(*txtConfigChangeCounter, "CONFIG_CHANGE_COUNTER"))
+        com::RTrim(txtConfigChangeCounter->text()) != com::RTrim(storedText("CONFIG_CHANGE_COUNTER")))
         return true;
     if (differs(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO") || differs(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER") ||
         differs(*txtLowerRange, "LOWER_RANGE_VALUE") || differs(*txtUpperRange, "UPPER_RANGE_VALUE") ||
-        differs(*txtDamping, "DAMP_VALUE") || differs(*txtPollingAddress, "POLL_ADDR"))
+        differs(*txtDamping, "DAMP_VALUE") || txtPollingAddress->text() != com::CStr(value("POLL_ADDR")))
         return true;
     if (cmbDate->list(0) != com::CStr(value("DATE")))
         return true;

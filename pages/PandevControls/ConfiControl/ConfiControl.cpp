@@ -98,6 +98,10 @@ bool ConfiControl::Init(const std::string& invokeId, const std::string& function
                                   m_objFunctionManager->TextForUserLevel(m_objFunctionManager->userLevel()));
         debugStep("Step 6");
         debugStep("Step 7");
+        // Before the lock's word, which is the later and weightier one.
+        tellIfIncomplete({"TAG", "DESCRIPTOR", "MESSAGE", "DATE", "TRANSDUCER_SERIAL_NO", "FINAL_ASSY_NUMBER",
+                          "PV_RANGE_UNITS_CODE", "PV_UNITS", "XFER_FNCT_CODE", "LOWER_RANGE_VALUE", "UPPER_RANGE_VALUE",
+                          "DAMP_VALUE", "CONFIG_CHANGE_COUNTER"});
         if (!conControl->CommunicationIsSet())
             buttonBar()->Setting(ui::ButtonControl::kCommunicationSetting, com::Variant(false));
         buttonBar()->Setting(ui::ButtonControl::kInfoShownSetting, com::Variant(true));

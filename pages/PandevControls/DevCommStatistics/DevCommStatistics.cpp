@@ -4,6 +4,7 @@
 #include "PandevControls/common/FormLayout.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/HARTVersion.h"
 #include "core/parameters/ParameterManager.h"
@@ -118,6 +119,7 @@ void DevCommStatistics::ReadStatistics() {
     // A device type without command 95 gets no request, which would never end: the read ends
     // failed at once.
     if (frame.empty()) {
+        ShowNoCounts();
         endRead();
         return;
     }
@@ -125,9 +127,15 @@ void DevCommStatistics::ReadStatistics() {
 }
 
 void DevCommStatistics::ShowCounts() {
-    lblSTXCnt->setCaption(com::CStr(m_objParameterManager->GetParameterValue("COUNT_OF_STX_MSG")));
-    lblACKCnt->setCaption(com::CStr(m_objParameterManager->GetParameterValue("COUNT_OF_ACK_MSG")));
-    lblBackCnt->setCaption(com::CStr(m_objParameterManager->GetParameterValue("COUNT_OF_BACK_MSG")));
+    auto& list = *m_objParameterManager->ParameterListManager();
+    lblSTXCnt->setCaption(PandevDtm::ShownParameterText(list, "COUNT_OF_STX_MSG"));
+    lblACKCnt->setCaption(PandevDtm::ShownParameterText(list, "COUNT_OF_ACK_MSG"));
+    lblBackCnt->setCaption(PandevDtm::ShownParameterText(list, "COUNT_OF_BACK_MSG"));
+}
+
+void DevCommStatistics::ShowNoCounts() {
+    for (const auto& label : {lblSTXCnt, lblACKCnt, lblBackCnt})
+        label->setCaption(PandevDtm::kNoValueText);
 }
 
 int DevCommStatistics::hartVersion() {
@@ -172,6 +180,8 @@ void DevCommStatistics::m_objParameterManager_UserDefinedCommandFinished(int32_t
     if (commandId != kStatisticsReadId)
         return;
     if (!result) {
+        // The counts the failed read did not deliver are none, whatever an earlier read gave.
+        ShowNoCounts();
         endRead();
         return;
     }

@@ -32,6 +32,7 @@ public:
 
     void ReadStatistics();
     void ShowCounts();
+    void ShowNoCounts();
     void ShowLogo();
 
     std::shared_ptr<ui::Frame> frStatistics;

@@ -4,6 +4,7 @@
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/hart/HARTVersion.h"
 #include "core/parameters/ParameterManager.h"
@@ -216,110 +217,124 @@ int IdentControl::hartVersion() {
     return m_objParameterManager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion();
 }
 
-std::string IdentControl::limitText(const com::Variant& limit) const {
-    if (com::IsNumeric(limit))
-        return com::CStr(com::Variant(com::Round(com::CDbl(limit), 2)));
-    return com::CStr(limit);
+std::string IdentControl::shown(const std::string& name, const PandevDtm::ValueFormat& format) {
+    return PandevDtm::ShownParameterText(*m_objParameterManager->ParameterListManager(), name, format);
+}
+
+std::string IdentControl::limitText(const std::string& name) {
+    return shown(name, [](const com::Variant& limit) {
+        return com::IsNumeric(limit) ? com::CStr(com::Variant(com::Round(com::CDbl(limit), 2))) : com::CStr(limit);
+    });
 }
 
 std::string IdentControl::CodeText(const std::string& name) {
     const auto parameter = m_objParameterManager->ParameterListManager()->GetParameterByName(name);
-    const com::Variant code = value(name);
-    if (parameter && parameter->tableCode() != 0)
-        return m_objTableServer->GetText(parameter->tableCode(), com::CLng(code));
-    return com::CStr(code);
+    const int32_t table = parameter ? parameter->tableCode() : 0;
+    return shown(name, [&](const com::Variant& code) {
+        return table != 0 ? m_objTableServer->GetText(table, com::CLng(code)) : com::CStr(code);
+    });
 }
 
-std::string IdentControl::HardwareRevisionText(const com::Variant& revision) {
-    const int32_t byte = com::CLng(revision);
-    return com::CStr(com::Variant((byte & 0xF8) / 8)) + " - " + m_objTableServer->GetText(kSignalingTable, byte & 7);
+std::string IdentControl::tableText(const std::string& name, int32_t table) {
+    return shown(name, [&](const com::Variant& code) { return m_objTableServer->GetText(table, com::CLng(code)); });
+}
+
+std::string IdentControl::HardwareRevisionText() {
+    return shown("HARD_REV", [&](const com::Variant& revision) {
+        const int32_t byte = com::CLng(revision);
+        return com::CStr(com::Variant((byte & 0xF8) / 8)) + " - " + m_objTableServer->GetText(kSignalingTable, byte & 7);
+    });
+}
+
+std::string IdentControl::hexText(const std::string& name) {
+    return shown(name, [](const com::Variant& number) { return com::Hex(com::CLng(number)); });
+}
+
+void IdentControl::ShowIdentificationValue(const std::string& name) {
+    const bool hart7 = hartVersion() >= PandevDtm::HART7Wired;
+    if (name == "MFR_ID") {
+        txtManufacturer->setText(tableText(name, kManufacturerTable));
+        if (!hart7)
+            txtManufacturerId->setText(shown(name));
+    }
+    if (hart7 && name == "MFR_ID_CODE")
+        txtManufacturerId->setText(PandevDtm::PlaceholderOf(value(name), origin(name)) ? shown(name) : "0x" + hexText(name));
+    if (name == "MFR_ID" || name == "MFR_DEVICE_TYP") {
+        if (!hart7) {
+            txtDeviceType->setText(shown("MFR_DEVICE_TYP"));
+        } else {
+            const bool known = !PandevDtm::PlaceholderOf(value("MFR_ID"), origin("MFR_ID")) &&
+                               !PandevDtm::PlaceholderOf(value("MFR_DEVICE_TYP"), origin("MFR_DEVICE_TYP"));
+            txtDeviceType->setText(known ? "0x" + hexText("MFR_ID") + hexText("MFR_DEVICE_TYP") : PandevDtm::kNoValueText);
+        }
+    }
+    const std::pair<const char*, std::shared_ptr<ui::TextBox> IdentControl::*> plain[] = {
+        {"DEVICE_ID_NUMBER", &IdentControl::txtDeviceID},         {"FINAL_ASSY_NUMBER", &IdentControl::txtFinalAssemblyNo},
+        {"TAG", &IdentControl::txtTag},                           {"LONG_TAG", &IdentControl::txtLongTag},
+        {"TRANSDUCER_SERIAL_NO", &IdentControl::txtSerialNumber}, {"SOFT_REV", &IdentControl::txtSoftwareRevision},
+        {"TRANS_SPEC_REV", &IdentControl::txtDeviceRevision},     {"UNIV_CMD_REV", &IdentControl::txtUniversalCommands},
+        {"MAX_NUM_DEV_VARIABLES", &IdentControl::txtMaxNoOfDeviceVariables}};
+    for (const auto& [shownName, box] : plain)
+        if (name == shownName)
+            (this->*box)->setText(shown(name));
+    if (name == "SENSOR_LIMITS_UNITS")
+        txtUnitsForLimitsAndSpan->setText(tableText(name, kIdentControlUnitTable));
+    else if (name == "LOWER_SENSOR_LIMIT")
+        txtLowerLimit->setText(limitText(name));
+    else if (name == "UPPER_SENSOR_LIMIT")
+        txtUpperLimit->setText(limitText(name));
+    else if (name == "MIN_SPAN")
+        txtMiminumSpan->setText(limitText(name));
+    else if (name == "HARD_REV")
+        txtHardwareRevision->setText(HardwareRevisionText());
+    else if (name == "WRITE_PROT_CODE")
+        txtWriteProtectMode->setText(CodeText(name));
+    else if (name == "PVT_LBL_DIST_CODE")
+        txtPrivateLableDistributorCode->setText(CodeText(name));
+    else if (name == "DEVICE_PROFILE")
+        txtDeviceProfile->setText(CodeText(name));
+}
+
+PandevDtm::ValueOrigin IdentControl::origin(const std::string& name) {
+    return PandevDtm::ShownOriginOf(*m_objParameterManager->ParameterListManager(), name);
 }
 
 void IdentControl::FillIdentification() {
     const bool hart7 = hartVersion() >= PandevDtm::HART7Wired;
-    txtManufacturer->setText(m_objTableServer->GetText(kManufacturerTable, com::CLng(value("MFR_ID"))));
-    txtLongTag->setText(com::CStr(value("LONG_TAG")));
-    if (hart7) {
-        txtManufacturerId->setText("0x" + com::Hex(com::CLng(value("MFR_ID_CODE"))));
-        txtDeviceType->setText("0x" + com::Hex(com::CLng(value("MFR_ID"))) + com::Hex(com::CLng(value("MFR_DEVICE_TYP"))));
-    } else {
-        txtManufacturerId->setText(com::CStr(value("MFR_ID")));
-        txtDeviceType->setText(com::CStr(value("MFR_DEVICE_TYP")));
-    }
-    txtDeviceID->setText(com::CStr(value("DEVICE_ID_NUMBER")));
-    txtFinalAssemblyNo->setText(com::CStr(value("FINAL_ASSY_NUMBER")));
-    txtTag->setText(com::CStr(value("TAG")));
-    txtUnitsForLimitsAndSpan->setText(m_objTableServer->GetText(kIdentControlUnitTable, com::CLng(value("SENSOR_LIMITS_UNITS"))));
-    txtLowerLimit->setText(limitText(value("LOWER_SENSOR_LIMIT")));
-    txtUpperLimit->setText(limitText(value("UPPER_SENSOR_LIMIT")));
-    txtMiminumSpan->setText(limitText(value("MIN_SPAN")));
-    txtSerialNumber->setText(com::CStr(value("TRANSDUCER_SERIAL_NO")));
-    txtHardwareRevision->setText(HardwareRevisionText(value("HARD_REV")));
-    txtSoftwareRevision->setText(com::CStr(value("SOFT_REV")));
-    txtDeviceRevision->setText(com::CStr(value("TRANS_SPEC_REV")));
-    txtUniversalCommands->setText(com::CStr(value("UNIV_CMD_REV")));
+    for (const char* name : {"MFR_ID", "MFR_DEVICE_TYP", "DEVICE_ID_NUMBER", "FINAL_ASSY_NUMBER", "TAG", "LONG_TAG",
+                             "SENSOR_LIMITS_UNITS", "LOWER_SENSOR_LIMIT", "UPPER_SENSOR_LIMIT", "MIN_SPAN",
+                             "TRANSDUCER_SERIAL_NO", "HARD_REV", "SOFT_REV", "TRANS_SPEC_REV", "UNIV_CMD_REV"})
+        ShowIdentificationValue(name);
     // Line ends become CR LF once: a comment saved from the box already has them.
     txtComment->setText(com::Replace(com::Replace(com::CStr(value("ZEB_COMMENT")), "\r\n", "\n"), "\n", "\r\n"));
 
     fraHart7->setVisible(false);
     setHeight(kHeight);
     buttonBar()->setHeight(kBarHeight);
-    if (!hart7)
+    if (!hart7) {
+        tellIfIncomplete({"MFR_ID", "MFR_DEVICE_TYP", "DEVICE_ID_NUMBER", "FINAL_ASSY_NUMBER", "TAG", "SENSOR_LIMITS_UNITS",
+                          "LOWER_SENSOR_LIMIT", "UPPER_SENSOR_LIMIT", "MIN_SPAN", "TRANSDUCER_SERIAL_NO", "HARD_REV",
+                          "SOFT_REV", "TRANS_SPEC_REV", "UNIV_CMD_REV"});
         return;
+    }
     fraHart7->setVisible(true);
     setHeight(kHart7Height);
-    txtMaxNoOfDeviceVariables->setText(com::CStr(value("MAX_NUM_DEV_VARIABLES")));
-    txtWriteProtectMode->setText(CodeText("WRITE_PROT_CODE"));
-    txtPrivateLableDistributorCode->setText(CodeText("PVT_LBL_DIST_CODE"));
-    txtDeviceProfile->setText(CodeText("DEVICE_PROFILE"));
+    for (const char* name : {"MFR_ID_CODE", "MAX_NUM_DEV_VARIABLES", "WRITE_PROT_CODE", "PVT_LBL_DIST_CODE", "DEVICE_PROFILE"})
+        ShowIdentificationValue(name);
+    tellIfIncomplete({"MFR_ID", "MFR_ID_CODE", "MFR_DEVICE_TYP", "DEVICE_ID_NUMBER", "FINAL_ASSY_NUMBER", "TAG", "LONG_TAG",
+                      "SENSOR_LIMITS_UNITS", "LOWER_SENSOR_LIMIT", "UPPER_SENSOR_LIMIT", "MIN_SPAN", "TRANSDUCER_SERIAL_NO",
+                      "HARD_REV", "SOFT_REV", "TRANS_SPEC_REV", "UNIV_CMD_REV", "MAX_NUM_DEV_VARIABLES", "WRITE_PROT_CODE",
+                      "PVT_LBL_DIST_CODE", "DEVICE_PROFILE"});
 }
 
 void IdentControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
     const std::string& name = variable->name();
-    const com::Variant changed = PandevDtm::GetVariableValue(variable);
-    const auto show = [&](const std::shared_ptr<ui::TextBox>& box) { box->setText(com::CStr(changed)); };
-    if (name == "MFR_ID") {
-        txtManufacturer->setText(m_objTableServer->GetText(kManufacturerTable, com::CLng(changed)));
-        txtManufacturerId->setText(com::CStr(com::Variant(com::CLng(changed))));
-    } else if (name == "MFR_DEVICE_TYP") {
-        show(txtDeviceType);
-    } else if (name == "DEVICE_ID_NUMBER") {
-        show(txtDeviceID);
-    } else if (name == "FINAL_ASSY_NUMBER") {
-        show(txtFinalAssemblyNo);
-    } else if (name == "TAG") {
-        show(txtTag);
-    } else if (name == "LONG_TAG") {
-        show(txtLongTag);
-    } else if (name == "TRANSDUCER_SERIAL_NO") {
-        show(txtSerialNumber);
-    } else if (name == "SOFT_REV") {
-        show(txtSoftwareRevision);
-    } else if (name == "TRANS_SPEC_REV") {
-        show(txtDeviceRevision);
-    } else if (name == "UNIV_CMD_REV") {
-        show(txtUniversalCommands);
-    } else if (name == "MAX_NUM_DEV_VARIABLES") {
-        show(txtMaxNoOfDeviceVariables);
-    } else if (name == "SENSOR_LIMITS_UNITS") {
-        txtUnitsForLimitsAndSpan->setText(m_objTableServer->GetText(kIdentControlUnitTable, com::CLng(changed)));
-    } else if (name == "LOWER_SENSOR_LIMIT") {
-        txtLowerLimit->setText(limitText(changed));
-    } else if (name == "UPPER_SENSOR_LIMIT") {
-        txtUpperLimit->setText(limitText(changed));
-    } else if (name == "MIN_SPAN") {
-        txtMiminumSpan->setText(limitText(changed));
-    } else if (name == "HARD_REV") {
-        txtHardwareRevision->setText(HardwareRevisionText(changed));
-    } else if (name == "ZEB_COMMENT") {
-        show(txtComment);
-    } else if (name == "WRITE_PROT_CODE") {
-        txtWriteProtectMode->setText(CodeText(name));
-    } else if (name == "PVT_LBL_DIST_CODE") {
-        txtPrivateLableDistributorCode->setText(CodeText(name));
-    } else if (name == "DEVICE_PROFILE") {
-        txtDeviceProfile->setText(CodeText(name));
+    if (name == "ZEB_COMMENT") {
+        txtComment->setText(com::CStr(PandevDtm::GetVariableValue(variable)));
+        return;
     }
+    // The list holds the changed value by now, with its origin.
+    ShowIdentificationValue(name);
 }
 
 void IdentControl::LockIdentificationFields() {

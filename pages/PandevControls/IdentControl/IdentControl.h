@@ -5,6 +5,7 @@
 // edits; OK writes it back into the data set as ZEB_COMMENT.
 
 #include "PandevControls/common/PageBase.h"
+#include "core/device/ShownValue.h"
 
 #include "ui/Frame.h"
 #include "ui/Image.h"
@@ -40,10 +41,13 @@ public:
     void FillIdentification();
     // The field of one changed variable.
     void ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
-    // The variable's value, or the text of its code when its parameter names a code table.
+    // The variable's value, or the text of its code when its parameter names a code table; "-/-"
+    // for a value the device never gave.
     std::string CodeText(const std::string& name);
-    // "<hardware revision> - <physical signaling>".
-    std::string HardwareRevisionText(const com::Variant& value);
+    // "<hardware revision> - <physical signaling>", or "-/-".
+    std::string HardwareRevisionText();
+    // The field of the variable from the data set, if the page shows it.
+    void ShowIdentificationValue(const std::string& name);
     void ShowDevicePicture();
     void LockIdentificationFields();
     // The variables document of the comment as the box holds it; empty when it cannot be built.
@@ -91,7 +95,12 @@ private:
     void build();
     void connectHandlers();
     com::Variant value(const std::string& name);
-    std::string limitText(const com::Variant& value) const;
+    PandevDtm::ValueOrigin origin(const std::string& name);
+    // The value as the page shows it (ShownParameterText): a value never read is "-/-".
+    std::string shown(const std::string& name, const PandevDtm::ValueFormat& format = {});
+    std::string limitText(const std::string& name);
+    std::string tableText(const std::string& name, int32_t table);
+    std::string hexText(const std::string& name);
     int hartVersion();
 
     void m_objPlinthDtm_ParameterChanged();

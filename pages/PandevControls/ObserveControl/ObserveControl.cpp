@@ -1,5 +1,7 @@
 #include "PandevControls/ObserveControl/ObserveControl.h"
 
+#include "core/device/ShownValue.h"
+
 #include "PandevControls/common/FormLayout.h"
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
@@ -19,6 +21,7 @@
 #include "os/Debugger.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace PandevControls {
@@ -42,20 +45,6 @@ constexpr double kObserveControlFullScaleCurrent = 24;
 double roundedPercent(double value) { return com::Val(com::Format(value, kPercentFormat)); }
 double CurrentToPercent(double current) { return roundedPercent(current * 150 / 24 - 25); }
 double PercentToCurrent(double percent) { return roundedPercent((percent + 25) * 24 / 150); }
-
-bool isNoValue(const com::Variant& value) { return com::IsNumeric(value) && com::CDbl(value) == ObserveControl::kNoValue; }
-
-// A NaN, as a number or as its text, is what the device sends when it has no value.
-bool isNaN(const com::Variant& value) {
-    bool nan = false;
-    com::resumeNext([&] {
-        nan = com::UCase(com::Right(com::CStr(value), 3)) == "NAN" || (com::IsNumeric(value) && std::isnan(com::CDbl(value)));
-    });
-    return nan;
-}
-
-// A number that is a reading: not the no-value marker and no NaN.
-bool isReading(const com::Variant& value) { return com::IsNumeric(value) && !isNoValue(value) && !isNaN(value); }
 
 } // namespace
 
@@ -242,35 +231,65 @@ bool ObserveControl::hart7() {
 
 com::Variant ObserveControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
 
-std::string ObserveControl::shown(const com::Variant& value, bool usable) const {
-    if (usable && isReading(value))
-        return com::Format(com::CDbl(value), kValueFormat);
-    return kObserveControlNoValueText;
+std::string ObserveControl::shown(const std::string& name, const com::Variant& value) {
+    return PandevDtm::ShownValueText(value, origin(name), [](const com::Variant& number) {
+        return com::Format(com::CDbl(number), kValueFormat);
+    });
 }
 
-void ObserveControl::showLoopCurrent(const com::Variant& current, bool usable, const std::string& otherwise) {
-    // The no-value marker and a NaN are no current either: showing them as mA would be a plainly
-    // wrong reading. The gauge then rests at 0 %, the 4 mA mark.
+PandevDtm::ValueOrigin ObserveControl::origin(const std::string& name) {
+    return PandevDtm::ShownOriginOf(*m_objParameterManager->ParameterListManager(), name);
+}
+
+std::string ObserveControl::codeText(const std::string& name, const com::Variant& code, int32_t table) {
+    return PandevDtm::ShownValueText(code, origin(name), [&](const com::Variant& shownCode) {
+        return m_objTableServer->GetText(table, com::CLng(shownCode));
+    });
+}
+
+void ObserveControl::showLoopCurrent(const com::Variant& current) {
+    // A current nobody measured, a NaN or an infinity is no reading of mA, nor is the percent
+    // worked out of it. The gauge then rests at 0 %, the 4 mA mark.
     double percent = 0;
-    if (usable && isReading(current)) {
+    if (PandevDtm::PlaceholderOf(current, origin("PV_CURR")) || !com::IsNumeric(current)) {
+        const std::string none = shown("PV_CURR", current);
+        txtPVCurrent->setText(none);
+        txtPVPercent->setText(none);
+    } else {
         txtPVCurrent->setText(com::Format(com::CDbl(current), kValueFormat));
         percent = CurrentToPercent(com::CSng(current));
         txtPVPercent->setText(com::Format(percent, kPercentFormat));
-    } else {
-        const std::string none = com::IsNumeric(current) || isNaN(current) ? kObserveControlNoValueText : otherwise;
-        txtPVCurrent->setText(none);
-        txtPVPercent->setText(none);
     }
     gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(percent)) * 1000 / kObserveControlFullScaleCurrent));
 }
 
+void ObserveControl::ShowNoReading() {
+    // The page's own read stopped: a box whose value the failed command was to bring holds no
+    // reading of it. Without a word of which command failed, none of them does.
+    std::optional<int16_t> failed;
+    if (!m_sFailedCommand.empty() && com::IsNumeric(com::Variant(m_sFailedCommand)))
+        failed = com::CInt(com::Variant(m_sFailedCommand));
+    auto& list = *m_objParameterManager->ParameterListManager();
+    const auto notBrought = [&](const char* name) {
+        if (!failed)
+            return true;
+        const auto commands = list.CommandsForVariableName(name);
+        for (long i = 1; commands && i <= commands->Count(); ++i)
+            if (const auto& command = commands->Item(i); command && command->commandNumber() == *failed)
+                return true;
+        return false;
+    };
+    for (const auto& [box, name] : {std::pair{txtPVValue, "PV"}, std::pair{txtSVValue, "SV"}, std::pair{txtTVValue, "TV"},
+                                    std::pair{txtQVValue, "QV"}, std::pair{txtPVCurrent, "PV_CURR"}, std::pair{txtPVPercent, "PV_CURR"}})
+        if (notBrought(name))
+            box->setText(kObserveControlNoValueText);
+    if (notBrought("PV_CURR"))
+        gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(0)) * 1000 / kObserveControlFullScaleCurrent));
+}
+
 void ObserveControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
     com::Variant changed;
-    bool usable = false;
-    com::trap([&] {
-        changed = PandevDtm::GetVariableValueTrimmed(variable);
-        usable = com::UCase(com::Right(com::CStr(changed), 3)) != "NAN";
-    });
+    com::trap([&] { changed = PandevDtm::GetVariableValueTrimmed(variable); });
     if (com::CLng(value("UNIV_CMD_REV")) != 0 && m_iHart7Layout == 0) {
         ApplyHart7Layout();
         m_iHart7Layout = 1;
@@ -279,17 +298,17 @@ void ObserveControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>
     const auto failure = com::trap([&] {
         if (name == "PV_UNITS" || name == "SV_UNITS" || name == "TV_UNITS" || name == "QV_UNITS") {
             const auto box = name == "PV_UNITS" ? txtPVUnits : name == "SV_UNITS" ? txtSVUnits : name == "TV_UNITS" ? txtTVUnits : txtQVUnits;
-            box->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(changed)));
+            box->setText(codeText(name, changed, kObserveControlUnitTable));
         } else if (name == "PV" || name == "SV" || name == "TV" || name == "QV") {
             const auto box = name == "PV" ? txtPVValue : name == "SV" ? txtSVValue : name == "TV" ? txtTVValue : txtQVValue;
-            box->setText(shown(changed, usable));
+            box->setText(shown(name, changed));
         } else if (name == "PV_CURR") {
-            showLoopCurrent(changed, usable, kObserveControlNoValueText);
+            showLoopCurrent(changed);
         } else if (hart7() && (name == "PV_CLASSIFICATION" || name == "SV_CLASSIFICATION" || name == "TV_CLASSIFICATION")) {
             const auto box = name == "PV_CLASSIFICATION" ? txtPVClassification : name == "SV_CLASSIFICATION" ? txtSVClassification : txtTVClassification;
-            box->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(changed)));
+            box->setText(codeText(name, changed, kObserveControlClassificationTable));
         } else if (hart7() && name == "QV_CLASSIFICATION") {
-            txtQVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(changed)));
+            txtQVClassification->setText(codeText(name, changed, kObserveControlClassificationTable));
             FillDeviceVariableGrid();
         } else {
             FillDeviceVariableGrid();
@@ -301,26 +320,20 @@ void ObserveControl::ShowChangedVariable(const std::shared_ptr<fdt::DtmVariable>
 
 void ObserveControl::RefreshAllValues() {
     com::trap([&] {
-        const com::Variant current = value("PV_CURR");
-        showLoopCurrent(current, true, com::CStr(current));
-        txtPVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("PV_UNITS"))));
-        txtSVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("SV_UNITS"))));
-        txtTVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("TV_UNITS"))));
-        txtQVUnits->setText(m_objTableServer->GetText(kObserveControlUnitTable, com::CLng(value("QV_UNITS"))));
-        const auto refresh = [&](const std::shared_ptr<ui::TextBox>& box, const std::string& name) {
-            const com::Variant v = value(name);
-            box->setText(com::IsNumeric(v) || isNaN(v) ? shown(v, true) : com::CStr(v));
-        };
-        refresh(txtPVValue, "PV");
-        refresh(txtSVValue, "SV");
-        refresh(txtTVValue, "TV");
-        refresh(txtQVValue, "QV");
+        showLoopCurrent(value("PV_CURR"));
+        for (const auto& [box, name] : {std::pair{txtPVUnits, "PV_UNITS"}, std::pair{txtSVUnits, "SV_UNITS"},
+                                        std::pair{txtTVUnits, "TV_UNITS"}, std::pair{txtQVUnits, "QV_UNITS"}})
+            box->setText(codeText(name, value(name), kObserveControlUnitTable));
+        for (const auto& [box, name] : {std::pair{txtPVValue, "PV"}, std::pair{txtSVValue, "SV"}, std::pair{txtTVValue, "TV"},
+                                        std::pair{txtQVValue, "QV"}})
+            box->setText(shown(name, value(name)));
         if (!hart7())
             return;
-        txtPVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("PV_CLASSIFICATION"))));
-        txtSVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("SV_CLASSIFICATION"))));
-        txtTVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("TV_CLASSIFICATION"))));
-        txtQVClassification->setText(m_objTableServer->GetText(kObserveControlClassificationTable, com::CLng(value("QV_CLASSIFICATION"))));
+        for (const auto& [box, name] : {std::pair{txtPVClassification, "PV_CLASSIFICATION"},
+                                        std::pair{txtSVClassification, "SV_CLASSIFICATION"},
+                                        std::pair{txtTVClassification, "TV_CLASSIFICATION"},
+                                        std::pair{txtQVClassification, "QV_CLASSIFICATION"}})
+            box->setText(codeText(name, value(name), kObserveControlClassificationTable));
         FillDeviceVariableGrid();
     });
 }
@@ -420,6 +433,7 @@ void ObserveControl::ApplyHart7Layout() {
 
 void ObserveControl::checkCyclical_Click() {
     if (checkCyclical->value() == ui::CheckBox::kChecked) {
+        m_sFailedCommand.clear();
         m_sObserveInvokeId = m_objParameterManager->StartObservation();
         if (!m_sObserveInvokeId.empty()) {
             PandevDtm::Trace("Start observation with InvokeID" + m_sObserveInvokeId, 9);
@@ -449,6 +463,8 @@ void ObserveControl::checkCyclical_Click() {
 void ObserveControl::m_objPlinthDtm_ParameterChanged() { RefreshAllValues(); }
 
 void ObserveControl::m_objParameterManager_DeviceStatus(std::string& command, std::string& info) {
+    if (!command.empty() && !info.empty())
+        m_sFailedCommand = command;
     com::trap([&] { AddStatusEntry(command, info); });
 }
 
@@ -479,6 +495,8 @@ void ObserveControl::m_objParameterManager_UserDefinedCommandFinished(int32_t& c
     if (!result) {
         checkCyclical->setValue(ui::CheckBox::kUnchecked);
         m_bCycleSeen = false;
+        if (commandId == kObservationCycle)
+            ShowNoReading();
         return;
     }
     if (commandId != kObservationCycle)

@@ -7,6 +7,7 @@
 #include "PandevControls/common/PageBase.h"
 
 #include "DialMeter/Gauge.h"
+#include "core/device/ValueOrigin.h"
 #include "ui/CheckBox.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
@@ -33,7 +34,6 @@ public:
     static constexpr const char* kProgId = "PandevControls.ObserveControl";
     static constexpr int32_t kHelpContextId = 1400;
     // What the core stores for a value the device delivered no number for.
-    static constexpr double kNoValue = -8888.11111111;
     // The end of the page's own command 9 read.
     static constexpr int32_t kReadSlotsAction = 1948;
     // Each finished observation request.
@@ -109,8 +109,14 @@ private:
     void clearStatusLog();
     bool hart7();
     com::Variant value(const std::string& name);
-    std::string shown(const com::Variant& value, bool usable) const;
-    void showLoopCurrent(const com::Variant& current, bool usable, const std::string& otherwise);
+    // The number of the variable as the boxes show it; "-/-", ">>>" or "<<<" for no reading.
+    std::string shown(const std::string& name, const com::Variant& value);
+    PandevDtm::ValueOrigin origin(const std::string& name);
+    // The table's text of a code the device gave; "-/-" for one it did not.
+    std::string codeText(const std::string& name, const com::Variant& code, int32_t table);
+    void showLoopCurrent(const com::Variant& current);
+    // After the page's own read stopped on an error: no box shows a reading it did not deliver.
+    void ShowNoReading();
 
     void m_objPlinthDtm_ParameterChanged();
     void m_objParameterManager_DeviceStatus(std::string& command, std::string& info);
@@ -128,6 +134,8 @@ private:
     void FlexGridDevVarDet_MouseMove(int16_t button, int16_t shift, float x, float y);
     void UserControl_Resize();
 
+    // The command of the last answer that told of a fault, while the page reads cyclically.
+    std::string m_sFailedCommand;
     std::string m_sObserveInvokeId;
     bool m_bCycleSeen = false;
     int m_iHart7Layout = 0;

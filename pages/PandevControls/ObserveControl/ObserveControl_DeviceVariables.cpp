@@ -2,6 +2,8 @@
 // user chooses for them, and the unit table of each classification.
 #include "PandevControls/ObserveControl/ObserveControl.h"
 
+#include "core/device/ShownValue.h"
+
 #include "PandevTables/Server.h"
 #include "PandevTables/TableEntry.h"
 #include "core/device/DTMVariableAccess.h"
@@ -122,24 +124,26 @@ void ObserveControl::FillDeviceVariableGrid(bool keepStatusLog) {
             const com::Variant code = value(slotName("DEV_VAR_CODE_SLOT", slot));
             const std::string name = m_objTableServer->GetText(kCodeTable, com::CLng(code));
             grid.setTextMatrix(row, 1, name != kNoText ? com::CStr(code) + "  (" + name + ")" : com::CStr(code));
-            const com::Variant classification = value(slotName("DEV_VAR_CLASSIFICATION_SLOT", slot));
-            grid.setTextMatrix(row, 2, m_objTableServer->GetText(kObserveControlDeviceVariablesClassificationTable, com::CLng(classification)));
+            const std::string classificationName = slotName("DEV_VAR_CLASSIFICATION_SLOT", slot);
+            const com::Variant classification = value(classificationName);
+            grid.setTextMatrix(row, 2, codeText(classificationName, classification, kObserveControlDeviceVariablesClassificationTable));
             int16_t classCode = com::CInt(classification);
             const int32_t unitTable = com::CLng(com::Variant(GetUnitCodeTableName(classCode)));
-            grid.setTextMatrix(row, 3, unitTable != 0 ? m_objTableServer->GetText(unitTable, com::CLng(value(slotName("UNITS_CODE_SLOT", slot))))
-                                                      : kNoText);
-            const com::Variant v = value(slotName("DEV_VAR_VAL_SLOT", slot));
-            if (com::IsNumeric(v) && com::CDbl(v) == kNoValue)
-                grid.setTextMatrix(row, 4, kNoText);
-            else if (name == "Battery Life")
-                grid.setTextMatrix(row, 4, com::CStr(v));
-            else
-                grid.setTextMatrix(row, 4, com::Format(com::CDbl(v), "###0.00"));
-            const int32_t status = com::CLng(value(slotName("DEV_VAR_STATUS_SLOT", slot)));
-            grid.setTextMatrix(row, 5, m_objTableServer->GetText(kProcessDataStatusTable, (status >> 6) & 3));
-            grid.setTextMatrix(row, 6, m_objTableServer->GetText(kLimitStatusTable, (status >> 4) & 3));
-            grid.setTextMatrix(row, 7, (status & 8) ? "Yes" : "No");
-            grid.setTextMatrix(row, 8, std::to_string(status & 7));
+            const std::string unitName = slotName("UNITS_CODE_SLOT", slot);
+            grid.setTextMatrix(row, 3, unitTable != 0 ? codeText(unitName, value(unitName), unitTable) : kNoText);
+            const std::string valueName = slotName("DEV_VAR_VAL_SLOT", slot);
+            grid.setTextMatrix(row, 4, PandevDtm::ShownValueText(value(valueName), origin(valueName), [&](const com::Variant& v) {
+                                           return name == "Battery Life" ? com::CStr(v) : com::Format(com::CDbl(v), "###0.00");
+                                       }));
+            // The status of a slot the device never answered is none: no "No", no 0.
+            const std::string statusName = slotName("DEV_VAR_STATUS_SLOT", slot);
+            const com::Variant statusValue = value(statusName);
+            const bool statusRead = !PandevDtm::PlaceholderOf(statusValue, origin(statusName));
+            const int32_t status = com::CLng(statusValue);
+            grid.setTextMatrix(row, 5, statusRead ? m_objTableServer->GetText(kProcessDataStatusTable, (status >> 6) & 3) : kNoText);
+            grid.setTextMatrix(row, 6, statusRead ? m_objTableServer->GetText(kLimitStatusTable, (status >> 4) & 3) : kNoText);
+            grid.setTextMatrix(row, 7, statusRead ? ((status & 8) ? "Yes" : "No") : kNoText);
+            grid.setTextMatrix(row, 8, statusRead ? std::to_string(status & 7) : kNoText);
         }
         lbltimestampdata->setCaption(com::CStr(value("DATA_TIME_STAMP_SLOT0")));
         if (!keepStatusLog)

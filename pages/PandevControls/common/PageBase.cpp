@@ -3,6 +3,7 @@
 #include "PandevTables/Server.h"
 #include "common/Help.h"
 #include "common/Localization.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
@@ -160,6 +161,15 @@ void PageBase::dropReferences() {
 
 std::string PageBase::text(int16_t id) const {
     return m_objResourceServer ? m_objResourceServer->GetText(id, m_sResourceBasePath) : std::string();
+}
+
+void PageBase::tellIfIncomplete(std::initializer_list<std::string_view> names) {
+    if (m_bToldIncomplete || !m_objParameterManager || !m_objButtonControl)
+        return;
+    if (!PandevDtm::LacksAnyValue(*m_objParameterManager->ParameterListManager(), names))
+        return;
+    m_bToldIncomplete = true;
+    m_objButtonControl->StatusText(text(kIncompleteDataSetText));
 }
 
 long PageBase::userLevel() const { return com::required(m_objFunctionManager, kPageBaseSource, kNoManagers)->userLevel(); }

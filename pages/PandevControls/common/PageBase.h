@@ -106,6 +106,10 @@ protected:
     // --- what pages do alike ---
     // The text of a resource id in the user's language.
     std::string text(int16_t id) const;
+    // The bar's status line says once that the data set is incomplete when a value of the names,
+    // all shown by the page, was never read from the device (ShownOriginOf).
+    static constexpr int16_t kIncompleteDataSetText = 1668;
+    void tellIfIncomplete(std::initializer_list<std::string_view> names);
     long userLevel() const;
     // Whether the user level lets the user edit on this page; none by default.
     virtual bool admitsEditing(long userLevel) const;
@@ -144,6 +148,7 @@ protected:
     std::shared_ptr<ui::ButtonControl> m_objButtonControl;
     bool m_bDataSetIsLocked = true;
     bool m_bReleasing = false;
+    bool m_bToldIncomplete = false;
     int32_t m_lHelpWindow = 0;
 
 private:

@@ -120,7 +120,13 @@ protected:
             parameter->tableCode(p.tableCode);
             list->Parameter()->Add(parameter, p.name);
         }
-        engineer.parameters()->ParameterListManager()->variables(list);
+        const auto offline = engineer.parameters()->ParameterListManager();
+        offline->variables(list);
+        // The values are the data set's as if read: a value without an origin shows none.
+        const PandevDtm::ParameterListManager::OriginScope read(*offline, PandevDtm::ValueOrigin::Read);
+        for (const auto& p : params)
+            if (!p.value.isEmpty())
+                offline->SetValueByName(p.name, p.value, p.type);
     }
     std::string tableText(int32_t table, int32_t code) {
         PandevTables::Server server;
@@ -225,8 +231,11 @@ TEST_F(CompControlTest, ReadShowsTheDeviceValuesAndLetsAPlanningEngineerDrag) {
     auto& view = *page->CompData;
     EXPECT_EQ(view.InstDataTable->textMatrix(rowOf(view, "PV_UNITS"), 0), "%");
     EXPECT_EQ(view.InstDataTable->textMatrix(rowOf(view, "XFER_FNCT_CODE"), 0), "Linear");
-    for (int32_t row = 1; row < view.HeaderTable->rows(); ++row)
-        EXPECT_TRUE(marked(view, row)) << row;
+    // Before the read nothing of the device is known: no row is called different, nor equal.
+    for (int32_t row = 1; row < view.HeaderTable->rows(); ++row) {
+        EXPECT_FALSE(marked(view, row)) << row;
+        EXPECT_EQ(view.HeaderTable->textMatrix(row, 0), "-/-") << row;
+    }
     EXPECT_FALSE(view.IsDragEnabled(DeviceData));
     press(*page, Button::Read);
     EXPECT_TRUE(page->buttonBar()->busy());
@@ -487,6 +496,8 @@ TEST_F(CompControlTest, TheReadOnlyModeUnderASafetyModuleKeepsApplyAndOKOff) {
     manager->ParameterListManager()->SetValueByName("HART_READ_ONLY_MODE", int16_t{1}, fdt::fdt_byte);
     ASSERT_TRUE(manager->IsSILMode());
     ASSERT_TRUE(manager->IsParentQX512()) << out.str();
+    // A value of the data set to carry onto the device side, which holds none.
+    manager->ParameterListManager()->SetValueByName("DAMP_VALUE", 2.5f, fdt::fdt_float);
 
     const auto page = std::dynamic_pointer_cast<CompControl>(host->Page(host->OpenPageAs(kTag, CompControl::kProgId)));
     ASSERT_TRUE(page) << out.str();
@@ -494,7 +505,7 @@ TEST_F(CompControlTest, TheReadOnlyModeUnderASafetyModuleKeepsApplyAndOKOff) {
     EXPECT_TRUE(off());
     auto& view = *page->CompData;
     view.EnableDrag();
-    drop(*view.DevDataTable, *view.InstDataTable, 1, 1);
+    drop(*view.InstDataTable, *view.DevDataTable, 1, 1);
     ASSERT_TRUE(view.HasPendingChanges());
     EXPECT_TRUE(off()) << "after a drop";
     int32_t action = 1900;

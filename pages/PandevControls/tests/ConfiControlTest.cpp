@@ -173,9 +173,10 @@ TEST_F(ConfiControlTest, EventsAfterTheReleaseBeganChangeNothing) {
     const auto page = open(engineer);
     ASSERT_TRUE(page);
     const auto kernel = engineer.kernel();
+    const std::string before = page->buttonBar()->statusText();
     ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
     kernel->LockDataSet.raise("user2");
-    EXPECT_EQ(page->buttonBar()->statusText(), "");
+    EXPECT_EQ(page->buttonBar()->statusText(), before);
 }
 
 } // namespace

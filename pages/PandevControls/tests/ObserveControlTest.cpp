@@ -5,6 +5,7 @@
 
 #include "PandevControls/ObserveControl/ObserveControl.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ShownValue.h"
 #include "core/parameters/ParameterManager.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
@@ -89,11 +90,11 @@ TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilli
     EXPECT_EQ(page->txtPVPercent->text(), "50.00");
     EXPECT_FLOAT_EQ(page->gaugePV->CurrentValue(), 500);
     // The no-value marker is no current: it must not read as -8888.11 mA.
-    show("PV_CURR", ObserveControl::kNoValue);
+    show("PV_CURR", PandevDtm::kNotANumberSubstitute);
     EXPECT_EQ(page->txtPVCurrent->text(), "-/-");
     EXPECT_EQ(page->txtPVPercent->text(), "-/-");
     EXPECT_NEAR(page->gaugePV->CurrentValue(), 166.67, 0.01);
-    show("PV", ObserveControl::kNoValue);
+    show("PV", PandevDtm::kNotANumberSubstitute);
     EXPECT_EQ(page->txtPVValue->text(), "-/-");
     EXPECT_NE(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
     EXPECT_NE(page->txtPVUnits->toolTipText().find("T1418"), std::string::npos);
@@ -156,6 +157,21 @@ TEST_F(ObserveControlTest, ARefusedCommand9LeavesTheDataSetsValuesAndItsEntryInT
     EXPECT_TRUE(page->CmdRead->enabled());
     EXPECT_NE(page->txtStatus->text().find("Command: 9 "), std::string::npos) << page->txtStatus->text();
     expectDataSetValues();
+}
+
+// The page's own read refused after the upload read command 3: the upload's readings are none of
+// the page's, so the boxes say "-/-" beside the stopped read.
+TEST_F(ObserveControlTest, ARefusedCyclicReadShowsNoReadingItDidNotDeliver) {
+    frame::SimulatedHartProfile profile;
+    profile.scriptedFaults.push_back(frame::HartFault::responseCode(16, 3, 2));
+    session.connect(profile);
+    const auto page = session.open<ObserveControl>(ObserveControl::kProgId);
+    ASSERT_TRUE(page) << session.out.str();
+    EXPECT_EQ(page->txtPVValue->text(), "50.00") << "the upload's value until the page reads";
+    testenv::loop().sleep(2500);
+    EXPECT_EQ(page->checkCyclical->value(), ui::CheckBox::kUnchecked);
+    for (const auto& box : {page->txtPVValue, page->txtSVValue, page->txtPVCurrent, page->txtPVPercent})
+        EXPECT_EQ(box->text(), "-/-") << box->name();
 }
 
 TEST_F(ObserveControlTest, TheStatusLogKeepsEveryEntryAndRenewsARepeatedOne) {

@@ -1,0 +1,81 @@
+#include "core/device/ShownValue.h"
+
+#include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
+
+#include "com/Conversions.h"
+
+#include <cmath>
+
+namespace PandevDtm {
+
+namespace {
+
+// A stored substitute may have passed through a single-precision variable.
+bool isSubstitute(double number, double substitute) {
+    return number == substitute || static_cast<float>(number) == static_cast<float>(substitute);
+}
+
+std::optional<std::string> placeholderOfNumber(double number) {
+    if (std::isnan(number) || isSubstitute(number, kNotANumberSubstitute))
+        return kNoValueText;
+    if (number == HUGE_VAL || isSubstitute(number, kPlusInfinitySubstitute))
+        return kAboveRangeText;
+    if (number == -HUGE_VAL || isSubstitute(number, kMinusInfinitySubstitute))
+        return kBelowRangeText;
+    return std::nullopt;
+}
+
+// A float field that held no number is stored as its special value text; any other text, one
+// ending in "NAN" or "INF" included, is a text the device gave.
+std::optional<std::string> placeholderOfText(const std::string& text) {
+    if (text == kNoValueText || text == kAboveRangeText || text == kBelowRangeText)
+        return text;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueOrigin& origin) {
+    if (!origin.hasValue())
+        return kNoValueText;
+    switch (value.type()) {
+    case com::VarType::Single:
+    case com::VarType::Double:
+        return placeholderOfNumber(value.toDouble());
+    case com::VarType::String:
+        return placeholderOfText(value.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin, const ValueFormat& format) {
+    if (auto placeholder = PlaceholderOf(value, origin))
+        return *placeholder;
+    return format ? format(value) : com::CStr(value);
+}
+
+ValueOrigin ShownOriginOf(ParameterListManager& list, std::string_view name) {
+    const auto entry = list.ReadEntryByName(name);
+    if (!entry)
+        return {};
+    // A list of values read beside the data set holds its variables without their commands.
+    const bool carried = entry->commands() && entry->commands()->Count() > 0;
+    if (entry->internal() && !carried)
+        return {ValueOrigin::Entered, entry->dataType(), entry->size()};
+    return list.OriginOf(name);
+}
+
+std::string ShownParameterText(ParameterListManager& list, std::string_view name, const ValueFormat& format) {
+    return ShownValueText(list.GetValueByName(name), ShownOriginOf(list, name), format);
+}
+
+bool LacksAnyValue(ParameterListManager& list, std::initializer_list<std::string_view> names) {
+    for (const auto name : names)
+        if (!ShownOriginOf(list, name).hasValue())
+            return true;
+    return false;
+}
+
+} // namespace PandevDtm

@@ -1,0 +1,58 @@
+// The one way a value is shown: its origin and the value give the text; a value without an
+// origin, a NaN and an infinity never show as numbers.
+#include "core/device/ShownValue.h"
+
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace PandevDtm::test {
+namespace {
+
+TEST(ShownValue, AValueShowsItselfOnlyWithAnOriginAndAsANumber) {
+    const ValueOrigin none{};
+    const ValueOrigin read{ValueOrigin::Read, fdt::fdt_float, 4};
+    const ValueOrigin entered{ValueOrigin::Entered, fdt::fdt_ascii, 8};
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        com::Variant value;
+        ValueOrigin origin;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"a number never read", 0.0, none, "-/-"},
+        {"a code never read", int16_t{0}, none, "-/-"},
+        {"a text never read", std::string("FT-7"), none, "-/-"},
+        {"a number read", 1.25, read, "1.25"},
+        {"a whole number read", int32_t{90211}, read, "90211"},
+        {"a number entered", 0.0, entered, "0"},
+        {"a text read", std::string("FT-7"), read, "FT-7"},
+        {"a text ending in NAN is a text", std::string("BANAN"), read, "BANAN"},
+        {"NaN", std::nan(""), read, "-/-"},
+        {"plus infinity", kInfinity, read, ">>>"},
+        {"minus infinity", -kInfinity, read, "<<<"},
+        {"the NaN's substitute", kNotANumberSubstitute, read, "-/-"},
+        {"the plus infinity's substitute", kPlusInfinitySubstitute, read, ">>>"},
+        {"the minus infinity's substitute", kMinusInfinitySubstitute, read, "<<<"},
+        {"a substitute through a single", static_cast<float>(kPlusInfinitySubstitute), read, ">>>"},
+        {"a single NaN", std::numeric_limits<float>::quiet_NaN(), read, "-/-"},
+        {"the special value text", std::string(">>>"), read, ">>>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownValueText(c.value, c.origin), c.shown);
+        // The format sees only a value to show.
+        const bool placeholder = c.shown == "-/-" || c.shown == ">>>" || c.shown == "<<<";
+        EXPECT_EQ(ShownValueText(c.value, c.origin, [](const com::Variant&) { return std::string("formatted"); }),
+                  placeholder ? c.shown : "formatted");
+        EXPECT_EQ(PlaceholderOf(c.value, c.origin).has_value(), placeholder);
+    }
+}
+
+} // namespace
+} // namespace PandevDtm::test

@@ -1,0 +1,89 @@
+# What the pages and the documentation show of a value the device never gave, gave as no number,
+# or that a failed read did not deliver: a value the device gave, or "-/-", ">>>", "<<<"; never
+# the data set's own 0 nor the number stored in place of a NaN or an infinity.
+#
+# shown_values_profile(NAME COMMANDS [PV value] [SV value]): the HART 7 field device with its
+# Commands element's attributes replaced, and its first two device variables' values.
+set(shown_values_profiles ${CMAKE_CURRENT_BINARY_DIR}/shown-values)
+file(READ ${CMAKE_SOURCE_DIR}/data/Profiles/FieldDevice7.xml shown_values_base)
+function(shown_values_profile name commands)
+  cmake_parse_arguments(PARSE_ARGV 2 device "" "PV;SV" "")
+  string(REGEX REPLACE "<Commands [^>]*/>" "<Commands ${commands}/>" profile "${shown_values_base}")
+  if(DEFINED device_PV)
+    string(REPLACE "value=\"61.728394\"" "value=\"${device_PV}\"" profile "${profile}")
+  endif()
+  if(DEFINED device_SV)
+    string(REPLACE "value=\"18.25\"" "value=\"${device_SV}\"" profile "${profile}")
+  endif()
+  file(WRITE ${shown_values_profiles}/${name}.xml "${profile}")
+endfunction()
+shown_values_profile(UploadStopsAt14 "refused=\"14:16\"")
+shown_values_profile(NoNumbers "" PV NaN SV INF)
+shown_values_profile(MinusInfinity "" PV -INF)
+shown_values_profile(ShortCommand3 "shortAnswer=\"3\"")
+shown_values_profile(CyclicReadRefused "refused=\"3:16@2\"")
+shown_values_profile(CompareReadRefused "refused=\"15:16@2\"")
+shown_values_profile(LacksLongTag "notImplemented=\"20\"")
+
+# The documentation after an upload that stopped at command 14: the numbers and codes it never
+# read are "-/-", beside the texts it did read; the whole data set lists no record of origins.
+pandev_frame_run_test(ShownValues.DocumentationOfAnIncompleteUpload
+  "-DARGS=documentation,102,--profile,${shown_values_profiles}/UploadStopsAt14.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=name=\"TAG\"[^\n]*value=\"FT-7\".*name=\"TRANSDUCER_SERIAL_NO\"[^\n]*value=\"-/-\".*name=\"FINAL_ASSY_NUMBER\"[^\n]*value=\"-/-\".*name=\"LOWER_RANGE_VALUE\"[^\n]*value=\"-/-\".*name=\"UPPER_RANGE_VALUE\"[^\n]*value=\"-/-\".*name=\"DAMP_VALUE\"[^\n]*value=\"-/-\".*name=\"SI_UNITS\"[^\n]*value=\"-/-\""
+  "-DEXPECT_OUT_LACKS=value=\"0\"")
+pandev_frame_run_test(ShownValues.DocumentationOfTheWholeIncompleteDataSet
+  "-DARGS=documentation,150,--profile,${shown_values_profiles}/UploadStopsAt14.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=<Section keyText=\"150\">.*name=\"TRANSDUCER_SERIAL_NO\"[^\n]*value=\"-/-\".*name=\"DAMP_VALUE\"[^\n]*value=\"-/-\""
+  "-DEXPECT_OUT_LACKS=ZEB_VALUE_ORIGINS")
+# A NaN and an infinity from the device: "-/-" and ">>>" in the documentation, the boxes and the grid.
+pandev_frame_run_test(ShownValues.DocumentationOfNoNumbers
+  "-DARGS=documentation,103,--profile,${shown_values_profiles}/NoNumbers.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=name=\"Primary variable\"[^\n]*value=\"-/-\"/>\n[^\n]*name=\"Secondary variable\"[^\n]*value=\"&gt;&gt;&gt;\""
+  "-DEXPECT_OUT_LACKS=-6666")
+pandev_frame_run_test(ShownValues.ObservePageOfNoNumbers
+  "-DARGS=page,103,--profile,${shown_values_profiles}/NoNumbers.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtPVValue \"-/-\".*txtSVValue \">>>\".*\\| Variable 5 \\|[^\n]*\\| >>> \\|"
+  "-DEXPECT_OUT_LACKS=-6666")
+pandev_frame_run_test(ShownValues.ObservePageOfMinusInfinity
+  "-DARGS=page,103,--profile,${shown_values_profiles}/MinusInfinity.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtPVValue \"<<<\"" "-DEXPECT_OUT_LACKS=-7777")
+# A short answer to command 3: no loop current, no percent, no PV.
+pandev_frame_run_test(ShownValues.ObservePageAfterAShortAnswer
+  "-DARGS=page,103,--profile,${shown_values_profiles}/ShortCommand3.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtPVValue \"-/-\".*txtPVCurrent \"-/-\".*txtPVPercent \"-/-\""
+  "-DEXPECT_OUT_LACKS=-25.00")
+# The page's own read refused after the upload read command 3: the upload's PV and current are no
+# reading of the page.
+pandev_frame_run_test(ShownValues.ObservePageAfterItsReadStopped
+  "-DARGS=page,103,--profile,${shown_values_profiles}/CyclicReadRefused.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtPVValue \"-/-\".*txtPVCurrent \"-/-\".*txtPVPercent \"-/-\".*lblStatus \"Cyclic reading stopped\"")
+# The communication statistics after command 95 failed in any way: no count; a good device's counts.
+foreach(fault "refused=\"95:16\"" "refused=\"95:7\"" "busy=\"95\"" "unanswered=\"95\"" "shortAnswer=\"95\""
+              "notImplemented=\"95\"")
+  string(REGEX REPLACE "[^a-zA-Z0-9]" "" fault_name "${fault}")
+  shown_values_profile(Statistics${fault_name} "${fault}")
+  pandev_frame_run_test(ShownValues.StatisticsAfter_${fault_name}
+    "-DARGS=page,307,--profile,${shown_values_profiles}/Statistics${fault_name}.xml" -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=lblSTXCnt \"-/-\".*lblACKCnt \"-/-\".*lblBackCnt \"-/-\"")
+endforeach()
+pandev_frame_run_test(ShownValues.StatisticsOfAGoodDevice "-DARGS=page,307" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=lblSTXCnt \"13\".*lblACKCnt \"12\".*lblBackCnt \"0\"")
+# Identification and configuration after the upload stopped: "-/-" and one word of incompleteness.
+pandev_frame_run_test(ShownValues.IdentificationOfAnIncompleteUpload
+  "-DARGS=page,101,--profile,${shown_values_profiles}/UploadStopsAt14.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtFinalAssemblyNo \"-/-\".*txtLowerLimit \"-/-\".*txtSerialNumber \"-/-\".*txtWriteProtectMode \"-/-\".*lblStatus \"The data set is incomplete")
+pandev_frame_run_test(ShownValues.ConfigurationOfAnIncompleteUpload
+  "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt14.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtTransducerSerialNo \"-/-\".*txtLowerRange \"-/-\".*txtDamping \"-/-\".*lblStatus \"The data set is incomplete")
+# Function 150 is the DTM's to carry out: it opens the configuration or the online
+# parameterization page, whichever its function list names.
+pandev_frame_run_test(ShownValues.Function150OpensThePageItNames "-DARGS=page,150" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Open function \\[HART-1\\]: [^\n]*\n[^\n]*\n<FunctionCall functionId=\"(102|105)\"/>.*PandevControls\\.(Confi|Para)Control opened.*Function finished F[0-9]+: True")
+# The compare after a failed read marks no row different, a row neither side read is not equal,
+# and Apply leaves the failure on the status line.
+pandev_frame_run_test(ShownValues.CompareAfterAFailedRead
+  "-DARGS=page,107,--profile,${shown_values_profiles}/CompareReadRefused.xml,--press,Read,--press,Apply" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=\\| -/- \\| DAMP_VALUE \\|.*lblStatus \"The device could not be read for the compare\\.\"")
+pandev_frame_run_test(ShownValues.CompareOfARowNeitherSideRead
+  "-DARGS=page,107,--profile,${shown_values_profiles}/LacksLongTag.xml,--press,Read" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=\\|  \\| DAMP_VALUE \\|.*\\| -/- \\| LONG_TAG \\|.*\\|  \\| TAG \\|")
