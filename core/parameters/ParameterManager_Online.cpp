@@ -10,6 +10,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
@@ -271,10 +272,15 @@ std::shared_ptr<OnlineRequestEntry> ParameterManager::nextRequest() {
         TraceAlways("ParameterManager --> the last request " + dropped->invokeId() + " of action " +
                     std::to_string(dropped->confirmationId()) + " was dropped: the action ends");
         com::resumeNext([&] {
-            if (dropped->confirmationId() == kSingleDataAccessAction)
+            if (dropped->confirmationId() == kSingleDataAccessAction) {
                 SingleDataAccessResponse(*dropped, false);
-            else
-                completeAction(*dropped);
+                return;
+            }
+            // An action none of whose requests went out had none fail: its outcome is not the
+            // one an earlier action left.
+            if (dropped->entryPoint() == PandevCommand::fdt_only)
+                CommandEvaluator()->EvaluateRequestInSequence(*dropped);
+            completeAction(*dropped);
         });
     }
     return next;

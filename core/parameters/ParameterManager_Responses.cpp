@@ -702,6 +702,12 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
         FinishAllPendingSingleDataAccessRequests();
         const auto ended = endDeferredActions();
         m_colMethodEntries = std::make_shared<MethodCollection>();
+        // Another action's request on the wire goes with the engine: no answer to it is taken
+        // any more, so its action ends with the queued ones.
+        for (const auto& open : snapshot(*m_colOnlineRequests))
+            if (open && !com::equalsNoCase(open->invokeId(), invokeId) &&
+                !m_colDisconnectInvokeIDs->Exists(open->invokeId()))
+                CommandSequencer()->AddRequestAsFirst(open);
         endLeftOverRequests(ended);
         m_colOnlineRequests = std::make_shared<RequestCollection>();
         hideProgress();
