@@ -95,8 +95,12 @@ bool ParameterManager::isBusyBlocked() const {
     // ends after them.
     if (m_bAborting || !m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return true;
+    // A disconnect on its way after the last action ended is no reason: the action's requests
+    // wait in the queue, and its answer connects again for them. One that releases the
+    // communication is.
     const auto comm = communication();
-    return comm && comm->State() == plinth::dtmGoingOffline;
+    return comm && comm->State() == plinth::dtmGoingOffline &&
+           (m_bPreparedToReleaseCommunication || m_bReleaseAfterDisconnect);
 }
 
 void ParameterManager::startQueuedAction() {

@@ -228,9 +228,12 @@ int runLayoutJob(const std::vector<std::string>& steps) {
 
 // The upload subcommand: the data set read from the device, with the job's fault.
 int runUploadJob(const HostJob& job) {
-    return runHosted(job, [](HostSession& dtm) {
+    return runHosted(job, [&job](HostSession& dtm) {
         dtm.open();
         bool done = dtm.upload();
+        // Asked from where the first one's end was heard, before anything else runs.
+        if (job.uploadAgain)
+            done = dtm.upload() && done;
         done = dtm.printDataSet() && done;
         return dtm.close() && done;
     });
@@ -392,6 +395,7 @@ int main(int argc, char** argv) {
     upload->add_option("--fault", faultName, "busy, timeout, error or abort")
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(frame::FaultScenario::kNames),
                                                        std::end(frame::FaultScenario::kNames))));
+    upload->add_flag("--again", hostJob.uploadAgain, "A second upload, asked as soon as the first has ended");
 
     CLI::App* info = app.add_subcommand(
         "info", "Opens a new DTM instance in a fresh project folder and prints its DTM information (the DTM\n"
