@@ -270,9 +270,13 @@ std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
 // revision lacks its command) ends here as that request's answer would have ended it: its earlier
 // requests are all answered, and nothing else would ever end it.
 std::shared_ptr<OnlineRequestEntry> ParameterManager::nextRequest() {
-    const auto sequencer = CommandSequencer();
-    auto next = sequencer->GetNextRequest(m_sCommunicationReference);
-    for (const auto& dropped : sequencer->TakeDroppedEnds()) {
+    auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+    endDroppedActions();
+    return next;
+}
+
+void ParameterManager::endDroppedActions() {
+    for (const auto& dropped : CommandSequencer()->TakeDroppedEnds()) {
         TraceAlways("ParameterManager --> the last request " + dropped->invokeId() + " of action " +
                     std::to_string(dropped->confirmationId()) + " was dropped: the action ends");
         com::resumeNext([&] {
@@ -287,7 +291,6 @@ std::shared_ptr<OnlineRequestEntry> ParameterManager::nextRequest() {
             completeAction(*dropped);
         });
     }
-    return next;
 }
 
 void ParameterManager::StartNextTransaction() {

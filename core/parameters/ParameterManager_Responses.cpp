@@ -430,6 +430,9 @@ void ParameterManager::disconnectAnswered() {
     }
     TraceAlways(head + "Step 4.1");
     m_bCancelOnline = false;
+    // An action queued while the connection closed with nothing to send ends now: no request of
+    // it will ask for the next one.
+    endDroppedActions();
     // Requests queued while the connection closed need it again.
     if (CommandSequencer()->Requests()->Count() > 0) {
         TraceAlways(std::string(kFileName) + " OnDisconnectResponse Before ConnectWithConfirm - Step 5 [" +

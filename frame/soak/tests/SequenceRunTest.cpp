@@ -82,7 +82,7 @@ TEST_F(Sequences, EveryRequestEndsOnceAndEveryReleaseGoesThroughForAFixedSetOfSe
 
 // The seeds a run over many seeds once found breaking a DTM, played whole.
 TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
-    for (const uint32_t seed : {140u, 3542u, 5533u, 19198u}) {
+    for (const uint32_t seed : {140u, 3542u, 5533u, 12411u, 13715u, 14700u, 15339u, 16806u, 19104u, 19198u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         expectHolds(CallSequence::make(seed));
     }
@@ -590,6 +590,35 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(0, Call::Open, 3), at(1, Call::SetCommunication, 4), at(6, Call::DataAccess, CallSequence::kWriteMessage),
           inNotice(7, Call::ReleaseCommunication, 5), at(8, Call::Download, 2), at(10, Call::DataAccess, kAccessAbort)},
          {7}},
+        {"a second download asked inside the end of the first, from a device that answers every command but the "
+         "identity \"not implemented\", always disconnecting: it ends once the disconnect is answered (seed 15339)",
+         true,
+         50,
+         {at(0, Call::Open, 0), at(4, Call::Device, CallSequence::kRefusesEveryCommand), at(15, Call::SetCommunication, 0),
+          at(16, Call::Download, 0), inNotice(22, Call::Download, 3)},
+         {22}},
+        {"an invoked download asked inside the end of an upload to a path that does not exist, from a device that "
+         "answers every command but the identity \"not implemented\", always disconnecting (seed 16806)",
+         true,
+         0,
+         {at(22, Call::Open, 6), at(27, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(28, Call::SetCommunication, CallSequence::kNoLongAddress), at(31, Call::Upload, CallSequence::kNoSuchPath),
+          inNotice(34, Call::Invoke, 0)},
+         {34}},
+        {"a download asked inside the end of a read after a device status read, from a device that answers every "
+         "command but the identity \"not implemented\" (seed 13715)",
+         false,
+         0,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 2), at(2, Call::Upload, 5),
+          at(5, Call::Device, CallSequence::kRefusesEveryCommand), at(7, Call::DeviceStatus, 0), at(9, Call::Read, 0),
+          inNotice(11, Call::Download, 1)},
+         {11}},
+        {"a download after a device status read, from a device that answers every command but the identity \"not "
+         "implemented\", always disconnecting (seed 14700)",
+         true,
+         50,
+         {at(4, Call::Open, 7), at(5, Call::Device, CallSequence::kRefusesEveryCommand), at(8, Call::SetCommunication, 5),
+          at(11, Call::Upload, CallSequence::kNoSuchPath), at(13, Call::DeviceStatus, 2), at(23, Call::Download, 6)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
