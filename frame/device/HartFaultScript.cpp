@@ -72,8 +72,8 @@ HartFaultPlan HartFaultScript::next(int command) {
 }
 
 bool HartFaultScript::due(const HartFault& fault, int command, int countOfCommand) const {
-    const bool anyCommand = fault.command == HartFault::kAnyCommand ||
-                            (fault.command == HartFault::kAnyCommandButIdentity && command != 0);
+    const bool anyCommand =
+        fault.command == HartFault::kAnyCommand || (fault.command == HartFault::kAnyCommandButIdentity && command != 0);
     if (!anyCommand && fault.command != command)
         return false;
     const int count = anyCommand ? m_requests : countOfCommand;

@@ -663,7 +663,9 @@ void SequenceRun::channelFault(Slot& slot, int variant) {
         slot.channel.reset();
         break;
     case 6: slot.channel->addFault(Fault::connectError(8, "The channel refuses the connection")); break;
-    case CallSequence::kNeverAnswersTransactions: slot.channel->addFault(Fault::neverAnswer(Request::Transaction)); break;
+    case CallSequence::kNeverAnswersTransactions:
+        slot.channel->addFault(Fault::neverAnswer(Request::Transaction));
+        break;
     default: slot.channel->clearFaults(); break;
     }
 }

@@ -594,8 +594,8 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          "identity \"not implemented\", always disconnecting: it ends once the disconnect is answered (seed 15339)",
          true,
          50,
-         {at(0, Call::Open, 0), at(4, Call::Device, CallSequence::kRefusesEveryCommand), at(15, Call::SetCommunication, 0),
-          at(16, Call::Download, 0), inNotice(22, Call::Download, 3)},
+         {at(0, Call::Open, 0), at(4, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(15, Call::SetCommunication, 0), at(16, Call::Download, 0), inNotice(22, Call::Download, 3)},
          {22}},
         {"an invoked download asked inside the end of an upload to a path that does not exist, from a device that "
          "answers every command but the identity \"not implemented\", always disconnecting (seed 16806)",
@@ -617,8 +617,9 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          "implemented\", always disconnecting (seed 14700)",
          true,
          50,
-         {at(4, Call::Open, 7), at(5, Call::Device, CallSequence::kRefusesEveryCommand), at(8, Call::SetCommunication, 5),
-          at(11, Call::Upload, CallSequence::kNoSuchPath), at(13, Call::DeviceStatus, 2), at(23, Call::Download, 6)}},
+         {at(4, Call::Open, 7), at(5, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(8, Call::SetCommunication, 5), at(11, Call::Upload, CallSequence::kNoSuchPath),
+          at(13, Call::DeviceStatus, 2), at(23, Call::Download, 6)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
