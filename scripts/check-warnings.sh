@@ -3,6 +3,9 @@
 # warning an error: g++ warns where clang, which builds the tests, stays silent (several of its
 # warnings come only from the optimiser's inlining). Debug information is left out: it changes no
 # warning and only slows the build.
+# The test programs' own files are compiled too, unoptimised and not linked, into a tree of their
+# own: what g++ says of their source (a dangling else under an EXPECT_*) needs no optimiser, and an
+# optimised build and link of every test program would cost CI more than the rest of its run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,3 +13,13 @@ source scripts/main-targets.sh
 cmake -S . -B build-warnings -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DPANDEV_WARNINGS_AS_ERRORS=ON -DPANDEV_BENCHMARKS=OFF
 cmake --build build-warnings --target "${main_targets[@]}"
+cmake -S . -B build-warnings-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DPANDEV_WARNINGS_AS_ERRORS=ON -DPANDEV_BENCHMARKS=OFF
+# The object files of the test programs and of their support libraries, by their targets' names.
+mapfile -t test_objects < <(ninja -C build-warnings-tests -t targets all |
+  sed -n -E 's#^([^ :]*CMakeFiles/[^/ :]*(_tests|_test_support|pandev_testing)\.dir/[^ :]*\.o):.*#\1#p')
+if ((${#test_objects[@]} == 0)); then
+  echo "check-warnings: no object files of test programs found" >&2
+  exit 1
+fi
+ninja -C build-warnings-tests "${test_objects[@]}"

@@ -173,6 +173,7 @@ bool HARTComm::Release() {
             m_objCallQueue->CancelCall(queueId);
         m_objParentCommunication.reset();
         m_objContainerEvents.reset();
+        m_bPreparedInAbort = false;
         ++m_channelGeneration;
         debug("Transfering state to dtmNoCommunication from Release method");
         setState(plinth::dtmNoCommunication, "Release");
@@ -198,8 +199,12 @@ bool HARTComm::PrepareToRelease() {
         if (m_bAbortRunning) {
             // A caller that hears of the abort asks for the release from inside it: the queues
             // are being emptied, so the release is decided once the abort is over (asking again
-            // while it runs would ask for ever when a caller waits inside the abort).
+            // while it runs would ask for ever when a caller waits inside the abort). Nothing is
+            // left to wait for, though, so the notice goes out now: a frame that waits inside the
+            // abort for it would otherwise wait in vain.
             m_bPrepareToReleaseAfterAbort = true;
+            if (!std::exchange(m_bPreparedInAbort, true))
+                queuePreparedToRelease();
             result = true;
             return;
         }
@@ -272,9 +277,15 @@ void HARTComm::prepareToReleaseAfterAbort() {
             return;
         // The abort's own caller may have completed the release meanwhile.
         const long state = self->State();
+        const bool told = std::exchange(self->m_bPreparedInAbort, false);
         if (state == plinth::dtmCommunicationZombie || state == plinth::dtmNoCommunication ||
             state == plinth::dtmPrepareToRelease)
             return;
+        // Told inside the abort: the communication is prepared, and says so once.
+        if (told) {
+            self->setState(plinth::dtmCommunicationZombie, "PrepareToRelease");
+            return;
+        }
         self->PrepareToRelease();
     });
 }

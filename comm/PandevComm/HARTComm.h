@@ -234,6 +234,8 @@ private:
     bool m_bAbortRunning = false;
     // The release was asked for while the abort ran: it is decided once the abort is over.
     bool m_bPrepareToReleaseAfterAbort = false;
+    // The notice that the release is prepared went out while the abort ran (see PrepareToRelease).
+    bool m_bPreparedInAbort = false;
     // Counts the channels let go of: a release posted for one channel never acts on the next.
     uint64_t m_channelGeneration = 0;
     // Counts the releases that waited for answers, so that a bound set for one ends no other.

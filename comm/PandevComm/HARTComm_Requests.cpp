@@ -449,6 +449,9 @@ void HARTComm::Abort() {
     if (auto parent = m_objParentCommunication.lock())
         parent->AbortRequest(AbortRequestDocument());
     AbortAllRequests(m_sCommunicationReference);
+    // The frame may have let the channel go from inside the abort.
+    if (State() == plinth::dtmNoCommunication)
+        return;
     debug("Transfering state to dtmCommunicationSet from Abort method");
     setState(plinth::dtmCommunicationSet, "Abort");
 }

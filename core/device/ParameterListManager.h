@@ -164,6 +164,7 @@ public:
     // A data set's list keeps records of its changes for the audit trail; a list of values read
     // beside it (the device's, for a compare) changes no data set and keeps none.
     void AuditsChanges(bool audits) { m_auditsChanges = audits; }
+    bool AuditsChanges() const { return m_auditsChanges; }
     // Pending parameter-change records keyed by variable name, created empty on first access.
     const std::shared_ptr<AuditTrailEntryCollection>& AuditTrailEntries();
     void AuditTrailEntries(std::shared_ptr<AuditTrailEntryCollection> entries) { m_auditTrailEntries = std::move(entries); }

@@ -96,6 +96,8 @@ public:
     void UploadOK(bool value) { m_uploadOK = value; }
     bool SelfTestOK() const { return m_selfTestOK; }
     void SelfTestOK(bool value) { m_selfTestOK = value; }
+    // Sets the flag of the request's action when the request opens it (first or only).
+    void EvaluateRequestInSequence(const OnlineRequestEntry& request);
 
     // What the last evaluated answer said: its command, its error texts, its warning and
     // information texts (each a new array), its communication error, and whether the status
@@ -144,7 +146,6 @@ private:
     void writeStatusBytes(const fdt::HARTCommDocument& document);
     bool CommandIsValid(int16_t commandNumber, const fdt::HARTCommDocument& document, const ResponseCodes& codes);
     bool classify(const fdt::HARTCommDocument& document, const ResponseCodes& codes);
-    void EvaluateRequestInSequence(const OnlineRequestEntry& request);
     void MarkSequenceFailed(const OnlineRequestEntry& request);
     void setSequenceFlag(int32_t confirmationId, bool value);
     void writeAuditTrail(const OnlineRequestEntry& request, const fdt::DtmVariableList& values);

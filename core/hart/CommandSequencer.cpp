@@ -146,10 +146,17 @@ void CommandSequencer::FlushRequestFor(int16_t confirmationId) {
                 m_requests->Remove(position);
         }
     });
+    // An action ended by its caller owes no second end.
+    std::erase_if(m_droppedEnds, [confirmationId](const std::shared_ptr<OnlineRequestEntry>& end) {
+        return end->confirmationId() == confirmationId;
+    });
     detail::traceStep(kCommandSequencerClassName, "FlushRequestFor", " ended", id);
 }
 
-void CommandSequencer::FlushAllRequests() { m_requests = std::make_shared<RequestCollection>(); }
+void CommandSequencer::FlushAllRequests() {
+    m_requests = std::make_shared<RequestCollection>();
+    m_droppedEnds.clear();
+}
 
 std::shared_ptr<CommandSequencer::RequestCollection> CommandSequencer::GetInvalidRequests() const {
     auto invalid = std::make_shared<RequestCollection>();

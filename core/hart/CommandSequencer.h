@@ -98,12 +98,13 @@ public:
     // and a command without definition are dropped (their place in the action passes to no other
     // request). Nothing when the queue runs empty.
     std::shared_ptr<OnlineRequestEntry> GetNextRequest(const std::string& communicationReference);
-    // The dropped requests that would have ended their action with their answer, oldest first;
-    // no answer will end those actions. The memory is cleared.
+    // The dropped requests that would have ended their action with their answer, oldest first,
+    // and for an action whose list queued nothing at all (every command left out) a request of
+    // it that stands for its end; no answer will end those actions. The memory is cleared.
     std::vector<std::shared_ptr<OnlineRequestEntry>> TakeDroppedEnds() { return std::exchange(m_droppedEnds, {}); }
     void AddRequestAsFirst(const std::shared_ptr<OnlineRequestEntry>& request);
     void AddRequest(const std::shared_ptr<OnlineRequestEntry>& request);
-    // Removes the requests of the action; the others keep their order.
+    // Removes the requests of the action, and the end kept for it; the others keep their order.
     void FlushRequestFor(int16_t confirmationId);
     void FlushAllRequests();
     // A new collection of the queued requests without definition, in queue order.

@@ -201,6 +201,16 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     // A request left out (no definition, or nothing packed) hands its first or last marking to
     // the nearest request of the same list, never to another action's.
     markOwnEnds(queuedBefore);
+    // With every command left out no answer would ever end the action: it ends as the next
+    // request is asked for, as an action whose last request was dropped does.
+    if (m_requests->Count() == queuedBefore) {
+        auto end = std::make_shared<OnlineRequestEntry>();
+        end->confirmationId(action.confirmationId);
+        end->entryPoint(fdt_only);
+        TraceAlways("CommandSequencer --> action " + std::to_string(action.confirmationId) +
+                    ": every command left out, nothing to send");
+        m_droppedEnds.push_back(std::move(end));
+    }
 }
 
 void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,

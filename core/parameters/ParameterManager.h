@@ -594,6 +594,8 @@ private:
     void endLeftOverRequests(const std::set<int32_t>& told = {});
     // The sequencer's next request; an action whose ending request was dropped ends.
     std::shared_ptr<OnlineRequestEntry> nextRequest();
+    // Ends the actions whose ending requests the sequencer dropped or never queued.
+    void endDroppedActions();
     // The page's completion event of the action, with False; False when the action has none.
     bool reportActionFailed(int32_t confirmationId);
     std::string LateBindingRequest(const OnlineRequestEntry& request);

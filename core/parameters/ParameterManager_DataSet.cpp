@@ -596,8 +596,15 @@ std::string ParameterManager::documentLink() const {
 void ParameterManager::SetDefaultParameter() {
     TraceAlways("ParameterManager --> SetDefaultParameter --> Step1");
     auto& offline = *ParameterListManager();
-    // The DTM's own placeholders: no one read or entered them.
+    // The DTM's own placeholders: no one read or entered them, and no one changed anything the
+    // audit trail would have to tell.
     const ParameterListManager::OriginScope placeholders(offline, ValueOrigin::None);
+    struct Unaudited {
+        PandevDtm::ParameterListManager& list;
+        const bool audits = list.AuditsChanges();
+        ~Unaudited() { list.AuditsChanges(audits); }
+    } const unaudited{offline};
+    offline.AuditsChanges(false);
     auto put = [&](const char* name, com::Variant value, fdt::Fdt_dataType type) {
         offline.SetValueByName(name, value, type);
     };

@@ -10,6 +10,7 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
+#include "core/hart/CommandEvaluator.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
@@ -104,8 +105,12 @@ bool ParameterManager::isBusyBlocked() const {
     // ends after them.
     if (m_bAborting || !m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return true;
+    // A disconnect on its way after the last action ended is no reason: the action's requests
+    // wait in the queue, and its answer connects again for them. One that releases the
+    // communication is.
     const auto comm = communication();
-    return comm && comm->State() == plinth::dtmGoingOffline;
+    return comm && comm->State() == plinth::dtmGoingOffline &&
+           (m_bPreparedToReleaseCommunication || m_bReleaseAfterDisconnect);
 }
 
 void ParameterManager::startQueuedAction() {
@@ -275,19 +280,27 @@ std::string ParameterManager::BuildConnectRequestDocument(bool useLongTag) {
 // revision lacks its command) ends here as that request's answer would have ended it: its earlier
 // requests are all answered, and nothing else would ever end it.
 std::shared_ptr<OnlineRequestEntry> ParameterManager::nextRequest() {
-    const auto sequencer = CommandSequencer();
-    auto next = sequencer->GetNextRequest(m_sCommunicationReference);
-    for (const auto& dropped : sequencer->TakeDroppedEnds()) {
+    auto next = CommandSequencer()->GetNextRequest(m_sCommunicationReference);
+    endDroppedActions();
+    return next;
+}
+
+void ParameterManager::endDroppedActions() {
+    for (const auto& dropped : CommandSequencer()->TakeDroppedEnds()) {
         TraceAlways("ParameterManager --> the last request " + dropped->invokeId() + " of action " +
                     std::to_string(dropped->confirmationId()) + " was dropped: the action ends");
         com::resumeNext([&] {
-            if (dropped->confirmationId() == kSingleDataAccessAction)
+            if (dropped->confirmationId() == kSingleDataAccessAction) {
                 SingleDataAccessResponse(*dropped, false);
-            else
-                completeAction(*dropped);
+                return;
+            }
+            // An action none of whose requests went out had none fail: its outcome is not the
+            // one an earlier action left.
+            if (dropped->entryPoint() == PandevCommand::fdt_only)
+                CommandEvaluator()->EvaluateRequestInSequence(*dropped);
+            completeAction(*dropped);
         });
     }
-    return next;
 }
 
 void ParameterManager::StartNextTransaction() {

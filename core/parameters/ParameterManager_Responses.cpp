@@ -430,6 +430,9 @@ void ParameterManager::disconnectAnswered() {
     }
     TraceAlways(head + "Step 4.1");
     m_bCancelOnline = false;
+    // An action queued while the connection closed with nothing to send ends now: no request of
+    // it will ask for the next one.
+    endDroppedActions();
     // Requests queued while the connection closed need it again.
     if (CommandSequencer()->Requests()->Count() > 0) {
         TraceAlways(std::string(kFileName) + " OnDisconnectResponse Before ConnectWithConfirm - Step 5 [" +
@@ -702,6 +705,12 @@ void ParameterManager::FailedOnlineRequest(const std::string& invokeId) {
         FinishAllPendingSingleDataAccessRequests();
         const auto ended = endDeferredActions();
         m_colMethodEntries = std::make_shared<MethodCollection>();
+        // Another action's request on the wire goes with the engine: no answer to it is taken
+        // any more, so its action ends with the queued ones.
+        for (const auto& open : snapshot(*m_colOnlineRequests))
+            if (open && !com::equalsNoCase(open->invokeId(), invokeId) &&
+                !m_colDisconnectInvokeIDs->Exists(open->invokeId()))
+                CommandSequencer()->AddRequestAsFirst(open);
         endLeftOverRequests(ended);
         m_colOnlineRequests = std::make_shared<RequestCollection>();
         hideProgress();

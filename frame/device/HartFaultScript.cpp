@@ -72,9 +72,11 @@ HartFaultPlan HartFaultScript::next(int command) {
 }
 
 bool HartFaultScript::due(const HartFault& fault, int command, int countOfCommand) const {
-    if (fault.command != HartFault::kAnyCommand && fault.command != command)
+    const bool anyCommand =
+        fault.command == HartFault::kAnyCommand || (fault.command == HartFault::kAnyCommandButIdentity && command != 0);
+    if (!anyCommand && fault.command != command)
         return false;
-    const int count = fault.command == HartFault::kAnyCommand ? m_requests : countOfCommand;
+    const int count = anyCommand ? m_requests : countOfCommand;
     return fault.occurrence == HartFault::kEveryTime || fault.occurrence == count;
 }
 

@@ -29,6 +29,8 @@ struct HartFault {
         SilentFrom,
     };
     static constexpr int kAnyCommand = -1;
+    // Any command but the identity (command 0), which a connect reads: the device stays reachable.
+    static constexpr int kAnyCommandButIdentity = -2;
     static constexpr int kEveryTime = 0;
     static constexpr uint8_t kBusy = 32;
 

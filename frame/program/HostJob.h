@@ -15,6 +15,8 @@ struct HostJob {
     bool trace = false;
     // A fault of the device (or its channel) for the upload subcommand.
     std::optional<FaultScenario> fault;
+    // The upload subcommand asks for a second upload as soon as the first has ended.
+    bool uploadAgain = false;
     // The profile file of the simulated device; the built-in device when empty.
     std::string profile;
     // The project folder kept beyond the run, so that a later run opens what this one stored;

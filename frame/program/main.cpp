@@ -257,9 +257,12 @@ int runLayoutJob(const std::vector<std::string>& steps) {
 
 // The upload subcommand: the data set read from the device, with the job's fault.
 int runUploadJob(const HostJob& job) {
-    return runHosted(job, [](HostSession& dtm) {
+    return runHosted(job, [&job](HostSession& dtm) {
         dtm.open();
         bool done = dtm.upload();
+        // Asked from where the first one's end was heard, before anything else runs.
+        if (job.uploadAgain)
+            done = dtm.upload() && done;
         done = dtm.printDataSet() && done;
         return dtm.close() && done;
     });
@@ -458,6 +461,17 @@ int main(int argc, char** argv) {
     upload->add_option("--fault", faultName, "busy, timeout, error or abort")
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(frame::FaultScenario::kNames),
                                                        std::end(frame::FaultScenario::kNames))));
+    upload->add_flag("--again", hostJob.uploadAgain, "A second upload, asked as soon as the first has ended");
+    const CLI::Validator wireDelayCheck(
+        [](std::string& text) {
+            return frame::WireDelay::parse(text) ? std::string()
+                                                 : "a number of ms from 0 to " +
+                                                       std::to_string(frame::WireDelay::kMostMs) + " or \"hart\": " + text;
+        },
+        "MS|hart");
+    std::string uploadWireDelay;
+    upload->add_option("--wire-delay", uploadWireDelay, "Milliseconds of every answer (0 to 10000), or \"hart\" for HART timing")
+        ->check(wireDelayCheck);
 
     CLI::App* info = app.add_subcommand(
         "info", "Opens a new DTM instance in a fresh project folder and prints its DTM information (the DTM\n"
@@ -472,14 +486,7 @@ int main(int argc, char** argv) {
     device
         ->add_option("--wire-delay", deviceJob.wireDelay,
                      "Milliseconds of every answer (0 to 10000), or \"hart\" for HART timing")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return frame::WireDelay::parse(text)
-                           ? std::string()
-                           : "a number of ms from 0 to " + std::to_string(frame::WireDelay::kMostMs) +
-                                 " or \"hart\": " + text;
-            },
-            "MS|hart"));
+        ->check(wireDelayCheck);
     device
         ->add_option("COMMAND[:HEXDATA]", deviceJob.commands, "HART command number (0 to 255) and request data in hex")
         ->check(CLI::Validator(
@@ -628,6 +635,8 @@ int main(int argc, char** argv) {
         app.parse(args);
         if (!faultName.empty())
             hostJob.fault = frame::FaultScenario::parse(faultName);
+        if (!uploadWireDelay.empty())
+            hostJob.wireDelay = *frame::WireDelay::parse(uploadWireDelay);
         if (!pageSize.empty())
             pageJob.size = frame::PageStep::parseSize(pageSize);
         if (!screenSize.empty())

@@ -17,6 +17,12 @@ constexpr std::array<const char*, CallSequence::kCalls> kCallNames = {
 constexpr std::array<int, CallSequence::kCalls> kWeights = {8, 8, 10, 8, 6, 6, 6, 4, 5, 5, 5, 5, 15, 6,
                                                              3, 3, 2, 3, 6, 2, 2, 2, 5};
 
+// Calls whose forms beyond the common ones came later: they draw them from a draw of their own,
+// so that the sequences made before keep the forms of every other call.
+bool formsCameLater(CallSequence::Call call) {
+    return call == CallSequence::Call::Device || call == CallSequence::Call::Channel;
+}
+
 // Calls that only make sense at once.
 bool alwaysAtOnce(CallSequence::Call call) {
     return call == CallSequence::Call::Pump || call == CallSequence::Call::Device || call == CallSequence::Call::Open ||
@@ -32,7 +38,9 @@ int CallSequence::formsOf(Call call) {
     case Call::SetCommunication:
     case Call::Upload:
     case Call::SetParameters:
-    case Call::DataAccess: return kVariants + 1;
+    case Call::DataAccess:
+    case Call::Device:
+    case Call::Channel: return kVariants + 1;
     default: return kVariants;
     }
 }
@@ -87,6 +95,7 @@ CallSequence CallSequence::make(uint32_t seed) {
     // The forms beyond the common ones come from a draw of their own, so that a seed keeps the
     // calls it made before they were added.
     std::mt19937 moreForms(seed ^ 0x5eed5eedu);
+    std::mt19937 laterForms(seed ^ 0x1a7e5eedu);
     const auto below = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
     CallSequence sequence;
     sequence.seed = seed;
@@ -106,8 +115,9 @@ CallSequence CallSequence::make(uint32_t seed) {
             step.call = static_cast<Call>(pick(draw));
         step.slot = twoDtms && below(4) == 0 ? 1 : 0;
         step.variant = below(kVariants);
-        if (const int more = formsOf(step.call) - kVariants; more > 0 && moreForms() % 4 == 0)
-            step.variant = kVariants + static_cast<int>(moreForms() % static_cast<uint32_t>(more));
+        std::mt19937& forms = formsCameLater(step.call) ? laterForms : moreForms;
+        if (const int more = formsOf(step.call) - kVariants; more > 0 && forms() % 4 == 0)
+            step.variant = kVariants + static_cast<int>(forms() % static_cast<uint32_t>(more));
         step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
         sequence.steps.push_back(step);
     }

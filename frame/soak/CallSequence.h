@@ -45,13 +45,18 @@ struct CallSequence {
     // - SetCommunication: a channel whose connect answers lack the long address;
     // - UploadRequest: a parameter path that does not exist;
     // - SetParameters: the data set of another device;
-    // - DataAccess: a write of the device's message.
+    // - DataAccess: a write of the device's message;
+    // - Device: the device answers every command but the identity "not implemented" (response
+    //   code 64), whatever the seed;
+    // - Channel: the channel takes transactions and never answers them (connects are answered).
     static constexpr int kOpenStoredOtherDevice = kVariants;
     static constexpr int kOpenOtherProtocol = kVariants + 1;
     static constexpr int kNoLongAddress = kVariants;
     static constexpr int kNoSuchPath = kVariants;
     static constexpr int kOtherDataSet = kVariants;
     static constexpr int kWriteMessage = kVariants;
+    static constexpr int kRefusesEveryCommand = kVariants;
+    static constexpr int kNeverAnswersTransactions = kVariants;
     // How many forms the call has: kVariants, or more.
     static int formsOf(Call call);
 

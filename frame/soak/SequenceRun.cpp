@@ -633,6 +633,9 @@ void SequenceRun::device(Slot& slot, int variant) {
         if (slot.channel)
             slot.channel->addFault(ParentChannel::Fault::refuse(ParentChannel::Request::Transaction));
         break;
+    case CallSequence::kRefusesEveryCommand:
+        slot.device->addFault(HartFault::responseCode(kNotImplemented, HartFault::kAnyCommandButIdentity));
+        break;
     default:
         slot.device->clearFaults();
         if (slot.channel)
@@ -660,6 +663,9 @@ void SequenceRun::channelFault(Slot& slot, int variant) {
         slot.channel.reset();
         break;
     case 6: slot.channel->addFault(Fault::connectError(8, "The channel refuses the connection")); break;
+    case CallSequence::kNeverAnswersTransactions:
+        slot.channel->addFault(Fault::neverAnswer(Request::Transaction));
+        break;
     default: slot.channel->clearFaults(); break;
     }
 }

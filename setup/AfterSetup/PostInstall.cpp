@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/ChangeLock.h"
 #include "os/Debugger.h"
 #include "os/Environment.h"
 #include "os/FileSystemObject.h"
@@ -11,6 +12,7 @@
 #include "os/StaleTemporaries.h"
 
 #include <array>
+#include <filesystem>
 #include <optional>
 
 namespace AfterSetup {
@@ -31,6 +33,10 @@ constexpr const char* kOldFile = "\\ServiceEntries.xml";
 // Where an earlier version of this program set the old file aside during its copy; no lookup and
 // no copy pattern reads it.
 constexpr const char* kAsideSuffix = ".setup";
+// The lock the DTM's writers of the service-entries file hold from their read to their write:
+// the file's name and ".lock", beside it, readable by every user of the product's group.
+constexpr const char* kLockSuffix = ".lock";
+constexpr mode_t kLockMode = 0644;
 
 std::string variable(const char* name) { return os::getEnv(name).value_or(std::string()); }
 
@@ -116,6 +122,16 @@ void PostInstall::clearLeftovers(const std::string& oldFile, const std::string& 
 
 bool PostInstall::copyConfiguration(const std::string& oldFile, const std::string& sources,
                                     const std::string& dataFolder) {
+    // Held from the clearing up to the copy: a DTM writing a service entry meanwhile would write
+    // the configuration it read before the copy over the new one, or see its change replaced.
+    std::filesystem::path lockFile = os::nativePath(dataFolder + kOldFile);
+    lockFile += kLockSuffix;
+    const os::ChangeLock lock(lockFile, kLockMode);
+    if (!lock.held()) {
+        os::Debugger::output(std::string(kSource) + ": CopyFile failed: the lock " + lockFile.string() +
+                             " could not be taken: " + lock.cause());
+        return false;
+    }
     if (!oldFile.empty())
         clearLeftovers(oldFile, dataFolder);
     // The copy replaces the old file in one step, so the folder holds the old configuration or the

@@ -338,6 +338,21 @@ TEST_F(DataSetExchange, TheAuditTrailSkipsTheKeyValueAndKeepsTheOtherChanges) {
     EXPECT_EQ(m_frame->auditTrail().size(), 1u) << "nothing changed since";
 }
 
+// The values a new DTM starts with are its own placeholders, no change anybody made: its first
+// save audits nothing, and a change made afterwards is audited alone.
+TEST_F(DataSetExchange, ANewDtmsFirstSaveAuditsNoChangeAndALaterChangeAlone) {
+    m_entries.entries("<CommonEntries Key=\"AuditTrail\" Value=\"1\"/>\r\n");
+    const auto main = open();
+    m_frame->SaveDtm("HART-1");
+    EXPECT_EQ(m_frame->auditTrail(), std::vector<std::string>{});
+    offline(main)->SetValueByName("TAG", com::Variant("PT-8"), fdt::fdt_packedAscii);
+    m_frame->SaveDtm("HART-1");
+    ASSERT_EQ(m_frame->auditTrail().size(), 1u);
+    const std::string& document = m_frame->auditTrail().front();
+    EXPECT_NE(document.find("name=\"TAG\""), std::string::npos) << document;
+    EXPECT_EQ(document.find("XFER_FNCT_CODE"), std::string::npos) << document;
+}
+
 TEST_F(DataSetExchange, PagesReportThroughTheKernel) {
     const auto main = open();
     const auto manager = parameters(main);

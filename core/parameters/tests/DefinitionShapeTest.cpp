@@ -257,9 +257,10 @@ TEST_F(DefinitionShape, AStoredValueGoesOutOnlyAsTheNewDefinitionsDescribeIt) {
                       c.keptAside.empty() ? std::vector<std::string>{}
                                           : std::vector<std::string>{com::Join(c.keptAside, ", ") + "."})
                 << told(from);
-            if (road == Road::Reopen)
+            if (road == Road::Reopen) {
                 EXPECT_EQ(said("The data set holds values the definitions no longer describe: ", firstMessage),
                           c.undescribed);
+            }
             const auto sentFrom = m_channel->record().size();
             ASSERT_TRUE(invokeFunction("D1", 108));
             waitUntilIdle();

@@ -26,6 +26,7 @@
 #include "frame/device/SimulatedHartDevice.h"
 #include "os/Environment.h"
 #include "os/Files.h"
+#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 #include "plinth/IPersistPropertyBag.h"
 #include "plinth/PlinthDtmMain.h"
@@ -273,6 +274,58 @@ TEST_F(RequestEnds, ADownloadAfterAFailedCompareFromASilentDeviceIsReportedAndTh
     pump(1000);
     const auto compared = m_frame->CompareOnline(kTag);
     EXPECT_TRUE(compared.has_value()) << "a compare once the device is back is not refused as busy\n" << m_out.str();
+}
+
+// The action a frame asks for at once from its handler of the notice that told it the last one
+// failed (the device fell silent), while the disconnect after that failure is still on the wire,
+// is taken and runs to its own end: the connection closing is no reason to refuse it. So is the
+// online compare, which is not told busy.
+TEST_F(RequestEnds, TheNextActionAskedAtTheEndOfAFailedOneIsTaken) {
+    enum class Next { Upload, Download, Compare };
+    struct Case {
+        const char* name;
+        bool alwaysDisconnect;
+        bool firstUploads;
+        Next next;
+    };
+    const std::vector<Case> cases = {
+        {"upload after upload", false, true, Next::Upload},
+        {"upload after upload, always disconnecting", true, true, Next::Upload},
+        {"download after download", false, false, Next::Download},
+        {"upload after download, always disconnecting", true, false, Next::Upload},
+        {"compare after upload", false, true, Next::Compare},
+    };
+    // No time, or a second, passes on the loop's clock between the end and the next request; the
+    // loop runs nothing meanwhile.
+    for (const int64_t gapMs : {0, 1000}) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(each.name) + ", " + std::to_string(gapMs) + " ms after the end");
+            alwaysDisconnect(each.alwaysDisconnect);
+            m_ends.clear();
+            open();
+            connect(17);
+            ASSERT_EQ(m_frame->UploadDataSet(kTag), true) << m_out.str();
+            m_device->addFault(frame::HartFault::silentFrom(m_device->faultRequests() + 1));
+            const Kind firstEnd = each.firstUploads ? Kind::UploadFinished : Kind::DownloadFinished;
+            ASSERT_TRUE(each.firstUploads ? upload("A1") : download("A1"));
+            waitForEnd(firstEnd, "A1");
+            ASSERT_EQ(ends(firstEnd, "A1"), 1);
+            EXPECT_EQ(m_frame->finished("A1"), false);
+            std::dynamic_pointer_cast<os::ManualClock>(os::MessageLoop::current().clock())->advance(gapMs);
+            m_device->clearFaults();
+            if (each.next == Next::Compare) {
+                EXPECT_TRUE(m_frame->CompareOnline(kTag).has_value()) << m_out.str();
+            } else {
+                const bool uploads = each.next == Next::Upload;
+                const Kind nextEnd = uploads ? Kind::UploadFinished : Kind::DownloadFinished;
+                EXPECT_TRUE(uploads ? upload("A2") : download("A2")) << m_out.str();
+                waitForEnd(nextEnd, "A2");
+                EXPECT_EQ(ends(nextEnd, "A2"), 1);
+                EXPECT_EQ(m_frame->finished("A2"), true) << m_out.str();
+            }
+            ASSERT_TRUE(m_frame->CloseDtm(kTag, false));
+        }
+    }
 }
 
 // A second request under the id of one still running is refused and gets no notice; the first

@@ -80,6 +80,14 @@ TEST_F(Sequences, EveryRequestEndsOnceAndEveryReleaseGoesThroughForAFixedSetOfSe
     EXPECT_GT(calls, static_cast<int64_t>(kSeeds) * CallSequence::kFewestCalls);
 }
 
+// The seeds a run over many seeds once found breaking a DTM, played whole.
+TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
+    for (const uint32_t seed : {140u, 3542u, 5533u, 12411u, 13715u, 14700u, 15339u, 16806u, 19104u, 19198u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expectHolds(CallSequence::make(seed));
+    }
+}
+
 // However many sequences a run plays, none leaves its project folder behind: a long soak would
 // otherwise fill the disk.
 TEST_F(Sequences, APlayedSequenceLeavesNoProjectBehind) {
@@ -108,6 +116,12 @@ struct Named {
 
 CallSequence::Step at(int number, Call call, int variant = 0, bool insideNotice = false) {
     return CallSequence::Step{call, 0, variant, number, insideNotice};
+}
+
+// The step on the second DTM.
+CallSequence::Step onB(CallSequence::Step step) {
+    step.slot = 1;
+    return step;
 }
 
 // Made inside the end of the nearest request step before it, or inside the notice that the
@@ -538,6 +552,74 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
                   at(4, Call::SetParameters, CallSequence::kOtherDataSet)},
                  passing(5, 23500),
                  {at(30, Call::DataAccess, kAccessConnect), at(31, Call::DataAccess, CallSequence::kWriteMessage)}})},
+        {"a second download from a device that answers every command but the identity \"not implemented\", "
+         "after an online compare and a first download: nothing is left to send, and the download ends",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(3, Call::Compare), at(4, Call::Download), at(5, Call::Pump, k1s), at(6, Call::Download)}},
+        {"a download after an upload that found every command missing, asked inside the upload's end (seed 140)",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication, 3), at(11, Call::Upload, 5), inNotice(13, Call::Download, 6),
+          at(16, Call::Device, kResponseCode)},
+         {13}},
+        {"an invoked download after an upload that found every command missing (seed 19198)",
+         false,
+         0,
+         {at(0, Call::Open, 6), at(1, Call::SetCommunication, 4), at(5, Call::Upload, 1),
+          at(7, Call::Device, kResponseCode), at(13, Call::Pump, 7), at(23, Call::Invoke, 0)}},
+        {"a device status read while a download of a stored instance waits on a channel that takes transactions and "
+         "never answers them",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Close, 1), at(3, Call::Open),
+          at(4, Call::SetCommunication), at(5, Call::Channel, CallSequence::kNeverAnswersTransactions),
+          at(6, Call::Download), at(7, Call::DeviceStatus)}},
+        {"a download accepted after a read, another DTM's close and a device status read, always disconnecting "
+         "(seed 5533)",
+         true,
+         0,
+         {onB(at(11, Call::Open, 5)), onB(at(13, Call::SetCommunication, 0)), at(15, Call::Open, 7),
+          at(33, Call::SetCommunication, 6), at(34, Call::Read, 4), onB(at(35, Call::Close, 7)), at(37, Call::Pump, 2),
+          at(38, Call::DeviceStatus, 1), at(41, Call::Download, 1)}},
+        {"the frame releases the communication inside the end of a data access write that a data access abort "
+         "ends while a download connects (seed 3542)",
+         false,
+         0,
+         {at(0, Call::Open, 3), at(1, Call::SetCommunication, 4), at(6, Call::DataAccess, CallSequence::kWriteMessage),
+          inNotice(7, Call::ReleaseCommunication, 5), at(8, Call::Download, 2), at(10, Call::DataAccess, kAccessAbort)},
+         {7}},
+        {"a second download asked inside the end of the first, from a device that answers every command but the "
+         "identity \"not implemented\", always disconnecting: it ends once the disconnect is answered (seed 15339)",
+         true,
+         50,
+         {at(0, Call::Open, 0), at(4, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(15, Call::SetCommunication, 0), at(16, Call::Download, 0), inNotice(22, Call::Download, 3)},
+         {22}},
+        {"an invoked download asked inside the end of an upload to a path that does not exist, from a device that "
+         "answers every command but the identity \"not implemented\", always disconnecting (seed 16806)",
+         true,
+         0,
+         {at(22, Call::Open, 6), at(27, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(28, Call::SetCommunication, CallSequence::kNoLongAddress), at(31, Call::Upload, CallSequence::kNoSuchPath),
+          inNotice(34, Call::Invoke, 0)},
+         {34}},
+        {"a download asked inside the end of a read after a device status read, from a device that answers every "
+         "command but the identity \"not implemented\" (seed 13715)",
+         false,
+         0,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 2), at(2, Call::Upload, 5),
+          at(5, Call::Device, CallSequence::kRefusesEveryCommand), at(7, Call::DeviceStatus, 0), at(9, Call::Read, 0),
+          inNotice(11, Call::Download, 1)},
+         {11}},
+        {"a download after a device status read, from a device that answers every command but the identity \"not "
+         "implemented\", always disconnecting (seed 14700)",
+         true,
+         50,
+         {at(4, Call::Open, 7), at(5, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(8, Call::SetCommunication, 5), at(11, Call::Upload, CallSequence::kNoSuchPath),
+          at(13, Call::DeviceStatus, 2), at(23, Call::Download, 6)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);

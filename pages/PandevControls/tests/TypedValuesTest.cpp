@@ -332,20 +332,23 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
                 EXPECT_EQ(com::CDbl(after), *c.written);
             } else {
                 EXPECT_EQ(com::CStr(after), com::CStr(before));
-                if (com::CStr(c.typed) != "-0")
+                if (com::CStr(c.typed) != "-0") {
                     EXPECT_NE(shown.find(field.named), std::string::npos) << shown;
+                }
             }
             continue;
         }
         const auto sent = sentSince(field, first);
         if (c.written) {
             ASSERT_TRUE(sent) << shown;
-            if (field.form != Form::None)
+            if (field.form != Form::None) {
                 EXPECT_EQ(*sent, *c.written);
+            }
         } else {
             // A list row ticked for the write still sends the value it holds, never the text refused.
-            if (sent)
+            if (sent) {
                 EXPECT_EQ(*sent, com::CDbl(before)) << "sent " << *sent;
+            }
             EXPECT_NE(shown.find(field.named), std::string::npos) << shown;
         }
     }

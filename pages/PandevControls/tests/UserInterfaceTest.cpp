@@ -758,9 +758,11 @@ TEST_F(UserInterfaceExchangeTest, AWriteBesideValuesNeverReadIsNotSentAndThePane
         << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back(), "T1916");
     const auto& record = session.channel->record();
-    for (size_t i = before; i < record.size(); ++i)
-        if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+    for (size_t i = before; i < record.size(); ++i) {
+        if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction) {
             EXPECT_EQ(record[i].text.find("commandNumber=\"35\""), std::string::npos) << "the write was sent";
+        }
+    }
     EXPECT_EQ(session.device->profile().upperRange, held.upperRange);
 }
 

@@ -142,8 +142,9 @@ TEST(StaleTemporaries, TheFoldersWrittenIntoAreRememberedUpToABound) {
         fs::create_directories(folder);
         ASSERT_FALSE(os::replaceFile(folder / "HART-1.xml", "<data/>"));
         const size_t tracked = os::StaleTemporaries::foldersTracked();
-        if (before + i < os::StaleTemporaries::kFoldersTracked)
+        if (before + i < os::StaleTemporaries::kFoldersTracked) {
             ASSERT_EQ(tracked, before + i + 1) << "a folder written into is remembered";
+        }
         // The first half of the folders go after their write, the second half stay.
         if (i < kFolders)
             fs::remove_all(folder);

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The lock the DTM's writers of the service-entries file take, beside it.
+const std::string kLock = "ServiceEntries.xml.lock";
 
 // Every entry of the folder, hidden ones included, in name order.
 std::vector<std::string> entriesOf(const fs::path& folder) {
@@ -92,6 +97,41 @@ TEST_F(PostInstallTest, AFirstInstallationMakesTheMissingLevelsCopiesAndNamesThe
     }
 }
 
+// The copy holds the lock the DTM's writers of the service-entries file take from their read to
+// their write, so that a DTM changing a service entry meanwhile neither writes the old
+// configuration over the new one nor sees its change replaced; the lock is let go after it.
+TEST_F(PostInstallTest, TheCopyHoldsTheLockTheDtmsWritersTake) {
+    // Whether another holder could take the lock now: an open file of its own, flock as they do.
+    const auto free = [this] {
+        const int fd = ::open((dataFile.parent_path() / kLock).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return taken;
+    };
+    struct Probing : os::testing::RecordingFileSystemObject {
+        std::function<bool()> probe;
+        std::vector<bool> freeDuringCopy;
+        void CopyFile(std::string_view source, std::string_view destination, bool overwrite) override {
+            freeDuringCopy.push_back(probe());
+            RecordingFileSystemObject::CopyFile(source, destination, overwrite);
+        }
+    } probing;
+    probing.probe = free;
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "a configuration there" : "a first installation");
+        testenv::folder().write(shippedTemplate, "template");
+        if (existed)
+            testenv::folder().write(fs::relative(dataFile, testenv::folder().path()), "old");
+        probing.freeDuringCopy.clear();
+        EXPECT_EQ(AfterSetup::PostInstall(probing).Run(), 0);
+        EXPECT_EQ(probing.freeDuringCopy, std::vector<bool>{false});
+        EXPECT_TRUE(free()) << "let go after the copy";
+        EXPECT_EQ(read(dataFile), "template");
+    }
+}
+
 // An old read-only file in the data folder, which the copy could not replace, loses the attribute
 // for the copy, which then replaces it in one step: the folder never stands without the file.
 TEST_F(PostInstallTest, AReadOnlyOldFileIsReplacedByTheCopyInOneStep) {
@@ -103,7 +143,7 @@ TEST_F(PostInstallTest, AReadOnlyOldFileIsReplacedByTheCopyInOneStep) {
     EXPECT_EQ(disk.calls[0], "SetReadOnly " + dataFolder + "\\ServiceEntries.xml False");
     EXPECT_EQ(disk.calls[1], "CopyFile " + sources + " -> " + dataFolder + "\\");
     EXPECT_EQ(read(dataFile), "template");
-    EXPECT_EQ(entriesOf(dataFile.parent_path()), std::vector<std::string>{"ServiceEntries.xml"});
+    EXPECT_EQ(entriesOf(dataFile.parent_path()), (std::vector<std::string>{"ServiceEntries.xml", kLock}));
 }
 
 // A copy refused after the attribute was taken off gives it back: the old file as it was found.
@@ -139,11 +179,11 @@ TEST_F(PostInstallTest, ARunKilledInItsCopyLeavesTheOldFileAndTheNextRunClearsUp
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
     EXPECT_EQ(read(dataFile), "configured");
     const std::vector<std::string> left = entriesOf(dataFile.parent_path());
-    ASSERT_EQ(left.size(), 2u) << "the configuration and the killed copy's temporary";
+    ASSERT_EQ(left.size(), 3u) << "the configuration, the killed copy's temporary and the lock file";
 
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(read(dataFile), std::string(64 * 1024, 'n'));
-    EXPECT_EQ(entriesOf(dataFile.parent_path()), std::vector<std::string>{"ServiceEntries.xml"});
+    EXPECT_EQ(entriesOf(dataFile.parent_path()), (std::vector<std::string>{"ServiceEntries.xml", kLock}));
 }
 
 // What a run stopped between its steps left is cleared by the next: the old file an earlier
@@ -169,19 +209,19 @@ TEST_F(PostInstallTest, TheNextRunClearsWhatAStoppedRunLeft) {
         {"the old file set aside, no configuration",
          {{"ServiceEntries.xml.setup", "old"}},
          {"MoveFile " + aside + " -> " + dataFolder + "\\ServiceEntries.xml"},
-         {"ServiceEntries.xml"}},
+         {"ServiceEntries.xml", kLock}},
         {"the old file set aside beside the configuration",
          {{"ServiceEntries.xml", "old"}, {"ServiceEntries.xml.setup", "older"}},
          {"DeleteFile " + aside},
-         {"ServiceEntries.xml"}},
+         {"ServiceEntries.xml", kLock}},
         {"the temporary of a writer that is gone",
          {{"ServiceEntries.xml", "old"}, {goneTemporary, "half"}},
          {},
-         {"ServiceEntries.xml"}},
+         {"ServiceEntries.xml", kLock}},
         {"the temporary of a writer still running",
          {{"ServiceEntries.xml", "old"}, {runningTemporary, "half"}},
          {},
-         {runningTemporary, "ServiceEntries.xml"}},
+         {runningTemporary, "ServiceEntries.xml", kLock}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,7 +308,7 @@ TEST_F(PostInstallTest, AFailedCopyLeavesTheConfigurationItFound) {
         for (const auto& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"ServiceEntries.xml", "ServiceEntriesSite.xml"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"ServiceEntries.xml", kLock, "ServiceEntriesSite.xml"}));
         EXPECT_EQ(os::getEnv("ServiceEntriesPath"), "before");
         EXPECT_TRUE(fs::exists(testenv::folder().path() / shippedTemplate));
     }
