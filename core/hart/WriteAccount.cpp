@@ -43,11 +43,19 @@ void WriteAccount::unanswered(int16_t command) {
 }
 
 void WriteAccount::stopped(int16_t failedCommand) {
+    m_stoppedAt = failedCommand;
     for (auto& value : m_values)
         if (value.fate == Fate::Pending) {
             value.fate = Fate::NotSent;
             value.why = std::to_string(failedCommand);
         }
+}
+
+std::string WriteAccount::failureOf(int16_t command) const {
+    for (const auto& value : m_values)
+        if (value.command == command && value.fate != Fate::Written && value.fate != Fate::NotSent)
+            return reasonOf(value);
+    return {};
 }
 
 bool WriteAccount::sentAny() const {

@@ -53,6 +53,10 @@ public:
     void unanswered(int16_t command);
     // The write stopped after a failed request: what is still pending was never sent.
     void stopped(int16_t failedCommand);
+    // The command the write stopped at; 0 when it did not stop.
+    int16_t stoppedAt() const { return m_stoppedAt; }
+    // Why the command failed, as the first value it carried says; empty when it carried none.
+    std::string failureOf(int16_t command) const;
 
     // --- the end ---
     const std::vector<Value>& values() const { return m_values; }
@@ -77,6 +81,7 @@ private:
     void settle(int16_t command, Change change);
 
     std::vector<Value> m_values;
+    int16_t m_stoppedAt = 0;
 };
 
 } // namespace PandevDtm

@@ -17,6 +17,7 @@
 // the wire and the deferred steps are its own; a step refers back to it weakly.
 
 #include "core/dtm/UnusedFileNotices.h"
+#include "core/hart/WriteAccount.h"
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
@@ -184,6 +185,10 @@ public:
     // Whether the data set's value of the variable is one a configuration write tried and the
     // device refused: it stays changed until a write brings it into the device or a read replaces it.
     bool ValueNotWritten(std::string_view name) const;
+    // The account of the last ended write of the action (the download, the configuration write,
+    // the wireless write): what happened to each value it carried. Set before the action's end is
+    // told, kept until its next write ends; nothing before the first.
+    const WriteAccount* EndedWrite(int32_t action) const;
 
     // True when the folder exists and a test file can be written into it and deleted again.
     bool CheckWriteOnPath(const std::string& sPath);
@@ -682,6 +687,17 @@ private:
     // Keeps, per action, whether any of its commands failed since the action's first one.
     void noteUnwrittenValues(const OnlineRequestEntry& request, bool accepted);
     void noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed);
+    // Settles the values the request carried from the answer just evaluated: taken, refused by
+    // the device, not implemented or unanswered.
+    void settleWrite(const OnlineRequestEntry& request, bool accepted, bool tolerated);
+    // The account of the request's write; nothing when the request writes nothing.
+    WriteAccount* accountOf(const OnlineRequestEntry& request);
+    // Ends the running write of the action: what is still pending was never sent (after the
+    // failed command given, 0 when none), and the account is kept as the ended one.
+    const WriteAccount& endWrite(int32_t action, int16_t failedCommand);
+    // "The download stopped at command 17: ... Written before it: ... Not written: ..." and the
+    // like; empty for an account whose entered values were all written.
+    static std::string writeEndText(const WriteAccount& account, std::string_view actionName);
     void completeAction(const OnlineRequestEntry& request);
     void completeUpload(bool success);
     void completeDownload(bool success);
@@ -974,6 +990,8 @@ private:
     std::unordered_set<std::string> m_compareReads;
     // Commands an upload, download or compare skipped as not implemented, by confirmation id.
     std::map<int32_t, std::vector<int16_t>> m_skippedCommands;
+    // The accounts of the actions' last ended writes, by confirmation id.
+    std::map<int32_t, WriteAccount> m_endedWrites;
     // The response code of an upload's refused 38; 0 when none.
     long m_resetRefusedCode = 0;
     // The actions (confirmation ids) running with a failed command: an action ends True only

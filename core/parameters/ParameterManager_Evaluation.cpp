@@ -142,6 +142,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     com::resumeNext([&] { reportGoneTexts(command, client); });
     if (retry == RetryDecision::Retried)
         return;
+    settleWrite(*request, accepted, tolerated);
     // A cyclic request goes out again as a new one.
     request->retries(0);
     if (!accepted)
@@ -505,6 +506,70 @@ bool ParameterManager::ValueNotWritten(std::string_view name) const {
     return m_unwrittenValues.contains(com::foldCase(std::string(name)));
 }
 
+WriteAccount* ParameterManager::accountOf(const OnlineRequestEntry& request) {
+    switch (request.confirmationId()) {
+    case kDownloadAction:
+    case CommandSequencer::kWriteConfiguration:
+    case CommandSequencer::kWriteWirelessConfiguration: return &CommandSequencer()->Account(request.confirmationId());
+    case kSingleDataAccessAction: {
+        const auto record = requestWaitingFor(request.invokeId());
+        return record && record->AccessDocument() ? &record->Account() : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accepted, bool tolerated) {
+    WriteAccount* account = accountOf(request);
+    if (!account)
+        return;
+    const int16_t command = request.commandNumber();
+    const auto evaluator = CommandEvaluator();
+    const auto& answer = evaluator->LastAnswerStatus();
+    if (tolerated && answer && answer->responseCode == kNotImplementedCode) {
+        account->notImplemented(command);
+    } else if (!commandFailed(request, accepted)) {
+        account->taken(command);
+    } else if (!answer) {
+        account->unanswered(command);
+    } else {
+        const auto texts = evaluator->ResponseTexts();
+        const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
+        account->refusedByDevice(command, last != texts.rend() ? *last
+                                                               : "response code " + std::to_string(answer->responseCode));
+    }
+}
+
+const WriteAccount& ParameterManager::endWrite(int32_t action, int16_t failedCommand) {
+    WriteAccount account = CommandSequencer()->TakeAccount(action);
+    if (failedCommand != 0)
+        account.stopped(failedCommand);
+    return m_endedWrites[action] = std::move(account);
+}
+
+const WriteAccount* ParameterManager::EndedWrite(int32_t action) const {
+    const auto found = m_endedWrites.find(action);
+    return found != m_endedWrites.end() ? &found->second : nullptr;
+}
+
+std::string ParameterManager::writeEndText(const WriteAccount& account, std::string_view actionName) {
+    const std::string notWritten = account.notWrittenText();
+    if (const int16_t stop = account.stoppedAt(); stop != 0) {
+        const std::string number = std::to_string(stop);
+        std::string why = account.failureOf(stop);
+        std::string text = "The " + std::string(actionName) + " stopped at command " + number +
+                           (why.empty() ? "." : ": " + why + ".");
+        const auto written = account.written();
+        text += written.empty() ? " Nothing was written before it." : " Written before it: " + com::Join(written, ", ") + ".";
+        if (!notWritten.empty())
+            text += " Not written: " + notWritten + ".";
+        return text;
+    }
+    if (notWritten.empty())
+        return {};
+    return "The " + std::string(actionName) + " did not write " + notWritten + ".";
+}
+
 void ParameterManager::noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed) {
     if (opensSequence)
         m_failedSequences.erase(confirmationId);
@@ -523,10 +588,16 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         reportToleratedRefusals(id, evaluator.UploadOK());
         completeUpload(evaluator.UploadOK());
         return;
-    case kDownloadAction:
-        reportToleratedRefusals(id, evaluator.DownloadOK());
-        completeDownload(evaluator.DownloadOK());
+    case kDownloadAction: {
+        const bool answered = evaluator.DownloadOK();
+        const auto& account = endWrite(id, answered ? int16_t{0} : request.commandNumber());
+        if (const std::string text = writeEndText(account, "download"); !text.empty())
+            reportError(text);
+        const bool written = answered && account.succeeded();
+        reportToleratedRefusals(id, written);
+        completeDownload(written);
         return;
+    }
     case kDeviceStatusAction: {
         if (texts.empty()) {
             m_iDeviceStatus = 1;
@@ -669,6 +740,10 @@ void ParameterManager::failUploadEarly() {
 }
 
 void ParameterManager::failDownloadEarly() {
+    if (const std::string text =
+            writeEndText(endWrite(kDownloadAction, CommandEvaluator()->LastCommandNumber()), "download");
+        !text.empty())
+        reportError(text);
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
