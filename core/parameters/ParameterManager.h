@@ -837,6 +837,7 @@ public:
         std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupported;
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
+    void tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
     // The rule of writes over the write commands of a function: false when it refuses them (the
     // client was told; nothing is sent); the writes it leaves out leave the commands for leftOut.
     bool judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
