@@ -548,6 +548,8 @@ std::string ParameterManager::refusedAccessWrite(const OnlineRequestEntry& reque
     record->Account() = std::move(account);
     if (refused.empty())
         return refused;
+    // The refusal names every value in one error: nothing of the write goes out.
+    record->MarkNotWrittenTold();
     // Nothing of the write goes out: its other commands leave the queue with it.
     for (auto position = others.rbegin(); position != others.rend(); ++position) {
         record->RemoveInvokeId(queued.Item(*position)->invokeId());
