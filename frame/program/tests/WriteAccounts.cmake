@@ -23,3 +23,11 @@ pandev_frame_run_test(WriteAccount.AButtonWritesNoValueNoOneReadOrEntered -DARGS
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Nothing was sent: command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\).*Label lblStatus \"The device access failed\\.\""
   "-DEXPECT_OUT_LACKS=commandNumber=\"19\"><Data")
+
+# A designed screen's Write whose damping cannot be converted writes the message alone and ends
+# failed: the damping was not written.
+pandev_frame_run_test(WriteAccount.AScreenWriteThatLeftAValueOutEndsFailed -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1000|--screen|${CMAKE_CURRENT_SOURCE_DIR}/DampingAndMessageScreen.xml|--type|Damping=fast|--type|Message=NEW MESSAGE|--press|Write"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data.*DAMP_VALUE.*Label lblStatus \"The device access failed\\.\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"34\"><Data")
