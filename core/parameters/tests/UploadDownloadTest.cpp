@@ -74,6 +74,20 @@ TEST_F(UploadDownload, AHart5DeviceIsReadWithoutTheCommandsItLacks) {
     EXPECT_EQ(m_manager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion(), HART5);
 }
 
+// A data set no one read or entered anything into has nothing to write: the download reads the
+// identity for the revision, sends no write and no reset of the configuration-changed flag (other
+// masters keep the sign that the configuration changed), and ends True saying what it left out.
+TEST_F(UploadDownload, ADownloadWithNothingToWriteSendsNothing) {
+    configure();
+    connectDevice();
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    EXPECT_EQ(sentCommands(), (std::vector<int>{0}));
+    expectInOrder({"Message [HART-1]: The download left out command 17", "Download finished D1: True"}, from);
+    EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+}
+
 // A HART 5 device is written without the commands its revision lacks, and says so; a value
 // entered that only such a command carries is named, and the download fails.
 TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
