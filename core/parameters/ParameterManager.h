@@ -693,7 +693,7 @@ private:
     void noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed);
     // Settles the values the request carried from the answer just evaluated: taken, refused by
     // the device, not implemented or unanswered.
-    void settleWrite(const OnlineRequestEntry& request, bool accepted, bool tolerated);
+    void settleWrite(const OnlineRequestEntry& request, bool accepted);
     // The account of the request's write; nothing when the request writes nothing.
     WriteAccount* accountOf(const OnlineRequestEntry& request);
     // Ends the running write of the action: what is still pending was never sent (after the

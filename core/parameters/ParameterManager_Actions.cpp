@@ -24,6 +24,7 @@
 #include "plinth/DeferredCallQueue.h"
 #include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
+#include "plinth/UserMessageService.h"
 
 #include <vector>
 

@@ -143,7 +143,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     com::resumeNext([&] { reportGoneTexts(command, client); });
     if (retry == RetryDecision::Retried)
         return;
-    settleWrite(*request, accepted, tolerated);
+    settleWrite(*request, accepted);
     // A cyclic request goes out again as a new one.
     request->retries(0);
     if (!accepted)
@@ -527,7 +527,7 @@ WriteAccount* ParameterManager::accountOf(const OnlineRequestEntry& request) {
     }
 }
 
-void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accepted, bool tolerated) {
+void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accepted) {
     WriteAccount* account = accountOf(request);
     if (!account)
         return;
