@@ -13,6 +13,7 @@
 
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
+#include "core/hart/WriteAccount.h"
 
 #include "PandevCommand/Fdt_entryPoint.h"
 #include "com/Collection.h"
@@ -138,6 +139,11 @@ public:
     // TakePackFailure, the commands left out for TakeLeftOutWrites, under the confirmation id.
     GenericCommandManager::CommandList WritableCommands(const GenericCommandManager::CommandList& commands,
                                                         const fdt::VariableList& given, int32_t confirmationId);
+    // The account of the write of the action that the rule judged last: every value its commands
+    // carry, queued, left out or refused. The engine settles it from the answers. Taking it ends
+    // the sequencer's memory of it.
+    WriteAccount& Account(int32_t confirmationId) { return m_accounts[confirmationId]; }
+    WriteAccount TakeAccount(int32_t confirmationId);
     // Commands the device answered "not implemented" to (keys: the command number in decimal):
     // the fixed lists of upload, download and compare leave them out.
     void LeaveOut(std::shared_ptr<const com::Collection<int16_t>> commands) { m_leftOut = std::move(commands); }
@@ -205,6 +211,8 @@ private:
         // Values the user entered into a command left out for the device or its revision.
         std::vector<std::string> enteredLeftOut;
         std::vector<std::string> carried;
+        // Every value of the command and whether the user entered it.
+        std::vector<std::pair<std::string, bool>> values;
     };
     // The values of given were entered by the user just now; the others are the data set's and
     // their origins say where they came from.
@@ -257,6 +265,7 @@ private:
     // Why writes of an action were refused, by confirmation id: every value named once.
     std::map<int32_t, std::string> m_packFailures;
     std::map<int32_t, std::vector<std::string>> m_leftOutWrites;
+    std::map<int32_t, WriteAccount> m_accounts;
     std::vector<std::shared_ptr<OnlineRequestEntry>> m_droppedEnds;
     std::shared_ptr<const com::Collection<int16_t>> m_leftOut;
     bool m_sendClock = true;

@@ -74,6 +74,7 @@ CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandMa
             const Standing standing =
                 givenHolds(given, name) ? Standing::Entered
                                         : standingOf(required(m_parameterList), required(m_commandManager), name);
+            check.values.emplace_back(name, standing == Standing::Entered);
             switch (standing) {
             case Standing::Entered:
                 anyEntered = true;
@@ -124,6 +125,8 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
     const std::function<const fdt::VariableList*(const GenericCommandManager::CommandId&)>& givenOf) {
     GenericCommandManager::CommandList sent;
     sent.reserve(commands.size());
+    // Each judgement opens the write's account afresh.
+    WriteAccount& account = m_accounts[confirmationId] = WriteAccount{};
     std::vector<std::string> carried;
     std::vector<std::pair<std::string, int16_t>> enteredLeftOut;
     for (const auto& command : commands) {
@@ -131,9 +134,13 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
         switch (check.verdict) {
         case WriteCheck::Send:
             carried.insert(carried.end(), check.carried.begin(), check.carried.end());
+            for (auto& [name, entered] : check.values)
+                account.carried(command.number, std::move(name), entered);
             sent.push_back(command);
             break;
         case WriteCheck::LeaveOut:
+            for (auto& [name, entered] : check.values)
+                account.leftOut(command.number, std::move(name), entered, check.leftOutBecause);
             for (auto& name : check.enteredLeftOut)
                 enteredLeftOut.emplace_back(std::move(name), command.number);
             m_leftOutWrites[confirmationId].push_back("command " + std::to_string(command.number) + " (" +
@@ -144,6 +151,9 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
         case WriteCheck::Refuse:
             for (const auto& refusal : check.refusals)
                 noteRefusal(confirmationId, refusal);
+            for (auto& [name, entered] : check.values)
+                if (entered)
+                    account.refused(command.number, std::move(name), com::Join(check.refusals, "; "));
             break;
         }
     }
@@ -187,6 +197,15 @@ void CommandSequencer::noteRefusal(int32_t confirmationId, const std::string& re
         text += "; ";
     }
     text += refusal;
+}
+
+WriteAccount CommandSequencer::TakeAccount(int32_t confirmationId) {
+    const auto found = m_accounts.find(confirmationId);
+    if (found == m_accounts.end())
+        return {};
+    WriteAccount account = std::move(found->second);
+    m_accounts.erase(found);
+    return account;
 }
 
 std::vector<std::string> CommandSequencer::TakeLeftOutWrites(int32_t confirmationId) {

@@ -17,6 +17,8 @@
 // the wire and the deferred steps are its own; a step refers back to it weakly.
 
 #include "core/dtm/UnusedFileNotices.h"
+#include "core/hart/GenericCommandManager.h"
+#include "core/hart/WriteAccount.h"
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
@@ -56,6 +58,9 @@ class CXML_Information;
 class CXML_Parameter;
 } // namespace ZEBPDAccessInformation
 
+namespace ZEBPDFunctionAccess {
+class CXML_Values;
+}
 namespace ZEBPDParameterAccess {
 class CXML_Access;
 }
@@ -184,6 +189,10 @@ public:
     // Whether the data set's value of the variable is one a configuration write tried and the
     // device refused: it stays changed until a write brings it into the device or a read replaces it.
     bool ValueNotWritten(std::string_view name) const;
+    // The account of the last ended write of the action (the download, the configuration write,
+    // the wireless write): what happened to each value it carried. Set before the action's end is
+    // told, kept until its next write ends; nothing before the first.
+    const WriteAccount* EndedWrite(int32_t action) const;
 
     // True when the folder exists and a test file can be written into it and deleted again.
     bool CheckWriteOnPath(const std::string& sPath);
@@ -684,6 +693,17 @@ private:
     // Keeps, per action, whether any of its commands failed since the action's first one.
     void noteUnwrittenValues(const OnlineRequestEntry& request, bool accepted);
     void noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed);
+    // Settles the values the request carried from the answer just evaluated: taken, refused by
+    // the device, not implemented or unanswered.
+    void settleWrite(const OnlineRequestEntry& request, bool accepted);
+    // The account of the request's write; nothing when the request writes nothing.
+    WriteAccount* accountOf(const OnlineRequestEntry& request);
+    // Ends the running write of the action: what is still pending was never sent (after the
+    // failed command given, 0 when none), and the account is kept as the ended one.
+    const WriteAccount& endWrite(int32_t action, int16_t failedCommand);
+    // "The download stopped at command 17: ... Written before it: ... Not written: ..." and the
+    // like; empty for an account whose entered values were all written.
+    static std::string writeEndText(const WriteAccount& account, std::string_view actionName);
     void completeAction(const OnlineRequestEntry& request);
     void completeUpload(bool success);
     void completeDownload(bool success);
@@ -712,6 +732,8 @@ private:
                             void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
                             const char* buildName);
     bool endUnpackedDownload();
+    bool endEmptyDownload();
+    void tellNotCompared();
     // Queues the download's list, built for the device's revision: until an answer to command 0
     // told it, the identity is read first and the list is queued once it is answered
     // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
@@ -818,6 +840,12 @@ public:
         std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupported;
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
+    void tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
+    // The rule of writes over the write commands of a function: false when it refuses them (the
+    // client was told; nothing is sent); the writes it leaves out leave the commands for leftOut.
+    bool judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
+                             GenericCommandManager::CommandList& commands,
+                             GenericCommandManager::CommandList& leftOut);
     // The request variables document of one command of the request: the placeholder for a
     // write, the function document's values and the client's answer to Get otherwise; the empty
     // text when the client cannot supply them.
@@ -976,6 +1004,8 @@ private:
     std::unordered_set<std::string> m_compareReads;
     // Commands an upload, download or compare skipped as not implemented, by confirmation id.
     std::map<int32_t, std::vector<int16_t>> m_skippedCommands;
+    // The accounts of the actions' last ended writes, by confirmation id.
+    std::map<int32_t, WriteAccount> m_endedWrites;
     // The response code of an upload's refused 38; 0 when none.
     long m_resetRefusedCode = 0;
     // The actions (confirmation ids) running with a failed command: an action ends True only

@@ -24,6 +24,7 @@
 #include "plinth/DeferredCallQueue.h"
 #include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMessageHandler.h"
+#include "plinth/UserMessageService.h"
 
 #include <vector>
 
@@ -116,11 +117,26 @@ bool ParameterManager::endUnpackedDownload() {
     return true;
 }
 
+// A download that has no value to write sends nothing, not even the reset of the device's
+// configuration-changed flag, and ends True saying what it left out.
+bool ParameterManager::endEmptyDownload() {
+    const auto& queued = *CommandSequencer()->Requests();
+    for (long position = 1; position <= queued.Count(); ++position)
+        if (queued.Item(position)->confirmationId() == kDownloadAction)
+            return false;
+    // Ended here: the end the sequencer keeps for an action that queued nothing is not owed.
+    CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+    endWrite(kDownloadAction, 0);
+    reportToleratedRefusals(kDownloadAction, true);
+    completeDownload(true);
+    return true;
+}
+
 bool ParameterManager::queueDownloadList() {
     m_bDownloadAwaitsRevision = !CommandEvaluator()->RevisionAnswered();
     if (!m_bDownloadAwaitsRevision) {
         CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-        return endUnpackedDownload();
+        return endUnpackedDownload() || endEmptyDownload();
     }
     // The download is not over once the identity is read: its list, queued next, ends it.
     const std::string frame = CommandGenerator()->GenericCommandFrameDocument(
@@ -137,7 +153,7 @@ bool ParameterManager::queueAnsweredDownloadList(const OnlineRequestEntry& answe
         return false;
     m_bDownloadAwaitsRevision = false;
     CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-    return endUnpackedDownload();
+    return endUnpackedDownload() || endEmptyDownload();
 }
 
 // A request of the action that could not be packed ends the whole action before anything of it
@@ -447,6 +463,8 @@ std::string ParameterManager::CompareOnline() {
                 m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, "");
             }
             equal = deviceHoldsDataSet();
+            if (!m_objLastError)
+                tellNotCompared();
         }
         text = compareDocument(equal);
     });
@@ -493,6 +511,29 @@ bool ParameterManager::deviceHoldsDataSet() {
         equal = read && equal && VariablesEqual(variable, read);
     });
     return equal;
+}
+
+// An entered value no request of the compare reads back (a country code or clock a device of
+// an older revision cannot give) was not compared: "equal" says nothing of it, and the user is
+// told so.
+void ParameterManager::tellNotCompared() {
+    if (m_compareReads.empty() || !m_objUserMessageService)
+        return;
+    const auto offline = ParameterListManager();
+    std::vector<std::string> names;
+    offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (!variable || !parameter.persistent() || parameter.internal())
+            return;
+        const std::string& name = variable->name();
+        if (offline->OriginOf(name).kind == ValueOrigin::Entered && !m_compareReads.contains(com::foldCase(name)))
+            names.push_back(name);
+    });
+    if (names.empty())
+        return;
+    m_objUserMessageService->ShowInformation("The compare did not compare " + com::Join(names, ", ") +
+                                                 ": no command of the compare reads them back from the device.",
+                                             m_sSystemTag);
 }
 
 std::string ParameterManager::compareDocument(bool equal) {

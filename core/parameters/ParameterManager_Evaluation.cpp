@@ -11,6 +11,7 @@
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
 #include "core/parameters/ActionEnds.h"
+#include "core/parameters/SingleDataAccessEntry.h"
 
 #include "CommandArgs/CXML_Parameter.h"
 #include "PandevCommand/CXML_HARTCommand.h"
@@ -142,6 +143,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     com::resumeNext([&] { reportGoneTexts(command, client); });
     if (retry == RetryDecision::Retried)
         return;
+    settleWrite(*request, accepted);
     // A cyclic request goes out again as a new one.
     request->retries(0);
     if (!accepted)
@@ -393,6 +395,13 @@ void ParameterManager::reportFailedCommand(const OnlineRequestEntry& request, co
                                            int32_t tries,
                                            const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
     const std::string triesText = tries > 1 ? " (" + std::to_string(tries) + " tries)" : "";
+    // A failed command ends the data-access write: the client hears which entered values were
+    // not written, then the device's own word, which stays the last.
+    if (request.confirmationId() == kSingleDataAccessAction && client)
+        if (const auto record = requestWaitingFor(request.invokeId()); record && !record->NotWrittenTold()) {
+            record->Account().stopped(request.commandNumber());
+            tellNotWritten(*record, *client);
+        }
     const bool refusalKept = !m_sConfigWriteRefusal.empty();
     const bool wirelessRefusalKept = m_wirelessWriteRefusal.has_value();
     for (const auto& text : CommandEvaluator()->ResponseTexts()) {
@@ -515,6 +524,76 @@ bool ParameterManager::ValueNotWritten(std::string_view name) const {
     return m_unwrittenValues.contains(com::foldCase(std::string(name)));
 }
 
+WriteAccount* ParameterManager::accountOf(const OnlineRequestEntry& request) {
+    switch (request.confirmationId()) {
+    case kDownloadAction:
+    case CommandSequencer::kWriteConfiguration:
+    case CommandSequencer::kWriteWirelessConfiguration: return &CommandSequencer()->Account(request.confirmationId());
+    case kSingleDataAccessAction: {
+        const auto record = requestWaitingFor(request.invokeId());
+        return record && (record->AccessDocument() || record->FunctionDocument()) ? &record->Account() : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accepted) {
+    WriteAccount* account = accountOf(request);
+    if (!account)
+        return;
+    const int16_t command = request.commandNumber();
+    const auto evaluator = CommandEvaluator();
+    const auto& answer = evaluator->LastAnswerStatus();
+    if (answer && answer->communication == 0 && answer->responseCode == kNotImplementedCode) {
+        account->notImplemented(command);
+    } else if (!commandFailed(request, accepted)) {
+        account->taken(command);
+    } else if (!answer) {
+        account->unanswered(command);
+    } else {
+        const auto texts = evaluator->ResponseTexts();
+        const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
+        account->refusedByDevice(command, last != texts.rend() ? *last
+                                                               : "response code " + std::to_string(answer->responseCode));
+    }
+}
+
+const WriteAccount& ParameterManager::endWrite(int32_t action, int16_t failedCommand) {
+    WriteAccount account = CommandSequencer()->TakeAccount(action);
+    // Values still waiting for their answer when the write ends were cut off by a failure.
+    if (failedCommand == 0 && std::any_of(account.values().begin(), account.values().end(), [](const auto& value) {
+            return value.fate == WriteAccount::Fate::Pending;
+        }))
+        failedCommand = account.firstFailed();
+    if (failedCommand != 0)
+        account.stopped(failedCommand);
+    return m_endedWrites[action] = std::move(account);
+}
+
+const WriteAccount* ParameterManager::EndedWrite(int32_t action) const {
+    const auto found = m_endedWrites.find(action);
+    return found != m_endedWrites.end() ? &found->second : nullptr;
+}
+
+std::string ParameterManager::writeEndText(const WriteAccount& account, std::string_view actionName) {
+    const std::string notWritten = account.notWrittenText();
+    if (const int16_t stop = account.stoppedAt(); stop != 0) {
+        const std::string number = std::to_string(stop);
+        std::string why = account.failureOf(stop);
+        std::string text = "The " + std::string(actionName) + " stopped at command " + number +
+                           (why.empty() ? "." : ": " + why + ".");
+        const auto written = account.written();
+        text += written.empty() ? " No entered value was written before it."
+                                : " Entered values written before it: " + com::Join(written, ", ") + ".";
+        if (!notWritten.empty())
+            text += " Not written: " + notWritten + ".";
+        return text;
+    }
+    if (notWritten.empty())
+        return {};
+    return "The " + std::string(actionName) + " did not write " + notWritten + ".";
+}
+
 void ParameterManager::noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed) {
     if (opensSequence)
         m_failedSequences.erase(confirmationId);
@@ -533,10 +612,16 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         reportToleratedRefusals(id, evaluator.UploadOK());
         completeUpload(evaluator.UploadOK());
         return;
-    case kDownloadAction:
-        reportToleratedRefusals(id, evaluator.DownloadOK());
-        completeDownload(evaluator.DownloadOK());
+    case kDownloadAction: {
+        const bool answered = evaluator.DownloadOK();
+        const auto& account = endWrite(id, answered ? int16_t{0} : request.commandNumber());
+        if (const std::string text = writeEndText(account, "download"); !text.empty())
+            reportError(text);
+        const bool written = answered && account.succeeded();
+        reportToleratedRefusals(id, written);
+        completeDownload(written);
         return;
+    }
     case kDeviceStatusAction: {
         if (texts.empty()) {
             m_iDeviceStatus = 1;
@@ -557,14 +642,20 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     }
     case 1903: raiseActionEnd(*this, id, evaluator.SelfTestOK()); return;
     case 1904: raiseActionEnd(*this, id, result && evaluator.ResponseDetailTexts().empty()); return;
-    case CommandSequencer::kWriteConfiguration:
-        if (!evaluator.DownloadOK()) {
+    case CommandSequencer::kWriteConfiguration: {
+        const auto& account = endWrite(id, 0);
+        const bool written = evaluator.DownloadOK() && account.succeeded();
+        if (!written) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
             // The write reports its own failure: what the device refused, after whatever the
-            // sequence's last command reported.
+            // sequence's last command reported, and which values went in all the same.
             std::string info = resourceText(kConfigurationRefusedText);
             if (!m_sConfigWriteRefusal.empty())
                 info += " " + m_sConfigWriteRefusal;
+            if (const auto taken = account.written(); !taken.empty())
+                info += " Written: " + com::Join(taken, ", ") + ".";
+            if (const std::string notWritten = account.notWrittenText(); !notWritten.empty())
+                info += " Not written: " + notWritten + ".";
             InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText);
@@ -578,8 +669,9 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         }
         m_sConfigWriteRefusal.clear();
         m_sFlagResetRefusal.clear();
-        raiseActionEnd(*this, id, evaluator.DownloadOK());
+        raiseActionEnd(*this, id, written);
         return;
+    }
     case kUploadForCompareAction:
         reportToleratedRefusals(id, evaluator.UploadOK());
         raiseActionEnd(*this, id, evaluator.UploadOK());
@@ -592,7 +684,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         return;
     case CommandSequencer::kWriteWirelessConfiguration: {
         // A join command answered with a single empty text has succeeded.
-        const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber()));
+        const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber())) &&
+                             endWrite(id, 0).succeeded();
         // The first refusal is told again as the write's end, so that no later command's report
         // hides it.
         if (auto refusal = std::exchange(m_wirelessWriteRefusal, std::nullopt); refusal && !written)
@@ -679,6 +772,10 @@ void ParameterManager::failUploadEarly() {
 }
 
 void ParameterManager::failDownloadEarly() {
+    if (const std::string text =
+            writeEndText(endWrite(kDownloadAction, CommandEvaluator()->LastCommandNumber()), "download");
+        !text.empty())
+        reportError(text);
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);

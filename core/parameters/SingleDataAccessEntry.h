@@ -6,6 +6,8 @@
 // Ownership: the record owns its request document; the client's callback is held weakly, as
 // every callback handed to the core is.
 
+#include "core/hart/WriteAccount.h"
+
 #include "com/Collection.h"
 #include "com/Object.h"
 
@@ -66,6 +68,11 @@ public:
     // ends without success, whatever its last answer says.
     bool Failed() const { return m_failed; }
     void MarkFailed() { m_failed = true; }
+    // What the request's write did with each value it carried; empty for a read.
+    WriteAccount& Account() { return m_account; }
+    // Whether the client was told which entered values were not written; told once.
+    bool NotWrittenTold() const { return m_notWrittenTold; }
+    void MarkNotWrittenTold() { m_notWrittenTold = true; }
     // Whether the write's commands were judged by the rule of writes when its first one was sent:
     // the values the commands carry are known only then.
     bool WriteJudged() const { return m_writeJudged; }
@@ -78,6 +85,8 @@ private:
     std::shared_ptr<ZEBPDAccessInformation::CXML_Information> m_informationDocument;
     std::shared_ptr<ZEBPDParameterAccess::CXML_Access> m_accessDocument;
     std::shared_ptr<InvokeIdCollection> m_invokeIds;
+    WriteAccount m_account;
+    bool m_notWrittenTold = false;
     bool m_failed = false;
     bool m_writeJudged = false;
 };

@@ -128,8 +128,8 @@ bool PostInstall::copyConfiguration(const std::string& oldFile, const std::strin
     lockFile += kLockSuffix;
     const os::ChangeLock lock(lockFile, kLockMode);
     if (!lock.held()) {
-        os::Debugger::output(std::string(kSource) + ": CopyFile failed: the lock " + lockFile.string() +
-                             " could not be taken: " + lock.cause());
+        os::Debugger::output(com::concat(
+            {kSource, ": CopyFile failed: the lock ", lockFile.string(), " could not be taken: ", lock.cause()}));
         return false;
     }
     if (!oldFile.empty())

@@ -462,8 +462,9 @@ TEST_F(LoadSaveControlTest, TwoBarsSavingOneFileAtOnceNeverBothSayTheySaved) {
         ASSERT_TRUE(ours && otherSaved);
         EXPECT_EQ(shown(), c.ourMessages);
         EXPECT_EQ(*otherSaved, c.otherSaved);
-        if (!c.otherSaved)
+        if (!c.otherSaved) {
             EXPECT_EQ(otherMessages->Messages().at(0).text, "T1254\r\nT1255");
+        }
         const std::string content = os::readFile(file("17_12_2_1031_dgn.xml"));
         EXPECT_NE(content.find(c.result), std::string::npos) << content;
         EXPECT_EQ(*ours, std::string(c.result) == "<Ours/>") << "True only for the save that landed";

@@ -2,6 +2,9 @@
 // simulated device through the online engine.
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "core/device/ParameterListManager.h"
+#include "core/hart/HARTVersion.h"
+
 #include "fdt/OnlineCompareDocument.h"
 
 namespace PandevDtm::test {
@@ -90,6 +93,38 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
     EXPECT_EQ(com::CStr(offline->GetValueByName("MESSAGE")), "CHANGED OFFLINE") << "the compare reads into the online list only";
     EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
     expectOneTransactionAtATime();
+}
+
+// A compare says "equal" only of what it read back: an entered value no request of the compare
+// reads (a country code or clock a HART 5 device has no command for) is named as not compared.
+TEST_F(CompareAndCancel, AnEnteredValueTheCompareCannotReadIsNamedAsNotCompared) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    uploadAndStayConnected(profile);
+    const auto offline = m_manager->ParameterListManager();
+    offline->SetValueByName("COUNTRY_CODE", com::Variant(int32_t{6869}), fdt::fdt_unsigned);
+    const auto from = logSize();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    EXPECT_EQ(linesWith("Message [HART-1]: The compare did not compare COUNTRY_CODE: no command of the compare reads "
+                        "them back from the device.",
+                        from),
+              1)
+        << logText();
+
+    offline->SetValueByName("MESSAGE", com::Variant("ENTERED"), fdt::fdt_packedAscii);
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2);
+    EXPECT_EQ(linesWith("MESSAGE", from), 0) << "a value read back is compared: " << logText();
+}
+
+// The DTM has one revision, the connected device's: the identity a compare reads into its own
+// list sets the revision of the data set, which decides the commands of the next download.
+TEST_F(CompareAndCancel, TheRevisionACompareReadsIsTheDataSets) {
+    configure();
+    connectDevice();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a data set never read";
+    outcome(m_manager->CompareOnline());
+    EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired) << logText();
 }
 
 // The online list nobody has taken whole keeps no copy of each variable per DTM: its places

@@ -35,11 +35,14 @@ struct EventLog {
     void sync() {
         if (!frame)
             return;
-        while (seen < frame->notices().size())
-            lines.push_back(frame->notices()[seen++]);
+        // The frame keeps only its last notices: the count of all tells which are new.
+        const auto& kept = frame->notices();
+        for (std::size_t at = frame->keptSince(seen); at < kept.size(); ++at)
+            lines.push_back(kept[at]);
+        seen = frame->noticed();
     }
     std::shared_ptr<frame::FdtFrame> frame;
-    std::size_t seen = 0;
+    uint64_t seen = 0;
     std::vector<std::string> lines;
 };
 inline EventLog* activeLog = nullptr;

@@ -411,8 +411,9 @@ TEST_F(TypedValuesTest, EveryTextIntoEveryNumberFieldIsTheNumberMeantOrRefused) 
             }
             // A designed screen leaves a box emptied out of its write, as a field it does not show.
             const bool leftOut = texts[i].empty() && std::string(row.page) == "1000";
-            if (!written && !leftOut)
+            if (!written && !leftOut) {
                 EXPECT_NE(shown.find(field.named), std::string::npos) << shown;
+            }
         }
     }
     closeLast();

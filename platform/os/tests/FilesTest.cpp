@@ -257,12 +257,14 @@ TEST(Files, ASharedWriteIsApprovedWithTheFileLockedAndNeverOverAFileItWasNotAske
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].has_value(), c.exists);
         EXPECT_EQ(written.has_value(), c.approve);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(os::readFile(file), c.result);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(file));
-        if (written)
+        }
+        if (written) {
             EXPECT_EQ(written, os::fileIdentity(file)) << "the identity of the file as written";
+        }
     }
 
     // Another program takes the free name while the approval is weighed: its file is weighed next.

@@ -1,0 +1,133 @@
+#include "core/hart/WriteAccount.h"
+
+#include <algorithm>
+
+namespace PandevDtm {
+
+void WriteAccount::carried(int16_t command, std::string name, bool entered) {
+    m_values.push_back({std::move(name), command, entered, Fate::Pending, {}});
+}
+
+void WriteAccount::leftOut(int16_t command, std::string name, bool entered, std::string why) {
+    m_values.push_back({std::move(name), command, entered, Fate::LeftOut, std::move(why)});
+}
+
+void WriteAccount::refused(int16_t command, std::string name, std::string why) {
+    m_values.push_back({std::move(name), command, true, Fate::RefusedByRule, std::move(why)});
+}
+
+template <class Change>
+void WriteAccount::settle(int16_t command, Change change) {
+    for (auto& value : m_values)
+        if (value.command == command && value.fate == Fate::Pending)
+            change(value);
+}
+
+void WriteAccount::taken(int16_t command) {
+    settle(command, [](Value& value) { value.fate = Fate::Written; });
+}
+
+void WriteAccount::refusedByDevice(int16_t command, std::string why) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
+    settle(command, [&why](Value& value) {
+        value.fate = Fate::RefusedByDevice;
+        value.why = why;
+    });
+}
+
+void WriteAccount::notImplemented(int16_t command) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
+    settle(command, [](Value& value) { value.fate = Fate::NotImplemented; });
+}
+
+void WriteAccount::unanswered(int16_t command) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
+    settle(command, [](Value& value) { value.fate = Fate::Unanswered; });
+}
+
+void WriteAccount::stopped(int16_t failedCommand) {
+    m_stoppedAt = failedCommand;
+    for (auto& value : m_values)
+        if (value.fate == Fate::Pending) {
+            value.fate = Fate::NotSent;
+            value.why = std::to_string(failedCommand);
+        }
+}
+
+std::string WriteAccount::failureOf(int16_t command) const {
+    for (const auto& value : m_values)
+        if (value.command == command && value.fate != Fate::Written && value.fate != Fate::NotSent)
+            return reasonOf(value);
+    return {};
+}
+
+bool WriteAccount::sentAny() const {
+    return std::any_of(m_values.begin(), m_values.end(), [](const Value& value) {
+        return value.fate != Fate::LeftOut && value.fate != Fate::RefusedByRule && value.fate != Fate::NotSent;
+    });
+}
+
+bool WriteAccount::writtenElsewhere(const Value& value) const {
+    return std::any_of(m_values.begin(), m_values.end(), [&value](const Value& other) {
+        return other.fate == Fate::Written && other.name == value.name;
+    });
+}
+
+bool WriteAccount::unwritten(const Value& value) const {
+    return value.entered && value.fate != Fate::Written && !writtenElsewhere(value);
+}
+
+bool WriteAccount::succeeded() const {
+    return std::none_of(m_values.begin(), m_values.end(), [this](const Value& value) { return unwritten(value); });
+}
+
+std::vector<std::string> WriteAccount::written() const {
+    std::vector<std::string> names;
+    for (const auto& value : m_values)
+        if (value.entered && value.fate == Fate::Written)
+            names.push_back(value.name);
+    return names;
+}
+
+std::string WriteAccount::reasonOf(const Value& value) {
+    const std::string command = std::to_string(value.command);
+    switch (value.fate) {
+    case Fate::Pending: return "command " + command + " was not answered yet";
+    case Fate::Written: return "written";
+    case Fate::LeftOut: return "command " + command + " was left out: " + value.why;
+    case Fate::RefusedByRule: return value.why;
+    case Fate::RefusedByDevice: return "the device refused command " + command + ": " + value.why;
+    case Fate::NotImplemented: return "the device does not implement command " + command;
+    case Fate::Unanswered: return "the device did not answer command " + command;
+    case Fate::NotSent: return "command " + command + " was not sent after command " + value.why + " failed";
+    }
+    return {};
+}
+
+template <class Which>
+std::string WriteAccount::namesNotWritten(Which which) const {
+    std::string text;
+    for (const auto& value : m_values) {
+        if (!unwritten(value) || !which(value))
+            continue;
+        if (!text.empty())
+            text += "; ";
+        text += value.name + " (" + reasonOf(value) + ")";
+    }
+    return text;
+}
+
+std::string WriteAccount::notWrittenText() const {
+    return namesNotWritten([](const Value&) { return true; });
+}
+
+std::string WriteAccount::answeredNotWrittenText() const {
+    return namesNotWritten([](const Value& value) {
+        return value.fate != Fate::Pending && value.fate != Fate::LeftOut && value.fate != Fate::RefusedByRule;
+    });
+}
+
+} // namespace PandevDtm

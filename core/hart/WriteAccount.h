@@ -1,0 +1,95 @@
+#pragma once
+// What one write did with each value it carried: written (the device took it), left out and why,
+// refused by the rule of writes, refused or unanswered by the device, or never sent because an
+// earlier request of the write failed. The sequencer opens it when the rule judges the write's
+// commands; the engine settles it from the device's answers; the write's end is read from it.
+// True only when every entered value was written; otherwise each entered value not written is
+// named with its reason.
+//
+// Ownership: a plain value. The sequencer keeps one per action that writes until the engine takes
+// it at the action's end; a data-access request keeps its own.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace PandevDtm {
+
+class WriteAccount {
+public:
+    enum class Fate {
+        // Queued, no answer yet.
+        Pending,
+        Written,
+        LeftOut,
+        RefusedByRule,
+        RefusedByDevice,
+        // The device answered "not implemented".
+        NotImplemented,
+        Unanswered,
+        // Behind a request that failed.
+        NotSent,
+    };
+    struct Value {
+        std::string name;
+        int16_t command = 0;
+        // Entered by the user (else read from the device, and written back as it was).
+        bool entered = false;
+        Fate fate = Fate::Pending;
+        // Left out or refused: why, as the rule or the device said it.
+        std::string why;
+    };
+
+    // --- while the rule judges the commands ---
+    void carried(int16_t command, std::string name, bool entered);
+    void leftOut(int16_t command, std::string name, bool entered, std::string why);
+    void refused(int16_t command, std::string name, std::string why);
+
+    // --- from the device's answers; each settles the pending values of the command ---
+    void taken(int16_t command);
+    void refusedByDevice(int16_t command, std::string why);
+    void notImplemented(int16_t command);
+    void unanswered(int16_t command);
+    // The write stopped after a failed request: what is still pending was never sent.
+    void stopped(int16_t failedCommand);
+    // The command the write stopped at; 0 when it did not stop.
+    int16_t stoppedAt() const { return m_stoppedAt; }
+    // Why the command failed, as the first value it carried says; empty when it carried none.
+    std::string failureOf(int16_t command) const;
+
+    // --- the end ---
+    const std::vector<Value>& values() const { return m_values; }
+    bool empty() const { return m_values.empty(); }
+    // Whether any request carrying values went out.
+    bool sentAny() const;
+    // True when every entered value was written by one of the write's commands (values read from
+    // the device may be left out).
+    bool succeeded() const;
+    // The names of the entered values the device took, in order.
+    std::vector<std::string> written() const;
+    // The first command the device refused or left unanswered; 0 when none.
+    int16_t firstFailed() const { return m_firstFailed; }
+    // "NAME (why)" of each entered value not written, joined by "; "; empty when none.
+    std::string notWrittenText() const;
+    // The same for the values the device's answers (or a failed request before them) kept from
+    // the device: those the rule left out or refused were told when it judged them.
+    std::string answeredNotWrittenText() const;
+    // The reason of one value, as notWrittenText says it.
+    static std::string reasonOf(const Value& value);
+
+private:
+    // An entered value one command left out may go with another that wrote it.
+    bool writtenElsewhere(const Value& value) const;
+    bool unwritten(const Value& value) const;
+    template <class Which>
+    std::string namesNotWritten(Which which) const;
+    template <class Change>
+    void settle(int16_t command, Change change);
+
+    std::vector<Value> m_values;
+    int16_t m_stoppedAt = 0;
+    int16_t m_firstFailed = 0;
+};
+
+} // namespace PandevDtm
