@@ -181,12 +181,17 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     const auto byCommand = action.valuesOfDataSet ? required(m_parameterList).VariablesByCommand(keysOf(commands))
                                                   : ParameterListManager::CommandVariables{};
     // What a download writes are the data set's values, as their origins allow.
-    const CommandList& list =
-        action.valuesOfDataSet
-            ? commandsToWrite(commands, action.confirmationId, [](const GenericCommandManager::CommandId&) {
-                  return static_cast<const fdt::VariableList*>(nullptr);
-              })
-            : commands;
+    CommandList written;
+    if (action.valuesOfDataSet) {
+        written = commandsToWrite(commands, action.confirmationId, [](const GenericCommandManager::CommandId&) {
+            return static_cast<const fdt::VariableList*>(nullptr);
+        });
+        // A download that writes no value changed no configuration: other masters keep the sign
+        // that it changed.
+        if (!m_accounts[action.confirmationId].sentAny())
+            std::erase_if(written, [](const auto& command) { return command.number == kCommandSequencerListsCommand38; });
+    }
+    const CommandList& list = action.valuesOfDataSet ? written : commands;
     const size_t count = list.size();
     for (size_t position = 0; position < count; ++position) {
         const auto& command = list[position];

@@ -101,16 +101,27 @@ std::string WriteAccount::reasonOf(const Value& value) {
     return {};
 }
 
-std::string WriteAccount::notWrittenText() const {
+template <class Which>
+std::string WriteAccount::namesNotWritten(Which which) const {
     std::string text;
     for (const auto& value : m_values) {
-        if (!unwritten(value))
+        if (!unwritten(value) || !which(value))
             continue;
         if (!text.empty())
             text += "; ";
         text += value.name + " (" + reasonOf(value) + ")";
     }
     return text;
+}
+
+std::string WriteAccount::notWrittenText() const {
+    return namesNotWritten([](const Value&) { return true; });
+}
+
+std::string WriteAccount::answeredNotWrittenText() const {
+    return namesNotWritten([](const Value& value) {
+        return value.fate != Fate::Pending && value.fate != Fate::LeftOut && value.fate != Fate::RefusedByRule;
+    });
 }
 
 } // namespace PandevDtm

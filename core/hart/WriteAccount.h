@@ -70,6 +70,9 @@ public:
     std::vector<std::string> written() const;
     // "NAME (why)" of each entered value not written, joined by "; "; empty when none.
     std::string notWrittenText() const;
+    // The same for the values the device's answers (or a failed request before them) kept from
+    // the device: those the rule left out or refused were told when it judged them.
+    std::string answeredNotWrittenText() const;
     // The reason of one value, as notWrittenText says it.
     static std::string reasonOf(const Value& value);
 
@@ -77,6 +80,8 @@ private:
     // An entered value one command left out may go with another that wrote it.
     bool writtenElsewhere(const Value& value) const;
     bool unwritten(const Value& value) const;
+    template <class Which>
+    std::string namesNotWritten(Which which) const;
     template <class Change>
     void settle(int16_t command, Change change);
 

@@ -17,6 +17,7 @@
 // the wire and the deferred steps are its own; a step refers back to it weakly.
 
 #include "core/dtm/UnusedFileNotices.h"
+#include "core/hart/GenericCommandManager.h"
 #include "core/hart/WriteAccount.h"
 
 #include "com/Collection.h"
@@ -57,6 +58,9 @@ class CXML_Information;
 class CXML_Parameter;
 } // namespace ZEBPDAccessInformation
 
+namespace ZEBPDFunctionAccess {
+class CXML_Values;
+}
 namespace ZEBPDParameterAccess {
 class CXML_Access;
 }
@@ -726,6 +730,7 @@ private:
                             void (PandevDtm::CommandSequencer::*buildCommands)(const std::string&), int32_t action,
                             const char* buildName);
     bool endUnpackedDownload();
+    bool endEmptyDownload();
     // Queues the download's list, built for the device's revision: until an answer to command 0
     // told it, the identity is read first and the list is queued once it is answered
     // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
@@ -832,6 +837,11 @@ public:
         std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupported;
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
+    // The rule of writes over the write commands of a function: false when it refuses them (the
+    // client was told; nothing is sent); the writes it leaves out leave the commands for leftOut.
+    bool judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
+                             GenericCommandManager::CommandList& commands,
+                             GenericCommandManager::CommandList& leftOut);
     // The request variables document of one command of the request: the placeholder for a
     // write, the function document's values and the client's answer to Get otherwise; the empty
     // text when the client cannot supply them.

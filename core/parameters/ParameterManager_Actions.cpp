@@ -116,11 +116,24 @@ bool ParameterManager::endUnpackedDownload() {
     return true;
 }
 
+// A download that has no value to write sends nothing, not even the reset of the device's
+// configuration-changed flag, and ends True saying what it left out.
+bool ParameterManager::endEmptyDownload() {
+    const auto& queued = *CommandSequencer()->Requests();
+    for (long position = 1; position <= queued.Count(); ++position)
+        if (queued.Item(position)->confirmationId() == kDownloadAction)
+            return false;
+    endWrite(kDownloadAction, 0);
+    reportToleratedRefusals(kDownloadAction, true);
+    completeDownload(true);
+    return true;
+}
+
 bool ParameterManager::queueDownloadList() {
     m_bDownloadAwaitsRevision = !CommandEvaluator()->RevisionAnswered();
     if (!m_bDownloadAwaitsRevision) {
         CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-        return endUnpackedDownload();
+        return endUnpackedDownload() || endEmptyDownload();
     }
     // The download is not over once the identity is read: its list, queued next, ends it.
     const std::string frame = CommandGenerator()->GenericCommandFrameDocument(
@@ -137,7 +150,7 @@ bool ParameterManager::queueAnsweredDownloadList(const OnlineRequestEntry& answe
         return false;
     m_bDownloadAwaitsRevision = false;
     CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
-    return endUnpackedDownload();
+    return endUnpackedDownload() || endEmptyDownload();
 }
 
 // A request of the action that could not be packed ends the whole action before anything of it

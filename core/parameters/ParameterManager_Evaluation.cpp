@@ -513,7 +513,7 @@ WriteAccount* ParameterManager::accountOf(const OnlineRequestEntry& request) {
     case CommandSequencer::kWriteWirelessConfiguration: return &CommandSequencer()->Account(request.confirmationId());
     case kSingleDataAccessAction: {
         const auto record = requestWaitingFor(request.invokeId());
-        return record && record->AccessDocument() ? &record->Account() : nullptr;
+        return record && (record->AccessDocument() || record->FunctionDocument()) ? &record->Account() : nullptr;
     }
     default: return nullptr;
     }

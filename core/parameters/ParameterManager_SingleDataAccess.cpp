@@ -264,6 +264,13 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     if (const auto& function = record.FunctionDocument()) {
         for (const auto& devFunction : *function->DevFunction())
             commands.push_back(commandOf(*devFunction));
+        // The function's writes go by the rule of writes too: what the function gives was entered
+        // just now; a value it leaves to the client must be one read from the device or entered.
+        if (!judgeFunctionWrites(record, *function, commands, leftOut)) {
+            result.unsupported = unsupportedAnswer(record, *definitions, *ParameterListManager(), commands, {},
+                                                   NewErrorObject(kErrorKind, record.Account().notWrittenText()));
+            return result;
+        }
     } else if (const auto& information = record.InformationDocument()) {
         std::vector<std::string> names;
         for (const auto& parameter : *information->Parameter())
@@ -288,6 +295,7 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         const auto sequencer = CommandSequencer();
         const auto given = enteredValues(*access);
         auto sendable = sequencer->WritableCommands(commands, *given, kSingleDataAccessAction);
+        record.Account() = sequencer->TakeAccount(kSingleDataAccessAction);
         const bool anyLeftOut = !sequencer->TakeLeftOutWrites(kSingleDataAccessAction).empty();
         const std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
         CommandList preReads;
@@ -364,6 +372,55 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         result.unsupported =
             unsupportedAnswer(record, *GenericCommandManager(), *ParameterListManager(), leftOut, sent, DefaultErrorObject());
     return result;
+}
+
+bool ParameterManager::judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
+                                           CommandList& commands, CommandList& leftOut) {
+    const auto definitions = GenericCommandManager();
+    auto given = std::make_shared<fdt::VariableList>();
+    CommandList writes;
+    for (const auto& devFunction : *function.DevFunction()) {
+        const auto command = commandOf(*devFunction);
+        const auto definition = definitions->GetCommand(command.number, command.extension);
+        if (!definition || definition->commandType() != PandevCommand::fdt_write)
+            continue;
+        writes.push_back(command);
+        for (const auto& variable : *devFunction->DtmVariable())
+            given->DtmVariables()->Add(variable);
+    }
+    if (writes.empty())
+        return true;
+    const auto sequencer = CommandSequencer();
+    const auto sendable = sequencer->WritableCommands(writes, *given, kSingleDataAccessAction);
+    const auto leftOutWhy = sequencer->TakeLeftOutWrites(kSingleDataAccessAction);
+    record.Account() = sequencer->TakeAccount(kSingleDataAccessAction);
+    const std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
+    const auto client = record.Callback();
+    if (!refused.empty()) {
+        const std::string text = resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + refused;
+        Trace("ParameterManager --> request " + record.RequestInvokeId() + " not sent: " + refused,
+              ServiceType::comSupport);
+        record.MarkFailed();
+        if (client)
+            client->OnError(kErrorKind, text);
+        return false;
+    }
+    for (const auto& why : leftOutWhy)
+        if (client)
+            client->OnError(kErrorKind, resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + why);
+    // A write left out fails the function, which asked for it; the others still go.
+    const auto isSent = [&sendable](const GenericCommandManager::CommandId& command) {
+        return std::any_of(sendable.begin(), sendable.end(),
+                           [&command](const auto& sent) { return sameCommand(sent, command.number, command.extension); });
+    };
+    for (const auto& write : writes)
+        if (!isSent(write)) {
+            leftOut.push_back(write);
+            std::erase_if(commands, [&write](const auto& command) {
+                return sameCommand(command, write.number, write.extension);
+            });
+        }
+    return true;
 }
 
 std::string ParameterManager::requestFrame(int16_t commandNumber, const std::string& commandExtension,
@@ -485,7 +542,10 @@ std::string ParameterManager::refusedAccessWrite(const OnlineRequestEntry& reque
     }
     sequencer->WritableCommands(commands, *enteredValues(*access), kSingleDataAccessAction);
     sequencer->TakeLeftOutWrites(kSingleDataAccessAction);
+    WriteAccount account = sequencer->TakeAccount(kSingleDataAccessAction);
     std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
+    // Judged again as it goes out, after the reads before it: this is what the write carries.
+    record->Account() = std::move(account);
     if (refused.empty())
         return refused;
     // Nothing of the write goes out: its other commands leave the queue with it.
@@ -560,7 +620,13 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
             return;
         if (auto handler = m_objMessageHandler.lock())
             handler->OnProgress(m_sSystemTag, "", 0, false);
-        // The request succeeded only when each of its commands was sent and answered.
+        // The request succeeded only when each of its commands was sent and answered, and each
+        // value it entered was written.
+        const auto& account = record->Account();
+        if (const std::string notWritten = account.answeredNotWrittenText(); !notWritten.empty()) {
+            record->MarkFailed();
+            client->OnError(kErrorKind, "Not written: " + notWritten);
+        }
         tellAccessFinished(client, record->RequestInvokeId(), !record->Failed());
     });
     if (!failure)

@@ -251,14 +251,16 @@ TEST_F(DerivedLists, DeviceDefinitionsGiveTheCommandsOfThePersistentVariables) {
     }
 }
 
-TEST_F(DerivedLists, WithoutPersistentVariablesUploadAndDownloadSendOnly38) {
+// A download with no value to write sends nothing, not even 38: the device's configuration did
+// not change.
+TEST_F(DerivedLists, WithoutPersistentVariablesUploadSendsOnly38AndDownloadNothing) {
     install(test::kIdentity + command(38, "0", "action", "", ""),
             command(128, "0", "read", "", "V128") + parameter("V128", "float", "size=\"4\""));
     const auto sequencer = this->sequencer(m_main);
     sequencer->BuildUploadCommands(kConnection);
     sequencer->BuildDownloadCommands(kConnection);
     sequencer->BuildUploadForCompareCommands(kConnection);
-    EXPECT_EQ(queued(m_main), (Queue{{38, fdt_only, 66, 1900}, {38, fdt_only, 66, 1901}}));
+    EXPECT_EQ(queued(m_main), (Queue{{38, fdt_only, 66, 1900}}));
 }
 
 TEST_F(DerivedLists, ADownloadWritesTheDataSetsValues) {

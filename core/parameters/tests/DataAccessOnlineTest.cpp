@@ -144,9 +144,10 @@ TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndFailsForTheOthers
     const auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
               (std::vector<int>{12}));
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"A: Get", "A: OnError 2 T1900 CURRENT_DATE missing",
-                                                       "A: OnError 2 T1900 CURRENT_TIME_OF_DAY missing", "A: Put F1",
-                                                       "A: OnAccessFinished F1 False"}));
+    // The data set, never uploaded, describes a device of a revision without 89.
+    EXPECT_EQ(requestCalls(),
+              (std::vector<std::string>{"A: OnError 2  command 89 (the device's HART revision lacks it)", "A: Put F1",
+                                        "A: OnAccessFinished F1 False"}));
 
     m_calls.lines.clear();
     ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F2", functionDocument({})));

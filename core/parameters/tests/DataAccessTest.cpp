@@ -345,6 +345,12 @@ TEST_F(DataAccess, AFunctionTakesItsRequestValuesFromItsDocumentOrElseFromTheCli
     const auto date = CreateVariable("CURRENT_DATE", m_list->GetTypeByName("CURRENT_DATE"));
     const auto time = CreateVariable("CURRENT_TIME_OF_DAY", m_list->GetTypeByName("CURRENT_TIME_OF_DAY"));
     m_list->GetInstanceofHARTVersion()->SetHARTVersion(7, 0); // a device that has command 89
+    {
+        // The clock was read: a value the function leaves to the client is one the device gave.
+        ParameterListManager::OriginScope read(*m_list, ValueOrigin::Read);
+        for (const char* name : {"CURRENT_DATE", "CURRENT_TIME_OF_DAY"})
+            m_list->SetValueByName(name, m_list->GetValueByName(name), m_list->GetTypeByName(name));
+    }
 
     // The client has nothing for command 89: one message per value asked, and the command is left out.
     ASSERT_TRUE(m_manager->ExecuteFunction(reference, "F1",
