@@ -92,10 +92,11 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
     grid.setVisible(true);
 }
 
-// A restore follows a refused write: the rows show the data set again, but what the user asked
-// (the ticks, a typed value the device did not take) stays, so the next Read or Write still has it.
+// A restore starts the rows afresh from the data set. One inside the page's own access follows a
+// refusal of it: what the user asked (the ticks, a typed value the device did not take) stays, so
+// the next Read or Write still has it.
 void ListControl::m_objParameterManager_RestoreData() {
-    const auto asked = askedOfRows();
+    const auto asked = m_bOnline ? askedOfRows() : std::vector<AskedOfRow>{};
     // The rows keep their copies while the copy may lend them to the new one.
     auto previous = std::move(m_objParameters);
     m_bSuppressCellEvents = true;

@@ -654,7 +654,12 @@ TEST_F(ListControlTest, AWriteRefusedAtAnyCommandNamesItAndTheRefusal) {
         press(Button::Write);
         settle();
         const std::string status = page->buttonBar()->statusText();
-        EXPECT_TRUE(status.starts_with(std::to_string(refused) + " - ")) << status;
+        // The device's own refusal of the command, or the account naming the value it kept out.
+        const std::string number = std::to_string(refused);
+        EXPECT_TRUE(status.starts_with(number + " - ") ||
+                    status.find("the device refused command " + number + ": ") != std::string::npos)
+            << status;
+        EXPECT_NE(status.find("Command not implemented"), std::string::npos) << status;
         EXPECT_EQ(status.find("T1608"), std::string::npos) << status;
         EXPECT_FALSE(page->buttonBar()->busy());
         page.reset();

@@ -311,6 +311,8 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
     for (const auto& c : cases) {
         const Field& field = fieldOf(c.page, c.variable);
         SCOPED_TRACE(std::string(c.page) + " " + c.variable + " <- \"" + c.typed + "\"");
+        // The last case's page closes first: a value it kept unwritten may go out with its close.
+        closeLast();
         const com::Variant before = session.parameters()->GetParameterValue(c.variable);
         const size_t first = session.channel->record().size();
         const std::string shown = enterAndWrite(field, c.typed);
