@@ -28,6 +28,8 @@ void WriteAccount::taken(int16_t command) {
 }
 
 void WriteAccount::refusedByDevice(int16_t command, std::string why) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
     settle(command, [&why](Value& value) {
         value.fate = Fate::RefusedByDevice;
         value.why = why;
@@ -35,10 +37,14 @@ void WriteAccount::refusedByDevice(int16_t command, std::string why) {
 }
 
 void WriteAccount::notImplemented(int16_t command) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
     settle(command, [](Value& value) { value.fate = Fate::NotImplemented; });
 }
 
 void WriteAccount::unanswered(int16_t command) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
     settle(command, [](Value& value) { value.fate = Fate::Unanswered; });
 }
 
@@ -81,7 +87,7 @@ bool WriteAccount::succeeded() const {
 std::vector<std::string> WriteAccount::written() const {
     std::vector<std::string> names;
     for (const auto& value : m_values)
-        if (value.fate == Fate::Written)
+        if (value.entered && value.fate == Fate::Written)
             names.push_back(value.name);
     return names;
 }

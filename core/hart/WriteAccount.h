@@ -66,8 +66,10 @@ public:
     // True when every entered value was written by one of the write's commands (values read from
     // the device may be left out).
     bool succeeded() const;
-    // The names of the values the device took, in order.
+    // The names of the entered values the device took, in order.
     std::vector<std::string> written() const;
+    // The first command the device refused or left unanswered; 0 when none.
+    int16_t firstFailed() const { return m_firstFailed; }
     // "NAME (why)" of each entered value not written, joined by "; "; empty when none.
     std::string notWrittenText() const;
     // The same for the values the device's answers (or a failed request before them) kept from
@@ -87,6 +89,7 @@ private:
 
     std::vector<Value> m_values;
     int16_t m_stoppedAt = 0;
+    int16_t m_firstFailed = 0;
 };
 
 } // namespace PandevDtm

@@ -735,6 +735,7 @@ private:
                             const char* buildName);
     bool endUnpackedDownload();
     bool endEmptyDownload();
+    void tellNotCompared();
     // Queues the download's list, built for the device's revision: until an answer to command 0
     // told it, the identity is read first and the list is queued once it is answered
     // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
@@ -841,6 +842,7 @@ public:
         std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupported;
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
+    void tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
     // The rule of writes over the write commands of a function: false when it refuses them (the
     // client was told; nothing is sent); the writes it leaves out leave the commands for leftOut.
     bool judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,

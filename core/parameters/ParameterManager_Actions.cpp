@@ -460,6 +460,8 @@ std::string ParameterManager::CompareOnline() {
                 m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, "");
             }
             equal = deviceHoldsDataSet();
+            if (!m_objLastError)
+                tellNotCompared();
         }
         text = compareDocument(equal);
     });
@@ -506,6 +508,29 @@ bool ParameterManager::deviceHoldsDataSet() {
         equal = read && equal && VariablesEqual(variable, read);
     });
     return equal;
+}
+
+// An entered value no request of the compare reads back (a country code or clock a device of
+// an older revision cannot give) was not compared: "equal" says nothing of it, and the user is
+// told so.
+void ParameterManager::tellNotCompared() {
+    if (m_compareReads.empty() || !m_objUserMessageService)
+        return;
+    const auto offline = ParameterListManager();
+    std::vector<std::string> names;
+    offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (!variable || !parameter.persistent() || parameter.internal())
+            return;
+        const std::string& name = variable->name();
+        if (offline->OriginOf(name).kind == ValueOrigin::Entered && !m_compareReads.contains(com::foldCase(name)))
+            names.push_back(name);
+    });
+    if (names.empty())
+        return;
+    m_objUserMessageService->ShowInformation("The compare did not compare " + com::Join(names, ", ") +
+                                                 ": no command of the compare reads them back from the device.",
+                                             m_sSystemTag);
 }
 
 std::string ParameterManager::compareDocument(bool equal) {

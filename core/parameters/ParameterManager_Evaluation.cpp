@@ -537,7 +537,7 @@ void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accep
     const int16_t command = request.commandNumber();
     const auto evaluator = CommandEvaluator();
     const auto& answer = evaluator->LastAnswerStatus();
-    if (tolerated && answer && answer->responseCode == kNotImplementedCode) {
+    if (answer && answer->communication == 0 && answer->responseCode == kNotImplementedCode) {
         account->notImplemented(command);
     } else if (!commandFailed(request, accepted)) {
         account->taken(command);
@@ -553,6 +553,11 @@ void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accep
 
 const WriteAccount& ParameterManager::endWrite(int32_t action, int16_t failedCommand) {
     WriteAccount account = CommandSequencer()->TakeAccount(action);
+    // Values still waiting for their answer when the write ends were cut off by a failure.
+    if (failedCommand == 0 && std::any_of(account.values().begin(), account.values().end(), [](const auto& value) {
+            return value.fate == WriteAccount::Fate::Pending;
+        }))
+        failedCommand = account.firstFailed();
     if (failedCommand != 0)
         account.stopped(failedCommand);
     return m_endedWrites[action] = std::move(account);
@@ -571,7 +576,8 @@ std::string ParameterManager::writeEndText(const WriteAccount& account, std::str
         std::string text = "The " + std::string(actionName) + " stopped at command " + number +
                            (why.empty() ? "." : ": " + why + ".");
         const auto written = account.written();
-        text += written.empty() ? " Nothing was written before it." : " Written before it: " + com::Join(written, ", ") + ".";
+        text += written.empty() ? " No entered value was written before it."
+                                : " Entered values written before it: " + com::Join(written, ", ") + ".";
         if (!notWritten.empty())
             text += " Not written: " + notWritten + ".";
         return text;
@@ -629,14 +635,20 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     }
     case 1903: raiseActionEnd(*this, id, evaluator.SelfTestOK()); return;
     case 1904: raiseActionEnd(*this, id, result && evaluator.ResponseDetailTexts().empty()); return;
-    case CommandSequencer::kWriteConfiguration:
-        if (!evaluator.DownloadOK()) {
+    case CommandSequencer::kWriteConfiguration: {
+        const auto& account = endWrite(id, 0);
+        const bool written = evaluator.DownloadOK() && account.succeeded();
+        if (!written) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
             // The write reports its own failure: what the device refused, after whatever the
-            // sequence's last command reported.
+            // sequence's last command reported, and which values went in all the same.
             std::string info = resourceText(kConfigurationRefusedText);
             if (!m_sConfigWriteRefusal.empty())
                 info += " " + m_sConfigWriteRefusal;
+            if (const auto taken = account.written(); !taken.empty())
+                info += " Written: " + com::Join(taken, ", ") + ".";
+            if (const std::string notWritten = account.notWrittenText(); !notWritten.empty())
+                info += " Not written: " + notWritten + ".";
             InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText);
@@ -650,8 +662,9 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         }
         m_sConfigWriteRefusal.clear();
         m_sFlagResetRefusal.clear();
-        raiseActionEnd(*this, id, evaluator.DownloadOK());
+        raiseActionEnd(*this, id, written);
         return;
+    }
     case kUploadForCompareAction:
         reportToleratedRefusals(id, evaluator.UploadOK());
         raiseActionEnd(*this, id, evaluator.UploadOK());
@@ -664,7 +677,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         return;
     case CommandSequencer::kWriteWirelessConfiguration: {
         // A join command answered with a single empty text has succeeded.
-        const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber()));
+        const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber())) &&
+                             endWrite(id, 0).succeeded();
         // The first refusal is told again as the write's end, so that no later command's report
         // hides it.
         if (auto refusal = std::exchange(m_wirelessWriteRefusal, std::nullopt); refusal && !written)

@@ -548,6 +548,8 @@ std::string ParameterManager::refusedAccessWrite(const OnlineRequestEntry& reque
     record->Account() = std::move(account);
     if (refused.empty())
         return refused;
+    // The refusal names every value in one error: nothing of the write goes out.
+    record->MarkNotWrittenTold();
     // Nothing of the write goes out: its other commands leave the queue with it.
     for (auto position = others.rbegin(); position != others.rend(); ++position) {
         record->RemoveInvokeId(queued.Item(*position)->invokeId());
@@ -607,9 +609,13 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
         return;
     const auto failure = com::trap([&] {
         record->RemoveInvokeId(request.invokeId());
-        if (!success)
+        if (!success) {
             record->MarkFailed();
+            // A failed command ends the request: what it had still to write is not sent.
+            record->Account().stopped(request.commandNumber());
+        }
         const bool last = record->InvokeIds()->Count() == 0;
+        tellNotWritten(*record, *client);
         if (last)
             m_colSDARequests->Remove(record->RequestInvokeId());
         putAnswer(answerDocument(*record, request, success), *record);
@@ -622,11 +628,6 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
             handler->OnProgress(m_sSystemTag, "", 0, false);
         // The request succeeded only when each of its commands was sent and answered, and each
         // value it entered was written.
-        const auto& account = record->Account();
-        if (const std::string notWritten = account.answeredNotWrittenText(); !notWritten.empty()) {
-            record->MarkFailed();
-            client->OnError(kErrorKind, "Not written: " + notWritten);
-        }
         tellAccessFinished(client, record->RequestInvokeId(), !record->Failed());
     });
     if (!failure)
@@ -637,6 +638,18 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
     if (m_colSDARequests->Exists(record->RequestInvokeId()))
         m_colSDARequests->Remove(record->RequestInvokeId());
     com::resumeNext([&] { tellAccessFinished(client, record->RequestInvokeId(), false); });
+}
+
+// The entered values the device's answers kept from it, told the client once.
+void ParameterManager::tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client) {
+    if (record.NotWrittenTold())
+        return;
+    const std::string notWritten = record.Account().answeredNotWrittenText();
+    if (notWritten.empty())
+        return;
+    record.MarkFailed();
+    record.MarkNotWrittenTold();
+    client.OnError(kErrorKind, "Not written: " + notWritten);
 }
 
 std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocument(SingleDataAccessEntry& record,

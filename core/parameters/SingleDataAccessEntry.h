@@ -70,6 +70,9 @@ public:
     void MarkFailed() { m_failed = true; }
     // What the request's write did with each value it carried; empty for a read.
     WriteAccount& Account() { return m_account; }
+    // Whether the client was told which entered values were not written; told once.
+    bool NotWrittenTold() const { return m_notWrittenTold; }
+    void MarkNotWrittenTold() { m_notWrittenTold = true; }
     // Whether the write's commands were judged by the rule of writes when its first one was sent:
     // the values the commands carry are known only then.
     bool WriteJudged() const { return m_writeJudged; }
@@ -83,6 +86,7 @@ private:
     std::shared_ptr<ZEBPDParameterAccess::CXML_Access> m_accessDocument;
     std::shared_ptr<InvokeIdCollection> m_invokeIds;
     WriteAccount m_account;
+    bool m_notWrittenTold = false;
     bool m_failed = false;
     bool m_writeJudged = false;
 };

@@ -37,6 +37,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineOperationsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessOnlineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/WriteRoadsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TemplateCopyTest.cpp

@@ -92,6 +92,27 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
     expectOneTransactionAtATime();
 }
 
+// A compare says "equal" only of what it read back: an entered value no request of the compare
+// reads (a country code or clock a HART 5 device has no command for) is named as not compared.
+TEST_F(CompareAndCancel, AnEnteredValueTheCompareCannotReadIsNamedAsNotCompared) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    uploadAndStayConnected(profile);
+    const auto offline = m_manager->ParameterListManager();
+    offline->SetValueByName("COUNTRY_CODE", com::Variant(int32_t{6869}), fdt::fdt_unsigned);
+    const auto from = logSize();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    EXPECT_EQ(linesWith("Message [HART-1]: The compare did not compare COUNTRY_CODE: no command of the compare reads "
+                        "them back from the device.",
+                        from),
+              1)
+        << logText();
+
+    offline->SetValueByName("MESSAGE", com::Variant("ENTERED"), fdt::fdt_packedAscii);
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2);
+    EXPECT_EQ(linesWith("MESSAGE", from), 0) << "a value read back is compared: " << logText();
+}
+
 // The online list nobody has taken whole keeps no copy of each variable per DTM: its places
 // follow one definition shared by the DTMs of the type, and only what the device answered is made.
 TEST_F(CompareAndCancel, ACompareMakesOnlyTheOnlineVariablesTheDeviceAnswered) {

@@ -439,3 +439,72 @@ TEST_F(DataAccessOnline, AbortWhileConnectedLeavesTheEngineWithoutItsConnection)
 
 } // namespace
 } // namespace PandevDtm::test
+
+namespace PandevDtm::test {
+namespace {
+
+// A designed screen's command button runs a function whose write takes the values the button
+// gives and asks the screen for the others: those must be values read from the device or entered.
+// What no one read or entered is never written beside them, nor a command of such values alone.
+TEST_F(DataAccessOnline, AFunctionWritesOnlyValuesReadOrEntered) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> lacks;
+        Function function;
+        // What the screen answers for the values the function leaves to it.
+        std::vector<std::pair<std::string, com::Variant>> screen;
+        // The error the client reads; the command that reaches the device, 0 for none.
+        std::string error;
+        int sent;
+    };
+    const std::vector<Case> cases{
+        {"a final assembly number never read", {16}, {19, 0, {}, "Write final assembly number"},
+         {{"FINAL_ASSY_NUMBER", com::Variant(int32_t{0})}},
+         "command 19 (FINAL_ASSY_NUMBER was neither read from the device nor entered)", 0},
+        {"the upper range typed beside a unit and lower range never read", {15},
+         {35, 0, {CreateVariable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(80.0))}, "Write range"},
+         {{"PV_RANGE_UNITS_CODE", com::Variant(int32_t{0})}, {"LOWER_RANGE_VALUE", com::Variant(0.0)}},
+         "command 35: PV_RANGE_UNITS_CODE: The value was never read from the device nor entered", 0},
+        {"a message never read", {12}, {17, 0, {}, "Write message"}, {{"MESSAGE", com::Variant("-/-")}},
+         "command 17 (MESSAGE was neither read from the device nor entered)", 0},
+        {"a message read", {}, {17, 0, {}, "Write message"}, {{"MESSAGE", com::Variant("AS READ")}}, "", 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::SimulatedHartProfile profile;
+        profile.notImplemented = c.lacks;
+        profile.finalAssemblyNumber = 170523;
+        start(std::move(profile));
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto before = device().profile();
+        m_page->getAnswer = writeDocument(c.screen, list());
+        m_calls.lines.clear();
+        const auto sentBefore = sentCommands().size();
+        ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F1", functionDocument({c.function})));
+        waitUntilAnswered();
+        const auto sent = sentCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+                  c.sent ? std::vector<int>{c.sent} : std::vector<int>{});
+        const auto errors = m_calls.starting("A: OnError");
+        if (c.error.empty()) {
+            EXPECT_TRUE(errors.empty()) << logText();
+            EXPECT_EQ(requestCalls().back(), "A: OnAccessFinished F1 True");
+            EXPECT_EQ(device().profile().message, "AS READ");
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << logText();
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+            EXPECT_EQ(requestCalls().back(), "A: OnAccessFinished F1 False");
+            EXPECT_EQ(device().profile().finalAssemblyNumber, before.finalAssemblyNumber);
+            EXPECT_EQ(device().profile().message, before.message);
+            EXPECT_EQ(device().profile().lowerRange, before.lowerRange);
+        }
+        m_manager->Disconnect(m_reference);
+        m_page.reset();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+} // namespace
+} // namespace PandevDtm::test

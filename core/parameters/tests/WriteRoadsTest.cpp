@@ -1,0 +1,232 @@
+// Every road that writes, against the device's answers to the first, a middle and the last of
+// its writes: the road ends True only when every entered value was written, and otherwise names
+// each entered value not written and why; the device holds exactly what it took, and the data set
+// keeps what the user entered.
+#include "core/parameters/tests/DataAccessClient.h"
+#include "core/parameters/tests/OnlineEngineTest.h"
+
+#include "core/hart/CommandSequencer.h"
+
+#include <array>
+
+namespace PandevDtm::test {
+namespace {
+
+enum class Road { Download, ConfigurationWrite, DataAccessWrite, Function };
+enum class Answer { Taken, Refused, NotImplemented, Silent };
+
+const char* nameOf(Road road) {
+    switch (road) {
+    case Road::Download: return "download";
+    case Road::ConfigurationWrite: return "configuration write";
+    case Road::DataAccessWrite: return "data-access write";
+    case Road::Function: return "function";
+    }
+    return "";
+}
+
+const char* nameOf(Answer answer) {
+    switch (answer) {
+    case Answer::Taken: return "taken";
+    case Answer::Refused: return "refused";
+    case Answer::NotImplemented: return "not implemented";
+    case Answer::Silent: return "silent";
+    }
+    return "";
+}
+
+// The entered values, each with the command that writes it: the first, a middle and the last of
+// the writes of every road.
+struct Entered {
+    const char* name;
+    int16_t command;
+    fdt::Fdt_dataType type;
+    com::Variant value;
+};
+const std::array<Entered, 3> kEntered{{
+    {"MESSAGE", 17, fdt::fdt_packedAscii, com::Variant(std::string("ENTERED MESSAGE"))},
+    {"DAMP_VALUE", 34, fdt::fdt_float, com::Variant(2.5)},
+    // "DE", as the data set holds a country code: the codes of its letters in decimal.
+    {"COUNTRY_CODE", 513, fdt::fdt_unsigned, com::Variant(int32_t{6869})},
+}};
+
+// The reason the end gives for a value of the failed command, and for one behind it.
+std::string reasonFor(Answer answer, int16_t command) {
+    const std::string number = std::to_string(command);
+    switch (answer) {
+    case Answer::Refused: return "the device refused command " + number;
+    case Answer::NotImplemented: return "the device does not implement command " + number;
+    case Answer::Silent: return "the device did not answer command " + number;
+    case Answer::Taken: return {};
+    }
+    return {};
+}
+
+class WriteRoads : public OnlineEngineTest {
+protected:
+    WriteRoads() { writeDataAccessTexts(); }
+
+    // Whether the device held the value after the write.
+    bool deviceHolds(const Entered& value) {
+        const auto& profile = device().profile();
+        if (value.command == 17)
+            return profile.message == "ENTERED MESSAGE";
+        if (value.command == 34)
+            return profile.damping == 2.5F;
+        return profile.countryCode == "DE";
+    }
+
+    std::shared_ptr<fdt::DtmVariable> variableOf(const Entered& value) {
+        return CreateVariable(value.name, m_manager->ParameterListManager()->GetTypeByName(value.name), value.value);
+    }
+
+    std::string variablesDocument() {
+        auto document = std::make_shared<fdt::VariablesDocument>();
+        document->setNodeId("REQUIRED");
+        for (const auto& value : kEntered)
+            document->DtmVariables()->Add(variableOf(value));
+        std::string text;
+        EXPECT_TRUE(fdt::VariablesConverter().Write(document, text));
+        return text;
+    }
+
+    // Starts the write on the road; the text that tells its end, once it ended.
+    void start(Road road) {
+        const auto list = m_manager->ParameterListManager();
+        switch (road) {
+        case Road::Download:
+            for (const auto& value : kEntered)
+                list->SetValueByName(value.name, value.value, list->GetTypeByName(value.name));
+            ASSERT_TRUE(invokeFunction("D1", 108));
+            return;
+        case Road::ConfigurationWrite: m_manager->LoadConfigData(variablesDocument(), false); return;
+        case Road::DataAccessWrite: {
+            std::vector<std::pair<std::string, com::Variant>> values;
+            for (const auto& value : kEntered)
+                values.emplace_back(value.name, value.value);
+            ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", writeDocument(values, list)));
+            return;
+        }
+        case Road::Function: {
+            std::vector<Function> functions;
+            for (const auto& value : kEntered) {
+                std::vector<std::shared_ptr<fdt::DtmVariable>> variables{variableOf(value)};
+                // The unit control goes with the country code, as the device gave it.
+                if (value.command == 513)
+                    variables.push_back(CreateVariable("SI_UNITS", list->GetTypeByName("SI_UNITS"),
+                                                       list->GetValueByName("SI_UNITS")));
+                functions.push_back({value.command, 0, variables, value.name});
+            }
+            ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F1", functionDocument(functions)));
+            return;
+        }
+        }
+    }
+
+    // The end: its result, and the lines that tell it.
+    std::pair<bool, std::string> end(Road road, std::size_t from) {
+        const char* endLine = nullptr;
+        switch (road) {
+        case Road::Download: endLine = "Download finished D1: "; break;
+        case Road::ConfigurationWrite: endLine = "SequenceFinished 1905: "; break;
+        case Road::DataAccessWrite: endLine = "A: OnAccessFinished W1 "; break;
+        case Road::Function: endLine = "A: OnAccessFinished F1 "; break;
+        }
+        const bool ended = testenv::loop().waitUntil([&] { return linesWith(endLine, from) > 0; }, kWaitMs);
+        EXPECT_TRUE(ended) << logText();
+        std::string told;
+        bool result = false;
+        for (auto i = from; i < m_log.lines.size(); ++i) {
+            const auto& line = m_log.lines[i];
+            if (line.find(endLine) != std::string::npos)
+                result = line.ends_with("True");
+            if (line.starts_with("Error [") || line.starts_with("Info: ") || line.starts_with("A: OnError"))
+                told += line + "\n";
+        }
+        return {result, told};
+    }
+
+    CallLog m_calls;
+    std::shared_ptr<Client> m_page;
+    std::string m_reference;
+};
+
+TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryAnswer) {
+    struct Case {
+        Road road;
+        // The write the device answers so: 0 the first, 1 a middle one, 2 the last.
+        std::size_t at;
+        Answer answer;
+    };
+    std::vector<Case> cases;
+    for (const Road road : {Road::Download, Road::ConfigurationWrite, Road::DataAccessWrite, Road::Function}) {
+        cases.push_back({road, 0, Answer::Taken});
+        for (std::size_t at = 0; at < kEntered.size(); ++at)
+            for (const Answer answer : {Answer::Refused, Answer::NotImplemented, Answer::Silent})
+                cases.push_back({road, at, answer});
+    }
+    for (const auto& c : cases) {
+        const int16_t failing = kEntered[c.at].command;
+        SCOPED_TRACE(std::string(nameOf(c.road)) + ", command " + std::to_string(failing) + " " + nameOf(c.answer));
+        configure("", "0");
+        connectDevice();
+        m_calls = {};
+        m_calls.forward = [](const std::string& line) { logLine(line); };
+        m_page = std::make_shared<Client>("A", m_calls);
+        m_reference = m_manager->Connect(m_page);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle(false);
+        switch (c.answer) {
+        case Answer::Taken: break;
+        case Answer::Refused: device().addFault(frame::HartFault::responseCode(16, failing)); break;
+        case Answer::NotImplemented: device().addFault(frame::HartFault::responseCode(64, failing)); break;
+        case Answer::Silent: device().addFault(frame::HartFault::noAnswer(failing)); break;
+        }
+        const auto from = logSize();
+        start(c.road);
+        const auto [result, told] = end(c.road, from);
+
+        EXPECT_EQ(result, c.answer == Answer::Taken) << told;
+        const auto list = m_manager->ParameterListManager();
+        for (std::size_t i = 0; i < kEntered.size(); ++i) {
+            const auto& value = kEntered[i];
+            SCOPED_TRACE(value.name);
+            const bool failed = c.answer != Answer::Taken && i == c.at;
+            // A download stops at a refusal or a silence, the configuration write at a silence; a
+            // data-access write or function at any failure.
+            bool stops = c.road != Road::ConfigurationWrite || c.answer == Answer::Silent;
+            if (c.road == Road::Download)
+                stops = c.answer != Answer::NotImplemented;
+            const bool behind = c.answer != Answer::Taken && i > c.at && stops;
+            const bool written = !failed && !behind;
+            EXPECT_EQ(deviceHolds(value), written) << told;
+            const std::string named = std::string(value.name) + " (";
+            if (written) {
+                EXPECT_EQ(told.find(named), std::string::npos) << "a value written is not named as not written\n" << told;
+            } else if (failed) {
+                EXPECT_NE(told.find(named + reasonFor(c.answer, failing)), std::string::npos) << told;
+            } else {
+                EXPECT_NE(told.find(named + "command " + std::to_string(value.command) + " was not sent after command " +
+                                    std::to_string(failing) + " failed"),
+                          std::string::npos)
+                    << told;
+            }
+            if (c.road == Road::Download)
+                EXPECT_EQ(com::CStr(list->GetValueByName(value.name)), com::CStr(value.value))
+                    << "the data set keeps what was entered";
+        }
+        const auto* account = m_manager->EndedWrite(c.road == Road::Download ? CommandSequencer::kDownload
+                                                                              : CommandSequencer::kWriteConfiguration);
+        if (c.road == Road::Download || c.road == Road::ConfigurationWrite) {
+            ASSERT_TRUE(account);
+            EXPECT_EQ(account->succeeded(), c.answer == Answer::Taken);
+        }
+        m_manager->Disconnect(m_reference);
+        m_page.reset();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+} // namespace
+} // namespace PandevDtm::test
