@@ -446,15 +446,6 @@ void ParaControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& 
         const auto values = std::exchange(m_sPendingValues, std::nullopt);
         if (result && values)
             m_objParameterManager->ApplyConfigData(*values);
-        // What was written and what not, as the core's account of the write says it.
-        if (!result) {
-            const std::string end =
-                WriteEndText(m_objParameterManager->EndedWrite(kLoadConfigId), text(kParaControlNotWrittenText));
-            if (!end.empty()) {
-                buttonBar()->StatusText(end);
-                conControl->AddStatusLine(end);
-            }
-        }
         enableEditingWhenAllowed();
     }
     buttonBar()->Busy(false);

@@ -31,7 +31,10 @@ struct FailedWriteWatch {
         const auto owner = manager.lock();
         if (result || !owner)
             return;
-        std::string text = WriteEndText(owner->EndedWrite(action), headline);
+        // The core's own end of the write, where it tells one; else the page's words for it.
+        std::string text = lastInformation.starts_with(headline) ? lastInformation : std::string();
+        if (text.empty())
+            text = WriteEndText(owner->EndedWrite(action), headline);
         if (text.empty())
             text = !lastInformation.empty()  ? lastInformation
                    : lastDeviceStatus.empty() ? headline

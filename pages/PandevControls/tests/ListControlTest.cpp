@@ -655,12 +655,11 @@ TEST_F(ListControlTest, AWriteRefusedAtAnyCommandNamesItAndTheRefusal) {
         press(Button::Write);
         settle();
         const std::string status = page->buttonBar()->statusText();
-        // The device's own refusal of the command, or the account naming the value it kept out.
-        const std::string number = std::to_string(refused);
-        EXPECT_TRUE(status.starts_with(number + " - ") ||
-                    status.find("the device refused command " + number + ": ") != std::string::npos)
+        // The account names the value the device kept out, and why.
+        EXPECT_TRUE(status.starts_with("Not written: ")) << status;
+        EXPECT_NE(status.find("DAMP_VALUE ("), std::string::npos) << status;
+        EXPECT_NE(status.find("the device does not implement command " + std::to_string(refused)), std::string::npos)
             << status;
-        EXPECT_NE(status.find("Command not implemented"), std::string::npos) << status;
         EXPECT_EQ(status.find("T1608"), std::string::npos) << status;
         EXPECT_FALSE(page->buttonBar()->busy());
         page.reset();
