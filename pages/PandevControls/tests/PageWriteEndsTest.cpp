@@ -1,6 +1,6 @@
 // The pages' writes over the device's answers: the online parameterization (Apply and OK, the
-// message by 17 and the damping by 34) and the wireless page (Apply and OK, the join mode by 771
-// and the network id by 773), each with the device taking every request, or refusing, not
+// message by 17 and the damping by 34), the parameter list (Write of the same two rows) and the
+// wireless page (Apply and OK, the join mode by 771 and the network id by 773), each with the device taking every request, or refusing, not
 // implementing or never answering the first or the last request that carries a value. Each write
 // ends as it went: what the device took is in the device and stays written; what it did not take
 // stays typed and marked on the page; the page's status never stays on its busy text; an OK whose
@@ -8,6 +8,7 @@
 #include "PageSession.h"
 
 #include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/ListControl/ListControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 #include "PandevControls/common/ChangeMark.h"
@@ -19,6 +20,7 @@
 #include "plinth/DataSetLockTable.h"
 #include "ui/ButtonControl.h"
 #include "ui/CommandButton.h"
+#include "ui/FlexGrid.h"
 #include "ui/OptionButton.h"
 #include "ui/TextBox.h"
 #include "ui/UserInput.h"
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace PandevControls::testing {
 namespace writeends {
@@ -43,7 +46,7 @@ constexpr long kPlanningEngineer = 4;
 constexpr int kSettleMs = 60000;
 
 enum class Answer { Taken, Refused, NotImplemented, Silent };
-enum class Road { ParaApply, ParaOk, WirelessApply, WirelessOk };
+enum class Road { ParaApply, ParaOk, WirelessApply, WirelessOk, ListWrite };
 
 const char* nameOf(Answer answer) {
     switch (answer) {
@@ -61,6 +64,7 @@ const char* nameOf(Road road) {
     case Road::ParaOk: return "105 OK";
     case Road::WirelessApply: return "1001 Apply";
     case Road::WirelessOk: return "1001 OK";
+    case Road::ListWrite: return "112 Write";
     }
     return "";
 }
@@ -101,7 +105,7 @@ protected:
 
 TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
     int n = 0;
-    for (const Road road : {Road::ParaApply, Road::ParaOk, Road::WirelessApply, Road::WirelessOk})
+    for (const Road road : {Road::ParaApply, Road::ParaOk, Road::WirelessApply, Road::WirelessOk, Road::ListWrite})
         for (const Answer answer : {Answer::Taken, Answer::Refused, Answer::NotImplemented, Answer::Silent})
             for (const bool first : {true, false}) {
                 if (answer == Answer::Taken && !first)
@@ -138,6 +142,46 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
                     testenv::loop().sleep(kSettleMs);
                     firstWritten = device.joinMode == 1;
                     lastWritten = device.networkId == 12;
+                } else if (road == Road::ListWrite) {
+                    const auto page = session.open<ListControl>(ListControl::kProgId);
+                    ASSERT_TRUE(page) << session.out.str();
+                    testenv::loop().sleep(1000);
+                    auto& grid = *page->VariableTable;
+                    const auto rowOf = [&grid](const std::string& name) {
+                        for (int32_t r = 1; r < grid.rows(); ++r)
+                            if (grid.textMatrix(r, ListControl::kNameCol) == name)
+                                return r;
+                        return -1;
+                    };
+                    for (const auto& [name, text] : {std::pair{"MESSAGE", "NEWMSG"}, std::pair{"DAMP_VALUE", "1.5"}}) {
+                        const int32_t row = rowOf(name);
+                        ASSERT_GT(row, 0) << name;
+                        // Enter opens the cell's editor; the text and Enter commit it.
+                        grid.setRow(row);
+                        grid.setCol(ListControl::kValueCol);
+                        int16_t enter = 13;
+                        grid.KeyPress.raise(enter);
+                        page->TextInput->setText(text);
+                        ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
+                        page->SetCheckCell(row, ListControl::kSelectCol, true);
+                    }
+                    bar = page->buttonBar();
+                    ASSERT_TRUE(ui::UserInput::click(*bar->button(Button::Write)));
+                    testenv::loop().sleep(kSettleMs);
+                    firstWritten = device.message.starts_with("NEWMSG");
+                    lastWritten = std::abs(device.damping - 1.5f) < 1e-6f;
+                    // What the device did not take keeps its tick and its typed value, marked.
+                    for (const auto& [name, text, written] :
+                         {std::tuple{"MESSAGE", "NEWMSG", firstWritten}, std::tuple{"DAMP_VALUE", "1.5", lastWritten}}) {
+                        const int32_t row = rowOf(name);
+                        grid.setRow(row);
+                        grid.setCol(ListControl::kValueCol);
+                        EXPECT_EQ(grid.cellFontUnderline(), !written) << name;
+                        if (!written) {
+                            EXPECT_EQ(grid.textMatrix(row, ListControl::kValueCol), text) << name;
+                            EXPECT_TRUE(page->isSelected(row)) << name;
+                        }
+                    }
                 } else {
                     const auto page = session.open<ParaControl>(ParaControl::kProgId);
                     ASSERT_TRUE(page) << session.out.str();
@@ -159,10 +203,12 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
                     lastWritten = std::abs(device.damping - 1.5f) < 1e-6f;
                 }
                 // A refusal or a missing command is the device's answer to that request alone; a
-                // silence ends the write, and what comes after it is never sent.
+                // silence ends the write, and what comes after it is never sent. The list's access
+                // ends at its first failed command.
                 const bool failed = answer != Answer::Taken;
+                const bool goesOn = answer != Answer::Silent && road != Road::ListWrite;
                 EXPECT_EQ(firstWritten, !(failed && first));
-                EXPECT_EQ(lastWritten, !failed || (first && answer != Answer::Silent));
+                EXPECT_EQ(lastWritten, !failed || (first && goesOn));
 
                 const std::string told = session.out.str();
                 if (ok(road)) {
@@ -174,7 +220,12 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
                 EXPECT_NE(status, "T1615") << "the busy text outlives the write";
                 EXPECT_FALSE(bar->busy());
                 if (!failed) {
-                    EXPECT_TRUE(status == "Ok" || status == "T1613") << status;
+                    EXPECT_TRUE(status == "Ok" || status.starts_with("T1613") || status == "T1915") << status;
+                    continue;
+                }
+                if (road == Road::ListWrite) {
+                    EXPECT_NE(com::LCase(status).find("command " + std::string(first ? "17" : "34")), std::string::npos)
+                        << status;
                     continue;
                 }
                 // The failure names the command the device did not take.
