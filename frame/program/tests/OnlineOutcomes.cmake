@@ -104,7 +104,7 @@ online_outcome(ProcessValuesReadTheDeviceVariables ARGS 103 REFUSED 9
 # The online parameterization writes a typed message (17 and 38): refused, the refusal is the
 # last word and the page keeps the typed message, marked as not in the data set.
 online_outcome(ParameterizationWritesTheMessage ARGS 105|--type|txtMessage=NEWMSG|--press|Apply REFUSED 17
-  FAILED "txtMessage \"NEWMSG\" underlined.*lblStatus \"The configuration was not written to the device\\. Command 17: Response code 64: Command not implemented\""
+  FAILED "txtMessage \"NEWMSG\" underlined.*lblStatus \"The configuration was not written to the device\\. Command 17: Response code 64: Command not implemented[^\"]* Not written: MESSAGE \\(the device does not implement command 17\\)\\.\""
   SUCCESS_TEXT "The configuration was written to the device."
   SUCCEEDED "txtMessage \"NEWMSG\".*lblStatus \"The configuration was written to the device\\.\"")
 # The loop test fixes the current (40): refused, the page stays in normal operation and the close
