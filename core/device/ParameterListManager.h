@@ -398,8 +398,12 @@ private:
     std::optional<std::string> m_pendingRecord;
     // The one variable that carries the record in the persistent documents.
     std::shared_ptr<fdt::DtmVariable> m_recordVariable;
+    // The record of m_origins as text, made again only after they changed; the text the record
+    // variable holds.
+    std::optional<std::string> m_record;
+    std::string m_recordInVariable;
     void noteOrigin(std::string_view name, fdt::Fdt_dataType dataType);
-    std::string originRecord();
+    const std::string& originRecord();
 };
 
 } // namespace PandevDtm

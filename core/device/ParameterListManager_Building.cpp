@@ -68,6 +68,7 @@ void ParameterListManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaCa
     }
     // Made with the list, as its own variables are: every save of the data set carries it.
     m_recordVariable = CreateVariable(std::string(kOriginsVariable), fdt::fdt_ascii, com::Variant(std::string()));
+    m_recordInVariable.clear();
     ended(kManagerPrefix, "Initialize");
 }
 

@@ -78,16 +78,23 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
     if (!m_storing)
         return;
     if (*m_storing == ValueOrigin::None) {
-        if (m_origins.Exists(name))
+        if (m_origins.Exists(name)) {
             m_origins.Remove(name);
+            m_record.reset();
+        }
         return;
     }
     const auto entry = ReadEntryByName(name);
     const ValueOrigin origin{*m_storing, dataType, entry ? entry->size() : 0};
-    if (ValueOrigin* held = m_origins.Find(name))
+    if (ValueOrigin* held = m_origins.Find(name)) {
+        // A device read again gives every value the origin it had: the record stays as it is.
+        if (held->kind == origin.kind && held->dataType == origin.dataType && held->size == origin.size)
+            return;
         *held = origin;
-    else
+    } else {
         m_origins.Add(origin, name);
+    }
+    m_record.reset();
 }
 
 ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
@@ -96,8 +103,10 @@ ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
     return origin ? *origin : ValueOrigin{};
 }
 
-std::string ParameterListManager::originRecord() {
-    std::string record(kRecordMarker);
+const std::string& ParameterListManager::originRecord() {
+    if (m_record)
+        return *m_record;
+    std::string& record = m_record.emplace(kRecordMarker);
     for (long position = 1; position <= m_origins.Count(); ++position) {
         const ValueOrigin& origin = m_origins.Item(position);
         record += kindLetter(origin.kind);
@@ -109,6 +118,7 @@ std::string ParameterListManager::originRecord() {
 }
 
 void ParameterListManager::TakeStoredOrigins() {
+    m_record.reset();
     const std::string record = std::exchange(m_pendingRecord, std::nullopt).value_or(std::string());
     m_origins.Clear();
     if (record.starts_with(kRecordMarker)) {
@@ -133,17 +143,22 @@ void ParameterListManager::TakeStoredOrigins() {
 std::shared_ptr<fdt::DtmVariable> ParameterListManager::OriginRecordVariable() {
     // The origins go with the values they describe; while a stored data set comes in, the record
     // it brought goes on as it came.
-    const com::Variant record(m_storing || !m_pendingRecord ? originRecord() : *m_pendingRecord);
+    const std::string& record = m_storing || !m_pendingRecord ? originRecord() : *m_pendingRecord;
+    // Every save asks for it: an unchanged record is not set again.
+    if (m_recordVariable && record == m_recordInVariable)
+        return m_recordVariable;
+    m_recordInVariable = record;
     if (m_recordVariable)
-        SetVariableValue(m_recordVariable, record);
+        SetVariableValue(m_recordVariable, com::Variant(record));
     else
-        m_recordVariable = CreateVariable(std::string(kOriginsVariable), fdt::fdt_ascii, record);
+        m_recordVariable = CreateVariable(std::string(kOriginsVariable), fdt::fdt_ascii, com::Variant(record));
     return m_recordVariable;
 }
 
 void ParameterListManager::TakeDocumentOrigins(const fdt::DtmVariableList& variables) {
     if (!m_storing)
         return;
+    m_record.reset();
     // A document handed back with the record it was handed out with gives back no value where the
     // data set held none: a frame's round trip turns no placeholder into an entered value.
     const std::optional<std::string> record = std::exchange(m_pendingRecord, std::nullopt);
@@ -198,6 +213,7 @@ void ParameterListManager::TakeShape(std::string_view name, const com::Variant& 
     if (!origin || !parameter)
         return;
     startChangedList();
+    m_record.reset();
     // Stored even when it equals the value held under the other type: the type is what changes.
     storeValue(parameter, name, shape.dataType, value, false);
     origin->dataType = shape.dataType;

@@ -2,6 +2,9 @@
 // simulated device through the online engine.
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "core/device/ParameterListManager.h"
+#include "core/hart/HARTVersion.h"
+
 #include "fdt/OnlineCompareDocument.h"
 
 namespace PandevDtm::test {
@@ -111,6 +114,17 @@ TEST_F(CompareAndCancel, AnEnteredValueTheCompareCannotReadIsNamedAsNotCompared)
     offline->SetValueByName("MESSAGE", com::Variant("ENTERED"), fdt::fdt_packedAscii);
     EXPECT_EQ(outcome(m_manager->CompareOnline()), 2);
     EXPECT_EQ(linesWith("MESSAGE", from), 0) << "a value read back is compared: " << logText();
+}
+
+// The DTM has one revision, the connected device's: the identity a compare reads into its own
+// list sets the revision of the data set, which decides the commands of the next download.
+TEST_F(CompareAndCancel, TheRevisionACompareReadsIsTheDataSets) {
+    configure();
+    connectDevice();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a data set never read";
+    outcome(m_manager->CompareOnline());
+    EXPECT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART7Wired) << logText();
 }
 
 // The online list nobody has taken whole keeps no copy of each variable per DTM: its places

@@ -74,6 +74,39 @@ TEST_F(UploadDownload, AHart5DeviceIsReadWithoutTheCommandsItLacks) {
     EXPECT_EQ(m_manager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion(), HART5);
 }
 
+// A HART 5 device is written without the commands its revision lacks, and says so; a value
+// entered that only such a command carries is named, and the download fails.
+TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
+    configure();
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    connectDevice(profile);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    offline->SetValueByName("MESSAGE", com::Variant("ENTERED FOR HART 5"), fdt::fdt_packedAscii);
+    auto before = sentCommands().size();
+    auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (std::vector<int>{17, 18, 19, 34, 35, 44, 47, 49, 38}));
+    expectInOrder({"Download finished D1: True"}, from);
+    EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+    EXPECT_EQ(device().profile().message, "ENTERED FOR HART 5");
+
+    offline->SetValueByName("COUNTRY_CODE", com::Variant(int32_t{6869}), fdt::fdt_unsigned);
+    before = sentCommands().size();
+    from = logSize();
+    ASSERT_TRUE(invokeFunction("D2", 108));
+    waitUntilIdle();
+    sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), std::vector<int>{})
+        << "a value entered that no command of the device takes refuses the whole download";
+    expectInOrder({"COUNTRY_CODE", "Download finished D2: False"}, from);
+}
+
 TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     configure();
     connectDevice();

@@ -1,0 +1,25 @@
+# Every write ends as it went, through the program as a user meets it: each row prints the bytes
+# sent (the trace's requests) and the end, which names each entered value the device did not take.
+set(write_account_profiles ${CMAKE_CURRENT_BINARY_DIR}/write-accounts)
+function(write_account_profile name elements)
+  file(WRITE ${write_account_profiles}/${name}.xml
+       "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  ${elements}\n</SimulatedHartDevice>\n")
+endfunction()
+
+# The main job's download of the message it changed, to a device that does not implement 17: the
+# request goes out, is answered "not implemented", and the download ends False naming the message
+# (exit code 1); the later writes still go out.
+write_account_profile(MessageNotImplemented "<Commands notImplemented=\"17\"/>")
+pandev_frame_run_test(WriteAccount.ANotImplementedAnswerFailsTheDownloadNamingTheValue -DARGS_SEPARATOR=|
+  "-DARGS=--trace|--profile|${write_account_profiles}/MessageNotImplemented.xml" -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=Set \\[HART-1\\] MESSAGE = .*commandNumber=\"17\"><Data byteArray=\"[0-9A-F]+\"/>.*commandNumber=\"18\"><Data.*Error \\[HART-1\\]: The download did not write MESSAGE \\(the device does not implement command 17\\)\\.\n.*Download finished F2: False\n"
+  "-DEXPECT_OUT_LACKS=Download finished F2: True")
+
+# A designed screen's button that runs 19 on a device that lacks 16 (the final assembly number
+# never read): nothing is sent, the screen names the value, the device keeps its number.
+write_account_profile(FinalAssemblyNeverRead "<Identity finalAssemblyNumber=\"170523\"/>\n  <Commands notImplemented=\"16\"/>")
+pandev_frame_run_test(WriteAccount.AButtonWritesNoValueNoOneReadOrEntered -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1000|--screen|${CMAKE_CURRENT_SOURCE_DIR}/FinalAssemblyScreen.xml|--click|B1|--profile|${write_account_profiles}/FinalAssemblyNeverRead.xml|--data-set"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Nothing was sent: command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\).*Label lblStatus \"The device access failed\\.\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"19\"><Data")
