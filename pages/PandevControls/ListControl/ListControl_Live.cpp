@@ -122,7 +122,8 @@ std::vector<ListControl::AskedOfRow> ListControl::askedOfRows() {
     grid.setCol(kValueCol);
     for (int32_t r = 1; r < grid.rows(); ++r) {
         grid.setRow(r);
-        AskedOfRow row{.selected = isSelected(r)};
+        AskedOfRow row;
+        row.selected = isSelected(r);
         if (grid.cellFontUnderline())
             row.typed = grid.textMatrix(r, kValueCol);
         if (!row.selected && !row.typed)
