@@ -676,9 +676,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         m_sCompareInvokeId.clear();
         return;
     case CommandSequencer::kWriteWirelessConfiguration: {
-        // A join command answered with a single empty text has succeeded.
+        // A join command answered with a single empty text has succeeded. The write's account
+        // ends whatever its commands did, so that its end can be told.
+        const bool accountWritten = endWrite(id, 0).succeeded();
         const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber())) &&
-                             endWrite(id, 0).succeeded();
+                             accountWritten;
         // The first refusal is told again as the write's end, so that no later command's report
         // hides it.
         if (auto refusal = std::exchange(m_wirelessWriteRefusal, std::nullopt); refusal && !written)

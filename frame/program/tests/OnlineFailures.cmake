@@ -34,12 +34,12 @@ online_failure(WirelessShortAnswerIsAFailedRead ARGS 1001 BASE ${wireless_profil
   ELEMENT "<Commands shortAnswer=\"769\"/>"
   EXPECT "--- data set ---\n.*  JOIN_STATUS = 0\n.*  NETWORK_ID = 1229\n.*--- page ---\n.*Label lblJoinStatus \"\".*Label lblStatus \" Command: 769 The device answered fewer data bytes than the command defines; nothing of the answer was taken \\(8 / 17\\)\\\\r\\\\n\"\n"
   LACKS "lblStatus \"Ok\"")
-# The join settings (771) refused, the network id (773) written after them: the refusal stays the
-# last word; the data set keeps the entered values.
+# The join settings (771) refused, the network id (773) written after them: the end names what went
+# in and what the device refused; the data set keeps the entered values.
 online_failure(WirelessRefusedWriteStaysTheLastWord
   ARGS 1001|--type|txtNetworkId=1300|--click|optDontAttemptJoin|--type|txtHours=01|--type|txtMinutes=02|--type|txtSeconds=03|--press|Apply
   BASE ${wireless_profile} ELEMENT "<Commands notImplemented=\"771\"/>"
-  EXPECT "--- data set ---\n.*  JOIN_MODE = 0\n  JOIN_SHED_TIME = 01:02:03\n  NETWORK_ID = 1300\n.*--- page ---\n.*Label lblStatus \" Command: 771 Response code 64: Command not implemented\\\\r\\\\n\"\n"
+  EXPECT "--- data set ---\n.*  JOIN_MODE = 0\n  JOIN_SHED_TIME = 01:02:03\n  NETWORK_ID = 1300\n.*--- page ---\n.*Label lblStatus \"The configuration was written only in part\\. Written: NETWORK_ID\\. Not written: JOIN_MODE \\(the device does not implement command 771\\)[^\"]*\"\n"
   LACKS "Configuration changed appeared\\r\\n\"\n")
 # A device busy for good with the join status: the opening read ends, the entry comes back, and
 # the network id typed after it is written and kept.
@@ -128,7 +128,7 @@ pandev_frame_run_test(OnlineFailure.WirelessOkTellsTheFrameOfARefusedNetworkId -
 pandev_frame_run_test(OnlineFailure.WirelessOkTellsTheFrameOfAnUnansweredNetworkId -DARGS_SEPARATOR=|
   "-DARGS=--trace|page|1001|--profile|${online_failure_profiles}/WirelessSilentAt773.xml|--type|txtNetworkId=12|--press|OK"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=--- --press OK ---\n.*<Data byteArray=\"0305000C\".*Page \\[HART-1\\] F2: closed\n.*Error \\[HART-1\\]: The configuration was not written to the device\\.[^\n]*773[^\n]*(No response from device|did not answer)")
+  "-DEXPECT_OUT_MATCH=--- --press OK ---\n.*<Data byteArray=\"0305000C\".*Page \\[HART-1\\] F2: closed\n.*Error \\[HART-1\\]: The configuration was not written to the device\\.[^\n]*(did not answer command 773|773[^\n]*No response from device)")
 set(refuses_17_profile ${online_failure_profiles}/Refuses17.xml)
 file(WRITE ${refuses_17_profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  <Commands refused=\"17:16\"/>\n</SimulatedHartDevice>\n")
 pandev_frame_run_test(OnlineFailure.ParameterizationOkTellsTheFrameOfARefusedMessage -DARGS_SEPARATOR=|

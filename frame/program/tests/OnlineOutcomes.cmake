@@ -85,7 +85,7 @@ online_outcome(WirelessReadsTheJoinStatus ARGS 1001 REFUSED 769 BASE ${CMAKE_SOU
   DATA_SET)
 online_outcome(WirelessWritesTheNetworkId ARGS 1001|--type|txtNetworkId=1300|--press|Apply REFUSED 773
   BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
-  FAILED "lblStatus \" Command: 773 Response code 64: Command not implemented"
+  FAILED "lblStatus \"The configuration was not written to the device\\. Not written: NETWORK_ID \\(the device does not implement command 773\\)\\.\""
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "TextBox txtNetworkId \"1300\".*lblStatus \"Ok\""
   DATA_SET)

@@ -228,7 +228,9 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
                         << status;
                     continue;
                 }
-                // The failure names the command the device did not take.
+                // The end names the value not written, and the command the device did not take.
+                const std::string value = wireless(road) ? (first ? "JOIN_MODE" : "NETWORK_ID") : (first ? "MESSAGE" : "DAMP_VALUE");
+                EXPECT_NE(status.find("Not written: " + value + " ("), std::string::npos) << status;
                 const std::string command = std::to_string(wireless(road) ? (first ? 771 : 773) : (first ? 17 : 34));
                 const std::string lower = com::LCase(status);
                 EXPECT_TRUE(lower.find("command " + command) != std::string::npos ||

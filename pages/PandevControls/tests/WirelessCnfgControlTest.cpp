@@ -321,8 +321,9 @@ TEST_F(WirelessCnfgControlTest, TheKeyIsUpdatedIntoNoDataSet) {
 }
 
 // A read whose completion never comes ends when the parameter manager goes offline.
-// The join settings (771) refused, the network id (773) written after them: the refusal stays the
-// last word, the entered values stay in the data set, and the next Apply writes the refused ones again.
+// The join settings (771) refused, the network id (773) written after them: the end names what
+// went in and what the device refused, the entered values stay in the data set, and the next Apply
+// writes the refused ones again.
 TEST_F(WirelessCnfgControlTest, ARefusedWriteStaysTheLastWordAndIsWrittenAgain) {
     auto device = wirelessDevice();
     device.notImplemented = {771};
@@ -336,7 +337,9 @@ TEST_F(WirelessCnfgControlTest, ARefusedWriteStaysTheLastWordAndIsWrittenAgain) 
     ASSERT_TRUE(apply(*page));
     settle();
     EXPECT_EQ(numbersOf(sentSince(maintenance, before)), (std::vector<int>{771, 773}));
-    EXPECT_TRUE(page->buttonBar()->statusText().starts_with(" Command: 771 ")) << page->buttonBar()->statusText();
+    // The end says what went in and what did not, and why.
+    EXPECT_EQ(page->buttonBar()->statusText(), "The configuration was written only in part. Written: NETWORK_ID. Not "
+                                               "written: JOIN_MODE (the device does not implement command 771).");
     const auto list = maintenance.parameters()->ParameterListManager();
     EXPECT_EQ(com::CLng(list->GetValueByName("JOIN_MODE")), 0) << "the entered value stays in the data set";
     EXPECT_EQ(com::CStr(list->GetValueByName("NETWORK_ID")), "1300");
