@@ -11,6 +11,7 @@
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
 #include "core/parameters/ActionEnds.h"
+#include "core/parameters/SingleDataAccessEntry.h"
 
 #include "CommandArgs/CXML_Parameter.h"
 #include "PandevCommand/CXML_HARTCommand.h"
@@ -390,6 +391,13 @@ void ParameterManager::reportFailedCommand(const OnlineRequestEntry& request, co
                                            int32_t tries,
                                            const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
     const std::string triesText = tries > 1 ? " (" + std::to_string(tries) + " tries)" : "";
+    // A failed command ends the data-access write: the client hears which entered values were
+    // not written, then the device's own word, which stays the last.
+    if (request.confirmationId() == kSingleDataAccessAction && client)
+        if (const auto record = requestWaitingFor(request.invokeId()); record && !record->NotWrittenTold()) {
+            record->Account().stopped(request.commandNumber());
+            tellNotWritten(*record, *client);
+        }
     const bool refusalKept = !m_sConfigWriteRefusal.empty();
     const bool wirelessRefusalKept = m_wirelessWriteRefusal.has_value();
     for (const auto& text : CommandEvaluator()->ResponseTexts()) {

@@ -522,6 +522,9 @@ void ParameterManager::failUnpackedRequest(const OnlineRequestEntry& request, co
     if (const auto record = requestWaitingFor(request.invokeId()))
         record->MarkNotWrittenTold();
     client->OnError(kErrorKind, text);
+    // The refusal named the value: nothing of the write went out.
+    if (const auto record = requestWaitingFor(request.invokeId()))
+        record->MarkNotWrittenTold();
     m_objUnpackedError = NewErrorObject(kErrorKind, text);
     SingleDataAccessResponse(request, false);
     m_objUnpackedError.reset();

@@ -6,6 +6,39 @@ function(write_account_profile name elements)
        "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  ${elements}\n</SimulatedHartDevice>\n")
 endfunction()
 
+# The designed screens of the rows, written here: the shipped screen files are checked by the
+# designer's round trip, which these need not meet.
+file(WRITE ${write_account_profiles}/FinalAssemblyScreen.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" text=\"0_0\">
+<Application name=\"Assembly\" userLevel=\"maintenance\" operatingMode=\"offAndOnline\" functionId=\"1000\" text=\"Assembly\">
+  <Control>
+    <Button name=\"B1\" text=\"Write final assembly number\">
+      <Commands number=\"19\"/>
+      <Proportions left=\"100\" top=\"1000\" height=\"400\" width=\"2000\"/>
+    </Button>
+  </Control>
+</Application>
+</Device>
+")
+file(WRITE ${write_account_profiles}/DampingAndMessageScreen.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" text=\"0_0\">
+<Application name=\"Settings\" userLevel=\"maintenance\" operatingMode=\"online\" functionId=\"1000\" text=\"Settings\">
+  <Control>
+    <Parameter name=\"DampRow\" text=\"Damping\">
+      <TextBox name=\"Damping\" text=\"DAMP_VALUE\"/>
+      <Label name=\"DampLabel\" text=\"Damping:\"/>
+      <Proportions left=\"120\" top=\"300\" height=\"350\" width=\"3000\"/>
+    </Parameter>
+    <Parameter name=\"MessageRow\" text=\"Message\">
+      <TextBox name=\"Message\" text=\"MESSAGE\"/>
+      <Label name=\"MessageLabel\" text=\"Message:\"/>
+      <Proportions left=\"120\" top=\"800\" height=\"350\" width=\"3000\"/>
+    </Parameter>
+  </Control>
+</Application>
+</Device>
+")
+
 # The main job's download of the message it changed, to a device that does not implement 17: the
 # request goes out, is answered "not implemented", and the download ends False naming the message
 # (exit code 1); the later writes still go out.
@@ -19,7 +52,15 @@ pandev_frame_run_test(WriteAccount.ANotImplementedAnswerFailsTheDownloadNamingTh
 # never read): nothing is sent, the screen names the value, the device keeps its number.
 write_account_profile(FinalAssemblyNeverRead "<Identity finalAssemblyNumber=\"170523\"/>\n  <Commands notImplemented=\"16\"/>")
 pandev_frame_run_test(WriteAccount.AButtonWritesNoValueNoOneReadOrEntered -DARGS_SEPARATOR=|
-  "-DARGS=--trace|page|1000|--screen|${CMAKE_CURRENT_SOURCE_DIR}/FinalAssemblyScreen.xml|--click|B1|--profile|${write_account_profiles}/FinalAssemblyNeverRead.xml|--data-set"
+  "-DARGS=--trace|page|1000|--screen|${write_account_profiles}/FinalAssemblyScreen.xml|--click|B1|--profile|${write_account_profiles}/FinalAssemblyNeverRead.xml|--data-set"
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Nothing was sent: command 19 \\(FINAL_ASSY_NUMBER was neither read from the device nor entered\\).*Label lblStatus \"The device access failed\\.\""
   "-DEXPECT_OUT_LACKS=commandNumber=\"19\"><Data")
+
+# A designed screen's Write whose damping cannot be converted writes the message alone and ends
+# failed: the damping was not written.
+pandev_frame_run_test(WriteAccount.AScreenWriteThatLeftAValueOutEndsFailed -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1000|--screen|${write_account_profiles}/DampingAndMessageScreen.xml|--type|Damping=fast|--type|Message=NEW MESSAGE|--press|Write"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data.*DAMP_VALUE.*Label lblStatus \"The device access failed\\.\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"34\"><Data")

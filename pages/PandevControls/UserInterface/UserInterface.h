@@ -259,6 +259,9 @@ private:
     std::unordered_set<std::string> m_editedFields;
     // The caption of the designed button whose device functions run; empty when none does.
     std::string m_sRunningButton;
+    // The running write left out a value the user gave (one that could not be converted): it
+    // cannot end as a success.
+    bool m_bWriteLeftValueOut = false;
 
     std::string m_sStandingMessages;
     std::string m_sPreviousText;

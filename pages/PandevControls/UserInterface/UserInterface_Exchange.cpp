@@ -192,6 +192,7 @@ bool UserInterface::ReadScreenParameters() {
 
 void UserInterface::WriteScreenParameters() {
     ShowInfoMessage(PageText(kWriteStatusText), true);
+    m_bWriteLeftValueOut = false;
     const auto failure = com::trap([&] {
         auto document = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
         const auto fields = valueFields();
@@ -209,12 +210,14 @@ void UserInterface::WriteScreenParameters() {
                 const auto entry = BuildParameterAccess(parameter, value, errorText);
                 if (!errorText.empty()) {
                     ShowErrorMessage(errorText, false);
+                    m_bWriteLeftValueOut = true;
                     continue;
                 }
                 document->Parameter()->Add(entry);
             }
         }
         if (document->Parameter()->Count() == 0) {
+            m_bWriteLeftValueOut = false;
             ShowInfoMessage(PageText(kNothingToWriteText), false);
             return;
         }
@@ -223,11 +226,13 @@ void UserInterface::WriteScreenParameters() {
         raiseIfFailed(loader.GenerateXML(text, document), loader.errorString());
         EnterBusy();
         if (!m_objDataAccess->WriteParameter(m_sConnectionId, m_sInvokeId, text)) {
+            m_bWriteLeftValueOut = false;
             LeaveBusy();
             ShowErrorMessage(PageText(kWriteFailedText), false);
         }
     });
     if (failure) {
+        m_bWriteLeftValueOut = false;
         LeaveBusy();
         ShowErrorMessage(PageText(kWriteFailedText) + ": " + failure->description(), false);
     }
@@ -398,6 +403,8 @@ void UserInterface::FinishAccess(bool result) {
     if (released())
         return;
     m_sRunningButton.clear();
+    // What the write left out was not written, whatever the device did with the rest.
+    result = result && !std::exchange(m_bWriteLeftValueOut, false);
     if (!result)
         checkCyclical->setValue(0);
     if (checkCyclical->value() == 0) {
