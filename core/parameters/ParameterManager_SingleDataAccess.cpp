@@ -517,10 +517,6 @@ void ParameterManager::failUnpackedRequest(const OnlineRequestEntry& request, co
         reportError(text);
         return;
     }
-    // The failure names the value and why it could not go out: the account of the write, which
-    // holds its values as never sent, says nothing more.
-    if (const auto record = requestWaitingFor(request.invokeId()))
-        record->MarkNotWrittenTold();
     client->OnError(kErrorKind, text);
     // The refusal named the value: nothing of the write went out.
     if (const auto record = requestWaitingFor(request.invokeId()))
