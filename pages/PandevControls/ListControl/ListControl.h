@@ -346,6 +346,9 @@ private:
     int16_t m_iLastCol = 0;
     std::string m_strLastRowName;
     std::string m_sLastError;
+    // What the core's account of the access says was not written: kept beside the device's last
+    // word, so the status names the values as well as the refusal.
+    std::string m_sNotWritten;
     long m_lLastErrorType = 0;
     int16_t m_iMousePointer = 0;
     // Core name to grid row, so an answer finds its row without a scan.
