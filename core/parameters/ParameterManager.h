@@ -692,6 +692,7 @@ private:
     bool commandFailed(const OnlineRequestEntry& request, bool accepted);
     // Keeps, per action, whether any of its commands failed since the action's first one.
     void noteUnwrittenValues(const OnlineRequestEntry& request, bool accepted);
+    void markUnwritten(const OnlineRequestEntry& request);
     void noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed);
     // Settles the values the request carried from the answer just evaluated: taken, refused by
     // the device, not implemented or unanswered.
@@ -721,6 +722,9 @@ private:
     void failActionsForRelease();
     void tellCancelledDownloadFinished();
     void failDownloadEarly();
+    // An action ended at a failed request: its other queued requests go, and a silence is told
+    // to the frame as no answer.
+    void dropRequestsAfterSilence(const OnlineRequestEntry& request);
     void applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued,
                           const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client);
     void reportGoneTexts(const std::string& command,

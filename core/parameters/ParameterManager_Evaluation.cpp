@@ -165,6 +165,12 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         }
     }
     if (isEnd(request->entryPoint())) {
+        // What the failed action still had queued never reaches the device: pending before its
+        // end is told, so a page that hears the end finds those values not written.
+        if (!accepted)
+            for (const auto& queued : snapshot(*CommandSequencer()->Requests()))
+                if (queued && queued->confirmationId() == request->confirmationId())
+                    markUnwritten(*queued);
         completeAction(*request);
         if (!accepted)
             applyFailureRule(*request, retry == RetryDecision::ExhaustedBesideOtherAction, client);
@@ -508,6 +514,11 @@ void ParameterManager::noteUnwrittenValues(const OnlineRequestEntry& request, bo
                     m_unwrittenValues.erase(com::foldCase(field->name()));
         return;
     }
+    markUnwritten(request);
+}
+
+// Every value a request of a configuration write carries is pending: it did not reach the device.
+void ParameterManager::markUnwritten(const OnlineRequestEntry& request) {
     const int32_t action = request.confirmationId();
     if (action != CommandSequencer::kWriteConfiguration && action != CommandSequencer::kWriteWirelessConfiguration)
         return;
@@ -683,9 +694,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         m_sCompareInvokeId.clear();
         return;
     case CommandSequencer::kWriteWirelessConfiguration: {
-        // A join command answered with a single empty text has succeeded.
+        // A join command answered with a single empty text has succeeded. The write's account
+        // ends whatever its commands did, so that its end can be told.
+        const bool accountWritten = endWrite(id, 0).succeeded();
         const bool written = eachSucceeded && (texts.empty() || joinDone(id, texts, evaluator.LastCommandNumber())) &&
-                             endWrite(id, 0).succeeded();
+                             accountWritten;
         // The first refusal is told again as the write's end, so that no later command's report
         // hides it.
         if (auto refusal = std::exchange(m_wirelessWriteRefusal, std::nullopt); refusal && !written)
@@ -809,8 +822,26 @@ void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool 
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
         return;
     }
+    if (id != kSingleDataAccessAction)
+        dropRequestsAfterSilence(request);
     if (!m_sCommunicationReference.empty() && id != kSingleDataAccessAction)
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
+}
+
+// The action ended at a request: what it still had queued is never sent, rather than tried on the
+// connection the failure closes. A silence is told as one: the request was sent and not answered.
+void ParameterManager::dropRequestsAfterSilence(const OnlineRequestEntry& request) {
+    auto& sequencer = *CommandSequencer();
+    const int32_t id = request.confirmationId();
+    const auto queued = snapshot(*sequencer.Requests());
+    const bool more = std::any_of(queued.begin(), queued.end(),
+                                  [&](const auto& other) { return other && other->confirmationId() == id; });
+    if (!more)
+        return;
+    sequencer.FlushRequestFor(static_cast<int16_t>(id));
+    if (!CommandEvaluator()->LastAnswerStatus() && !request.generateErrorMessage())
+        reportError("The device did not answer command " + std::to_string(request.commandNumber()) +
+                    "; the requests after it were not sent.");
 }
 
 void ParameterManager::reportGoneTexts(const std::string& command,

@@ -34,12 +34,12 @@ online_failure(WirelessShortAnswerIsAFailedRead ARGS 1001 BASE ${wireless_profil
   ELEMENT "<Commands shortAnswer=\"769\"/>"
   EXPECT "--- data set ---\n.*  JOIN_STATUS = 0\n.*  NETWORK_ID = 1229\n.*--- page ---\n.*Label lblJoinStatus \"\".*Label lblStatus \" Command: 769 The device answered fewer data bytes than the command defines; nothing of the answer was taken \\(8 / 17\\)\\\\r\\\\n\"\n"
   LACKS "lblStatus \"Ok\"")
-# The join settings (771) refused, the network id (773) written after them: the refusal stays the
-# last word; the data set keeps the entered values.
+# The join settings (771) refused, the network id (773) written after them: the end names what went
+# in and what the device refused; the data set keeps the entered values.
 online_failure(WirelessRefusedWriteStaysTheLastWord
   ARGS 1001|--type|txtNetworkId=1300|--click|optDontAttemptJoin|--type|txtHours=01|--type|txtMinutes=02|--type|txtSeconds=03|--press|Apply
   BASE ${wireless_profile} ELEMENT "<Commands notImplemented=\"771\"/>"
-  EXPECT "--- data set ---\n.*  JOIN_MODE = 0\n  JOIN_SHED_TIME = 01:02:03\n  NETWORK_ID = 1300\n.*--- page ---\n.*Label lblStatus \" Command: 771 Response code 64: Command not implemented\\\\r\\\\n\"\n"
+  EXPECT "--- data set ---\n.*  JOIN_MODE = 0\n  JOIN_SHED_TIME = 01:02:03\n  NETWORK_ID = 1300\n.*--- page ---\n.*Label lblStatus \"The configuration was written only in part\\. Written: NETWORK_ID\\. Not written: JOIN_MODE \\(the device does not implement command 771\\)[^\"]*\"\n"
   LACKS "Configuration changed appeared\\r\\n\"\n")
 # A device busy for good with the join status: the opening read ends, the entry comes back, and
 # the network id typed after it is written and kept.
@@ -99,3 +99,54 @@ pandev_frame_run_test(OnlineFailure.ACommandNeverAnsweredAfterANotImplementedOne
   -DARGS=--trace,--profile,${silent_35_always_profile} -DEXPECT_EXIT=1
   "-DEXPECT_OUT_MATCH=--- download ---\n.*<TransactionResponse [^>]*commandNumber=\"34\">[\t\n]*<Data byteArray=\"\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"64\"/>.*<fdt:CommunicationError fdt:errorCode=\"1\" fdt:description=\"No response from device\"/>.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device does not implement command 34; it was skipped\\.\n.*Download finished F2: False\n"
   "-DEXPECT_OUT_LACKS=34, 35")
+
+# The wireless page and the online parameterization over a device that refuses or never answers a
+# request of their write: each run prints the requests (--trace) and how the write ended.
+function(wireless_write_profile name element)
+  file(READ ${wireless_profile} base)
+  string(REPLACE "</SimulatedHartDevice>" "  ${element}\n</SimulatedHartDevice>" failing "${base}")
+  file(WRITE ${online_failure_profiles}/${name}.xml "${failing}")
+endfunction()
+wireless_write_profile(WirelessSilentAt771 "<Commands unanswered=\"771@1 771@2 771@3 771@4\"/>")
+wireless_write_profile(WirelessRefuses773 "<Commands refused=\"773:16\"/>")
+wireless_write_profile(WirelessSilentAt773 "<Commands unanswered=\"773\"/>")
+wireless_write_profile(WirelessLacks773 "<Commands notImplemented=\"773\"/>")
+wireless_write_profile(WirelessSilentAt769 "<Commands unanswered=\"769\"/>")
+# The join settings (771, 03 03) go unanswered: the network id (773, 03 05 with 12) is never sent,
+# the frame hears that the device did not answer, and the next Apply sends both; the device then
+# holds 12 and the box shows it as written.
+pandev_frame_run_test(OnlineFailure.WirelessSilenceKeepsTheNetworkIdForTheNextApply -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1001|--profile|${online_failure_profiles}/WirelessSilentAt771.xml|--click|optJoinnow|--type|txtNetworkId=12|--press|Apply|--press|Apply|--data-set"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=--- --press Apply ---\n.*<Data byteArray=\"0303010719DF00\".*Error \\[HART-1\\]: The device did not answer command 771; the requests after it were not sent\\.\n.*--- --press Apply ---\n.*<Data byteArray=\"0303010719DF00\".*<Data byteArray=\"0305000C\".*--- data set ---\n.*  NETWORK_ID = 12\n.*--- page ---\n.*TextBox txtNetworkId \"12\" tip=.*Label lblStatus \"Ok\"\n"
+  "-DEXPECT_OUT_LACKS=could not be sent")
+# OK closes the page at once and the write goes on: a refused or unanswered network id, or a
+# message the online parameterization's device refuses, reaches the frame as an error.
+pandev_frame_run_test(OnlineFailure.WirelessOkTellsTheFrameOfARefusedNetworkId -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1001|--profile|${online_failure_profiles}/WirelessRefuses773.xml|--type|txtNetworkId=12|--press|OK"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=--- --press OK ---\n.*<Data byteArray=\"0305000C\".*Page \\[HART-1\\] F2: closed\n.*Error \\[HART-1\\]: The configuration was not written to the device\\.[^\n]*773[^\n]*Access Restricted")
+pandev_frame_run_test(OnlineFailure.WirelessOkTellsTheFrameOfAnUnansweredNetworkId -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1001|--profile|${online_failure_profiles}/WirelessSilentAt773.xml|--type|txtNetworkId=12|--press|OK"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=--- --press OK ---\n.*<Data byteArray=\"0305000C\".*Page \\[HART-1\\] F2: closed\n.*Error \\[HART-1\\]: The configuration was not written to the device\\.[^\n]*(did not answer command 773|773[^\n]*No response from device)")
+set(refuses_17_profile ${online_failure_profiles}/Refuses17.xml)
+file(WRITE ${refuses_17_profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  <Commands refused=\"17:16\"/>\n</SimulatedHartDevice>\n")
+pandev_frame_run_test(OnlineFailure.ParameterizationOkTellsTheFrameOfARefusedMessage -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|105|--profile|${refuses_17_profile}|--type|txtMessage=NEW MESSAGE|--press|OK"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=--- --press OK ---\n.*<TransactionRequest [^>]*commandNumber=\"17\">.*Page \\[HART-1\\] F2: closed\n.*Error \\[HART-1\\]: The configuration was not written to the device\\.[^\n]*17[^\n]*Access Restricted")
+# A device that lacks 773: the first Apply's write is refused by the device, the second by the rule
+# before anything is sent; either way the status line ends its busy text and says so.
+pandev_frame_run_test(OnlineFailure.WirelessWriteRefusedBeforeItStartedEndsTheBusyText -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1001|--profile|${online_failure_profiles}/WirelessLacks773.xml|--type|txtNetworkId=1300|--press|Apply|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=--- --press Apply ---\n.*<Data byteArray=\"03050514\".*--- --press Apply ---\n.*Error \\[HART-1\\]: Nothing was sent: command 773: NETWORK_ID: .*--- page ---\n.*TextBox txtNetworkId \"1300\" underlined .*Label lblStatus \"The configuration was not written to the device\\.[^\"]*\"\n"
+  "-DEXPECT_OUT_LACKS=lblStatus \"Reading from or writing to the device")
+# The join status goes unanswered as the page opens: the frame hears that the device did not
+# answer, not that the request could not be sent.
+pandev_frame_run_test(OnlineFailure.WirelessSilentOpeningReadIsToldAsNoAnswer -DARGS_SEPARATOR=|
+  "-DARGS=page|1001|--profile|${online_failure_profiles}/WirelessSilentAt769.xml"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Page \\[HART-1\\] F2: PandevControls.WirelessCnfgControl opened\nError \\[HART-1\\]: The device did not answer command 769; the requests after it were not sent\\.\n"
+  "-DEXPECT_OUT_LACKS=could not be sent")

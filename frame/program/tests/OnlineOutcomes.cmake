@@ -85,7 +85,7 @@ online_outcome(WirelessReadsTheJoinStatus ARGS 1001 REFUSED 769 BASE ${CMAKE_SOU
   DATA_SET)
 online_outcome(WirelessWritesTheNetworkId ARGS 1001|--type|txtNetworkId=1300|--press|Apply REFUSED 773
   BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
-  FAILED "lblStatus \" Command: 773 Response code 64: Command not implemented"
+  FAILED "lblStatus \"The configuration was not written to the device\\. Not written: NETWORK_ID \\(the device does not implement command 773\\)\\.\""
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "TextBox txtNetworkId \"1300\".*lblStatus \"Ok\""
   DATA_SET)
@@ -102,9 +102,9 @@ online_outcome(ProcessValuesReadTheDeviceVariables ARGS 103 REFUSED 9
   SUCCESS_TEXT "checkCyclical [x]"
   SUCCEEDED "txtPVValue \"50\\.00\".*Temperature.*checkCyclical \\[x\\].*txtStatus \"\"")
 # The online parameterization writes a typed message (17 and 38): refused, the refusal is the
-# last word and the page shows the data set's message again.
+# last word and the page keeps the typed message, marked as not in the data set.
 online_outcome(ParameterizationWritesTheMessage ARGS 105|--type|txtMessage=NEWMSG|--press|Apply REFUSED 17
-  FAILED "txtMessage \"SIMULATED HART DEVICE\".*lblStatus \"The configuration was not written to the device\\. Command 17: Response code 64: Command not implemented Not written: MESSAGE \\(the device does not implement command 17\\)\\.\""
+  FAILED "txtMessage \"NEWMSG\" underlined.*lblStatus \"The configuration was not written to the device\\. Command 17: Response code 64: Command not implemented[^\"]* Not written: MESSAGE \\(the device does not implement command 17\\)\\.\""
   SUCCESS_TEXT "The configuration was written to the device."
   SUCCEEDED "txtMessage \"NEWMSG\".*lblStatus \"The configuration was written to the device\\.\"")
 # The loop test fixes the current (40): refused, the page stays in normal operation and the close

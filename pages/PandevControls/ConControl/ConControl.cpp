@@ -3,6 +3,7 @@
 #include "PandevControls/MiscControl/MiscControl.h"
 #include "PandevControls/common/ChangeMark.h"
 #include "PandevControls/common/FormLayout.h"
+#include "PandevControls/common/WriteEnds.h"
 #include "PandevTables/Server.h"
 #include "PandevTables/TableEntry.h"
 #include "common/Localization.h"
@@ -12,6 +13,7 @@
 #include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
+#include "core/hart/CommandSequencer.h"
 #include "core/hart/HARTVersion.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/CharacterCodeConverter.h"
@@ -45,6 +47,7 @@ constexpr int32_t kUnitTableId = 2;
 constexpr int32_t kTransferFunctionTableId = 3;
 constexpr int32_t kSIUnitsTableId = 54;
 constexpr int16_t kPointToPointText = 1160;
+constexpr int16_t kConControlNotWrittenText = 1614;
 constexpr int16_t kMultidropText = 1161;
 // Transfer-function codes above this one are the device's own and shown as "-/-" on refill.
 constexpr int16_t kConControlLastStandardTransferFunction = 240;
@@ -633,6 +636,9 @@ bool ConControl::PrepareToRelease() {
                 return;
             const bool linkChanged = DocumentLinkChanged();
             if (m_bCommunicationIsSet) {
+                // No page is left to show how the write ends: a failure reaches the frame.
+                TellFrameOfFailedWrite(m_objParameterManager, PandevDtm::CommandSequencer::kWriteConfiguration,
+                                       text(kConControlNotWrittenText));
                 m_objParameterManager->LoadConfigData(document, false);
                 return;
             }

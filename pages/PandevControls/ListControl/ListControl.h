@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,6 +285,15 @@ private:
     void sortByColumn(int32_t col);
     void m_objParameterManager_ParameterChanged(std::string& parameterList);
     void m_objParameterManager_RestoreData();
+    // What the user asked of a row: its tick for Read and Write, and a typed value not yet in the
+    // data set. A restore of the data set keeps it.
+    struct AskedOfRow {
+        std::string name;
+        bool selected = false;
+        std::optional<std::string> typed;
+    };
+    std::vector<AskedOfRow> askedOfRows();
+    void keepAsked(const std::vector<AskedOfRow>& asked);
     void m_objParameterManager_DeviceStatus(std::string& command, std::string& info);
     void m_objParameterManager_InformationAvailable(std::string& info);
     void m_objParameterListManager_ParameterRemoved();
@@ -336,6 +346,9 @@ private:
     int16_t m_iLastCol = 0;
     std::string m_strLastRowName;
     std::string m_sLastError;
+    // What the core's account of the access says was not written: kept beside the device's last
+    // word, so the status names the values as well as the refusal.
+    std::string m_sNotWritten;
     long m_lLastErrorType = 0;
     int16_t m_iMousePointer = 0;
     // Core name to grid row, so an answer finds its row without a scan.

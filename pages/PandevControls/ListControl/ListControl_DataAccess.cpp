@@ -25,6 +25,9 @@ namespace PandevControls {
 
 namespace {
 
+// How the core's account of a write begins the values it did not write.
+constexpr std::string_view kNotWrittenPrefix = "Not written: ";
+
 // Holds the grid's cell events off while the page walks the rows, and lets them in again on
 // every way out.
 class SuppressedCellEvents {
@@ -276,7 +279,9 @@ void ListControl::OnAccessFinished(const std::string&, bool result) {
     if (releasing() || !m_objButtonControl)
         return;
     // An access that failed without a reason of its own says so without a reason before it.
-    const std::string reason = m_sLastError.empty() ? std::string() : m_sLastError + " ";
+    std::string reason = m_sNotWritten.empty() ? std::string() : m_sNotWritten + " ";
+    if (!m_sLastError.empty() && m_sLastError != m_sNotWritten)
+        reason += m_sLastError + " ";
     m_objButtonControl->StatusText(result ? text(kAccessDoneText) : reason + text(kAccessFailedText));
     GoOffline();
 }
@@ -288,6 +293,8 @@ void ListControl::OnAbort(const std::string&) {
 
 void ListControl::OnError(long errorType, const std::string& description) {
     m_sLastError = description;
+    if (description.starts_with(kNotWrittenPrefix))
+        m_sNotWritten = description;
     m_lLastErrorType = errorType;
 }
 

@@ -92,7 +92,11 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
     grid.setVisible(true);
 }
 
+// A restore starts the rows afresh from the data set. One inside the page's own access follows a
+// refusal of it: what the user asked (the ticks, a typed value the device did not take) stays, so
+// the next Read or Write still has it.
 void ListControl::m_objParameterManager_RestoreData() {
+    const auto asked = m_bOnline ? askedOfRows() : std::vector<AskedOfRow>{};
     // The rows keep their copies while the copy may lend them to the new one.
     auto previous = std::move(m_objParameters);
     m_bSuppressCellEvents = true;
@@ -100,11 +104,53 @@ void ListControl::m_objParameterManager_RestoreData() {
         CopyParameterList(std::move(previous));
         showColouredParameters();
         m_bPageReady = true;
+        keepAsked(asked);
     });
     // A copy that failed before it began lets the rows' old copies go all the same.
     if (!m_objParameters)
         dropRowCopies();
     m_bSuppressCellEvents = false;
+}
+
+std::vector<ListControl::AskedOfRow> ListControl::askedOfRows() {
+    std::vector<AskedOfRow> asked;
+    auto& grid = *VariableTable;
+    if (!m_bPageReady)
+        return asked;
+    const int32_t row0 = grid.row();
+    const int32_t col0 = grid.col();
+    grid.setCol(kValueCol);
+    for (int32_t r = 1; r < grid.rows(); ++r) {
+        grid.setRow(r);
+        AskedOfRow row;
+        row.selected = isSelected(r);
+        if (grid.cellFontUnderline())
+            row.typed = grid.textMatrix(r, kValueCol);
+        if (!row.selected && !row.typed)
+            continue;
+        row.name = CoreParameterName(grid.textMatrix(r, kNameCol));
+        asked.push_back(std::move(row));
+    }
+    grid.setRow(row0);
+    grid.setCol(col0);
+    return asked;
+}
+
+void ListControl::keepAsked(const std::vector<AskedOfRow>& asked) {
+    auto& grid = *VariableTable;
+    for (const auto& row : asked) {
+        const int32_t r = rowOfCoreName(row.name);
+        if (r < 1)
+            continue;
+        if (row.selected && !isSelected(r))
+            SetCheckCell(r, kSelectCol, true);
+        if (row.typed) {
+            grid.setTextMatrix(r, kValueCol, *row.typed);
+            grid.setRow(r);
+            grid.setCol(kValueCol);
+            MarkIfChanged(*row.typed);
+        }
+    }
 }
 
 void ListControl::m_objParameterListManager_ParameterRemoved() {

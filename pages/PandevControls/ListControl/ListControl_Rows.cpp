@@ -642,6 +642,7 @@ void ListControl::GoOnline() {
     DisableEnableAllElements(false);
     buttonBar()->Busy(true);
     m_sLastError.clear();
+    m_sNotWritten.clear();
     m_lLastErrorType = 0;
     m_bOnline = true;
     os::Debugger::output("ListControl --> GoOnline --> End");

@@ -3,6 +3,7 @@
 #include "PandevControls/CmdControl/CmdControl.h"
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevControls/common/WriteEnds.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
@@ -34,6 +35,7 @@ constexpr const char* kEepromVariable = "EEPROM_CTL_CODE";
 constexpr long kParaControlYesNo = 4;
 constexpr long kYes = 6;
 constexpr int16_t kParaControlWritingText = 1615;
+constexpr int16_t kParaControlNotWrittenText = 1614;
 
 void trace(std::string_view line) { PandevDtm::Trace(line, PandevDtm::ServiceType::debugSupport); }
 
@@ -279,6 +281,10 @@ bool ParaControl::writeForm(bool applyToDataSet, bool& accepted) {
     // Into the data set only once the device took them.
     if (applyToDataSet)
         m_sPendingValues = changedValues;
+    else
+        // The page closes at once: a failure of the write reaches the frame as an error.
+        TellFrameOfFailedWrite(m_objParameterManager, kLoadConfigId, text(kParaControlNotWrittenText));
+    m_bConfigWriteRunning = true;
     m_objParameterManager->LoadConfigData(changedValues, false);
     return true;
 }
@@ -426,14 +432,17 @@ void ParaControl::m_objParameterManager_GoingOnline(bool& online) {
     enableEditingWhenAllowed();
 }
 
+// A value the device took reaches the form as a change of the data set; one it did not take
+// stays as typed and marked.
 void ParaControl::m_objParameterManager_RestoreData() {
-    if (!m_bWriteFinished)
+    if (!m_bWriteFinished && !m_bConfigWriteRunning)
         conControl->GetLatestValues();
 }
 
 void ParaControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& result) {
     if (action == kLoadConfigId) {
         m_bWriteFinished = true;
+        m_bConfigWriteRunning = false;
         const auto values = std::exchange(m_sPendingValues, std::nullopt);
         if (result && values)
             m_objParameterManager->ApplyConfigData(*values);

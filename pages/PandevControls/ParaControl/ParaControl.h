@@ -106,6 +106,9 @@ private:
     bool m_bWriteProtected = false;
     // The changed values a running device write stores into the data set once the device took them.
     std::optional<std::string> m_sPendingValues;
+    // The page's configuration write runs: the data set never took what the form shows, so a
+    // restore of the data set leaves the typed fields as they are.
+    bool m_bConfigWriteRunning = false;
     // Whether the range command of a running pair failed.
     bool m_bRangeCommandFailed = false;
 };

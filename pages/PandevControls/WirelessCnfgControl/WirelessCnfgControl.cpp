@@ -2,6 +2,7 @@
 
 #include "PandevCommand/Fdt_entryPoint.h"
 #include "PandevControls/common/FormLayout.h"
+#include "PandevControls/common/WriteEnds.h"
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr const char* kPrefix = "Wireless Config Control --> IDtmActiveXControl_Init --> ";
 constexpr const char* kWirelessCnfgControlOk = "Ok";
 constexpr int16_t kWirelessCnfgControlReadingText = 1615;
+constexpr int16_t kWirelessCnfgControlNotReadText = 1603;
+constexpr int16_t kWirelessCnfgControlNotWrittenText = 1614;
 
 // The reads of the page.
 constexpr int16_t kReadJoinStatus = 769;
@@ -306,6 +309,9 @@ void WirelessCnfgControl::m_objParameterManager_UserDefinedCommandFinished(int32
     if (commandId == kWirelessId) {
         if (result)
             buttonBar()->StatusText(kWirelessCnfgControlOk);
+        else
+            tellFailure();
+        m_bWriting = false;
         buttonBar()->Busy(false);
         enableEntryWhenAdmitted();
         if (result)
@@ -316,15 +322,40 @@ void WirelessCnfgControl::m_objParameterManager_UserDefinedCommandFinished(int32
 }
 
 void WirelessCnfgControl::m_objParameterManager_SequenceFinished(int32_t& action, bool&) {
-    if (action == kWirelessId)
-        endWait();
+    if (action != kWirelessId)
+        return;
+    tellFailure();
+    m_bWriting = false;
+    endWait();
+}
+
+// A write says what it did not write, from the core's account of it; a read, or a write without
+// an account, keeps the core's own last word, and replaces only the busy text, which would
+// otherwise stand with nothing running.
+void WirelessCnfgControl::tellFailure() {
+    const std::string busyText = text(kWirelessCnfgControlReadingText);
+    if (m_bWriting) {
+        const std::string written =
+            WriteEndText(m_objParameterManager->EndedWrite(kWirelessId), text(kWirelessCnfgControlNotWrittenText));
+        if (!written.empty()) {
+            buttonBar()->StatusText(written);
+            return;
+        }
+    }
+    if (buttonBar()->statusText() == busyText)
+        buttonBar()->StatusText(text(m_bWriting ? kWirelessCnfgControlNotWrittenText : kWirelessCnfgControlNotReadText));
 }
 
 // A read or write whose completion never comes (a refused connect, the device going offline)
 // ends here.
 void WirelessCnfgControl::m_objParameterManager_GoingOnline(bool& online) {
-    if (!online)
-        endWait();
+    if (online)
+        return;
+    if (buttonBar()->busy()) {
+        tellFailure();
+        m_bWriting = false;
+    }
+    endWait();
 }
 
 void WirelessCnfgControl::endWait() {
@@ -407,35 +438,51 @@ void WirelessCnfgControl::EnableEntry() {
 
 // --- display ---
 
-// Each field on its own: a value that does not convert shows "-/-" and the others still fill.
+// Each field on its own: a value that does not convert shows "-/-" and the others still fill. A
+// value the data set holds from no read and no entry (a command the device refused) shows
+// nothing: a field must never offer the DTM's placeholder as the device's value, nor send it back.
 void WirelessCnfgControl::ShowWirelessData() {
     const auto value = [this](const char* name) { return m_objParameterManager->GetParameterValue(name); };
-    const auto show = [](ui::Label& label, const std::function<std::string()>& caption) {
-        if (com::trap([&] { label.setCaption(caption()); }))
+    const auto show = [this](ui::Label& label, const char* name, const std::function<std::string()>& caption) {
+        if (!hasValue(name))
+            label.setCaption("");
+        else if (com::trap([&] { label.setCaption(caption()); }))
             label.setCaption(kNoValue);
     };
-    if (com::trap([&] { txtNetworkId->setText(com::CStr(value("NETWORK_ID"))); }))
+    if (!hasValue("NETWORK_ID"))
+        txtNetworkId->setText("");
+    else if (com::trap([&] { txtNetworkId->setText(com::CStr(value("NETWORK_ID"))); }))
         txtNetworkId->setText(kNoValue);
     showJoinMode();
     showShedTime();
-    show(*lblWirelessMode, [&] { return codeTableText("WIRELESS_MODE", value("WIRELESS_MODE")); });
-    show(*lblJoinStatus, [&] { return com::CStr(value("JOIN_STATUS")); });
-    ShowJoinFlow(value("JOIN_STATUS"));
-    show(*lblNoofNeighbors, [&] { return com::CStr(value("NO_OF_AVAIL_NEIGHBORS")); });
-    show(*lblNoofAdvPackets, [&] { return com::CStr(value("NO_OF_ADV_PACKETS_RECEIVED")); });
-    show(*lblNoofJoinAttempts, [&] { return com::CStr(value("NO_OF_JOIN_ATTEMPTS")); });
+    show(*lblWirelessMode, "WIRELESS_MODE", [&] { return codeTableText("WIRELESS_MODE", value("WIRELESS_MODE")); });
+    show(*lblJoinStatus, "JOIN_STATUS", [&] { return com::CStr(value("JOIN_STATUS")); });
+    if (hasValue("JOIN_STATUS"))
+        ShowJoinFlow(value("JOIN_STATUS"));
+    show(*lblNoofNeighbors, "NO_OF_AVAIL_NEIGHBORS", [&] { return com::CStr(value("NO_OF_AVAIL_NEIGHBORS")); });
+    show(*lblNoofAdvPackets, "NO_OF_ADV_PACKETS_RECEIVED", [&] { return com::CStr(value("NO_OF_ADV_PACKETS_RECEIVED")); });
+    show(*lblNoofJoinAttempts, "NO_OF_JOIN_ATTEMPTS", [&] { return com::CStr(value("NO_OF_JOIN_ATTEMPTS")); });
     showTimer(*lblJoinRetryTimer, "JOIN_RETRY_TIMER");
     showTimer(*lblNetworkSearchtimer, "NETWORK_SEARCH_TIMER");
-    show(*lblBatterylife, [&] { return com::CStr(value("BATTERY_LIFE")) + " days"; });
-    show(*lblNoofPacketsGen, [&] { return com::CStr(value("NO_OF_PACKETS_GENERATED")); });
-    show(*lblNoofPacketsTer, [&] { return com::CStr(value("NO_OF_PACKETS_TERMINATED")); });
-    show(*lblNoofMACMIC, [&] { return com::CStr(value("NO_OF_MAC_MIC_FAILURES")); });
-    show(*lblNoofNetworkMIC, [&] { return com::CStr(value("NO_OF_NETWORK_MIC")); });
-    show(*lblPowerStatus, [&] { return codeTableText("POWER_STATUS", value("POWER_STATUS")); });
+    show(*lblBatterylife, "BATTERY_LIFE", [&] { return com::CStr(value("BATTERY_LIFE")) + " days"; });
+    show(*lblNoofPacketsGen, "NO_OF_PACKETS_GENERATED", [&] { return com::CStr(value("NO_OF_PACKETS_GENERATED")); });
+    show(*lblNoofPacketsTer, "NO_OF_PACKETS_TERMINATED", [&] { return com::CStr(value("NO_OF_PACKETS_TERMINATED")); });
+    show(*lblNoofMACMIC, "NO_OF_MAC_MIC_FAILURES", [&] { return com::CStr(value("NO_OF_MAC_MIC_FAILURES")); });
+    show(*lblNoofNetworkMIC, "NO_OF_NETWORK_MIC", [&] { return com::CStr(value("NO_OF_NETWORK_MIC")); });
+    show(*lblPowerStatus, "POWER_STATUS", [&] { return codeTableText("POWER_STATUS", value("POWER_STATUS")); });
 }
 
-// A mode that is no number selects nothing.
+bool WirelessCnfgControl::hasValue(const char* name) const {
+    return m_objParameterManager->ParameterListManager()->OriginOf(name).hasValue();
+}
+
+// A mode that is no number selects nothing; a mode never read or entered neither.
 void WirelessCnfgControl::showJoinMode() {
+    if (!hasValue("JOIN_MODE")) {
+        for (const auto& option : {optDontAttemptJoin, optJoinnow, optAttempttoJoin})
+            option->setValue(false);
+        return;
+    }
     com::trap([&] {
         const int32_t mode = com::CLng(m_objParameterManager->GetParameterValue("JOIN_MODE"));
         if (mode == 0)
@@ -448,6 +495,11 @@ void WirelessCnfgControl::showJoinMode() {
 }
 
 void WirelessCnfgControl::showShedTime() {
+    if (!hasValue("JOIN_SHED_TIME")) {
+        for (const auto& box : {txtHours, txtMinutes, txtSeconds})
+            box->setText("");
+        return;
+    }
     const auto time = timeOf(m_objParameterManager->GetParameterValue("JOIN_SHED_TIME"));
     if (!time) {
         for (const auto& box : {txtHours, txtMinutes, txtSeconds})
@@ -461,6 +513,10 @@ void WirelessCnfgControl::showShedTime() {
 }
 
 void WirelessCnfgControl::showTimer(ui::Label& label, const std::string& name) {
+    if (!hasValue(name.c_str())) {
+        label.setCaption("");
+        return;
+    }
     const auto time = timeOf(m_objParameterManager->GetParameterValue(name));
     if (!time) {
         label.setCaption(kNoValue);

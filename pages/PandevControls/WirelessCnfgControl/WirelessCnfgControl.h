@@ -120,6 +120,10 @@ private:
     void ReadWirelessData();
     std::string codeTableText(const std::string& name, const com::Variant& value);
     void showTimer(ui::Label& label, const std::string& name);
+    // Whether the data set's value was read from the device or entered.
+    bool hasValue(const char* name) const;
+    // A read or write that ended False: the status line says so, never the busy text.
+    void tellFailure();
     void showShedTime();
     void showJoinMode();
     std::array<std::shared_ptr<ui::TextBox>, kKeyBoxes> keyBoxes() const;
@@ -168,6 +172,8 @@ private:
     bool m_bNetworkIdChanged = false;
     bool m_bJoinKeyChanged = false;
     bool m_bJoinSettingsChanged = false;
+    // A write of the page's own is under way: its end says what it wrote.
+    bool m_bWriting = false;
 };
 
 } // namespace PandevControls

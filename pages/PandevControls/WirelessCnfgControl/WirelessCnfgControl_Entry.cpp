@@ -2,6 +2,7 @@
 // document of the write, and the write itself.
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
+#include "PandevControls/common/WriteEnds.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/parameters/ParameterManager.h"
@@ -43,6 +44,7 @@ constexpr int16_t kIncompleteKey = 2766;
 constexpr int16_t kBadMinutes = 2768;
 constexpr int16_t kBadSeconds = 2769;
 constexpr int16_t kWirelessCnfgControlEntryWritingText = 1615;
+constexpr int16_t kWirelessCnfgControlEntryNotWrittenText = 1614;
 
 bool isDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -267,18 +269,23 @@ void WirelessCnfgControl::ButtonControl_Apply() {
     buttonBar()->StatusText(text(kWirelessCnfgControlEntryWritingText));
     buttonBar()->Busy(true);
     UpdateParameterList(vars);
-    m_objParameterManager->LoadConfigData(vars, true);
+    // Cleared before the write, which may end inside the call (refused before anything went
+    // out): its end marks again what it did not write.
     m_bNetworkIdChanged = false;
     m_bJoinKeyChanged = false;
     m_bJoinSettingsChanged = false;
+    m_bWriting = true;
+    m_objParameterManager->LoadConfigData(vars, true);
 }
 
+// The page closes at once; the write goes on, and a failure of it reaches the frame as an error.
 void WirelessCnfgControl::ButtonControl_OK() {
     if (!ValidateInput())
         return;
     const std::string vars = BuildWirelessVariables();
     if (!vars.empty() && m_objParameterManager->VariablesOK(vars)) {
         UpdateParameterList(vars);
+        TellFrameOfFailedWrite(m_objParameterManager, kWirelessId, text(kWirelessCnfgControlEntryNotWrittenText));
         m_objParameterManager->LoadConfigData(vars, true);
     }
     closeRequest();

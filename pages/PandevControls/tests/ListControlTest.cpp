@@ -15,6 +15,7 @@
 #include "models/ZEBPDParameterAccess/CXMLLoad.h"
 #include "models/CommandArgs/CXML_Parameter.h"
 #include "frame/device/HartFrame.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfile.h"
 #include "core/parameters/ParameterManager.h"
@@ -654,7 +655,11 @@ TEST_F(ListControlTest, AWriteRefusedAtAnyCommandNamesItAndTheRefusal) {
         press(Button::Write);
         settle();
         const std::string status = page->buttonBar()->statusText();
-        EXPECT_TRUE(status.starts_with(std::to_string(refused) + " - ")) << status;
+        // The account names the value the device kept out, and why.
+        EXPECT_TRUE(status.starts_with("Not written: ")) << status;
+        EXPECT_NE(status.find("DAMP_VALUE ("), std::string::npos) << status;
+        EXPECT_NE(status.find("the device does not implement command " + std::to_string(refused)), std::string::npos)
+            << status;
         EXPECT_EQ(status.find("T1608"), std::string::npos) << status;
         EXPECT_FALSE(page->buttonBar()->busy());
         page.reset();
@@ -704,6 +709,37 @@ TEST_F(ListControlTest, AWrittenValueItsFieldCannotCarryIsNotSentAndTheStatusSay
         EXPECT_EQ(engineer.device->profile().message, held.message);
         clickBox(row);
     }
+}
+
+// The device takes the damping and refuses it the second time: the refusal is said, and the row
+// keeps its tick and the typed value, marked, for the next Write, which writes it.
+TEST_F(ListControlTest, ARefusedWriteKeepsTheTicksAndTheTypedValue) {
+    frame::SimulatedHartProfile profile;
+    profile.scriptedFaults.push_back(frame::HartFault::responseCode(16, 34, 2));
+    engineer.connect(profile);
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    settle();
+    const int32_t damp = rowOf("DAMP_VALUE");
+    edit(damp, "1.5");
+    clickBox(damp);
+    press(Button::Write);
+    settle();
+    EXPECT_FLOAT_EQ(engineer.device->profile().damping, 1.5F);
+    EXPECT_FALSE(marked(damp)) << "written";
+    edit(rowOf("DAMP_VALUE"), "2.5");
+    press(Button::Write);
+    settle();
+    EXPECT_FLOAT_EQ(engineer.device->profile().damping, 1.5F);
+    const int32_t row = rowOf("DAMP_VALUE");
+    EXPECT_NE(page->buttonBar()->statusText().find("Access Restricted"), std::string::npos)
+        << page->buttonBar()->statusText();
+    EXPECT_TRUE(page->isSelected(row)) << "the tick stays";
+    EXPECT_EQ(value(row), "2.5");
+    EXPECT_TRUE(marked(row)) << "not written";
+    press(Button::Write);
+    settle();
+    EXPECT_FLOAT_EQ(engineer.device->profile().damping, 2.5F);
+    EXPECT_FALSE(marked(rowOf("DAMP_VALUE")));
 }
 
 // Values as the device holds them (the largest single, NaN) block no write of another row, and

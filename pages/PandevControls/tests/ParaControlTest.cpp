@@ -235,6 +235,28 @@ TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAn
     }
 }
 
+// A close that asks to apply what was left unapplied, answered Yes, writes it after the page is
+// gone: a value the rule refuses is named to the frame as an error, as on Apply, never dropped.
+TEST_F(ParaControlTest, TheClosesApplyOfARefusedValueTellsTheFrameByName) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    page->conControl->txtLongTag->setText("PUMP\u20AC3");
+    answer(6);
+    const size_t before = engineer.channel->record().size();
+    const size_t toldBefore = engineer.out.str().size();
+    ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    settle();
+    ASSERT_EQ(questions.size(), 1u) << "the close asks to apply the long tag";
+    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
+    const std::string told = engineer.out.str().substr(toldBefore);
+    EXPECT_NE(told.find("Error [" + kTag + "]: T1614"), std::string::npos) << told;
+    EXPECT_NE(told.find("LONG_TAG: The character \"\u20AC\" has no code in the device's character set"),
+              std::string::npos)
+        << told;
+}
+
 // A clock date HART cannot carry is refused as it is entered: nothing is sent, the user reads
 // why, and the data set keeps the date it held.
 TEST_F(ParaControlTest, AClockDateHartCannotCarryIsRefusedBeforeAnythingIsSent) {

@@ -320,7 +320,8 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
     for (const auto& c : cases) {
         const Field& field = fieldOf(c.page, c.variable);
         SCOPED_TRACE(std::string(c.page) + " " + c.variable + " <- \"" + c.typed + "\"");
-        // The last page's close (a loop test leaving fixed mode) is no part of this write.
+        // The last case's page closes first: a loop test leaving fixed mode, or a value it kept
+        // unwritten going out with its close, is no part of this write.
         closeLast();
         const com::Variant before = session.parameters()->GetParameterValue(c.variable);
         const size_t first = session.channel->record().size();

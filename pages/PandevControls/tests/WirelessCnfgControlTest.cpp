@@ -321,8 +321,9 @@ TEST_F(WirelessCnfgControlTest, TheKeyIsUpdatedIntoNoDataSet) {
 }
 
 // A read whose completion never comes ends when the parameter manager goes offline.
-// The join settings (771) refused, the network id (773) written after them: the refusal stays the
-// last word, the entered values stay in the data set, and the next Apply writes the refused ones again.
+// The join settings (771) refused, the network id (773) written after them: the end names what
+// went in and what the device refused, the entered values stay in the data set, and the next Apply
+// writes the refused ones again.
 TEST_F(WirelessCnfgControlTest, ARefusedWriteStaysTheLastWordAndIsWrittenAgain) {
     auto device = wirelessDevice();
     device.notImplemented = {771};
@@ -336,7 +337,9 @@ TEST_F(WirelessCnfgControlTest, ARefusedWriteStaysTheLastWordAndIsWrittenAgain) 
     ASSERT_TRUE(apply(*page));
     settle();
     EXPECT_EQ(numbersOf(sentSince(maintenance, before)), (std::vector<int>{771, 773}));
-    EXPECT_TRUE(page->buttonBar()->statusText().starts_with(" Command: 771 ")) << page->buttonBar()->statusText();
+    // The end says what went in and what did not, and why.
+    EXPECT_EQ(page->buttonBar()->statusText(), "The configuration was written only in part. Written: NETWORK_ID. Not "
+                                               "written: JOIN_MODE (the device does not implement command 771).");
     const auto list = maintenance.parameters()->ParameterListManager();
     EXPECT_EQ(com::CLng(list->GetValueByName("JOIN_MODE")), 0) << "the entered value stays in the data set";
     EXPECT_EQ(com::CStr(list->GetValueByName("NETWORK_ID")), "1300");
@@ -367,6 +370,96 @@ TEST_F(WirelessCnfgControlTest, TheEntryStaysDisabledWhileTheOpeningReadRuns) {
     EXPECT_TRUE(page->txtNetworkId->enabled());
     EXPECT_TRUE(page->buttonBar()->button(Button::Apply)->enabled());
     EXPECT_EQ(page->txtNetworkId->text(), "") << "the failed read shows none of its values";
+}
+
+// A silence on the join settings (771) ends the write: the network id (773) is never sent. It
+// stays marked and pending, and the next Apply sends both; the frame hears that the device did
+// not answer, never that a request could not be sent.
+TEST_F(WirelessCnfgControlTest, ASilenceKeepsWhatWasNeverSentForTheNextApply) {
+    auto device = wirelessDevice();
+    for (int occurrence = 1; occurrence <= 4; ++occurrence)
+        device.scriptedFaults.push_back(frame::HartFault::noAnswer(771, occurrence));
+    maintenance.connect(device);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    size_t before = maintenance.channel->record().size();
+    ASSERT_TRUE(ui::UserInput::click(*page->optJoinnow));
+    typeInto(*page->txtNetworkId, "12");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtHours));
+    ASSERT_TRUE(apply(*page));
+    testenv::loop().sleep(60000);
+    EXPECT_EQ(numbersOf(sentSince(maintenance, before)), (std::vector<int>{771, 771, 771, 771}));
+    EXPECT_EQ(maintenance.device->profile().networkId, 1229);
+    EXPECT_FALSE(page->buttonBar()->busy());
+    EXPECT_NE(page->buttonBar()->statusText(), "T1615");
+    EXPECT_TRUE(maintenance.parameters()->ValueNotWritten("NETWORK_ID"));
+    EXPECT_TRUE(page->txtNetworkId->font()->underline()) << "never sent is not written";
+    const std::string told = maintenance.out.str();
+    EXPECT_NE(told.find("The device did not answer command 771"), std::string::npos) << told;
+    EXPECT_EQ(told.find("T1619"), std::string::npos) << told;
+
+    before = maintenance.channel->record().size();
+    ASSERT_TRUE(apply(*page));
+    settle();
+    EXPECT_EQ(numbersOf(sentSince(maintenance, before)), (std::vector<int>{771, 773}));
+    EXPECT_EQ(maintenance.device->profile().networkId, 12);
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok");
+    EXPECT_FALSE(page->txtNetworkId->font()->underline());
+}
+
+// The device refuses the join mode (772): after a read of the join status the mode and the shed
+// time, never read, show nothing, and a network id typed next is written alone.
+TEST_F(WirelessCnfgControlTest, ValuesNeverReadStayEmptyAndAreNotWritten) {
+    auto device = wirelessDevice();
+    device.scriptedFaults.push_back(frame::HartFault::responseCode(16, 772));
+    maintenance.connect(device);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdReadJoinStatus));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok");
+    EXPECT_EQ(page->lblJoinStatus->caption(), "1025") << "what was read shows";
+    for (const auto& option : {page->optDontAttemptJoin, page->optJoinnow, page->optAttempttoJoin})
+        EXPECT_FALSE(option->value()) << option->name();
+    for (const auto& box : {page->txtHours, page->txtMinutes, page->txtSeconds})
+        EXPECT_EQ(box->text(), "") << box->name();
+    const size_t before = maintenance.channel->record().size();
+    typeInto(*page->txtNetworkId, "1300");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtJoinKey1));
+    maintenance.kernel()->UserMessageService()->ClearMessages();
+    ASSERT_TRUE(apply(*page));
+    settle();
+    EXPECT_TRUE(messages().empty()) << messages().front().text;
+    EXPECT_EQ(numbersOf(sentSince(maintenance, before)), std::vector<int>{773});
+    EXPECT_EQ(maintenance.device->profile().joinMode, 2);
+}
+
+// A write the rule refuses before anything is sent ends there: the busy text goes, the entry
+// comes back, and the network id stays marked for the next try.
+TEST_F(WirelessCnfgControlTest, AWriteRefusedBeforeItStartedEndsTheBusyText) {
+    auto device = wirelessDevice();
+    device.notImplemented = {773};
+    maintenance.connect(device);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    typeInto(*page->txtNetworkId, "1300");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtHours));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "refused by the device" : "tried again");
+        const size_t before = maintenance.channel->record().size();
+        ASSERT_TRUE(apply(*page));
+        settle();
+        // The second goes out again, or is refused by the rule before anything is sent.
+        const auto sent = numbersOf(sentSince(maintenance, before));
+        EXPECT_TRUE(sent == std::vector<int>{773} || (pass == 1 && sent.empty()));
+        EXPECT_FALSE(page->buttonBar()->busy());
+        EXPECT_NE(page->buttonBar()->statusText(), "T1615");
+        EXPECT_TRUE(page->buttonBar()->button(Button::Apply)->enabled());
+        EXPECT_TRUE(page->txtNetworkId->font()->underline());
+    }
 }
 
 TEST_F(WirelessCnfgControlTest, GoingOfflineEndsAWaitThatNoCompletionEnds) {
