@@ -14,7 +14,7 @@
 //   SavedBytes           the size of the file the last save wrote
 // Goal: GrowthKB under 2048 and LastToFirst under 1.25 (time per cycle flat); a run that misses
 // either is reported as an error. Run it pinned to one core: taskset -c 2 editor_cycles_bench
-#include "HeapInUse.h"
+#include "FlatRun.h"
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -171,31 +171,20 @@ void runCycles(benchmark::State& state, long functionId, const std::function<boo
             state.SkipWithError(("the editor did not open: " + session.error()).c_str());
             return;
         }
-        double heap50 = 0;
-        double firstSeconds = 0;
-        double lastSeconds = 0;
-        for (int cycle = 1; cycle <= kCycles; ++cycle) {
-            const double start = bench::cpuSeconds();
-            if (!edit(session, cycle) || !session.saveAndLoad()) {
-                state.SkipWithError(("cycle " + std::to_string(cycle) + ": " + session.error()).c_str());
-                return;
-            }
-            const double seconds = bench::cpuSeconds() - start;
-            if (cycle <= kBaselineCycles)
-                firstSeconds += seconds;
-            if (cycle > kCycles - kBaselineCycles)
-                lastSeconds += seconds;
-            if (cycle == kBaselineCycles)
-                heap50 = bench::heapBytes();
+        const bench::FlatRun run = bench::runFlat(kCycles, kBaselineCycles, [&](int64_t cycle) {
+            return edit(session, static_cast<int>(cycle)) && session.saveAndLoad();
+        });
+        if (run.failedStep != 0) {
+            state.SkipWithError(("cycle " + std::to_string(run.failedStep) + ": " + session.error()).c_str());
+            return;
         }
-        const double heap500 = bench::heapBytes();
-        const double growthKB = (heap500 - heap50) / 1024;
-        const double ratio = lastSeconds / firstSeconds;
-        state.counters["Heap50KB"] = heap50 / 1024;
-        state.counters["Heap500KB"] = heap500 / 1024;
+        const double growthKB = run.growthKB();
+        const double ratio = run.lastToFirst();
+        state.counters["Heap50KB"] = run.heapAfterFirst / 1024;
+        state.counters["Heap500KB"] = run.heapAtEnd / 1024;
         state.counters["GrowthKB"] = growthKB;
-        state.counters["FirstMs"] = firstSeconds * 1000 / kBaselineCycles;
-        state.counters["LastMs"] = lastSeconds * 1000 / kBaselineCycles;
+        state.counters["FirstMs"] = run.firstSeconds * 1000 / kBaselineCycles;
+        state.counters["LastMs"] = run.lastSeconds * 1000 / kBaselineCycles;
         state.counters["LastToFirst"] = ratio;
         state.counters["SavedBytes"] = session.savedBytes();
         if (growthKB >= kGrowthLimitKB || ratio >= kFlatLimit)

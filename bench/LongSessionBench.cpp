@@ -14,7 +14,7 @@
 // flat); a run that misses either is reported as an error (N = 10,000 is a quick look). Run it
 // pinned to one core:
 //   taskset -c 2 long_session_bench --benchmark_filter=/100000
-#include "HeapInUse.h"
+#include "FlatRun.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -123,31 +123,18 @@ void runSession(benchmark::State& state, long functionId, const std::function<bo
             state.SkipWithError(("the page did not open: " + page.error()).c_str());
             return;
         }
-        double heapTenth = 0;
-        double firstSeconds = 0;
-        double lastSeconds = 0;
-        for (int64_t n = 1; n <= accesses; ++n) {
-            const double start = bench::cpuSeconds();
-            if (!access(page, n)) {
-                state.SkipWithError(("access " + std::to_string(n) + ": " + page.error()).c_str());
-                return;
-            }
-            const double seconds = bench::cpuSeconds() - start;
-            if (n <= tenth)
-                firstSeconds += seconds;
-            if (n > accesses - tenth)
-                lastSeconds += seconds;
-            if (n == tenth)
-                heapTenth = bench::heapBytes();
+        const bench::FlatRun run = bench::runFlat(accesses, tenth, [&](int64_t n) { return access(page, n); });
+        if (run.failedStep != 0) {
+            state.SkipWithError(("access " + std::to_string(run.failedStep) + ": " + page.error()).c_str());
+            return;
         }
-        const double heapAll = bench::heapBytes();
-        const double growthKB = (heapAll - heapTenth) / 1024;
-        const double ratio = lastSeconds / firstSeconds;
-        state.counters["HeapTenthKB"] = heapTenth / 1024;
-        state.counters["HeapAllKB"] = heapAll / 1024;
+        const double growthKB = run.growthKB();
+        const double ratio = run.lastToFirst();
+        state.counters["HeapTenthKB"] = run.heapAfterFirst / 1024;
+        state.counters["HeapAllKB"] = run.heapAtEnd / 1024;
         state.counters["GrowthKB"] = growthKB;
-        state.counters["FirstUs"] = firstSeconds * 1e6 / static_cast<double>(tenth);
-        state.counters["LastUs"] = lastSeconds * 1e6 / static_cast<double>(tenth);
+        state.counters["FirstUs"] = run.firstSeconds * 1e6 / static_cast<double>(tenth);
+        state.counters["LastUs"] = run.lastSeconds * 1e6 / static_cast<double>(tenth);
         state.counters["LastToFirst"] = ratio;
         if (growthKB >= kGrowthLimitKB || ratio > kFlatLimit)
             state.SkipWithError(("grew by " + std::to_string(growthKB) + " KB from the first tenth to the end, time " +
