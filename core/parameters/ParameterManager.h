@@ -845,6 +845,10 @@ public:
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
     void tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
+    void takeHeldValues(ZEBPDParameterAccess::CXML_Access& access);
+    // Tells the client each write the rule left out for a value neither read nor entered.
+    void tellLeftOutForValues(SingleDataAccessEntry& record, const GenericCommandManager::CommandList& leftOut,
+                              const std::vector<std::string>& leftOutWhy);
     // The rule of writes over the write commands of a function: false when it refuses them (the
     // client was told; nothing is sent); the writes it leaves out leave the commands for leftOut.
     bool judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,

@@ -170,11 +170,12 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> unsupportedAnswer(SingleDataA
     return answer->Parameter()->Count() > 0 ? answer : nullptr;
 }
 
-// The client's values of a write: what the user entered just now.
+// The client's values of a write: what the user entered just now. A variable named without a
+// value asks for the data set's own, which goes as its origin allows.
 std::shared_ptr<fdt::VariableList> enteredValues(ZEBPDParameterAccess::CXML_Access& access) {
     auto given = std::make_shared<fdt::VariableList>();
     for (const auto& parameter : *access.Parameter())
-        if (const auto variable = parameter->DtmVariable())
+        if (const auto variable = parameter->DtmVariable(); variable && variable->Value())
             given->DtmVariables()->Add(variable);
     return given;
 }
@@ -286,6 +287,7 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         }
     } else {
         const auto& access = com::required(record.AccessDocument(), kParameterManagerSingleDataAccessClassName, "The request holds no document");
+        takeHeldValues(*access);
         std::vector<std::string> names;
         for (const auto& parameter : *access->Parameter())
             names.push_back(com::required(parameter->DtmVariable(), kParameterManagerSingleDataAccessClassName, "A written value has no variable")->name());
@@ -296,7 +298,8 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         const auto given = enteredValues(*access);
         auto sendable = sequencer->WritableCommands(commands, *given, kSingleDataAccessAction);
         record.Account() = sequencer->TakeAccount(kSingleDataAccessAction);
-        const bool anyLeftOut = !sequencer->TakeLeftOutWrites(kSingleDataAccessAction).empty();
+        const auto leftOutWhy = sequencer->TakeLeftOutWrites(kSingleDataAccessAction);
+        const bool anyLeftOut = !leftOutWhy.empty();
         const std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
         CommandList preReads;
         for (const auto& command : definitions->PreWriteCommandsFor(commands, access))
@@ -325,6 +328,10 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
                     leftOut.push_back(command);
             }
             commands = std::move(sendable);
+            tellLeftOutForValues(record, leftOut, leftOutWhy);
+            // Nothing is written: a read before it would be sent for nothing.
+            if (commands.empty())
+                preReads.clear();
         }
         for (const auto& command : preReads) {
             const std::string variables = ParameterListForRequest(command.number, command.extension, record);
@@ -372,6 +379,46 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         result.unsupported =
             unsupportedAnswer(record, *GenericCommandManager(), *ParameterListManager(), leftOut, sent, DefaultErrorObject());
     return result;
+}
+
+// A variable named without a value is written as the data set holds it now: a value read or
+// entered is taken into the write as it stands (a read before the write must not change what
+// goes); one never given stays without value, and the rule refuses it by name.
+void ParameterManager::takeHeldValues(ZEBPDParameterAccess::CXML_Access& access) {
+    auto& offline = *ParameterListManager();
+    const auto definitions = GenericCommandManager();
+    for (const auto& parameter : *access.Parameter()) {
+        const auto named = parameter->DtmVariable();
+        if (!named || named->Value())
+            continue;
+        const ValueOrigin origin = offline.OriginOf(named->name());
+        const auto shape = definitions->DefinedShape(named->name());
+        const auto held = offline.GetVariableByName(named->name());
+        if (!origin.hasValue() || !shape || !origin.fits(*shape) || !held)
+            continue;
+        auto taken = CreateVariable(held->name(), GetVariableDataType(held), GetVariableValue(held));
+        taken->setDescriptor(held->descriptor());
+        parameter->DtmVariable(std::move(taken));
+    }
+}
+
+// A command the rule left out because a value it carries was neither read nor entered (one the
+// client asked to write as the data set holds it) is told by name; one the device lacks is
+// silent here, as another command may carry its values.
+void ParameterManager::tellLeftOutForValues(SingleDataAccessEntry& record, const CommandList& leftOut,
+                                            const std::vector<std::string>& leftOutWhy) {
+    const auto client = record.Callback();
+    if (!client)
+        return;
+    const auto sequencer = CommandSequencer();
+    for (const auto& command : leftOut) {
+        if (sequencer->RevisionLacks(command.number) || sequencer->DeviceLacks(command.number))
+            continue;
+        const std::string prefix = "command " + std::to_string(command.number) + " (";
+        for (const auto& why : leftOutWhy)
+            if (why.starts_with(prefix))
+                client->OnError(kErrorKind, resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + why);
+    }
 }
 
 bool ParameterManager::judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
@@ -599,7 +646,8 @@ std::shared_ptr<fdt::DtmVariable> ParameterManager::pendingAccessVariable(const 
     const auto record = requestWaitingFor(invokeId);
     if (const auto& access = record ? record->AccessDocument() : nullptr)
         for (const auto& parameter : *access->Parameter())
-            if (const auto variable = parameter->DtmVariable(); variable && variable->name() == name)
+            if (const auto variable = parameter->DtmVariable();
+                variable && variable->Value() && variable->name() == name)
                 return variable;
     return nullptr;
 }

@@ -508,3 +508,70 @@ TEST_F(DataAccessOnline, AFunctionWritesOnlyValuesReadOrEntered) {
 
 } // namespace
 } // namespace PandevDtm::test
+
+namespace PandevDtm::test {
+namespace {
+
+// A write naming a variable without a value writes the data set's own as it stands: a value read
+// or entered goes, one never read is refused by name and nothing is sent for it.
+TEST_F(DataAccessOnline, AVariableNamedWithoutValueIsWrittenAsTheDataSetHoldsIt) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> lacks;
+        // Entered into the data set before the write; empty for none.
+        std::string entered;
+        std::string error;
+        std::vector<int> sent;
+        std::string message;
+    };
+    const std::string onDevice = frame::SimulatedHartProfile{}.message;
+    const std::vector<Case> cases{
+        {"a message never read", {12}, "", "command 17 (MESSAGE was neither read from the device nor entered)", {},
+         onDevice},
+        {"a message read", {}, "", "", {17}, onDevice},
+        {"a message entered in the data set", {}, "HELD MESSAGE", "", {17}, "HELD MESSAGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::SimulatedHartProfile profile;
+        profile.notImplemented = c.lacks;
+        start(std::move(profile));
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        if (!c.entered.empty())
+            list()->SetValueByName("MESSAGE", com::Variant(c.entered), list()->GetTypeByName("MESSAGE"));
+        auto access = std::make_shared<Access>();
+        auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+        parameter->id(list()->GetIdByName("MESSAGE"));
+        auto named = std::make_shared<fdt::DtmVariable>();
+        named->setName("MESSAGE");
+        parameter->DtmVariable(named);
+        access->Parameter()->Add(parameter);
+        std::string document;
+        ASSERT_TRUE(ZEBPDParameterAccess::CXMLLoad().GenerateXML(document, access));
+        m_calls.lines.clear();
+        const auto sentBefore = sentCommands().size();
+        ASSERT_TRUE(m_manager->WriteParameter(m_reference, "W1", document));
+        waitUntilAnswered();
+        const auto sent = sentCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()), c.sent);
+        const auto errors = m_calls.starting("A: OnError");
+        if (c.error.empty()) {
+            EXPECT_TRUE(errors.empty()) << logText();
+            EXPECT_EQ(requestCalls().back(), "A: OnAccessFinished W1 True");
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << logText();
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+            EXPECT_EQ(requestCalls().back(), "A: OnAccessFinished W1 False");
+            EXPECT_FALSE(list()->OriginOf("MESSAGE").hasValue()) << "the data set keeps no value";
+        }
+        EXPECT_EQ(device().profile().message, c.message);
+        m_manager->Disconnect(m_reference);
+        m_page.reset();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+} // namespace
+} // namespace PandevDtm::test

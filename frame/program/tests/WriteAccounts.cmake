@@ -64,3 +64,13 @@ pandev_frame_run_test(WriteAccount.AScreenWriteThatLeftAValueOutEndsFailed -DARG
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data.*DAMP_VALUE.*Label lblStatus \"The device access failed\\.\""
   "-DEXPECT_OUT_LACKS=commandNumber=\"34\"><Data")
+
+# The parameter list's Write of a ticked long tag the user did not type, on a DTM whose upload
+# could not read it (20 not implemented): the placeholder is not sent as the device's long tag;
+# the list names the value, nothing goes out and the write ends failed.
+write_account_profile(LongTagNeverRead "<Commands notImplemented=\"20\"/>")
+pandev_frame_run_test(WriteAccount.AListWriteOfAValueNeverReadSendsNothingAndNamesIt -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|112|--tick|LONG_TAG|--press|Write|--profile|${write_account_profiles}/LongTagNeverRead.xml"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Nothing was sent: command 22 \\(LONG_TAG was neither read from the device nor entered\\)"
+  "-DEXPECT_OUT_LACKS=commandNumber=\"22\"><Data")

@@ -131,8 +131,9 @@ void ListControl::ButtonControl_Write() {
     }
 }
 
-// An unmarked cell may show a rounded text ("###0.00"): it writes the copy's own value, which
-// follows every value the page takes in; only a marked cell writes its text.
+// Only a marked cell writes its text; an unmarked one (which may show a rounded text, "###0.00")
+// asks for the data set's value, which the rule of writes lets go only when it was read or
+// entered: a placeholder shown for a value never read is never sent as the device's.
 bool ListControl::writeSelectedRows() {
     auto& grid = *VariableTable;
     auto& bar = *buttonBar();
@@ -151,10 +152,16 @@ bool ListControl::writeSelectedRows() {
         if (copy->tableCode() >= 1 && shown == "-/-")
             continue;
         grid.setRow(r);
-        if (grid.cellFontUnderline())
-            PandevDtm::SetVariableValue(variable, CellValue(shown, name));
         auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
-        parameter->DtmVariable(variable);
+        if (grid.cellFontUnderline()) {
+            PandevDtm::SetVariableValue(variable, CellValue(shown, name));
+            parameter->DtmVariable(variable);
+        } else {
+            // Named without a value: the data set's own goes, as far as it was read or entered.
+            auto asHeld = std::make_shared<fdt::DtmVariable>();
+            asHeld->setName(variable->name());
+            parameter->DtmVariable(std::move(asHeld));
+        }
         access->Parameter()->Add(std::move(parameter));
     }
     grid.setVisible(true);

@@ -633,6 +633,77 @@ TEST_F(ListControlTest, AnUnmarkedFloatRowWritesItsValueUnrounded) {
     EXPECT_NEAR(engineer.device->profile().upperRange, 2.567, 1e-4);
 }
 
+// A ticked row the user did not type goes as the data set holds it: a value read (or entered)
+// goes as it is, a placeholder shown for a value never read is refused by name, nothing is sent
+// for it, and the device, the data set and the audit trail keep what they had.
+TEST_F(ListControlTest, AnUntypedTickedRowIsWrittenOnlyAsTheDataSetHoldsIt) {
+    const struct {
+        const char* what;
+        bool uploaded;
+        std::vector<uint16_t> notImplemented;
+        const char* name;
+        std::string typed;
+        std::vector<int> sent;
+        std::string status;
+    } cases[] = {
+        {"never uploaded, upper range untyped", false, {}, "UPPER_RANGE_VALUE", "", {},
+         "T1991 command 35 (PV_RANGE_UNITS_CODE, UPPER_RANGE_VALUE, LOWER_RANGE_VALUE were neither read from the "
+         "device nor entered) T1916"},
+        {"uploaded without the long tag, long tag untyped", true, {20}, "LONG_TAG", "", {},
+         "T1991 command 22 (LONG_TAG was neither read from the device nor entered) T1916"},
+        {"uploaded, upper range read and untyped", true, {}, "UPPER_RANGE_VALUE", "", {15, 35}, "T1915"},
+        {"uploaded, upper range typed", true, {}, "UPPER_RANGE_VALUE", "50", {15, 35}, "T1915"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSession session{testenv::folder().path() / (std::string("untyped") + c.what), "Ann", 4, locks};
+        frame::SimulatedHartProfile profile;
+        profile.upperRange = 87.654F;
+        profile.notImplemented = c.notImplemented;
+        if (c.uploaded) {
+            session.connect(profile);
+        } else {
+            session.device = std::make_shared<frame::SimulatedHartDevice>(profile);
+            session.channel = session.frame->SetDeviceCommunication(kTag, session.device, {});
+            ASSERT_TRUE(session.channel);
+        }
+        auto& list = *session.parameters()->ParameterListManager();
+        list.GetParameterByName("PV_UNITS")->tableCode(0);
+        list.GetParameterByName("DEV_VAR_CODE_SLOT0")->tableCode(0);
+        page = session.open<ListControl>(ListControl::kProgId);
+        ASSERT_TRUE(page) << session.out.str();
+        const int32_t row = rowOf(c.name);
+        ASSERT_GT(row, 0);
+        const com::Variant before = list.GetValueByName(c.name);
+        const bool readBefore = list.OriginOf(c.name).hasValue();
+        const size_t trail = session.frame->auditTrail().size();
+        const size_t from = session.channel->record().size();
+        if (!c.typed.empty())
+            edit(row, c.typed);
+        clickBox(row);
+        press(Button::Write);
+        settle();
+        std::vector<int> sent;
+        const auto& record = session.channel->record();
+        for (size_t i = from; i < record.size(); ++i)
+            if (!record[i].isAnswer && record[i].kind == frame::ParentChannel::Request::Transaction)
+                if (const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice);
+                    frame && frame->command != 0)
+                    sent.push_back(frame->command);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+        const float expected = c.typed.empty() ? 87.654F : 50.0F;
+        EXPECT_NEAR(session.device->profile().upperRange, expected, 1e-4);
+        EXPECT_EQ(session.device->profile().longTag, profile.longTag);
+        if (c.sent.empty()) {
+            EXPECT_EQ(com::CStr(list.GetValueByName(c.name)), com::CStr(before));
+            EXPECT_EQ(list.OriginOf(c.name).hasValue(), readBefore);
+            EXPECT_EQ(session.frame->auditTrail().size(), trail);
+        }
+        page.reset();
+    }
+}
+
 // Two ticked rows written, the device refusing the first command or the second: either way the
 // status names the refused command and the device's refusal, never an abort of the communication.
 TEST_F(ListControlTest, AWriteRefusedAtAnyCommandNamesItAndTheRefusal) {
