@@ -150,6 +150,9 @@ bool isLatin1Name(std::string_view encoding) {
 std::string bytesAsDeclared(std::string_view text) {
     if (!isLatin1Name(declaredEncoding(text)))
         return std::string(text);
+    // ASCII is the same bytes in either encoding; every data set is saved through here.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     if (auto bytes = latin1Bytes(text))
         return std::move(*bytes);
     const auto end = text.find("?>");
