@@ -30,27 +30,28 @@ public:
     explicit Connection(std::weak_ptr<detail::EventSlotBase> slot) : slot_(std::move(slot)) {}
     Connection(Connection&& other) noexcept = default;
     Connection& operator=(Connection&& other) noexcept {
-        if (this != &other) {
-            disconnect();
-            slot_ = std::move(other.slot_);
-        }
+        if (this != &other)
+            end(std::exchange(slot_, std::move(other.slot_)));
         return *this;
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() { disconnect(); }
 
-    void disconnect() {
-        if (auto slot = slot_.lock())
-            slot->disconnect();
-        slot_.reset();
-    }
+    // Let go of the link before ending it: the handler's end may destroy what holds this very
+    // connection (a watch held only by its handlers).
+    void disconnect() { end(std::exchange(slot_, {})); }
     bool connected() const {
         auto slot = slot_.lock();
         return slot && slot->connected;
     }
 
 private:
+    static void end(const std::weak_ptr<detail::EventSlotBase>& link) {
+        if (const auto slot = link.lock())
+            slot->disconnect();
+    }
+
     std::weak_ptr<detail::EventSlotBase> slot_;
 };
 
@@ -64,8 +65,9 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     ~Event() {
-        if (slots_)
-            for (auto& slot : *slots_)
+        // Taken out first: a handler's end may connect to or disconnect from this event.
+        if (const auto slots = std::move(slots_))
+            for (const auto& slot : *slots)
                 slot->disconnect();
     }
 
@@ -111,7 +113,12 @@ private:
             } leave{*this};
             handler(args...);
         }
-        void dropHandler() override { handler = nullptr; }
+        // Moved out before it is destroyed: what the handler captured may end this very link
+        // as it goes, and that drop then finds nothing left.
+        void dropHandler() override {
+            std::function<void(Args...)> ending;
+            ending.swap(handler);
+        }
         std::function<void(Args...)> handler;
     };
     using Slots = std::vector<std::shared_ptr<Slot>>;

@@ -174,4 +174,64 @@ TEST(Event, AWeakMemberHandlerNeitherHoldsNorOutlivesItsObject) {
     EXPECT_TRUE(guarded.connected());
 }
 
+// A watch held only by its handlers holds the links of those handlers: when the last handler
+// goes, the watch goes with it and ends those links, the one being dropped among them. However
+// the link ends, each handler goes exactly once and nothing is touched after it went.
+TEST(Event, AHandlerWhoseCapturesEndItsOwnLinkGoesOnce) {
+    struct Watch {
+        std::vector<Connection> links;
+    };
+    // Counts the copies of itself alive: a handler destroyed twice takes it below zero.
+    struct Tally {
+        explicit Tally(std::shared_ptr<int> alive) : alive(std::move(alive)) { ++*this->alive; }
+        Tally(const Tally& other) : alive(other.alive) { ++*alive; }
+        ~Tally() { --*alive; }
+        std::shared_ptr<int> alive;
+    };
+    struct Ending {
+        std::unique_ptr<Event<>> event = std::make_unique<Event<>>();
+        // Held by its handlers alone.
+        Watch* watch = nullptr;
+    };
+    const struct {
+        const char* road;
+        void (*end)(Ending&);
+    } roads[] = {
+        {"the event goes", [](Ending& e) { e.event.reset(); }},
+        {"the last link is ended",
+         [](Ending& e) {
+             auto& links = e.watch->links;
+             links.front().disconnect();
+             links.back().disconnect();
+         }},
+        {"the last link is assigned over",
+         [](Ending& e) {
+             auto& links = e.watch->links;
+             links.front().disconnect();
+             links.back() = Connection();
+         }},
+        {"a handler destroys the event while it runs", [](Ending& e) { e.event->raise(); }},
+    };
+    for (const auto& each : roads) {
+        SCOPED_TRACE(each.road);
+        auto alive = std::make_shared<int>(0);
+        Ending ending;
+        auto watch = std::make_shared<Watch>();
+        {
+            const Tally tally(alive);
+            auto* event = &ending.event;
+            watch->links.push_back(ending.event->connect([watch, tally, event] { event->reset(); }));
+            watch->links.push_back(ending.event->connect([watch, tally] {}));
+        }
+        ASSERT_EQ(*alive, 2) << "one tally in each handler";
+        const std::weak_ptr<Watch> gone = watch;
+        ending.watch = watch.get();
+        watch.reset();
+        each.end(ending);
+        ending.event.reset();
+        EXPECT_TRUE(gone.expired());
+        EXPECT_EQ(*alive, 0) << "each handler goes once";
+    }
+}
+
 } // namespace
