@@ -117,6 +117,14 @@ void ParameterManager::LoadConfigData(const std::string& vars, bool WirelessCnfg
     } else {
         std::string info = resourceText(kConnectRefusedText);
         InformationAvailable.raise(info);
+        // The write ends here, as a write the device refused ends: a page waits for that end.
+        int32_t action = WirelessCnfgData ? CommandSequencer::kWriteWirelessConfiguration
+                                          : CommandSequencer::kWriteConfiguration;
+        bool written = false;
+        if (WirelessCnfgData)
+            UserDefinedCommandFinished.raise(action, written);
+        else
+            SequenceFinished.raise(action, written);
     }
     TraceAlways("Parametermanager --> LoadConfigData ended");
 }

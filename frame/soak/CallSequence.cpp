@@ -23,6 +23,15 @@ bool formsCameLater(CallSequence::Call call) {
     return call == CallSequence::Call::Device || call == CallSequence::Call::Channel;
 }
 
+// The forms that came last, each from a draw of its own; -1 for a call that has none.
+int newestFormOf(CallSequence::Call call) {
+    switch (call) {
+    case CallSequence::Call::Page: return CallSequence::kTypeMessage;
+    case CallSequence::Call::SetParameters: return CallSequence::kCodeNoDeviceHolds;
+    default: return -1;
+    }
+}
+
 // Calls that only make sense at once.
 bool alwaysAtOnce(CallSequence::Call call) {
     return call == CallSequence::Call::Pump || call == CallSequence::Call::Device || call == CallSequence::Call::Open ||
@@ -33,6 +42,12 @@ bool alwaysAtOnce(CallSequence::Call call) {
 } // namespace
 
 int CallSequence::formsOf(Call call) {
+    if (const int newest = newestFormOf(call); newest >= 0)
+        return newest + 1;
+    return formsBefore(call);
+}
+
+int CallSequence::formsBefore(Call call) {
     switch (call) {
     case Call::Open: return kOpenOtherProtocol + 1;
     case Call::SetCommunication:
@@ -96,6 +111,7 @@ CallSequence CallSequence::make(uint32_t seed) {
     // calls it made before they were added.
     std::mt19937 moreForms(seed ^ 0x5eed5eedu);
     std::mt19937 laterForms(seed ^ 0x1a7e5eedu);
+    std::mt19937 newestForms(seed ^ 0x0dd5eed5u);
     const auto below = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
     CallSequence sequence;
     sequence.seed = seed;
@@ -116,8 +132,10 @@ CallSequence CallSequence::make(uint32_t seed) {
         step.slot = twoDtms && below(4) == 0 ? 1 : 0;
         step.variant = below(kVariants);
         std::mt19937& forms = formsCameLater(step.call) ? laterForms : moreForms;
-        if (const int more = formsOf(step.call) - kVariants; more > 0 && forms() % 4 == 0)
+        if (const int more = formsBefore(step.call) - kVariants; more > 0 && forms() % 4 == 0)
             step.variant = kVariants + static_cast<int>(forms() % static_cast<uint32_t>(more));
+        if (const int newest = newestFormOf(step.call); newest >= 0 && newestForms() % kNewestFormEvery == 0)
+            step.variant = newest;
         step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
         sequence.steps.push_back(step);
     }

@@ -48,7 +48,10 @@ struct CallSequence {
     // - DataAccess: a write of the device's message;
     // - Device: the device answers every command but the identity "not implemented" (response
     //   code 64), whatever the seed;
-    // - Channel: the channel takes transactions and never answers them (connects are answered).
+    // - Channel: the channel takes transactions and never answers them (connects are answered);
+    // - Page: the user types a message into the configuration form of the last page opened, so
+    //   that its close asks to apply it;
+    // - SetParameters: the DTM's own data set with a range unit code no device holds.
     static constexpr int kOpenStoredOtherDevice = kVariants;
     static constexpr int kOpenOtherProtocol = kVariants + 1;
     static constexpr int kNoLongAddress = kVariants;
@@ -57,8 +60,15 @@ struct CallSequence {
     static constexpr int kWriteMessage = kVariants;
     static constexpr int kRefusesEveryCommand = kVariants;
     static constexpr int kNeverAnswersTransactions = kVariants;
+    static constexpr int kTypeMessage = kVariants;
+    static constexpr int kCodeNoDeviceHolds = kVariants + 1;
     // How many forms the call has: kVariants, or more.
     static int formsOf(Call call);
+    // How many it had before the newest forms came: those draw apart, so that a seed keeps the
+    // other forms it made.
+    static int formsBefore(Call call);
+    // One step in this many of a call with a newest form takes it.
+    static constexpr uint32_t kNewestFormEvery = 6;
 
     struct Step {
         Call call = Call::Pump;

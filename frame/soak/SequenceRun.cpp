@@ -20,6 +20,7 @@
 #include "fdt/ItemListRoot.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/DtmParameterDocument.h"
 #include "fdt/Protocol.h"
 #include "fdt/VersionInformation.h"
 #include "frame/channel/ParentChannel.h"
@@ -27,6 +28,9 @@
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "frame/soak/AccessClient.h"
+#include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/ConfiControl/ConfiControl.h"
+#include "PandevControls/ParaControl/ParaControl.h"
 #include "plinth/IPersistPropertyBag.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
@@ -34,6 +38,8 @@
 #include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
 
 #include <fstream>
 #include <algorithm>
@@ -54,6 +60,8 @@ constexpr uint8_t kAccessRestricted = 16;
 constexpr int kMostNesting = 3;
 constexpr std::size_t kMostFaults = 20;
 constexpr uint8_t kNotImplemented = 64;
+// A code no byte holds, beyond any integer a page converts.
+constexpr double kNoDeviceCode = -4e9;
 
 int64_t now() {
     return os::MessageLoop::current().clock()->nowMs();
@@ -536,6 +544,10 @@ void SequenceRun::setParameters(Slot& slot, const CallSequence::Step& step) {
         parameters->SetParameters("", otherDevice().parameters);
         return;
     }
+    if (step.variant == CallSequence::kCodeNoDeviceHolds) {
+        setCodeNoDeviceHolds(*parameters);
+        return;
+    }
     const int form = step.variant % 4;
     if (form == 3) {
         // A value out of range: a tag far longer than a device keeps.
@@ -556,6 +568,23 @@ void SequenceRun::setParameters(Slot& slot, const CallSequence::Step& step) {
     const bool accepted = parameters->SetParameters("", document);
     if (accepted && (form == 1 || form == 2))
         fault("SetParameters accepted a broken document");
+}
+
+void SequenceRun::setCodeNoDeviceHolds(fdt::IDtmParameter& parameters) {
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    fdt::DtmParameterConverter converter;
+    if (!converter.Read(parameters.GetParameters(""), document) || !document->DtmParameter() ||
+        !document->DtmParameter()->Variables())
+        return;
+    for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+        const auto value = variable->Value();
+        const auto variant = value ? value->XML_Variant() : nullptr;
+        if (variable->name() == "PV_RANGE_UNITS_CODE" && variant && variant->NumberData())
+            variant->NumberData()->setNumber(kNoDeviceCode);
+    }
+    std::string text;
+    if (converter.Write(document, text))
+        parameters.SetParameters("", text);
 }
 
 void SequenceRun::releaseCommunication(Slot& slot) {
@@ -819,6 +848,10 @@ void SequenceRun::exportImport(Slot& slot, int variant) {
 void SequenceRun::page(Slot& slot, int variant) {
     if (!slot.open)
         return;
+    if (variant == CallSequence::kTypeMessage) {
+        typeMessage(slot);
+        return;
+    }
     if (variant >= 4) {
         if (slot.pages.empty())
             return;
@@ -829,6 +862,26 @@ void SequenceRun::page(Slot& slot, int variant) {
     const std::string invokeId = m_frame->OpenPage(slot.tag, kPages[static_cast<std::size_t>(variant)]);
     if (!invokeId.empty())
         slot.pages.push_back(invokeId);
+}
+
+void SequenceRun::typeMessage(Slot& slot) {
+    if (slot.pages.empty())
+        return;
+    const auto page = m_frame->Page(slot.pages.back());
+    std::shared_ptr<PandevControls::ConControl> form;
+    if (const auto online = std::dynamic_pointer_cast<PandevControls::ParaControl>(page))
+        form = online->conControl;
+    else if (const auto offline = std::dynamic_pointer_cast<PandevControls::ConfiControl>(page))
+        form = offline->conControl;
+    if (!form || form->txtMessage->locked())
+        return;
+    // Typed over what the box shows, then the focus moves on, so that the box's check runs.
+    if (ui::UserInput::focus(*form->txtMessage)) {
+        form->txtMessage->setSelStart(0);
+        form->txtMessage->setSelLength(static_cast<int32_t>(form->txtMessage->text().size()));
+    }
+    ui::UserInput::type(*form->txtMessage, "TYPED BY STEP " + std::to_string(m_played));
+    ui::UserInput::focus(*form->txtTag);
 }
 
 void SequenceRun::check() {

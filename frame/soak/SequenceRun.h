@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace fdt {
+class IDtmParameter;
+}
+
 namespace frame {
 
 class AccessClient;
@@ -137,6 +141,10 @@ private:
     void offlineCompare(Slot& slot, int variant);
     void exportImport(Slot& slot, int variant);
     void page(Slot& slot, int variant);
+    // The user types a message into the configuration form of the slot's last page.
+    void typeMessage(Slot& slot);
+    // The DTM is handed its own data set with a range unit code no device holds.
+    void setCodeNoDeviceHolds(fdt::IDtmParameter& parameters);
     // The key of the notice a step made inside a notice waits for.
     std::string waitKey(const CallSequence::Step& step) const;
     // Steps waiting for a notice that will never come are dropped as not run.

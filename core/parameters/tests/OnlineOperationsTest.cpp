@@ -217,6 +217,22 @@ TEST_F(OnlineOperations, AnOfflineConfigurationWriteConnectsFirstOrTellsThePages
     EXPECT_EQ(m_manager->methodEntries().Count(), 0);
 }
 
+// A write that cannot connect ends at once, False, after saying why: a page closing with it
+// hands it on and watches its end, and a page that stays waits for it busy.
+TEST_F(OnlineOperations, AConfigurationWriteThatCannotConnectEndsFalse) {
+    configure();
+    connectDevice();
+    m_channel->addFault(frame::ParentChannel::Fault::refuse(Request::Connect));
+    for (const auto& [wireless, end] : {std::pair{false, "SequenceFinished 1905: False"},
+                                        std::pair{true, "UserDefinedCommandFinished 1950: False"}}) {
+        SCOPED_TRACE(end);
+        const auto from = logSize();
+        m_manager->LoadConfigData(messageDocument("REFUSED"), wireless);
+        expectInOrder({"Info: T1604", end}, from);
+        EXPECT_EQ(linesWith(wireless ? "UserDefinedCommandFinished" : "SequenceFinished", from), 1);
+    }
+}
+
 TEST_F(OnlineOperations, ASingleCommandTravelsUnderItsOwnInvokeIdOrANewOne) {
     uploadAndStayConnected();
     markUploadDone();

@@ -82,7 +82,7 @@ TEST_F(Sequences, EveryRequestEndsOnceAndEveryReleaseGoesThroughForAFixedSetOfSe
 
 // The seeds a run over many seeds once found breaking a DTM, played whole.
 TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
-    for (const uint32_t seed : {140u, 3542u, 5533u, 12411u, 13715u, 14700u, 15339u, 16806u, 19104u, 19198u}) {
+    for (const uint32_t seed : {140u, 3542u, 5533u, 12411u, 13715u, 14700u, 15339u, 16806u, 19104u, 19198u, 24538u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         expectHolds(CallSequence::make(seed));
     }
@@ -163,8 +163,11 @@ constexpr int kInvokedUpload = 1;
 constexpr int kAccessRead = 1;
 constexpr int kAccessAbort = 4;
 constexpr int kAccessConnect = 0;
-// Page variants: 0 opens the diagnosis page.
+// Page variants: 0 opens the diagnosis page, 1 the online parameterization page.
 constexpr int kDiagnosisPage = 0;
+constexpr int kParameterizationPage = 1;
+// SetParameters variants: 3 the frame sets a tag far longer than a device keeps.
+constexpr int kLongTag = 3;
 
 // Pump steps from the number on that pass the time between them, longest first.
 std::vector<CallSequence::Step> passing(int number, int64_t ms) {
@@ -620,6 +623,29 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          {at(4, Call::Open, 7), at(5, Call::Device, CallSequence::kRefusesEveryCommand),
           at(8, Call::SetCommunication, 5), at(11, Call::Upload, CallSequence::kNoSuchPath),
           at(13, Call::DeviceStatus, 2), at(23, Call::Download, 6)}},
+        {"the frame closes the DTM after it announced the release of the communication, with the online "
+         "parameterization page open that a refused tag from the frame showed values the data set lost, always "
+         "disconnecting (seed 24538)",
+         true,
+         0,
+         {at(0, Call::Open, CallSequence::kOpenOtherProtocol), at(1, Call::SetCommunication, 3),
+          at(5, Call::Upload, 1), at(6, Call::GetParameters, 1), at(9, Call::Pump, k28Ms),
+          at(10, Call::Device, kResponseCode), at(11, Call::Page, kParameterizationPage), at(17, Call::Upload, 6),
+          at(24, Call::Pump, 4), at(25, Call::SetParameters, kLongTag), at(29, Call::PrepareToReleaseCommunication, 2)}},
+        {"the frame closes the DTM after it announced the release of the communication, with a message typed on "
+         "the online parameterization page: the close asks to apply it and hands the write on, which ends before "
+         "the DTM goes",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::Upload), at(3, Call::Pump, k1s),
+          at(4, Call::Page, kParameterizationPage), at(5, Call::Page, CallSequence::kTypeMessage),
+          at(6, Call::PrepareToReleaseCommunication), at(7, Call::Close)}},
+        {"the frame hands a new DTM its own data set with a range unit code no device holds while the online "
+         "parameterization page is open, then closes the DTM",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::Page, kParameterizationPage), at(2, Call::Page, CallSequence::kTypeMessage),
+          at(3, Call::SetParameters, CallSequence::kCodeNoDeviceHolds), at(4, Call::Close)}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
@@ -644,3 +670,4 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
 }
 
 } // namespace
+

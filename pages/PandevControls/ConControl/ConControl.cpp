@@ -457,9 +457,10 @@ void ConControl::showCode(controls::CodeList& codes, ui::ComboBox& list, const s
 }
 
 void ConControl::ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document) {
+    // A value a field cannot show keeps that field as it was, not the fields after it.
     for (const auto& variable : *document->DtmVariables())
         if (variable)
-            ShowVariable(variable);
+            com::resumeNext([&] { ShowVariable(variable); });
 }
 
 void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
@@ -620,15 +621,20 @@ void ConControl::SetEditableMode() {
 
 bool ConControl::PrepareToRelease() {
     os::Debugger::output("ConControl --> IDtmActiveXControl_PrepareToRelease - Start");
-    if (m_objParameterManager && m_objTables && m_closeKind == CloseKind::None && HasChanges()) {
-        com::resumeNext([&] {
+    // The release goes through whatever its fields hold: a step that fails is told, not raised.
+    const auto failure = com::trap([&] {
+        if (!m_objParameterManager || !m_objTables || m_closeKind != CloseKind::None || !HasChanges())
+            return;
+        {
             m_bClosing = true;
             const bool valid = ValidateAll();
             m_bClosing = false;
             if (!valid)
                 return;
-            const std::string dataSetDocument = ChangedValuesDocument(false);
-            const std::string deviceDocument = ChangedValuesDocument(true);
+            // What was typed only: values that reached the data set while the form was open are
+            // shown, never offered back.
+            const std::string dataSetDocument = ChangedValuesDocument(false, true);
+            const std::string deviceDocument = ChangedValuesDocument(true, true);
             const std::string& document = m_bCommunicationIsSet ? deviceDocument : dataSetDocument;
             if (document.empty() || !m_objParameterManager->VariablesOK(document))
                 return;
@@ -645,8 +651,11 @@ bool ConControl::PrepareToRelease() {
             m_objParameterManager->ApplyConfigData(document);
             if (linkChanged)
                 DocumentLinkApplied();
-        });
-    }
+        }
+    });
+    m_bClosing = false;
+    if (failure && m_objParameterManager)
+        com::resumeNext([&] { m_objParameterManager->SendOnErrorMessage(failure->description()); });
     m_bReleased = true;
     m_connections.clear();
     m_objDtm.reset();

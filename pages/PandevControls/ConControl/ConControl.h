@@ -90,8 +90,9 @@ public:
     // first finding, puts the focus on its field and answers False.
     bool ValidateAll();
     // The variables document of every field, or of the changed ones only; "" when it holds no
-    // variable, or when it cannot be built (a message then says why).
-    std::string ChangedValuesDocument(bool changedOnly);
+    // variable, or when it cannot be built (a message then says why). Typed only: of the fields
+    // the user changed, the others left out.
+    std::string ChangedValuesDocument(bool changedOnly, bool typedOnly = false);
     // Whether the link in the box differs from the data set; a host applying the link asks first
     // and tells DocumentLinkApplied afterwards.
     bool DocumentLinkChanged();
@@ -102,6 +103,7 @@ public:
     // The fields of the variables of a changed-parameters document, in its order.
     void ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document);
     void AddStatusLine(const std::string& text);
+    // Whether a field the user changed still differs from the data set.
     bool HasChanges();
 
     // --- inside the form ---
@@ -219,6 +221,9 @@ private:
     std::string enteredDateRefusal();
     void addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name, fdt::Fdt_dataType type,
                 const com::Variant& putIn, const com::Variant& compared);
+    // Whether the user changed the field of the variable (its change mark; the read-only mode's
+    // box and the link's box have none and count as changed).
+    bool wasTyped(const std::string& name) const;
 
     std::weak_ptr<PandevDtm::Main> m_objDtm;
     std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
@@ -249,6 +254,8 @@ private:
     // the user was already told.
     std::string m_sToldFinding;
     bool m_bClosing = false;
+    // While a document of the typed fields only is built.
+    bool m_bTypedOnly = false;
     CloseKind m_closeKind = CloseKind::None;
     std::vector<com::Connection> m_connections;
 };

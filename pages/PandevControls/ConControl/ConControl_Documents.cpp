@@ -3,6 +3,7 @@
 #include "PandevControls/ConControl/ConControl.h"
 
 #include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevControls/common/ChangeMark.h"
 #include "PandevControls/common/KeyFilters.h"
 #include "PandevTables/Server.h"
 #include "PandevTables/TableEntry.h"
@@ -143,8 +144,36 @@ std::string ConControl::enteredDateRefusal() {
     return {};
 }
 
+bool ConControl::wasTyped(const std::string& name) const {
+    const std::pair<const char*, std::shared_ptr<ui::Control>> fields[] = {
+        {"TAG", txtTag},
+        {"DESCRIPTOR", txtDescriptor},
+        {"TRANSDUCER_SERIAL_NO", txtTransducerSerialNo},
+        {"FINAL_ASSY_NUMBER", txtFinalAssemblyNo},
+        {"MESSAGE", txtMessage},
+        {"DATE", cmbDate},
+        {"PV_RANGE_UNITS_CODE", cmbRangeUnit},
+        {"PV_UNITS", cmbPVUnit},
+        {"XFER_FNCT_CODE", cmbTransferFunction},
+        {"LOWER_RANGE_VALUE", txtLowerRange},
+        {"UPPER_RANGE_VALUE", txtUpperRange},
+        {"DAMP_VALUE", txtDamping},
+        {"LONG_TAG", txtLongTag},
+        {"COUNTRY_CODE", CmbCountryCode},
+        {"SI_UNITS", CmbSIUnits},
+        {"CURRENT_DATE", DTPRealDate},
+        {"CURRENT_TIME_OF_DAY", DTPRealTime},
+    };
+    for (const auto& [fieldName, field] : fields)
+        if (name == fieldName)
+            return HasChangeMark(*field);
+    return true;
+}
+
 void ConControl::addRow(fdt::VariablesDocument& document, bool changedOnly, const std::string& name,
                         fdt::Fdt_dataType type, const com::Variant& putIn, const com::Variant& compared) {
+    if (m_bTypedOnly && !wasTyped(name))
+        return;
     if (changedOnly) {
         const auto stored = PandevDtm::CreateVariable(name, type, value(name));
         const auto shown = PandevDtm::CreateVariable(name, type, compared);
@@ -154,8 +183,9 @@ void ConControl::addRow(fdt::VariablesDocument& document, bool changedOnly, cons
     document.DtmVariables()->Add(PandevDtm::CreateVariable(name, type, putIn));
 }
 
-std::string ConControl::ChangedValuesDocument(bool changedOnly) {
+std::string ConControl::ChangedValuesDocument(bool changedOnly, bool typedOnly) {
     std::string xmlText;
+    m_bTypedOnly = typedOnly;
     const auto failure = com::trap([&] {
         auto document = std::make_shared<fdt::VariablesDocument>();
         document->setNodeId("REQUIRED");
@@ -197,7 +227,7 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
 
         if (const auto code = m_transferFunctionCodes.ChosenCode(*cmbTransferFunction)) {
             addText("XFER_FNCT_CODE", com::Variant(*code));
-        } else if (!changedOnly) {
+        } else if (!changedOnly && (!typedOnly || wasTyped("XFER_FNCT_CODE"))) {
             // "-/-" that holds nothing is no choice: only the full document says -1.
             document->DtmVariables()->Add(
                 PandevDtm::CreateVariable("XFER_FNCT_CODE", typeOf("XFER_FNCT_CODE"), com::Variant(int16_t{-1})));
@@ -233,6 +263,7 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly) {
         if (!converter.Write(document, xmlText))
             xmlText.clear();
     });
+    m_bTypedOnly = false;
     if (failure) {
         // An Apply that does nothing must say so.
         xmlText.clear();
@@ -271,28 +302,27 @@ void ConControl::DocumentLinkApplied() {
 }
 
 bool ConControl::HasChanges() {
-    const auto trimmedDiffers = [&](const ui::TextBox& box, const char* name) {
-        return com::RTrim(box.text()) != com::RTrim(com::CStr(value(name)));
+    const auto typedText = [&](const ui::TextBox& box, const char* name) {
+        return HasChangeMark(box) && com::RTrim(box.text()) != com::RTrim(com::CStr(value(name)));
     };
-    const auto differs = [&](const ui::TextBox& box, const char* name) { return box.text() != storedText(name); };
-    if (trimmedDiffers(*txtTag, "TAG") || trimmedDiffers(*txtDescriptor, "DESCRIPTOR") ||
-        trimmedDiffers(*txtMessage, "MESSAGE") || trimmedDiffers(*txtLongTag, "LONG_TAG") ||
-        com::RTrim(txtConfigChangeCounter->text()) != com::RTrim(storedText("CONFIG_CHANGE_COUNTER")))
+    const auto typedNumber = [&](const ui::TextBox& box, const char* name) {
+        return HasChangeMark(box) && box.text() != storedText(name);
+    };
+    if (typedText(*txtTag, "TAG") || typedText(*txtDescriptor, "DESCRIPTOR") || typedText(*txtMessage, "MESSAGE") ||
+        typedText(*txtLongTag, "LONG_TAG"))
         return true;
-    if (differs(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO") || differs(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER") ||
-        differs(*txtLowerRange, "LOWER_RANGE_VALUE") || differs(*txtUpperRange, "UPPER_RANGE_VALUE") ||
-        differs(*txtDamping, "DAMP_VALUE") || txtPollingAddress->text() != com::CStr(value("POLL_ADDR")))
+    if (typedNumber(*txtTransducerSerialNo, "TRANSDUCER_SERIAL_NO") ||
+        typedNumber(*txtFinalAssemblyNo, "FINAL_ASSY_NUMBER") || typedNumber(*txtLowerRange, "LOWER_RANGE_VALUE") ||
+        typedNumber(*txtUpperRange, "UPPER_RANGE_VALUE") || typedNumber(*txtDamping, "DAMP_VALUE"))
         return true;
-    if (cmbDate->list(0) != com::CStr(value("DATE")))
+    if (HasChangeMark(*cmbDate) && cmbDate->list(0) != com::CStr(value("DATE")))
         return true;
     const auto codeDiffers = [&](const controls::CodeList& codes, const ui::ComboBox& list, const char* name) {
-        return list.listIndex() >= 0 && codes.Differs(list, com::CInt(value(name)));
+        return HasChangeMark(list) && list.listIndex() >= 0 && codes.Differs(list, com::CInt(value(name)));
     };
     if (codeDiffers(m_transferFunctionCodes, *cmbTransferFunction, "XFER_FNCT_CODE") ||
         codeDiffers(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE") ||
         codeDiffers(m_pvUnitCodes, *cmbPVUnit, "PV_UNITS"))
-        return true;
-    if (txtPollingState->text() != pollingStateText())
         return true;
     return DocumentLinkChanged();
 }

@@ -16,6 +16,7 @@
 #include "xml/SchemaCache.h"
 
 #include "com/Error.h"
+#include "os/Debugger.h"
 #include "os/Paths.h"
 
 namespace PandevControls {
@@ -184,6 +185,12 @@ void PageBase::setFieldsEditable(bool editable) {
         box->setLocked(!editable);
         box->setBackColor(editable ? ui::kColorWindowBackground : ui::kColorButtonFace);
     }
+}
+
+void PageBase::tellHandlerFailure(const com::Error& failure) {
+    os::Debugger::output(typeName() + " --> event handler failed: " + failure.description());
+    if (m_objButtonControl)
+        m_objButtonControl->StatusText(failure.description());
 }
 
 void PageBase::closeRequest() { com::required(m_objDtmControlSupport, kPageBaseSource, kNotOpened)->CloseRequest(m_sInvokeId); }

@@ -13,6 +13,7 @@
 #include "ui/ButtonControl.h"
 #include "ui/UserControl.h"
 
+#include "com/Error.h"
 #include "com/Event.h"
 
 #include <cstdint>
@@ -56,6 +57,8 @@ public:
     bool releasing() const { return m_bReleasing; }
     bool dataSetIsLocked() const { return m_bDataSetIsLocked; }
     int32_t helpWindow() const { return m_lHelpWindow; }
+    // A handler's failure, on the status line and in the debugger output.
+    void tellHandlerFailure(const com::Error& failure);
 
 protected:
     PageBase();
@@ -128,10 +131,18 @@ protected:
 
     // Connects a handler of the page to an event. The connection holds the page weakly, lives
     // until the release drops it, and the handler returns at once while the page releases.
+    // A handler that fails tells it on the page: raised, the failure would reach whoever raised
+    // the event, and fail the DTM's own step (a document taken, an upload) that told the page.
     template <class Page, class... Args, class... Params>
     void connectHandler(com::Event<Args...>& event, void (Page::*handler)(Params...)) {
-        m_connections.push_back(com::connectWeakly(event, std::dynamic_pointer_cast<Page>(shared_from_this()), handler,
-                                                   [](const Page& page) { return page.releasing(); }));
+        std::weak_ptr<Page> weak = std::dynamic_pointer_cast<Page>(shared_from_this());
+        m_connections.push_back(event.connect([weak, handler](Args... args) {
+            const auto page = weak.lock();
+            if (!page || page->releasing())
+                return;
+            if (const auto failure = com::trap([&] { ((*page).*handler)(args...); }))
+                page->tellHandlerFailure(*failure);
+        }));
     }
 
     std::weak_ptr<PandevDtm::Main> m_objDtm;

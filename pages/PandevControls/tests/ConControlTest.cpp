@@ -76,6 +76,14 @@ protected:
         return server.GetText(table, code);
     }
     void replace(ui::TextBox& box, const std::string& text) { box.setText(text); }
+    // As a user changes a field: the text pasted over what the box shows, then the focus moved on.
+    void typeOver(ui::TextBox& box, const std::string& text, ui::Control& next) {
+        ui::UserInput::focus(box);
+        box.setSelStart(0);
+        box.setSelLength(static_cast<int32_t>(box.text().size()));
+        ui::UserInput::paste(box, text);
+        ui::UserInput::focus(next);
+    }
 
     std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>();
     PageSession session{testenv::folder().path() / "project", "Ann", 3, locks};
@@ -367,17 +375,42 @@ TEST_F(ConControlTest, TheReleaseAsksOnlyWhileTheHostClosedWithNone) {
         questions.push_back(message.text);
         return plinth::UserMessage::kNo;
     });
-    replace(*form.txtMessage, "CHANGED");
+    typeOver(*form.txtMessage, "CHANGED", *form.txtTag);
     ASSERT_TRUE(form.HasChanges());
     form.setCloseKind(CloseKind::OK);
     session.frame->ClosePage(session.invokeId);
     EXPECT_TRUE(questions.empty());
 
     const auto again = open();
-    replace(*again->form->txtMessage, "CHANGED");
+    typeOver(*again->form->txtMessage, "CHANGED", *again->form->txtTag);
     EXPECT_TRUE(again->form->PrepareToRelease());
     EXPECT_EQ(questions, std::vector<std::string>{"T2560"});
     EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE")), "CHANGED");
+}
+
+// A value that reached the data set while the form was open is no change of the user's: the
+// close offers only what was typed on the form, and nothing when nothing was.
+TEST_F(ConControlTest, TheCloseOffersOnlyWhatWasTypedOnTheForm) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a message typed" : "nothing typed");
+        const auto page = open();
+        auto& form = *page->form;
+        std::vector<std::string> questions;
+        session.kernel()->UserMessageService()->SetResponder([&](const plinth::UserMessage& message) {
+            questions.push_back(message.text);
+            return plinth::UserMessage::kYes;
+        });
+        session.set("DESCRIPTOR", com::Variant(std::string("BEHIND")));
+        session.set("LOWER_RANGE_VALUE", com::Variant(42.0));
+        if (typed)
+            typeOver(*form.txtMessage, "TYPED", *form.txtTag);
+        EXPECT_EQ(form.HasChanges(), typed);
+        EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
+        EXPECT_EQ(questions.size(), typed ? 1u : 0u);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("DESCRIPTOR")), "BEHIND");
+        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), 42.0);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("MESSAGE")) == "TYPED", typed);
+    }
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/MiscControl/MiscControl.h"
 #include "core/parameters/ParameterManager.h"
+#include "fdt/DtmParameterDocument.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
 #include "ui/ButtonControl.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
+#include "ui/ControlTreeText.h"
 #include "ui/TabDialog.h"
 #include "ui/TextBox.h"
 #include "ui/UserInput.h"
@@ -177,6 +179,43 @@ TEST_F(ConfiControlTest, EventsAfterTheReleaseBeganChangeNothing) {
     ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
     kernel->LockDataSet.raise("user2");
     EXPECT_EQ(page->buttonBar()->statusText(), before);
+}
+
+// The frame hands a new DTM its own document with a code no device holds while the page that
+// the DTM's function opened shows the data set: the page changes nothing of the DTM's answer, a
+// refusal changes nothing the page shows, and the frame's close of the DTM releases the page.
+TEST_F(ConfiControlTest, ACodeNoDeviceHoldsLeavesTheDtmsAnswerAndTheCloseToTheDtm) {
+    const struct {
+        const char* name;
+        double value;
+    } cases[] = {{"PV_RANGE_UNITS_CODE", -4e9}, {"PV_UNITS", 70000}, {"XFER_FNCT_CODE", 1e10}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto handOver = [&](PageSession& session) {
+            std::shared_ptr<fdt::DtmParameterDocument> document;
+            fdt::DtmParameterConverter converter;
+            EXPECT_TRUE(converter.Read(session.frame->GetParameters(kTag), document));
+            for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+                if (variable->name() == each.name)
+                    variable->Value()->XML_Variant()->NumberData()->setNumber(each.value);
+            std::string text;
+            EXPECT_TRUE(converter.Write(document, text));
+            return session.frame->SetParameters(kTag, text);
+        };
+        PageSession alone{project / each.name / "alone", "Ann", kPlanningEngineer, locks};
+        const bool taken = handOver(alone);
+
+        PageSession session{project / each.name / "page", "Ann", kPlanningEngineer, locks};
+        const std::string pageId = session.frame->InvokeFunction(kTag, 150);
+        const auto page = std::dynamic_pointer_cast<ConfiControl>(session.frame->Page(pageId));
+        ASSERT_TRUE(page) << session.out.str();
+        const std::string shown = ui::ControlTreeText(*page->conControl);
+        EXPECT_EQ(handOver(session), taken) << session.out.str();
+        if (!taken)
+            EXPECT_EQ(ui::ControlTreeText(*page->conControl), shown);
+        EXPECT_TRUE(session.frame->CloseDtm(kTag, false)) << session.out.str();
+        EXPECT_FALSE(session.frame->Page(pageId));
+    }
 }
 
 } // namespace

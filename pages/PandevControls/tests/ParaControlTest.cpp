@@ -242,7 +242,10 @@ TEST_F(ParaControlTest, TheClosesApplyOfARefusedValueTellsTheFrameByName) {
     const auto page = open(engineer);
     ASSERT_TRUE(page);
     settle();
+    // Typed as a user types: into the field, then on to the next.
+    ui::UserInput::focus(*page->conControl->txtLongTag);
     page->conControl->txtLongTag->setText("PUMP\u20AC3");
+    ui::UserInput::focus(*page->conControl->txtTag);
     answer(6);
     const size_t before = engineer.channel->record().size();
     const size_t toldBefore = engineer.out.str().size();
