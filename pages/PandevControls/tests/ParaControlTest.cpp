@@ -6,6 +6,7 @@
 #include "PandevControls/CmdControl/CmdControl.h"
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
+#include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
@@ -258,6 +259,28 @@ TEST_F(ParaControlTest, TheClosesApplyOfARefusedValueTellsTheFrameByName) {
     EXPECT_NE(told.find("LONG_TAG: The character \"\u20AC\" has no code in the device's character set"),
               std::string::npos)
         << told;
+}
+
+// The frame announced the release of the communication and closes the DTM with a message typed
+// on the page: the close asks, the write it hands on cannot connect any more, and the frame is
+// told it was not written before the DTM is closed.
+TEST_F(ParaControlTest, AWriteTheCloseHandsOnEndsAndIsToldBeforeItsDtmGoes) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    ui::UserInput::focus(*page->conControl->txtMessage);
+    page->conControl->txtMessage->setText("TYPED");
+    ui::UserInput::focus(*page->conControl->txtTag);
+    answer(6);
+    engineer.dtm()->PrepareToReleaseCommunication();
+    const size_t toldBefore = engineer.out.str().size();
+    ASSERT_TRUE(engineer.frame->CloseDtm(kTag, false)) << engineer.out.str();
+    ASSERT_EQ(questions.size(), 1u) << "the close asks to apply the message";
+    const std::string told = engineer.out.str().substr(toldBefore);
+    const auto error = told.find("Error [" + kTag + "]: ");
+    EXPECT_NE(error, std::string::npos) << told;
+    EXPECT_LT(error, told.find("Closed [" + kTag + "]")) << told;
 }
 
 // A clock date HART cannot carry is refused as it is entered: nothing is sent, the user reads
