@@ -83,12 +83,6 @@ bool startsAction(const OnlineRequestEntry& request) {
     return request.entryPoint() == PandevCommand::fdt_first || request.entryPoint() == PandevCommand::fdt_only;
 }
 
-// Whether a request of another action than the one of that confirmation id waits in the queue.
-bool queuesOtherAction(const std::vector<std::shared_ptr<OnlineRequestEntry>>& queued, int32_t id) {
-    return std::any_of(queued.begin(), queued.end(),
-                       [id](const auto& other) { return other && other->confirmationId() != id; });
-}
-
 } // namespace
 
 bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
@@ -484,7 +478,11 @@ ParameterManager::RetryDecision ParameterManager::decideRetry(const std::shared_
         default: break;
         }
     }
-    if (!queuesOtherAction(snapshot(*CommandSequencer()->Requests()), request->confirmationId()))
+    const auto queued = snapshot(*CommandSequencer()->Requests());
+    const bool otherAction = std::any_of(queued.begin(), queued.end(), [&](const auto& other) {
+        return other && other->confirmationId() != request->confirmationId();
+    });
+    if (!otherAction)
         return RetryDecision::None;
     // The other action's requests go on; a repetition it asks for next is not granted.
     m_iRetryCounter = m_iMaxRetries;
@@ -819,9 +817,8 @@ void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool 
         // Another action's requests go on: cut off, its action would never end.
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kSingleDataAccessAction));
     }
-    // The other action keeps the connection, also one that a page started on hearing of this
-    // one's end (a cyclic read resumed after the action).
-    if (otherActionQueued || queuesOtherAction(snapshot(*CommandSequencer()->Requests()), id)) {
+    if (otherActionQueued) {
+        // The other action keeps the connection.
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
         return;
     }

@@ -25,6 +25,7 @@
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
 #include "os/Files.h"
+#include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "ui/Colors.h"
 
@@ -34,6 +35,7 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevControls {
 
@@ -502,6 +504,26 @@ void DiagControl::SetActionButtons(bool enabled) {
     clearHistory();
 }
 
+void DiagControl::giveActionsBack(bool succeeded) {
+    if (succeeded) {
+        SetActionButtons(true);
+        return;
+    }
+    // The core ends the connection right after a failed action's end, and a cyclic read started
+    // now would end with it: cyclic reading resumes once the core is done.
+    const int16_t saved = std::exchange(m_iSavedCyclicState, ui::CheckBox::kUnchecked);
+    SetActionButtons(true);
+    m_iSavedCyclicState = saved;
+    if (saved != ui::CheckBox::kChecked)
+        return;
+    const std::weak_ptr<DiagControl> weak = std::static_pointer_cast<DiagControl>(shared_from_this());
+    os::MessageLoop::current().post(0, [weak] {
+        const auto page = weak.lock();
+        if (page && !page->releasing() && page->checkCyclic->enabled())
+            page->checkCyclic->setValue(page->m_iSavedCyclicState);
+    });
+}
+
 bool DiagControl::actionRunning() const {
     const bool cyclic = checkCyclic->value() == ui::CheckBox::kChecked;
     return m_bInitialReadPending || m_bStatusReadPending || m_bSelfTestPending || (buttonBar()->busy() && !cyclic);
@@ -649,7 +671,7 @@ void DiagControl::sequenceFinished(int32_t action, bool result) {
             clearStatusLine();
             buttonBar()->Busy(false);
             if (mayRunDeviceActions())
-                SetActionButtons(true);
+                giveActionsBack(false);
             return;
         case kInitialReadId:
             if (!m_bInitialReadPending)
@@ -671,7 +693,7 @@ void DiagControl::sequenceFinished(int32_t action, bool result) {
                 AddHistoryLine(text(kFlagResetHart7Text));
             clearStatusLine();
             buttonBar()->Busy(false);
-            SetActionButtons(true);
+            giveActionsBack(false);
             ShowPrimaryVariable();
             return;
         default:
@@ -690,7 +712,7 @@ void DiagControl::userDefinedCommandFinished(int32_t commandId, bool result) {
                 break;
             m_bStatusReadPending = false;
             buttonBar()->Busy(false);
-            SetActionButtons(true);
+            giveActionsBack(result);
             if (!result) {
                 m_bStatusRequested = false;
                 ShowPrimaryVariable();
@@ -708,7 +730,7 @@ void DiagControl::userDefinedCommandFinished(int32_t commandId, bool result) {
             AddHistoryLine(text(kMasterResetFailedText));
             clearStatusLine();
             buttonBar()->Busy(false);
-            SetActionButtons(true);
+            giveActionsBack(false);
             ShowPrimaryVariable();
             break;
         case kInitialReadId:

@@ -80,6 +80,9 @@ public:
     void AddHistoryLine(const std::string& text);
     void ReadMoreStatus();
     void SetActionButtons(bool enabled);
+    // SetActionButtons(True) at an action's end; after a failed one the cyclic read it paused
+    // resumes only once the core has done with the failure.
+    void giveActionsBack(bool succeeded);
     void ReleaseBusyWhenIdle();
 
     const std::shared_ptr<AlertLexicon::CXML_FDT>& statusTexts() const { return m_objStatusTexts; }

@@ -659,7 +659,7 @@ TEST_F(DiagControlTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
         settle();
         seen.push_back(shown(*page));
         EXPECT_TRUE(ui::UserInput::click(*page->checkCyclic));
-        testenv::loop().sleep(3000);
+        testenv::loop().sleep(1500);
         seen.push_back(shown(*page));
         return seen;
     };
