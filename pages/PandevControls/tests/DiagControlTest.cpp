@@ -683,8 +683,9 @@ TEST_F(DiagControlTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
                     EXPECT_TRUE(text == same || text == "-/-" || text == ">>>" || text == "<<<")
                         << control << " shows \"" << text << "\" where the device gave \"" << same << "\"";
                 }
-                if (state > 0 && *value.percent)
+                if (state > 0 && *value.percent) {
                     EXPECT_EQ(faulty[state].at("PrimaryPV"), value.percent);
+                }
             }
         }
     }
