@@ -235,14 +235,18 @@ void fillDiagnosis(fdt::DocumentationSection& section, const Sources& sources,
         status->Entries()->Add(newEntry(std::to_string(i), statusMessages[i]));
     section.Sections()->Add(status);
 
-    const com::Variant additional = sources.offline.GetValueByName("ADDITIONAL_DEVICE_STATUS");
+    constexpr std::string_view kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
+    const com::Variant additional = sources.offline.GetValueByName(kAdditionalStatus);
     if (additional.isEmpty())
         return;
     auto bytes = newSection(sources.text(kAdditionalStatusKey));
     if (additional.type() == com::VarType::Bytes) {
+        // Bytes the device never sent show as such, each of them.
+        const auto placeholder = PlaceholderOf(additional, ShownOriginOf(sources.offline, kAdditionalStatus));
         const auto& values = additional.bytes();
         for (std::size_t i = 0; i < values.size(); ++i)
-            bytes->Entries()->Add(newEntry("Byte: " + std::to_string(i), std::to_string(values[i])));
+            bytes->Entries()->Add(
+                newEntry("Byte: " + std::to_string(i), placeholder ? *placeholder : std::to_string(values[i])));
     }
     section.Sections()->Add(bytes);
 }

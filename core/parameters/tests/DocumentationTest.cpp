@@ -209,6 +209,16 @@ TEST_F(Documentation, TheDiagnosisShowsTheStatusAndEachAdditionalStatusByte) {
     EXPECT_EQ(additional->keyText(), "T1815");
     EXPECT_EQ(names(*additional), (std::vector<std::string>{"Byte: 0", "Byte: 1", "Byte: 2"}));
     EXPECT_EQ(entryNamed(*additional, "Byte: 2")->value(), "129");
+
+    // Bytes the device never sent are no bytes of its status, whatever the data set holds.
+    {
+        const ParameterListManager::OriginScope scope(*offline(main), ValueOrigin::None);
+        set(main, "ADDITIONAL_DEVICE_STATUS", std::vector<uint8_t>{1, 0}, fdt::fdt_hexString);
+    }
+    const auto neverRead = sectionOf(main, 104)->Sections()->Item(2);
+    EXPECT_EQ(names(*neverRead), (std::vector<std::string>{"Byte: 0", "Byte: 1"}));
+    for (const auto& entry : *neverRead->Entries())
+        EXPECT_EQ(entry->value(), "-/-") << entry->name();
 }
 
 TEST_F(Documentation, TheAboutSectionDescribesTheInstallation) {

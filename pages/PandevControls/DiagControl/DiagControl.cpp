@@ -8,6 +8,7 @@
 #include "PandevControls/common/FormLayout.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevTools.h"
@@ -24,6 +25,7 @@
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
 #include "os/Files.h"
+#include "os/MessageLoop.h"
 #include "os/Paths.h"
 #include "ui/Colors.h"
 
@@ -33,6 +35,7 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevControls {
 
@@ -42,7 +45,6 @@ constexpr const char* kDiagControlSource = "DiagControl";
 constexpr const char* kStatusTextSchema = "\\..\\XML\\AlertLexiconSchema.xml";
 constexpr const char* kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
 constexpr const char* kPercentOfRange = "PV_PER_RANGE";
-constexpr const char* kLoopCurrent = "PV_CURR";
 constexpr const char* kDiagControlCrLf = "\r\n";
 // The history box is emptied before it grows beyond this.
 constexpr size_t kHistoryLimit = 10000;
@@ -175,6 +177,7 @@ bool DiagControl::Init(const std::string& invokeId, const std::string&, std::wea
         localize();
         ShowPrimaryVariable();
         buttonBar()->StatusText(text(kDiagControlReadingText));
+        m_bOpeningReadBrought = false;
         sendCommand(kReadPrimaryVariable, kInitialReadId);
         m_bInitialReadPending = true;
         buttonBar()->Busy(true);
@@ -355,7 +358,9 @@ void DiagControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable
             if (!m_bStatusRequested)
                 return;
             const com::Variant value = PandevDtm::GetVariableValue(variable);
-            const std::vector<uint8_t> bytes = value.bytes();
+            // Bytes the device never sent are none to show or to evaluate.
+            const bool sent = !PandevDtm::PlaceholderOf(value, shownOrigin(name));
+            const std::vector<uint8_t> bytes = sent ? value.bytes() : std::vector<uint8_t>();
             for (int i = 0; i < kByteCount; ++i) {
                 com::trap([&] {
                     if (static_cast<size_t>(i) < bytes.size()) {
@@ -363,39 +368,49 @@ void DiagControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable
                         txtByte[i]->setText(shown);
                         txtByte[i]->setToolTipText(text(kByteValueText) + ": " + shown);
                     } else {
-                        txtByte[i]->setText(kNoValue);
+                        txtByte[i]->setText(PandevDtm::kNoValueText);
                         txtByte[i]->setToolTipText(text(kByteMissingText) + " Byte " + std::to_string(i));
                     }
                 });
             }
             m_bStatusRequested = false;
-            EvaluateStatusBytes(bytes);
+            if (sent)
+                EvaluateStatusBytes(bytes);
         } else if (name == kPercentOfRange) {
-            PrimaryPV->setText(com::Format(com::CDbl(PandevDtm::GetVariableValue(variable)), "##0.000") + " %");
+            m_bOpeningReadBrought = m_bOpeningReadBrought || m_bInitialReadPending;
+            showPercentOfRange(PandevDtm::GetVariableValue(variable), shownOrigin(name));
         }
     });
 }
 
 void DiagControl::ShowPrimaryVariable() {
     for (const auto& box : txtByte)
-        box->setText(kNoValue);
+        box->setText(PandevDtm::kNoValueText);
     const auto percent = listVariable(kPercentOfRange);
-    const auto current = listVariable(kLoopCurrent);
-    const com::Variant percentValue = percent ? PandevDtm::GetVariableValue(percent) : com::Variant();
-    const com::Variant currentValue = current ? PandevDtm::GetVariableValue(current) : com::Variant();
-    const bool known = percent && current && com::IsNumeric(percentValue) && com::IsNumeric(currentValue) &&
-                       (com::CDbl(percentValue) != 0 || com::CDbl(currentValue) != 0);
-    if (known) {
-        ShowVariable(percent);
-        PrimaryPV->setToolTipText(text(kPrimaryVariableText));
-        return;
-    }
-    showNoPrimaryValue();
+    showPercentOfRange(percent ? PandevDtm::GetVariableValue(percent) : com::Variant(), shownOrigin(kPercentOfRange));
 }
 
-void DiagControl::showNoPrimaryValue() {
-    PrimaryPV->setText(kNoValue);
-    PrimaryPV->setToolTipText(text(kPrimaryVariableText) + " " + text(kDiagControlNoValueText));
+void DiagControl::showOpeningRead(bool result) {
+    // A read that ends failed only because the answer carries device status texts brought its
+    // value, which came in as a change; one the device refused or never answered brought none.
+    if (result || m_bOpeningReadBrought)
+        ShowVariable(listVariable(kPercentOfRange));
+    else
+        showNoPrimaryValue();
+}
+
+void DiagControl::showNoPrimaryValue() { showPercentOfRange(com::Variant(), {}); }
+
+void DiagControl::showPercentOfRange(const com::Variant& value, const PandevDtm::ValueOrigin& origin) {
+    const std::string shown = PandevDtm::ShownValueText(
+        value, origin, [](const com::Variant& percent) { return com::Format(com::CDbl(percent), "##0.000") + " %"; });
+    PrimaryPV->setText(shown);
+    const bool known = shown != PandevDtm::kNoValueText;
+    PrimaryPV->setToolTipText(text(kPrimaryVariableText) + (known ? "" : " " + text(kDiagControlNoValueText)));
+}
+
+PandevDtm::ValueOrigin DiagControl::shownOrigin(const std::string& name) {
+    return PandevDtm::ShownOriginOf(*m_objParameterManager->ParameterListManager(), name);
 }
 
 void DiagControl::AddHistoryLine(const std::string& line) {
@@ -489,6 +504,26 @@ void DiagControl::SetActionButtons(bool enabled) {
     clearHistory();
 }
 
+void DiagControl::giveActionsBack(bool succeeded) {
+    if (succeeded) {
+        SetActionButtons(true);
+        return;
+    }
+    // The core ends the connection right after a failed action's end, and a cyclic read started
+    // now would end with it: cyclic reading resumes once the core is done.
+    const int16_t saved = std::exchange(m_iSavedCyclicState, ui::CheckBox::kUnchecked);
+    SetActionButtons(true);
+    m_iSavedCyclicState = saved;
+    if (saved != ui::CheckBox::kChecked)
+        return;
+    const std::weak_ptr<DiagControl> weak = std::static_pointer_cast<DiagControl>(shared_from_this());
+    os::MessageLoop::current().post(0, [weak] {
+        const auto page = weak.lock();
+        if (page && !page->releasing() && page->checkCyclic->enabled())
+            page->checkCyclic->setValue(page->m_iSavedCyclicState);
+    });
+}
+
 bool DiagControl::actionRunning() const {
     const bool cyclic = checkCyclic->value() == ui::CheckBox::kChecked;
     return m_bInitialReadPending || m_bStatusReadPending || m_bSelfTestPending || (buttonBar()->busy() && !cyclic);
@@ -502,8 +537,8 @@ void DiagControl::ReleaseBusyWhenIdle() {
 
 void DiagControl::checkCyclic_Click() {
     if (checkCyclic->value() == ui::CheckBox::kChecked) {
-        if (checkCyclic->value() != m_iSavedCyclicState)
-            clearHistory();
+        // The history keeps what it said, why a cyclic read ended above all; the same text again
+        // gets a line of its own.
         m_sLastStatusText.clear();
         m_sCyclicInvokeId = m_objParameterManager->ReadCyclicPVValue();
         buttonBar()->StatusText(text(kDiagControlReadingText));
@@ -582,7 +617,7 @@ void DiagControl::ButtonControl_Help() { showHelp(kHelpContextId); }
 // --- what the parameter manager reports ---
 
 void DiagControl::m_objParameterManager_ParameterChanged(std::string& parameterList) {
-    if (checkCyclic->value() != ui::CheckBox::kChecked && !m_bStatusReadPending)
+    if (checkCyclic->value() != ui::CheckBox::kChecked && !m_bStatusReadPending && !m_bInitialReadPending)
         return;
     std::shared_ptr<fdt::VariablesDocument> document;
     fdt::VariablesConverter converter;
@@ -636,19 +671,14 @@ void DiagControl::sequenceFinished(int32_t action, bool result) {
             clearStatusLine();
             buttonBar()->Busy(false);
             if (mayRunDeviceActions())
-                SetActionButtons(true);
+                giveActionsBack(false);
             return;
         case kInitialReadId:
             if (!m_bInitialReadPending)
                 return;
             m_bInitialReadPending = false;
             clearStatusLine();
-            // The read's value reaches the data set without a ParameterChanged the page takes in;
-            // a read that failed leaves no value to show, only the data set's default.
-            if (result)
-                ShowVariable(listVariable(kPercentOfRange));
-            else
-                showNoPrimaryValue();
+            showOpeningRead(result);
             ReleaseBusyWhenIdle();
             return;
         case kFlagResetId:
@@ -663,7 +693,7 @@ void DiagControl::sequenceFinished(int32_t action, bool result) {
                 AddHistoryLine(text(kFlagResetHart7Text));
             clearStatusLine();
             buttonBar()->Busy(false);
-            SetActionButtons(true);
+            giveActionsBack(false);
             ShowPrimaryVariable();
             return;
         default:
@@ -682,7 +712,7 @@ void DiagControl::userDefinedCommandFinished(int32_t commandId, bool result) {
                 break;
             m_bStatusReadPending = false;
             buttonBar()->Busy(false);
-            SetActionButtons(true);
+            giveActionsBack(result);
             if (!result) {
                 m_bStatusRequested = false;
                 ShowPrimaryVariable();
@@ -700,15 +730,12 @@ void DiagControl::userDefinedCommandFinished(int32_t commandId, bool result) {
             AddHistoryLine(text(kMasterResetFailedText));
             clearStatusLine();
             buttonBar()->Busy(false);
-            SetActionButtons(true);
+            giveActionsBack(false);
             ShowPrimaryVariable();
             break;
         case kInitialReadId:
             m_bInitialReadPending = false;
-            if (result)
-                ShowVariable(listVariable(kPercentOfRange));
-            else
-                showNoPrimaryValue();
+            showOpeningRead(result);
             clearStatusLine();
             break;
         case kCyclicReadId:

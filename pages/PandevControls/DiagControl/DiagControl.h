@@ -19,6 +19,8 @@
 #include "ui/Label.h"
 #include "ui/TextBox.h"
 
+#include "core/device/ValueOrigin.h"
+
 #include "com/Variant.h"
 
 #include <array>
@@ -43,7 +45,6 @@ public:
     static constexpr int32_t kHelpContextId = 1500;
     static constexpr int kByteCount = 25;
     static constexpr const char* kNoStatusTexts = "No status text available";
-    static constexpr const char* kNoValue = "-/-";
 
     // The confirmation ids of the page's commands.
     static constexpr int32_t kSelfTestId = 1903;
@@ -69,12 +70,19 @@ public:
     void noticeChangedStatusTexts();
     void EvaluateStatusBytes(const std::vector<uint8_t>& bytes);
     void ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
+    // Every byte box without a value, and the percent of range as the data set holds it.
     void ShowPrimaryVariable();
+    // The percent of range of a read that brought none.
     void showNoPrimaryValue();
+    // The percent of range after the opening read: as read, or none when the read brought none.
+    void showOpeningRead(bool result);
     // Appends a time-stamped line; the same text as the newest line only renews its stamp.
     void AddHistoryLine(const std::string& text);
     void ReadMoreStatus();
     void SetActionButtons(bool enabled);
+    // SetActionButtons(True) at an action's end; after a failed one the cyclic read it paused
+    // resumes only once the core has done with the failure.
+    void giveActionsBack(bool succeeded);
     void ReleaseBusyWhenIdle();
 
     const std::shared_ptr<AlertLexicon::CXML_FDT>& statusTexts() const { return m_objStatusTexts; }
@@ -107,6 +115,9 @@ private:
     bool mayRunDeviceActions();
     int hartVersion();
     std::shared_ptr<fdt::DtmVariable> listVariable(const std::string& name);
+    PandevDtm::ValueOrigin shownOrigin(const std::string& name);
+    // The percent of range with its tool tip, which says when no value is known.
+    void showPercentOfRange(const com::Variant& value, const PandevDtm::ValueOrigin& origin);
     void clearStatusLine();
     void clearHistory();
     // StatusText with the text, its history line, the status read, busy.
@@ -150,6 +161,8 @@ private:
     bool m_bSelfTestPending = false;
     bool m_bStatusReadPending = false;
     bool m_bInitialReadPending = false;
+    // The opening read brought a percent of range.
+    bool m_bOpeningReadBrought = false;
     int16_t m_iSavedCyclicState = 0;
     // The command the last flag reset sent.
     int16_t m_iFlagResetCommand = 0;

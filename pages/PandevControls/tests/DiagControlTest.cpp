@@ -3,6 +3,7 @@
 #include "PageSession.h"
 
 #include "PandevControls/DiagControl/DiagControl.h"
+#include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
@@ -12,6 +13,7 @@
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
@@ -29,6 +31,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,6 +118,20 @@ protected:
         os::writeFile(file, definitions);
     }
 
+    // Every line of the history begins with its time in the one form, and none holds another.
+    static void historyStampedInOneForm(const DiagControl& page) {
+        static const std::regex kStamped(R"(\d\d-\d\d-\d{4}/\d\d:\d\d:\d\d [^\r\n]*\r\n)");
+        static const std::regex kOtherTime(R"(\d{1,2}[/.:-]\d{1,2}[/.:-]\d{2,4})");
+        const std::string history = page.txtState->text();
+        long lines = 0;
+        for (auto it = std::sregex_iterator(history.begin(), history.end(), kStamped); it != std::sregex_iterator();
+             ++it) {
+            ++lines;
+            EXPECT_FALSE(std::regex_search(it->str().substr(20), kOtherTime)) << it->str();
+        }
+        EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), lines) << history;
+    }
+
     static bool shows(const DiagControl& page, const std::string& text) {
         return page.txtState->text().find(text) != std::string::npos;
     }
@@ -147,22 +167,31 @@ TEST_F(DiagControlTest, TheOpeningReadShowsTheValueItRead) {
     EXPECT_EQ(page->PrimaryPV->text(), "50.000 %");
 }
 
+// The percent of range as the data set holds it: a 0 read is 0; a value never read, a NaN or an
+// infinity is no number, and the tool tip says when no value is known.
 TEST_F(DiagControlTest, APrimaryVariableOfNoValueShowsNone) {
     maintenance.connect({});
     const auto page = open(maintenance);
     ASSERT_TRUE(page);
     settle();
     struct Case {
+        PandevDtm::ValueOrigin::Kind origin;
         double percent;
-        double current;
         const char* shown;
         const char* toolTip;
     };
-    for (const Case& c : {Case{12.3456, 0, "12.346 %", "T1420"}, Case{0, 4, "0.000 %", "T1420"},
-                          Case{0, 0, "-/-", "T1420 T1418"}}) {
-        SCOPED_TRACE(c.shown);
-        maintenance.set("PV_PER_RANGE", c.percent);
-        maintenance.set("PV_CURR", c.current);
+    using Origin = PandevDtm::ValueOrigin;
+    for (const Case& c : {Case{Origin::Read, 12.3456, "12.346 %", "T1420"}, Case{Origin::Read, 0, "0.000 %", "T1420"},
+                          Case{Origin::None, 12.3456, "-/-", "T1420 T1418"},
+                          Case{Origin::Read, std::numeric_limits<double>::quiet_NaN(), "-/-", "T1420 T1418"},
+                          Case{Origin::Read, std::numeric_limits<double>::infinity(), ">>>", "T1420"},
+                          Case{Origin::Read, -std::numeric_limits<double>::infinity(), "<<<", "T1420"}}) {
+        SCOPED_TRACE(std::to_string(c.percent) + " " + c.shown);
+        {
+            const PandevDtm::ParameterListManager::OriginScope scope(*maintenance.parameters()->ParameterListManager(),
+                                                                     c.origin);
+            maintenance.set("PV_PER_RANGE", c.percent);
+        }
         page->ShowPrimaryVariable();
         EXPECT_EQ(page->PrimaryPV->text(), c.shown);
         EXPECT_EQ(page->PrimaryPV->toolTipText(), c.toolTip);
@@ -405,40 +434,71 @@ TEST_F(DiagControlTest, AFlagResetSendsFourWhereTheDefinitionsDefineItElseThirty
     }
 }
 
-// An action stops the cyclic read and disables the box; when the action is done the box is
-// ticked again and the cyclic read starts anew.
+// An action stops the cyclic read and disables the box; when the action is done, answered or
+// refused, the box is ticked again and the cyclic read starts anew.
 TEST_F(DiagControlTest, ReadingMoreStatusPausesTheCyclicRead) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "answered");
+        PageSession session{testenv::folder().path() / (refused ? "refusing" : "answering"), "Ann", 3, locks};
+        session.connect({}, {.wireDelay = frame::WireDelay::fixed(50)});
+        if (refused)
+            session.device->addFault(frame::HartFault::responseCode(16, 48));
+        const auto page = open(session);
+        ASSERT_TRUE(page);
+        testenv::loop().sleep(200);
+        ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        const std::string cyclic = page->cyclicInvokeId();
+        EXPECT_FALSE(cyclic.empty());
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
+        testenv::loop().sleep(500);
+        const size_t before = session.channel->record().size();
+        EXPECT_GE(commandsSince(session, 0).size(), 3u);
+
+        ASSERT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kUnchecked);
+        EXPECT_FALSE(page->checkCyclic->enabled());
+        EXPECT_TRUE(page->statusReadPending());
+        testenv::loop().sleep(300);
+        EXPECT_TRUE(shows(*page, refused ? " T1829\r\n" : " T1828\r\n")) << page->txtState->text();
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+        EXPECT_TRUE(page->checkCyclic->enabled());
+        EXPECT_NE(page->cyclicInvokeId(), cyclic);
+        EXPECT_TRUE(page->buttonBar()->busy());
+        // Command 48 first and alone; the cyclic read of command 2 after it, going on.
+        const int64_t reads = session.device->answersTo(2);
+        testenv::loop().sleep(1000);
+        EXPECT_GE(session.device->answersTo(2), reads + 2);
+        EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+        const auto after = commandsSince(session, before);
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after.front(), 48);
+        EXPECT_EQ(std::count(after.begin(), after.end(), 2), static_cast<long>(after.size()) - 1);
+
+        ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
+        EXPECT_FALSE(page->buttonBar()->busy());
+    }
+}
+
+// Every line of the history carries its time in the one form, whatever the line reports: the
+// device's status texts as they come and go among the page's own lines.
+TEST_F(DiagControlTest, EveryHistoryLineIsStampedInOneForm) {
     maintenance.connect({}, {.wireDelay = frame::WireDelay::fixed(50)});
+    testenv::clock().setWallDate(com::Date::fromParts(2024, 3, 7, 13, 5, 9));
     const auto page = open(maintenance);
     ASSERT_TRUE(page);
-    testenv::loop().sleep(200);
+    settle();
     ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
-    const std::string cyclic = page->cyclicInvokeId();
-    EXPECT_FALSE(cyclic.empty());
-    EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     testenv::loop().sleep(500);
-    const size_t before = maintenance.channel->record().size();
-    EXPECT_GE(commandsSince(maintenance, 0).size(), 3u);
-
-    ASSERT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
-    EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kUnchecked);
-    EXPECT_FALSE(page->checkCyclic->enabled());
-    EXPECT_TRUE(page->statusReadPending());
-    testenv::loop().sleep(300);
-    EXPECT_TRUE(shows(*page, " T1828\r\n"));
-    EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
-    EXPECT_TRUE(page->checkCyclic->enabled());
-    EXPECT_NE(page->cyclicInvokeId(), cyclic);
-    EXPECT_TRUE(page->buttonBar()->busy());
-    // Command 48 first and alone; the cyclic read of command 2 after it.
-    const auto after = commandsSince(maintenance, before);
-    ASSERT_GE(after.size(), 2u);
-    EXPECT_EQ(after.front(), 48);
-    EXPECT_EQ(std::count(after.begin(), after.end(), 2), static_cast<long>(after.size()) - 1);
-
+    // A status bit the device reports for a while, then no longer.
+    maintenance.device->profile().deviceStatus = 0x01;
+    testenv::loop().sleep(1000);
+    maintenance.device->profile().deviceStatus = 0;
+    testenv::loop().sleep(1000);
     ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
-    EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
-    EXPECT_FALSE(page->buttonBar()->busy());
+    const std::string history = page->txtState->text();
+    EXPECT_GE(std::count(history.begin(), history.end(), '\n'), 2) << history;
+    historyStampedInOneForm(*page);
 }
 
 // The device refuses the cyclic read's command 2 with an error: the read is not sent again, so
@@ -477,6 +537,7 @@ TEST_F(DiagControlTest, AnErrorAnswerEndsTheCyclicReadOnThePage) {
         session.device->clearFaults();
         const int64_t readsBefore = session.device->answersTo(2);
         ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        EXPECT_TRUE(shows(*page, " T1830\r\n")) << "the line that says why it ended stays";
         testenv::loop().sleep(3000);
         EXPECT_GE(session.device->answersTo(2), readsBefore + 2) << "a new cyclic read runs";
         EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
@@ -524,6 +585,108 @@ TEST_F(DiagControlTest, AnActionWhoseConnectFailsEndsFailedAndGivesTheButtonsBac
                  {page->cmdReadStatus, page->cmdSelfTest, page->cmdMasterreset, page->cmdResetConfig})
                 EXPECT_TRUE(button->enabled()) << button->name();
             EXPECT_TRUE(page->checkCyclic->enabled());
+        }
+    }
+}
+
+// Every text the page shows of the device's values, in each state the page reaches in front of each
+// kind of device, is what the same device shows when nothing is wrong, or "-/-", ">>>", "<<<": a
+// value never read, read as no number or not brought by a failed or short answer is no number.
+TEST_F(DiagControlTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
+    using Shown = std::map<std::string, std::string>;
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const auto profiles = fs::canonical(install / "XML").parent_path() / "Profiles";
+    const struct {
+        const char* what;
+        std::function<frame::SimulatedHartProfile()> make;
+    } devices[] = {
+        {"HART 7", [&] { return frame::SimulatedHartProfileFile::load(profiles / "FieldDevice7.xml"); }},
+        {"HART 5",
+         [&] {
+             auto profile = frame::SimulatedHartProfileFile::load(profiles / "FieldDevice7.xml");
+             profile.revision = 5;
+             return profile;
+         }},
+        {"wireless", [&] { return frame::SimulatedHartProfileFile::load(profiles / "Wireless.xml"); }},
+    };
+    // The value the device gives: its percent of range follows the primary variable; the fault
+    // hits the page's reads, command 2 and command 48.
+    const struct {
+        const char* what;
+        std::function<void(frame::SimulatedHartProfile&)> apply;
+        const char* percent; // what the percent of range shows once read; empty: as the device gave it
+    } values[] = {
+        {"read", [](auto&) {}, ""},
+        {"NaN", [](auto& p) { p.variables[0].value = kNaN; }, "-/-"},
+        {"plus infinity", [](auto& p) { p.variables[0].value = kInfinity; }, ">>>"},
+        {"minus infinity", [](auto& p) { p.variables[0].value = -kInfinity; }, "<<<"},
+        {"refused",
+         [](auto& p) {
+             for (const int command : {2, 48})
+                 p.scriptedFaults.push_back(frame::HartFault::responseCode(16, command));
+         },
+         "-/-"},
+        {"short",
+         [](auto& p) {
+             for (const uint16_t command : {2, 48})
+                 p.shortAnswers.push_back({command});
+         },
+         ""},
+    };
+    const auto shown = [](const DiagControl& page) {
+        Shown texts{{"PrimaryPV", page.PrimaryPV->text()}};
+        for (int i = 0; i < DiagControl::kByteCount; ++i)
+            texts["txtByte(" + std::to_string(i) + ")"] = page.txtByte[i]->text();
+        historyStampedInOneForm(page);
+        return texts;
+    };
+    // What the page shows in each state: opening (nothing read yet), opened, after reading more
+    // status, while reading cyclically.
+    int run = 0;
+    const auto states = [&](const frame::SimulatedHartProfile& profile) {
+        PageSession session{testenv::folder().path() / ("device" + std::to_string(++run)), "Ann", 3, locks};
+        session.connect(profile);
+        std::vector<Shown> seen;
+        const auto page = open(session);
+        EXPECT_TRUE(page);
+        if (!page)
+            return seen;
+        seen.push_back(shown(*page));
+        settle();
+        seen.push_back(shown(*page));
+        EXPECT_TRUE(ui::UserInput::click(*page->cmdReadStatus));
+        settle();
+        seen.push_back(shown(*page));
+        EXPECT_TRUE(ui::UserInput::click(*page->checkCyclic));
+        testenv::loop().sleep(1500);
+        seen.push_back(shown(*page));
+        return seen;
+    };
+    const char* const stateNames[] = {"opening", "opened", "status read", "cyclic"};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.what);
+        const auto good = states(device.make());
+        ASSERT_EQ(good.size(), 4u);
+        EXPECT_EQ(good[0].at("PrimaryPV"), "-/-") << "nothing read yet";
+        EXPECT_EQ(good[0].at("txtByte(0)"), "-/-") << "nothing read yet";
+        for (const auto& value : values) {
+            SCOPED_TRACE(value.what);
+            auto profile = device.make();
+            value.apply(profile);
+            const auto faulty = states(profile);
+            ASSERT_EQ(faulty.size(), good.size());
+            for (size_t state = 0; state < good.size(); ++state) {
+                SCOPED_TRACE(stateNames[state]);
+                for (const auto& [control, text] : faulty[state]) {
+                    const std::string& same = good[state].at(control);
+                    EXPECT_TRUE(text == same || text == "-/-" || text == ">>>" || text == "<<<")
+                        << control << " shows \"" << text << "\" where the device gave \"" << same << "\"";
+                }
+                if (state > 0 && *value.percent) {
+                    EXPECT_EQ(faulty[state].at("PrimaryPV"), value.percent);
+                }
+            }
         }
     }
 }
