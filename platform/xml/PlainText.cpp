@@ -48,6 +48,10 @@ std::string written(std::string_view bytes, bool stored, std::string& parseError
         return {};
     }
     std::string out = document.xml();
+    // The mark tells how bytes are read; a text is no longer bytes.
+    if (const auto end = out.find("?>"); out.starts_with("<?xml") && end != std::string::npos &&
+                                         std::string_view(out).substr(end + 2).starts_with("\r\n" + std::string(kAsDeclaredMark)))
+        out.erase(end + 2, 2 + kAsDeclaredMark.size());
     rewriteDeclaration(out);
     return out;
 }
@@ -154,13 +158,31 @@ std::string bytesAsDeclared(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(text);
     if (auto bytes = latin1Bytes(text))
-        return std::move(*bytes);
+        return markedAsDeclared(std::move(*bytes));
     const auto end = text.find("?>");
     const std::string_view declaration = text.substr(0, end);
     const auto name = declaration.find("encoding");
     const auto quote = declaration.find_first_of("'\"", name);
     const auto close = declaration.find(declaration[quote], quote + 1);
     return std::string(text.substr(0, quote + 1)) + "UTF-8" + std::string(text.substr(close));
+}
+
+bool isMarkedAsDeclared(std::string_view bytes) {
+    if (!bytes.starts_with("<?xml"))
+        return false;
+    const auto end = bytes.find("?>");
+    if (end == std::string_view::npos)
+        return false;
+    const auto next = bytes.find_first_not_of(" \t\r\n", end + 2);
+    return next != std::string_view::npos && bytes.substr(next).starts_with(kAsDeclaredMark);
+}
+
+std::string markedAsDeclared(std::string bytes) {
+    if (!isLatin1Name(declaredEncoding(bytes)) || isMarkedAsDeclared(bytes) ||
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return bytes;
+    bytes.insert(bytes.find("?>") + 2, "\r\n" + std::string(kAsDeclaredMark));
+    return bytes;
 }
 
 std::string plainText(std::string_view text) {

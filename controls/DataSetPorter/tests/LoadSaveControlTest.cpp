@@ -248,7 +248,7 @@ TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
     EXPECT_FALSE(os::fileExists(file("17_12_1031_cmd.xml")));
     EXPECT_TRUE(os::fileExists(file("17_12_1031_cmd.old")));
     EXPECT_EQ(os::readFile(file("17_12_1_1031_cmd.xml")),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<A t=\"\xE4\"/>\r\n\r\n");
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<?bytes as-declared?>\r\n<A t=\"\xE4\"/>\r\n\r\n");
 }
 
 TEST_F(LoadSaveControlTest, ADescriptionKeepsSaveDisabledUntilTheNextInitialisation) {
