@@ -152,8 +152,10 @@ std::string EditorFiles::DeclaredEncoding(std::string_view text) {
 std::string EditorFiles::DecodeFileText(std::string_view bytes) {
     const std::string declared = announcesNoWideEncoding(bytes) ? DeclaredEncoding(bytes) : std::string();
     if (announcesNoWideEncoding(bytes) && (declared.empty() || isUtf8Name(declared) || isLatin1Name(declared))) {
+        // Read as declared, marked or not: the bar has always written these one byte a character.
+        // The mark goes with the bytes; the text has none.
         if (isLatin1Name(declared))
-            return com::latin1ToUtf8(bytes);
+            return xml::textOfMarked(xml::markedAsDeclared(std::string(bytes)));
         // A stray byte of an older editor is read one byte a character, and only that byte: the
         // UTF-8 around it stays the text it is.
         if (!com::isValidUtf8(bytes))

@@ -39,6 +39,18 @@ void rewriteDeclaration(std::string& text) {
     text.replace(0, end, written);
 }
 
+// The text without the mark after its declaration (with the line break before it).
+std::string withoutMark(std::string text) {
+    const auto end = text.find("?>");
+    if (!text.starts_with("<?xml") || end == std::string::npos)
+        return text;
+    const auto mark = text.find_first_not_of(" \t\r\n", end + 2);
+    if (mark == std::string::npos || std::string_view(text).substr(mark).compare(0, kAsDeclaredMark.size(), kAsDeclaredMark) != 0)
+        return text;
+    text.erase(end + 2, mark + kAsDeclaredMark.size() - end - 2);
+    return text;
+}
+
 std::string written(std::string_view bytes, bool stored, std::string& parseError) {
     // A cache without schemas only parses.
     SchemaCache parser;
@@ -47,11 +59,7 @@ std::string written(std::string_view bytes, bool stored, std::string& parseError
         parseError = parser.ParseErrorText(document);
         return {};
     }
-    std::string out = document.xml();
-    // The mark tells how bytes are read; a text is no longer bytes.
-    if (const auto end = out.find("?>"); out.starts_with("<?xml") && end != std::string::npos &&
-                                         std::string_view(out).substr(end + 2).starts_with("\r\n" + std::string(kAsDeclaredMark)))
-        out.erase(end + 2, 2 + kAsDeclaredMark.size());
+    std::string out = withoutMark(document.xml());
     rewriteDeclaration(out);
     return out;
 }
@@ -183,6 +191,12 @@ std::string markedAsDeclared(std::string bytes) {
         return bytes;
     bytes.insert(bytes.find("?>") + 2, "\r\n" + std::string(kAsDeclaredMark));
     return bytes;
+}
+
+std::string textOfMarked(std::string_view bytes) {
+    if (!isLatin1Name(declaredEncoding(bytes)) || !isMarkedAsDeclared(bytes))
+        return std::string(bytes);
+    return withoutMark(com::latin1ToUtf8(bytes));
 }
 
 std::string plainText(std::string_view text) {

@@ -47,5 +47,10 @@ bool isMarkedAsDeclared(std::string_view bytes);
 // reads the same either way) and not marked yet: the mark on a line of its own after the
 // declaration. Any other bytes unchanged.
 std::string markedAsDeclared(std::string bytes);
+// The text of bytes written one byte a character under the mark, as UTF-8 and without the mark,
+// which tells how bytes are read and means nothing in a text: a reader of texts takes UTF-8 under
+// the declaration of ISO-8859-1 as the text it is, as older builds wrote it. Any other bytes
+// unchanged.
+std::string textOfMarked(std::string_view bytes);
 
 } // namespace xml
