@@ -8,7 +8,7 @@
 #   load120   two command editors (page 120) that load the existing file and each change a field;
 #   instance  two runs of the stored instance: one enters a comment (page 101), the other a long
 #             tag (page 102).
-# Every save lands, is refused, or is asked about ("changed by another program ... Overwrite it?").
+# Every save lands, is refused, or is asked about ("... changed by another program ... Overwrite it?").
 # A save is lost when it landed, the file does not hold its text, and the other run neither read
 # that text nor was asked. Prints per road: pairs run, landed, refused, asked, lost.
 set -u
@@ -127,7 +127,7 @@ for road in "${roads[@]}"; do
         saved=$(grep -q -e '^SaveXmlFile: True' -e '^--- written ' "$out" && echo yes)
         mine=$([[ $road == import ]] && echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
       fi
-      if grep -q 'changed by another program' "$out"; then
+      if grep -q 'Overwrite it?' "$out"; then
         asked=$((asked + 1))
       elif [[ $saved == yes ]]; then
         landed=$((landed + 1))
@@ -137,7 +137,7 @@ for road in "${roads[@]}"; do
       [[ $saved == yes && $held != *"$mine"* ]] || continue
       # Overwritten: by a run that was asked, or that read this text (a run that reads the other's
       # file keeps its text when it loads and edits it; the import road tells it by the size read).
-      grep -q 'changed by another program' "$work/$other.out" && continue
+      grep -q 'Overwrite it?' "$work/$other.out" && continue
       if [[ $road == import ]] && grep -q "^LoadButtonClick($target, ${size[$run]} bytes)" "$work/$other.out"; then
         continue
       fi
