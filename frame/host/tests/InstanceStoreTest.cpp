@@ -123,8 +123,9 @@ TEST(InstanceStoreTest, ASaveNeverOverwritesWhatAnotherProgramStoredSinceTheRead
         const auto bag = c.changed ? bagOf("<DataSet by=\"mine\"/>") : read.value_or(plinth::PropertyBag());
         const auto failure = com::trap([&] { mine.save(kTag, kProgId, bag); });
         EXPECT_EQ(failure.has_value(), c.refused);
-        if (failure)
+        if (failure) {
             EXPECT_NE(failure->description().find(mine.fileOf(kTag).string()), std::string::npos) << failure->description();
+        }
         const auto held = frame::InstanceStore(project).load(kTag);
         ASSERT_TRUE(held);
         EXPECT_EQ(held->ReadProperty("DtmDataSet"), "<DataSet by=\"" + std::string(c.held) + "\"/>");
