@@ -151,7 +151,9 @@ std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTa
     // Which file was read is taken as it is opened, before its first byte: a save that finds the
     // name holding it still writes over exactly what was read.
     os::FileIdentity identity;
-    std::string fileBytes = os::readFile(file, identity);
+    std::string fileBytes;
+    if (const auto failure = com::trap([&] { fileBytes = os::readFile(file, identity); }))
+        com::raise(failure->number(), kInstanceStoreSource, "Cannot read " + file.string() + ": " + failure->description());
     xml::SchemaCache parser;
     xml::Document doc;
     if (!parser.ParseBytes(fileBytes, doc))
