@@ -152,8 +152,14 @@ std::string EditorFiles::DeclaredEncoding(std::string_view text) {
 std::string EditorFiles::DecodeFileText(std::string_view bytes) {
     const std::string declared = announcesNoWideEncoding(bytes) ? DeclaredEncoding(bytes) : std::string();
     if (announcesNoWideEncoding(bytes) && (declared.empty() || isUtf8Name(declared) || isLatin1Name(declared))) {
-        if (isLatin1Name(declared) || !com::isValidUtf8(bytes))
-            return com::latin1ToUtf8(bytes);
+        // Read as declared, marked or not: the bar has always written these one byte a character.
+        // The mark goes with the bytes; the text has none.
+        if (isLatin1Name(declared))
+            return xml::textOfMarked(xml::markedAsDeclared(std::string(bytes)));
+        // A stray byte of an older editor is read one byte a character, and only that byte: the
+        // UTF-8 around it stays the text it is.
+        if (!com::isValidUtf8(bytes))
+            return com::utf8WithStrayLatin1(bytes);
         return std::string(bytes);
     }
     // Any other encoding is the parser's to detect and read, from the byte order mark or the
@@ -183,9 +189,12 @@ std::optional<long> EditorFiles::LineReadAsLatin1(std::string_view bytes) {
 }
 
 std::optional<std::string> EditorFiles::EncodeFileText(std::string_view text) {
-    if (isLatin1Name(DeclaredEncoding(text)))
-        return com::utf8ToLatin1(text);
-    return std::string(text);
+    if (!isLatin1Name(DeclaredEncoding(text)))
+        return std::string(text);
+    auto bytes = com::utf8ToLatin1(text);
+    if (bytes)
+        *bytes = xml::markedAsDeclared(std::move(*bytes));
+    return bytes;
 }
 
 } // namespace DataSetPorter

@@ -54,17 +54,18 @@ public:
                                            bool legacyName);
 
     // A stored file's bytes as text (UTF-8), by the encoding its declaration names: ISO-8859-1
-    // byte by byte; UTF-8 (or none named) as it is, unless the bytes are no valid UTF-8, as older
-    // files declared UTF-8 were written one byte a character: those are read as ISO-8859-1. Bytes
+    // byte by byte; UTF-8 (or none named) as it is, but for a byte that is no UTF-8, as older
+    // editors wrote such files one byte a character: that byte alone is read as ISO-8859-1. Bytes
     // of any other encoding (UTF-16 with or without a byte order mark, an encoding another
     // declaration names) are read by the XML parser, which raises the parser's cause, line and
     // fault, when they do not give a document.
     static std::string DecodeFileText(std::string_view bytes);
     // The line of the first byte that is no UTF-8 in a file that declares UTF-8 or no encoding,
-    // which DecodeFileText then reads one byte a character; nothing for any other file.
+    // which DecodeFileText then reads as one character of ISO-8859-1; nothing for any other file.
     static std::optional<long> LineReadAsLatin1(std::string_view bytes);
-    // The bytes that hold the text as its declaration names: ISO-8859-1 when it names ISO-8859-1,
-    // else UTF-8. Nothing when a character does not fit ISO-8859-1.
+    // The bytes that hold the text as its declaration names: ISO-8859-1 when it names ISO-8859-1
+    // (marked as such, xml::markedAsDeclared), else UTF-8. Nothing when a character does not fit
+    // ISO-8859-1.
     static std::optional<std::string> EncodeFileText(std::string_view text);
     // The encoding the text's XML declaration names; empty without one.
     static std::string DeclaredEncoding(std::string_view text);

@@ -215,7 +215,8 @@ private:
     // hold no other program's work, and their own next save finds the file changed and asks.
     void releaseKeptHere(const std::string& path);
     // The file's XML text; nothing after the refusal of a file that does not parse was shown.
-    std::optional<std::string> plainXmlText(const std::string& path);
+    // read: which file was read, as it was opened.
+    std::optional<std::string> plainXmlText(const std::string& path, os::FileIdentity& read);
     // The error message of a file that gives no document: the cause, and the file below it.
     void refuseFile(const std::string& path, const std::string& cause);
     // Warns when the file's bytes were read one byte a character against its declaration.

@@ -189,12 +189,12 @@ std::optional<std::string> LoadSaveControl::chooseFile(bool offerDescriptions) {
     return CommonDialog1->fileName();
 }
 
-std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path) {
+std::optional<std::string> LoadSaveControl::plainXmlText(const std::string& path, os::FileIdentity& read) {
     std::string bytes;
     std::string decoded;
     // A file that cannot be read or decoded gives no document, for the cause the system names.
     const auto failure = com::trap([&] {
-        bytes = os::readFile(os::nativePath(path));
+        bytes = os::readFile(os::nativePath(path), read);
         decoded = EditorFiles::DecodeFileText(bytes);
     });
     if (failure) {
@@ -255,6 +255,9 @@ void LoadSaveControl::LoadButton_Click() {
         // A file that gives no document changes nothing: the editor keeps its document, and the
         // bar its names, so that a later save cannot write what was never loaded.
         std::optional<std::string> fileText;
+        // Which file was read, taken as it was opened: a save another program makes while the host
+        // takes the text is no state this bar has seen.
+        os::FileIdentity read;
         if (description) {
             auto parser = std::make_shared<DescriptionReader::CSVD_parser>();
             parser->Initialize(m_objSchemaCache);
@@ -262,7 +265,7 @@ void LoadSaveControl::LoadButton_Click() {
             if (std::string converted = parser->Parse(*path); !converted.empty())
                 fileText = std::move(converted);
         } else {
-            fileText = plainXmlText(*path);
+            fileText = plainXmlText(*path, read);
         }
         if (!fileText)
             return;
@@ -282,7 +285,10 @@ void LoadSaveControl::LoadButton_Click() {
             m_bSaveLocked = true;
             SaveButton->setEnabled(false);
         } else {
-            keep(*path);
+            // The file as read is the bar's, also when it cannot be kept now (another program is
+            // writing it): its next save compares with what was read.
+            com::resumeNext([&] { keep(*path); });
+            m_knownFile = KnownFile{os::nativePath(*path), read};
             showReadOnlyInformation(*path);
         }
         m_bRenameOnSave = EditorFiles::IsOldName(*path);
@@ -299,7 +305,8 @@ void LoadSaveControl::ImportButton_Click() {
         if (!path)
             return;
         path = shownPath(*path);
-        auto fileText = plainXmlText(*path);
+        os::FileIdentity read;
+        auto fileText = plainXmlText(*path, read);
         if (!fileText)
             return;
         StatusBarMessage(FitStringToMessageStatusBar(*path, text(1300) + " "));

@@ -2,6 +2,8 @@
 // type's version, the persistent data set and the project's command definitions file.
 #include "core/parameters/ParameterManager.h"
 
+#include "xml/PlainText.h"
+
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevResources.h"
 #include "core/dtm/PandevTools.h"
@@ -17,6 +19,7 @@
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/ResourceServer.h"
+#include "xml/PlainText.h"
 
 #include <optional>
 #include <utility>
@@ -120,7 +123,9 @@ std::string ParameterManager::Export() {
                 static_cast<int16_t>(deviceTypeId), languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
                 m_sDeviceTypeVersion));
         }
-        const std::string parameters = GetPersistentParameters();
+        // The export is a text (the stream carries UTF-16): the data set goes in as its text, not
+        // as the bytes it is stored in; UTF-8 under its declaration, as every reader takes it.
+        const std::string parameters = xml::textOfMarked(GetPersistentParameters());
         const std::string header = std::string(kHeaderBegin) + std::string(DtmVersionText) + "--";
         text = com::Join({header, std::to_string(manufacturerId), std::to_string(deviceTypeId),
                           std::to_string(languageId), m_sDeviceTypeVersion, parameters, commands},

@@ -1,6 +1,7 @@
 #include "frame/host/InstanceStore.h"
 
 #include "com/Error.h"
+#include "os/FileReplacement.h"
 #include "os/Files.h"
 #include "plinth/PropertyBag.h"
 #include "xml/AttributeText.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <span>
+#include <system_error>
 #include <vector>
 
 namespace frame {
@@ -17,6 +19,11 @@ namespace frame {
 namespace {
 
 constexpr const char* kInstanceStoreSource = "InstanceStore";
+
+std::string changedText(const std::filesystem::path& file) {
+    return "The file " + file.string() +
+           " was replaced or changed by another program since this program read it; it was not overwritten.";
+}
 
 // The size of an instance's text when no attribute needs escaping; enough for the text of a
 // data set, which is almost all Base64.
@@ -57,22 +64,47 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 }
 
 void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
+    const auto file = fileOf(systemTag);
+    const std::string key = file.filename().string();
+    std::string text = instanceText(systemTag, progId, bag);
+    // A file this store never read counts as read absent: it overwrites nothing it did not see.
+    const Seen seen = m_seen.count(key) ? m_seen.at(key) : Seen{};
     // The write replaces the file whole or not at all: a failed save keeps the last data set.
-    writeInFolder(fileOf(systemTag), instanceText(systemTag, progId, bag));
+    const auto written = writeInFolder(file, text, [&](const std::optional<os::FileIdentity>& now) {
+        // A file that is gone holds nobody's work; the save writes it again.
+        return !now || now == seen.identity;
+    });
+    if (written) {
+        m_seen[key] = Seen{written, std::move(text)};
+        return;
+    }
+    // Another program's file stays. Saving the text this store read would only have undone that
+    // program's work: nothing of this store's is lost, and nothing is said.
+    if (text != seen.text)
+        com::raise(com::err::PermissionDenied, kInstanceStoreSource, changedText(file));
 }
 
-void InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes) const {
+std::optional<os::FileIdentity>
+InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes,
+                             const std::function<bool(const std::optional<os::FileIdentity>&)>& approve) const {
     // The folder is made once, not looked up at every save; one removed since is made again.
     if (!m_folderMade) {
         os::createFolderChain(m_folder);
         m_folderMade = true;
     }
-    if (auto failure = com::trap([&] { os::writeFile(file, bytes); })) {
-        if (failure->number() != com::err::PathNotFound)
-            throw *failure;
+    os::FileIdentity written;
+    const os::FileReplacement how{.refuseHeld = true, .approve = approve, .written = &written};
+    auto failure = os::replaceFile(file, bytes, how);
+    if (failure == std::errc::no_such_file_or_directory) {
         os::createFolderChain(m_folder);
-        os::writeFile(file, bytes);
+        failure = os::replaceFile(file, bytes, how);
     }
+    // Declined, or another program is writing the file at this moment: changed under this save.
+    if (failure == std::errc::operation_canceled || failure == std::errc::operation_would_block)
+        return std::nullopt;
+    if (failure)
+        com::raiseFileError(failure, kInstanceStoreSource, file.string());
+    return written;
 }
 
 std::string InstanceStore::instanceText(std::string_view systemTag, std::string_view progId,
@@ -111,11 +143,20 @@ std::string InstanceStore::instanceText(std::string_view systemTag, std::string_
 
 std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTag, std::string* progId) const {
     const auto file = fileOf(systemTag);
-    if (!os::fileExists(file))
+    const std::string key = file.filename().string();
+    if (!os::fileExists(file)) {
+        m_seen[key] = Seen{};
         return std::nullopt;
+    }
+    // Which file was read is taken as it is opened, before its first byte: a save that finds the
+    // name holding it still writes over exactly what was read.
+    os::FileIdentity identity;
+    std::string fileBytes;
+    if (const auto failure = com::trap([&] { fileBytes = os::readFile(file, identity); }))
+        com::raise(failure->number(), kInstanceStoreSource, "Cannot read " + file.string() + ": " + failure->description());
     xml::SchemaCache parser;
     xml::Document doc;
-    if (!parser.ParseFile(file, doc))
+    if (!parser.ParseBytes(fileBytes, doc))
         com::raise(75, kInstanceStoreSource, "Cannot read " + file.string() + ": " + parser.ParseErrorText(doc));
     const xml::Node root = doc.selectSingleNode("DtmInstance");
     if (!root)
@@ -134,6 +175,7 @@ std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTa
             com::raise(75, kInstanceStoreSource, "Cannot read " + file.string() + ": property " + name.text() + " is damaged");
         bag.WriteProperty(name.text(), std::string(bytes->begin(), bytes->end()));
     }
+    m_seen[key] = Seen{identity, std::move(fileBytes)};
     return bag;
 }
 

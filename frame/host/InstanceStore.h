@@ -1,6 +1,10 @@
 #pragma once
 
+#include "os/FileIdentity.h"
+
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +25,13 @@ namespace frame {
 // A tag is written into the file name with every character other than a letter, a digit,
 // "-" and "_" as "%" and two hex digits, so no tag can name a file outside the folder.
 // A file is replaced through a temporary file, so an interrupted save leaves the old one.
+//
+// The store records each file as it reads it (which file, in what state, and its text), and
+// writes over a file only while it is still in that state, checked under the file's exclusive
+// lock: two programs that opened one instance never store over each other's work unseen. A
+// file that another program changed since is refused, naming it; it stays as that program left
+// it, and so it does, without a word, when this store has nothing new to put there (the text is
+// the one it read).
 class InstanceStore {
 public:
     explicit InstanceStore(std::filesystem::path projectFolder);
@@ -31,20 +42,32 @@ public:
     static std::string encode(std::string_view systemTag);
 
     bool contains(std::string_view systemTag) const;
-    // Raises com::Error when the file cannot be written.
+    // Raises com::Error when the file cannot be written, or when another program changed it since
+    // this store read or wrote it (a file this store never read counts as read absent).
     void save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const;
-    // Nothing when no file exists; raises com::Error when it exists but cannot be read.
+    // Nothing when no file exists; raises com::Error when it exists but cannot be read. Either way
+    // the file is recorded as read, for the next save's check.
     std::optional<plinth::PropertyBag> load(std::string_view systemTag, std::string* progId = nullptr) const;
     // The text of an instance's file: a root "DtmInstance" (systemTag, progId) holding one
     // "Property" (name) per property, its bytes in Base64.
     static std::string instanceText(std::string_view systemTag, std::string_view progId, const plinth::PropertyBag& bag);
 
 private:
-    // Writes a file of the project folder, making the folder when it is missing.
-    void writeInFolder(const std::filesystem::path& file, std::string_view bytes) const;
+    // What the store last read or wrote of a file: which file it was (nothing: none) and its text.
+    struct Seen {
+        std::optional<os::FileIdentity> identity;
+        std::string text;
+    };
+    // Writes a file of the project folder, making the folder when it is missing, when approve
+    // allows it with the file's exclusive lock held; the identity written, nothing when declined.
+    std::optional<os::FileIdentity>
+    writeInFolder(const std::filesystem::path& file, std::string_view bytes,
+                  const std::function<bool(const std::optional<os::FileIdentity>&)>& approve) const;
 
     std::filesystem::path m_folder;
     mutable bool m_folderMade = false;
+    // By file name; a save and a load record here, so a const store still keeps its record.
+    mutable std::map<std::string, Seen, std::less<>> m_seen;
 };
 
 } // namespace frame

@@ -81,6 +81,22 @@ std::size_t utf8CharacterLength(std::string_view text, std::size_t at) {
     return length == 0 ? 1 : length;
 }
 
+std::string utf8WithStrayLatin1(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = sequenceLength(bytes, i);
+        if (length == 0) {
+            out += latin1ToUtf8(bytes.substr(i, 1));
+            ++i;
+            continue;
+        }
+        out.append(bytes.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t length = sequenceLength(bytes, i);

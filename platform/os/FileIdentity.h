@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 struct stat;
 
@@ -24,5 +25,9 @@ struct FileIdentity {
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 // The identity of a file examined already (stat or fstat).
 FileIdentity identityOf(const struct ::stat& status);
+// The whole file, as os::readFile reads it, and the identity of the file opened, taken before its
+// first byte is read: what the name holds at a later look is what was read only when it is still
+// that file, unchanged.
+std::string readFile(const std::filesystem::path& path, FileIdentity& identity);
 
 } // namespace os

@@ -3,6 +3,7 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 #include "os/FileAppending.h"
+#include "os/FileIdentity.h"
 #include "os/FileReplacement.h"
 #include "os/SecretTexts.h"
 
@@ -240,6 +241,13 @@ std::string readFile(const fs::path& path, FileStamp& stamp) {
     struct stat status {};
     std::string bytes = readOpened(path, status, false);
     stamp = stampOf(status);
+    return bytes;
+}
+
+std::string readFile(const fs::path& path, FileIdentity& identity) {
+    struct stat status {};
+    std::string bytes = readOpened(path, status, false);
+    identity = identityOf(status);
     return bytes;
 }
 

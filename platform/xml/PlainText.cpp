@@ -39,6 +39,18 @@ void rewriteDeclaration(std::string& text) {
     text.replace(0, end, written);
 }
 
+// The text without the mark after its declaration (with the line break before it).
+std::string withoutMark(std::string text) {
+    const auto end = text.find("?>");
+    if (!text.starts_with("<?xml") || end == std::string::npos)
+        return text;
+    const auto mark = text.find_first_not_of(" \t\r\n", end + 2);
+    if (mark == std::string::npos || std::string_view(text).substr(mark).compare(0, kAsDeclaredMark.size(), kAsDeclaredMark) != 0)
+        return text;
+    text.erase(end + 2, mark + kAsDeclaredMark.size() - end - 2);
+    return text;
+}
+
 std::string written(std::string_view bytes, bool stored, std::string& parseError) {
     // A cache without schemas only parses.
     SchemaCache parser;
@@ -47,7 +59,7 @@ std::string written(std::string_view bytes, bool stored, std::string& parseError
         parseError = parser.ParseErrorText(document);
         return {};
     }
-    std::string out = document.xml();
+    std::string out = withoutMark(document.xml());
     rewriteDeclaration(out);
     return out;
 }
@@ -154,13 +166,37 @@ std::string bytesAsDeclared(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(text);
     if (auto bytes = latin1Bytes(text))
-        return std::move(*bytes);
+        return markedAsDeclared(std::move(*bytes));
     const auto end = text.find("?>");
     const std::string_view declaration = text.substr(0, end);
     const auto name = declaration.find("encoding");
     const auto quote = declaration.find_first_of("'\"", name);
     const auto close = declaration.find(declaration[quote], quote + 1);
     return std::string(text.substr(0, quote + 1)) + "UTF-8" + std::string(text.substr(close));
+}
+
+bool isMarkedAsDeclared(std::string_view bytes) {
+    if (!bytes.starts_with("<?xml"))
+        return false;
+    const auto end = bytes.find("?>");
+    if (end == std::string_view::npos)
+        return false;
+    const auto next = bytes.find_first_not_of(" \t\r\n", end + 2);
+    return next != std::string_view::npos && bytes.substr(next).starts_with(kAsDeclaredMark);
+}
+
+std::string markedAsDeclared(std::string bytes) {
+    if (!isLatin1Name(declaredEncoding(bytes)) || isMarkedAsDeclared(bytes) ||
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return bytes;
+    bytes.insert(bytes.find("?>") + 2, "\r\n" + std::string(kAsDeclaredMark));
+    return bytes;
+}
+
+std::string textOfMarked(std::string_view bytes) {
+    if (!isLatin1Name(declaredEncoding(bytes)) || !isMarkedAsDeclared(bytes))
+        return std::string(bytes);
+    return withoutMark(com::latin1ToUtf8(bytes));
 }
 
 std::string plainText(std::string_view text) {

@@ -77,8 +77,9 @@ TEST(EditorFilesTest, FilesAreReadAndWrittenAsTheirDeclarationSays) {
     const std::string latin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
     const std::string utf8Declaration = "<?xml version='1.0' encoding='UTF-8'?>";
 
+    // Marked as written as declared: no reader takes its bytes for UTF-8 when they happen to be.
     EXPECT_EQ(EditorFiles::EncodeFileText(latin1Declaration + "<T a=\"" + umlaut + "\"/>"),
-              latin1Declaration + "<T a=\"\xE4\"/>");
+              latin1Declaration + "\r\n<?bytes as-declared?><T a=\"\xE4\"/>");
     EXPECT_EQ(EditorFiles::EncodeFileText(latin1Declaration + "<T a=\"" + euro + "\"/>"), std::nullopt);
     EXPECT_EQ(EditorFiles::EncodeFileText(utf8Declaration + "<T a=\"" + euro + "\"/>"),
               utf8Declaration + "<T a=\"" + euro + "\"/>");
@@ -87,9 +88,12 @@ TEST(EditorFilesTest, FilesAreReadAndWrittenAsTheirDeclarationSays) {
               latin1Declaration + "<T a=\"" + umlaut + "\"/>");
     EXPECT_EQ(EditorFiles::DecodeFileText(utf8Declaration + "<T a=\"" + euro + "\"/>"),
               utf8Declaration + "<T a=\"" + euro + "\"/>");
-    // Older files declared UTF-8 but held one byte a character.
+    // Older files declared UTF-8 but held one byte a character: that byte alone is read so, the
+    // UTF-8 beside it stays what it is.
     EXPECT_EQ(EditorFiles::DecodeFileText(utf8Declaration + "<T a=\"\xE4\"/>"),
               utf8Declaration + "<T a=\"" + umlaut + "\"/>");
+    EXPECT_EQ(EditorFiles::DecodeFileText(utf8Declaration + "<T a=\"Ger\xC3\xA4tefehler m\xC2\xB3\" b=\"\xE4\"/>"),
+              utf8Declaration + "<T a=\"Ger\xC3\xA4tefehler m\xC2\xB3\" b=\"" + umlaut + "\"/>");
 }
 
 // Bytes that are no 8-bit text are the parser's to read, in the encoding their byte order mark or

@@ -248,7 +248,7 @@ TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
     EXPECT_FALSE(os::fileExists(file("17_12_1031_cmd.xml")));
     EXPECT_TRUE(os::fileExists(file("17_12_1031_cmd.old")));
     EXPECT_EQ(os::readFile(file("17_12_1_1031_cmd.xml")),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<A t=\"\xE4\"/>\r\n\r\n");
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<?bytes as-declared?>\r\n<A t=\"\xE4\"/>\r\n\r\n");
 }
 
 TEST_F(LoadSaveControlTest, ADescriptionKeepsSaveDisabledUntilTheNextInitialisation) {
@@ -469,6 +469,53 @@ TEST_F(LoadSaveControlTest, TwoBarsSavingOneFileAtOnceNeverBothSayTheySaved) {
         EXPECT_NE(content.find(c.result), std::string::npos) << content;
         EXPECT_EQ(*ours, std::string(c.result) == "<Ours/>") << "True only for the save that landed";
         EXPECT_EQ(panel(1), (*ours ? "T1301 " : "T1302 ") + path);
+        bar->LoadSave_Release();
+    }
+}
+
+// Another program saves the file while the host takes the text the Load button read: the bar
+// records the file it read, not the other's, so its next save asks before it writes over it.
+TEST_F(LoadSaveControlTest, ASaveLandingWhileALoadIsTakenIsAskedAbout) {
+    struct Case {
+        const char* what;
+        bool otherSaves;
+        long answer;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"nobody else saved", false, plinth::UserMessage::kNo, "<Ours/>"},
+        {"the other saved, No", true, plinth::UserMessage::kNo, "<Other/>"},
+        {"the other saved, Yes", true, plinth::UserMessage::kYes, "<Ours/>"},
+    };
+    const fs::path target = file("17_12_2_1031_dgn.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(project);
+        os::createFolderChain(project);
+        bar = LoadSaveControl::create();
+        ASSERT_TRUE(init("dgn", 2));
+        os::writeFile(target, "<?xml version=\"1.0\"?>\r\n<Before/>\r\n");
+        const auto loaded = bar->LoadButtonClick.connect([&](std::string&, std::string&) {
+            if (c.otherSaves)
+                os::writeSharedFile(target, "<?xml version=\"1.0\"?>\r\n<Other/>\r\n");
+        });
+        const auto saving = bar->SaveButtonClick.connect([&](std::string& path) {
+            bar->SetSaveXmlFileName(path);
+            std::string text = "<?xml version=\"1.0\"?><Ours/>";
+            saved.push_back(bar->SaveXmlFile(text));
+        });
+        messages->ClearMessages();
+        messages->SetResponder([&](const plinth::UserMessage&) { return c.answer; });
+        chooseOnce(target.string());
+        ui::UserInput::click(*bar->LoadButton);
+        saved.clear();
+
+        bar->SaveAs();
+
+        const std::vector<std::string> question{"T1290\r\n(" + target.string() + ") | "};
+        EXPECT_EQ(shown(), c.otherSaves ? question : std::vector<std::string>{});
+        EXPECT_NE(os::readFile(target).find(c.result), std::string::npos) << os::readFile(target);
+        EXPECT_EQ(saved, std::vector<bool>{std::string(c.result) == "<Ours/>"});
         bar->LoadSave_Release();
     }
 }

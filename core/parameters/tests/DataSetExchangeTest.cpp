@@ -183,8 +183,8 @@ TEST_F(DataSetExchange, EveryDocumentsBytesAreWhatItsDeclarationSays) {
         EXPECT_EQ(exchanged.rfind("<?xml version=\"1.0\"?>", 0), 0u);
         EXPECT_NE(exchanged.find(std::string("\"") + c.text + "\""), std::string::npos) << "UTF-8 as undeclared";
 
-        // Opened again, written now or as before (UTF-8 under the same declaration).
-        const std::string before = com::Replace(com::latin1ToUtf8(stored), "&#8364;", "\xE2\x82\xAC");
+        // Opened again, written now or as before (UTF-8 under the same declaration, without the mark).
+        const std::string before = com::Replace(xml::textOfMarked(stored), "&#8364;", "\xE2\x82\xAC");
         for (const std::string& document : {stored, before}) {
             const auto other = open("HART-" + std::to_string(++opened));
             restart(other, document);

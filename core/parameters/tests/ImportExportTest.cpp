@@ -11,6 +11,7 @@
 #include "com/TextEncodings.h"
 #include "fdt/DeviceTypeDocument.h"
 #include "os/Files.h"
+#include "xml/PlainText.h"
 
 namespace PandevDtm::test {
 namespace {
@@ -124,20 +125,26 @@ TEST_F(ImportExport, AnOlderSixFieldTextIsOfVersionOneDotZero) {
     EXPECT_EQ(versionOf(target), "1.0");
 }
 
-// The export's data set holds what its declaration says (ISO-8859-1), and an export written
-// before, UTF-8 under that declaration, keeps its texts on import.
-TEST_F(ImportExport, TheExportedDataSetIsWhatItDeclaresAndAnOlderOneKeepsItsTexts) {
+// The export is a text, which the frame's stream carries as UTF-16: its data set is the data set's
+// text, UTF-8 under the declaration of ISO-8859-1 as older builds wrote it, without the mark of bytes
+// read as declared. A data set in the bytes it is stored in (marked, or one byte a character
+// unmarked) keeps its texts on import too.
+TEST_F(ImportExport, TheExportedDataSetIsItsTextAndOneInStoredBytesKeepsItsTexts) {
     const std::string longTag = "K\xC3\xBChler";
     const auto source = open("HART-1");
     offline(source)->SetValueByName("LONG_TAG", com::Variant(longTag), offline(source)->GetTypeByName("LONG_TAG"));
     auto fields = com::Split(parameters(source)->Export(), kSeparator);
     ASSERT_EQ(fields.size(), 7u);
-    EXPECT_NE(fields[5].find("\"K\xFChler\""), std::string::npos) << fields[5];
+    EXPECT_NE(fields[5].find("\"" + longTag + "\""), std::string::npos) << fields[5];
+    EXPECT_EQ(fields[5].find(xml::kAsDeclaredMark), std::string::npos);
     const std::string now = com::Join(fields, kSeparator);
-    fields[5] = com::latin1ToUtf8(fields[5]);
-    const std::string before = com::Join(fields, kSeparator);
+    const std::string text = fields[5];
+    fields[5] = xml::bytesAsDeclared(text);
+    const std::string stored = com::Join(fields, kSeparator);
+    fields[5] = *com::utf8ToLatin1(text);
+    const std::string unmarked = com::Join(fields, kSeparator);
     int opened = 1;
-    for (const std::string& exported : {now, before}) {
+    for (const std::string& exported : {now, stored, unmarked}) {
         const auto target = open("HART-" + std::to_string(++opened));
         ASSERT_TRUE(parameters(target)->Import(exported));
         EXPECT_EQ(com::CStr(offline(target)->GetValueByName("LONG_TAG")), longTag);

@@ -84,3 +84,53 @@ TEST(InstanceStoreTest, ASaveWritesTheWholeFileOrKeepsTheOldOneWhole) {
         EXPECT_FALSE(os::fileExists(file.string() + ".new"));
     }
 }
+
+// Two programs open one instance: each has its own store on the project folder. What the other
+// stored after this store read the file is never overwritten: a save with a data set of its own is
+// refused naming the file, one with nothing new keeps the other's file without a word.
+TEST(InstanceStoreTest, ASaveNeverOverwritesWhatAnotherProgramStoredSinceTheRead) {
+    struct Case {
+        const char* what;
+        bool storedBefore;                              // the file is there when this store reads it
+        std::function<void(const frame::InstanceStore& other)> other; // between the read and the save
+        bool changed;                                   // this store saves a data set of its own
+        bool refused;
+        const char* held; // the data set the file holds afterwards
+    };
+    const auto otherSaves = [](const frame::InstanceStore& other) {
+        other.load(kTag);
+        other.save(kTag, kProgId, bagOf("<DataSet by=\"other\"/>"));
+    };
+    const Case cases[] = {
+        {"nobody else saved", true, [](const frame::InstanceStore&) {}, true, false, "mine"},
+        {"the other saved", true, otherSaves, true, true, "other"},
+        {"the other saved, nothing new here", true, otherSaves, false, false, "other"},
+        {"the other made the file this store found absent", false, otherSaves, true, true, "other"},
+        {"the other removed the file", true, [&](const frame::InstanceStore& other) { fs::remove(other.fileOf(kTag)); },
+         true, false, "mine"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path project = testenv::folder().path() / ("run" + std::to_string(++index));
+        const frame::InstanceStore first(project);
+        if (c.storedBefore)
+            first.save(kTag, kProgId, bagOf("<DataSet by=\"first\"/>"));
+        const frame::InstanceStore mine(project);
+        const frame::InstanceStore other(project);
+        const auto read = mine.load(kTag);
+        c.other(other);
+        const auto bag = c.changed ? bagOf("<DataSet by=\"mine\"/>") : read.value_or(plinth::PropertyBag());
+        const auto failure = com::trap([&] { mine.save(kTag, kProgId, bag); });
+        EXPECT_EQ(failure.has_value(), c.refused);
+        if (failure) {
+            EXPECT_NE(failure->description().find(mine.fileOf(kTag).string()), std::string::npos) << failure->description();
+        }
+        const auto held = frame::InstanceStore(project).load(kTag);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->ReadProperty("DtmDataSet"), "<DataSet by=\"" + std::string(c.held) + "\"/>");
+        // Read again, the other's file is this store's to change.
+        mine.load(kTag);
+        EXPECT_FALSE(com::trap([&] { mine.save(kTag, kProgId, bagOf("<DataSet by=\"again\"/>")); }));
+    }
+}

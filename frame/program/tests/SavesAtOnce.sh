@@ -1,57 +1,151 @@
 #!/usr/bin/env bash
-# SavesAtOnce.sh <pandev-frame> <pairs>
-# Starts pairs of runs together that import distinct texts into the command editor's file bar and
-# save them to one definitions file of one kept project. Every save either lands, is refused, or
-# is asked about ("changed by another program ... Overwrite it?"); a run that says "Saved" while
-# the file holds the other's text was overwritten only by a run that loaded its file or was asked.
+# SavesAtOnce.sh <pandev-frame> <pairs> [road...]
+# Starts pairs of runs together that change one stored file of one kept project, each with a text
+# of its own, after the file was written there before the pair. Roads (all without one named):
+#   import    two file bars (filebar cmd) that find the existing definitions file, import their
+#             texts and save them;
+#   load122   two status text editors (page 122) that load the existing file and each change a row;
+#   load120   two command editors (page 120) that load the existing file and each change a field;
+#   instance  two runs of the stored instance: one enters a comment (page 101), the other a long
+#             tag (page 102).
+# Every save lands, is refused, or is asked about ("... changed by another program ... Overwrite it?").
+# A save is lost when it landed, the file does not hold its text, and the other run neither read
+# that text nor was asked. Prints per road: pairs run, landed, refused, asked, lost.
 set -u
 program=$1
 pairs=$2
+shift 2
+roads=("$@")
+((${#roads[@]})) || roads=(import load122 load120 instance)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-project=$work/project
-target=$project/DTM/HART/250_1_1_9_cmd.xml
-# The first run makes the project and its instance; the pairs then share them.
-"$program" --project "$project" >/dev/null 2>&1 || { echo "the set-up run failed"; exit 1; }
-landed=0 refused=0 asked=0 lost=0
-for ((pair = 1; pair <= pairs; ++pair)); do
-  rm -f "$target"
-  for run in a b; do
-    printf '<?xml version="1.0"?>\n<Texts><Run name="%s" pair="%d"/></Texts>\n' "$run" "$pair" >"$work/$run.xml"
-  done
-  "$program" --project "$project" filebar cmd --import "$work/a.xml" --save >"$work/a.out" 2>&1 &
-  first=$!
-  "$program" --project "$project" filebar cmd --import "$work/b.xml" --save >"$work/b.out" 2>&1 &
-  second=$!
+failed=0
+
+# A fresh kept project for a road; the set-up run stores the instance.
+newProject() {
+  project=$work/$1
+  "$program" --project "$project" >/dev/null 2>&1 || { echo "$1: the set-up run failed"; exit 1; }
+}
+
+# Writes the base file as it is before each pair: a copy renamed over the name, as a save does.
+restore() {
+  cp "$work/base" "$target.new" && mv "$target.new" "$target"
+}
+
+runPair() { # command lines in $cmd_a and $cmd_b (arrays)
+  "${cmd_a[@]}" >"$work/a.out" 2>&1 &
+  local first=$!
+  "${cmd_b[@]}" >"$work/b.out" 2>&1 &
+  local second=$!
   wait $first; code_a=$?
   wait $second; code_b=$?
-  held=$(cat "$target" 2>/dev/null)
   for run in a b; do
-    other=$([[ $run == a ]] && echo b || echo a)
-    code=$([[ $run == a ]] && echo $code_a || echo $code_b)
-    out=$work/$run.out
+    local code=$([[ $run == a ]] && echo $code_a || echo $code_b)
     if ((code != 0 && code != 1)); then
-      echo "pair $pair: run $run ended with exit code $code"; cat "$out"; exit 1
+      echo "$road pair $pair: run $run ended with exit code $code"; cat "$work/$run.out"; exit 1
     fi
-    if grep -q -e 'Permission denied' -e 'name without a version' "$out"; then
-      echo "pair $pair: run $run said what it should not:"; grep -e 'Permission denied' -e 'name without a version' "$out"; exit 1
-    fi
-    if grep -q 'changed by another program' "$out"; then
-      asked=$((asked + 1))
-    elif grep -q '^SaveXmlFile: True' "$out"; then
-      landed=$((landed + 1))
-    else
-      refused=$((refused + 1))
-    fi
-    # A save the file does not hold was overwritten by the other run, which must have read it
-    # (its search loaded it) or been asked.
-    if grep -q '^SaveXmlFile: True' "$out" && [[ $held != *"name=\"$run\" pair=\"$pair\""* ]]; then
-      if ! grep -q -e '^LoadButtonClick(' -e 'changed by another program' "$work/$other.out"; then
-        lost=$((lost + 1))
-        echo "pair $pair: run $run said Saved, the file holds: $held"
-      fi
+    if grep -q -e 'Permission denied' -e 'name without a version' "$work/$run.out"; then
+      echo "$road pair $pair: run $run said what it should not:"
+      grep -e 'Permission denied' -e 'name without a version' "$work/$run.out"; exit 1
     fi
   done
+}
+
+# The stored instance's data set as text.
+storedDataSet() {
+  sed -n 's/.*<Property name="DtmDataSet">\([^<]*\)<.*/\1/p' "$target" | base64 -d 2>/dev/null
+}
+
+for road in "${roads[@]}"; do
+  landed=0 refused=0 asked=0 lost=0
+  newProject "$road"
+  case $road in
+  import)
+    target=$project/DTM/HART/250_1_1_9_cmd.xml
+    # Each run's text and the base differ in length, so the size the other's search read tells
+    # whose file it was.
+    text() { # run pair
+      if [[ $1 == a ]]; then printf '<?xml version="1.0"?>\n<Texts><Run name="a" pair="%s"/></Texts>\n' "$2"
+      elif [[ $1 == b ]]; then printf '<?xml version="1.0"?>\n<Texts><Run name="b" pair="%s" by="bbb"/></Texts>\n' "$2"
+      else printf '<?xml version="1.0"?>\n<Texts><Base/></Texts>\n'; fi
+    }
+    declare -A size
+    for run in a b base; do
+      text $run 0000 >"$work/$run.xml"
+      rm -f "$target"
+      "$program" --project "$project" filebar cmd --import "$work/$run.xml" --save >/dev/null 2>&1
+      size[$run]=$(stat -c %s "$target")
+    done
+    cp "$target" "$work/base"
+    ;;
+  load122 | load120)
+    kind=$([[ $road == load122 ]] && echo dgn || echo cmd)
+    target=$project/DTM/HART/0_0_1_9_$kind.xml
+    "$program" --project "$project" page ${road#load} --load "${PANDEV_PROGRAM_FOLDER:-$(dirname "$program")}/../Templates/Template_$kind.xml" \
+      --save >/dev/null 2>&1
+    [[ -f $target ]] || { echo "$road: the base file was not written"; exit 1; }
+    cp "$target" "$work/base"
+    ;;
+  instance)
+    target=$project/HART-1.dtm.xml
+    ;;
+  esac
+  for ((pair = 1; pair <= pairs; ++pair)); do
+    p=$(printf '%04d' $pair)
+    case $road in
+    import)
+      restore
+      for run in a b; do text $run $p >"$work/$run.xml"; done
+      cmd_a=("$program" --project "$project" filebar cmd --import "$work/a.xml" --save)
+      cmd_b=("$program" --project "$project" filebar cmd --import "$work/b.xml" --save)
+      ;;
+    load122)
+      restore
+      cmd_a=("$program" --project "$project" page 122 --load "$target" --cell "FlexGridTexts:1:5=by a $p" --save)
+      cmd_b=("$program" --project "$project" page 122 --load "$target" --cell "FlexGridTexts:2:5=by b $p" --save)
+      ;;
+    load120)
+      restore
+      cmd_a=("$program" --project "$project" page 120 --load "$target" --type "DeviceNameTextBox=by a $p" --save)
+      cmd_b=("$program" --project "$project" page 120 --load "$target" --type "DeviceCommentTextBox=by b $p" --save)
+      ;;
+    instance)
+      cmd_a=("$program" --project "$project" page 101 --type "txtComment=by a $p" --press OK)
+      cmd_b=("$program" --project "$project" page 102 --type "txtLongTag=by b $p" --press OK)
+      ;;
+    esac
+    runPair
+    if [[ $road == instance ]]; then held=$(storedDataSet); else held=$(cat "$target" 2>/dev/null); fi
+    for run in a b; do
+      other=$([[ $run == a ]] && echo b || echo a)
+      code=$([[ $run == a ]] && echo $code_a || echo $code_b)
+      out=$work/$run.out
+      if [[ $road == instance ]]; then
+        saved=$([[ $code == 0 ]] && ! grep -q 'could not be saved' "$out" && echo yes)
+        mine="by $run $p"
+      else
+        saved=$(grep -q -e '^SaveXmlFile: True' -e '^--- written ' "$out" && echo yes)
+        mine=$([[ $road == import ]] && echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
+      fi
+      if grep -q 'Overwrite it?' "$out"; then
+        asked=$((asked + 1))
+      elif [[ $saved == yes ]]; then
+        landed=$((landed + 1))
+      else
+        refused=$((refused + 1))
+      fi
+      [[ $saved == yes && $held != *"$mine"* ]] || continue
+      # Overwritten: by a run that was asked, or that read this text (a run that reads the other's
+      # file keeps its text when it loads and edits it; the import road tells it by the size read).
+      grep -q 'Overwrite it?' "$work/$other.out" && continue
+      if [[ $road == import ]] && grep -q "^LoadButtonClick($target, ${size[$run]} bytes)" "$work/$other.out"; then
+        continue
+      fi
+      lost=$((lost + 1))
+      echo "$road pair $pair: run $run saved, and its text is gone"
+    done
+  done
+  echo "$road: $pairs pairs: $landed saves landed, $refused refused, $asked asked, $lost lost"
+  ((lost == 0)) || failed=1
 done
-echo "$pairs pairs: $landed saves landed, $refused refused, $asked asked, $lost lost"
-((lost == 0))
+exit $failed

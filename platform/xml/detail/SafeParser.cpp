@@ -393,9 +393,10 @@ void ErrorCollector::fail(long line, std::string_view message, std::string_view 
 }
 
 SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* builder) {
-    // A document written as its declaration of ISO-8859-1 says is read so; one that holds UTF-8
-    // under that declaration (as documents were written before) is read as the UTF-8 it is.
-    if (isLatin1Name(declaredEncoding(text)) && !com::isValidUtf8(text))
+    // A document written as its declaration of ISO-8859-1 says is read so: one marked so, and one
+    // whose bytes are no UTF-8. Only an unmarked one of UTF-8 bytes is an older build's, read as
+    // the UTF-8 it is.
+    if (isLatin1Name(declaredEncoding(text)) && (isMarkedAsDeclared(text) || !com::isValidUtf8(text)))
         return parse(text, nullptr, "ISO-8859-1", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
     return parse(text, nullptr, readsAsUtf8ByItself(text) ? nullptr : "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC,
                  builder);
@@ -403,8 +404,8 @@ SafeParser::Outcome SafeParser::parseText(std::string_view text, TreeBuilder* bu
 
 SafeParser::Outcome SafeParser::parseFileBytes(std::string_view bytes, const std::string& url, TreeBuilder* builder) {
     // A file that holds UTF-8 under a declaration of ISO-8859-1, as stored data sets and exports
-    // were written before, keeps its texts.
-    if (isLatin1Name(declaredEncoding(bytes)) && com::isValidUtf8(bytes))
+    // were written by older builds, keeps its texts; one written as declared carries the mark.
+    if (isLatin1Name(declaredEncoding(bytes)) && !isMarkedAsDeclared(bytes) && com::isValidUtf8(bytes))
         return parse(bytes, url.c_str(), "UTF-8", kSafeOptions | XML_PARSE_IGNORE_ENC, builder);
     return parse(bytes, url.c_str(), nullptr, kSafeOptions, builder);
 }

@@ -350,20 +350,25 @@ TEST(Document, PlainTextKeepsTheDeclarationWithoutItsEncoding) {
 // A text held as UTF-8 is written as its declaration says: under ISO-8859-1 one byte a character
 // and a character beyond as a reference where one may stand (a text, a value); where none may, the
 // bytes stay UTF-8 and the declaration says so. Read back as text or as a file's bytes, each gives
-// the characters it was written from, and so does UTF-8 under the declaration of ISO-8859-1.
+// the characters it was written from, and so does UTF-8 under the declaration of ISO-8859-1 that
+// older builds wrote. Bytes beyond ASCII written so carry the mark that they are read as declared,
+// also where they happen to form UTF-8.
 TEST(Document, TextsAreWrittenAndReadAsTheirDeclarationSays) {
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const std::string marked = latin1 + "\r\n" + std::string(kAsDeclaredMark);
     const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     struct Case {
         std::string text;
         std::string bytes;
     };
     const Case kCases[] = {
-        {latin1 + "<T a=\"K\xC3\xBChler\">m\xC2\xB3/h</T>", latin1 + "<T a=\"K\xFChler\">m\xB3/h</T>"},
+        {latin1 + "<T a=\"K\xC3\xBChler\">m\xC2\xB3/h</T>", marked + "<T a=\"K\xFChler\">m\xB3/h</T>"},
+        {latin1 + "<T a=\"K\xC3\x83\xC2\xBChler\">\xC3\x82\xC2\xB3</T>", marked + "<T a=\"K\xC3\xBChler\">\xC2\xB3</T>"},
         {latin1 + "<T a='\xE2\x82\xAC'>\xF0\x9F\x99\x82</T>", latin1 + "<T a='&#8364;'>&#128578;</T>"},
-        {latin1 + "<T><![CDATA[\xC3\xA4]]></T>", latin1 + "<T><![CDATA[\xE4]]></T>"},
+        {latin1 + "<T><![CDATA[\xC3\xA4]]></T>", marked + "<T><![CDATA[\xE4]]></T>"},
         {latin1 + "<T><!-- \xE2\x82\xAC --></T>", utf8 + "<T><!-- \xE2\x82\xAC --></T>"},
-        {"<?xml version='1.0' encoding='latin1'?><T>\xC3\xA4</T>", "<?xml version='1.0' encoding='latin1'?><T>\xE4</T>"},
+        {"<?xml version='1.0' encoding='latin1'?><T>\xC3\xA4</T>",
+         "<?xml version='1.0' encoding='latin1'?>\r\n" + std::string(kAsDeclaredMark) + "<T>\xE4</T>"},
         {utf8 + "<T>\xE2\x82\xAC</T>", utf8 + "<T>\xE2\x82\xAC</T>"},
         {"<T>\xC3\xA4</T>", "<T>\xC3\xA4</T>"},
     };
