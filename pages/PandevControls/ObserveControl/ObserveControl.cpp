@@ -229,7 +229,7 @@ bool ObserveControl::hart7() {
            PandevDtm::HART7Wired;
 }
 
-com::Variant ObserveControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
+com::Variant ObserveControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name).held(); }
 
 std::string ObserveControl::shown(const std::string& name, const com::Variant& value) {
     return PandevDtm::ShownValueText(value, origin(name), [](const com::Variant& number) {
