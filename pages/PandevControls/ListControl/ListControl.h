@@ -202,7 +202,7 @@ private:
     std::string CommandsText(CommandArgs::CXML_Parameter& copy);
     std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
     std::string shownText(const std::string& coreName, const com::Variant& value, const PandevDtm::ValueFormat& format);
-    std::string codeText(int32_t tableCode, const com::Variant& code);
+    std::string codeText(int32_t tableCode, const com::Variant& code, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);
     // The text of a code in a table; the value itself for table 0 or when it has no text.
     com::Variant CodeTableText(int32_t tableCode, const com::Variant& value);

@@ -270,8 +270,9 @@ void ListControl::MarkIfChanged(const std::string& newText) {
     std::string currentText;
     com::trap([&] {
         currentText = shownText(name, current, [&](const com::Variant& shown) {
-            const std::string text = com::CStr(ValueText(shown, name));
-            return controls::IsPlaceholderText(text) ? com::CStr(shown) : text;
+            const auto parameter = parameterList().GetParameterByName(name);
+            return parameter && parameter->tableCode() != 0 ? codeText(parameter->tableCode(), shown, name)
+                                                            : com::CStr(ValueText(shown, name));
         });
     });
     const bool changed = newText != currentText;

@@ -410,7 +410,7 @@ std::string ListControl::CellValueText(CommandArgs::CXML_Parameter& copy, const 
     const auto type = PandevDtm::GetVariableDataType(copy.DtmVariable());
     return shownText(coreName, value, [&](const com::Variant& shown) {
         if (copy.tableCode() != 0)
-            return codeText(copy.tableCode(), shown);
+            return codeText(copy.tableCode(), shown, coreName);
         if (shown.type() == com::VarType::Bytes)
             return hexOfBytes(shown.bytes());
         if (type == fdt::fdt_float && shown.isNumber())
@@ -428,11 +428,13 @@ std::string ListControl::shownText(const std::string& coreName, const com::Varia
     return PandevDtm::ShownValueText(value, PandevDtm::ShownOriginOf(parameterList(), coreName), format);
 }
 
-// A code read or entered that the table has no text for is shown as the code: "-/-" would say
+// A code the device sent that the table has no text for is shown as the code: "-/-" would say
 // that nothing was read.
-std::string ListControl::codeText(int32_t tableCode, const com::Variant& code) {
+std::string ListControl::codeText(int32_t tableCode, const com::Variant& code, const std::string& coreName) {
     const std::string text = com::CStr(CodeTableText(tableCode, code));
-    return controls::IsPlaceholderText(text) ? com::CStr(code) : text;
+    if (!controls::IsPlaceholderText(text) || PandevDtm::ShownOriginOf(parameterList(), coreName).kind != PandevDtm::ValueOrigin::Read)
+        return text;
+    return com::CStr(code);
 }
 
 com::Variant ListControl::ValueText(const com::Variant& value, const std::string& coreName) {
@@ -600,7 +602,7 @@ std::string ListControl::deviceValueText(const std::string& coreName, int32_t ro
             return live ? com::CStr(shown) : com::Format(com::CDbl(shown), "###0.00");
         // The row's copy carries its parameter's table, so no look-up by name per value.
         if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
-            return codeText(flags->copy->tableCode(), shown);
+            return codeText(flags->copy->tableCode(), shown, coreName);
         return com::CStr(ValueText(shown, coreName));
     });
 }

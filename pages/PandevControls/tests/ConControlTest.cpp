@@ -355,7 +355,7 @@ TEST_F(ConControlTest, AnAppliedLinkRebuildsTheFunctionListOnce) {
     };
     const auto before = functionsChanged();
     session.frame->ClosePage(session.invokeId);
-    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("ZEB_DOCUMENT_LINK")), "C:\\doc.pdf");
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("ZEB_DOCUMENT_LINK").held()), "C:\\doc.pdf");
     EXPECT_EQ(functionsChanged(), before + 1);
 }
 
@@ -377,7 +377,7 @@ TEST_F(ConControlTest, TheReleaseAsksOnlyWhileTheHostClosedWithNone) {
     replace(*again->form->txtMessage, "CHANGED");
     EXPECT_TRUE(again->form->PrepareToRelease());
     EXPECT_EQ(questions, std::vector<std::string>{"T2560"});
-    EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE")), "CHANGED");
+    EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE").held()), "CHANGED");
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder
     ASSERT_GT(lower, 0);
     EXPECT_EQ(grid().textMatrix(lower, ListControl::kTypeCol), "float");
     EXPECT_EQ(value(lower),
-              com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), "###0.00"));
+              com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()), "###0.00"));
     EXPECT_EQ(grid().textMatrix(lower, ListControl::kCommandsCol), "15, 35");
     for (const auto& [shown, type] : {std::pair<const char*, const char*>{"ADDITIONAL_DEVICE_STATUS", "hexString"},
                                       {"DEV_VAR_1_CODE", "unsigned"}, {"TAG", "packedAscii"}, {"PV", "float"}})
@@ -281,8 +281,8 @@ TEST_F(ListControlTest, ApplyWritesMarkedCellsAndTheCoresOwnValueForABoxOnlyChan
     ASSERT_TRUE(marked(lower));
     press(ui::ButtonControl::Button::Apply);
     EXPECT_EQ(page->buttonBar()->statusText(), "T1935");
-    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), 1.25);
-    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("UPPER_RANGE_VALUE")), 2.567)
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()), 1.25);
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("UPPER_RANGE_VALUE").held()), 2.567)
         << "an unmarked cell applies the data set's value, not its two-decimal text";
 }
 
@@ -299,7 +299,7 @@ TEST_F(ListControlTest, AnEditedHexValueIsAppliedAsItsBytes) {
     ASSERT_TRUE(marked(row));
     press(ui::ButtonControl::Button::Apply);
     EXPECT_EQ(page->buttonBar()->statusText(), "T1935");
-    EXPECT_EQ(engineer.parameters()->GetParameterValue("ADDITIONAL_DEVICE_STATUS").bytes(),
+    EXPECT_EQ(engineer.parameters()->GetParameterValue("ADDITIONAL_DEVICE_STATUS").held().bytes(),
               (std::vector<uint8_t>{0x0A, 0xFF}));
 }
 
@@ -367,7 +367,7 @@ TEST_F(ListControlTest, ARefusedReleaseKeepsThePageAndItsConnection) {
     ASSERT_GT(row, 0);
     edit(row, "9");
     ASSERT_TRUE(page->HasChangedValues() || value(row) == com::CStr(engineer.parameters()->GetParameterValue(
-                                                               ListControl::CoreParameterName(grid().textMatrix(row, 0)))));
+                                                               ListControl::CoreParameterName(grid().textMatrix(row, 0))).held()));
     edit(row, "9");
     grid().setTextMatrix(row, ListControl::kValueCol, "300");
     answer = plinth::UserMessage::kYes;
@@ -869,7 +869,7 @@ TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {
     const auto& given = access->Parameter()->Item(1);
     EXPECT_EQ(given->DtmVariable()->name(), "LOWER_RANGE_VALUE");
     EXPECT_EQ(com::CDbl(PandevDtm::GetVariableValue(given->DtmVariable())),
-              com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")));
+              com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()));
 }
 
 TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {

@@ -267,7 +267,7 @@ TEST_F(WirelessCnfgControlTest, ApplyWritesWhatChangedAndNothingTwice) {
 TEST_F(WirelessCnfgControlTest, TheJoinKeyReachesTheDeviceAndNowhereElse) {
     const auto page = openSettled();
     ASSERT_TRUE(page);
-    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL");
+    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL").held();
     size_t before = maintenance.channel->record().size();
     typeInto(*page->txtJoinKey1, kKey);
     EXPECT_EQ(page->txtJoinKey4->text(), "13579BDF") << "each full section moves on to the next";
@@ -279,7 +279,7 @@ TEST_F(WirelessCnfgControlTest, TheJoinKeyReachesTheDeviceAndNowhereElse) {
     EXPECT_EQ(frame::HartEncoding::hexText(maintenance.device->profile().joinKey), kKey);
     EXPECT_EQ(page->buttonBar()->statusText(), "Ok");
 
-    const auto now = maintenance.parameters()->GetParameterValue("KEY_VAL");
+    const auto now = maintenance.parameters()->GetParameterValue("KEY_VAL").held();
     EXPECT_EQ(now.bytes(), stored.bytes()) << "the data set keeps its key";
     for (const auto& line : testenv::debugger().lines())
         EXPECT_EQ(com::UCase(line).find(kKey), std::string::npos) << line;
@@ -314,10 +314,10 @@ TEST_F(WirelessCnfgControlTest, TheKeyIsUpdatedIntoNoDataSet) {
     document->DtmVariables()->Add(PandevDtm::CreateVariable("NETWORK_ID", fdt::fdt_unsigned, com::Variant(4711)));
     std::string vars;
     ASSERT_TRUE(fdt::VariablesConverter().Write(document, vars));
-    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL").bytes();
+    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL").held().bytes();
     page->UpdateParameterList(vars);
-    EXPECT_EQ(maintenance.parameters()->GetParameterValue("KEY_VAL").bytes(), stored);
-    EXPECT_EQ(com::CLng(maintenance.parameters()->GetParameterValue("NETWORK_ID")), 4711);
+    EXPECT_EQ(maintenance.parameters()->GetParameterValue("KEY_VAL").held().bytes(), stored);
+    EXPECT_EQ(com::CLng(maintenance.parameters()->GetParameterValue("NETWORK_ID").held()), 4711);
 }
 
 // A read whose completion never comes ends when the parameter manager goes offline.
