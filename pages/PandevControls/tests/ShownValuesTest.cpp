@@ -126,6 +126,8 @@ struct Target {
     int devices = EveryDevice;
     // Names other commands bring that show no placeholder from the device without a fault.
     std::vector<std::string> alsoRead = {};
+    // Carried names a device may not have (a variable mapped to none).
+    std::vector<std::string> maybeUnread = {};
 };
 
 // What a case does to the device: a fault at the target's command, or device variables that are
@@ -241,7 +243,7 @@ TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
         {"process values", "PandevControls.ObserveControl", 103, 3,
          {"txtPVValue", "txtSVValue", "txtTVValue", "txtPVCurrent", "txtPVPercent", "txtPVUnits", "txtSVUnits",
           "FlexGridDevVarDet"},
-         {"txtPVValue", "txtSVValue", "txtPVCurrent", "txtPVPercent"}},
+         {"txtPVValue", "txtSVValue", "txtTVValue", "txtPVCurrent", "txtPVPercent"}, EveryDevice, {}, {"txtTVValue"}},
         {"classifications", "PandevControls.ObserveControl", 103, 8, {"txtPVClassification", "txtSVClassification"},
          {"txtPVClassification"}, Hart7},
         {"online parameterization", "PandevControls.ParaControl", 105, 15,
@@ -297,9 +299,10 @@ TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
         {"every float of the range no number",
          [](Profile& p, int) { p.upperRange = p.lowerRange = p.damping = p.upperSensorLimit = p.lowerSensorLimit = p.minimumSpan = kNaN; }},
     };
-    const auto carried = [](const Target& target, const std::string& key) {
-        return std::find(target.carried.begin(), target.carried.end(), key) != target.carried.end();
+    const auto listed = [](const std::vector<std::string>& names, const std::string& key) {
+        return std::find(names.begin(), names.end(), key) != names.end();
     };
+    const auto carried = [&](const Target& target, const std::string& key) { return listed(target.carried, key); };
     int run = 0;
     for (const auto kind : {Hart7, Hart5, Wireless}) {
         SCOPED_TRACE(kind == Hart7 ? "HART 7" : kind == Hart5 ? "HART 5" : "wireless");
@@ -312,7 +315,7 @@ TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
             // A value read is shown as read, whatever the value.
             for (const auto& names : {target.carried, target.alsoRead})
                 for (const auto& name : names)
-                    if (const auto read = good.find(name); read != good.end())
+                    if (const auto read = good.find(name); read != good.end() && !listed(target.maybeUnread, name))
                         EXPECT_FALSE(isPlaceholder(read->second)) << name << " was read";
             for (const auto& fault : faults) {
                 if (!(fault.devices & kind))
