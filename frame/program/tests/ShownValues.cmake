@@ -125,3 +125,23 @@ pandev_frame_run_test(ShownValues.DesignedScreenOfAValueNeverRead
 pandev_frame_run_test(ShownValues.DesignedScreenAfterARefusedRead
   "-DARGS=page,1000,--profile,${shown_values_profiles}/PercentOfRangeRefused.xml,--screen,${shown_values_profiles}/PercentOfRange_app.xml,--press,Read"
   -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=TextBox P1 \"-/-\"")
+# A reading equal to the data set's placeholder is a reading: the classification read as 0.
+pandev_frame_run_test(ShownValues.ObservePageOfAClassificationReadAs0 "-DARGS=page,103" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtPVClassification \"Device Variable Not Classified\"")
+# A failed read blanks nothing it did not touch: the compare's device column keeps what the compare
+# read before command 15 was refused; the WirelessHART page what the reads beside 778 brought.
+pandev_frame_run_test(ShownValues.CompareKeepsWhatTheFailedReadBrought
+  "-DARGS=page,107,--profile,${shown_values_profiles}/CompareReadRefused.xml,--press,Read" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=DevDataTable\n[^\n]*\\| Device \\|\n[^\n]*\\| -/- \\|\n[^\n]*\\| 6/14/2021 \\|\n[^\n]*\\| FLOW LINE 3 \\|")
+file(READ ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml shown_values_wireless)
+string(REPLACE "<Wireless " "<Commands shortAnswer=\"778\"/><Wireless " shown_values_wireless "${shown_values_wireless}")
+file(WRITE ${shown_values_profiles}/WirelessShort778.xml "${shown_values_wireless}")
+pandev_frame_run_test(ShownValues.WirelessPageKeepsWhatTheOtherReadsBrought
+  "-DARGS=page,1001,--profile,${shown_values_profiles}/WirelessShort778.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtNetworkId \"1229\".*lblJoinStatus \"1025\".*lblPowerStatus \"Nominal\".*lblBatterylife \"-/-\"")
+# A "-/-" left as shown is no change: after a write that went in, the box is not marked.
+file(WRITE ${shown_values_profiles}/UpperRangeNaN.xml
+  "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\"><Range upper=\"NaN\" lower=\"0\" damping=\"1\"/></SimulatedHartDevice>\n")
+pandev_frame_run_test(ShownValues.ParameterizationLeavesAPlaceholderUnmarked
+  "-DARGS=page,105,--profile,${shown_values_profiles}/UpperRangeNaN.xml,--type,txtLowerRange=1,--press,Apply" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtUpperRange \"-/-\" right tip=")
