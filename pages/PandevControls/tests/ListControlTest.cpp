@@ -242,6 +242,8 @@ TEST_F(ListControlTest, ARejectedEntryBringsTheOldTextBackAndTheCoresValueIsUnma
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const int32_t row = rowOfType("byte");
     ASSERT_GT(row, 0);
+    // A value the data set holds, so that the core's own value is a text one can type back.
+    engineer.set(ListControl::CoreParameterName(grid().textMatrix(row, 0)), 5);
     const std::string old = value(row);
     edit(row, "abc");
     EXPECT_EQ(value(row), old);
@@ -528,6 +530,9 @@ TEST_F(ListControlTest, AReadAnswerShowsEachValueAndPassesOverACommunicationErro
     ASSERT_GT(status, 0);
     for (const int32_t row : {slot, pv, status})
         setMarked(row, true);
+    // The core stores what the device answered before it passes the answer on.
+    engineer.set("DEV_VAR_VAL_SLOT2", 12.5);
+    engineer.set("ADDITIONAL_DEVICE_STATUS", std::vector<uint8_t>{0x0A, 0xFF, 0x00});
     const std::string answer =
         accessDocument({variable("DEV_VAR_VAL_SLOT2", fdt::fdt_float, com::Variant(12.5)), nullptr,
                         variable("PV", fdt::fdt_float, com::Variant(-8888.11111111)),
@@ -845,7 +850,7 @@ TEST_F(ListControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsW
 }
 
 TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {
-    ASSERT_TRUE(openPage()) << engineer.out.str();
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
     const int32_t units = rowOf("PV_RANGE_UNITS_CODE");
     ASSERT_GT(units, 0);
     grid().setTextMatrix(units, ListControl::kValueCol, "no unit of the table");
@@ -873,7 +878,8 @@ TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {
 }
 
 TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
-    ASSERT_TRUE(openPage()) << engineer.out.str();
+    // A value the core reports holds an origin: the values were read.
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
     const int32_t pv = rowOf("PV");
     const int32_t upper = rowOf("UPPER_RANGE_VALUE");
     const int32_t status = rowOf("ADDITIONAL_DEVICE_STATUS");
@@ -895,6 +901,7 @@ TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
         variable("NO_SUCH_ROW", fdt::fdt_float, com::Variant(1.0)),
         variable(byteName, fdt::fdt_byte, com::Variant(3.0)),
     });
+    engineer.set("ADDITIONAL_DEVICE_STATUS", std::vector<uint8_t>{0x0A, 0xFF, 0x00});
     engineer.parameters()->ParameterChanged.raise(changed);
     EXPECT_EQ(value(pv), "-/-");
     EXPECT_EQ(value(upper), "2.567");
@@ -1023,7 +1030,7 @@ TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
 // A restore brings the copies of the rows up to the data set, whatever live values, edits or
 // changes of the data set came before: the grid reads as a fill from fresh copies does.
 TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
-    ASSERT_TRUE(openPage()) << engineer.out.str();
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
     auto& list = *engineer.parameters()->ParameterListManager();
     const int32_t upper = rowOf("UPPER_RANGE_VALUE");
     const int32_t damp = rowOf("DAMP_VALUE");

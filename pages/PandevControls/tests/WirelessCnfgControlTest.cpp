@@ -369,7 +369,7 @@ TEST_F(WirelessCnfgControlTest, TheEntryStaysDisabledWhileTheOpeningReadRuns) {
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(page->txtNetworkId->enabled());
     EXPECT_TRUE(page->buttonBar()->button(Button::Apply)->enabled());
-    EXPECT_EQ(page->txtNetworkId->text(), "") << "the failed read shows none of its values";
+    EXPECT_EQ(page->txtNetworkId->text(), "-/-") << "what the failed read did not bring is no value";
 }
 
 // A silence on the join settings (771) ends the write: the network id (773) is never sent. It
@@ -409,8 +409,8 @@ TEST_F(WirelessCnfgControlTest, ASilenceKeepsWhatWasNeverSentForTheNextApply) {
 }
 
 // The device refuses the join mode (772): after a read of the join status the mode and the shed
-// time, never read, show nothing, and a network id typed next is written alone.
-TEST_F(WirelessCnfgControlTest, ValuesNeverReadStayEmptyAndAreNotWritten) {
+// time, never read, show no value, and a network id typed next is written alone.
+TEST_F(WirelessCnfgControlTest, ValuesNeverReadShowNoValueAndAreNotWritten) {
     auto device = wirelessDevice();
     device.scriptedFaults.push_back(frame::HartFault::responseCode(16, 772));
     maintenance.connect(device);
@@ -424,7 +424,7 @@ TEST_F(WirelessCnfgControlTest, ValuesNeverReadStayEmptyAndAreNotWritten) {
     for (const auto& option : {page->optDontAttemptJoin, page->optJoinnow, page->optAttempttoJoin})
         EXPECT_FALSE(option->value()) << option->name();
     for (const auto& box : {page->txtHours, page->txtMinutes, page->txtSeconds})
-        EXPECT_EQ(box->text(), "") << box->name();
+        EXPECT_EQ(box->text(), "-/-") << box->name();
     const size_t before = maintenance.channel->record().size();
     typeInto(*page->txtNetworkId, "1300");
     ASSERT_TRUE(ui::UserInput::focus(*page->txtJoinKey1));
