@@ -73,7 +73,7 @@ struct ObservingPage {
     }
     void add(fdt::VariablesDocument& document, const std::string& name) {
         document.DtmVariables()->Add(
-            PandevDtm::CreateVariable(name, parameters->GetParameterType(name), parameters->GetParameterValue(name)));
+            PandevDtm::CreateVariable(name, parameters->GetParameterType(name), parameters->GetParameterValue(name).held()));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "ZEBPDAccessInformation/CXML_Parameter.h"
 #include "ZEBPDParameterAccess/CXML_Parameter.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ShownValue.h"
 #include "core/device/StorableValue.h"
 
 #include "com/Conversions.h"
@@ -283,8 +284,11 @@ std::string EnteredDateRefusal(const com::Date& date) {
     return PandevDtm::HartDateRefusal(date);
 }
 
-com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server) {
+com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server,
+                                  const PandevDtm::ValueOrigin& origin) {
     com::Variant value = PandevDtm::GetVariableValueTrimmed(parameter.DtmVariable());
+    if (const auto placeholder = PandevDtm::PlaceholderOf(value, origin))
+        return com::Variant(*placeholder);
     if (parameter.tableCode() != 0)
         value = com::Variant(server.GetText(parameter.tableCode(), com::CLng(value)));
     return value;

@@ -4,6 +4,7 @@
 // placeholders pages show instead of values, and the sort of parameter names. Each is a free
 // function without state.
 
+#include "core/device/ValueOrigin.h"
 #include "fdt/Fdt_dataType.h"
 
 #include "PandevTables/TableEntry.h"
@@ -86,8 +87,10 @@ std::string EnteredDateRefusal(const com::Date& date);
 // packers take (as a device's bytes that are no date); every other one they refuse, naming it.
 std::string DayBefore1900Refusal(const com::Date& date);
 
-// The parameter's trimmed value, or its code-table text when it has a table code.
-com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server);
+// What a field shows of the parameter's value of that origin: its placeholder ("-/-", ">>>",
+// "<<<"), else the trimmed value, or its code-table text when it has a table code.
+com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server,
+                                  const PandevDtm::ValueOrigin& origin);
 // The code a shown table text stands for: the held code when the text is what that code shows (a
 // text several codes share, or "-/-" for a code the table lacks), else the first entry with the
 // text; nothing when none has it.

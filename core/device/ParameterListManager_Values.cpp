@@ -96,8 +96,13 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
     // giving it makes it read, though, a placeholder that happened to equal it included; a
     // document handing back what it was given enters nothing.
     if (holdsValue(*parameter, dataType, value)) {
-        if (m_storing == ValueOrigin::Read && !parameter->internal())
+        if (m_storing == ValueOrigin::Read && !parameter->internal()) {
+            // A placeholder the reading equals is now shown as the device's value: pages hear of it.
+            const bool hadValue = OriginOf(name).hasValue();
             noteOrigin(name, dataType);
+            if (!hadValue)
+                m_changed->Add(parameter->DtmVariable());
+        }
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }

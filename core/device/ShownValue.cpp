@@ -4,6 +4,7 @@
 #include "core/device/ParameterListManager_Entry.h"
 
 #include "com/Conversions.h"
+#include "com/Error.h"
 
 #include <cmath>
 
@@ -54,6 +55,46 @@ std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin,
     if (auto placeholder = PlaceholderOf(value, origin))
         return *placeholder;
     return format ? format(value) : com::CStr(value);
+}
+
+std::optional<double> ShownValue::number() const {
+    if (placeholder() || !com::IsNumeric(m_value))
+        return std::nullopt;
+    return com::CDbl(m_value);
+}
+
+std::optional<int32_t> ShownValue::code() const {
+    std::optional<int32_t> whole;
+    if (!placeholder())
+        com::trap([&] { whole = com::CLng(m_value); });
+    return whole;
+}
+
+ShownValue ShownParameter(ParameterListManager& list, std::string_view name) {
+    return {list.GetValueByName(name), ShownOriginOf(list, name)};
+}
+
+std::string ComputedText(std::initializer_list<ShownValue> inputs,
+                         const std::function<std::string(const std::vector<double>&)>& compute) {
+    std::optional<std::string> infinity;
+    std::vector<double> numbers;
+    numbers.reserve(inputs.size());
+    for (const auto& input : inputs) {
+        const auto placeholder = input.placeholder();
+        if (placeholder && *placeholder == kNoValueText)
+            return kNoValueText;
+        if (placeholder) {
+            infinity = infinity.value_or(*placeholder);
+            continue;
+        }
+        const auto number = input.number();
+        if (!number)
+            return kNoValueText;
+        numbers.push_back(*number);
+    }
+    if (infinity)
+        return *infinity;
+    return compute(numbers);
 }
 
 ValueOrigin ShownOriginOf(ParameterListManager& list, std::string_view name) {

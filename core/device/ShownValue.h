@@ -7,17 +7,22 @@
 // value to show reaches the caller's format (a unit, a table text, a number format).
 //
 // Pages and documents call ShownValueText (or ShownParameterText for a variable of a list); a
-// caller that must know whether there is a value to format at all asks PlaceholderOf first.
+// caller that must know whether there is a value to format at all asks PlaceholderOf first. A
+// page asks the parameter manager for a value of the data set as a ShownValue, which gives text
+// only this way, and a number only where no placeholder is shown.
 
 #include "core/device/ValueOrigin.h"
 
 #include "com/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -44,6 +49,40 @@ std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueO
 
 // The placeholder of the value, or the value formatted.
 std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin, const ValueFormat& format = {});
+
+// A value of the data set with its origin, as pages have it: its text is what ShownValueText
+// gives; a number (a gauge's, a grid's sort key, a code to select) only where that text is no
+// placeholder.
+class ShownValue {
+public:
+    ShownValue() = default;
+    ShownValue(com::Variant value, ValueOrigin origin) : m_value(std::move(value)), m_origin(origin) {}
+
+    std::string text(const ValueFormat& format = {}) const { return ShownValueText(m_value, m_origin, format); }
+    std::optional<std::string> placeholder() const { return PlaceholderOf(m_value, m_origin); }
+    bool hasValue() const { return !placeholder(); }
+    const ValueOrigin& origin() const { return m_origin; }
+    // The number shown: nothing for a placeholder or a value that is no number.
+    std::optional<double> number() const;
+    // The whole number shown (a code, a set of flags, a mode): as number, rounded as codes are.
+    std::optional<int32_t> code() const;
+    // The value as the data set holds it, placeholders included: to compare with what a user
+    // typed, to pick the code a shown text stands for, to send; never to show.
+    const com::Variant& held() const { return m_value; }
+
+private:
+    com::Variant m_value;
+    ValueOrigin m_origin;
+};
+
+// The variable of that name in the list with the origin ShownOriginOf gives it.
+ShownValue ShownParameter(ParameterListManager& list, std::string_view name);
+
+// A text a page works out of shown values (a percent of a current, a current of a percent): the
+// placeholder of an input without a value ("-/-" first, then ">>>" or "<<<" of an infinity), else
+// what compute makes of their numbers, in the order given.
+std::string ComputedText(std::initializer_list<ShownValue> inputs,
+                         const std::function<std::string(const std::vector<double>&)>& compute);
 
 // The origin a shown value of the list has: the one its record gives a value of the device; an
 // internal variable no command carries holds the DTM's own value (a comment, a document link),

@@ -16,6 +16,7 @@
 // resource server and the user-message service are services the kernel shares. The requests on
 // the wire and the deferred steps are its own; a step refers back to it weakly.
 
+#include "core/device/ShownValue.h"
 #include "core/dtm/UnusedFileNotices.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/WriteAccount.h"
@@ -176,9 +177,10 @@ public:
     virtual std::shared_ptr<fdt::DtmDeviceType> deviceType() { return m_objDeviceType; }
     virtual void deviceType(std::shared_ptr<fdt::DtmDeviceType> type) { m_objDeviceType = std::move(type); }
 
-    // The offline list's type and value of a variable.
+    // The offline list's type and value of a variable; the value with its origin, so that a page
+    // shows it only as the one way of showing gives it.
     fdt::Fdt_dataType GetParameterType(const std::string& name);
-    com::Variant GetParameterValue(const std::string& name);
+    ShownValue GetParameterValue(const std::string& name);
     // The text goes to the frame as an error message of this instance.
     void SendOnErrorMessage(const std::string& message);
     // Whether every variable of the variables document may be applied to the data set.

@@ -48,8 +48,8 @@ fdt::Fdt_dataType ParameterManager::GetParameterType(const std::string& name) {
     return ParameterListManager()->GetTypeByName(name);
 }
 
-com::Variant ParameterManager::GetParameterValue(const std::string& name) {
-    return ParameterListManager()->GetValueByName(name);
+ShownValue ParameterManager::GetParameterValue(const std::string& name) {
+    return ShownParameter(*ParameterListManager(), name);
 }
 
 void ParameterManager::SendOnErrorMessage(const std::string& message) {

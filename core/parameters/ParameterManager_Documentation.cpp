@@ -346,8 +346,8 @@ std::shared_ptr<fdt::DocumentationRoot> ParameterManager::documentationRoot(cons
     if (functions->userLevel() == FunctionManagerUserLevel::observer)
         return nullptr;
 
-    const int32_t deviceTypeId = com::CLng(GetParameterValue("MFR_DEVICE_TYP"));
-    const int32_t manufacturerId = com::CLng(GetParameterValue("MFR_ID"));
+    const int32_t deviceTypeId = com::CLng(GetParameterValue("MFR_DEVICE_TYP").held());
+    const int32_t manufacturerId = com::CLng(GetParameterValue("MFR_ID").held());
     const auto type = com::required(m_objDtmParameter->DtmDeviceType(), kParameterManagerDocumentationClassName, "The data set has no device type");
     auto root = std::make_shared<fdt::DocumentationRoot>();
     root->setDeviceTypeId(deviceTypeId);

@@ -149,6 +149,16 @@ TEST_F(ParameterListManagerTest, WhatCountsAsAChange) {
              l.SetParameterList(values, false);
          },
          "URV", 1, false},
+        // What pages show of it changes: the placeholder they showed is now the device's value.
+        {"a first reading equal to the value held",
+         [](auto& l) {
+             const ParameterListManager::OriginScope reading(l, ValueOrigin::Read);
+             fdt::DtmVariableList values;
+             values.Add(CreateVariable("URV", fdt::fdt_float, 0.0));
+             l.SetParameterList(values, false);
+             l.SetParameterList(values, false);
+         },
+         "URV", 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

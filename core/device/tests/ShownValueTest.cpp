@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,54 @@ TEST(ShownValue, AValueShowsItselfOnlyWithAnOriginAndAsANumber) {
         EXPECT_EQ(ShownValueText(c.value, c.origin, [](const com::Variant&) { return std::string("formatted"); }),
                   placeholder ? c.shown : "formatted");
         EXPECT_EQ(PlaceholderOf(c.value, c.origin).has_value(), placeholder);
+    }
+}
+
+TEST(ShownValue, APageGetsANumberOnlyWhereNoPlaceholderIsShown) {
+    const ValueOrigin read{ValueOrigin::Read, fdt::fdt_float, 4};
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        ShownValue value;
+        std::string text;
+        std::optional<double> number;
+    };
+    const std::vector<Case> cases = {
+        {"read", {12.5, read}, "12.5", 12.5},
+        {"never read", {0.0, {}}, "-/-", std::nullopt},
+        {"NaN", {std::nan(""), read}, "-/-", std::nullopt},
+        {"plus infinity", {kInfinity, read}, ">>>", std::nullopt},
+        {"minus infinity's substitute", {kMinusInfinitySubstitute, read}, "<<<", std::nullopt},
+        {"a text", {std::string("FT-7"), read}, "FT-7", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.value.text(), c.text);
+        EXPECT_EQ(c.value.number(), c.number);
+        EXPECT_EQ(c.value.code().has_value(), c.number.has_value());
+    }
+}
+
+TEST(ShownValue, AComputedTextIsThePlaceholderOfAnInputWithoutANumber) {
+    const ValueOrigin read{ValueOrigin::Read, fdt::fdt_float, 4};
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const auto sum = [](const std::vector<double>& numbers) { return std::to_string(static_cast<int>(numbers[0] + numbers[1])); };
+    struct Case {
+        const char* what;
+        ShownValue first;
+        ShownValue second;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"both read", {4.0, read}, {16.0, read}, "20"},
+        {"one never read", {4.0, read}, {16.0, {}}, "-/-"},
+        {"an infinity and a NaN", {kInfinity, read}, {std::nan(""), read}, "-/-"},
+        {"plus infinity", {kInfinity, read}, {16.0, read}, ">>>"},
+        {"minus infinity", {4.0, read}, {-kInfinity, read}, "<<<"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ComputedText({c.first, c.second}, sum), c.text);
     }
 }
 

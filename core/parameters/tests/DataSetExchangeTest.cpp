@@ -360,7 +360,7 @@ TEST_F(DataSetExchange, PagesReportThroughTheKernel) {
     EXPECT_EQ(notices("Error [HART-1]: The value is out of range"), 1);
     manager->SetOnlineState(1);
     EXPECT_EQ(notices("Online state [HART-1]: 1"), 1);
-    EXPECT_EQ(com::CStr(manager->GetParameterValue("TAG")), "-/-");
+    EXPECT_EQ(manager->GetParameterValue("TAG").text(), "-/-");
     EXPECT_EQ(manager->GetParameterType("TAG"), fdt::fdt_packedAscii);
 
     manager->MainDtm(Main::Create());

@@ -29,10 +29,11 @@ online_failure(DiagnosisActionOfAnUnreachableDeviceEnds ARGS 104|--click|cmdSelf
   EXPECT "--- data set ---\n.*  PV_PER_RANGE = 0\n.*  TAG = \"-/-\"\n.*--- page ---\n.*TextBox txtState \"[^\"]*The DTM cannot connect to the device[^\"]*The self test failed\\\\r\\\\n\".*CommandButton cmdSelfTest \"&Perform Self Test\" tip=.*Label lblStatus \"\"\n"
   LACKS "Self test running")
 # The join status answered short: the page reads as failed, naming the command and the short
-# answer, and shows none of the five reads; the data set keeps its defaults and the uploaded id.
+# answer, and shows the join status "-/-" beside what the other reads brought; the data set keeps
+# its defaults and the uploaded id.
 online_failure(WirelessShortAnswerIsAFailedRead ARGS 1001 BASE ${wireless_profile}
   ELEMENT "<Commands shortAnswer=\"769\"/>"
-  EXPECT "--- data set ---\n.*  JOIN_STATUS = 0\n.*  NETWORK_ID = 1229\n.*--- page ---\n.*Label lblJoinStatus \"\".*Label lblStatus \" Command: 769 The device answered fewer data bytes than the command defines; nothing of the answer was taken \\(8 / 17\\)\\\\r\\\\n\"\n"
+  EXPECT "--- data set ---\n.*  JOIN_STATUS = 0\n.*  NETWORK_ID = 1229\n.*--- page ---\n.*Label lblJoinStatus \"-/-\".*Label lblStatus \" Command: 769 The device answered fewer data bytes than the command defines; nothing of the answer was taken \\(8 / 17\\)\\\\r\\\\n\"\n"
   LACKS "lblStatus \"Ok\"")
 # The join settings (771) refused, the network id (773) written after them: the end names what went
 # in and what the device refused; the data set keeps the entered values.

@@ -76,10 +76,10 @@ online_outcome(DesignedScreenReadsItsFields ARGS 1000|--screen|${CMAKE_SOURCE_DI
   SUCCESS_TEXT "The device access ended successfully."
   SUCCEEDED "TextBox TAG_TextBox \"SIM-7\".*The device access ended successfully\\."
   DATA_SET)
-# The wireless page reads five commands as it opens: one refused, it shows none of their values
-# as read; and a typed network id (773) the device refuses says so.
+# The wireless page reads five commands as it opens: one refused, what it did not bring is "-/-"
+# beside what the others brought; and a typed network id (773) the device refuses says so.
 online_outcome(WirelessReadsTheJoinStatus ARGS 1001 REFUSED 769 BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
-  FAILED "Label lblJoinStatus \"\".*lblStatus \" Command: 769 Response code 64: Command not implemented"
+  FAILED "Label lblJoinStatus \"-/-\".*lblStatus \" Command: 769 Response code 64: Command not implemented"
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "Label lblJoinStatus \"1025\".*lblStatus \"Ok\""
   DATA_SET)

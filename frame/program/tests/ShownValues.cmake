@@ -87,3 +87,61 @@ pandev_frame_run_test(ShownValues.CompareAfterAFailedRead
 pandev_frame_run_test(ShownValues.CompareOfARowNeitherSideRead
   "-DARGS=page,107,--profile,${shown_values_profiles}/LacksLongTag.xml,--press,Read" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=\\|  \\| DAMP_VALUE \\|.*\\| -/- \\| LONG_TAG \\|.*\\|  \\| TAG \\|")
+
+# The parameter list and a designed screen show no number the DTM stored in place of a NaN or an
+# infinity: "-/-", ">>>", "<<<" as the other pages do.
+shown_values_profile(PlusInfinity "" PV INF)
+pandev_frame_run_test(ShownValues.ParameterListOfNoNumbers
+  "-DARGS=page,112,--profile,${shown_values_profiles}/NoNumbers.xml,--tick,PV,--tick,SV,--tick,PV_CURR,--tick,PV_PER_RANGE,--press,Read"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=\\| PV \\|[^\n]*\\| -/- \\|.*\\| PV_CURR \\|[^\n]*\\| -/- \\|.*\\| PV_PER_RANGE \\|[^\n]*\\| -/- \\|.*\\| SV \\|[^\n]*\\| >>> \\|"
+  "-DEXPECT_OUT_LACKS=.1111")
+foreach(case "PlusInfinity;>>>" "MinusInfinity;<<<" "NoNumbers;-/-")
+  list(GET case 0 profile)
+  list(GET case 1 shown)
+  pandev_frame_run_test(ShownValues.DesignedScreenOf${profile}
+    "-DARGS=page,1000,--profile,${shown_values_profiles}/${profile}.xml,--screen,${CMAKE_SOURCE_DIR}/data/Examples/Example_app.xml,--press,Read"
+    -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=TextBox P1 \"${shown}\"" "-DEXPECT_OUT_LACKS=11111")
+endforeach()
+# Values no read brought are "-/-", whatever the data set holds for them: the percent of range and
+# the loop current figures the upload does not read, and on a HART 5 device what its command 0
+# does not carry; a code read as 0 that its table has no text for shows 0.
+pandev_frame_run_test(ShownValues.ParameterListOfValuesNeverRead "-DARGS=page,112" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=\\| EEPROM_CTL_CODE \\|[^\n]*\\| -/- \\|.*\\| EXT_FIELD_DEV_STATUS \\|[^\n]*\\| 0 \\|.*\\| FIXED_OUTPUT_CURRENT \\|[^\n]*\\| -/- \\|.*\\| FLAGS \\|[^\n]*\\| 0 \\|.*\\| MEAS_CURR_SPAN \\|[^\n]*\\| -/- \\|.*\\| MEAS_CURR_ZERO \\|[^\n]*\\| -/- \\|.*\\| PV_PER_RANGE \\|[^\n]*\\| -/- \\|")
+file(WRITE ${shown_values_profiles}/Hart5.xml
+  "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"5\"/>\n")
+pandev_frame_run_test(ShownValues.ParameterListOfAHart5Device "-DARGS=page,112,--profile,${shown_values_profiles}/Hart5.xml"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=\\| ANALOG_CHANNEL_FLAGS \\|[^\n]*\\| -/- \\|.*\\| CONFIG_CHANGE_COUNTER \\|[^\n]*\\| -/- \\|.*\\| MAX_NUM_DEV_VARIABLES \\|[^\n]*\\| -/- \\|.*\\| NUMBER_RESP_PREAM \\|[^\n]*\\| -/- \\|")
+# A designed screen's field of the percent of range, before any read and after a refused one.
+file(READ ${CMAKE_SOURCE_DIR}/data/Examples/Example_app.xml shown_values_screen)
+string(REPLACE "<TextBox name=\"P1\" text=\"PV\"/>" "<TextBox name=\"P1\" text=\"PV_PER_RANGE\"/>" shown_values_screen
+  "${shown_values_screen}")
+file(WRITE ${shown_values_profiles}/PercentOfRange_app.xml "${shown_values_screen}")
+shown_values_profile(PercentOfRangeRefused "refused=\"2:16\"")
+pandev_frame_run_test(ShownValues.DesignedScreenOfAValueNeverRead
+  "-DARGS=page,1000,--screen,${shown_values_profiles}/PercentOfRange_app.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=TextBox P1 \"-/-\"")
+pandev_frame_run_test(ShownValues.DesignedScreenAfterARefusedRead
+  "-DARGS=page,1000,--profile,${shown_values_profiles}/PercentOfRangeRefused.xml,--screen,${shown_values_profiles}/PercentOfRange_app.xml,--press,Read"
+  -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=TextBox P1 \"-/-\"")
+# A reading equal to the data set's placeholder is a reading: the classification read as 0.
+pandev_frame_run_test(ShownValues.ObservePageOfAClassificationReadAs0 "-DARGS=page,103" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtPVClassification \"Device Variable Not Classified\"")
+# A failed read blanks nothing it did not touch: the compare's device column keeps what the compare
+# read before command 15 was refused; the WirelessHART page what the reads beside 778 brought.
+pandev_frame_run_test(ShownValues.CompareKeepsWhatTheFailedReadBrought
+  "-DARGS=page,107,--profile,${shown_values_profiles}/CompareReadRefused.xml,--press,Read" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=DevDataTable\n[^\n]*\\| Device \\|\n[^\n]*\\| -/- \\|\n[^\n]*\\| 6/14/2021 \\|\n[^\n]*\\| FLOW LINE 3 \\|")
+file(READ ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml shown_values_wireless)
+string(REPLACE "<Wireless " "<Commands shortAnswer=\"778\"/><Wireless " shown_values_wireless "${shown_values_wireless}")
+file(WRITE ${shown_values_profiles}/WirelessShort778.xml "${shown_values_wireless}")
+pandev_frame_run_test(ShownValues.WirelessPageKeepsWhatTheOtherReadsBrought
+  "-DARGS=page,1001,--profile,${shown_values_profiles}/WirelessShort778.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtNetworkId \"1229\".*lblJoinStatus \"1025\".*lblPowerStatus \"Nominal\".*lblBatterylife \"-/-\"")
+# A "-/-" left as shown is no change: after a write that went in, the box is not marked.
+file(WRITE ${shown_values_profiles}/UpperRangeNaN.xml
+  "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\"><Range upper=\"NaN\" lower=\"0\" damping=\"1\"/></SimulatedHartDevice>\n")
+pandev_frame_run_test(ShownValues.ParameterizationLeavesAPlaceholderUnmarked
+  "-DARGS=page,105,--profile,${shown_values_profiles}/UpperRangeNaN.xml,--type,txtLowerRange=1,--press,Apply" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=txtUpperRange \"-/-\" right tip=")

@@ -220,13 +220,15 @@ void CompControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& 
 }
 
 void CompControl::ReadFinished(bool result) {
+    // What the read brought shows even when it stopped: what it did not bring stays as an
+    // earlier read left it, or "-/-".
+    CompData->ShowValues(DeviceData, m_objParameterManager->OnlineParameterListManager());
     if (!result) {
         buttonBar()->StatusText(text(kReadFailedText));
         m_objParameterManager->SendOnErrorMessage(text(kReadFailedText));
         return;
     }
     buttonBar()->StatusText(text(kReadDoneText));
-    CompData->ShowValues(DeviceData, m_objParameterManager->OnlineParameterListManager());
     if (isPlanningEngineer(userLevel()))
         CompData->EnableDrag();
 }

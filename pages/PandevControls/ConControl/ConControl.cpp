@@ -305,7 +305,7 @@ bool ConControl::isHart7() {
            PandevDtm::HART7Wired;
 }
 
-com::Variant ConControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
+com::Variant ConControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name).held(); }
 
 std::string ConControl::storedText(const std::string& name) {
     return PandevDtm::ShownParameterText(*m_objParameterManager->ParameterListManager(), name);

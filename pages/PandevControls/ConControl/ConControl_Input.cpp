@@ -71,8 +71,8 @@ void ConControl::txtUpperRange_KeyPress(int16_t& key) { FilterNumericKey(key); }
 void ConControl::txtDamping_KeyPress(int16_t& key) { FilterNumericKey(key); }
 
 void ConControl::markText(ui::TextBox& box, const std::string& name) {
-    const std::string stored = com::CStr(m_objParameterManager->ParameterListManager()->GetValueByName(name));
-    SetChangeMark(box, com::RTrim(box.text()) != com::RTrim(stored));
+    // The box differs from what it shows of the data set: a "-/-" left as shown changed nothing.
+    SetChangeMark(box, com::RTrim(box.text()) != com::RTrim(storedText(name)));
 }
 
 void ConControl::validateUpperText(ui::TextBox& box, const std::string& name, int32_t longest) {

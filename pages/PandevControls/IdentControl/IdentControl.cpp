@@ -211,7 +211,7 @@ void IdentControl::m_objPlinthDtm_LockDataSet(const std::string& userName) {
         PageBase::m_objPlinthDtm_LockDataSet(userName);
 }
 
-com::Variant IdentControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
+com::Variant IdentControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name).held(); }
 
 int IdentControl::hartVersion() {
     return m_objParameterManager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion();

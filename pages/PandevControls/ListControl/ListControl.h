@@ -13,6 +13,7 @@
 
 #include "PandevControls/ListControl/RowNameIndex.h"
 #include "PandevControls/common/PageBase.h"
+#include "core/device/ShownValue.h"
 
 #include "dataaccess/IZEBDataAccessCallback.h"
 #include "fdt/Fdt_dataType.h"
@@ -200,6 +201,8 @@ private:
     void makeRowTexts(ShownParameter& shown);
     std::string CommandsText(CommandArgs::CXML_Parameter& copy);
     std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
+    std::string shownText(const std::string& coreName, const com::Variant& value, const PandevDtm::ValueFormat& format);
+    std::string codeText(int32_t tableCode, const com::Variant& code, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);
     // The text of a code in a table; the value itself for table 0 or when it has no text.
     com::Variant CodeTableText(int32_t tableCode, const com::Variant& value);

@@ -268,7 +268,13 @@ void ListControl::MarkIfChanged(const std::string& newText) {
     const std::string name = CoreParameterName(grid.textMatrix(grid.row(), kNameCol));
     const com::Variant current = parameterList().GetValueByName(name);
     std::string currentText;
-    com::trap([&] { currentText = com::CStr(ValueText(current, name)); });
+    com::trap([&] {
+        currentText = shownText(name, current, [&](const com::Variant& shown) {
+            const auto parameter = parameterList().GetParameterByName(name);
+            return parameter && parameter->tableCode() != 0 ? codeText(parameter->tableCode(), shown, name)
+                                                            : com::CStr(ValueText(shown, name));
+        });
+    });
     const bool changed = newText != currentText;
     grid.setCellFontUnderline(changed);
     grid.setCellForeColor(changed ? ui::kColorHighlight : ui::kColorWindowText);

@@ -5,6 +5,7 @@
 #include "controls/common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/hart/HARTVersion.h"
 #include "core/parameters/ParameterManager.h"
@@ -41,7 +42,6 @@ namespace PandevControls {
 
 namespace {
 
-constexpr double kNoValue = -8888.11111111;
 constexpr std::array<std::string_view, 4> kNeverCopied = {"SI_UNITS", "COUNTRY_CODE", "JOIN_SHED_TIME",
                                                           "CURRENT_TIME_OF_DAY"};
 constexpr std::array<int32_t, 7> kColumnWidths = {3000, 800, 500, 500, 800, 500, 6100};
@@ -70,7 +70,7 @@ bool excludedFromHart7(std::string_view name) {
     return false;
 }
 
-bool showsNoValueMarker(std::string_view name) {
+bool showsDeviceVariable(std::string_view name) {
     if (name == "PV" || name == "SV" || name == "TV" || name == "QV")
         return true;
     return name.size() == 17 && name.starts_with("DEV_VAR_VAL_SLOT") && name.back() >= '0' && name.back() <= '7';
@@ -406,23 +406,35 @@ std::string ListControl::CommandsText(CommandArgs::CXML_Parameter& copy) {
 
 std::string ListControl::CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName) {
     const com::Variant value = PandevDtm::GetVariableValue(copy.DtmVariable());
-    // The copy was made from the core's parameter in this fill: it carries the same table.
-    if (copy.tableCode() != 0)
-        return com::CStr(CodeTableText(copy.tableCode(), value));
-    if (value.type() == com::VarType::Bytes)
-        return hexOfBytes(value.bytes());
-    // The copy was made with the core's data type.
+    // The copy was made with the core's data type and carries the same table.
     const auto type = PandevDtm::GetVariableDataType(copy.DtmVariable());
-    if (type == fdt::fdt_float && value.isNumber()) {
-        const double number = com::CDbl(value);
-        if (showsNoValueMarker(coreName) && number == kNoValue)
-            return "-/-";
-        return com::Format(number, "###0.00");
-    }
-    std::string shown = com::CStr(value);
-    if (coreName == "JOIN_RETRY_TIMER" || coreName == "NETWORK_SEARCH_TIMER")
-        shown = com::Trim(shown.substr(0, 8));
-    return shown;
+    return shownText(coreName, value, [&](const com::Variant& shown) {
+        if (copy.tableCode() != 0)
+            return codeText(copy.tableCode(), shown, coreName);
+        if (shown.type() == com::VarType::Bytes)
+            return hexOfBytes(shown.bytes());
+        if (type == fdt::fdt_float && shown.isNumber())
+            return com::Format(com::CDbl(shown), "###0.00");
+        std::string text = com::CStr(shown);
+        if (coreName == "JOIN_RETRY_TIMER" || coreName == "NETWORK_SEARCH_TIMER")
+            text = com::Trim(text.substr(0, 8));
+        return text;
+    });
+}
+
+// Every value cell shows the data set's value only so: its origin decides "-/-", ">>>", "<<<".
+std::string ListControl::shownText(const std::string& coreName, const com::Variant& value,
+                                   const PandevDtm::ValueFormat& format) {
+    return PandevDtm::ShownValueText(value, PandevDtm::ShownOriginOf(parameterList(), coreName), format);
+}
+
+// A code the device sent that the table has no text for is shown as the code: "-/-" would say
+// that nothing was read.
+std::string ListControl::codeText(int32_t tableCode, const com::Variant& code, const std::string& coreName) {
+    const std::string text = com::CStr(CodeTableText(tableCode, code));
+    if (!controls::IsPlaceholderText(text) || PandevDtm::ShownOriginOf(parameterList(), coreName).kind != PandevDtm::ValueOrigin::Read)
+        return text;
+    return com::CStr(code);
 }
 
 com::Variant ListControl::ValueText(const com::Variant& value, const std::string& coreName) {
@@ -579,20 +591,20 @@ int32_t ListControl::rowOfCoreName(const std::string& coreName) const { return m
 
 std::string ListControl::deviceValueText(const std::string& coreName, int32_t row, fdt::Fdt_dataType type,
                                          const com::Variant& value, bool live) {
-    if (type == fdt::fdt_hexString)
-        return value.type() == com::VarType::Bytes ? hexOfBytes(value.bytes()) : std::string();
-    if (live && (coreName == "NETWORK_SEARCH_TIMER" || coreName == "JOIN_RETRY_TIMER" || coreName == "JOIN_SHED_TIME"))
-        return com::CStr(value).substr(0, 8);
-    if (showsNoValueMarker(coreName) && value.isNumber()) {
-        const double number = com::CDbl(value);
-        if (number == kNoValue)
-            return "-/-";
-        return live ? com::CStr(value) : com::Format(number, "###0.00");
-    }
-    // The row's copy carries its parameter's table, so no look-up by name per value.
-    if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
-        return com::CStr(CodeTableText(flags->copy->tableCode(), value));
-    return com::CStr(ValueText(value, coreName));
+    if (type == fdt::fdt_hexString && value.type() != com::VarType::Bytes)
+        return {};
+    return shownText(coreName, value, [&](const com::Variant& shown) {
+        if (type == fdt::fdt_hexString)
+            return hexOfBytes(shown.bytes());
+        if (live && (coreName == "NETWORK_SEARCH_TIMER" || coreName == "JOIN_RETRY_TIMER" || coreName == "JOIN_SHED_TIME"))
+            return com::CStr(shown).substr(0, 8);
+        if (showsDeviceVariable(coreName) && shown.isNumber())
+            return live ? com::CStr(shown) : com::Format(com::CDbl(shown), "###0.00");
+        // The row's copy carries its parameter's table, so no look-up by name per value.
+        if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
+            return codeText(flags->copy->tableCode(), shown, coreName);
+        return com::CStr(ValueText(shown, coreName));
+    });
 }
 
 void ListControl::showDeviceValue(int32_t row, const std::string& coreName,

@@ -108,7 +108,7 @@ bool MiscControl::PrepareToRelease() {
 }
 
 void MiscControl::ShowDocumentLink() {
-    txtDocumentLink->setText(com::RTrim(com::CStr(m_objParameterManager->GetParameterValue(kLinkVariable))));
+    txtDocumentLink->setText(com::RTrim(m_objParameterManager->GetParameterValue(kLinkVariable).text()));
 }
 
 void MiscControl::LocalizeAndApplyState() {

@@ -229,7 +229,7 @@ bool ObserveControl::hart7() {
            PandevDtm::HART7Wired;
 }
 
-com::Variant ObserveControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name); }
+com::Variant ObserveControl::value(const std::string& name) { return m_objParameterManager->GetParameterValue(name).held(); }
 
 std::string ObserveControl::shown(const std::string& name, const com::Variant& value) {
     return PandevDtm::ShownValueText(value, origin(name), [](const com::Variant& number) {
@@ -250,16 +250,12 @@ std::string ObserveControl::codeText(const std::string& name, const com::Variant
 void ObserveControl::showLoopCurrent(const com::Variant& current) {
     // A current nobody measured, a NaN or an infinity is no reading of mA, nor is the percent
     // worked out of it. The gauge then rests at 0 %, the 4 mA mark.
-    double percent = 0;
-    if (PandevDtm::PlaceholderOf(current, origin("PV_CURR")) || !com::IsNumeric(current)) {
-        const std::string none = shown("PV_CURR", current);
-        txtPVCurrent->setText(none);
-        txtPVPercent->setText(none);
-    } else {
-        txtPVCurrent->setText(com::Format(com::CDbl(current), kValueFormat));
-        percent = CurrentToPercent(com::CSng(current));
-        txtPVPercent->setText(com::Format(percent, kPercentFormat));
-    }
+    const PandevDtm::ShownValue loopCurrent(current, origin("PV_CURR"));
+    const auto milliamperes = loopCurrent.number();
+    const double percent = milliamperes ? CurrentToPercent(static_cast<float>(*milliamperes)) : 0;
+    txtPVCurrent->setText(milliamperes ? com::Format(*milliamperes, kValueFormat) : shown("PV_CURR", current));
+    txtPVPercent->setText(PandevDtm::ComputedText(
+        {loopCurrent}, [&](const std::vector<double>&) { return com::Format(percent, kPercentFormat); }));
     gaugePV->setCurrentValue(static_cast<float>(static_cast<float>(PercentToCurrent(percent)) * 1000 / kObserveControlFullScaleCurrent));
 }
 

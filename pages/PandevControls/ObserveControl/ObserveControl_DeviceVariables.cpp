@@ -145,7 +145,7 @@ void ObserveControl::FillDeviceVariableGrid(bool keepStatusLog) {
             grid.setTextMatrix(row, 7, statusRead ? ((status & 8) ? "Yes" : "No") : kNoText);
             grid.setTextMatrix(row, 8, statusRead ? std::to_string(status & 7) : kNoText);
         }
-        lbltimestampdata->setCaption(com::CStr(value("DATA_TIME_STAMP_SLOT0")));
+        lbltimestampdata->setCaption(PandevDtm::ShownValueText(value("DATA_TIME_STAMP_SLOT0"), origin("DATA_TIME_STAMP_SLOT0")));
         if (!keepStatusLog)
             clearStatusLog();
     });

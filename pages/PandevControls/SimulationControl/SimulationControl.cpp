@@ -264,18 +264,21 @@ bool SimulationControl::PrepareToRelease() {
 
 void SimulationControl::GetLatestValues(const std::string& marker) {
     os::Debugger::output("SimulationControl --> GetLatestValues(" + marker + ") --> Start");
-    const com::Variant v = m_objParameterManager->GetParameterValue("PV_CURR");
-    const bool valid = com::IsNumeric(v) && com::UCase(com::Right(com::CStr(v), 3)) != "NAN" && !m_bCurrentUnknown;
+    // A current never read, a NaN or an infinity is shown as its placeholder, and so is the
+    // percent worked out of it.
+    const auto current = m_objParameterManager->GetParameterValue("PV_CURR");
+    const auto number = current.number();
+    const bool valid = number && !m_bCurrentUnknown;
     if (valid) {
-        txtPVCurrent->setText(com::Format(com::CDbl(v), kTwoDecimals));
+        txtPVCurrent->setText(com::Format(*number, kTwoDecimals));
         txtPVPercent->setText(shortest(CurrentToPercent(numberIn(txtPVCurrent))));
         showGaugeFromCurrentField();
     } else {
-        showNoCurrent();
+        showNoCurrent(m_bCurrentUnknown ? kSimulationControlNoValueText : current.text());
     }
     if (com::Trim(marker) == "SequenceFinished" && optNormal->value())
         setFixedFlag(0);
-    if (com::CLng(m_objParameterManager->GetParameterValue("POLL_ADDR")) != 0) {
+    if (com::CLng(m_objParameterManager->GetParameterValue("POLL_ADDR").held()) != 0) {
         optConstant->setEnabled(false);
         optNormal->setEnabled(false);
     } else {
@@ -290,9 +293,9 @@ void SimulationControl::GetLatestValues(const std::string& marker) {
     os::Debugger::output("SimulationControl --> GetLatestValues --> End");
 }
 
-void SimulationControl::showNoCurrent() {
-    txtPVCurrent->setText(kSimulationControlNoValueText);
-    txtPVPercent->setText(kSimulationControlNoValueText);
+void SimulationControl::showNoCurrent(const std::string& placeholder) {
+    txtPVCurrent->setText(placeholder);
+    txtPVPercent->setText(placeholder);
     showGauge(0);
 }
 
@@ -338,7 +341,7 @@ void SimulationControl::tell(const std::string& line) {
 }
 
 double SimulationControl::fixedFlag() {
-    return com::CDbl(m_objParameterManager->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED"));
+    return com::CDbl(m_objParameterManager->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED").held());
 }
 
 void SimulationControl::setFixedFlag(int value) {
@@ -359,7 +362,7 @@ void SimulationControl::EnableEditing() {
     if (mayDriveCurrent()) {
         buttonBar()->EnableOK();
         buttonBar()->EnableApply();
-        if (com::CLng(m_objParameterManager->GetParameterValue("POLL_ADDR")) == 0) {
+        if (com::CLng(m_objParameterManager->GetParameterValue("POLL_ADDR").held()) == 0) {
             optConstant->setEnabled(true);
             optNormal->setEnabled(true);
         }

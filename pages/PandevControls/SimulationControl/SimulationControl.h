@@ -87,7 +87,7 @@ private:
     void setFieldLocked(const std::shared_ptr<ui::TextBox>& box, bool locked);
     void setTextBoxesEnabled(bool enabled);
     // Both fields "-/-" and an empty gauge: no current is known.
-    void showNoCurrent();
+    void showNoCurrent(const std::string& placeholder = "-/-");
     void showGauge(double current);
     void showGaugeFromCurrentField();
     void showModeLook(bool constant);

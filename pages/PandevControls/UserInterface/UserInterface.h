@@ -233,6 +233,7 @@ private:
     void Visualization_PrepareSingleData(std::shared_ptr<ScreenPlayer::ControlWrapper>& wrapper,
                                          const std::string& name);
     void ShowStoredValues();
+    std::string storedText(const ZEBPDAccessInformation::CXML_Parameter& parameter);
     void EnableScreenControls(bool enabled);
     void EnterBusy();
     void LeaveBusy();

@@ -76,9 +76,7 @@ void UserInterface::ButtonControl_Apply() {
                 // nothing.
                 if (shown.isEmpty())
                     continue;
-                std::string stored = com::CStr(m_objParameterManager->GetParameterValue(parameter.name()));
-                if (parameter.tableCode() != 0)
-                    stored = m_objTableServer->GetText(parameter.tableCode(), com::CLng(com::Variant(stored)));
+                const std::string stored = storedText(parameter);
                 if (stored == com::CStr(shown))
                     continue;
                 std::string errorText;

@@ -124,7 +124,7 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParame
             // The data set's own code when the text is its text: a text several codes share, or
             // "-/-" for a code the table lacks, goes back as the code it was shown for.
             std::optional<int32_t> held;
-            com::trap([&] { held = com::CLng(m_objParameterManager->GetParameterValue(parameter.name())); });
+            com::trap([&] { held = com::CLng(m_objParameterManager->GetParameterValue(parameter.name()).held()); });
             const auto table = m_objTableServer->GetTable(parameter.tableCode());
             if (const auto code = table ? controls::CodeOfText(*table, com::CStr(value), held) : std::nullopt)
                 value = com::Variant(*code);
@@ -332,7 +332,9 @@ bool UserInterface::ShowParameterAccess(const std::string& text, bool onlyUnedit
             const auto bound = fields.find(variable->name());
             if (bound == fields.end())
                 continue;
-            const com::Variant shown = controls::ParameterDisplayText(entry, *m_objTableServer);
+            const com::Variant shown = controls::ParameterDisplayText(
+                entry, *m_objTableServer,
+                PandevDtm::ShownOriginOf(*m_objParameterManager->ParameterListManager(), variable->name()));
             for (const auto& field : bound->second) {
                 if (onlyUnedited && m_editedFields.contains(field->Key()))
                     continue;

@@ -108,21 +108,29 @@ void UserInterface::ShowStoredValues() {
             const auto bound = fields.find(parameter.name());
             if (bound == fields.end())
                 continue;
-            const com::Variant stored = m_objParameterManager->GetParameterValue(parameter.name());
+            const std::string stored = storedText(parameter);
             for (const auto& field : bound->second) {
                 // A slider opens at the stored value, or holds none when it cannot show it.
                 if (field->ControlType() == ScreenPlayer::aSliderControl) {
-                    com::trap([&] { field->StoreNewValue(stored); });
+                    const auto number = m_objParameterManager->GetParameterValue(parameter.name()).number();
+                    com::trap([&] { field->StoreNewValue(number ? com::Variant(*number) : com::Variant(stored)); });
                     continue;
                 }
                 if (!field->TextBox())
                     continue;
-                std::string value = com::CStr(stored);
-                if (parameter.tableCode() != 0)
-                    value = m_objTableServer->GetText(parameter.tableCode(), com::CLng(com::Variant(value)));
+                const std::string& value = stored;
                 field->TextBox()->setText(value);
             }
         }
+    });
+}
+
+// What a field shows of the data set's value: its placeholder, or its text or code-table text.
+std::string UserInterface::storedText(const ZEBPDAccessInformation::CXML_Parameter& parameter) {
+    return m_objParameterManager->GetParameterValue(parameter.name()).text([&](const com::Variant& value) {
+        if (parameter.tableCode() == 0)
+            return com::CStr(value);
+        return m_objTableServer->GetText(parameter.tableCode(), com::CLng(value));
     });
 }
 

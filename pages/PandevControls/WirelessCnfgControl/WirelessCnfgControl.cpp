@@ -19,6 +19,7 @@
 #include "os/Debugger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevControls {
 
@@ -311,10 +312,12 @@ void WirelessCnfgControl::m_objParameterManager_UserDefinedCommandFinished(int32
             buttonBar()->StatusText(kWirelessCnfgControlOk);
         else
             tellFailure();
-        m_bWriting = false;
+        const bool writing = std::exchange(m_bWriting, false);
         buttonBar()->Busy(false);
         enableEntryWhenAdmitted();
-        if (result)
+        // What the reads brought shows, even after one failed (its values as never read); a
+        // failed write keeps what the user typed.
+        if (result || !writing)
             ShowWirelessData();
     }
     checkNetworkId();
@@ -438,69 +441,60 @@ void WirelessCnfgControl::EnableEntry() {
 
 // --- display ---
 
-// Each field on its own: a value that does not convert shows "-/-" and the others still fill. A
-// value the data set holds from no read and no entry (a command the device refused) shows
-// nothing: a field must never offer the DTM's placeholder as the device's value, nor send it back.
+// Each field on its own, through the one way of showing a value: a value never read or entered
+// (a command the device refused) shows "-/-", and a value that does not convert shows "-/-" while
+// the others still fill.
 void WirelessCnfgControl::ShowWirelessData() {
     const auto value = [this](const char* name) { return m_objParameterManager->GetParameterValue(name); };
-    const auto show = [this](ui::Label& label, const char* name, const std::function<std::string()>& caption) {
-        if (!hasValue(name))
-            label.setCaption("");
-        else if (com::trap([&] { label.setCaption(caption()); }))
-            label.setCaption(kNoValue);
+    const auto show = [&](ui::Label& label, const char* name, const PandevDtm::ValueFormat& format = {}) {
+        std::string caption = kNoValue;
+        com::trap([&] { caption = value(name).text(format); });
+        label.setCaption(caption);
     };
-    if (!hasValue("NETWORK_ID"))
-        txtNetworkId->setText("");
-    else if (com::trap([&] { txtNetworkId->setText(com::CStr(value("NETWORK_ID"))); }))
-        txtNetworkId->setText(kNoValue);
+    const auto codeText = [&](const char* name) {
+        return [this, name](const com::Variant& code) { return codeTableText(name, code); };
+    };
+    std::string networkId = kNoValue;
+    com::trap([&] { networkId = value("NETWORK_ID").text(); });
+    txtNetworkId->setText(networkId);
     showJoinMode();
     showShedTime();
-    show(*lblWirelessMode, "WIRELESS_MODE", [&] { return codeTableText("WIRELESS_MODE", value("WIRELESS_MODE")); });
-    show(*lblJoinStatus, "JOIN_STATUS", [&] { return com::CStr(value("JOIN_STATUS")); });
-    if (hasValue("JOIN_STATUS"))
-        ShowJoinFlow(value("JOIN_STATUS"));
-    show(*lblNoofNeighbors, "NO_OF_AVAIL_NEIGHBORS", [&] { return com::CStr(value("NO_OF_AVAIL_NEIGHBORS")); });
-    show(*lblNoofAdvPackets, "NO_OF_ADV_PACKETS_RECEIVED", [&] { return com::CStr(value("NO_OF_ADV_PACKETS_RECEIVED")); });
-    show(*lblNoofJoinAttempts, "NO_OF_JOIN_ATTEMPTS", [&] { return com::CStr(value("NO_OF_JOIN_ATTEMPTS")); });
+    show(*lblWirelessMode, "WIRELESS_MODE", codeText("WIRELESS_MODE"));
+    show(*lblJoinStatus, "JOIN_STATUS");
+    if (const auto bits = value("JOIN_STATUS"); bits.hasValue())
+        ShowJoinFlow(bits.held());
+    show(*lblNoofNeighbors, "NO_OF_AVAIL_NEIGHBORS");
+    show(*lblNoofAdvPackets, "NO_OF_ADV_PACKETS_RECEIVED");
+    show(*lblNoofJoinAttempts, "NO_OF_JOIN_ATTEMPTS");
     showTimer(*lblJoinRetryTimer, "JOIN_RETRY_TIMER");
     showTimer(*lblNetworkSearchtimer, "NETWORK_SEARCH_TIMER");
-    show(*lblBatterylife, "BATTERY_LIFE", [&] { return com::CStr(value("BATTERY_LIFE")) + " days"; });
-    show(*lblNoofPacketsGen, "NO_OF_PACKETS_GENERATED", [&] { return com::CStr(value("NO_OF_PACKETS_GENERATED")); });
-    show(*lblNoofPacketsTer, "NO_OF_PACKETS_TERMINATED", [&] { return com::CStr(value("NO_OF_PACKETS_TERMINATED")); });
-    show(*lblNoofMACMIC, "NO_OF_MAC_MIC_FAILURES", [&] { return com::CStr(value("NO_OF_MAC_MIC_FAILURES")); });
-    show(*lblNoofNetworkMIC, "NO_OF_NETWORK_MIC", [&] { return com::CStr(value("NO_OF_NETWORK_MIC")); });
-    show(*lblPowerStatus, "POWER_STATUS", [&] { return codeTableText("POWER_STATUS", value("POWER_STATUS")); });
-}
-
-bool WirelessCnfgControl::hasValue(const char* name) const {
-    return m_objParameterManager->ParameterListManager()->OriginOf(name).hasValue();
+    show(*lblBatterylife, "BATTERY_LIFE", [](const com::Variant& days) { return com::CStr(days) + " days"; });
+    show(*lblNoofPacketsGen, "NO_OF_PACKETS_GENERATED");
+    show(*lblNoofPacketsTer, "NO_OF_PACKETS_TERMINATED");
+    show(*lblNoofMACMIC, "NO_OF_MAC_MIC_FAILURES");
+    show(*lblNoofNetworkMIC, "NO_OF_NETWORK_MIC");
+    show(*lblPowerStatus, "POWER_STATUS", codeText("POWER_STATUS"));
 }
 
 // A mode that is no number selects nothing; a mode never read or entered neither.
 void WirelessCnfgControl::showJoinMode() {
-    if (!hasValue("JOIN_MODE")) {
-        for (const auto& option : {optDontAttemptJoin, optJoinnow, optAttempttoJoin})
-            option->setValue(false);
+    for (const auto& option : {optDontAttemptJoin, optJoinnow, optAttempttoJoin})
+        option->setValue(false);
+    const auto mode = m_objParameterManager->GetParameterValue("JOIN_MODE").code();
+    if (!mode)
         return;
-    }
-    com::trap([&] {
-        const int32_t mode = com::CLng(m_objParameterManager->GetParameterValue("JOIN_MODE"));
-        if (mode == 0)
-            optDontAttemptJoin->setValue(true);
-        else if (mode == 1)
-            optJoinnow->setValue(true);
-        else
-            optAttempttoJoin->setValue(true);
-    });
+    if (*mode == 0)
+        optDontAttemptJoin->setValue(true);
+    else if (*mode == 1)
+        optJoinnow->setValue(true);
+    else
+        optAttempttoJoin->setValue(true);
 }
 
+// The shed time in three boxes; a time never read or one that is no time shows "-/-" in each.
 void WirelessCnfgControl::showShedTime() {
-    if (!hasValue("JOIN_SHED_TIME")) {
-        for (const auto& box : {txtHours, txtMinutes, txtSeconds})
-            box->setText("");
-        return;
-    }
-    const auto time = timeOf(m_objParameterManager->GetParameterValue("JOIN_SHED_TIME"));
+    const auto shed = m_objParameterManager->GetParameterValue("JOIN_SHED_TIME");
+    const auto time = shed.hasValue() ? timeOf(shed.held()) : std::nullopt;
     if (!time) {
         for (const auto& box : {txtHours, txtMinutes, txtSeconds})
             box->setText(kNoValue);
@@ -513,21 +507,16 @@ void WirelessCnfgControl::showShedTime() {
 }
 
 void WirelessCnfgControl::showTimer(ui::Label& label, const std::string& name) {
-    if (!hasValue(name.c_str())) {
-        label.setCaption("");
-        return;
-    }
-    const auto time = timeOf(m_objParameterManager->GetParameterValue(name));
-    if (!time) {
-        label.setCaption(kNoValue);
-        return;
-    }
-    const com::DateParts parts = time->parts();
-    if (parts.hour == 0) {
-        label.setCaption("0:" + std::to_string(parts.minute) + ":" + std::to_string(static_cast<int>(parts.second)));
-        return;
-    }
-    label.setCaption(com::formatDate(*time, "HH:mm:ss"));
+    const auto timer = m_objParameterManager->GetParameterValue(name);
+    label.setCaption(timer.text([](const com::Variant& held) {
+        const auto time = timeOf(held);
+        if (!time)
+            return std::string(kNoValue);
+        const com::DateParts parts = time->parts();
+        if (parts.hour == 0)
+            return "0:" + std::to_string(parts.minute) + ":" + std::to_string(static_cast<int>(parts.second));
+        return com::formatDate(*time, "HH:mm:ss");
+    }));
 }
 
 std::string WirelessCnfgControl::codeTableText(const std::string& name, const com::Variant& value) {

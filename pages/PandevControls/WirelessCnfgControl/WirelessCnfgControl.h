@@ -121,7 +121,6 @@ private:
     std::string codeTableText(const std::string& name, const com::Variant& value);
     void showTimer(ui::Label& label, const std::string& name);
     // Whether the data set's value was read from the device or entered.
-    bool hasValue(const char* name) const;
     // A read or write that ended False: the status line says so, never the busy text.
     void tellFailure();
     void showShedTime();

@@ -3,6 +3,7 @@
 #include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
 
 #include "PandevControls/common/WriteEnds.h"
+#include "controls/common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/parameters/ParameterManager.h"
@@ -58,7 +59,11 @@ std::optional<int> boxNumber(const ui::TextBox& box) {
     return std::stoi(text);
 }
 
-bool isEmpty(const ui::TextBox& box) { return com::Trim(box.text()).empty(); }
+// A box that shows no value ("-/-" for a shed time never read) holds nothing typed either.
+bool isEmpty(const ui::TextBox& box) {
+    const std::string text = com::Trim(box.text());
+    return text.empty() || controls::IsPlaceholderText(text);
+}
 
 std::string twoDigits(const ui::TextBox& box) {
     const std::string text = com::Trim(box.text());
@@ -78,7 +83,8 @@ void WirelessCnfgControl::markChanged(ui::TextBox& box, bool changed) {
 void WirelessCnfgControl::txtNetworkId_Validate(bool&) { checkNetworkId(); }
 
 void WirelessCnfgControl::checkNetworkId() {
-    const std::string stored = com::CStr(m_objParameterManager->ParameterListManager()->GetValueByName("NETWORK_ID"));
+    // The box differs from what the page shows of the data set: "-/-" for a network id never read.
+    const std::string stored = m_objParameterManager->GetParameterValue("NETWORK_ID").text();
     const bool changed = stored != txtNetworkId->text() || m_objParameterManager->ValueNotWritten("NETWORK_ID");
     markChanged(*txtNetworkId, changed);
     m_bNetworkIdChanged = changed;
@@ -112,7 +118,7 @@ void WirelessCnfgControl::CheckJoinKeyChanged(ui::TextBox& box) {
         return;
     // The data set's key in the digits a user types; a key that is no byte array differs.
     std::string stored;
-    com::trap([&] { stored = xml::hexEncode(m_objParameterManager->GetParameterValue(kKeyValue).bytes()); });
+    com::trap([&] { stored = xml::hexEncode(m_objParameterManager->GetParameterValue(kKeyValue).held().bytes()); });
     const bool changed = com::UCase(stored) != com::UCase(joined);
     markChanged(box, changed);
     m_bJoinKeyChanged = changed;
@@ -214,7 +220,7 @@ std::string WirelessCnfgControl::BuildWirelessVariables() {
         // only when the user gives them, never from values the device did not give.
         const bool modeChosen = optDontAttemptJoin->value() || optJoinnow->value() || optAttempttoJoin->value();
         int32_t stored = -1;
-        com::trap([&] { stored = com::CLng(m_objParameterManager->GetParameterValue("JOIN_MODE")); });
+        com::trap([&] { stored = com::CLng(m_objParameterManager->GetParameterValue("JOIN_MODE").held()); });
         // Join settings the device refused before are written again.
         if (modeChosen && (stored != mode || m_objParameterManager->ValueNotWritten("JOIN_MODE") ||
                            m_objParameterManager->ValueNotWritten("JOIN_SHED_TIME")))
@@ -226,7 +232,7 @@ std::string WirelessCnfgControl::BuildWirelessVariables() {
             const std::string shedTime = twoDigits(*txtHours) + ":" + twoDigits(*txtMinutes) + ":" + twoDigits(*txtSeconds);
             const auto type = typeOf("JOIN_SHED_TIME");
             const auto old = PandevDtm::CreateVariable(
-                "JOIN_SHED_TIME", type, com::Variant(com::Trim(com::CStr(m_objParameterManager->GetParameterValue("JOIN_SHED_TIME")))));
+                "JOIN_SHED_TIME", type, com::Variant(com::Trim(com::CStr(m_objParameterManager->GetParameterValue("JOIN_SHED_TIME").held()))));
             auto shed = PandevDtm::CreateVariable("JOIN_SHED_TIME", type, com::Variant(shedTime));
             if (!PandevDtm::VariablesEqual(old, shed)) {
                 variables.Add(std::move(shed));

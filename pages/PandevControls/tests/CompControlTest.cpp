@@ -384,7 +384,7 @@ TEST_F(CompControlTest, ApplyWritesTheDeviceSideAndAppliesTheDataSetSide) {
     press(*page, Button::Apply);
     EXPECT_TRUE(page->applyPending());
     EXPECT_TRUE(page->buttonBar()->busy());
-    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "SIMULATED HART DEVICE");
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "SIMULATED HART DEVICE");
     EXPECT_FALSE(changed(*view.InstDataTable, message));
     EXPECT_TRUE(changed(*view.DevDataTable, tag)) << "not before the device took it";
     EXPECT_FALSE(enabled(*page, Button::Apply)) << "no second write while one runs";
@@ -426,8 +426,8 @@ TEST_F(CompControlTest, APlaceholderIsNeverStoredAndOKKeepsWhatCouldNotGo) {
     press(*page, Button::OK);
     EXPECT_TRUE(engineer.frame->Page(engineer.invokeId)) << "OK keeps the page with its marks";
     EXPECT_TRUE(changed(*view.InstDataTable, 2));
-    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("B")), 1.5);
-    EXPECT_EQ(com::CLng(engineer.parameters()->GetParameterValue("C")), 1);
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("B").held()), 1.5);
+    EXPECT_EQ(com::CLng(engineer.parameters()->GetParameterValue("C").held()), 1);
 
     drop(*view.DevDataTable, *view.InstDataTable, 1, 1);
     EXPECT_EQ(namesIn(view.ChangedCellsDocument(InstanceData, engineer.parameters()->ParameterListManager())),

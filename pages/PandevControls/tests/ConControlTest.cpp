@@ -363,7 +363,7 @@ TEST_F(ConControlTest, AnAppliedLinkRebuildsTheFunctionListOnce) {
     };
     const auto before = functionsChanged();
     session.frame->ClosePage(session.invokeId);
-    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("ZEB_DOCUMENT_LINK")), "C:\\doc.pdf");
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("ZEB_DOCUMENT_LINK").held()), "C:\\doc.pdf");
     EXPECT_EQ(functionsChanged(), before + 1);
 }
 
@@ -385,7 +385,7 @@ TEST_F(ConControlTest, TheReleaseAsksOnlyWhileTheHostClosedWithNone) {
     typeOver(*again->form->txtMessage, "CHANGED", *again->form->txtTag);
     EXPECT_TRUE(again->form->PrepareToRelease());
     EXPECT_EQ(questions, std::vector<std::string>{"T2560"});
-    EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE")), "CHANGED");
+    EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE").held()), "CHANGED");
 }
 
 // A value that reached the data set while the form was open is no change of the user's: the

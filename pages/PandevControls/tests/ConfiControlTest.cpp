@@ -101,14 +101,14 @@ TEST_F(ConfiControlTest, ApplyWritesOnlyAValidFormIntoTheDataSet) {
     form.txtMessage->setText("NEW MESSAGE");
     form.txtDamping->setText("1e39");
     press(*page, ui::ButtonControl::Button::Apply);
-    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE");
     press(*page, ui::ButtonControl::Button::OK);
     EXPECT_TRUE(engineer.frame->Page(engineer.invokeId)) << "a refused OK keeps the page open";
 
     form.txtDamping->setText("2");
     press(*page, ui::ButtonControl::Button::Apply);
-    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
-    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE")), 2);
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE");
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE").held()), 2);
 }
 
 // The offline Apply writes every field into the data set: a code a list cannot show as a table
@@ -135,8 +135,8 @@ TEST_F(ConfiControlTest, ACodeItsListCannotShowStaysInTheDataSetWhenAnotherField
         form.GetLatestValues();
         form.txtDamping->setText(std::to_string(++damping));
         press(*page, ui::ButtonControl::Button::Apply);
-        EXPECT_EQ(com::CDbl(manager->GetParameterValue("DAMP_VALUE")), damping) << "the Apply went through";
-        EXPECT_EQ(com::CLng(manager->GetParameterValue(c.name)), c.code);
+        EXPECT_EQ(com::CDbl(manager->GetParameterValue("DAMP_VALUE").held()), damping) << "the Apply went through";
+        EXPECT_EQ(com::CLng(manager->GetParameterValue(c.name).held()), c.code);
     }
 }
 

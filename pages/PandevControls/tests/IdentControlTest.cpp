@@ -125,7 +125,7 @@ TEST_F(IdentControlTest, OkWritesTheCommentBackAndClosesThePage) {
     ASSERT_TRUE(ui::UserInput::type(*page->txtComment, "line"));
     EXPECT_NE(page->CommentVariablesDocument().find("REQUIRED"), std::string::npos);
     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(ui::ButtonControl::Button::OK)));
-    EXPECT_EQ(com::CStr(maintenance.parameters()->GetParameterValue("ZEB_COMMENT")), "line");
+    EXPECT_EQ(com::CStr(maintenance.parameters()->GetParameterValue("ZEB_COMMENT").held()), "line");
     testenv::loop().doEvents();
     EXPECT_EQ(maintenance.frame->Page(maintenance.invokeId), nullptr);
 

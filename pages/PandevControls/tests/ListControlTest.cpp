@@ -162,7 +162,7 @@ TEST_F(ListControlTest, OpensWithTheRowsOfTheDevicesRevisionInCharacterCodeOrder
     ASSERT_GT(lower, 0);
     EXPECT_EQ(grid().textMatrix(lower, ListControl::kTypeCol), "float");
     EXPECT_EQ(value(lower),
-              com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), "###0.00"));
+              com::Format(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()), "###0.00"));
     EXPECT_EQ(grid().textMatrix(lower, ListControl::kCommandsCol), "15, 35");
     for (const auto& [shown, type] : {std::pair<const char*, const char*>{"ADDITIONAL_DEVICE_STATUS", "hexString"},
                                       {"DEV_VAR_1_CODE", "unsigned"}, {"TAG", "packedAscii"}, {"PV", "float"}})
@@ -242,6 +242,8 @@ TEST_F(ListControlTest, ARejectedEntryBringsTheOldTextBackAndTheCoresValueIsUnma
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const int32_t row = rowOfType("byte");
     ASSERT_GT(row, 0);
+    // A value the data set holds, so that the core's own value is a text one can type back.
+    engineer.set(ListControl::CoreParameterName(grid().textMatrix(row, 0)), 5);
     const std::string old = value(row);
     edit(row, "abc");
     EXPECT_EQ(value(row), old);
@@ -281,8 +283,8 @@ TEST_F(ListControlTest, ApplyWritesMarkedCellsAndTheCoresOwnValueForABoxOnlyChan
     ASSERT_TRUE(marked(lower));
     press(ui::ButtonControl::Button::Apply);
     EXPECT_EQ(page->buttonBar()->statusText(), "T1935");
-    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), 1.25);
-    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("UPPER_RANGE_VALUE")), 2.567)
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()), 1.25);
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("UPPER_RANGE_VALUE").held()), 2.567)
         << "an unmarked cell applies the data set's value, not its two-decimal text";
 }
 
@@ -299,7 +301,7 @@ TEST_F(ListControlTest, AnEditedHexValueIsAppliedAsItsBytes) {
     ASSERT_TRUE(marked(row));
     press(ui::ButtonControl::Button::Apply);
     EXPECT_EQ(page->buttonBar()->statusText(), "T1935");
-    EXPECT_EQ(engineer.parameters()->GetParameterValue("ADDITIONAL_DEVICE_STATUS").bytes(),
+    EXPECT_EQ(engineer.parameters()->GetParameterValue("ADDITIONAL_DEVICE_STATUS").held().bytes(),
               (std::vector<uint8_t>{0x0A, 0xFF}));
 }
 
@@ -367,7 +369,7 @@ TEST_F(ListControlTest, ARefusedReleaseKeepsThePageAndItsConnection) {
     ASSERT_GT(row, 0);
     edit(row, "9");
     ASSERT_TRUE(page->HasChangedValues() || value(row) == com::CStr(engineer.parameters()->GetParameterValue(
-                                                               ListControl::CoreParameterName(grid().textMatrix(row, 0)))));
+                                                               ListControl::CoreParameterName(grid().textMatrix(row, 0))).held()));
     edit(row, "9");
     grid().setTextMatrix(row, ListControl::kValueCol, "300");
     answer = plinth::UserMessage::kYes;
@@ -528,6 +530,9 @@ TEST_F(ListControlTest, AReadAnswerShowsEachValueAndPassesOverACommunicationErro
     ASSERT_GT(status, 0);
     for (const int32_t row : {slot, pv, status})
         setMarked(row, true);
+    // The core stores what the device answered before it passes the answer on.
+    engineer.set("DEV_VAR_VAL_SLOT2", 12.5);
+    engineer.set("ADDITIONAL_DEVICE_STATUS", std::vector<uint8_t>{0x0A, 0xFF, 0x00});
     const std::string answer =
         accessDocument({variable("DEV_VAR_VAL_SLOT2", fdt::fdt_float, com::Variant(12.5)), nullptr,
                         variable("PV", fdt::fdt_float, com::Variant(-8888.11111111)),
@@ -845,7 +850,7 @@ TEST_F(ListControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsW
 }
 
 TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {
-    ASSERT_TRUE(openPage()) << engineer.out.str();
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
     const int32_t units = rowOf("PV_RANGE_UNITS_CODE");
     ASSERT_GT(units, 0);
     grid().setTextMatrix(units, ListControl::kValueCol, "no unit of the table");
@@ -869,11 +874,12 @@ TEST_F(ListControlTest, AValueRequestIsAnsweredWithTheValuesThePageCanGive) {
     const auto& given = access->Parameter()->Item(1);
     EXPECT_EQ(given->DtmVariable()->name(), "LOWER_RANGE_VALUE");
     EXPECT_EQ(com::CDbl(PandevDtm::GetVariableValue(given->DtmVariable())),
-              com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE")));
+              com::CDbl(engineer.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()));
 }
 
 TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
-    ASSERT_TRUE(openPage()) << engineer.out.str();
+    // A value the core reports holds an origin: the values were read.
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
     const int32_t pv = rowOf("PV");
     const int32_t upper = rowOf("UPPER_RANGE_VALUE");
     const int32_t status = rowOf("ADDITIONAL_DEVICE_STATUS");
@@ -895,6 +901,7 @@ TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
         variable("NO_SUCH_ROW", fdt::fdt_float, com::Variant(1.0)),
         variable(byteName, fdt::fdt_byte, com::Variant(3.0)),
     });
+    engineer.set("ADDITIONAL_DEVICE_STATUS", std::vector<uint8_t>{0x0A, 0xFF, 0x00});
     engineer.parameters()->ParameterChanged.raise(changed);
     EXPECT_EQ(value(pv), "-/-");
     EXPECT_EQ(value(upper), "2.567");
@@ -1023,7 +1030,7 @@ TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
 // A restore brings the copies of the rows up to the data set, whatever live values, edits or
 // changes of the data set came before: the grid reads as a fill from fresh copies does.
 TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
-    ASSERT_TRUE(openPage()) << engineer.out.str();
+    ASSERT_TRUE(openPage(true)) << engineer.out.str();
     auto& list = *engineer.parameters()->ParameterListManager();
     const int32_t upper = rowOf("UPPER_RANGE_VALUE");
     const int32_t damp = rowOf("DAMP_VALUE");

@@ -105,11 +105,11 @@ TEST_F(ParaControlTest, ApplyWritesTheChangedValuesAndStoresThemWhenTheDeviceToo
     EXPECT_TRUE(readOnly(*page));
     EXPECT_TRUE(page->buttonBar()->busy());
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
-    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE")
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE")
         << "not before the device took it";
     settle();
     EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{17, 38}));
-    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE");
     EXPECT_EQ(page->buttonBar()->statusText(), "T1613") << "the success is the last word";
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(editable(*page));
@@ -132,7 +132,7 @@ TEST_F(ParaControlTest, ARefusedWriteStoresNothing) {
     int32_t action = ParaControl::kLoadConfigId;
     bool result = false;
     engineer.parameters()->SequenceFinished.raise(action, result);
-    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE");
     EXPECT_TRUE(editable(*page));
 }
 
@@ -145,7 +145,7 @@ TEST_F(ParaControlTest, AWriteTheDeviceRefusesEndsWithTheRefusalAndStoresNothing
     const auto page = open(engineer);
     ASSERT_TRUE(page);
     settle();
-    const auto kept = com::CStr(engineer.parameters()->GetParameterValue("MESSAGE"));
+    const auto kept = com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held());
     for (const bool connected : {true, false}) {
         SCOPED_TRACE(connected ? "connected" : "connecting first");
         const auto manager = engineer.parameters();
@@ -159,7 +159,7 @@ TEST_F(ParaControlTest, AWriteTheDeviceRefusesEndsWithTheRefusalAndStoresNothing
         EXPECT_NE(commandsSince(engineer, before), std::vector<int>{}) << "the write went out";
         EXPECT_TRUE(page->buttonBar()->statusText().starts_with("T1614 Command 17: "))
             << page->buttonBar()->statusText();
-        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), kept);
+        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), kept);
         EXPECT_FALSE(page->buttonBar()->busy());
         EXPECT_TRUE(editable(*page));
     }
@@ -181,7 +181,7 @@ TEST_F(ParaControlTest, ARefusedFlagResetLeavesTheWriteDoneWithANote) {
     EXPECT_EQ(commandsSince(engineer, before), (std::vector<int>{17, 38}));
     EXPECT_TRUE(page->buttonBar()->statusText().starts_with("T1613 T1656 Command 38: "))
         << page->buttonBar()->statusText();
-    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")), "NEW MESSAGE");
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE");
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(editable(*page));
 }
@@ -220,7 +220,7 @@ TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAn
             if (!connected && !manager->CurrentCommunicationReference().empty())
                 manager->Disconnect(manager->CurrentCommunicationReference(), "D1", manager);
             settle();
-            const auto kept = com::CStr(manager->GetParameterValue(c.name));
+            const auto kept = com::CStr(manager->GetParameterValue(c.name).held());
             const size_t before = engineer.channel->record().size();
             const std::string shown = c.box->text();
             c.box->setText(c.text);
@@ -228,7 +228,7 @@ TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAn
             settle();
             EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
             EXPECT_EQ(page->buttonBar()->statusText(), c.status);
-            EXPECT_EQ(com::CStr(manager->GetParameterValue(c.name)), kept);
+            EXPECT_EQ(com::CStr(manager->GetParameterValue(c.name).held()), kept);
             EXPECT_FALSE(page->buttonBar()->busy());
             EXPECT_TRUE(editable(*page));
             c.box->setText(shown);
@@ -291,7 +291,7 @@ TEST_F(ParaControlTest, AClockDateHartCannotCarryIsRefusedBeforeAnythingIsSent) 
     ASSERT_TRUE(page);
     settle();
     const auto manager = engineer.parameters();
-    const auto kept = com::CDate(manager->GetParameterValue("CURRENT_DATE")).value();
+    const auto kept = com::CDate(manager->GetParameterValue("CURRENT_DATE").held()).value();
     const size_t before = engineer.channel->record().size();
     page->conControl->DTPRealDate->setValue(com::Date::fromParts(2156, 1, 1));
     press(*page, Button::Apply);
@@ -302,7 +302,7 @@ TEST_F(ParaControlTest, AClockDateHartCannotCarryIsRefusedBeforeAnythingIsSent) 
               std::string::npos)
         << engineer.out.str();
     EXPECT_NE(page->buttonBar()->statusText(), "T1613");
-    EXPECT_EQ(com::CDate(manager->GetParameterValue("CURRENT_DATE")).value(), kept);
+    EXPECT_EQ(com::CDate(manager->GetParameterValue("CURRENT_DATE").held()).value(), kept);
     EXPECT_TRUE(editable(*page));
 }
 
@@ -393,7 +393,7 @@ TEST_F(ParaControlTest, ACodeItsListCannotShowIsKeptWhenAnotherFieldIsApplied) {
         ASSERT_TRUE(page) << session.out.str();
         settle();
         const Profile held = session.device->profile();
-        const std::string stored = com::CStr(session.parameters()->GetParameterValue(c.name));
+        const std::string stored = com::CStr(session.parameters()->GetParameterValue(c.name).held());
         EXPECT_EQ(c.list(*page)->text(), c.shown);
         const size_t before = session.channel->record().size();
         page->conControl->txtMessage->setText("OTHER FIELD");
@@ -407,7 +407,7 @@ TEST_F(ParaControlTest, ACodeItsListCannotShowIsKeptWhenAnotherFieldIsApplied) {
         EXPECT_EQ(session.device->profile().variables[0].units, held.variables[0].units);
         EXPECT_EQ(session.device->profile().siUnitsOnly, held.siUnitsOnly);
         EXPECT_EQ(session.device->profile().countryCode, held.countryCode);
-        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue(c.name)), stored);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue(c.name).held()), stored);
         EXPECT_EQ(c.list(*page)->text(), c.shown);
     }
 }
@@ -422,7 +422,7 @@ TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName
     ASSERT_TRUE(page) << engineer.out.str();
     settle();
     const auto manager = engineer.parameters();
-    const std::string kept = com::CStr(manager->GetParameterValue("LONG_TAG"));
+    const std::string kept = com::CStr(manager->GetParameterValue("LONG_TAG").held());
     const size_t before = engineer.channel->record().size();
     page->conControl->txtLongTag->setText("NEWLT");
     page->conControl->txtMessage->setText("OTHER FIELD");
@@ -432,8 +432,8 @@ TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName
     EXPECT_EQ(page->buttonBar()->statusText(),
               "T1614 T1991 command 22: LONG_TAG: The value was entered, but the device does not take the only "
               "command that writes it.");
-    EXPECT_EQ(com::CStr(manager->GetParameterValue("LONG_TAG")), kept);
-    EXPECT_NE(com::CStr(manager->GetParameterValue("MESSAGE")), "OTHER FIELD");
+    EXPECT_EQ(com::CStr(manager->GetParameterValue("LONG_TAG").held()), kept);
+    EXPECT_NE(com::CStr(manager->GetParameterValue("MESSAGE").held()), "OTHER FIELD");
     EXPECT_TRUE(editable(*page));
 }
 
@@ -537,7 +537,7 @@ TEST_F(ParaControlTest, AnotherClientsLockKeepsThePageReadOnly) {
     ui::UserInput::type(message, "MINE");
     ui::UserInput::click(*page->buttonBar()->button(Button::Apply));
     settle();
-    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE")).rfind("MINE", 0), 0u);
+    EXPECT_NE(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()).rfind("MINE", 0), 0u);
 }
 
 TEST_F(ParaControlTest, AHart6DeviceHasNoSquawkAndTheBarBelowTheForm) {

@@ -96,7 +96,7 @@ protected:
         }
         return commands;
     }
-    double value(const std::string& name) const { return com::CDbl(session.parameters()->GetParameterValue(name)); }
+    double value(const std::string& name) const { return com::CDbl(session.parameters()->GetParameterValue(name).held()); }
 
     // The responder's record outlives every session that may still ask on its release.
     std::vector<std::string> questions;
@@ -562,7 +562,7 @@ TEST_F(SimulationControlTest, OkClosesOnlyOnceTheDeviceTookItsForty) {
             EXPECT_TRUE(user.frame->Page(user.invokeId)) << "the 40 is not answered yet";
             settle();
             EXPECT_EQ(commandsOf(user, before), (std::vector<std::string>{"40(16)"}));
-            const double flag = com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED"));
+            const double flag = com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED").held());
             if (refused) {
                 ASSERT_TRUE(user.frame->Page(user.invokeId)) << "a refusal keeps the page open";
                 EXPECT_EQ(page->buttonBar()->statusText().rfind("Command: 40 ", 0), 0u) << page->buttonBar()->statusText();
@@ -624,7 +624,7 @@ TEST_F(SimulationControlTest, AClosesWayBackToNormalOperationThatFailsIsTold) {
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.front(), "40(0)");
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "38"), 0) << "the close sends nothing after its 40";
-        EXPECT_EQ(com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED")), c.fixed ? 1 : 0);
+        EXPECT_EQ(com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED").held()), c.fixed ? 1 : 0);
         EXPECT_EQ(locks->Holder(kTag), std::nullopt) << "the page's lock given back once";
     }
 }

@@ -323,12 +323,12 @@ TEST_F(TypedValuesTest, ATypedValueIsWrittenAsMeantOrRefusedNamingTheField) {
         // The last case's page closes first: a loop test leaving fixed mode, or a value it kept
         // unwritten going out with its close, is no part of this write.
         closeLast();
-        const com::Variant before = session.parameters()->GetParameterValue(c.variable);
+        const com::Variant before = session.parameters()->GetParameterValue(c.variable).held();
         const size_t first = session.channel->record().size();
         const std::string shown = enterAndWrite(field, c.typed);
         ASSERT_NE(shown, "not opened");
         if (field.command == 0) {
-            const com::Variant after = session.parameters()->GetParameterValue(c.variable);
+            const com::Variant after = session.parameters()->GetParameterValue(c.variable).held();
             if (c.written) {
                 EXPECT_EQ(com::CDbl(after), *c.written);
             } else {
@@ -390,13 +390,13 @@ TEST_F(TypedValuesTest, EveryTextIntoEveryNumberFieldIsTheNumberMeantOrRefused) 
         for (size_t i = 0; i < texts.size(); ++i) {
             SCOPED_TRACE(std::string(row.page) + " " + row.variable + " <- \"" + texts[i].substr(0, 12) + "\"");
             closeLast();
-            const com::Variant before = session.parameters()->GetParameterValue(row.variable);
+            const com::Variant before = session.parameters()->GetParameterValue(row.variable).held();
             const size_t first = session.channel->record().size();
             const std::string shown = enterAndWrite(field, texts[i]);
             ASSERT_NE(shown, "not opened");
             const auto& written = row.written[i];
             if (field.command == 0) {
-                const com::Variant after = session.parameters()->GetParameterValue(row.variable);
+                const com::Variant after = session.parameters()->GetParameterValue(row.variable).held();
                 if (written)
                     EXPECT_EQ(com::CDbl(after), *written) << shown;
                 else

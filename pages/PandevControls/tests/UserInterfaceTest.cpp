@@ -616,7 +616,7 @@ TEST_F(UserInterfaceExchangeTest, ApplyStoresChangedFieldsAndTheOthersFollowTheD
     page->Visualization->ValidateSingleData.raise(edited, "TAG", typed);
     page->buttonBar()->Apply.raise();
     settle();
-    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG")), "NEWTAG");
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG").held()), "NEWTAG");
     EXPECT_NE(std::find(paneLines(*page).begin(), paneLines(*page).end(), "T1943"), paneLines(*page).end());
     // The other field of the parameter shows the data set's new value, without cyclic reading.
     EXPECT_EQ(wrapper(*page, "Tag2")->TextBox()->text(), "NEWTAG");
@@ -904,7 +904,7 @@ TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarrie
         EXPECT_EQ(std::find(lines.begin(), lines.end(), "T1920 DAMP_VALUE") != lines.end(), !c.holds)
             << ::testing::PrintToString(lines);
         EXPECT_EQ(session.device->profile().damping, c.written);
-        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("DAMP_VALUE")), c.written);
+        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("DAMP_VALUE").held()), c.written);
         EXPECT_FALSE(page->busy());
         ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
     }
@@ -941,8 +941,8 @@ TEST_F(UserInterfaceExchangeTest, ACodeBoxWritesTheCodeTheDeviceHoldsWhateverTex
             << "the write went out: " << ::testing::PrintToString(paneLines(*page));
         EXPECT_EQ(session.device->profile().rangeUnits, c.units);
         EXPECT_EQ(session.device->profile().transferFunction, c.transferFunction);
-        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("PV_RANGE_UNITS_CODE")), c.units);
-        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("XFER_FNCT_CODE")), c.transferFunction);
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("PV_RANGE_UNITS_CODE").held()), c.units);
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("XFER_FNCT_CODE").held()), c.transferFunction);
         ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
         session.device->profile().upperRange = 100;
     }
@@ -1038,7 +1038,7 @@ TEST_F(UserInterfaceExchangeTest, ApplyThatTheDataSetRefusesSaysSoInRed) {
     page->buttonBar()->Apply.raise();
     EXPECT_EQ(paneLines(*page).back(), "T1940");
     EXPECT_EQ(page->txtMessages->runs().back().color, UserInterface::kErrorColor);
-    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG")), "OTHER");
+    EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("TAG").held()), "OTHER");
 }
 
 } // namespace

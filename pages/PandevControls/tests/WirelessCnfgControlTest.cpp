@@ -267,7 +267,7 @@ TEST_F(WirelessCnfgControlTest, ApplyWritesWhatChangedAndNothingTwice) {
 TEST_F(WirelessCnfgControlTest, TheJoinKeyReachesTheDeviceAndNowhereElse) {
     const auto page = openSettled();
     ASSERT_TRUE(page);
-    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL");
+    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL").held();
     size_t before = maintenance.channel->record().size();
     typeInto(*page->txtJoinKey1, kKey);
     EXPECT_EQ(page->txtJoinKey4->text(), "13579BDF") << "each full section moves on to the next";
@@ -279,7 +279,7 @@ TEST_F(WirelessCnfgControlTest, TheJoinKeyReachesTheDeviceAndNowhereElse) {
     EXPECT_EQ(frame::HartEncoding::hexText(maintenance.device->profile().joinKey), kKey);
     EXPECT_EQ(page->buttonBar()->statusText(), "Ok");
 
-    const auto now = maintenance.parameters()->GetParameterValue("KEY_VAL");
+    const auto now = maintenance.parameters()->GetParameterValue("KEY_VAL").held();
     EXPECT_EQ(now.bytes(), stored.bytes()) << "the data set keeps its key";
     for (const auto& line : testenv::debugger().lines())
         EXPECT_EQ(com::UCase(line).find(kKey), std::string::npos) << line;
@@ -314,10 +314,10 @@ TEST_F(WirelessCnfgControlTest, TheKeyIsUpdatedIntoNoDataSet) {
     document->DtmVariables()->Add(PandevDtm::CreateVariable("NETWORK_ID", fdt::fdt_unsigned, com::Variant(4711)));
     std::string vars;
     ASSERT_TRUE(fdt::VariablesConverter().Write(document, vars));
-    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL").bytes();
+    const auto stored = maintenance.parameters()->GetParameterValue("KEY_VAL").held().bytes();
     page->UpdateParameterList(vars);
-    EXPECT_EQ(maintenance.parameters()->GetParameterValue("KEY_VAL").bytes(), stored);
-    EXPECT_EQ(com::CLng(maintenance.parameters()->GetParameterValue("NETWORK_ID")), 4711);
+    EXPECT_EQ(maintenance.parameters()->GetParameterValue("KEY_VAL").held().bytes(), stored);
+    EXPECT_EQ(com::CLng(maintenance.parameters()->GetParameterValue("NETWORK_ID").held()), 4711);
 }
 
 // A read whose completion never comes ends when the parameter manager goes offline.
@@ -369,7 +369,7 @@ TEST_F(WirelessCnfgControlTest, TheEntryStaysDisabledWhileTheOpeningReadRuns) {
     EXPECT_FALSE(page->buttonBar()->busy());
     EXPECT_TRUE(page->txtNetworkId->enabled());
     EXPECT_TRUE(page->buttonBar()->button(Button::Apply)->enabled());
-    EXPECT_EQ(page->txtNetworkId->text(), "") << "the failed read shows none of its values";
+    EXPECT_EQ(page->txtNetworkId->text(), "-/-") << "what the failed read did not bring is no value";
 }
 
 // A silence on the join settings (771) ends the write: the network id (773) is never sent. It
@@ -409,8 +409,8 @@ TEST_F(WirelessCnfgControlTest, ASilenceKeepsWhatWasNeverSentForTheNextApply) {
 }
 
 // The device refuses the join mode (772): after a read of the join status the mode and the shed
-// time, never read, show nothing, and a network id typed next is written alone.
-TEST_F(WirelessCnfgControlTest, ValuesNeverReadStayEmptyAndAreNotWritten) {
+// time, never read, show no value, and a network id typed next is written alone.
+TEST_F(WirelessCnfgControlTest, ValuesNeverReadShowNoValueAndAreNotWritten) {
     auto device = wirelessDevice();
     device.scriptedFaults.push_back(frame::HartFault::responseCode(16, 772));
     maintenance.connect(device);
@@ -424,7 +424,7 @@ TEST_F(WirelessCnfgControlTest, ValuesNeverReadStayEmptyAndAreNotWritten) {
     for (const auto& option : {page->optDontAttemptJoin, page->optJoinnow, page->optAttempttoJoin})
         EXPECT_FALSE(option->value()) << option->name();
     for (const auto& box : {page->txtHours, page->txtMinutes, page->txtSeconds})
-        EXPECT_EQ(box->text(), "") << box->name();
+        EXPECT_EQ(box->text(), "-/-") << box->name();
     const size_t before = maintenance.channel->record().size();
     typeInto(*page->txtNetworkId, "1300");
     ASSERT_TRUE(ui::UserInput::focus(*page->txtJoinKey1));
