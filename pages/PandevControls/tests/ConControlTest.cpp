@@ -407,9 +407,9 @@ TEST_F(ConControlTest, TheCloseOffersOnlyWhatWasTypedOnTheForm) {
         EXPECT_EQ(form.HasChanges(), typed);
         EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
         EXPECT_EQ(questions.size(), typed ? 1u : 0u);
-        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("DESCRIPTOR")), "BEHIND");
-        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("LOWER_RANGE_VALUE")), 42.0);
-        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("MESSAGE")) == "TYPED", typed);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("DESCRIPTOR").held()), "BEHIND");
+        EXPECT_EQ(com::CDbl(session.parameters()->GetParameterValue("LOWER_RANGE_VALUE").held()), 42.0);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("MESSAGE").held()) == "TYPED", typed);
     }
 }
 
