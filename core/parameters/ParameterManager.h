@@ -193,6 +193,10 @@ public:
     // the wireless write): what happened to each value it carried. Set before the action's end is
     // told, kept until its next write ends; nothing before the first.
     const WriteAccount* EndedWrite(int32_t action) const;
+    // Values a command the device took has changed, and which no answer has told since (their
+    // read-back failed): they are no longer known. Each keeps its value but loses its origin, so
+    // it shows "-/-" and no write sends it in place of the device's.
+    void ValuesNoLongerKnown(const std::vector<std::string>& names);
 
     // True when the folder exists and a test file can be written into it and deleted again.
     bool CheckWriteOnPath(const std::string& sPath);
