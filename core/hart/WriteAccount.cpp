@@ -16,6 +16,12 @@ void WriteAccount::refused(int16_t command, std::string name, std::string why) {
     m_values.push_back({std::move(name), command, true, Fate::RefusedByRule, std::move(why)});
 }
 
+void WriteAccount::entered(int16_t command, std::string_view name) {
+    for (auto& value : m_values)
+        if (value.command == command && value.name == name)
+            value.entered = true;
+}
+
 template <class Change>
 void WriteAccount::settle(int16_t command, Change change) {
     for (auto& value : m_values)

@@ -45,6 +45,9 @@ public:
     void carried(int16_t command, std::string name, bool entered);
     void leftOut(int16_t command, std::string name, bool entered, std::string why);
     void refused(int16_t command, std::string name, std::string why);
+    // A value of the command that the client gave only as the request was packed (a designed
+    // screen's field the user typed) was entered, not the data set's.
+    void entered(int16_t command, std::string_view name);
 
     // --- from the device's answers; each settles the pending values of the command ---
     void taken(int16_t command);

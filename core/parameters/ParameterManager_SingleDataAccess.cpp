@@ -540,8 +540,12 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
             return {};
         }
         for (const auto& parameter : *values->Parameter())
-            if (const auto variable = parameter->DtmVariable())
+            if (const auto variable = parameter->DtmVariable()) {
                 variables->DtmVariables()->Add(variable);
+                // What the client's fields give is what its user entered there: its end names it
+                // written or not.
+                record.Account().entered(commandNumber, variable->name());
+            }
     }
 
     variables->setNodeId("REQUIRED");
