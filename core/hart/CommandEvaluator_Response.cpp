@@ -88,6 +88,7 @@ bool CommandEvaluator::EvaluateResponse(const OnlineRequestEntry& request, std::
     // A verdict describes the answer just read; one that cannot be read allows no repetition.
     m_lastResponseRepeatable = false;
     m_lastAnswerStatus.reset();
+    m_lastAnsweredNames.clear();
     bool result = false;
     com::resumeNext([&] {
         fdt::HARTCommDocument document;
@@ -199,6 +200,9 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
     if (m_lastCommandNumber == kIdentityCommand && !com::CBool(list.GetValueByName("ZEB_DEVICE_UPLOAD")))
         list.SetValueByName("ZEB_DEVICE_UPLOAD", com::Variant(uint8_t{1}), fdt::fdt_byte);
     list.SetParameterList(*values, true);
+    for (const auto& value : *values)
+        if (value)
+            m_lastAnsweredNames.push_back(value->name());
     if (m_lastCommandNumber == kIdentityCommand)
         updateRevision();
     UpdateDependentVariables();

@@ -849,6 +849,10 @@ public:
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
     void tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
+    void noteAnsweredValues(SingleDataAccessEntry& record, const OnlineRequestEntry& request);
+    void tellNotRead(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
+    void tellFunctionNotRead(SingleDataAccessEntry& record, const OnlineRequestEntry& request,
+                             dataaccess::IZEBDataAccessCallback& client);
     void takeHeldValues(ZEBPDParameterAccess::CXML_Access& access);
     // Tells the client each write the rule left out for a value neither read nor entered.
     void tellLeftOutForValues(SingleDataAccessEntry& record, const GenericCommandManager::CommandList& leftOut,
