@@ -106,6 +106,8 @@ public:
     // The names of the values the last answer carried (a short or older revision's answer
     // carries fewer than its command defines); empty after an answer without values.
     const std::vector<std::string>& LastAnsweredNames() const { return m_lastAnsweredNames; }
+    // Whether the last answer was shorter than its command's layout.
+    bool LastAnswerShort() const { return m_lastAnswerShort; }
     std::vector<std::string> ResponseTexts() const { return m_responseTexts; }
     std::vector<std::string> ResponseDetailTexts() const { return m_responseDetailTexts; }
     const std::shared_ptr<fdt::CommunicationError>& LastCommunicationError() const { return m_lastCommunicationError; }
@@ -193,6 +195,7 @@ private:
 
     int16_t m_lastCommandNumber = 0;
     std::vector<std::string> m_lastAnsweredNames;
+    bool m_lastAnswerShort = false;
     bool m_downloadOK = false;
     bool m_uploadOK = false;
     bool m_selfTestOK = false;

@@ -89,6 +89,7 @@ bool CommandEvaluator::EvaluateResponse(const OnlineRequestEntry& request, std::
     m_lastResponseRepeatable = false;
     m_lastAnswerStatus.reset();
     m_lastAnsweredNames.clear();
+    m_lastAnswerShort = false;
     bool result = false;
     com::resumeNext([&] {
         fdt::HARTCommDocument document;
@@ -172,6 +173,7 @@ bool CommandEvaluator::answerIsWhole(const OnlineRequestEntry& request, const fd
     m_responseTexts.push_back(resourceText(kShortAnswerText) + " (" + std::to_string(data.size()) + " / " +
                               std::to_string(*defined) + ")");
     m_lastResponseRepeatable = false;
+    m_lastAnswerShort = true;
     return false;
 }
 

@@ -48,6 +48,12 @@ void WriteAccount::notImplemented(int16_t command) {
     settle(command, [](Value& value) { value.fate = Fate::NotImplemented; });
 }
 
+void WriteAccount::answeredShort(int16_t command) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
+    settle(command, [](Value& value) { value.fate = Fate::AnsweredShort; });
+}
+
 void WriteAccount::unanswered(int16_t command) {
     if (m_firstFailed == 0)
         m_firstFailed = command;
@@ -108,6 +114,7 @@ std::string WriteAccount::reasonOf(const Value& value) {
     case Fate::RefusedByDevice: return "the device refused command " + command + ": " + value.why;
     case Fate::NotImplemented: return "the device does not implement command " + command;
     case Fate::Unanswered: return "the device did not answer command " + command;
+    case Fate::AnsweredShort: return "the device's answer to command " + command + " was cut short";
     case Fate::NotSent: return "command " + command + " was not sent after command " + value.why + " failed";
     }
     return {};

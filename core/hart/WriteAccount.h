@@ -27,6 +27,8 @@ public:
         RefusedByDevice,
         // The device answered "not implemented".
         NotImplemented,
+        // The device's answer was shorter than the command's: it is not known what it took.
+        AnsweredShort,
         Unanswered,
         // Behind a request that failed.
         NotSent,
@@ -53,6 +55,7 @@ public:
     void taken(int16_t command);
     void refusedByDevice(int16_t command, std::string why);
     void notImplemented(int16_t command);
+    void answeredShort(int16_t command);
     void unanswered(int16_t command);
     // The write stopped after a failed request: what is still pending was never sent.
     void stopped(int16_t failedCommand);

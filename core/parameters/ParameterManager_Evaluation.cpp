@@ -561,6 +561,8 @@ void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accep
         account->taken(command);
     } else if (!answer) {
         account->unanswered(command);
+    } else if (evaluator->LastAnswerShort()) {
+        account->answeredShort(command);
     } else {
         const auto texts = evaluator->ResponseTexts();
         const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
@@ -655,14 +657,16 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     case 1904: raiseActionEnd(*this, id, result && evaluator.ResponseDetailTexts().empty()); return;
     case CommandSequencer::kWriteConfiguration: {
         const auto& account = endWrite(id, 0);
-        const bool written = evaluator.DownloadOK() && account.succeeded();
+        // Written when the device took every value entered: a read-back that failed after them
+        // takes nothing back.
+        const bool written = account.empty() ? evaluator.DownloadOK() : account.succeeded();
         if (!written) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
             // The write reports its own failure: what the device refused, after whatever the
             // sequence's last command reported, and which values went in all the same.
             std::string info = resourceText(kConfigurationRefusedText);
             if (!m_sConfigWriteRefusal.empty())
-                info += " " + m_sConfigWriteRefusal;
+                info += " " + m_sConfigWriteRefusal + (m_sConfigWriteRefusal.ends_with('.') ? "" : ".");
             if (const auto taken = account.written(); !taken.empty())
                 info += " Written: " + com::Join(taken, ", ") + ".";
             if (const std::string notWritten = account.notWrittenText(); !notWritten.empty())
