@@ -45,6 +45,8 @@ constexpr int32_t kUploadForCompare = 1906;
 
 constexpr int16_t kIdentityCommand = 0;
 constexpr int16_t kFixedCurrentCommand = 40;
+// The bit of the field device status that says the loop current is fixed.
+constexpr uint8_t kLoopCurrentFixedBit = 0x08;
 constexpr int16_t kAdditionalStatusCommand = 48;
 constexpr std::string_view kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
 constexpr std::string_view kOnlineParameterize = "Online Parameterize";
@@ -157,6 +159,11 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     bytes.Add(CreateVariable("RESPONSE_COM", fdt::fdt_byte, com::Variant(communication)));
     bytes.Add(CreateVariable("RESPONSE_BYTE0", fdt::fdt_byte, com::Variant(responseCode)));
     bytes.Add(CreateVariable("RESPONSE_BYTE1", fdt::fdt_byte, com::Variant(deviceStatus)));
+    // Whether the loop current is fixed is the device's word in every answer to the command that
+    // fixes it, also one it refused or cut short: the close returns a current fixed in fact.
+    if (m_lastCommandNumber == kFixedCurrentCommand)
+        bytes.Add(CreateVariable("ZEB_OUTPUT_CURRENT_FIXED", fdt::fdt_byte,
+                                 com::Variant(uint8_t{(deviceStatus & kLoopCurrentFixedBit) != 0 ? uint8_t{1} : uint8_t{0}})));
     const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
     list.SetParameterList(bytes, true);
 }

@@ -291,9 +291,6 @@ std::string ParameterManager::AccessExtendedInformation(const std::string& refer
 void ParameterManager::m_objParameterListManager_ParameterChanged(
     const ChangedVariablesText& sParameterList, const std::shared_ptr<fdt::VariablesDocument>& objParameterList) {
     TraceAlways("ParameterManager --> m_objParameterListManager_ParameterChanged Started");
-    // The frame's next GetParameters gives the data set as the device's answers left it, also
-    // after a write whose page has closed.
-    m_bRebuildParameters = true;
     // The text is rendered only for listeners of this event.
     if (ParameterChanged.hasHandlers() && !sParameterList.text().empty()) {
         std::string parameterList = sParameterList.text();

@@ -656,6 +656,9 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     case 1903: raiseActionEnd(*this, id, evaluator.SelfTestOK()); return;
     case 1904: raiseActionEnd(*this, id, result && evaluator.ResponseDetailTexts().empty()); return;
     case CommandSequencer::kWriteConfiguration: {
+        // What the device took is in the data set the frame gets next, also when the page that
+        // wrote it has closed.
+        m_bRebuildParameters = true;
         const auto& account = endWrite(id, 0);
         // Written when the device took every value entered: a read-back that failed after them
         // takes nothing back.

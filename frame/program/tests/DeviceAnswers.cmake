@@ -14,8 +14,13 @@ device_answer_profile(RangeNotReadBack 7 "<Commands refused=\"15:16@2\"/>")
 pandev_frame_run_test(DeviceAnswer.ARangeTakenButNotReadBackIsNeverWrittenBack -DARGS_SEPARATOR=|
   "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/RangeNotReadBack.xml|--tab|0|--answer|yes|--click|cmdApplyLowerLimit|--tab|1|--type|txtUpperRange=90|--press|Apply"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=The device took command 37, but the values it changed could not be read back: LOWER_RANGE_VALUE, UPPER_RANGE_VALUE\\..*TextBox txtLowerRange \"-/-\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 35: LOWER_RANGE_VALUE: "
+  "-DEXPECT_OUT_MATCH=TextBox txtLowerRange \"-/-\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 35: LOWER_RANGE_VALUE: "
   "-DEXPECT_OUT_LACKS=commandNumber=\"35\"><Data")
+
+pandev_frame_run_test(DeviceAnswer.ARangeTakenButNotReadBackShowsNoValue -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/RangeNotReadBack.xml|--tab|0|--answer|yes|--click|cmdApplyLowerLimit"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=TextBox txtLowerRange \"-/-\".*TextBox txtUpperRange \"-/-\".*Label lblStatus \"The device took command 37, but the values it changed could not be read back: LOWER_RANGE_VALUE, UPPER_RANGE_VALUE\\.\"")
 
 # OK with the message refused (17): the damping and the upper range the device took (34, 35) are
 # what the frame's data set holds after the page closed.
@@ -23,7 +28,7 @@ device_answer_profile(MessageRefused 7 "<Commands refused=\"17:16\"/>")
 pandev_frame_run_test(DeviceAnswer.AnOkWhoseWriteFailedInPartKeepsWhatWasWritten -DARGS_SEPARATOR=|
   "-DARGS=page|105|--profile|${device_answer_profiles}/MessageRefused.xml|--type|txtMessage=HELLO|--type|txtDamping=2|--type|txtUpperRange=90|--press|OK|--data-set-changes"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: [^\n]*Written: DAMP_VALUE, UPPER_RANGE_VALUE\\. Not written: MESSAGE .*--- data set changes ---\n[^-]*  DAMP_VALUE: 0 -> 2\n  UPPER_RANGE_VALUE: 100 % -> 90 %\n")
+  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: [^\n]*Written: DAMP_VALUE, UPPER_RANGE_VALUE\\. Not written: MESSAGE .*--- data set changes ---\n(  [^\n]*\n)*  DAMP_VALUE: 0 -> 2\n  UPPER_RANGE_VALUE: 100 % -> 90 %\n")
 
 # The first 40 unanswered, its retry taken: the page shows the loop current fixed, and the close
 # asks and returns the device to normal operation (40 with 0).
@@ -31,7 +36,7 @@ device_answer_profile(LoopFixedOnRetry 7 "<Commands unanswered=\"40@1\"/>")
 pandev_frame_run_test(DeviceAnswer.ALoopCurrentFixedOnARetryIsReturnedAtTheClose -DARGS_SEPARATOR=|
   "-DARGS=--trace|page|106|--profile|${device_answer_profiles}/LoopFixedOnRetry.xml|--click|optConstant(0)|--type|txtPVCurrent=4|--press|Apply|--answer|yes"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=OptionButton optConstant\\(0\\) \\(o\\) \"Loop current fixed\".*Message \\[[^]]*\\]: The loop current of the device is still fixed[^\n]*-> 6\n.*commandNumber=\"40\"><Data byteArray=\"00000000\"/>")
+  "-DEXPECT_OUT_MATCH=OptionButton optConstant\\(0\\) \\(o\\) \"Loop current fixed\".*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*The loop current of the device is still fixed[^\n]*-> 6\n")
 device_answer_profile(LoopBusyOnce 7 "<Commands refused=\"40:32@1\"/>")
 pandev_frame_run_test(DeviceAnswer.ALoopCurrentFixedAfterABusyAnswerIsShownFixed -DARGS_SEPARATOR=|
   "-DARGS=page|106|--profile|${device_answer_profiles}/LoopBusyOnce.xml|--click|optConstant(0)|--type|txtPVCurrent=4|--press|Apply|--answer|yes"

@@ -32,6 +32,7 @@
 #include "ui/FlexGrid.h"
 #include "ui/OptionButton.h"
 #include "ui/RichTextBox.h"
+#include "ui/TabDialog.h"
 #include "ui/TextBox.h"
 #include "ui/UserInput.h"
 
@@ -239,8 +240,8 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                 session.connect({});
                 const auto& device = session.device->profile();
                 session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
-                    return message.kind == plinth::UserMessage::Kind::Question ? plinth::UserMessage::kYes
-                                                                                : plinth::UserMessage::kOk;
+                    // Every question is answered to go on.
+                    return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
                 });
                 injure(*session.device, hit, fault);
                 const bool taken = takenInTheEnd(fault);
@@ -272,9 +273,11 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     if (road == Road::ParaLimit) {
                         const float lowerBefore = device.lowerRange;
                         const std::string shownBefore = form.txtLowerRange->text();
+                        page->SSTab1->setTab(0);
                         ASSERT_TRUE(ui::UserInput::click(*page->cmdControl->cmdApplyLowerLimit));
                         testenv::loop().sleep(kSettleMs);
-                        const bool rangeTaken = hit != 37 || taken;
+                        // A short answer comes from a device that did the command; the read-back tells.
+                        const bool rangeTaken = hit != 37 || taken || fault == Fault::Short;
                         const bool readBack = hit != 15 || taken;
                         EXPECT_EQ(device.lowerRange != lowerBefore, rangeTaken);
                         if (!rangeTaken)
@@ -282,7 +285,7 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                         else
                             EXPECT_EQ(form.txtLowerRange->text() == "-/-", !readBack) << form.txtLowerRange->text();
                         EXPECT_EQ(page->buttonBar()->statusText().find("could not be read back") != std::string::npos,
-                                  rangeTaken && !readBack)
+                                  (hit != 37 || taken) && !readBack)
                             << page->buttonBar()->statusText();
                         // The next write never puts the old range back.
                         const float lowerNow = device.lowerRange;
@@ -290,6 +293,7 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                         session.device->profile().busyForGood.clear();
                         session.device->profile().shortAnswers.clear();
                         session.device->profile().notImplemented.clear();
+                        page->SSTab1->setTab(1);
                         form.txtUpperRange->setText("");
                         ASSERT_TRUE(ui::UserInput::type(*form.txtUpperRange, "90"));
                         ASSERT_TRUE(ui::UserInput::focus(*form.txtTag));
@@ -318,12 +322,12 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     ASSERT_TRUE(ui::UserInput::type(*page->txtPVCurrent, "4"));
                     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Apply)));
                     testenv::loop().sleep(kSettleMs);
-                    EXPECT_EQ(session.device->loopCurrentFixed(), taken);
+                    // A short answer comes from a device that fixed the current all the same.
+                    EXPECT_EQ(session.device->loopCurrentFixed(), taken || fault == Fault::Short);
                     // The page shows what the device holds, and the close returns it.
                     EXPECT_EQ(page->optConstant->value(), session.device->loopCurrentFixed());
-                    EXPECT_EQ(session.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED") == com::Variant(uint8_t{1}) ||
-                                  com::CLng(session.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED")) == 1,
-                              taken);
+                    EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED")) == 1,
+                              session.device->loopCurrentFixed());
                     session.device->clearFaults();
                     EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
                     testenv::loop().sleep(kSettleMs);
@@ -395,7 +399,9 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     const auto& value = plan.values[i];
                     const bool in = written(value);
                     failed = failed || !in;
-                    EXPECT_EQ(holds(device, value), in) << value.name;
+                    // A short answer came from a device that did the write: the page cannot know it.
+                    const bool cutShort = fault == Fault::Short && value.command == hit && sent(hit);
+                    EXPECT_EQ(holds(device, value), in || cutShort) << value.name;
                     const std::string held = dataSetText(session, value.name);
                     if (in)
                         EXPECT_NE(held, before[i]) << value.name << " as the data set holds it";
