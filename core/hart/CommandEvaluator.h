@@ -108,6 +108,8 @@ public:
     const std::vector<std::string>& LastAnsweredNames() const { return m_lastAnsweredNames; }
     // Whether the last answer was shorter than its command's layout.
     bool LastAnswerShort() const { return m_lastAnswerShort; }
+    // The warnings of the last answer's response code: the command was done, with a reservation.
+    const std::vector<std::string>& LastWarnings() const { return m_lastWarnings; }
     std::vector<std::string> ResponseTexts() const { return m_responseTexts; }
     std::vector<std::string> ResponseDetailTexts() const { return m_responseDetailTexts; }
     const std::shared_ptr<fdt::CommunicationError>& LastCommunicationError() const { return m_lastCommunicationError; }
@@ -196,6 +198,7 @@ private:
     int16_t m_lastCommandNumber = 0;
     std::vector<std::string> m_lastAnsweredNames;
     bool m_lastAnswerShort = false;
+    std::vector<std::string> m_lastWarnings;
     bool m_downloadOK = false;
     bool m_uploadOK = false;
     bool m_selfTestOK = false;

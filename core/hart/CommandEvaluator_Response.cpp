@@ -92,6 +92,7 @@ bool CommandEvaluator::EvaluateResponse(const OnlineRequestEntry& request, std::
     m_lastAnswerStatus.reset();
     m_lastAnsweredNames.clear();
     m_lastAnswerShort = false;
+    m_lastWarnings.clear();
     bool result = false;
     com::resumeNext([&] {
         fdt::HARTCommDocument document;
@@ -252,6 +253,9 @@ bool CommandEvaluator::classify(const fdt::HARTCommDocument& document, const Res
             valid = false;
             break;
         case PandevCommand::fdt_warning:
+            m_lastWarnings.push_back(definition->responseCodeMessage());
+            m_responseDetailTexts.push_back(definition->responseCodeMessage());
+            break;
         case PandevCommand::fdt_ok: m_responseDetailTexts.push_back(definition->responseCodeMessage()); break;
         default: break;
         }

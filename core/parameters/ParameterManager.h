@@ -1038,6 +1038,8 @@ private:
     std::unordered_set<std::string> m_unwrittenValues;
     // The note of the running configuration write whose closing flag reset the device refused.
     std::string m_sFlagResetRefusal;
+    // What the device warned of while taking the configuration write's commands: told with its end.
+    std::string m_sConfigWriteWarnings;
     // The first refusal of the running wireless write: its command and the device's text.
     std::optional<std::pair<std::string, std::string>> m_wirelessWriteRefusal;
     // The error an unpacked request's answer carries, while it is answered.

@@ -111,6 +111,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     if (request->confirmationId() == CommandSequencer::kWriteConfiguration && opensSequence) {
         m_sConfigWriteRefusal.clear();
         m_sFlagResetRefusal.clear();
+        m_sConfigWriteWarnings.clear();
     }
     if (request->confirmationId() == CommandSequencer::kWriteWirelessConfiguration && opensSequence)
         m_wirelessWriteRefusal.reset();
@@ -135,6 +136,10 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     }
     if (!tolerated)
         reportTexts(accepted, commandNumber, client);
+    if (accepted && !tolerated && request->confirmationId() == CommandSequencer::kWriteConfiguration)
+        for (const auto& text : evaluator.LastWarnings())
+            if (!text.empty())
+                m_sConfigWriteWarnings += " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
 
     const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
@@ -676,7 +681,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
                 info += " Not written: " + notWritten + ".";
             InformationAvailable.raise(info);
         } else {
-            std::string info = resourceText(kConfigurationWrittenText);
+            std::string info = resourceText(kConfigurationWrittenText) + m_sConfigWriteWarnings;
             if (!m_sFlagResetRefusal.empty())
                 info += " " + m_sFlagResetRefusal;
             if (const std::string leftOut = leftOutWritesText(id, "write"); !leftOut.empty())
@@ -687,6 +692,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         }
         m_sConfigWriteRefusal.clear();
         m_sFlagResetRefusal.clear();
+        m_sConfigWriteWarnings.clear();
         raiseActionEnd(*this, id, written);
         return;
     }

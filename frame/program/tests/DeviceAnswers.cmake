@@ -64,3 +64,17 @@ pandev_frame_run_test(DeviceAnswer.AButtonReadOfValuesTheRevisionLacksNamesThem 
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Not read: [^\n]*MAX_NUM_DEV_VARIABLES[^\n]* \\(the device's answer to command 0 did not carry them\\)\\..*Label lblStatus \"The device access failed\\.\""
   "-DEXPECT_OUT_LACKS=The device access ended successfully.")
+
+# A warning answer to a write (response code 8) is told with the write's end; a short answer is
+# called one, never a refusal.
+device_answer_profile(DampingWarned 7 "<Commands refused=\"34:8\"/>")
+pandev_frame_run_test(DeviceAnswer.AWarningAnswerToAWriteIsToldWithItsEnd -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/DampingWarned.xml|--type|txtDamping=2|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Label lblStatus \"The configuration was written to the device\\. Command 34: Set to Nearest Possible Value\\.\"")
+device_answer_profile(DampingCutShort 7 "<Commands shortAnswer=\"34\"/>")
+pandev_frame_run_test(DeviceAnswer.AShortAnswerToAWriteIsNamedAsOne -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/DampingCutShort.xml|--type|txtDamping=2|--type|txtMessage=HI|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Label lblStatus \"[^\"]* Written: MESSAGE\\. Not written: DAMP_VALUE \\(the device's answer to command 34 was cut short\\)\\.\""
+  "-DEXPECT_OUT_LACKS=the device refused command 34")
