@@ -37,6 +37,7 @@
 #include "ui/UserInput.h"
 
 #include "com/Conversions.h"
+#include "com/Strings.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "testenv/TestEnvironment.h"
@@ -280,10 +281,11 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                         const bool rangeTaken = hit != 37 || taken || fault == Fault::Short;
                         const bool readBack = hit != 15 || taken;
                         EXPECT_EQ(device.lowerRange != lowerBefore, rangeTaken);
-                        if (!rangeTaken)
+                        if (!rangeTaken) {
                             EXPECT_EQ(form.txtLowerRange->text(), shownBefore);
-                        else
+                        } else {
                             EXPECT_EQ(form.txtLowerRange->text() == "-/-", !readBack) << form.txtLowerRange->text();
+                        }
                         EXPECT_EQ(page->buttonBar()->statusText().find("could not be read back") != std::string::npos,
                                   (hit != 37 || taken) && !readBack)
                             << page->buttonBar()->statusText();
@@ -403,17 +405,16 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     const bool cutShort = fault == Fault::Short && value.command == hit && sent(hit);
                     EXPECT_EQ(holds(device, value), in || cutShort) << value.name;
                     const std::string held = dataSetText(session, value.name);
-                    if (in)
-                        EXPECT_NE(held, before[i]) << value.name << " as the data set holds it";
-                    else
-                        EXPECT_EQ(held, before[i]) << value.name << " as the data set holds it";
-                    if (!in)
+                    EXPECT_EQ(held != before[i], in) << value.name << " as the data set holds it: " << held;
+                    if (!in) {
                         EXPECT_NE(status.find(std::string(value.name) + " ("), std::string::npos)
                             << value.name << " not named: " << status;
+                    }
                 }
                 EXPECT_EQ(status.find("Not written") != std::string::npos, failed) << status;
-                if (road == Road::ParaOk)
+                if (road == Road::ParaOk) {
                     EXPECT_EQ(status.find("Error [" + kTag + "]: ") != std::string::npos, failed) << status;
+                }
             }
 }
 
