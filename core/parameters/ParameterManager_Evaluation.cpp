@@ -670,6 +670,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         const bool written = account.empty() ? evaluator.DownloadOK() : account.succeeded();
         if (!written) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
+            // The account names each entered value left out; the next write tells only its own.
+            CommandSequencer()->TakeLeftOutWrites(id);
             // The write reports its own failure: what the device refused, after whatever the
             // sequence's last command reported, and which values went in all the same.
             std::string info = resourceText(kConfigurationRefusedText);
