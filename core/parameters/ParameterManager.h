@@ -596,10 +596,13 @@ private:
     std::string BuildConnectRequestDocument(bool useLongTag);
     void StartNextTransaction();
     // Sends the request (a single-data-access request already sent on this connection is
-    // answered instead, and the next one taken); False, with text 1619 shown, when it could not
-    // be sent: it is no longer registered and waits again at the head of the queue, for the
+    // answered instead, and the next one taken); False when it could not be sent, with text 1619
+    // shown unless the engine is closing the connection after a failed command: it is no longer
+    // registered and waits again at the head of the queue, for the
     // caller's failure handling to end it.
     bool NextTransaction(std::shared_ptr<OnlineRequestEntry>& request);
+    // Whether a disconnect of the engine's own is on its way.
+    bool closingConnection() const;
     // Empties the queue; each action that had a request in it hears it failed, once, so that no
     // page waits for an end that never comes (an upload or download ends by its own invoke id, a
     // data access request by its own record). Actions among the exceptions (already told) are

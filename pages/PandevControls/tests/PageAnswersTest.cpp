@@ -418,5 +418,44 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
             }
 }
 
+// A command of page 105's commands tab the device refuses is told as the device's refusal with
+// its text, on the page, whichever command it is: the frame hears no error of the page's commands
+// (they ask for none), never that a request could not be sent.
+TEST_F(PageAnswersTest, ARefusedDeviceCommandIsToldAsTheDevicesRefusal) {
+    int n = 0;
+    const struct {
+        int command;
+        std::shared_ptr<ui::CommandButton> (*button)(ParaControl&);
+    } cases[] = {
+        {37, [](ParaControl& page) { return page.cmdControl->cmdApplyLowerLimit; }},
+        {36, [](ParaControl& page) { return page.cmdControl->cmdApplyUpperLimit; }},
+        {42, [](ParaControl& page) { return page.cmdControl->cmdApplyReset; }},
+        {39, [](ParaControl& page) { return page.cmdControl->cmdApplyEEPROM; }},
+        {72, [](ParaControl& page) { return page.CmdSquawk; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command) + " refused");
+        const auto locks = std::make_shared<plinth::DataSetLockTable>();
+        PageSession session{testenv::folder().path() / ("refused" + std::to_string(++n)), "Ann", kPlanningEngineer,
+                            locks};
+        session.connect({});
+        session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
+            return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+        });
+        const auto page = session.open<ParaControl>(ParaControl::kProgId);
+        ASSERT_TRUE(page) << session.out.str();
+        testenv::loop().sleep(1000);
+        session.device->addFault(frame::HartFault::responseCode(16, c.command));
+        const std::size_t toldBefore = session.out.str().size();
+        page->SSTab1->setTab(0);
+        ASSERT_TRUE(ui::UserInput::click(*c.button(*page)));
+        testenv::loop().sleep(kSettleMs);
+        const std::string told = session.out.str().substr(toldBefore);
+        EXPECT_EQ(told.find("Error ["), std::string::npos) << told;
+        EXPECT_EQ(page->buttonBar()->statusText(), std::to_string(c.command) + " Access Restricted");
+        EXPECT_FALSE(page->buttonBar()->busy());
+    }
+}
+
 } // namespace pageanswers
 } // namespace PandevControls::testing
