@@ -78,3 +78,28 @@ pandev_frame_run_test(DeviceAnswer.AShortAnswerToAWriteIsNamedAsOne -DARGS_SEPAR
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Label lblStatus \"[^\"]* Written: MESSAGE\\. Not written: DAMP_VALUE \\(the device's answer to command 34 was cut short\\)\\.\""
   "-DEXPECT_OUT_LACKS=the device refused command 34")
+
+# A HART 5 device: the long tag typed beside a message and a damping keeps back only itself (its
+# revision has no command 22); the message and the damping are written, and the end names both
+# and the long tag, with why.
+pandev_frame_run_test(DeviceAnswer.AValueTheDeviceCannotTakeKeepsBackOnlyItself -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/Hart5.xml|--type|txtMessage=HELLO|--type|txtDamping=2|--type|txtLongTag=NEWLT|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data .*commandNumber=\"34\"><Data byteArray=\"40000000\"/>.*Label lblStatus \"The configuration was not written to the device\\. Written: MESSAGE, DAMP_VALUE\\. Not written: LONG_TAG \\(command 22 was left out: the device's HART revision lacks it\\)\\.\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"22\"><Data")
+
+# A device command of the commands tab that the device refuses is told on the page as the
+# device's refusal; the frame hears no error, as for every command the tab sends.
+foreach(refused 37 36 42 39 72)
+  device_answer_profile(Refused${refused} 7 "<Commands refused=\"${refused}:16\"/>")
+endforeach()
+foreach(row "37|cmdApplyLowerLimit" "36|cmdApplyUpperLimit" "42|cmdApplyReset" "39|cmdApplyEEPROM" "72|CmdSquawk")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 refused)
+  list(GET row 1 button)
+  pandev_frame_run_test(DeviceAnswer.ARefusedCommand${refused}IsToldAsTheDevicesRefusal -DARGS_SEPARATOR=|
+    "-DARGS=page|105|--profile|${device_answer_profiles}/Refused${refused}.xml|--tab|0|--answer|yes|--click|${button}"
+    -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=Label lblStatus \"${refused} Access Restricted\""
+    "-DEXPECT_OUT_LACKS=Error [HART-1]")
+endforeach()
