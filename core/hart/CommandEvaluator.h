@@ -103,6 +103,13 @@ public:
     // information texts (each a new array), its communication error, and whether the status
     // evaluator allows the request to be sent again.
     int16_t LastCommandNumber() const { return m_lastCommandNumber; }
+    // The names of the values the last answer carried (a short or older revision's answer
+    // carries fewer than its command defines); empty after an answer without values.
+    const std::vector<std::string>& LastAnsweredNames() const { return m_lastAnsweredNames; }
+    // Whether the last answer was shorter than its command's layout.
+    bool LastAnswerShort() const { return m_lastAnswerShort; }
+    // The warnings of the last answer's response code: the command was done, with a reservation.
+    const std::vector<std::string>& LastWarnings() const { return m_lastWarnings; }
     std::vector<std::string> ResponseTexts() const { return m_responseTexts; }
     std::vector<std::string> ResponseDetailTexts() const { return m_responseDetailTexts; }
     const std::shared_ptr<fdt::CommunicationError>& LastCommunicationError() const { return m_lastCommunicationError; }
@@ -189,6 +196,9 @@ private:
     std::shared_ptr<plinth::ByteConverter> m_byteConverter;
 
     int16_t m_lastCommandNumber = 0;
+    std::vector<std::string> m_lastAnsweredNames;
+    bool m_lastAnswerShort = false;
+    std::vector<std::string> m_lastWarnings;
     bool m_downloadOK = false;
     bool m_uploadOK = false;
     bool m_selfTestOK = false;

@@ -45,6 +45,8 @@ constexpr int32_t kUploadForCompare = 1906;
 
 constexpr int16_t kIdentityCommand = 0;
 constexpr int16_t kFixedCurrentCommand = 40;
+// The bit of the field device status that says the loop current is fixed.
+constexpr uint8_t kLoopCurrentFixedBit = 0x08;
 constexpr int16_t kAdditionalStatusCommand = 48;
 constexpr std::string_view kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
 constexpr std::string_view kOnlineParameterize = "Online Parameterize";
@@ -88,6 +90,9 @@ bool CommandEvaluator::EvaluateResponse(const OnlineRequestEntry& request, std::
     // A verdict describes the answer just read; one that cannot be read allows no repetition.
     m_lastResponseRepeatable = false;
     m_lastAnswerStatus.reset();
+    m_lastAnsweredNames.clear();
+    m_lastAnswerShort = false;
+    m_lastWarnings.clear();
     bool result = false;
     com::resumeNext([&] {
         fdt::HARTCommDocument document;
@@ -155,6 +160,11 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     bytes.Add(CreateVariable("RESPONSE_COM", fdt::fdt_byte, com::Variant(communication)));
     bytes.Add(CreateVariable("RESPONSE_BYTE0", fdt::fdt_byte, com::Variant(responseCode)));
     bytes.Add(CreateVariable("RESPONSE_BYTE1", fdt::fdt_byte, com::Variant(deviceStatus)));
+    // Whether the loop current is fixed is the device's word in every answer to the command that
+    // fixes it, also one it refused or cut short: the close returns a current fixed in fact.
+    if (m_lastCommandNumber == kFixedCurrentCommand)
+        bytes.Add(CreateVariable("ZEB_OUTPUT_CURRENT_FIXED", fdt::fdt_byte,
+                                 com::Variant(uint8_t{(deviceStatus & kLoopCurrentFixedBit) != 0 ? uint8_t{1} : uint8_t{0}})));
     const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
     list.SetParameterList(bytes, true);
 }
@@ -171,6 +181,7 @@ bool CommandEvaluator::answerIsWhole(const OnlineRequestEntry& request, const fd
     m_responseTexts.push_back(resourceText(kShortAnswerText) + " (" + std::to_string(data.size()) + " / " +
                               std::to_string(*defined) + ")");
     m_lastResponseRepeatable = false;
+    m_lastAnswerShort = true;
     return false;
 }
 
@@ -199,6 +210,9 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
     if (m_lastCommandNumber == kIdentityCommand && !com::CBool(list.GetValueByName("ZEB_DEVICE_UPLOAD")))
         list.SetValueByName("ZEB_DEVICE_UPLOAD", com::Variant(uint8_t{1}), fdt::fdt_byte);
     list.SetParameterList(*values, true);
+    for (const auto& value : *values)
+        if (value)
+            m_lastAnsweredNames.push_back(value->name());
     if (m_lastCommandNumber == kIdentityCommand)
         updateRevision();
     UpdateDependentVariables();
@@ -239,6 +253,9 @@ bool CommandEvaluator::classify(const fdt::HARTCommDocument& document, const Res
             valid = false;
             break;
         case PandevCommand::fdt_warning:
+            m_lastWarnings.push_back(definition->responseCodeMessage());
+            m_responseDetailTexts.push_back(definition->responseCodeMessage());
+            break;
         case PandevCommand::fdt_ok: m_responseDetailTexts.push_back(definition->responseCodeMessage()); break;
         default: break;
         }

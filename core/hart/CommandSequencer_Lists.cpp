@@ -314,9 +314,17 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
     const auto refusedBefore = m_packFailures.find(confirmationId);
     const std::string before = refusedBefore != m_packFailures.end() ? refusedBefore->second : std::string();
     auto commands = commandsToWrite(chosen, confirmationId, givenOf);
-    // A refused value stops the whole write: nothing of it goes out.
-    if (const auto refused = m_packFailures.find(confirmationId); refused != m_packFailures.end() && refused->second != before)
-        return;
+    if (const auto refused = m_packFailures.find(confirmationId); refused != m_packFailures.end() && refused->second != before) {
+        // The configuration's values go in commands of their own: a value the rule refuses keeps
+        // back only itself, and the write's account names it with why. A refusal that leaves
+        // nothing to send, or one of the wireless write, stops the whole write.
+        if (confirmationId != kWriteConfiguration || commands.empty())
+            return;
+        if (before.empty())
+            m_packFailures.erase(refused);
+        else
+            refused->second = before;
+    }
     if (withReadBacks)
         commands.push_back({kCommandSequencerListsCommand38, "0"});
     if (commands.empty())

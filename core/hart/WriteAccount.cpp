@@ -16,6 +16,12 @@ void WriteAccount::refused(int16_t command, std::string name, std::string why) {
     m_values.push_back({std::move(name), command, true, Fate::RefusedByRule, std::move(why)});
 }
 
+void WriteAccount::entered(int16_t command, std::string_view name) {
+    for (auto& value : m_values)
+        if (value.command == command && value.name == name)
+            value.entered = true;
+}
+
 template <class Change>
 void WriteAccount::settle(int16_t command, Change change) {
     for (auto& value : m_values)
@@ -40,6 +46,12 @@ void WriteAccount::notImplemented(int16_t command) {
     if (m_firstFailed == 0)
         m_firstFailed = command;
     settle(command, [](Value& value) { value.fate = Fate::NotImplemented; });
+}
+
+void WriteAccount::answeredShort(int16_t command) {
+    if (m_firstFailed == 0)
+        m_firstFailed = command;
+    settle(command, [](Value& value) { value.fate = Fate::AnsweredShort; });
 }
 
 void WriteAccount::unanswered(int16_t command) {
@@ -102,6 +114,7 @@ std::string WriteAccount::reasonOf(const Value& value) {
     case Fate::RefusedByDevice: return "the device refused command " + command + ": " + value.why;
     case Fate::NotImplemented: return "the device does not implement command " + command;
     case Fate::Unanswered: return "the device did not answer command " + command;
+    case Fate::AnsweredShort: return "the device's answer to command " + command + " was cut short";
     case Fate::NotSent: return "command " + command + " was not sent after command " + value.why + " failed";
     }
     return {};

@@ -27,6 +27,8 @@ public:
         RefusedByDevice,
         // The device answered "not implemented".
         NotImplemented,
+        // The device's answer was shorter than the command's: it is not known what it took.
+        AnsweredShort,
         Unanswered,
         // Behind a request that failed.
         NotSent,
@@ -45,11 +47,15 @@ public:
     void carried(int16_t command, std::string name, bool entered);
     void leftOut(int16_t command, std::string name, bool entered, std::string why);
     void refused(int16_t command, std::string name, std::string why);
+    // A value of the command that the client gave only as the request was packed (a designed
+    // screen's field the user typed) was entered, not the data set's.
+    void entered(int16_t command, std::string_view name);
 
     // --- from the device's answers; each settles the pending values of the command ---
     void taken(int16_t command);
     void refusedByDevice(int16_t command, std::string why);
     void notImplemented(int16_t command);
+    void answeredShort(int16_t command);
     void unanswered(int16_t command);
     // The write stopped after a failed request: what is still pending was never sent.
     void stopped(int16_t failedCommand);

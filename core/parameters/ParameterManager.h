@@ -195,6 +195,10 @@ public:
     // the wireless write): what happened to each value it carried. Set before the action's end is
     // told, kept until its next write ends; nothing before the first.
     const WriteAccount* EndedWrite(int32_t action) const;
+    // Values a command the device took has changed, and which no answer has told since (their
+    // read-back failed): they are no longer known. Each keeps its value but loses its origin, so
+    // it shows "-/-" and no write sends it in place of the device's.
+    void ValuesNoLongerKnown(const std::vector<std::string>& names);
 
     // True when the folder exists and a test file can be written into it and deleted again.
     bool CheckWriteOnPath(const std::string& sPath);
@@ -594,10 +598,13 @@ private:
     std::string BuildConnectRequestDocument(bool useLongTag);
     void StartNextTransaction();
     // Sends the request (a single-data-access request already sent on this connection is
-    // answered instead, and the next one taken); False, with text 1619 shown, when it could not
-    // be sent: it is no longer registered and waits again at the head of the queue, for the
+    // answered instead, and the next one taken); False when it could not be sent, with text 1619
+    // shown unless the engine is closing the connection after a failed command: it is no longer
+    // registered and waits again at the head of the queue, for the
     // caller's failure handling to end it.
     bool NextTransaction(std::shared_ptr<OnlineRequestEntry>& request);
+    // Whether a disconnect of the engine's own is on its way.
+    bool closingConnection() const;
     // Empties the queue; each action that had a request in it hears it failed, once, so that no
     // page waits for an end that never comes (an upload or download ends by its own invoke id, a
     // data access request by its own record). Actions among the exceptions (already told) are
@@ -847,6 +854,10 @@ public:
     };
     RequestCommands CommandsForRequest(SingleDataAccessEntry& record);
     void tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
+    void noteAnsweredValues(SingleDataAccessEntry& record, const OnlineRequestEntry& request);
+    void tellNotRead(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client);
+    void tellFunctionNotRead(SingleDataAccessEntry& record, const OnlineRequestEntry& request,
+                             dataaccess::IZEBDataAccessCallback& client);
     void takeHeldValues(ZEBPDParameterAccess::CXML_Access& access);
     // Tells the client each write the rule left out for a value neither read nor entered.
     void tellLeftOutForValues(SingleDataAccessEntry& record, const GenericCommandManager::CommandList& leftOut,
@@ -1032,6 +1043,8 @@ private:
     std::unordered_set<std::string> m_unwrittenValues;
     // The note of the running configuration write whose closing flag reset the device refused.
     std::string m_sFlagResetRefusal;
+    // What the device warned of while taking the configuration write's commands: told with its end.
+    std::string m_sConfigWriteWarnings;
     // The first refusal of the running wireless write: its command and the device's text.
     std::optional<std::pair<std::string, std::string>> m_wirelessWriteRefusal;
     // The error an unpacked request's answer carries, while it is answered.

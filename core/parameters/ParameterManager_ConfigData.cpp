@@ -97,6 +97,15 @@ bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& va
     return changed;
 }
 
+void ParameterManager::ValuesNoLongerKnown(const std::vector<std::string>& names) {
+    auto& offline = *ParameterListManager();
+    const ParameterListManager::OriginScope unknown(offline, ValueOrigin::None);
+    for (const auto& name : names)
+        if (offline.GetVariableByName(name))
+            offline.SetValueByName(name, offline.GetValueByName(name), offline.GetTypeByName(name));
+    m_bRebuildParameters = true;
+}
+
 // --- configuration writes and single commands ---
 
 void ParameterManager::LoadConfigData(const std::string& vars, bool WirelessCnfgData) {

@@ -111,6 +111,7 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     if (request->confirmationId() == CommandSequencer::kWriteConfiguration && opensSequence) {
         m_sConfigWriteRefusal.clear();
         m_sFlagResetRefusal.clear();
+        m_sConfigWriteWarnings.clear();
     }
     if (request->confirmationId() == CommandSequencer::kWriteWirelessConfiguration && opensSequence)
         m_wirelessWriteRefusal.reset();
@@ -135,6 +136,10 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     }
     if (!tolerated)
         reportTexts(accepted, commandNumber, client);
+    if (accepted && !tolerated && request->confirmationId() == CommandSequencer::kWriteConfiguration)
+        for (const auto& text : evaluator.LastWarnings())
+            if (!text.empty())
+                m_sConfigWriteWarnings += " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
 
     const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
@@ -561,6 +566,8 @@ void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accep
         account->taken(command);
     } else if (!answer) {
         account->unanswered(command);
+    } else if (evaluator->LastAnswerShort()) {
+        account->answeredShort(command);
     } else {
         const auto texts = evaluator->ResponseTexts();
         const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
@@ -654,22 +661,29 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
     case 1903: raiseActionEnd(*this, id, evaluator.SelfTestOK()); return;
     case 1904: raiseActionEnd(*this, id, result && evaluator.ResponseDetailTexts().empty()); return;
     case CommandSequencer::kWriteConfiguration: {
+        // What the device took is in the data set the frame gets next, also when the page that
+        // wrote it has closed.
+        m_bRebuildParameters = true;
         const auto& account = endWrite(id, 0);
-        const bool written = evaluator.DownloadOK() && account.succeeded();
+        // Written when the device took every value entered: a read-back that failed after them
+        // takes nothing back.
+        const bool written = account.empty() ? evaluator.DownloadOK() : account.succeeded();
         if (!written) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
+            // The account names each entered value left out; the next write tells only its own.
+            CommandSequencer()->TakeLeftOutWrites(id);
             // The write reports its own failure: what the device refused, after whatever the
             // sequence's last command reported, and which values went in all the same.
             std::string info = resourceText(kConfigurationRefusedText);
             if (!m_sConfigWriteRefusal.empty())
-                info += " " + m_sConfigWriteRefusal;
+                info += " " + m_sConfigWriteRefusal + (m_sConfigWriteRefusal.ends_with('.') ? "" : ".");
             if (const auto taken = account.written(); !taken.empty())
                 info += " Written: " + com::Join(taken, ", ") + ".";
             if (const std::string notWritten = account.notWrittenText(); !notWritten.empty())
                 info += " Not written: " + notWritten + ".";
             InformationAvailable.raise(info);
         } else {
-            std::string info = resourceText(kConfigurationWrittenText);
+            std::string info = resourceText(kConfigurationWrittenText) + m_sConfigWriteWarnings;
             if (!m_sFlagResetRefusal.empty())
                 info += " " + m_sFlagResetRefusal;
             if (const std::string leftOut = leftOutWritesText(id, "write"); !leftOut.empty())
@@ -680,6 +694,7 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         }
         m_sConfigWriteRefusal.clear();
         m_sFlagResetRefusal.clear();
+        m_sConfigWriteWarnings.clear();
         raiseActionEnd(*this, id, written);
         return;
     }

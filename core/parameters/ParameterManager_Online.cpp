@@ -367,7 +367,11 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
     }
     if (!failure)
         return true;
-    reportError(resourceText(kTransactionRefusedText));
+    // On a connection the engine is closing after a failed command (the device refused it), the
+    // request behind it goes unsent and its action ends failed: the device's refusal, already
+    // told, is the word on it, not a request that could not be sent.
+    if (!closingConnection())
+        reportError(resourceText(kTransactionRefusedText));
     // A request that did not go out must not stay registered: while it stands, nothing else is
     // ever sent.
     if (registered) {
@@ -378,6 +382,13 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
     // Back at the head, so that ending what is left over ends its action too.
     if (request)
         CommandSequencer()->AddRequestAsFirst(request);
+    return false;
+}
+
+bool ParameterManager::closingConnection() const {
+    for (const auto& disconnect : *m_colDisconnectInvokeIDs)
+        if (disconnect && m_colOnlineRequests->Exists(disconnect->invokeId()))
+            return true;
     return false;
 }
 

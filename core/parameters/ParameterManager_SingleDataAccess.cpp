@@ -540,8 +540,12 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
             return {};
         }
         for (const auto& parameter : *values->Parameter())
-            if (const auto variable = parameter->DtmVariable())
+            if (const auto variable = parameter->DtmVariable()) {
                 variables->DtmVariables()->Add(variable);
+                // What the client's fields give is what its user entered there: its end names it
+                // written or not.
+                record.Account().entered(commandNumber, variable->name());
+            }
     }
 
     variables->setNodeId("REQUIRED");
@@ -665,7 +669,13 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
             // A failed command ends the request: what it had still to write is not sent.
             record->Account().stopped(request.commandNumber());
         }
+        if (success && record->InformationDocument())
+            noteAnsweredValues(*record, request);
+        if (success && record->FunctionDocument())
+            tellFunctionNotRead(*record, request, *client);
         const bool last = record->InvokeIds()->Count() == 0;
+        if (last && !record->Failed())
+            tellNotRead(*record, *client);
         tellNotWritten(*record, *client);
         if (last)
             m_colSDARequests->Remove(record->RequestInvokeId());
@@ -689,6 +699,81 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
     if (m_colSDARequests->Exists(record->RequestInvokeId()))
         m_colSDARequests->Remove(record->RequestInvokeId());
     com::resumeNext([&] { tellAccessFinished(client, record->RequestInvokeId(), false); });
+}
+
+// The values the answer to the request's command carried: those its evaluation decoded, or, for
+// an answer that served another request's command as well, every value the command reads.
+void ParameterManager::noteAnsweredValues(SingleDataAccessEntry& record, const OnlineRequestEntry& request) {
+    const auto evaluator = CommandEvaluator();
+    if (evaluator->LastCommandNumber() == request.commandNumber()) {
+        record.NoteAnswered(evaluator->LastAnsweredNames());
+        return;
+    }
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    const auto response = definition ? definition->Response() : nullptr;
+    if (!response)
+        return;
+    std::vector<std::string> names;
+    for (const auto& field : *response->ParameterName())
+        if (field)
+            names.push_back(field->name());
+    record.NoteAnswered(names);
+}
+
+// A read ends well only when each value it asked for came back: one the device's revision has
+// no command for, or one its answer did not carry, is named, and the read fails.
+void ParameterManager::tellNotRead(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client) {
+    const auto& information = record.InformationDocument();
+    if (!information)
+        return;
+    const auto definitions = GenericCommandManager();
+    std::vector<std::string> notRead;
+    for (const auto& asked : *information->Parameter()) {
+        const std::string& name = asked->name();
+        if (IsResponseVariable(name) || record.Answered(name) ||
+            std::find_if(notRead.begin(), notRead.end(), [&name](const auto& told) { return told.starts_with(name + " ("); }) !=
+                notRead.end())
+            continue;
+        const auto readers = definitions->HighestCommonCommands({name}, false);
+        notRead.push_back(name + " (" +
+                          (readers.empty() ? std::string("the device's revision has no command that reads it")
+                                           : "the device's answer to command " + std::to_string(readers.front().number) +
+                                                 " did not carry it") +
+                          ")");
+    }
+    if (notRead.empty())
+        return;
+    record.MarkFailed();
+    client.OnError(kErrorKind, "Not read: " + com::Join(notRead, "; ") + ".");
+}
+
+// A device function that reads ends well only when the answer carried every value its command
+// reads: an older revision's shorter answer leaves the others as they were, unread.
+void ParameterManager::tellFunctionNotRead(SingleDataAccessEntry& record, const OnlineRequestEntry& request,
+                                           dataaccess::IZEBDataAccessCallback& client) {
+    const auto evaluator = CommandEvaluator();
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    if (!definition || definition->commandType() != PandevCommand::fdt_read || !definition->Response() ||
+        evaluator->LastCommandNumber() != request.commandNumber())
+        return;
+    const auto& carried = evaluator->LastAnsweredNames();
+    auto& offline = *ParameterListManager();
+    std::vector<std::string> notRead;
+    for (const auto& field : *definition->Response()->ParameterName()) {
+        if (!field)
+            continue;
+        const std::string& name = field->name();
+        if (IsConstantName(name) || IsResponseVariable(name) || !offline.GetParameterByName(name) ||
+            std::find(carried.begin(), carried.end(), name) != carried.end())
+            continue;
+        notRead.push_back(name);
+    }
+    if (notRead.empty())
+        return;
+    record.MarkFailed();
+    client.OnError(kErrorKind, "Not read: " + com::Join(notRead, ", ") + " (the device's answer to command " +
+                                   std::to_string(request.commandNumber()) + " did not carry " +
+                                   (notRead.size() == 1 ? "it" : "them") + ").");
 }
 
 // The entered values the device's answers kept from it, told the client once.

@@ -12,8 +12,10 @@
 #include "com/Object.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dataaccess {
 class IZEBDataAccessCallback;
@@ -77,6 +79,10 @@ public:
     // the values the commands carry are known only then.
     bool WriteJudged() const { return m_writeJudged; }
     void MarkWriteJudged() { m_writeJudged = true; }
+    // The values the device's answers to the request carried, for a read: it ends well only
+    // when each value asked came back.
+    void NoteAnswered(const std::vector<std::string>& names) { m_answered.insert(names.begin(), names.end()); }
+    bool Answered(const std::string& name) const { return m_answered.contains(name); }
 
 private:
     std::string m_requestInvokeId;
@@ -89,6 +95,7 @@ private:
     bool m_notWrittenTold = false;
     bool m_failed = false;
     bool m_writeJudged = false;
+    std::set<std::string> m_answered;
 };
 
 } // namespace PandevDtm

@@ -73,6 +73,11 @@ public:
     HartFaultPlan next(int command);
     // The requests counted so far: a fault of any command at the occurrence one more hits the next.
     int requests() const { return m_requests; }
+    // The requests of the command counted so far: a fault of it at this count plus one hits its next.
+    int requestsOf(int command) const {
+        const auto found = m_requestsOfCommand.find(command);
+        return found != m_requestsOfCommand.end() ? found->second : 0;
+    }
 
 private:
     bool due(const HartFault& fault, int command, int countOfCommand) const;

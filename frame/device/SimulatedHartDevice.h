@@ -75,6 +75,7 @@ public:
     // The requests addressed to the device so far, those a fault kept it silent on included: a
     // fault of any command at this count plus one hits the next request.
     int faultRequests() const { return m_faults.requests(); }
+    int faultRequestsOf(int command) const { return m_faults.requestsOf(command); }
 
     // The unique address of long frames, master and burst bits clear.
     std::array<uint8_t, 5> uniqueAddress() const;

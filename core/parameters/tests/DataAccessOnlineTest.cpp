@@ -8,6 +8,8 @@
 #include "core/hart/MethodEntry.h"
 #include "core/parameters/SingleDataAccessEntry.h"
 
+#include <algorithm>
+
 namespace PandevDtm::test {
 namespace {
 
@@ -131,6 +133,45 @@ TEST_F(DataAccessOnline, AWriteReadsTheOtherValuesOfItsCommandFirstAndSendsTheWr
         << "the read before the write answers nothing";
     EXPECT_EQ(valuesOf(m_page->puts.back()), (std::map<std::string, std::string>{{"TAG", "PT-100"}}));
 }
+
+// A read ends well only when each value it asked for came back: one the device's revision has no
+// command for, or one the revision's answer does not carry, is named and fails the read.
+struct AskedRead {
+    std::string name;
+    int revision;
+    std::vector<std::string> names;
+    std::string notRead;
+};
+
+class DataAccessAskedRead : public DataAccessOnline, public ::testing::WithParamInterface<AskedRead> {};
+
+void PrintTo(const AskedRead& read, std::ostream* out) { *out << read.name; }
+
+TEST_P(DataAccessAskedRead, EndsWellOnlyWhenEachValueAskedCameBack) {
+    const auto& c = GetParam();
+    frame::SimulatedHartProfile profile;
+    profile.revision = c.revision;
+    start(profile);
+    ASSERT_TRUE(m_manager->ReadParameter(m_reference, "R1", readDocument(c.names, list())));
+    waitUntilAnswered();
+    const auto calls = requestCalls();
+    ASSERT_FALSE(calls.empty());
+    const bool named = std::find(calls.begin(), calls.end(), "A: OnError 2 " + c.notRead) != calls.end();
+    EXPECT_EQ(named, !c.notRead.empty()) << logText();
+    EXPECT_EQ(calls.back(), "A: OnAccessFinished R1 " + std::string(c.notRead.empty() ? "True" : "False"))
+        << com::Join(calls, "\n") << logText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DataAccessAskedRead,
+    ::testing::Values(AskedRead{"Hart7EveryValue", 7, {"TAG", "MAX_NUM_DEV_VARIABLES"}, ""},
+                      AskedRead{"Hart5TheTag", 5, {"TAG"}, ""},
+                      AskedRead{"Hart5ValuesItsRevisionLacks",
+                                5,
+                                {"LONG_TAG", "MAX_NUM_DEV_VARIABLES"},
+                                "Not read: LONG_TAG (the device's revision has no command that reads it); "
+                                "MAX_NUM_DEV_VARIABLES (the device's answer to command 0 did not carry it)."}),
+    [](const auto& info) { return info.param.name; });
 
 // A function succeeds only when each of its commands was sent and answered: one left out for
 // want of its request values fails it, though the command sent succeeded.

@@ -229,5 +229,56 @@ TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryA
     }
 }
 
+// A value the device cannot take (its only command lacking in the device's revision, or answered
+// "not implemented") keeps back only itself: the configuration write still sends the
+// values typed beside it, and its end names what was written and the value that was not, and why.
+TEST_F(WriteRoads, AValueTheDeviceCannotTakeKeepsBackOnlyItselfInAConfigurationWrite) {
+    const struct {
+        const char* what;
+        int revision;
+        std::vector<uint16_t> notImplemented;
+        const char* why;
+    } cases[] = {
+        {"a long tag on a HART 5 device", 5, {}, "LONG_TAG (command 22 was left out: the device's HART revision lacks it)"},
+        {"a long tag the device answers not implemented", 7, {22}, "LONG_TAG (the device does not implement command 22)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure("", "0");
+        frame::SimulatedHartProfile profile;
+        profile.revision = c.revision;
+        profile.notImplemented = c.notImplemented;
+        connectDevice(std::move(profile));
+        m_calls = {};
+        m_page = std::make_shared<Client>("A", m_calls);
+        m_reference = m_manager->Connect(m_page);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle(false);
+        const auto list = m_manager->ParameterListManager();
+        auto document = std::make_shared<fdt::VariablesDocument>();
+        document->setNodeId("REQUIRED");
+        document->DtmVariables()->Add(variableOf(kEntered[0]));
+        document->DtmVariables()->Add(variableOf(kEntered[1]));
+        document->DtmVariables()->Add(
+            CreateVariable("LONG_TAG", list->GetTypeByName("LONG_TAG"), com::Variant(std::string("NEW LONG TAG"))));
+        std::string text;
+        ASSERT_TRUE(fdt::VariablesConverter().Write(document, text));
+        const auto from = logSize();
+        m_manager->LoadConfigData(text, false);
+        const auto [result, told] = end(WriteRoad::ConfigurationWrite, from);
+
+        EXPECT_FALSE(result) << told;
+        EXPECT_TRUE(deviceHolds(kEntered[0])) << told;
+        EXPECT_TRUE(deviceHolds(kEntered[1])) << told;
+        EXPECT_NE(told.find("Written: MESSAGE, DAMP_VALUE. Not written: " + std::string(c.why) + "."), std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("Nothing was sent"), std::string::npos) << told;
+        m_manager->Disconnect(m_reference);
+        m_page.reset();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test

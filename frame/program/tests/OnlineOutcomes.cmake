@@ -64,7 +64,7 @@ online_outcome(CompareReadsTheDevice ARGS 107|--press|Read REFUSED 0
   DATA_SET)
 # The parameter list reads a ticked row: refused, the row shows no device value.
 online_outcome(ListReadsATickedRow ARGS 112|--tick|TAG|--press|Read REFUSED 13
-  FAILED "\\| TAG \\|[^\n]*\\| -/- \\|\n.*lblStatus \"13 - Response code 64: Command not implemented The device access failed\\.\""
+  FAILED "\\| TAG \\|[^\n]*\\| -/- \\|\n.*lblStatus \"13 - Response code 64: Command not implemented\\. The device access failed\\.\""
   SUCCESS_TEXT "The device access ended successfully."
   SUCCEEDED "\\| TAG \\|[^\n]*\\| SIM-7 \\|\n.*lblStatus \"The device access ended successfully\\.\""
   DATA_SET)

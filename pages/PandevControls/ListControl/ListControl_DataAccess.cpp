@@ -288,7 +288,7 @@ void ListControl::OnAccessFinished(const std::string&, bool result) {
     // An access that failed without a reason of its own says so without a reason before it.
     std::string reason = m_sNotWritten.empty() ? std::string() : m_sNotWritten + " ";
     if (!m_sLastError.empty() && m_sLastError != m_sNotWritten)
-        reason += m_sLastError + " ";
+        reason += m_sLastError + (m_sLastError.ends_with('.') ? " " : ". ");
     m_objButtonControl->StatusText(result ? text(kAccessDoneText) : reason + text(kAccessFailedText));
     GoOffline();
 }

@@ -22,6 +22,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "os/Debugger.h"
 
 #include <algorithm>
@@ -348,6 +349,8 @@ void ParaControl::runDeviceCommand(int16_t question, int16_t title, std::initial
     buttonBar()->Busy(true);
     buttonBar()->StatusText("");
     m_bRangeCommandFailed = false;
+    m_bRangeCommandTaken = false;
+    m_iRangeCommand = commands.size() > 1 ? *commands.begin() : int16_t{0};
     // The frames are built before anything is sent, so a pair never goes out half.
     std::vector<std::string> frames;
     std::size_t i = 0;
@@ -452,10 +455,36 @@ void ParaControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& 
 }
 
 void ParaControl::m_objParameterManager_UserDefinedCommandFinished(int32_t& commandId, bool& result) {
-    if (commandId == kRangeCommandId && !result)
-        m_bRangeCommandFailed = true;
-    if (commandId == kLastCommandId)
-        endCommand(result);
+    if (commandId == kRangeCommandId) {
+        m_bRangeCommandFailed = !result;
+        m_bRangeCommandTaken = result;
+    }
+    if (commandId != kLastCommandId)
+        return;
+    if (!result && m_bRangeCommandTaken)
+        rangeNotReadBack();
+    m_iRangeCommand = 0;
+    m_bRangeCommandTaken = false;
+    endCommand(result);
+}
+
+void ParaControl::rangeNotReadBack() {
+    // Setting the lower limit shifts the upper one with it, keeping the span.
+    const std::vector<std::string> changed =
+        m_iRangeCommand == 37 ? std::vector<std::string>{"LOWER_RANGE_VALUE", "UPPER_RANGE_VALUE"}
+                              : std::vector<std::string>{"UPPER_RANGE_VALUE"};
+    m_objParameterManager->ValuesNoLongerKnown(changed);
+    const auto list = m_objParameterManager->ParameterListManager();
+    auto document = std::make_shared<fdt::VariablesDocument>();
+    for (const auto& name : changed)
+        if (const auto variable = list->GetVariableByName(name))
+            document->DtmVariables()->Add(variable);
+    conControl->ShowVariables(document);
+    const std::string line = "The device took command " + std::to_string(m_iRangeCommand) +
+                             ", but the values it changed could not be read back: " + com::Join(changed, ", ") + ".";
+    buttonBar()->StatusText(line);
+    conControl->AddStatusLine(line);
+    cmdControl->AddStatusLine(line);
 }
 
 void ParaControl::SSTab1_Click(int16_t) { UserControl_Resize(); }

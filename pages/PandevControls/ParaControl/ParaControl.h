@@ -111,6 +111,13 @@ private:
     bool m_bConfigWriteRunning = false;
     // Whether the range command of a running pair failed.
     bool m_bRangeCommandFailed = false;
+    // The range command of the running pair (37 or 36), and whether the device took it: its
+    // read-back alone tells what the range became.
+    int16_t m_iRangeCommand = 0;
+    bool m_bRangeCommandTaken = false;
+    // The device took the range command and its read-back failed: the values it changed are no
+    // longer known, shown "-/-" and never written back in their old state.
+    void rangeNotReadBack();
 };
 
 } // namespace PandevControls

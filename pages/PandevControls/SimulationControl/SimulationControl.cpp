@@ -276,8 +276,8 @@ void SimulationControl::GetLatestValues(const std::string& marker) {
     } else {
         showNoCurrent(m_bCurrentUnknown ? kSimulationControlNoValueText : current.text());
     }
-    if (com::Trim(marker) == "SequenceFinished" && optNormal->value())
-        setFixedFlag(0);
+    // Whether the loop current is fixed is the device's word, from its answers, never the option
+    // the page shows: an earlier try of a command may have reset the option meanwhile.
     if (com::CLng(m_objParameterManager->GetParameterValue("POLL_ADDR").held()) != 0) {
         optConstant->setEnabled(false);
         optNormal->setEnabled(false);

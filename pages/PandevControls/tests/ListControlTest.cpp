@@ -569,7 +569,7 @@ TEST_F(ListControlTest, TheEndOfAnAccessShowsItsOutcomeAndGivesTheButtonsBackByU
     ASSERT_TRUE(openPage(true)) << engineer.out.str();
     page->OnError(1, "D");
     page->OnAccessFinished(engineer.invokeId, false);
-    EXPECT_EQ(page->buttonBar()->statusText(), "D T1916");
+    EXPECT_EQ(page->buttonBar()->statusText(), "D. T1916");
     page->OnAccessFinished(engineer.invokeId, true);
     EXPECT_EQ(page->buttonBar()->statusText(), "T1915");
     for (const auto button : kAllButtons)
@@ -653,9 +653,9 @@ TEST_F(ListControlTest, AnUntypedTickedRowIsWrittenOnlyAsTheDataSetHoldsIt) {
     } cases[] = {
         {"never uploaded, upper range untyped", false, {}, "UPPER_RANGE_VALUE", "", {},
          "T1991 command 35 (PV_RANGE_UNITS_CODE, UPPER_RANGE_VALUE, LOWER_RANGE_VALUE were neither read from the "
-         "device nor entered) T1916"},
+         "device nor entered). T1916"},
         {"uploaded without the long tag, long tag untyped", true, {20}, "LONG_TAG", "", {},
-         "T1991 command 22 (LONG_TAG was neither read from the device nor entered) T1916"},
+         "T1991 command 22 (LONG_TAG was neither read from the device nor entered). T1916"},
         {"uploaded, upper range read and untyped", true, {}, "UPPER_RANGE_VALUE", "", {15, 35}, "T1915"},
         {"uploaded, upper range typed", true, {}, "UPPER_RANGE_VALUE", "50", {15, 35}, "T1915"},
     };

@@ -413,7 +413,8 @@ TEST_F(ParaControlTest, ACodeItsListCannotShowIsKeptWhenAnotherFieldIsApplied) {
 }
 
 // A value no command of the device's revision writes (the long tag of a HART 5 device) is
-// refused by name: nothing is sent and the data set keeps what it held.
+// refused by name and keeps back only itself: typed alone nothing is sent; a message typed beside
+// it is written. The data set keeps the long tag it held.
 TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName) {
     frame::SimulatedHartProfile profile;
     profile.revision = 5;
@@ -422,19 +423,34 @@ TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName
     ASSERT_TRUE(page) << engineer.out.str();
     settle();
     const auto manager = engineer.parameters();
-    const std::string kept = com::CStr(manager->GetParameterValue("LONG_TAG").held());
-    const size_t before = engineer.channel->record().size();
-    page->conControl->txtLongTag->setText("NEWLT");
-    page->conControl->txtMessage->setText("OTHER FIELD");
-    press(*page, Button::Apply);
-    settle();
-    EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
-    EXPECT_EQ(page->buttonBar()->statusText(),
-              "T1614 T1991 command 22: LONG_TAG: The value was entered, but the device does not take the only "
-              "command that writes it.");
-    EXPECT_EQ(com::CStr(manager->GetParameterValue("LONG_TAG").held()), kept);
-    EXPECT_NE(com::CStr(manager->GetParameterValue("MESSAGE").held()), "OTHER FIELD");
-    EXPECT_TRUE(editable(*page));
+    const struct {
+        const char* message;
+        std::vector<int> sent;
+        std::string status;
+    } cases[] = {
+        {nullptr, {},
+         "T1614 T1991 command 22: LONG_TAG: The value was entered, but the device does not take the only command "
+         "that writes it."},
+        {"OTHER FIELD", {17, 38},
+         "T1614 Written: MESSAGE. Not written: LONG_TAG (command 22 was left out: the device's HART revision lacks "
+         "it)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message ? "beside a message" : "alone");
+        const std::string kept = com::CStr(manager->GetParameterValue("LONG_TAG").held());
+        const std::string message = com::CStr(manager->GetParameterValue("MESSAGE").held());
+        const size_t before = engineer.channel->record().size();
+        page->conControl->txtLongTag->setText("NEWLT");
+        if (c.message)
+            page->conControl->txtMessage->setText(c.message);
+        press(*page, Button::Apply);
+        settle();
+        EXPECT_EQ(commandsSince(engineer, before), c.sent);
+        EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+        EXPECT_EQ(com::CStr(manager->GetParameterValue("LONG_TAG").held()), kept);
+        EXPECT_EQ(com::CStr(manager->GetParameterValue("MESSAGE").held()), c.message ? c.message : message);
+        EXPECT_TRUE(editable(*page));
+    }
 }
 
 TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBack) {

@@ -1,0 +1,105 @@
+# What the device answered is what the page, the data set and the close act on, through the
+# program as a user meets it, with the faults of the simulated device's profile.
+set(device_answer_profiles ${CMAKE_CURRENT_BINARY_DIR}/device-answers)
+function(device_answer_profile name revision elements)
+  file(WRITE ${device_answer_profiles}/${name}.xml
+       "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"${revision}\">\n  ${elements}\n</SimulatedHartDevice>\n")
+endfunction()
+set(four_writes_screen ${CMAKE_CURRENT_SOURCE_DIR}/FourWritesScreen.xml)
+
+# Set Lower Limit taken (37) and its read-back (15, the second request of it after the upload's)
+# refused: the range is no longer known and shows "-/-"; the next Apply of the upper range alone
+# sends no 35 that would write the old lower range back: the write names the value it lacks.
+device_answer_profile(RangeNotReadBack 7 "<Commands refused=\"15:16@2\"/>")
+pandev_frame_run_test(DeviceAnswer.ARangeTakenButNotReadBackIsNeverWrittenBack -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/RangeNotReadBack.xml|--tab|0|--answer|yes|--click|cmdApplyLowerLimit|--tab|1|--type|txtUpperRange=90|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=TextBox txtLowerRange \"-/-\".*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 35: LOWER_RANGE_VALUE: "
+  "-DEXPECT_OUT_LACKS=commandNumber=\"35\"><Data")
+
+pandev_frame_run_test(DeviceAnswer.ARangeTakenButNotReadBackShowsNoValue -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/RangeNotReadBack.xml|--tab|0|--answer|yes|--click|cmdApplyLowerLimit"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=TextBox txtLowerRange \"-/-\".*TextBox txtUpperRange \"-/-\".*Label lblStatus \"The device took command 37, but the values it changed could not be read back: LOWER_RANGE_VALUE, UPPER_RANGE_VALUE\\.\"")
+
+# OK with the message refused (17): the damping and the upper range the device took (34, 35) are
+# what the frame's data set holds after the page closed.
+device_answer_profile(MessageRefused 7 "<Commands refused=\"17:16\"/>")
+pandev_frame_run_test(DeviceAnswer.AnOkWhoseWriteFailedInPartKeepsWhatWasWritten -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/MessageRefused.xml|--type|txtMessage=HELLO|--type|txtDamping=2|--type|txtUpperRange=90|--press|OK|--data-set-changes"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: [^\n]*Written: DAMP_VALUE, UPPER_RANGE_VALUE\\. Not written: MESSAGE .*--- data set changes ---\n(  [^\n]*\n)*  DAMP_VALUE: 0 -> 2\n  UPPER_RANGE_VALUE: 100 % -> 90 %\n")
+
+# The first 40 unanswered, its retry taken: the page shows the loop current fixed, and the close
+# asks and returns the device to normal operation (40 with 0).
+device_answer_profile(LoopFixedOnRetry 7 "<Commands unanswered=\"40@1\"/>")
+pandev_frame_run_test(DeviceAnswer.ALoopCurrentFixedOnARetryIsReturnedAtTheClose -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|106|--profile|${device_answer_profiles}/LoopFixedOnRetry.xml|--click|optConstant(0)|--type|txtPVCurrent=4|--press|Apply|--answer|yes"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=OptionButton optConstant\\(0\\) \\(o\\) \"Loop current fixed\".*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*The loop current of the device is still fixed[^\n]*-> 6\n")
+device_answer_profile(LoopBusyOnce 7 "<Commands refused=\"40:32@1\"/>")
+pandev_frame_run_test(DeviceAnswer.ALoopCurrentFixedAfterABusyAnswerIsShownFixed -DARGS_SEPARATOR=|
+  "-DARGS=page|106|--profile|${device_answer_profiles}/LoopBusyOnce.xml|--click|optConstant(0)|--type|txtPVCurrent=4|--press|Apply|--answer|yes"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=OptionButton optConstant\\(0\\) \\(o\\) \"Loop current fixed\".*The loop current of the device is still fixed")
+
+# A designed screen's button writing 17, 18, 34 and 35 from its fields, 17 refused: the end names
+# each value the fields gave that was not written, and why.
+pandev_frame_run_test(DeviceAnswer.AButtonOfSeveralWritesNamesEachValueNotWritten -DARGS_SEPARATOR=|
+  "-DARGS=page|1000|--screen|${four_writes_screen}|--profile|${device_answer_profiles}/MessageRefused.xml|--type|Message=HELLO|--type|Tag=NEWTAG|--type|Damping=2|--type|Upper=90|--click|W4"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Not written: MESSAGE \\(the device refused command 17: Access Restricted\\); TAG \\(command 18 was not sent after command 17 failed\\);[^\n]*DAMP_VALUE \\(command 34 was not sent after command 17 failed\\);[^\n]*UPPER_RANGE_VALUE \\(command 35 was not sent after command 17 failed\\).*Label lblStatus \"The device access failed\\.\"")
+
+# A HART 5 device: the list's read of the long tag (no command 20 in that revision) and of the
+# number of device variables (not in its command 0) fails naming both; so does a designed
+# screen's button running command 0.
+device_answer_profile(Hart5 5 "")
+pandev_frame_run_test(DeviceAnswer.AReadOfValuesTheRevisionLacksNamesThem -DARGS_SEPARATOR=|
+  "-DARGS=page|112|--profile|${device_answer_profiles}/Hart5.xml|--tick|LONG_TAG|--tick|MAX_NUM_DEV_VARIABLES|--press|Read"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Label lblStatus \"Not read: LONG_TAG \\(the device's revision has no command that reads it\\); MAX_NUM_DEV_VARIABLES \\(the device's answer to command 0 did not carry it\\)\\. The device access failed\\.\""
+  "-DEXPECT_OUT_LACKS=The device access ended successfully.")
+pandev_frame_run_test(DeviceAnswer.AButtonReadOfValuesTheRevisionLacksNamesThem -DARGS_SEPARATOR=|
+  "-DARGS=page|1000|--screen|${four_writes_screen}|--profile|${device_answer_profiles}/Hart5.xml|--click|C0"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Not read: [^\n]*MAX_NUM_DEV_VARIABLES[^\n]* \\(the device's answer to command 0 did not carry them\\)\\..*Label lblStatus \"The device access failed\\.\""
+  "-DEXPECT_OUT_LACKS=The device access ended successfully.")
+
+# A warning answer to a write (response code 8) is told with the write's end; a short answer is
+# called one, never a refusal.
+device_answer_profile(DampingWarned 7 "<Commands refused=\"34:8\"/>")
+pandev_frame_run_test(DeviceAnswer.AWarningAnswerToAWriteIsToldWithItsEnd -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/DampingWarned.xml|--type|txtDamping=2|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Label lblStatus \"The configuration was written to the device\\. Command 34: Set to Nearest Possible Value\\.\"")
+device_answer_profile(DampingCutShort 7 "<Commands shortAnswer=\"34\"/>")
+pandev_frame_run_test(DeviceAnswer.AShortAnswerToAWriteIsNamedAsOne -DARGS_SEPARATOR=|
+  "-DARGS=page|105|--profile|${device_answer_profiles}/DampingCutShort.xml|--type|txtDamping=2|--type|txtMessage=HI|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Label lblStatus \"[^\"]* Written: MESSAGE\\. Not written: DAMP_VALUE \\(the device's answer to command 34 was cut short\\)\\.\""
+  "-DEXPECT_OUT_LACKS=the device refused command 34")
+
+# A HART 5 device: the long tag typed beside a message and a damping keeps back only itself (its
+# revision has no command 22); the message and the damping are written, and the end names both
+# and the long tag, with why.
+pandev_frame_run_test(DeviceAnswer.AValueTheDeviceCannotTakeKeepsBackOnlyItself -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/Hart5.xml|--type|txtMessage=HELLO|--type|txtDamping=2|--type|txtLongTag=NEWLT|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data .*commandNumber=\"34\"><Data byteArray=\"40000000\"/>.*Label lblStatus \"The configuration was not written to the device\\. Written: MESSAGE, DAMP_VALUE\\. Not written: LONG_TAG \\(command 22 was left out: the device's HART revision lacks it\\)\\.\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"22\"><Data")
+
+# A device command of the commands tab that the device refuses is told on the page as the
+# device's refusal; the frame hears no error, as for every command the tab sends.
+foreach(refused 37 36 42 39 72)
+  device_answer_profile(Refused${refused} 7 "<Commands refused=\"${refused}:16\"/>")
+endforeach()
+foreach(row "37|cmdApplyLowerLimit" "36|cmdApplyUpperLimit" "42|cmdApplyReset" "39|cmdApplyEEPROM" "72|CmdSquawk")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 refused)
+  list(GET row 1 button)
+  pandev_frame_run_test(DeviceAnswer.ARefusedCommand${refused}IsToldAsTheDevicesRefusal -DARGS_SEPARATOR=|
+    "-DARGS=page|105|--profile|${device_answer_profiles}/Refused${refused}.xml|--tab|0|--answer|yes|--click|${button}"
+    -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=Label lblStatus \"${refused} Access Restricted\""
+    "-DEXPECT_OUT_LACKS=Error [HART-1]")
+endforeach()

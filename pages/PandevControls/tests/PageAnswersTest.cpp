@@ -1,0 +1,461 @@
+// The pages that send commands, over every kind of answer the device gives one of them (refused,
+// busy once or for good, silent once or for good, short, not implemented, a warning) at its
+// place in what the page sends (first, middle, last, the read-back): what the page shows, what
+// the data set holds, what the frame is told and what the device holds once the page closed all
+// follow the device's answers, retries included. A command the device took counts as taken
+// whatever an earlier try of it returned.
+#include "PageSession.h"
+
+#include "PandevControls/CmdControl/CmdControl.h"
+#include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/ListControl/ListControl.h"
+#include "PandevControls/ParaControl/ParaControl.h"
+#include "PandevControls/SimulationControl/SimulationControl.h"
+#include "PandevControls/UserInterface/UserInterface.h"
+#include "ScreenPlayer/ControlWrapper.h"
+#include "ScreenPlayer/Visualization.h"
+#include "core/device/ParameterListManager.h"
+#include "core/dtm/Main.h"
+#include "core/parameters/ParameterManager.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
+#include "frame/device/HartFaultScript.h"
+#include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfile.h"
+#include "plinth/DataSetLockTable.h"
+#include "plinth/PlinthDtmMain.h"
+#include "plinth/ResourceServer.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
+#include "ui/ButtonControl.h"
+#include "ui/CommandButton.h"
+#include "ui/FlexGrid.h"
+#include "ui/OptionButton.h"
+#include "ui/RichTextBox.h"
+#include "ui/TabDialog.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
+
+#include "com/Conversions.h"
+#include "com/Strings.h"
+#include "os/Files.h"
+#include "os/Paths.h"
+#include "testenv/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace PandevControls::testing {
+namespace pageanswers {
+
+using Button = ui::ButtonControl::Button;
+
+constexpr long kPlanningEngineer = 4;
+// Long enough for every repetition of a request the device leaves unanswered.
+constexpr int kSettleMs = 60000;
+
+enum class Fault { Refused, BusyOnce, BusyForGood, SilentOnce, Silent, Short, NotImplemented, Warning };
+enum class Road { ParaApply, ParaOk, ParaLimit, Loop, ListRead, ListWrite, Screen };
+enum class Place { First, Middle, Last, ReadBack };
+
+const char* nameOf(Fault fault) {
+    switch (fault) {
+    case Fault::Refused: return "refused";
+    case Fault::BusyOnce: return "busy once";
+    case Fault::BusyForGood: return "busy for good";
+    case Fault::SilentOnce: return "silent once";
+    case Fault::Silent: return "silent";
+    case Fault::Short: return "short";
+    case Fault::NotImplemented: return "not implemented";
+    case Fault::Warning: return "warning";
+    }
+    return "";
+}
+
+const char* nameOf(Road road) {
+    switch (road) {
+    case Road::ParaApply: return "105 Apply";
+    case Road::ParaOk: return "105 OK";
+    case Road::ParaLimit: return "105 Set Lower Limit";
+    case Road::Loop: return "106 Apply";
+    case Road::ListRead: return "112 Read";
+    case Road::ListWrite: return "112 Write";
+    case Road::Screen: return "1000 button";
+    }
+    return "";
+}
+
+const char* nameOf(Place place) {
+    switch (place) {
+    case Place::First: return "first";
+    case Place::Middle: return "middle";
+    case Place::Last: return "last";
+    case Place::ReadBack: return "read-back";
+    }
+    return "";
+}
+
+// The device took the command in the end: a repetition was answered, or the answer only warned.
+bool takenInTheEnd(Fault fault) { return fault == Fault::BusyOnce || fault == Fault::SilentOnce || fault == Fault::Warning; }
+
+// One value a write road carries: its variable, the command that writes it and the text typed.
+struct Written {
+    const char* name;
+    int command;
+    const char* typed;
+};
+
+// The commands of each road in the order they go out, and the values its writes carry.
+struct RoadPlan {
+    std::vector<int> commands;
+    std::vector<Written> values;
+    bool dataAccess = false;
+};
+
+RoadPlan planOf(Road road) {
+    switch (road) {
+    case Road::ParaApply:
+    case Road::ParaOk:
+        return {{17, 34, 35, 14}, {{"MESSAGE", 17, "NEWMSG"}, {"DAMP_VALUE", 34, "1.5"}, {"UPPER_RANGE_VALUE", 35, "90"}}};
+    case Road::ParaLimit: return {{37, 15}, {}};
+    case Road::Loop: return {{40}, {}};
+    case Road::ListRead: return {{13, 20}, {}, true};
+    case Road::ListWrite: return {{17, 34}, {{"MESSAGE", 17, "NEWMSG"}, {"DAMP_VALUE", 34, "1.5"}}, true};
+    case Road::Screen:
+        return {{17, 18, 34, 35},
+                {{"MESSAGE", 17, "NEWMSG"}, {"TAG", 18, "NEWTAG"}, {"DAMP_VALUE", 34, "1.5"}, {"UPPER_RANGE_VALUE", 35, "90"}},
+                true};
+    }
+    return {};
+}
+
+std::vector<Place> placesOf(Road road) {
+    switch (road) {
+    case Road::ParaApply: return {Place::First, Place::Middle, Place::Last, Place::ReadBack};
+    case Road::ParaOk: return {Place::First, Place::Last};
+    case Road::ParaLimit: return {Place::First, Place::ReadBack};
+    case Road::Loop: return {Place::First};
+    case Road::ListRead:
+    case Road::ListWrite: return {Place::First, Place::Last};
+    case Road::Screen: return {Place::First, Place::Middle, Place::Last};
+    }
+    return {};
+}
+
+int commandAt(const RoadPlan& plan, Place place) {
+    switch (place) {
+    case Place::First: return plan.commands.front();
+    case Place::Middle: return plan.commands[1];
+    case Place::Last: return plan.values.empty() ? plan.commands.back() : plan.values.back().command;
+    case Place::ReadBack: return plan.commands.back();
+    }
+    return 0;
+}
+
+struct Case {
+    Road road;
+    Fault fault;
+    Place place;
+};
+
+std::string screenText() {
+    std::string fields;
+    int top = 120;
+    const auto field = [&](const std::string& name, const std::string& parameter) {
+        fields += "<Parameter text=\"" + parameter + "\"><Label name=\"" + name + "_L\" text=\"" + parameter +
+                  "\"/><TextBox name=\"" + name + "\" text=\"" + parameter + "\"/><Proportions left=\"120\" top=\"" +
+                  std::to_string(top) + "\" height=\"315\" width=\"3000\"/></Parameter>";
+        top += 400;
+    };
+    for (const char* parameter : {"MESSAGE", "TAG", "DESCRIPTOR", "DATE", "DAMP_VALUE", "PV_RANGE_UNITS_CODE",
+                                  "UPPER_RANGE_VALUE", "LOWER_RANGE_VALUE"})
+        field(parameter, parameter);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+           "fdt:version=\"1.0\" text=\"Test\">\n<Application name=\"Screen\" userLevel=\"maintenance\" "
+           "operatingMode=\"offAndOnline\" functionId=\"1000\" text=\"Screen\"><Control>" +
+           fields +
+           "<Button name=\"W4\" text=\"Write all\"><Commands number=\"17\" extension=\"\"/><Commands number=\"18\" "
+           "extension=\"\"/><Commands number=\"34\" extension=\"\"/><Commands number=\"35\" extension=\"\"/>"
+           "<Proportions left=\"4000\" top=\"120\" height=\"350\" width=\"1095\"/></Button></Control></Application>\n"
+           "</Device>\n";
+}
+
+class PageAnswersTest : public PageTest {
+protected:
+    PageAnswersTest() {
+        // The designed screen's language's texts are the numbered ones too.
+        os::copyFile(install / "bin" / "PandevResources" / "9.xml", install / "bin" / "PandevResources" / "1031.xml",
+                     true);
+    }
+
+    // The fault, from the next request of its command on: the upload before is the device's own.
+    static void injure(frame::SimulatedHartDevice& device, int command, Fault fault) {
+        auto& profile = device.profile();
+        const int next = device.faultRequestsOf(command) + 1;
+        switch (fault) {
+        case Fault::Refused: device.addFault(frame::HartFault::responseCode(16, command)); break;
+        case Fault::BusyOnce: device.addFault(frame::HartFault::busy(command, next)); break;
+        case Fault::BusyForGood: profile.busyForGood.push_back(static_cast<uint16_t>(command)); break;
+        case Fault::SilentOnce: device.addFault(frame::HartFault::noAnswer(command, next)); break;
+        case Fault::Silent: device.addFault(frame::HartFault::noAnswer(command)); break;
+        case Fault::Short: profile.shortAnswers.push_back({static_cast<uint16_t>(command), 0}); break;
+        case Fault::NotImplemented: profile.notImplemented.push_back(static_cast<uint16_t>(command)); break;
+        case Fault::Warning: device.addFault(frame::HartFault::responseCode(8, command)); break;
+        }
+    }
+
+    static bool holds(const frame::SimulatedHartProfile& device, const Written& value) {
+        const std::string name = value.name;
+        if (name == "MESSAGE")
+            return device.message.starts_with(value.typed);
+        if (name == "TAG")
+            return device.tag.starts_with(value.typed);
+        if (name == "DAMP_VALUE")
+            return std::abs(device.damping - 1.5f) < 1e-6f;
+        return std::abs(device.upperRange - 90.0f) < 1e-6f;
+    }
+
+    static std::string dataSetText(PageSession& session, const std::string& name) {
+        return com::Trim(com::CStr(session.parameters()->GetParameterValue(name).held()));
+    }
+};
+
+TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
+    int n = 0;
+    for (const Road road :
+         {Road::ParaApply, Road::ParaOk, Road::ParaLimit, Road::Loop, Road::ListRead, Road::ListWrite, Road::Screen})
+        for (const Place place : placesOf(road))
+            for (const Fault fault : {Fault::Refused, Fault::BusyOnce, Fault::BusyForGood, Fault::SilentOnce,
+                                      Fault::Silent, Fault::Short, Fault::NotImplemented, Fault::Warning}) {
+                const RoadPlan plan = planOf(road);
+                const int hit = commandAt(plan, place);
+                SCOPED_TRACE(std::string(nameOf(road)) + ": command " + std::to_string(hit) + " (" + nameOf(place) +
+                             ") " + nameOf(fault));
+                const auto locks = std::make_shared<plinth::DataSetLockTable>();
+                PageSession session{testenv::folder().path() / ("project" + std::to_string(++n)), "Ann",
+                                    kPlanningEngineer, locks};
+                session.connect({});
+                const auto& device = session.device->profile();
+                session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
+                    // Every question is answered to go on.
+                    return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+                });
+                injure(*session.device, hit, fault);
+                const bool taken = takenInTheEnd(fault);
+                // A data access ends at its first failed command; a write of the configuration goes
+                // on after a refusal, and ends at a command the device never answers.
+                const bool stops = !taken && (plan.dataAccess || fault == Fault::Silent || fault == Fault::BusyForGood);
+                const auto sent = [&](int command) {
+                    for (const int each : plan.commands) {
+                        if (each == command)
+                            return true;
+                        if (each == hit && stops)
+                            return false;
+                    }
+                    return false;
+                };
+                const auto written = [&](const Written& value) {
+                    return sent(value.command) && (value.command != hit || taken);
+                };
+                std::vector<std::string> before;
+                for (const auto& value : plan.values)
+                    before.push_back(dataSetText(session, value.name));
+
+                std::string status;
+                if (road == Road::ParaApply || road == Road::ParaOk || road == Road::ParaLimit) {
+                    const auto page = session.open<ParaControl>(ParaControl::kProgId);
+                    ASSERT_TRUE(page) << session.out.str();
+                    testenv::loop().sleep(1000);
+                    auto& form = *page->conControl;
+                    if (road == Road::ParaLimit) {
+                        const float lowerBefore = device.lowerRange;
+                        const std::string shownBefore = form.txtLowerRange->text();
+                        page->SSTab1->setTab(0);
+                        ASSERT_TRUE(ui::UserInput::click(*page->cmdControl->cmdApplyLowerLimit));
+                        testenv::loop().sleep(kSettleMs);
+                        // A short answer comes from a device that did the command; the read-back tells.
+                        const bool rangeTaken = hit != 37 || taken || fault == Fault::Short;
+                        const bool readBack = hit != 15 || taken;
+                        EXPECT_EQ(device.lowerRange != lowerBefore, rangeTaken);
+                        if (!rangeTaken) {
+                            EXPECT_EQ(form.txtLowerRange->text(), shownBefore);
+                        } else {
+                            EXPECT_EQ(form.txtLowerRange->text() == "-/-", !readBack) << form.txtLowerRange->text();
+                        }
+                        EXPECT_EQ(page->buttonBar()->statusText().find("could not be read back") != std::string::npos,
+                                  (hit != 37 || taken) && !readBack)
+                            << page->buttonBar()->statusText();
+                        // The next write never puts the old range back.
+                        const float lowerNow = device.lowerRange;
+                        session.device->clearFaults();
+                        session.device->profile().busyForGood.clear();
+                        session.device->profile().shortAnswers.clear();
+                        session.device->profile().notImplemented.clear();
+                        page->SSTab1->setTab(1);
+                        form.txtUpperRange->setText("");
+                        ASSERT_TRUE(ui::UserInput::type(*form.txtUpperRange, "90"));
+                        ASSERT_TRUE(ui::UserInput::focus(*form.txtTag));
+                        ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Apply)));
+                        testenv::loop().sleep(kSettleMs);
+                        EXPECT_EQ(device.lowerRange, lowerNow);
+                        EXPECT_EQ(std::abs(device.upperRange - 90.0f) < 1e-6f, readBack);
+                        continue;
+                    }
+                    const std::pair<std::shared_ptr<ui::TextBox>, const char*> boxes[] = {
+                        {form.txtMessage, "NEWMSG"}, {form.txtDamping, "1.5"}, {form.txtUpperRange, "90"}};
+                    for (const auto& [box, text] : boxes) {
+                        box->setText("");
+                        ASSERT_TRUE(ui::UserInput::type(*box, text));
+                        ASSERT_TRUE(ui::UserInput::focus(*form.txtTag));
+                    }
+                    ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(road == Road::ParaOk ? Button::OK : Button::Apply)));
+                    testenv::loop().sleep(kSettleMs);
+                    status = road == Road::ParaOk ? session.out.str() : page->buttonBar()->statusText();
+                } else if (road == Road::Loop) {
+                    const auto page = session.open<SimulationControl>(SimulationControl::kProgId);
+                    ASSERT_TRUE(page) << session.out.str();
+                    testenv::loop().sleep(2000);
+                    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+                    page->txtPVCurrent->setText("");
+                    ASSERT_TRUE(ui::UserInput::type(*page->txtPVCurrent, "4"));
+                    ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Apply)));
+                    testenv::loop().sleep(kSettleMs);
+                    // A short answer comes from a device that fixed the current all the same.
+                    EXPECT_EQ(session.device->loopCurrentFixed(), taken || fault == Fault::Short);
+                    // The page shows what the device holds, and the close returns it.
+                    EXPECT_EQ(page->optConstant->value(), session.device->loopCurrentFixed());
+                    EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED").held()) == 1,
+                              session.device->loopCurrentFixed());
+                    session.device->clearFaults();
+                    EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
+                    testenv::loop().sleep(kSettleMs);
+                    EXPECT_FALSE(session.device->loopCurrentFixed());
+                    continue;
+                } else if (road == Road::ListRead || road == Road::ListWrite) {
+                    const auto page = session.open<ListControl>(ListControl::kProgId);
+                    ASSERT_TRUE(page) << session.out.str();
+                    testenv::loop().sleep(1000);
+                    auto& grid = *page->VariableTable;
+                    const auto rowOf = [&grid](const std::string& name) {
+                        for (int32_t r = 1; r < grid.rows(); ++r)
+                            if (grid.textMatrix(r, ListControl::kNameCol) == name)
+                                return r;
+                        return -1;
+                    };
+                    if (road == Road::ListRead) {
+                        for (const char* name : {"TAG", "LONG_TAG"})
+                            page->SetCheckCell(rowOf(name), ListControl::kSelectCol, true);
+                        ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Read)));
+                        testenv::loop().sleep(kSettleMs);
+                        status = page->buttonBar()->statusText();
+                        EXPECT_EQ(status == "T1915", taken) << status;
+                        continue;
+                    }
+                    for (const auto& value : plan.values) {
+                        const int32_t row = rowOf(value.name);
+                        ASSERT_GT(row, 0) << value.name;
+                        grid.setRow(row);
+                        grid.setCol(ListControl::kValueCol);
+                        int16_t enter = 13;
+                        grid.KeyPress.raise(enter);
+                        page->TextInput->setText(value.typed);
+                        ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
+                        page->SetCheckCell(row, ListControl::kSelectCol, true);
+                    }
+                    ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Write)));
+                    testenv::loop().sleep(kSettleMs);
+                    status = page->buttonBar()->statusText();
+                } else {
+                    const auto type = session.dtm()->DeviceType();
+                    type->setManufacturerId(17);
+                    type->setDeviceTypeId(12);
+                    type->VersionInformation()->setVersion("2.1");
+                    const auto resources = session.kernel()->ResourceServer();
+                    resources->SetLanguageId(1031);
+                    resources->SetDefaultLanguageId(1033);
+                    os::writeFile(os::nativePath(session.dtm()->ProjectRelatedPath()) / "17_12_2_1031_app.xml",
+                                  screenText());
+                    session.invokeId = session.frame->OpenPageAs(kTag, UserInterface::kProgId, 1000);
+                    const auto page = std::dynamic_pointer_cast<UserInterface>(session.frame->Page(session.invokeId));
+                    ASSERT_TRUE(page) << session.out.str();
+                    testenv::loop().sleep(1000);
+                    for (const auto& value : plan.values) {
+                        const auto box = page->Visualization->MyWrapper(value.name)->TextBox();
+                        ASSERT_TRUE(box) << value.name;
+                        box->setText("");
+                        ASSERT_TRUE(ui::UserInput::type(*box, value.typed));
+                    }
+                    ASSERT_TRUE(ui::UserInput::click(*page->Visualization->MyWrapper("W4")->CommandButton()));
+                    testenv::loop().sleep(kSettleMs);
+                    status = page->txtMessages->text();
+                }
+
+                // What the device holds, what the data set holds and what the end says follow the
+                // device's answers: each value not written is named.
+                bool failed = false;
+                for (size_t i = 0; i < plan.values.size(); ++i) {
+                    const auto& value = plan.values[i];
+                    const bool in = written(value);
+                    failed = failed || !in;
+                    // A short answer came from a device that did the write: the page cannot know it.
+                    const bool cutShort = fault == Fault::Short && value.command == hit && sent(hit);
+                    EXPECT_EQ(holds(device, value), in || cutShort) << value.name;
+                    const std::string held = dataSetText(session, value.name);
+                    EXPECT_EQ(held != before[i], in) << value.name << " as the data set holds it: " << held;
+                    if (!in) {
+                        EXPECT_NE(status.find(std::string(value.name) + " ("), std::string::npos)
+                            << value.name << " not named: " << status;
+                    }
+                }
+                EXPECT_EQ(status.find("Not written") != std::string::npos, failed) << status;
+                if (road == Road::ParaOk) {
+                    EXPECT_EQ(status.find("Error [" + kTag + "]: ") != std::string::npos, failed) << status;
+                }
+            }
+}
+
+// A command of page 105's commands tab the device refuses is told as the device's refusal with
+// its text, on the page, whichever command it is: the frame hears no error of the page's commands
+// (they ask for none), never that a request could not be sent.
+TEST_F(PageAnswersTest, ARefusedDeviceCommandIsToldAsTheDevicesRefusal) {
+    int n = 0;
+    const struct {
+        int command;
+        std::shared_ptr<ui::CommandButton> (*button)(ParaControl&);
+    } cases[] = {
+        {37, [](ParaControl& page) { return page.cmdControl->cmdApplyLowerLimit; }},
+        {36, [](ParaControl& page) { return page.cmdControl->cmdApplyUpperLimit; }},
+        {42, [](ParaControl& page) { return page.cmdControl->cmdApplyReset; }},
+        {39, [](ParaControl& page) { return page.cmdControl->cmdApplyEEPROM; }},
+        {72, [](ParaControl& page) { return page.CmdSquawk; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command) + " refused");
+        const auto locks = std::make_shared<plinth::DataSetLockTable>();
+        PageSession session{testenv::folder().path() / ("refused" + std::to_string(++n)), "Ann", kPlanningEngineer,
+                            locks};
+        session.connect({});
+        session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
+            return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+        });
+        const auto page = session.open<ParaControl>(ParaControl::kProgId);
+        ASSERT_TRUE(page) << session.out.str();
+        testenv::loop().sleep(1000);
+        session.device->addFault(frame::HartFault::responseCode(16, c.command));
+        const std::size_t toldBefore = session.out.str().size();
+        page->SSTab1->setTab(0);
+        ASSERT_TRUE(ui::UserInput::click(*c.button(*page)));
+        testenv::loop().sleep(kSettleMs);
+        const std::string told = session.out.str().substr(toldBefore);
+        EXPECT_EQ(told.find("Error ["), std::string::npos) << told;
+        EXPECT_EQ(page->buttonBar()->statusText(), std::to_string(c.command) + " Access Restricted");
+        EXPECT_FALSE(page->buttonBar()->busy());
+    }
+}
+
+} // namespace pageanswers
+} // namespace PandevControls::testing
