@@ -62,14 +62,15 @@ function(pandev_library name)
   pandev_unity(${name})
 endfunction()
 
-# pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds])
+# pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds] [SHARDS n])
 #   One GoogleTest program per library, registered with CTest test by test, or as one test when
 #   PANDEV_TESTS_PER_PROGRAM is on (CI: a sanitized program takes a second or two to start, which
 #   one process per test pays hundreds of times). Its main comes from the test environment
 #   (testing/), which every test runs in, as a new process would. LABELS adds labels to its
-#   tests beside their layer's.
+#   tests beside their layer's. SHARDS n: a program whose tests take minutes runs as n CTest tests
+#   of one share of its tests each (GoogleTest's sharding), so that they go side by side.
 function(pandev_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
@@ -83,7 +84,14 @@ function(pandev_tests name)
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
-  if(PANDEV_TESTS_PER_PROGRAM)
+  if(PANDEV_TESTS_PER_PROGRAM AND ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name})
+      set_tests_properties(${name}.${shard} PROPERTIES ${properties}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  elseif(PANDEV_TESTS_PER_PROGRAM)
     add_test(NAME ${name} COMMAND ${name})
     if(properties)
       set_tests_properties(${name} PROPERTIES ${properties})

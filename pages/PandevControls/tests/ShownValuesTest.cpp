@@ -192,6 +192,8 @@ protected:
         os::writeFile(folder / name, designedScreen());
     }
 
+    void checkEveryValueShown(Devices kind);
+
     // What the target shows after the upload from a device of the profile (and, for the compare
     // and a designed screen, their Read), in a session of its own.
     Shown shownBy(const Target& target, const Profile& profile, int run) {
@@ -225,7 +227,8 @@ protected:
     }
 };
 
-TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
+// One device at a time, so that the three runs of the table can go side by side.
+void ShownValuesTest::checkEveryValueShown(Devices kind) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const std::vector<std::string> rangeRows = {"VariableTable[DAMP_VALUE]:6", "VariableTable[UPPER_RANGE_VALUE]:6",
@@ -304,7 +307,7 @@ TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
     };
     const auto carried = [&](const Target& target, const std::string& key) { return listed(target.carried, key); };
     int run = 0;
-    for (const auto kind : {Hart7, Hart5, Wireless}) {
+    {
         SCOPED_TRACE(kind == Hart7 ? "HART 7" : kind == Hart5 ? "HART 5" : "wireless");
         for (const auto& target : targets) {
             if (!(target.devices & kind))
@@ -338,6 +341,12 @@ TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
             }
         }
     }
+}
+
+TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholderOnAHart7Device) { checkEveryValueShown(Hart7); }
+TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholderOnAHart5Device) { checkEveryValueShown(Hart5); }
+TEST_F(ShownValuesTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholderOnAWirelessDevice) {
+    checkEveryValueShown(Wireless);
 }
 
 } // namespace

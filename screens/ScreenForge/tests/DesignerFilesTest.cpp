@@ -517,6 +517,11 @@ TEST_F(DesignerFilesTest, EveryShippedFileSavesUneditedAsItWasLoaded) {
         {"RunModeScreen.xml", "/Device: attributes text=\"demo\" saved as text=\"0_0\""},
         {"WideScreen.xml", "/Device: attributes text=\"wide\" saved as text=\"0_0\""},
         {"SliderScreen.xml", "/Device: attributes text=\"slider\" saved as text=\"0_0\""},
+        // The designer gives this application a key of its own in place of its name.
+        {"FourWritesScreen.xml",
+         "/Device[1]/Application: attributes functionId=\"1000\" name=\"Settings\" operatingMode=\"online\" "
+         "text=\"Settings\" userLevel=\"maintenance\" saved as functionId=\"1000\" name=\"AT1\" "
+         "operatingMode=\"online\" path=\"\" text=\"Settings\" userLevel=\"maintenance\""},
         // Children in any order and negative numbers load; numbers above what the model's
         // members hold (a position of 4294967295, a command number or a slider limit above
         // 32767), which the schema admits, fail the whole load.
