@@ -168,8 +168,8 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                 EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, stored ? Kind::Read : Kind::Entered);
                 EXPECT_EQ(offline->OriginOf("FINAL_ASSY_NUMBER").kind,
                           stored && noRecord ? Kind::Read : Kind::Entered);
-                EXPECT_EQ(offline->OriginOf("LONG_TAG").kind,
-                          noRecord && !toNew && !stored ? Kind::Read : Kind::None);
+                // The long tag the sender never read replaces none the receiver read.
+                EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, !toNew && !stored ? Kind::Read : Kind::None);
                 EXPECT_EQ(offline->OriginOf("PV_UNITS").kind, stored || !toNew ? Kind::Read : Kind::Entered);
                 // What the user was told as the document came in.
                 std::size_t dropped = 0;
@@ -192,7 +192,7 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                     }
                 }
                 EXPECT_EQ(dropped, record == Record::Malformed ? 1u : 0u);
-                EXPECT_EQ(notTaken, noRecord && !stored ? 1u : 0u);
+                EXPECT_EQ(notTaken, (noRecord || !toNew) && !stored ? 1u : 0u);
 
                 const auto from = m_channel->record().size();
                 const auto logFrom = logSize();
@@ -205,7 +205,7 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                 const auto unless = [&](const Bytes& bytes) { return refused ? std::nullopt : std::optional(bytes); };
                 EXPECT_EQ(sentData(34, from), unless(damping));
                 EXPECT_EQ(sentData(19, from), unless(assembly));
-                EXPECT_EQ(sentData(22, from), noRecord && !toNew && !stored ? std::optional(ownLongTag) : std::nullopt);
+                EXPECT_EQ(sentData(22, from), !toNew && !stored ? std::optional(ownLongTag) : std::nullopt);
                 EXPECT_EQ(sentData(44, from), unless(units));
                 EXPECT_EQ(sentData(89, from), std::nullopt) << "the clock read by the sender";
                 EXPECT_EQ(linesWith("Function finished D1: " + std::string(refused ? "False" : "True"), logFrom), 1)
@@ -216,7 +216,7 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                           refused ? 1 : 0);
                 if (!refused) {
                     EXPECT_EQ(linesWith("The download left out command 22 (LONG_TAG was neither read", logFrom),
-                              noRecord && !toNew && !stored ? 0 : 1);
+                              !toNew && !stored ? 0 : 1);
                 }
                 closeAndForget();
             }
@@ -227,8 +227,8 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
 // A new DTM's data set, never read, wherever it goes: its GetParameters document with the record to
 // a DTM that uploaded its device, the same without the record back to a new DTM, its persistent
 // document without the record (an export, a stored instance of a program that wrote none) imported
-// into an uploaded DTM and opened as a stored instance. None of its placeholders reaches the
-// device, the identity read stays, and no download fails on its coded byte's -1.
+// into an uploaded DTM and opened as a stored instance. None of its placeholders replaces a value
+// read or reaches the device, the identity read stays, and no download fails on its coded byte's -1.
 TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
     configure();
     struct Case {
@@ -280,8 +280,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
         for (const char* name : {"XFER_FNCT_CODE", "DAMP_VALUE", "UPPER_RANGE_VALUE", "PV_UNITS"}) {
             EXPECT_EQ(offline->OriginOf(name).kind,
-                      c.receiver == Receiver::Uploaded && c.record == Record::Absent ? ValueOrigin::Read
-                                                                                     : ValueOrigin::None)
+                      c.receiver == Receiver::Uploaded ? ValueOrigin::Read : ValueOrigin::None)
                 << name;
         }
         const auto from = m_channel->record().size();
@@ -293,7 +292,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         for (const auto& [command, own] : std::vector<std::pair<int, Bytes>>{
                  {34, {0x3F, 0xC0, 0x00, 0x00}}, {35, {0x20, 0x42, 0xA0, 0x00, 0x00, 0x41, 0x20, 0x00, 0x00}}}) {
             const auto data = sentData(command, from);
-            if (c.receiver == Receiver::Uploaded && c.record == Record::Absent) {
+            if (c.receiver == Receiver::Uploaded) {
                 ASSERT_TRUE(data) << command;
                 EXPECT_EQ(Bytes(data->begin() + (command == 35 ? 1 : 0), data->end()),
                           Bytes(own.begin() + (command == 35 ? 1 : 0), own.end()))
@@ -304,7 +303,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         }
         for (const int command : {19, 44, 47, 49, 89})
             if (const auto data = sentData(command, from)) {
-                EXPECT_TRUE(c.receiver == Receiver::Uploaded && c.record == Record::Absent) << command;
+                EXPECT_TRUE(c.receiver == Receiver::Uploaded) << command;
             }
         closeAndForget();
     }
