@@ -14,6 +14,7 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace PandevDtm::test {
@@ -415,6 +416,119 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsRefusedNamingIt) {
     EXPECT_TRUE(m_manager->SetParameters("", "", documentWith("6869")));
     EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), "6869");
     closeAndForget();
+}
+
+// The intake over one table: the value a document hands (the one held, a changed one, the mark of
+// no value, a NaN, one beyond a float, an identity value) x where the held value came from (read,
+// entered, neither) x the document's record (as given, forged to say "read", damaged, absent). Each
+// case: the result, the value and origin the data set then holds, the message, and what the next
+// download sends for the damping (34).
+TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
+    configure();
+    enum class Held { Read, Entered, None };
+    enum class Given { Held, Changed, Mark, NaN, BeyondFloat, Identity };
+    enum class Rec { Right, ForgedRead, Damaged, Absent };
+    const char* const heldNames[] = {"read", "entered", "neither"};
+    const char* const givenNames[] = {"the held value", "a changed value", "the mark of no value", "NaN",
+                                      "a value beyond a float", "an identity value"};
+    const char* const recordNames[] = {"the record", "a record forged to say read", "a damaged record", "no record"};
+    using Kind = ValueOrigin::Kind;
+    for (const Held held : {Held::Read, Held::Entered, Held::None}) {
+        for (const Given given : {Given::Held, Given::Changed, Given::Mark, Given::NaN, Given::BeyondFloat,
+                                  Given::Identity}) {
+            for (const Rec rec : {Rec::Right, Rec::ForgedRead, Rec::Damaged, Rec::Absent}) {
+                SCOPED_TRACE(std::string(givenNames[static_cast<int>(given)]) + ", held " +
+                             heldNames[static_cast<int>(held)] + ", " + recordNames[static_cast<int>(rec)]);
+                connectDevice(receiverDevice());
+                const auto offline = m_manager->ParameterListManager();
+                if (held != Held::None) {
+                    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+                    waitUntilIdle();
+                }
+                if (held == Held::Entered) {
+                    offline->SetValueByName("DAMP_VALUE", com::Variant(2.25), fdt::fdt_float);
+                    offline->SetValueByName("DEVICE_ID_NUMBER", com::Variant(int32_t{77}), fdt::fdt_unsigned);
+                }
+                const bool identity = given == Given::Identity;
+                const char* name = identity ? "DEVICE_ID_NUMBER" : "DAMP_VALUE";
+                const std::string before = com::CStr(offline->GetValueByName(name));
+                const Kind originBefore = offline->OriginOf(name).kind;
+                std::shared_ptr<fdt::DtmParameterDocument> document;
+                fdt::DtmParameterConverter converter;
+                ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+                const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+                for (const auto& variable : *variables) {
+                    if (variable->name() == name) {
+                        switch (given) {
+                        case Given::Held: break;
+                        case Given::Changed: SetVariableValue(variable, com::Variant(3.5)); break;
+                        case Given::Mark: SetVariableValue(variable, com::Variant(0.0)); break;
+                        case Given::NaN: SetVariableValue(variable, com::Variant(std::nan(""))); break;
+                        case Given::BeyondFloat: SetVariableValue(variable, com::Variant(1e39)); break;
+                        case Given::Identity: SetVariableValue(variable, com::Variant(int32_t{4242})); break;
+                        }
+                    }
+                    if (variable->name() == ParameterListManager::kOriginsVariable) {
+                        std::string record = com::CStr(GetVariableValue(variable));
+                        if (rec == Rec::ForgedRead)
+                            record = "o1;r|2|4|DAMP_VALUE;r|5|3|DEVICE_ID_NUMBER;" +
+                                     com::Replace(com::Replace(record.substr(3), "e|", "r|"), "|DAMP_VALUE;", "|X;");
+                        if (rec == Rec::Damaged)
+                            record = "o9;zz|||;;" + record;
+                        SetVariableValue(variable, com::Variant(record));
+                    }
+                }
+                std::string text;
+                ASSERT_TRUE(converter.Write(document, text));
+                if (rec == Rec::Absent)
+                    text = withRecord(text, Record::Absent);
+                const auto logFrom = logSize();
+                const bool taken = m_manager->SetParameters("", "", text);
+
+                const bool refused = given == Given::NaN || given == Given::BeyondFloat;
+                const bool mark = given == Given::Mark || (given == Given::Held && held == Held::None);
+                // The identity read from the device stays; any other value the document changes is entered.
+                // A zero a record gives as read is the sender's word where nothing was read or entered.
+                const bool forgedZero = mark && held == Held::None && rec == Rec::ForgedRead;
+                const bool changes = given == Given::Changed || (identity && held != Held::Read) || forgedZero;
+                EXPECT_EQ(taken, !refused) << m_manager->GetErrorMessage();
+                EXPECT_EQ(m_manager->GetErrorMessage().find(std::string(name) + ": The value") !=
+                              std::string::npos,
+                          refused)
+                    << m_manager->GetErrorMessage();
+                const std::string after = com::CStr(offline->GetValueByName(name));
+                EXPECT_EQ(after, given == Given::Changed ? "3.5" : changes && identity ? "4242" : before);
+                EXPECT_EQ(offline->OriginOf(name).kind, changes ? Kind::Entered : originBefore);
+                // A mark is named unless the record gives it as the placeholder it is.
+                const bool named = mark && !forgedZero && (held != Held::None || rec != Rec::Right);
+                const auto namedLines = std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(logFrom),
+                                                      m_log.lines.end(), [&](const std::string& line) {
+                                                          return line.find("were not taken: ") != std::string::npos &&
+                                                                 line.find(name) != std::string::npos;
+                                                      });
+                EXPECT_EQ(namedLines, named ? 1 : 0) << logText();
+                EXPECT_EQ(linesWith("is damaged", logFrom), rec == Rec::Damaged && !refused ? 1 : 0) << logText();
+                EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
+
+                const auto from = m_channel->record().size();
+                ASSERT_TRUE(invokeFunction("D1", 108));
+                waitUntilIdle();
+                const Bytes own{0x3F, 0xC0, 0x00, 0x00};
+                const Bytes entered{0x40, 0x10, 0x00, 0x00};
+                const Bytes changed{0x40, 0x60, 0x00, 0x00};
+                std::optional<Bytes> damping = held == Held::Read      ? std::optional(own)
+                                               : held == Held::Entered ? std::optional(entered)
+                                                                       : std::nullopt;
+                if (given == Given::Changed)
+                    damping = changed;
+                // The forged record gives the new DTM's damping of 0 as read: the sender's word.
+                if (held == Held::None && rec == Rec::ForgedRead && !refused && given != Given::Changed)
+                    damping = Bytes{0x00, 0x00, 0x00, 0x00};
+                EXPECT_EQ(sentData(34, from), damping);
+                closeAndForget();
+            }
+        }
+    }
 }
 
 } // namespace
