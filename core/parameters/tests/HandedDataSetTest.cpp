@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace PandevDtm::test {
 namespace {
@@ -528,6 +529,68 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 closeAndForget();
             }
         }
+    }
+}
+
+// A record's faults, each named as the document comes in: an entry whose size no float has, one
+// whose size cannot hold its text, a record damaged in front of good entries, a second variable of
+// one name. The faulty entry's value is taken as one without a record; the good entries stay.
+TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
+    configure();
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        bool twice;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a float of 2 bytes", [](std::string& r) { r = com::Replace(r, "r|2|4|DAMP_VALUE;", "e|2|2|DAMP_VALUE;"); },
+         false, "e|2|2|DAMP_VALUE (a size of 2 bytes, which no float has)"},
+        {"a text longer than its size", [](std::string& r) { r = com::Replace(r, "r|10|24|MESSAGE;", "e|10|3|MESSAGE;"); },
+         false, "e|10|3|MESSAGE (a size of 3 bytes, too small for its value of "},
+        {"a damaged record", [](std::string& r) { r = "o9;zz|||;;;|" + r; }, false,
+         "is damaged: it does not begin as a record does. Its entries that hold up were kept"},
+        {"a second variable of one name", [](std::string&) {}, true,
+         "more than one variable of one name; only the first was taken: DAMP_VALUE."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto offline = m_manager->ParameterListManager();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+        for (const auto& variable : *variables) {
+            if (variable->name() == "DAMP_VALUE")
+                SetVariableValue(variable, com::Variant(2.5));
+            if (variable->name() == "MESSAGE")
+                SetVariableValue(variable, com::Variant(std::string("A NEW MESSAGE")));
+            if (variable->name() == ParameterListManager::kOriginsVariable) {
+                std::string record = com::CStr(GetVariableValue(variable));
+                c.edit(record);
+                SetVariableValue(variable, com::Variant(record));
+            }
+        }
+        if (c.twice)
+            variables->Add(CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(9.5)));
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        const auto logFrom = logSize();
+        ASSERT_TRUE(m_manager->SetParameters("", "", text));
+        EXPECT_EQ(linesWith(c.told, logFrom), 1) << logText();
+        EXPECT_EQ(com::CStr(offline->GetValueByName("DAMP_VALUE")), "2.5");
+        EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, ValueOrigin::Entered);
+        EXPECT_EQ(offline->OriginOf("DAMP_VALUE").size, 4);
+        // A good entry of the record still gives its value its origin: the unit read stays read.
+        EXPECT_EQ(offline->OriginOf("PV_UNITS").kind, ValueOrigin::Read);
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        EXPECT_EQ(sentData(34, from), std::optional(Bytes{0x40, 0x20, 0x00, 0x00}));
+        closeAndForget();
     }
 }
 
