@@ -423,6 +423,10 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
                 continue;
             }
         }
+        // A value the sender's record gives no origin is one the sender never had: it replaces
+        // none read or entered here.
+        if (byRecord && found == recorded.end() && held.hasValue())
+            continue;
         if (!byRecord || found == recorded.end()) {
             // A value the record gives no origin that is none was put into the document after the
             // sender handed it out (a frame's editor): someone chose it. The clock goes on only

@@ -188,8 +188,15 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         std::shared_ptr<fdt::DtmParameterDocument> incoming;
         fdt::DtmParameterConverter converter;
         if (!converter.Read(parameters, incoming, m_objSchemaCache)) {
-            m_sLastErrorMessage = loaderError(converter.errorString());
-            reportError(m_sLastErrorMessage);
+            // The user learns what is wrong with the document, in words, before the parser's own.
+            const std::string why = com::Trim(parameters).empty() ? "it is empty."
+                                    : converter.errorString().empty()
+                                        ? "it is no parameter document."
+                                        : "it is no whole parameter document (" + com::Trim(converter.errorString()) + ").";
+            const std::string words = "The parameter document handed in cannot be read: " + why;
+            m_sLastErrorMessage = loaderError(words);
+            // The frame shows the first line of a report: the words go first.
+            reportError(words);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [LoaderError]", ServiceType::debugSupport);
             return;
         }
