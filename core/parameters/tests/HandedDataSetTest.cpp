@@ -216,6 +216,10 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                                     "never read from the device nor entered",
                                     logFrom),
                           refused ? 1 : 0);
+                // Refused before anything went out, the download stopped at no command.
+                EXPECT_EQ(linesWith("stopped at command", logFrom), 0) << logText();
+                EXPECT_EQ(linesWith("Error [HART-1]: The download sent nothing.", logFrom), refused ? 1 : 0)
+                    << logText();
                 if (!refused) {
                     EXPECT_EQ(linesWith("The download left out command 22 (LONG_TAG was neither read", logFrom),
                               !toNew && !stored ? 0 : 1);
