@@ -1,10 +1,11 @@
-# cmake -DPROGRAM=<program> -DWORK=<folder> -DSENDER=<arguments separated by "|"> -DDOCUMENT=<get or stored>
+# cmake -DPROGRAM=<program> -DWORK=<folder> -DSENDER=<arguments separated by "|"> -DDOCUMENT=<get, stored or export>
 #       [-DWITHOUT_RECORD=ON] [-DRECORD_FROM=<arguments separated by "|">] [-DEDIT_NAME=<variable>
 #       -DEDIT_VALUE=<value>] -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
 #       -DEXPECT_OUT_MATCH=<regex> [-DEXPECT_OUT_LACKS=<text>] -P HandedDocuments.cmake
 # A document of one run handed to the DTM of another, as a frame copies a data set between two
 # DTMs: the sender runs the main job and gives its GetParameters document (get) or the data set
-# it stored in its kept project (stored, the persistent document an export carries); WITHOUT_RECORD
+# it stored in its kept project (stored, the persistent document an export carries) or its export
+# (export, which the receiver takes by Import instead of SetParameters); WITHOUT_RECORD
 # takes the record of origins out of it, as a frame that rebuilds its documents, or a program that
 # wrote them before values had origins, hands them; RECORD_FROM puts in its place the record of the
 # GetParameters document of a run with those arguments, as a sender that forged it; EDIT_NAME and
@@ -16,6 +17,8 @@ set(document "${WORK}/document.xml")
 string(REPLACE "|" ";" sender "${SENDER}")
 if(DOCUMENT STREQUAL "get")
   list(APPEND sender --get-parameters "${document}")
+elseif(DOCUMENT STREQUAL "export")
+  list(APPEND sender --export "${document}")
 else()
   list(APPEND sender --project "${WORK}/project")
 endif()
@@ -72,7 +75,11 @@ if(EDIT_NAME)
   file(WRITE "${document}" "${text}")
 endif()
 string(REPLACE "|" ";" receiver "${RECEIVER}")
-execute_process(COMMAND "${PROGRAM}" ${receiver} --set-parameters "${document}"
+set(hand --set-parameters)
+if(DOCUMENT STREQUAL "export")
+  set(hand --import)
+endif()
+execute_process(COMMAND "${PROGRAM}" ${receiver} ${hand} "${document}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code STREQUAL "${EXPECT_EXIT}")
   message(FATAL_ERROR "exit code ${code}, expected ${EXPECT_EXIT}:\n${out}\n${err}")
