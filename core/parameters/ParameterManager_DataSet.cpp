@@ -240,7 +240,7 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             return false;
         }
         for (const auto& variable : *variables->DtmVariables())
-            if (refusedEntry(variable))
+            if (refusedEntry(variable, true))
                 return false;
         stored->setVariables(variables);
         tellIntake(m_objUserMessageService.get(), m_sSystemTag,
@@ -540,14 +540,17 @@ std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVa
 
 // A value the data set cannot store or HART cannot carry is refused as it enters, with its name
 // and why: stored, it would make the data set unreadable or reach the device as another value.
-bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable) {
+bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument) {
     // A value the data set holds already changes nothing: one read from the device is the
     // device's to refuse, and is not refused here.
     auto& offline = *ParameterListManager();
     if (offline.HoldsAlready(variable))
         return false;
     const auto entry = variable ? offline.ReadEntryByName(variable->name()) : std::nullopt;
-    const std::string refusal = StorableValueRefusal(variable, entry && !entry->internal() && entry->size() > 0);
+    // A page's text goes through its field's filter and the write's own check; a document's
+    // text is checked here against the field's character set.
+    const std::string refusal =
+        StorableValueRefusal(variable, fromDocument && entry && !entry->internal() && entry->size() > 0);
     if (refusal.empty())
         return false;
     m_sLastErrorMessage = resourceText(kValueNotTakenText) + " " + refusal;
