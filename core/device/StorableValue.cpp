@@ -118,7 +118,7 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
     std::string refusal;
     if (value.type() == com::VarType::String)
         refusal = controlRefusal(value.toString());
-    if (refusal.empty() && (type == fdt::fdt_float || type == fdt::fdt_double))
+    if (refusal.empty() && field && (type == fdt::fdt_float || type == fdt::fdt_double))
         refusal = numberRefusal(value, type);
     if (refusal.empty() && field && value.type() == com::VarType::String &&
         (type == fdt::fdt_ascii || type == fdt::fdt_packedAscii))
