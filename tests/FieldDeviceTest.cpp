@@ -495,36 +495,38 @@ TEST_F(FieldDevice, ValuesTheFramesDocumentCannotCarryStayAsReadThroughSetParame
     EXPECT_EQ(device->profile().message, "EDITED BY THE FRAME");
 }
 
-// A text the frame sets that its field cannot carry as written (longer than the field, outside
-// packed ASCII, a character without a code in the field's character set) stops the download
-// before anything is sent: cut or replaced, the device would hold another text. The user reads
-// which variable and why, and the download ends failed.
+// A text the frame sets that its field cannot carry as written stops it before anything is sent:
+// cut or replaced, the device would hold another text. One longer than its field stops the
+// download; a character its field's set lacks is refused as the document enters. The user reads
+// which variable and why.
 TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent) {
     const struct {
         const char* what;
         const char* name;
         std::string text;
+        bool refusedOnEntry;
         std::string why;
     } cases[] = {
-        {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'),
+        {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'), false,
          "LONG_TAG: The text \"" + std::string(40, 'L') + "\" has 40 characters; its field holds 32."},
-        {"packed ASCII longer than its field", "DESCRIPTOR", "SEVENTEEN LETTERS",
+        {"packed ASCII longer than its field", "DESCRIPTOR", "SEVENTEEN LETTERS", false,
          "DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
-        {"packed ASCII outside its set", "MESSAGE", "50% {HOT}",
-         "MESSAGE: The character \"{\" is not in packed ASCII (blank to \"_\", letters of either case)."},
-        {"a character without a code", "LONG_TAG", "\u03A9-SENSOR",
-         "LONG_TAG: The character \"\u03A9\" has no code in the device's character set (ISO Latin-1)."},
-        {"the euro sign in the long tag", "LONG_TAG", "\u20AC-SENSOR",
-         "LONG_TAG: The character \"\u20AC\" has no code in the device's character set (ISO Latin-1)."},
+        {"packed ASCII outside its set", "MESSAGE", "50% {HOT}", true,
+         "MESSAGE: The character \"{\" has no place in the field's character set (packed ASCII)."},
+        {"a character without a code", "LONG_TAG", "\u03A9-SENSOR", true,
+         "LONG_TAG: The character \"\u03A9\" has no place in the field's character set (ISO Latin-1)."},
+        {"the euro sign in the long tag", "LONG_TAG", "\u20AC-SENSOR", true,
+         "LONG_TAG: The character \"\u20AC\" has no place in the field's character set (ISO Latin-1)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         open(frame::SimulatedHartProfile{});
         ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
         const auto held = device->profile();
-        ASSERT_TRUE(fdtFrame->SetParameterText(kTag, c.name, c.text));
         const std::size_t before = channel->record().size();
-        EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
+        EXPECT_EQ(fdtFrame->SetParameterText(kTag, c.name, c.text), !c.refusedOnEntry) << out.str();
+        if (!c.refusedOnEntry)
+            EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
         EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
         EXPECT_NE(out.str().find(c.why), std::string::npos) << out.str();
         EXPECT_EQ(device->profile().longTag, held.longTag);

@@ -221,6 +221,8 @@ public:
         static constexpr size_t kNamed = 10;
         std::vector<std::string> named;
         size_t count = 0;
+        // The record does not begin as a record does: only its entries that hold up were kept.
+        bool damaged = false;
         void note(std::string_view entry, std::string_view why);
         // "entry (why); ...; and N more"; empty when none was dropped.
         std::string text() const;
@@ -240,18 +242,30 @@ public:
         std::vector<std::string> notTaken;
         // Entries of the record dropped.
         RecordDrops droppedEntries;
+        // Names of which the document holds more than one variable: none of those after the
+        // first was taken.
+        std::vector<std::string> repeated;
+        // The document's identity where it names another device type or revision than the one
+        // this data set read ("MFR_ID 99, MFR_DEVICE_TYP 5"), and this data set's; empty when not.
+        std::string otherIdentity;
+        std::string ownIdentity;
     };
     // Stores the values a sender's document hands this data set, each with the origin it has
-    // here, decided before it is stored. With the sender's record: a value it gives no origin
-    // enters nothing when it is the mark of no value of its type (the sender's placeholder), and
-    // is entered when it is another (put in after the sender handed the document out); one it
-    // gives as read or entered that changes what the data set holds, or that it holds without an
-    // origin, is entered here (the device's clock keeps the record's kind: only a clock entered
-    // is ever written back), and an identity a sender that never met its device gives does not
-    // replace one read here. Without a record: a value equal to the mark of no value of its type
-    // is not taken, any other that changes the data set is entered. A value the data set holds
-    // already with an origin keeps it either way.
+    // here, decided before it is stored. Only a value that changes what the data set holds is
+    // taken: one it holds already keeps its origin. The identity read from the device (its
+    // manufacturer, device type, device id, revisions, counters, the clock's read-only values)
+    // is never replaced. The mark of no value of a type never replaces a value read or entered,
+    // whatever the record says; it is named in notTaken. With the sender's record: a value it
+    // gives no origin enters nothing when it is the mark of no value (the sender's placeholder),
+    // and is entered when it is another (put in after the sender handed the document out); one
+    // it gives as read or entered is entered here (the device's clock keeps the record's kind:
+    // only a clock entered is ever written back). Without a record (or for an entry dropped): a
+    // mark of no value is not taken and named, any other value is entered.
     DocumentIntake TakeDocument(const fdt::DtmVariableList& variables, bool withDirtyFlag);
+    // Whether a document's value is the one the data set holds: the same value, or a number or
+    // time written as the held one is written (a document keeps no NaN payload, no fraction of
+    // a millisecond). Such a value changes nothing and is judged by nothing.
+    bool HoldsAlready(const Variable& variable);
     // A value read or entered whose origin has another data type or size than the definitions
     // now give it.
     struct OtherShape {
@@ -434,13 +448,17 @@ private:
     // The entries of a record that hold up against the data set, keyed by name; dropped gets
     // the others, each with why.
     // Names of the data set whose entries were dropped go to unrecorded.
-    std::vector<std::pair<std::string, ValueOrigin>> checkedRecord(std::string_view record,
-                                                                   RecordDrops& dropped,
-                                                                   std::unordered_set<std::string>& unrecorded);
+    // valueOf gives the value an entry describes, checked against the entry's size.
+    std::vector<std::pair<std::string, ValueOrigin>>
+    checkedRecord(std::string_view record, RecordDrops& dropped, std::unordered_set<std::string>& unrecorded,
+                  const std::function<Variable(std::string_view)>& valueOf);
     // Stores one value of a document as taking that origin, or keeping its own (nothing).
     void storeWithOrigin(const Variable& variable, std::optional<ValueOrigin::Kind> origin, bool withDirtyFlag);
-    // Whether the data set holds the variable's value already.
+    // Whether the data set holds the variable's value already, as the data set compares values.
     bool holdsAlready(const Variable& variable);
+    // Notes in the intake where the given variables name another device type or revision than
+    // the one this data set read.
+    void noteOtherDevice(const std::unordered_map<std::string_view, Variable>& given, DocumentIntake& intake);
 };
 
 } // namespace PandevDtm

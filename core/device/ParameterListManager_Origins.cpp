@@ -6,7 +6,10 @@
 
 #include "com/Conversions.h"
 #include "com/Strings.h"
+#include "com/TextEncodings.h"
+#include "xml/TypedValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -27,10 +30,65 @@ char kindLetter(ValueOrigin::Kind kind) { return kind == ValueOrigin::Read ? 'r'
 // The most bytes a value of a HART command can have: a command's data has one byte for its length.
 constexpr int32_t kLargestSize = 255;
 
-// The variables whose values say which device the data set is of, and whether it met it.
+// The values that say which device the data set is of, and whether it met it: read from the
+// device, they are the device's and no document replaces them.
 bool isIdentity(std::string_view name) {
-    return name == "MFR_ID" || name == "MFR_DEVICE_TYP" || name == "MFR_ID_CODE" || name == "UNIV_CMD_REV" ||
-           name == "ZEB_DEVICE_UPLOAD";
+    static const std::unordered_set<std::string_view> names{
+        "MFR_ID",         "MFR_DEVICE_TYP",        "MFR_ID_CODE",         "PVT_LBL_DIST_CODE", "DEVICE_ID_NUMBER",
+        "UNIV_CMD_REV",   "TRANS_SPEC_REV",        "SOFT_REV",            "HARD_REV",          "CONFIG_CHANGE_COUNTER",
+        "DATE_CLOCK_LAST_SET", "TIME_CLOCK_LAST_SET", "ZEB_DEVICE_UPLOAD"};
+    return names.contains(name);
+}
+
+// The values a document of another device type or revision differs in, in the order they are named.
+constexpr std::string_view kDeviceTypeNames[] = {"MFR_ID", "MFR_DEVICE_TYP", "UNIV_CMD_REV", "TRANS_SPEC_REV"};
+
+// Why a value cannot be one of the entry's size: a float or double of another size, a text or
+// a whole number the size cannot hold. A size of 0 (noted before definitions gave one) holds any.
+std::string sizeRefusal(const ValueOrigin& origin, const std::shared_ptr<fdt::DtmVariable>& variable) {
+    if (origin.size == 0 || !variable)
+        return {};
+    const std::string size = std::to_string(origin.size);
+    switch (origin.dataType) {
+    case fdt::fdt_float:
+        return origin.size == 4 ? std::string() : "a size of " + size + " bytes, which no float has";
+    case fdt::fdt_double:
+        return origin.size == 8 ? std::string() : "a size of " + size + " bytes, which no double has";
+    case fdt::fdt_ascii:
+    case fdt::fdt_packedAscii:
+    case fdt::fdt_password: {
+        // Blanks beyond the field are let go as the value is written.
+        const std::string text = com::RTrim(com::CStr(GetVariableValue(variable)));
+        size_t characters = 0;
+        for (size_t i = 0; i < text.size(); i += com::utf8CharacterLength(text, i))
+            ++characters;
+        // Packed ASCII holds four characters in three bytes.
+        const size_t room = origin.dataType == fdt::fdt_packedAscii ? static_cast<size_t>(origin.size) * 4 / 3
+                                                                    : static_cast<size_t>(origin.size);
+        if (characters <= room)
+            return {};
+        return "a size of " + size + " bytes, too small for its value of " + std::to_string(characters) +
+               " characters";
+    }
+    case fdt::fdt_byte:
+    case fdt::fdt_unsigned:
+    case fdt::fdt_int:
+    case fdt::fdt_enumerator:
+    case fdt::fdt_bitEnumerator:
+    case fdt::fdt_index: {
+        if (origin.size >= 8)
+            return {};
+        double number = 0;
+        if (com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }))
+            return {};
+        const double most = static_cast<double>(uint64_t{1} << (8 * origin.size));
+        // A coded byte's -1 is its mark of no value.
+        if (number < most && number >= -most / 2)
+            return {};
+        return "a size of " + size + " bytes, too small for its value " + com::CStr(GetVariableValue(variable));
+    }
+    default: return {};
+    }
 }
 
 bool isClock(std::string_view name) { return name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY"; }
@@ -150,11 +208,14 @@ const std::string& ParameterListManager::originRecord() {
 
 std::vector<std::pair<std::string, ValueOrigin>>
 ParameterListManager::checkedRecord(std::string_view record, RecordDrops& dropped,
-                                    std::unordered_set<std::string>& unrecorded) {
+                                    std::unordered_set<std::string>& unrecorded,
+                                    const std::function<Variable(std::string_view)>& valueOf) {
     std::vector<std::pair<std::string, ValueOrigin>> entries;
     // Views into the record, which outlives the check: a stored data set is opened often.
     std::unordered_set<std::string_view> named;
-    std::string_view rest = record.substr(kRecordMarker.size());
+    // A record that does not begin as one is damaged; what of it holds up as entries is kept.
+    dropped.damaged = !record.starts_with(kRecordMarker);
+    std::string_view rest = dropped.damaged ? record : record.substr(kRecordMarker.size());
     while (!rest.empty()) {
         const size_t end = rest.find(';');
         const std::string_view part = rest.substr(0, end);
@@ -172,7 +233,9 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
             why = "another data type than the value's";
         else if (entry && named.contains(name))
             why = "a second entry for the name";
-        else if (entry) {
+        else if (entry)
+            why = sizeRefusal(entry->second, valueOf(name));
+        if (entry && why.empty()) {
             named.insert(name);
             entries.push_back(std::move(*entry));
         }
@@ -210,17 +273,23 @@ ParameterListManager::RecordDrops ParameterListManager::TakeStoredOrigins() {
     m_origins.Clear();
     RecordDrops dropped;
     std::unordered_set<std::string> unrecorded;
-    const bool withRecord = record.starts_with(kRecordMarker);
+    const bool withRecord = !record.empty();
     if (withRecord)
-        for (auto& [name, origin] : checkedRecord(record, dropped, unrecorded))
+        for (auto& [name, origin] :
+             checkedRecord(record, dropped, unrecorded, [this](std::string_view name) -> Variable {
+                 const auto parameter = peek(name);
+                 return parameter ? parameter->DtmVariable() : nullptr;
+             }))
             m_origins.Add(origin, name);
-    if (withRecord && unrecorded.empty())
+    // Of a damaged record only the entries that held up say anything.
+    const bool trusted = withRecord && !dropped.damaged;
+    if (trusted && unrecorded.empty())
         return dropped;
     // Without a record the data set can tell only what it holds: the mark of no value is none;
     // anything else was read when the data set met its device, and else entered by its user.
     const auto kind = com::CBool(GetValueByName("ZEB_DEVICE_UPLOAD")) ? ValueOrigin::Read : ValueOrigin::Entered;
     walk([&](Entry& entry) {
-        if (!entry.isMade() || entry.internal() || (withRecord && !unrecorded.contains(entry.name())))
+        if (!entry.isMade() || entry.internal() || (trusted && !unrecorded.contains(entry.name())))
             return;
         const auto variable = required(entry.parameter()).DtmVariable();
         if (!variable || HoldsMarkOfNoValue(variable) || m_origins.Exists(entry.name()))
@@ -257,40 +326,69 @@ bool ParameterListManager::holdsAlready(const Variable& variable) {
     return parameter && holdsValue(*parameter, GetVariableDataType(variable), GetVariableValue(variable));
 }
 
+bool ParameterListManager::HoldsAlready(const Variable& variable) {
+    if (!variable)
+        return false;
+    bool same = false;
+    com::resumeNext([&] {
+        if (holdsAlready(variable)) {
+            same = true;
+            return;
+        }
+        // A document writes every NaN as "NaN" and a date or time to the millisecond.
+        const auto type = GetVariableDataType(variable);
+        const bool number = type == fdt::fdt_float || type == fdt::fdt_double;
+        const bool time = type == fdt::fdt_date || type == fdt::fdt_time || type == fdt::fdt_dateAndTime;
+        const std::string& name = variable->name();
+        if ((!number && !time) || !ReadVariableByName(name) || GetTypeByName(name) != type)
+            return;
+        const com::Variant held = GetValueByName(name);
+        const com::Variant value = GetVariableValue(variable);
+        same = number ? xml::floatingText(com::CDbl(held)) == xml::floatingText(com::CDbl(value))
+                      : com::CDate(held).toIso8601Millis() == com::CDate(value).toIso8601Millis();
+    });
+    return same;
+}
+
 ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
                                                                        bool withDirtyFlag) {
     started(kManagerPrefix, "TakeDocument");
     DocumentIntake intake;
     std::optional<std::string> record;
-    std::optional<bool> senderUploaded;
+    std::unordered_map<std::string_view, Variable> given;
     for (const auto& variable : variables) {
         const std::string& name = required(variable).name();
         if (name == kOriginsVariable)
             record = com::CStr(GetVariableValue(variable));
-        else if (name == "ZEB_DEVICE_UPLOAD")
-            com::resumeNext([&] { senderUploaded = com::CBool(GetVariableValue(variable)); });
+        else
+            given.emplace(name, variable);
     }
-    const bool withRecord = record && record->starts_with(kRecordMarker);
+    const bool withRecord = record && !record->empty();
     std::unordered_map<std::string, ValueOrigin> recorded;
     std::unordered_set<std::string> unrecorded;
-    bool anyRead = false;
     if (withRecord) {
-        for (auto& [name, origin] : checkedRecord(*record, intake.droppedEntries, unrecorded)) {
-            anyRead = anyRead || origin.kind == ValueOrigin::Read;
+        const auto valueOf = [&given](std::string_view name) -> Variable {
+            const auto found = given.find(name);
+            return found != given.end() ? found->second : nullptr;
+        };
+        for (auto& [name, origin] : checkedRecord(*record, intake.droppedEntries, unrecorded, valueOf))
             recorded.emplace(std::move(name), origin);
-        }
     }
-    // A sender that never met its device (a new DTM's document) gives no identity of a device:
-    // the one this data set read stays.
-    const bool keepsIdentity =
-        !senderUploaded.value_or(anyRead) && com::CBool(GetValueByName("ZEB_DEVICE_UPLOAD"));
+    // Of a damaged record only the entries that held up say anything.
+    const bool damaged = intake.droppedEntries.damaged;
+    noteOtherDevice(given, intake);
     startChangedList();
+    std::unordered_set<std::string_view> seen;
     for (const auto& variable : variables) {
         const std::string& name = variable->name();
         if (name == kOriginsVariable)
             continue;
-        if (keepsIdentity && isIdentity(name))
+        // A second variable of one name would silently win over the first.
+        if (!seen.insert(name).second) {
+            if (std::find(intake.repeated.begin(), intake.repeated.end(), name) == intake.repeated.end())
+                intake.repeated.push_back(name);
             continue;
+        }
         const auto entry = ReadEntryByName(name);
         if (!entry || entry->internal()) {
             // The DTM's own variables have no origin; one the data set does not have yet (the
@@ -298,46 +396,85 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             storeWithOrigin(variable, ValueOrigin::Entered, withDirtyFlag);
             continue;
         }
-        if (withRecord && !unrecorded.contains(name)) {
-            const auto found = recorded.find(name);
-            if (found == recorded.end()) {
-                // The sender's placeholder enters nothing, whatever it differs from here; a value
-                // the record gives no origin that is none was put into the document after the
-                // sender handed it out (a frame's editor), and someone chose it.
-                const bool placeholder = HoldsMarkOfNoValue(variable) || isClock(name);
-                storeWithOrigin(variable, placeholder ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
-                continue;
-            }
-            const auto kind = isClock(name) ? found->second.kind : ValueOrigin::Entered;
-            // A value the data set holds already keeps the origin it has here; holding none, it
-            // takes the one a value the sender had takes.
-            if (holdsAlready(variable) && OriginOf(name).hasValue())
-                continue;
-            storeWithOrigin(variable, kind, withDirtyFlag);
-            // The value is of the shape it had for its sender: under other definitions here it
-            // is converted or kept aside as a stored one is.
-            ValueOrigin* origin = m_origins.Find(name);
-            if (!origin) {
-                m_origins.Add(ValueOrigin{kind, found->second.dataType, found->second.size}, name);
-            } else {
-                origin->dataType = found->second.dataType;
-                origin->size = found->second.size;
-            }
-            m_record.reset();
+        const ValueOrigin held = OriginOf(name);
+        // The device this data set met is the one it is connected to: a copy carries
+        // configuration, never identity.
+        if (isIdentity(name) && (held.kind == ValueOrigin::Read ||
+                                 (name == "ZEB_DEVICE_UPLOAD" && com::CBool(GetValueByName(name)))))
             continue;
-        }
+        // A value the data set holds already keeps the origin it has here.
+        if (held.hasValue() && HoldsAlready(variable))
+            continue;
+        const auto found = recorded.find(name);
+        const bool byRecord = withRecord && !unrecorded.contains(name) && (!damaged || found != recorded.end());
         if (HoldsMarkOfNoValue(variable)) {
-            // Equal to a value read or entered here, it is taken as that value; otherwise the
-            // user who meant it learns that it was not.
-            if (!holdsAlready(variable) || !OriginOf(name).hasValue())
+            // The mark of no value replaces no value read or entered, whatever a record says of
+            // it, and the user who meant it learns that it was not taken; nor is it taken where
+            // no record tells a value from a placeholder.
+            if (held.hasValue() || !byRecord) {
                 intake.notTaken.push_back(name);
+                continue;
+            }
+            // Given no origin by the record it is the sender's placeholder; "-/-" and a date
+            // that is none are the DTM's own marks, never a value. A zero the record gives as
+            // read or entered is the sender's.
+            if (found == recorded.end() || HoldsNoValue(variable)) {
+                storeWithOrigin(variable, ValueOrigin::None, withDirtyFlag);
+                continue;
+            }
+        }
+        // A value the sender's record gives no origin is one the sender never had: it replaces
+        // none read or entered here.
+        if (byRecord && found == recorded.end() && held.hasValue())
+            continue;
+        if (!byRecord || found == recorded.end()) {
+            // A value the record gives no origin that is none was put into the document after the
+            // sender handed it out (a frame's editor): someone chose it. The clock goes on only
+            // as the sender's record gives it.
+            storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
             continue;
         }
-        storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
+        const auto kind = isClock(name) ? found->second.kind : ValueOrigin::Entered;
+        storeWithOrigin(variable, kind, withDirtyFlag);
+        // The value is of the shape it had for its sender: under other definitions here it is
+        // converted or kept aside as a stored one is.
+        ValueOrigin* origin = m_origins.Find(name);
+        if (!origin) {
+            m_origins.Add(ValueOrigin{kind, found->second.dataType, found->second.size}, name);
+        } else {
+            origin->dataType = found->second.dataType;
+            origin->size = found->second.size;
+        }
+        m_record.reset();
     }
     InformClients();
     ended(kManagerPrefix, "TakeDocument");
     return intake;
+}
+
+void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_view, Variable>& given,
+                                           DocumentIntake& intake) {
+    std::string other;
+    std::string own;
+    bool differs = false;
+    bool anyDevice = false;
+    for (const std::string_view name : kDeviceTypeNames) {
+        const auto found = given.find(name);
+        if (found == given.end() || OriginOf(name).kind != ValueOrigin::Read)
+            continue;
+        const std::string theirs = com::CStr(GetVariableValue(found->second));
+        const std::string ours = com::CStr(GetValueByName(name));
+        // A new DTM's zeros name no device.
+        anyDevice = anyDevice || !HoldsMarkOfNoValue(found->second);
+        differs = differs || !HoldsAlready(found->second);
+        const std::string separator = other.empty() ? "" : ", ";
+        other += separator + std::string(name) + " " + theirs;
+        own += separator + std::string(name) + " " + ours;
+    }
+    if (differs && anyDevice) {
+        intake.otherIdentity = std::move(other);
+        intake.ownIdentity = std::move(own);
+    }
 }
 
 std::vector<ParameterListManager::OtherShape>

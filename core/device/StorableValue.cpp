@@ -2,12 +2,17 @@
 
 #include "core/device/DTMVariableAccess.h"
 
+#include "core/hart/detail/FieldCharacterSet.h"
+
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/TextEncodings.h"
 #include "com/Variant.h"
 #include "fdt/Fdt_dataType.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace PandevDtm {
 
@@ -46,6 +51,52 @@ std::string countryCodeRefusal(const com::Variant& value) {
            "letter A to Z (6869 is DE).";
 }
 
+// A number no user can enter: a NaN, an infinity, a float beyond the single-precision range.
+std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
+    double number = 0;
+    if (com::trap([&] { number = com::CDbl(value); }))
+        return {};
+    if (std::isnan(number))
+        return "The value is not a number (NaN).";
+    if (std::isinf(number))
+        return std::string("The value is ") + (number < 0 ? "-" : "") + "infinity, which is no number a user can enter.";
+    if (type == fdt::fdt_float && std::fabs(number) > std::numeric_limits<float>::max())
+        return "The value " + com::CStr(value) + " does not fit a single-precision float.";
+    return {};
+}
+
+// The first character of the text that the field's character set lacks: packed ASCII holds the
+// codes 32 to 95 (small letters go as capitals), every other text field the printable
+// characters of its own set.
+std::string characterRefusal(const std::string& text, const std::string& name, fdt::Fdt_dataType type) {
+    const auto set = PandevDtm::detail::characterSetOf(name);
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = com::utf8CharacterLength(text, i);
+        const std::string_view character(text.data() + i, length);
+        i += length;
+        bool held = false;
+        if (type == fdt::fdt_packedAscii) {
+            const auto code = static_cast<unsigned char>(character.front());
+            held = length == 1 && ((code >= 32 && code <= 95) || (code >= 'a' && code <= 'z'));
+        } else if (const auto code = PandevDtm::detail::codeOf(character, set)) {
+            const auto byte = static_cast<unsigned char>(*code);
+            held = byte >= 32 && byte != 127 && !(set == PandevDtm::detail::CharacterSet::Latin1 && byte >= 128 && byte < 160);
+        }
+        if (held)
+            continue;
+        const auto first = static_cast<unsigned char>(character.front());
+        std::string shown = "\"" + std::string(character) + "\"";
+        if (length == 1 && (first < 32 || first >= 127)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first));
+            shown = code;
+        }
+        return "The character " + shown + " has no place in the field's character set (" +
+               (type == fdt::fdt_packedAscii ? "packed ASCII" : PandevDtm::detail::characterSetName(set)) + ").";
+    }
+    return {};
+}
+
 } // namespace
 
 std::string HartDateRefusal(const com::Date& date) {
@@ -59,14 +110,20 @@ std::string HartDateRefusal(const com::Date& date) {
     return std::string("The date ") + text + " lies outside the years 1900 to 2155 that a HART date holds.";
 }
 
-std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable) {
+std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, bool field) {
     if (!variable)
         return {};
     const com::Variant value = GetVariableValue(variable);
+    const auto type = GetVariableDataType(variable);
     std::string refusal;
     if (value.type() == com::VarType::String)
         refusal = controlRefusal(value.toString());
-    if (refusal.empty() && GetVariableDataType(variable) == fdt::fdt_date) {
+    if (refusal.empty() && field && (type == fdt::fdt_float || type == fdt::fdt_double))
+        refusal = numberRefusal(value, type);
+    if (refusal.empty() && field && value.type() == com::VarType::String &&
+        (type == fdt::fdt_ascii || type == fdt::fdt_packedAscii))
+        refusal = characterRefusal(value.toString(), variable->name(), type);
+    if (refusal.empty() && type == fdt::fdt_date) {
         // A text that is no date ("-/-") is no value, not a date HART cannot carry.
         com::Date date;
         if (!com::trap([&] { date = com::CDate(value); }))

@@ -761,7 +761,7 @@ private:
     // before it: why the write is refused (its commands still queued leave the queue), else empty.
     std::string refusedAccessWrite(const OnlineRequestEntry& request);
     // A value refused as it enters the data set, reported with its name and why.
-    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable);
+    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument = false);
     bool refusesAnyEntry(const std::string& variablesDocument);
     // Bounds the wait for the answer to the request just sent, in place of the bound of the
     // request sent before it.

@@ -58,38 +58,13 @@ constexpr std::string_view kStoredDeclaration = "<?xml version=\"1.0\" encoding=
 
 std::string loaderError(const std::string& errorString) { return com::concat({kParameterManagerDataSetClassName, "\r\n", errorString}); }
 
-// A document writes every NaN as "NaN" and a date or time to the millisecond. A value of a
-// document written as the data set's own value is written is that value: the data set keeps what
-// no document carries (a NaN's payload and sign, a device's fractions of a millisecond), so values
-// that went out to a frame and came back unchanged go to the device as they were read.
-bool writtenAsHeld(ParameterListManager& list, const std::shared_ptr<fdt::DtmVariable>& variable) {
-    if (!variable)
-        return false;
-    const auto type = GetVariableDataType(variable);
-    const bool number = type == fdt::fdt_float || type == fdt::fdt_double;
-    const bool time = type == fdt::fdt_date || type == fdt::fdt_time || type == fdt::fdt_dateAndTime;
-    if (!number && !time)
-        return false;
-    bool same = false;
-    com::resumeNext([&] {
-        const std::string& name = variable->name();
-        if (!list.ReadVariableByName(name) || list.GetTypeByName(name) != type)
-            return;
-        const com::Variant held = list.GetValueByName(name);
-        const com::Variant value = GetVariableValue(variable);
-        same = number ? xml::floatingText(com::CDbl(held)) == xml::floatingText(com::CDbl(value))
-                      : com::CDate(held).toIso8601Millis() == com::CDate(value).toIso8601Millis();
-    });
-    return same;
-}
-
 // The variables of a document that may change the data set's values or their origins.
 std::shared_ptr<fdt::DtmVariableList> changedByDocument(ParameterListManager& list,
                                                         const fdt::DtmVariableList& variables) {
     auto changed = std::make_shared<fdt::DtmVariableList>();
     // One the data set holds without an origin still goes in: the sender's record may give it one.
     for (const auto& variable : variables)
-        if (!writtenAsHeld(list, variable) || !list.OriginOf(variable->name()).hasValue())
+        if (!list.HoldsAlready(variable) || !list.OriginOf(variable->name()).hasValue())
             changed->Add(variable);
     return changed;
 }
@@ -106,18 +81,32 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
                 const ParameterListManager::DocumentIntake& intake) {
     if (!service)
         return;
-    if (intake.droppedEntries.count > 0)
+    const auto& dropped = intake.droppedEntries;
+    if (dropped.damaged)
+        service->ShowWarning(
+            "The document's record of where its values came from is damaged: it does not begin as a record does. Its "
+            "entries that hold up were kept; the values of the others are taken as from a document without a record" +
+                (dropped.count > 0 ? ": " + dropped.text() : std::string()) + ".",
+            tag);
+    else if (dropped.count > 0)
         service->ShowWarning(
             "The document's record of where its values came from held entries that were dropped; their values are "
             "taken as from a document without a record: " +
-                intake.droppedEntries.text() + ".",
+                dropped.text() + ".",
             tag);
-    // A document without origins cannot tell a 0 someone meant from a placeholder: the user who
-    // meant one enters it here.
+    if (!intake.repeated.empty())
+        service->ShowWarning("The document holds more than one variable of one name; only the first was taken: " +
+                                 com::Join(intake.repeated, ", ") + ".",
+                             tag);
+    if (!intake.otherIdentity.empty())
+        service->ShowWarning("The document is of another device type or revision: " + intake.otherIdentity +
+                                 "; this DTM's device: " + intake.ownIdentity +
+                                 ". The identity read from the device was kept.",
+                             tag);
+    // The mark of no value replaces nothing: a user who meant a 0 or an empty text enters it here.
     if (!intake.notTaken.empty())
         service->ShowWarning(
-            "The document does not say where its values came from; these values, the mark of no value of their "
-            "type, were not taken: " +
+            "These values of the document, the mark of no value of their type, were not taken: " +
                 com::Join(intake.notTaken, ", ") + ".",
             tag);
 }
@@ -199,8 +188,15 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         std::shared_ptr<fdt::DtmParameterDocument> incoming;
         fdt::DtmParameterConverter converter;
         if (!converter.Read(parameters, incoming, m_objSchemaCache)) {
-            m_sLastErrorMessage = loaderError(converter.errorString());
-            reportError(m_sLastErrorMessage);
+            // The user learns what is wrong with the document, in words, before the parser's own.
+            const std::string why = com::Trim(parameters).empty() ? "it is empty."
+                                    : converter.errorString().empty()
+                                        ? "it is no parameter document."
+                                        : "it is no whole parameter document (" + com::Trim(converter.errorString()) + ").";
+            const std::string words = "The parameter document handed in cannot be read: " + why;
+            m_sLastErrorMessage = loaderError(words);
+            // The frame shows the first line of a report: the words go first.
+            reportError(words);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [LoaderError]", ServiceType::debugSupport);
             return;
         }
@@ -244,7 +240,7 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             return false;
         }
         for (const auto& variable : *variables->DtmVariables())
-            if (refusedEntry(variable))
+            if (refusedEntry(variable, true))
                 return false;
         stored->setVariables(variables);
         tellIntake(m_objUserMessageService.get(), m_sSystemTag,
@@ -261,6 +257,19 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
         stored->setTag(part->tag());
         if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && part->tag() != kParameterManagerDataSetNoValue)
             offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);
+        // The device part's tag stands over the TAG variable: the sender who edited the
+        // variable alone learns that its edit was not taken.
+        if (variables && m_objUserMessageService)
+            for (const auto& variable : *variables->DtmVariables())
+                if (variable && variable->name() == "TAG" && com::CStr(GetVariableValue(variable)) != part->tag() &&
+                    com::CStr(offline.GetValueByName("TAG")) == part->tag()) {
+                    m_objUserMessageService->ShowWarning("The document's TAG \"" +
+                                                             com::CStr(GetVariableValue(variable)) +
+                                                             "\" differs from its device part's tag; TAG took \"" +
+                                                             part->tag() + "\".",
+                                                         m_sSystemTag);
+                    break;
+                }
     }
     return true;
 }
@@ -531,8 +540,17 @@ std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVa
 
 // A value the data set cannot store or HART cannot carry is refused as it enters, with its name
 // and why: stored, it would make the data set unreadable or reach the device as another value.
-bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    const std::string refusal = StorableValueRefusal(variable);
+bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument) {
+    // A value the data set holds already changes nothing: one read from the device is the
+    // device's to refuse, and is not refused here.
+    auto& offline = *ParameterListManager();
+    if (offline.HoldsAlready(variable))
+        return false;
+    const auto entry = variable ? offline.ReadEntryByName(variable->name()) : std::nullopt;
+    // A page's text goes through its field's filter and the write's own check; a document's
+    // text is checked here against the field's character set.
+    const std::string refusal =
+        StorableValueRefusal(variable, fromDocument && entry && !entry->internal() && entry->size() > 0);
     if (refusal.empty())
         return false;
     m_sLastErrorMessage = resourceText(kValueNotTakenText) + " " + refusal;

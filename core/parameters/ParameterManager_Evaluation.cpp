@@ -594,6 +594,25 @@ const WriteAccount* ParameterManager::EndedWrite(int32_t action) const {
 }
 
 std::string ParameterManager::writeEndText(const WriteAccount& account, std::string_view actionName) {
+    const auto& values = account.values();
+    using Fate = WriteAccount::Fate;
+    // A write that ended before its first request went out stopped at no command, and nothing
+    // of it awaits an answer.
+    const bool anySent = std::any_of(values.begin(), values.end(), [](const WriteAccount::Value& value) {
+        return value.fate == Fate::Written || value.fate == Fate::RefusedByDevice ||
+               value.fate == Fate::NotImplemented || value.fate == Fate::Unanswered;
+    });
+    const bool unsent = std::any_of(values.begin(), values.end(), [](const WriteAccount::Value& value) {
+        return value.fate == Fate::Pending || value.fate == Fate::NotSent;
+    });
+    if (!anySent && unsent) {
+        std::vector<std::string> entered;
+        for (const auto& value : values)
+            if (value.entered && value.fate != Fate::Written)
+                entered.push_back(value.name);
+        return "The " + std::string(actionName) + " sent nothing." +
+               (entered.empty() ? std::string() : " Not written: " + com::Join(entered, ", ") + ".");
+    }
     const std::string notWritten = account.notWrittenText();
     if (const int16_t stop = account.stoppedAt(); stop != 0) {
         const std::string number = std::to_string(stop);

@@ -39,9 +39,17 @@ struct HostJob {
     std::string setParameters;
     // The main job without its upload: a DTM that never met its device.
     bool noUpload = false;
-    // Whether the job asks for any of the three above: the main job then prints the requests
-    // the device received in its download.
-    bool handsDocuments() const { return !getParameters.empty() || !setParameters.empty() || noUpload; }
+    // The main job writes the DTM's export of its data set into this file after its upload.
+    std::string exportFile;
+    // The main job hands the DTM the export of this file by Import in place of its change of
+    // MESSAGE.
+    std::string importFile;
+    // Whether the job asks for any of the above: the main job then prints the requests the
+    // device received in its download.
+    bool handsDocuments() const {
+        return !getParameters.empty() || !setParameters.empty() || noUpload || !exportFile.empty() ||
+               !importFile.empty();
+    }
 };
 
 } // namespace frame

@@ -9,6 +9,8 @@
 #include "fdt/VersionInformation.h"
 #include "plinth/ResourceServer.h"
 #include "fdt/CompareResult.h"
+#include "fdt/IDtmImportExport.h"
+#include "fdt/MemoryStream.h"
 #include "frame/channel/ParentChannel.h"
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/OnlineRequestEntry.h"
@@ -198,9 +200,52 @@ void HostSession::writeParameters(const std::string& file) {
     printStep("GetParameters");
 }
 
+namespace {
+
+// The text of a file the main job hands the DTM; nothing, with why on the notices, when it cannot
+// be read (beyond 64 MB, for one): the step is refused and the job goes on to release the DTM.
+std::optional<std::string> handedText(const std::string& file, std::ostringstream& notices, const std::string& step) {
+    std::string text;
+    if (const auto failure = com::trap([&] { text = os::readFile(os::nativePath(file)); })) {
+        notices << step << " [" << HostSession::kSystemTag << "]: not handed: " << failure->description() << '\n';
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 bool HostSession::setParameters(const std::string& file) {
-    const bool taken = m_frame->SetParameters(kSystemTag, os::readFile(os::nativePath(file)));
+    const auto text = handedText(file, m_notices, "SetParameters");
+    const bool taken = text && m_frame->SetParameters(kSystemTag, *text);
     printStep("SetParameters: " + file);
+    return taken;
+}
+
+void HostSession::exportDataSet(const std::string& file) {
+    const auto porter = std::dynamic_pointer_cast<fdt::IDtmImportExport>(m_frame->Dtm(kSystemTag));
+    auto stream = std::make_shared<fdt::MemoryStream>();
+    const bool exported = porter && porter->Export(stream);
+    if (exported) {
+        const auto& bytes = stream->bytes();
+        os::writeFile(os::nativePath(file), std::string(bytes.begin(), bytes.end()));
+        m_notices << "Export [" << kSystemTag << "]: written to " << file << '\n';
+    } else {
+        m_notices << "Export [" << kSystemTag << "]: refused\n";
+    }
+    printStep("Export");
+}
+
+bool HostSession::importDataSet(const std::string& file) {
+    const auto text = handedText(file, m_notices, "Import");
+    const auto porter = std::dynamic_pointer_cast<fdt::IDtmImportExport>(m_frame->Dtm(kSystemTag));
+    bool taken = false;
+    if (text && porter) {
+        auto stream = std::make_shared<fdt::MemoryStream>(std::vector<std::uint8_t>(text->begin(), text->end()));
+        taken = porter->Import(stream);
+        m_notices << "Import [" << kSystemTag << "]: " << (taken ? "taken" : "refused") << '\n';
+    }
+    printStep("Import: " + file);
     return taken;
 }
 

@@ -53,8 +53,14 @@ public:
     bool setText(const std::string& name, const std::string& text);
     // Writes the DTM's GetParameters document into the file.
     void writeParameters(const std::string& file);
-    // Hands the DTM the parameter document of the file by SetParameters.
+    // Hands the DTM the parameter document of the file by SetParameters; a file that cannot be
+    // read is said and refuses the step.
     bool setParameters(const std::string& file);
+    // Writes the DTM's export of its data set (Export into a stream) into the file.
+    void exportDataSet(const std::string& file);
+    // Hands the DTM the export of the file by Import from a stream; a file that cannot be read
+    // is said and refuses the step.
+    bool importDataSet(const std::string& file);
     // How many requests the parent channel has seen so far, to print those after it.
     uint64_t requestMark() const;
     // The transactions the device received since the mark, one a line: "command: data bytes",

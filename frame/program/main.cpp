@@ -120,9 +120,13 @@ int runMainJob(const HostJob& job) {
         }
         if (!job.getParameters.empty())
             dtm.writeParameters(job.getParameters);
+        if (!job.exportFile.empty())
+            dtm.exportDataSet(job.exportFile);
         bool done = dtm.printDataSet();
         if (!job.setParameters.empty())
             done = dtm.setParameters(job.setParameters) && done;
+        else if (!job.importFile.empty())
+            done = dtm.importDataSet(job.importFile) && done;
         else
             done = dtm.setText("MESSAGE", kChangedMessage) && done;
         dtm.compare();
@@ -450,6 +454,16 @@ int main(int argc, char** argv) {
                    "change of MESSAGE, and prints the requests the device received in its download")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
+    app.add_option("--export", hostJob.exportFile,
+                   "The main job writes the DTM's export of its data set into FILE after its upload, and prints\n"
+                   "the requests the device received in its download")
+        ->type_name("FILE");
+    app.add_option("--import", hostJob.importFile,
+                   "The main job hands the DTM the export of FILE by Import in place of its change of MESSAGE,\n"
+                   "and prints the requests the device received in its download")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile)
+        ->excludes("--set-parameters");
     app.add_flag("--no-upload", hostJob.noUpload,
                  "The main job without its upload: a DTM that never met its device; prints the requests the\n"
                  "device received in its download");

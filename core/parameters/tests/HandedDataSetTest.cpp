@@ -14,7 +14,9 @@
 #include "com/Strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace PandevDtm::test {
 namespace {
@@ -168,8 +170,8 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                 EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, stored ? Kind::Read : Kind::Entered);
                 EXPECT_EQ(offline->OriginOf("FINAL_ASSY_NUMBER").kind,
                           stored && noRecord ? Kind::Read : Kind::Entered);
-                EXPECT_EQ(offline->OriginOf("LONG_TAG").kind,
-                          noRecord && !toNew && !stored ? Kind::Read : Kind::None);
+                // The long tag the sender never read replaces none the receiver read.
+                EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, !toNew && !stored ? Kind::Read : Kind::None);
                 EXPECT_EQ(offline->OriginOf("PV_UNITS").kind, stored || !toNew ? Kind::Read : Kind::Entered);
                 // What the user was told as the document came in.
                 std::size_t dropped = 0;
@@ -192,7 +194,7 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                     }
                 }
                 EXPECT_EQ(dropped, record == Record::Malformed ? 1u : 0u);
-                EXPECT_EQ(notTaken, noRecord && !stored ? 1u : 0u);
+                EXPECT_EQ(notTaken, (noRecord || !toNew) && !stored ? 1u : 0u);
 
                 const auto from = m_channel->record().size();
                 const auto logFrom = logSize();
@@ -205,7 +207,7 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                 const auto unless = [&](const Bytes& bytes) { return refused ? std::nullopt : std::optional(bytes); };
                 EXPECT_EQ(sentData(34, from), unless(damping));
                 EXPECT_EQ(sentData(19, from), unless(assembly));
-                EXPECT_EQ(sentData(22, from), noRecord && !toNew && !stored ? std::optional(ownLongTag) : std::nullopt);
+                EXPECT_EQ(sentData(22, from), !toNew && !stored ? std::optional(ownLongTag) : std::nullopt);
                 EXPECT_EQ(sentData(44, from), unless(units));
                 EXPECT_EQ(sentData(89, from), std::nullopt) << "the clock read by the sender";
                 EXPECT_EQ(linesWith("Function finished D1: " + std::string(refused ? "False" : "True"), logFrom), 1)
@@ -214,9 +216,13 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                                     "never read from the device nor entered",
                                     logFrom),
                           refused ? 1 : 0);
+                // Refused before anything went out, the download stopped at no command.
+                EXPECT_EQ(linesWith("stopped at command", logFrom), 0) << logText();
+                EXPECT_EQ(linesWith("Error [HART-1]: The download sent nothing.", logFrom), refused ? 1 : 0)
+                    << logText();
                 if (!refused) {
                     EXPECT_EQ(linesWith("The download left out command 22 (LONG_TAG was neither read", logFrom),
-                              noRecord && !toNew && !stored ? 0 : 1);
+                              !toNew && !stored ? 0 : 1);
                 }
                 closeAndForget();
             }
@@ -227,8 +233,8 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
 // A new DTM's data set, never read, wherever it goes: its GetParameters document with the record to
 // a DTM that uploaded its device, the same without the record back to a new DTM, its persistent
 // document without the record (an export, a stored instance of a program that wrote none) imported
-// into an uploaded DTM and opened as a stored instance. None of its placeholders reaches the
-// device, the identity read stays, and no download fails on its coded byte's -1.
+// into an uploaded DTM and opened as a stored instance. None of its placeholders replaces a value
+// read or reaches the device, the identity read stays, and no download fails on its coded byte's -1.
 TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
     configure();
     struct Case {
@@ -280,8 +286,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
         for (const char* name : {"XFER_FNCT_CODE", "DAMP_VALUE", "UPPER_RANGE_VALUE", "PV_UNITS"}) {
             EXPECT_EQ(offline->OriginOf(name).kind,
-                      c.receiver == Receiver::Uploaded && c.record == Record::Absent ? ValueOrigin::Read
-                                                                                     : ValueOrigin::None)
+                      c.receiver == Receiver::Uploaded ? ValueOrigin::Read : ValueOrigin::None)
                 << name;
         }
         const auto from = m_channel->record().size();
@@ -293,7 +298,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         for (const auto& [command, own] : std::vector<std::pair<int, Bytes>>{
                  {34, {0x3F, 0xC0, 0x00, 0x00}}, {35, {0x20, 0x42, 0xA0, 0x00, 0x00, 0x41, 0x20, 0x00, 0x00}}}) {
             const auto data = sentData(command, from);
-            if (c.receiver == Receiver::Uploaded && c.record == Record::Absent) {
+            if (c.receiver == Receiver::Uploaded) {
                 ASSERT_TRUE(data) << command;
                 EXPECT_EQ(Bytes(data->begin() + (command == 35 ? 1 : 0), data->end()),
                           Bytes(own.begin() + (command == 35 ? 1 : 0), own.end()))
@@ -304,7 +309,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
         }
         for (const int command : {19, 44, 47, 49, 89})
             if (const auto data = sentData(command, from)) {
-                EXPECT_TRUE(c.receiver == Receiver::Uploaded && c.record == Record::Absent) << command;
+                EXPECT_TRUE(c.receiver == Receiver::Uploaded) << command;
             }
         closeAndForget();
     }
@@ -415,6 +420,220 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsRefusedNamingIt) {
 
     EXPECT_TRUE(m_manager->SetParameters("", "", documentWith("6869")));
     EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), "6869");
+    closeAndForget();
+}
+
+// The intake over one table: the value a document hands (the one held, a changed one, the mark of
+// no value, a NaN, one beyond a float, an identity value) x where the held value came from (read,
+// entered, neither) x the document's record (as given, forged to say "read", damaged, absent). Each
+// case: the result, the value and origin the data set then holds, the message, and what the next
+// download sends for the damping (34).
+TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
+    configure();
+    enum class Held { Read, Entered, None };
+    enum class Given { Held, Changed, Mark, NaN, BeyondFloat, Identity };
+    enum class Rec { Right, ForgedRead, Damaged, Absent };
+    const char* const heldNames[] = {"read", "entered", "neither"};
+    const char* const givenNames[] = {"the held value", "a changed value", "the mark of no value", "NaN",
+                                      "a value beyond a float", "an identity value"};
+    const char* const recordNames[] = {"the record", "a record forged to say read", "a damaged record", "no record"};
+    using Kind = ValueOrigin::Kind;
+    for (const Held held : {Held::Read, Held::Entered, Held::None}) {
+        for (const Given given : {Given::Held, Given::Changed, Given::Mark, Given::NaN, Given::BeyondFloat,
+                                  Given::Identity}) {
+            for (const Rec rec : {Rec::Right, Rec::ForgedRead, Rec::Damaged, Rec::Absent}) {
+                SCOPED_TRACE(std::string(givenNames[static_cast<int>(given)]) + ", held " +
+                             heldNames[static_cast<int>(held)] + ", " + recordNames[static_cast<int>(rec)]);
+                connectDevice(receiverDevice());
+                const auto offline = m_manager->ParameterListManager();
+                if (held != Held::None) {
+                    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+                    waitUntilIdle();
+                }
+                if (held == Held::Entered) {
+                    offline->SetValueByName("DAMP_VALUE", com::Variant(2.25), fdt::fdt_float);
+                    offline->SetValueByName("DEVICE_ID_NUMBER", com::Variant(int32_t{77}), fdt::fdt_unsigned);
+                }
+                const bool identity = given == Given::Identity;
+                const char* name = identity ? "DEVICE_ID_NUMBER" : "DAMP_VALUE";
+                const std::string before = com::CStr(offline->GetValueByName(name));
+                const Kind originBefore = offline->OriginOf(name).kind;
+                std::shared_ptr<fdt::DtmParameterDocument> document;
+                fdt::DtmParameterConverter converter;
+                ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+                const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+                for (const auto& variable : *variables) {
+                    if (variable->name() == name) {
+                        switch (given) {
+                        case Given::Held: break;
+                        case Given::Changed: SetVariableValue(variable, com::Variant(3.5)); break;
+                        case Given::Mark: SetVariableValue(variable, com::Variant(0.0)); break;
+                        case Given::NaN: SetVariableValue(variable, com::Variant(std::nan(""))); break;
+                        case Given::BeyondFloat: SetVariableValue(variable, com::Variant(1e39)); break;
+                        case Given::Identity: SetVariableValue(variable, com::Variant(int32_t{4242})); break;
+                        }
+                    }
+                    if (variable->name() == ParameterListManager::kOriginsVariable) {
+                        std::string record = com::CStr(GetVariableValue(variable));
+                        if (rec == Rec::ForgedRead)
+                            record = "o1;r|2|4|DAMP_VALUE;r|5|3|DEVICE_ID_NUMBER;" +
+                                     com::Replace(com::Replace(record.substr(3), "e|", "r|"), "|DAMP_VALUE;", "|X;");
+                        if (rec == Rec::Damaged)
+                            record = "o9;zz|||;;" + record;
+                        SetVariableValue(variable, com::Variant(record));
+                    }
+                }
+                std::string text;
+                ASSERT_TRUE(converter.Write(document, text));
+                if (rec == Rec::Absent)
+                    text = withRecord(text, Record::Absent);
+                const auto logFrom = logSize();
+                const bool taken = m_manager->SetParameters("", "", text);
+
+                const bool refused = given == Given::NaN || given == Given::BeyondFloat;
+                const bool mark = given == Given::Mark || (given == Given::Held && held == Held::None);
+                // The identity read from the device stays; any other value the document changes is entered.
+                // A zero a record gives as read is the sender's word where nothing was read or entered.
+                const bool forgedZero = mark && held == Held::None && rec == Rec::ForgedRead;
+                const bool changes = given == Given::Changed || (identity && held != Held::Read) || forgedZero;
+                EXPECT_EQ(taken, !refused) << m_manager->GetErrorMessage();
+                EXPECT_EQ(m_manager->GetErrorMessage().find(std::string(name) + ": The value") !=
+                              std::string::npos,
+                          refused)
+                    << m_manager->GetErrorMessage();
+                const std::string after = com::CStr(offline->GetValueByName(name));
+                EXPECT_EQ(after, given == Given::Changed ? "3.5" : changes && identity ? "4242" : before);
+                EXPECT_EQ(offline->OriginOf(name).kind, changes ? Kind::Entered : originBefore);
+                // A mark is named unless the record gives it as the placeholder it is.
+                const bool named = mark && !forgedZero && (held != Held::None || rec != Rec::Right);
+                const auto namedLines = std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(logFrom),
+                                                      m_log.lines.end(), [&](const std::string& line) {
+                                                          return line.find("were not taken: ") != std::string::npos &&
+                                                                 line.find(name) != std::string::npos;
+                                                      });
+                EXPECT_EQ(namedLines, named ? 1 : 0) << logText();
+                EXPECT_EQ(linesWith("is damaged", logFrom), rec == Rec::Damaged && !refused ? 1 : 0) << logText();
+                EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
+
+                const auto from = m_channel->record().size();
+                ASSERT_TRUE(invokeFunction("D1", 108));
+                waitUntilIdle();
+                const Bytes own{0x3F, 0xC0, 0x00, 0x00};
+                const Bytes entered{0x40, 0x10, 0x00, 0x00};
+                const Bytes changed{0x40, 0x60, 0x00, 0x00};
+                std::optional<Bytes> damping = held == Held::Read      ? std::optional(own)
+                                               : held == Held::Entered ? std::optional(entered)
+                                                                       : std::nullopt;
+                if (given == Given::Changed)
+                    damping = changed;
+                // The forged record gives the new DTM's damping of 0 as read: the sender's word.
+                if (held == Held::None && rec == Rec::ForgedRead && !refused && given != Given::Changed)
+                    damping = Bytes{0x00, 0x00, 0x00, 0x00};
+                EXPECT_EQ(sentData(34, from), damping);
+                closeAndForget();
+            }
+        }
+    }
+}
+
+// A record's faults, each named as the document comes in: an entry whose size no float has, one
+// whose size cannot hold its text, a record damaged in front of good entries, a second variable of
+// one name. The faulty entry's value is taken as one without a record; the good entries stay.
+TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
+    configure();
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        bool twice;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a float of 2 bytes", [](std::string& r) { r = com::Replace(r, "r|2|4|DAMP_VALUE;", "e|2|2|DAMP_VALUE;"); },
+         false, "e|2|2|DAMP_VALUE (a size of 2 bytes, which no float has)"},
+        {"a text longer than its size", [](std::string& r) { r = com::Replace(r, "r|10|24|MESSAGE;", "e|10|3|MESSAGE;"); },
+         false, "e|10|3|MESSAGE (a size of 3 bytes, too small for its value of "},
+        {"a damaged record", [](std::string& r) { r = "o9;zz|||;;;|" + r; }, false,
+         "is damaged: it does not begin as a record does. Its entries that hold up were kept"},
+        {"a second variable of one name", [](std::string&) {}, true,
+         "more than one variable of one name; only the first was taken: DAMP_VALUE."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto offline = m_manager->ParameterListManager();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+        for (const auto& variable : *variables) {
+            if (variable->name() == "DAMP_VALUE")
+                SetVariableValue(variable, com::Variant(2.5));
+            if (variable->name() == "MESSAGE")
+                SetVariableValue(variable, com::Variant(std::string("A NEW MESSAGE")));
+            if (variable->name() == ParameterListManager::kOriginsVariable) {
+                std::string record = com::CStr(GetVariableValue(variable));
+                c.edit(record);
+                SetVariableValue(variable, com::Variant(record));
+            }
+        }
+        if (c.twice)
+            variables->Add(CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(9.5)));
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        const auto logFrom = logSize();
+        ASSERT_TRUE(m_manager->SetParameters("", "", text));
+        EXPECT_EQ(linesWith(c.told, logFrom), 1) << logText();
+        EXPECT_EQ(com::CStr(offline->GetValueByName("DAMP_VALUE")), "2.5");
+        EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, ValueOrigin::Entered);
+        EXPECT_EQ(offline->OriginOf("DAMP_VALUE").size, 4);
+        // A good entry of the record still gives its value its origin: the unit read stays read.
+        EXPECT_EQ(offline->OriginOf("PV_UNITS").kind, ValueOrigin::Read);
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        EXPECT_EQ(sentData(34, from), std::optional(Bytes{0x40, 0x20, 0x00, 0x00}));
+        closeAndForget();
+    }
+}
+
+// A document of another device type or revision: its identity replaces none read from the device,
+// whatever its record says, and the user is told the two as the data set holds them.
+TEST_F(HandedDataSet, AnotherDevicesIdentityIsSaidAndNotTaken) {
+    configure();
+    connectDevice(receiverDevice());
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    const std::string id = com::CStr(offline->GetValueByName("DEVICE_ID_NUMBER"));
+    std::shared_ptr<fdt::DtmParameterDocument> document;
+    fdt::DtmParameterConverter converter;
+    ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+    for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+        if (variable->name() == "MFR_DEVICE_TYP")
+            SetVariableValue(variable, com::Variant(int16_t{5}));
+        if (variable->name() == "UNIV_CMD_REV")
+            SetVariableValue(variable, com::Variant(int16_t{5}));
+        if (variable->name() == "DEVICE_ID_NUMBER")
+            SetVariableValue(variable, com::Variant(int32_t{4242}));
+    }
+    std::string text;
+    ASSERT_TRUE(converter.Write(document, text));
+    const auto logFrom = logSize();
+    ASSERT_TRUE(m_manager->SetParameters("", "", text));
+    EXPECT_EQ(linesWith("Message [HART-1]: The document is of another device type or revision: MFR_DEVICE_TYP 5, "
+                        "UNIV_CMD_REV 5; this DTM's device: MFR_DEVICE_TYP 1, UNIV_CMD_REV 7. The identity read from "
+                        "the device was kept.",
+                        logFrom),
+              1)
+        << logText();
+    EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
+    for (const auto& [name, held] : std::vector<std::pair<const char*, std::string>>{
+             {"MFR_DEVICE_TYP", "1"}, {"UNIV_CMD_REV", "7"}, {"DEVICE_ID_NUMBER", id}}) {
+        EXPECT_EQ(com::CStr(offline->GetValueByName(name)), held) << name;
+        EXPECT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
+    }
     closeAndForget();
 }
 

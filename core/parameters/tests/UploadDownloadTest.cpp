@@ -260,8 +260,8 @@ TEST_F(UploadDownload, AFramesRoundTripOfADataSetNeverReadEntersNothing) {
 }
 
 // A data set never read, handed back after an upload (the frame kept the document it had before):
-// its marks of no value, which its record gives no origin, change what the data set holds but
-// enter nothing, so no download writes them.
+// its marks of no value, which its record gives no origin, replace nothing the upload read, and
+// the user learns that they were not taken.
 TEST_F(UploadDownload, AnOlderDocumentsMarksOfNoValueEnterNothing) {
     configure();
     connectDevice();
@@ -270,9 +270,12 @@ TEST_F(UploadDownload, AnOlderDocumentsMarksOfNoValueEnterNothing) {
     ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
     waitUntilIdle();
     ASSERT_TRUE(offline->OriginOf("DESCRIPTOR").hasValue());
+    const std::string read = com::CStr(offline->GetValueByName("DESCRIPTOR"));
+    const auto from = logSize();
     ASSERT_TRUE(m_manager->SetParameters("", "", neverRead));
-    EXPECT_EQ(com::CStr(offline->GetValueByName("DESCRIPTOR")), "-/-");
-    EXPECT_FALSE(offline->OriginOf("DESCRIPTOR").hasValue());
+    EXPECT_EQ(com::CStr(offline->GetValueByName("DESCRIPTOR")), read);
+    EXPECT_EQ(offline->OriginOf("DESCRIPTOR").kind, ValueOrigin::Read);
+    EXPECT_EQ(linesWith("the mark of no value of their type, were not taken: ", from), 1) << logText();
 }
 
 // Each answer is judged by itself: a command the device leaves unanswered right after one it

@@ -1,11 +1,15 @@
-# cmake -DPROGRAM=<program> -DWORK=<folder> -DSENDER=<arguments separated by "|"> -DDOCUMENT=<get or stored>
-#       [-DWITHOUT_RECORD=ON] -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
+# cmake -DPROGRAM=<program> -DWORK=<folder> -DSENDER=<arguments separated by "|"> -DDOCUMENT=<get, stored or export>
+#       [-DWITHOUT_RECORD=ON] [-DRECORD_FROM=<arguments separated by "|">] [-DEDIT_NAME=<variable>
+#       -DEDIT_VALUE=<value>] -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
 #       -DEXPECT_OUT_MATCH=<regex> [-DEXPECT_OUT_LACKS=<text>] -P HandedDocuments.cmake
 # A document of one run handed to the DTM of another, as a frame copies a data set between two
 # DTMs: the sender runs the main job and gives its GetParameters document (get) or the data set
-# it stored in its kept project (stored, the persistent document an export carries); WITHOUT_RECORD
+# it stored in its kept project (stored, the persistent document an export carries) or its export
+# (export, which the receiver takes by Import instead of SetParameters); WITHOUT_RECORD
 # takes the record of origins out of it, as a frame that rebuilds its documents, or a program that
-# wrote them before values had origins, hands them. The receiver's main job takes it with
+# wrote them before values had origins, hands them; RECORD_FROM puts in its place the record of the
+# GetParameters document of a run with those arguments, as a sender that forged it; EDIT_NAME and
+# EDIT_VALUE give one variable another value, as a frame's editor does. The receiver's main job takes it with
 # --set-parameters; its output is checked.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -13,6 +17,8 @@ set(document "${WORK}/document.xml")
 string(REPLACE "|" ";" sender "${SENDER}")
 if(DOCUMENT STREQUAL "get")
   list(APPEND sender --get-parameters "${document}")
+elseif(DOCUMENT STREQUAL "export")
+  list(APPEND sender --export "${document}")
 else()
   list(APPEND sender --project "${WORK}/project")
 endif()
@@ -42,8 +48,38 @@ if(WITHOUT_RECORD)
   string(SUBSTRING "${text}" ${end} -1 tail)
   file(WRITE "${document}" "${head}${tail}")
 endif()
+set(record_element "<fdt:DtmVariable fdt:name=\"ZEB_VALUE_ORIGINS\">[^<]*<fdt:Value[^>]*>[^<]*<fdt:Variant[^>]*>[^<]*<fdt:StringData fdt:string=\"[^\"]*\"")
+if(RECORD_FROM)
+  string(REPLACE "|" ";" forger "${RECORD_FROM}")
+  execute_process(COMMAND "${PROGRAM}" ${forger} --get-parameters "${WORK}/forger.xml" RESULT_VARIABLE code
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(READ "${WORK}/forger.xml" forged)
+  if(NOT forged MATCHES "${record_element}")
+    message(FATAL_ERROR "the forger's document holds no record:\n${out}\n${err}")
+  endif()
+  set(forged_record "${CMAKE_MATCH_0}")
+  file(READ "${document}" text)
+  string(REGEX REPLACE "${record_element}" "${forged_record}" text "${text}")
+  file(WRITE "${document}" "${text}")
+endif()
+if(EDIT_NAME)
+  file(READ "${document}" text)
+  set(edited "(fdt:name=\"${EDIT_NAME}\"[^>]*>[^<]*<fdt:Value[^>]*>[^<]*<fdt:Variant[^>]*>[^<]*<fdt:[A-Za-z]+Data fdt:[a-z]+=\")[^\"]*")
+  if(NOT text MATCHES "${edited}")
+    message(FATAL_ERROR "the document holds no variable ${EDIT_NAME}")
+  endif()
+  # An attribute carries a tab or a line break only as a character reference.
+  string(REPLACE "\t" "&#9;" value "${EDIT_VALUE}")
+  string(REPLACE "\n" "&#10;" value "${value}")
+  string(REGEX REPLACE "${edited}" "\\1${value}" text "${text}")
+  file(WRITE "${document}" "${text}")
+endif()
 string(REPLACE "|" ";" receiver "${RECEIVER}")
-execute_process(COMMAND "${PROGRAM}" ${receiver} --set-parameters "${document}"
+set(hand --set-parameters)
+if(DOCUMENT STREQUAL "export")
+  set(hand --import)
+endif()
+execute_process(COMMAND "${PROGRAM}" ${receiver} ${hand} "${document}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code STREQUAL "${EXPECT_EXIT}")
   message(FATAL_ERROR "exit code ${code}, expected ${EXPECT_EXIT}:\n${out}\n${err}")
