@@ -327,8 +327,15 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
         reference.clear();
     }
     auto& offline = *ParameterListManager();
-    offline.SetValueByName("MFR_ID", com::Variant(manufacturerId), fdt::fdt_byte);
-    offline.SetValueByName("MFR_DEVICE_TYP", com::Variant(deviceTypeId), fdt::fdt_byte);
+    {
+        // The device's own address names it: read from the device. Where another device type
+        // answered, the identity kept is the DTM's, and its origin stays as it was.
+        const bool ownAnswer = reference == answer.communicationReference;
+        const ParameterListManager::OriginScope origin(
+            offline, ownAnswer ? std::optional(ValueOrigin::Read) : std::nullopt);
+        offline.SetValueByName("MFR_ID", com::Variant(manufacturerId), fdt::fdt_byte);
+        offline.SetValueByName("MFR_DEVICE_TYP", com::Variant(deviceTypeId), fdt::fdt_byte);
+    }
     if (m_objDeviceType) {
         m_objDeviceType->setManufacturerId(manufacturerId);
         m_objDeviceType->setDeviceTypeId(deviceTypeId);

@@ -181,6 +181,23 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     EXPECT_EQ(m_manager->LockCount(), 0);
 }
 
+// The connect names the device by its address: the identity it stores is the device's, read,
+// and a download after the upload (or a stored instance's first connect) leaves it so, so no
+// later document can replace it as one a user entered.
+TEST_F(UploadDownload, TheConnectKeepsTheIdentityReadFromTheDevice) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    for (const char* name : {"MFR_ID", "MFR_DEVICE_TYP"})
+        ASSERT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    for (const char* name : {"MFR_ID", "MFR_DEVICE_TYP"})
+        EXPECT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
+}
+
 // A DTM that never read the device holds the default's HART 5, whatever its data set says; its
 // download learns the device's revision from the identity read at the connect, so the commands
 // only a HART 7 device has go out with the rest. The data set comes from another DTM's
