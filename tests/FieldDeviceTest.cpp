@@ -525,8 +525,9 @@ TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent
         const auto held = device->profile();
         const std::size_t before = channel->record().size();
         EXPECT_EQ(fdtFrame->SetParameterText(kTag, c.name, c.text), !c.refusedOnEntry) << out.str();
-        if (!c.refusedOnEntry)
+        if (!c.refusedOnEntry) {
             EXPECT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(false)) << out.str();
+        }
         EXPECT_EQ(commandsSent(before), std::vector<int>{}) << "nothing sent";
         EXPECT_NE(out.str().find(c.why), std::string::npos) << out.str();
         EXPECT_EQ(device->profile().longTag, held.longTag);

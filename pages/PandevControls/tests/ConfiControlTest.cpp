@@ -211,8 +211,9 @@ TEST_F(ConfiControlTest, ACodeNoDeviceHoldsLeavesTheDtmsAnswerAndTheCloseToTheDt
         ASSERT_TRUE(page) << session.out.str();
         const std::string shown = ui::ControlTreeText(*page->conControl);
         EXPECT_EQ(handOver(session), taken) << session.out.str();
-        if (!taken)
+        if (!taken) {
             EXPECT_EQ(ui::ControlTreeText(*page->conControl), shown);
+        }
         EXPECT_TRUE(session.frame->CloseDtm(kTag, false)) << session.out.str();
         EXPECT_FALSE(session.frame->Page(pageId));
     }

@@ -318,8 +318,9 @@ void ShownValuesTest::checkEveryValueShown(Devices kind) {
             // A value read is shown as read, whatever the value.
             for (const auto& names : {target.carried, target.alsoRead})
                 for (const auto& name : names)
-                    if (const auto read = good.find(name); read != good.end() && !listed(target.maybeUnread, name))
+                    if (const auto read = good.find(name); read != good.end() && !listed(target.maybeUnread, name)) {
                         EXPECT_FALSE(isPlaceholder(read->second)) << name << " was read";
+                    }
             for (const auto& fault : faults) {
                 if (!(fault.devices & kind))
                     continue;
@@ -332,11 +333,13 @@ void ShownValuesTest::checkEveryValueShown(Devices kind) {
                     EXPECT_TRUE(isPlaceholder(text) || asGood)
                         << key << " shows \"" << text << "\" where the device gave \""
                         << (same != good.end() ? same->second : std::string("nothing")) << "\"";
-                    if (fault.kind == Fault::NeverRead && carried(target, key))
+                    if (fault.kind == Fault::NeverRead && carried(target, key)) {
                         EXPECT_TRUE(isPlaceholder(text)) << key << " was never read but shows \"" << text << "\"";
-                    if (fault.kind == Fault::PagesRead && !carried(target, key) && same != good.end())
+                    }
+                    if (fault.kind == Fault::PagesRead && !carried(target, key) && same != good.end()) {
                         EXPECT_TRUE(asGood) << key << " shows \"" << text << "\" where the read brought \""
                                             << same->second << "\"";
+                    }
                 }
             }
         }
