@@ -74,7 +74,12 @@ CommandSequencer::WriteCheck CommandSequencer::checkWrite(const GenericCommandMa
             const Standing standing =
                 givenHolds(given, name) ? Standing::Entered
                                         : standingOf(required(m_parameterList), required(m_commandManager), name);
-            check.values.emplace_back(name, standing == Standing::Entered);
+            // A value the user entered that the definitions here cannot carry is an entered value
+            // not written, whatever shape it was kept in.
+            const bool keptEntered =
+                standing == Standing::Kept && required(m_parameterList).OriginOf(name).kind == ValueOrigin::Entered;
+            check.values.emplace_back(name, standing == Standing::Entered || keptEntered);
+            anyEntered = anyEntered || keptEntered;
             switch (standing) {
             case Standing::Entered:
                 anyEntered = true;

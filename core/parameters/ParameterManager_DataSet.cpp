@@ -245,6 +245,9 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
         stored->setVariables(variables);
         tellIntake(m_objUserMessageService.get(), m_sSystemTag,
                    offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
+        // A value its sender held under other definitions is converted now, or named as kept
+        // and not written, before any write meets it.
+        reshapeStoredValues();
     }
     // The device part's address and tag handed back as the data set holds them enter nothing
     // (a tag never read, the mark of no value, least of all); changed, they were entered.
@@ -376,6 +379,7 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             }
             tellIntake(m_objUserMessageService.get(), m_sSystemTag,
                        offline.TakeDocument(*changedByDocument(offline, variables), false));
+            reshapeStoredValues();
             result = true;
         }
         DataSetState(kWritten);

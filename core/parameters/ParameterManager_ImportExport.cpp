@@ -183,10 +183,9 @@ bool ParameterManager::Import(const std::string& text) {
             held = ParameterListManager()->KeepStructure();
             before = takeCarriedDefinitions(file, commands, manufacturerId, deviceTypeId, imported.version);
         }
-        // The values take the origins they have for this data set, as any document's do.
+        // The values take the origins they have for this data set and the shapes of the
+        // definitions carried, as any document's do.
         const bool taken = SetParameters(m_sSystemTag, "", imported.parameters);
-        if (taken)
-            reshapeStoredValues();
         if (!taken) {
             if (before) {
                 dropCarriedDefinitions(file, *before);

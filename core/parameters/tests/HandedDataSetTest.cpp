@@ -598,6 +598,63 @@ TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
     }
 }
 
+// A value its sender's record gives another size than the definitions here: one that fits is
+// converted as the document enters and written; one that does not is named as kept at once, and
+// the download that meets it ends naming it as an entered value not written.
+TEST_F(HandedDataSet, AValueOfAnotherSizeIsConvertedOrNamedAsNotWritten) {
+    configure();
+    struct Case {
+        const char* what;
+        std::string longTag;
+        bool fits;
+    };
+    const Case cases[] = {{"fits the field here", "FROM A WIDER FIELD", true},
+                          {"longer than the field here", std::string(40, 'L'), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto offline = m_manager->ParameterListManager();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+            if (variable->name() == "LONG_TAG")
+                SetVariableValue(variable, com::Variant(c.longTag));
+            if (variable->name() == ParameterListManager::kOriginsVariable)
+                SetVariableValue(variable, com::Variant(com::Replace(com::CStr(GetVariableValue(variable)),
+                                                                     "r|9|32|LONG_TAG;", "e|9|64|LONG_TAG;")));
+        }
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        const auto logFrom = logSize();
+        ASSERT_TRUE(m_manager->SetParameters("", "", text));
+        EXPECT_EQ(linesWith("they are kept and not written to the device: LONG_TAG (stored as ASCII 64, now ASCII 32).",
+                            logFrom),
+                  c.fits ? 0 : 1)
+            << logText();
+        EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, ValueOrigin::Entered);
+        const auto from = m_channel->record().size();
+        const auto downloadFrom = logSize();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        const auto longTag = sentData(22, from);
+        if (c.fits) {
+            ASSERT_TRUE(longTag);
+            EXPECT_EQ(std::string(longTag->begin(), longTag->begin() + static_cast<std::ptrdiff_t>(c.longTag.size())),
+                      c.longTag);
+            expectInOrder({"Download finished D1: True"}, downloadFrom);
+        } else {
+            EXPECT_FALSE(longTag);
+            EXPECT_EQ(linesWith("command 22: LONG_TAG: The value was stored under other definitions", downloadFrom), 1)
+                << logText();
+            expectInOrder({"Download finished D1: False"}, downloadFrom);
+        }
+        closeAndForget();
+    }
+}
+
 // A document of another device type or revision: its identity replaces none read from the device,
 // whatever its record says, and the user is told the two as the data set holds them.
 TEST_F(HandedDataSet, AnotherDevicesIdentityIsSaidAndNotTaken) {
