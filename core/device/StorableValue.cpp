@@ -65,6 +65,29 @@ std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
     return {};
 }
 
+// A whole number its field's bytes cannot carry: sent, it would reach the device as other bytes.
+// A field wider than seven bytes holds any number a document can give.
+std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType type, int32_t size) {
+    constexpr int32_t kWidest = 7;
+    if (size > kWidest)
+        return {};
+    const bool isSigned = type == fdt::fdt_int;
+    if (!isSigned && type != fdt::fdt_byte && type != fdt::fdt_unsigned && type != fdt::fdt_enumerator &&
+        type != fdt::fdt_bitEnumerator && type != fdt::fdt_index)
+        return {};
+    double number = 0;
+    if (com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) || HoldsMarkOfNoValue(variable))
+        return {};
+    const auto span = static_cast<double>(uint64_t{1} << (8 * size));
+    const double lowest = isSigned ? -span / 2 : 0;
+    const double highest = (isSigned ? span / 2 : span) - 1;
+    if (number >= lowest && number <= highest)
+        return {};
+    return "The value " + com::CStr(GetVariableValue(variable)) + " does not fit its field of " +
+           std::to_string(size) + (size == 1 ? " byte" : " bytes") + " (" + std::to_string(static_cast<int64_t>(lowest)) +
+           " to " + std::to_string(static_cast<int64_t>(highest)) + ").";
+}
+
 // The first character of the text that the field's character set lacks: packed ASCII holds the
 // codes 32 to 95 (small letters go as capitals), every other text field the printable
 // characters of its own set.
@@ -110,9 +133,10 @@ std::string HartDateRefusal(const com::Date& date) {
     return std::string("The date ") + text + " lies outside the years 1900 to 2155 that a HART date holds.";
 }
 
-std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, bool field) {
+std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize) {
     if (!variable)
         return {};
+    const bool field = fieldSize > 0;
     const com::Variant value = GetVariableValue(variable);
     const auto type = GetVariableDataType(variable);
     std::string refusal;
@@ -120,6 +144,8 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
         refusal = controlRefusal(value.toString());
     if (refusal.empty() && field && (type == fdt::fdt_float || type == fdt::fdt_double))
         refusal = numberRefusal(value, type);
+    if (refusal.empty() && field)
+        refusal = rangeRefusal(variable, type, fieldSize);
     if (refusal.empty() && field && value.type() == com::VarType::String &&
         (type == fdt::fdt_ascii || type == fdt::fdt_packedAscii))
         refusal = characterRefusal(value.toString(), variable->name(), type);

@@ -15,9 +15,10 @@ namespace PandevDtm {
 // Why the variable's value cannot enter the data set, its name first; empty when it can. A text
 // with a control character that XML 1.0 cannot hold (below U+0020 other than tab, line feed and
 // carriage return); a date outside the years a HART date holds. The value of a HART field that a
-// document hands in (field) is no NaN or infinity, no float beyond single precision, and holds
-// only characters its character set has, no control character among them.
-std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, bool field = false);
+// document hands in (a field of fieldSize bytes; 0 for none) is no NaN or infinity, no float
+// beyond single precision, no whole number its bytes cannot carry (the mark of no value aside), and
+// holds only characters its character set has, no control character among them.
+std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize = 0);
 
 // Why the date cannot go into a HART date field (the years 1900 to 2155); empty when it can. A
 // date on the day before 1900 stands for three bytes that are no calendar date and passes.

@@ -554,7 +554,7 @@ bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& var
     // A page's text goes through its field's filter and the write's own check; a document's
     // text is checked here against the field's character set.
     const std::string refusal =
-        StorableValueRefusal(variable, fromDocument && entry && !entry->internal() && entry->size() > 0);
+        StorableValueRefusal(variable, fromDocument && entry && !entry->internal() ? entry->size() : 0);
     if (refusal.empty())
         return false;
     m_sLastErrorMessage = resourceText(kValueNotTakenText) + " " + refusal;

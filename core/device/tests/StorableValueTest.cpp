@@ -46,4 +46,32 @@ TEST(StorableValue, ControlCharactersAndDatesBeyondHartAreRefusedNamingTheVariab
     }
 }
 
+// A document's value of a field: a whole number the field's bytes cannot carry is refused, the
+// mark of no value of a coded byte aside.
+TEST(StorableValue, AFieldsWholeNumberBeyondItsBytesIsRefused) {
+    const struct {
+        const char* what;
+        fdt::Fdt_dataType type;
+        int32_t size;
+        Variant value;
+        const char* refusal;
+    } cases[] = {
+        {"a code", fdt::fdt_byte, 1, Variant(int16_t{57}), ""},
+        {"the highest code", fdt::fdt_byte, 1, Variant(int16_t{255}), ""},
+        {"a code's mark of no value", fdt::fdt_byte, 1, Variant(int16_t{-1}), ""},
+        {"beyond a byte", fdt::fdt_byte, 1, Variant(int16_t{300}),
+         "CODE: The value 300 does not fit its field of 1 byte (0 to 255)."},
+        {"below a byte", fdt::fdt_byte, 1, Variant(-4e9),
+         "CODE: The value -4000000000 does not fit its field of 1 byte (0 to 255)."},
+        {"three bytes", fdt::fdt_unsigned, 3, Variant(int32_t{16777215}), ""},
+        {"beyond three bytes", fdt::fdt_unsigned, 3, Variant(int32_t{16777216}),
+         "CODE: The value 16777216 does not fit its field of 3 bytes (0 to 16777215)."},
+        {"no field", fdt::fdt_byte, 0, Variant(int16_t{300}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StorableValueRefusal(CreateVariable("CODE", c.type, c.value), c.size), c.refusal);
+    }
+}
+
 } // namespace
