@@ -31,6 +31,14 @@ truncate -s 64G "$big"
 refusal="The file '$big' is larger than 64 MB, the most a document may be."
 run "a 64 GB profile" 1 "pandev-frame: Cannot read the device profile $big: $refusal" --profile "$big"
 run "a 64 GB screen file" 1 "pandev-frame: $big is no screen file: $refusal" screen "$big"
+# A document the main job hands on: its step is refused by name and the DTM still released.
+for option in --set-parameters --import; do
+  run "a 64 GB document for $option" 1 "" "$option" "$big"
+  step=SetParameters
+  [[ $option == --import ]] && step=Import
+  grep -qF -- "$step [HART-1]: not handed: $refusal" "$parent/out" || fail "$option: the refusal was not told: $(cat "$parent/out")"
+  grep -qxF -- "Closed [HART-1]" "$parent/out" || fail "$option: the DTM was not released: $(cat "$parent/out")"
+done
 rm -f "$big"
 
 mkdir -p "$PANDEV_REGISTRY_DIR"
