@@ -245,10 +245,12 @@ public:
         // Names of which the document holds more than one variable: none of those after the
         // first was taken.
         std::vector<std::string> repeated;
-        // The document's identity where it names another device type or revision than the one
-        // this data set read ("MFR_ID 99, MFR_DEVICE_TYP 5"), and this data set's; empty when not.
+        // The document's identity where it names another device than the one this data set read
+        // ("MFR_ID 99, MFR_DEVICE_TYP 5"), and this data set's; empty when not. otherType: of
+        // another device type or revision, not only another device of this type.
         std::string otherIdentity;
         std::string ownIdentity;
+        bool otherType = false;
     };
     // Stores the values a sender's document hands this data set, each with the origin it has
     // here, decided before it is stored. Only a value that changes what the data set holds is

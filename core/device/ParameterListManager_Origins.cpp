@@ -40,8 +40,11 @@ bool isIdentity(std::string_view name) {
     return names.contains(name);
 }
 
-// The values a document of another device type or revision differs in, in the order they are named.
-constexpr std::string_view kDeviceTypeNames[] = {"MFR_ID", "MFR_DEVICE_TYP", "UNIV_CMD_REV", "TRANS_SPEC_REV"};
+// The values a document of another device differs in, in the order they are named: those of its
+// device type and revision, then the device's own id.
+constexpr std::string_view kDeviceNames[] = {"MFR_ID", "MFR_DEVICE_TYP", "UNIV_CMD_REV", "TRANS_SPEC_REV",
+                                             "DEVICE_ID_NUMBER"};
+constexpr std::string_view kDeviceIdName = "DEVICE_ID_NUMBER";
 
 // Why a value cannot be one of the entry's size: a float or double of another size, a text or
 // a whole number the size cannot hold. A size of 0 (noted before definitions gave one) holds any.
@@ -458,7 +461,7 @@ void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_
     std::string own;
     bool differs = false;
     bool anyDevice = false;
-    for (const std::string_view name : kDeviceTypeNames) {
+    for (const std::string_view name : kDeviceNames) {
         const auto found = given.find(name);
         if (found == given.end() || OriginOf(name).kind != ValueOrigin::Read)
             continue;
@@ -466,7 +469,9 @@ void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_
         const std::string ours = com::CStr(GetValueByName(name));
         // A new DTM's zeros name no device.
         anyDevice = anyDevice || !HoldsMarkOfNoValue(found->second);
-        differs = differs || !HoldsAlready(found->second);
+        const bool another = !HoldsAlready(found->second);
+        differs = differs || another;
+        intake.otherType = intake.otherType || (another && name != kDeviceIdName);
         const std::string separator = other.empty() ? "" : ", ";
         other += separator + std::string(name) + " " + theirs;
         own += separator + std::string(name) + " " + ours;
@@ -474,6 +479,8 @@ void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_
     if (differs && anyDevice) {
         intake.otherIdentity = std::move(other);
         intake.ownIdentity = std::move(own);
+    } else {
+        intake.otherType = false;
     }
 }
 

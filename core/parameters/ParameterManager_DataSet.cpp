@@ -99,7 +99,8 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
                                  com::Join(intake.repeated, ", ") + ".",
                              tag);
     if (!intake.otherIdentity.empty())
-        service->ShowWarning("The document is of another device type or revision: " + intake.otherIdentity +
+        service->ShowWarning(std::string("The document is of another ") +
+                                 (intake.otherType ? "device type or revision: " : "device: ") + intake.otherIdentity +
                                  "; this DTM's device: " + intake.ownIdentity +
                                  ". The identity read from the device was kept.",
                              tag);

@@ -655,43 +655,57 @@ TEST_F(HandedDataSet, AValueOfAnotherSizeIsConvertedOrNamedAsNotWritten) {
     }
 }
 
-// A document of another device type or revision: its identity replaces none read from the device,
-// whatever its record says, and the user is told the two as the data set holds them.
+// A document of another device, of another type or revision or another of this type: its identity
+// replaces none read from the device, whatever its record says, and the user is told the two as
+// the data set holds them.
 TEST_F(HandedDataSet, AnotherDevicesIdentityIsSaidAndNotTaken) {
     configure();
-    connectDevice(receiverDevice());
-    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-    waitUntilIdle();
-    const auto offline = m_manager->ParameterListManager();
-    const std::string id = com::CStr(offline->GetValueByName("DEVICE_ID_NUMBER"));
-    std::shared_ptr<fdt::DtmParameterDocument> document;
-    fdt::DtmParameterConverter converter;
-    ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
-    for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
-        if (variable->name() == "MFR_DEVICE_TYP")
-            SetVariableValue(variable, com::Variant(int16_t{5}));
-        if (variable->name() == "UNIV_CMD_REV")
-            SetVariableValue(variable, com::Variant(int16_t{5}));
-        if (variable->name() == "DEVICE_ID_NUMBER")
-            SetVariableValue(variable, com::Variant(int32_t{4242}));
+    struct Case {
+        const char* what;
+        bool otherType;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"another device type and revision", true,
+         "another device type or revision: MFR_DEVICE_TYP 5, UNIV_CMD_REV 5, DEVICE_ID_NUMBER 4242; this DTM's device: "
+         "MFR_DEVICE_TYP 1, UNIV_CMD_REV 7, DEVICE_ID_NUMBER "},
+        {"another device of this type", false, "another device: DEVICE_ID_NUMBER 4242; this DTM's device: DEVICE_ID_NUMBER "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto offline = m_manager->ParameterListManager();
+        const std::string id = com::CStr(offline->GetValueByName("DEVICE_ID_NUMBER"));
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+            if (c.otherType && variable->name() == "MFR_DEVICE_TYP")
+                SetVariableValue(variable, com::Variant(int16_t{5}));
+            if (c.otherType && variable->name() == "UNIV_CMD_REV")
+                SetVariableValue(variable, com::Variant(int16_t{5}));
+            if (variable->name() == "DEVICE_ID_NUMBER")
+                SetVariableValue(variable, com::Variant(int32_t{4242}));
+        }
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        const auto logFrom = logSize();
+        ASSERT_TRUE(m_manager->SetParameters("", "", text));
+        EXPECT_EQ(linesWith(std::string("Message [HART-1]: The document is of ") + c.said + id +
+                                ". The identity read from the device was kept.",
+                            logFrom),
+                  1)
+            << logText();
+        EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
+        for (const auto& [name, held] : std::vector<std::pair<const char*, std::string>>{
+                 {"MFR_DEVICE_TYP", "1"}, {"UNIV_CMD_REV", "7"}, {"DEVICE_ID_NUMBER", id}}) {
+            EXPECT_EQ(com::CStr(offline->GetValueByName(name)), held) << name;
+            EXPECT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
+        }
+        closeAndForget();
     }
-    std::string text;
-    ASSERT_TRUE(converter.Write(document, text));
-    const auto logFrom = logSize();
-    ASSERT_TRUE(m_manager->SetParameters("", "", text));
-    EXPECT_EQ(linesWith("Message [HART-1]: The document is of another device type or revision: MFR_DEVICE_TYP 5, "
-                        "UNIV_CMD_REV 5; this DTM's device: MFR_DEVICE_TYP 1, UNIV_CMD_REV 7. The identity read from "
-                        "the device was kept.",
-                        logFrom),
-              1)
-        << logText();
-    EXPECT_EQ(linesWith("The device type of this DTM changed", logFrom), 0) << logText();
-    for (const auto& [name, held] : std::vector<std::pair<const char*, std::string>>{
-             {"MFR_DEVICE_TYP", "1"}, {"UNIV_CMD_REV", "7"}, {"DEVICE_ID_NUMBER", id}}) {
-        EXPECT_EQ(com::CStr(offline->GetValueByName(name)), held) << name;
-        EXPECT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
-    }
-    closeAndForget();
 }
 
 } // namespace
