@@ -372,12 +372,14 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
         } else if (const auto part = changed->DtmParameter(); part && part->Variables()) {
             auto& offline = *ParameterListManager();
             auto& variables = *part->Variables()->DtmVariables();
-            // A tag changed without its variable still reaches the data set.
-            if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG")) {
-                const auto tag = offline.GetVariableByName("TAG");
-                SetVariableValue(tag, com::Variant(part->tag()));
-                variables.Add(tag);
-            }
+            // A tag changed without its variable still reaches the data set, as a value of the
+            // document: the data set's own variable is not touched before the document is judged.
+            if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG"))
+                variables.Add(CreateVariable("TAG", offline.GetTypeByName("TAG"), com::Variant(part->tag())));
+            // Judged as every document is, before anything of it is taken.
+            for (const auto& variable : variables)
+                if (refusedEntry(variable, true))
+                    return;
             tellIntake(m_objUserMessageService.get(), m_sSystemTag,
                        offline.TakeDocument(*changedByDocument(offline, variables), false));
             reshapeStoredValues();

@@ -11,6 +11,8 @@
 #include "fdt/VariablesConverter.h"
 #include "plinth/PropertyBag.h"
 
+#include <cmath>
+
 namespace PandevDtm::test {
 namespace {
 
@@ -261,11 +263,19 @@ TEST_F(DataSetExchange, AnotherClientsChangesReachTheDataSetWithTheirTag) {
         {"the variable wins over the tag", dataSetDocument({tag("P-9")}, "P-10"), true, "P-9"},
         {"no variables", "<FDT xmlns=\"x-schema:DTMParameterSchema.xml\"><DataSet/></FDT>", false, "P-9"},
         {"not a data set", "<FDT", false, "P-9"},
+        // Judged as any document: refused whole, its tag with it.
+        {"a damping of NaN", dataSetDocument({CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(std::nan("")))}, "P-11"),
+         false, "P-9"},
+        {"a code no byte carries",
+         dataSetDocument({CreateVariable("PV_RANGE_UNITS_CODE", fdt::fdt_byte, com::Variant(-4e9))}, "P-11"), false,
+         "P-9"},
     };
+    const std::string damping = com::CStr(offline(main)->GetValueByName("DAMP_VALUE"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         manager->DataSetState(4);
         EXPECT_EQ(manager->SetChangedParameters("", "", c.document), c.result);
+        EXPECT_EQ(com::CStr(offline(main)->GetValueByName("DAMP_VALUE")), damping);
         if (c.document == "<FDT") {
             EXPECT_EQ(manager->GetErrorMessage().rfind("ParameterManager\r\n", 0), 0u);
         }
