@@ -96,6 +96,26 @@ protected:
         return text;
     }
 
+    // A DTM that uploaded the receiver's device, and its own GetParameters document with each
+    // variable given to edit (a frame's editor), and any variables added.
+    std::string uploadedAndOwnDocument(const std::function<void(const std::shared_ptr<fdt::DtmVariable>&)>& edit,
+                                       const std::vector<std::shared_ptr<fdt::DtmVariable>>& added = {}) {
+        connectDevice(receiverDevice());
+        EXPECT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+        for (const auto& variable : *variables)
+            edit(variable);
+        for (const auto& variable : added)
+            variables->Add(variable);
+        std::string text;
+        EXPECT_TRUE(converter.Write(document, text));
+        return text;
+    }
+
     // The data of the last request of the command the channel took from the record's index on.
     std::optional<Bytes> sentData(int command, std::size_t from) const {
         std::optional<Bytes> data;
@@ -559,29 +579,21 @@ TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        connectDevice(receiverDevice());
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        waitUntilIdle();
+        const std::string text = uploadedAndOwnDocument(
+            [&](const auto& variable) {
+                if (variable->name() == "DAMP_VALUE")
+                    SetVariableValue(variable, com::Variant(2.5));
+                if (variable->name() == "MESSAGE")
+                    SetVariableValue(variable, com::Variant(std::string("A NEW MESSAGE")));
+                if (variable->name() == ParameterListManager::kOriginsVariable) {
+                    std::string record = com::CStr(GetVariableValue(variable));
+                    c.edit(record);
+                    SetVariableValue(variable, com::Variant(record));
+                }
+            },
+            c.twice ? std::vector{CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(9.5))}
+                    : std::vector<std::shared_ptr<fdt::DtmVariable>>{});
         const auto offline = m_manager->ParameterListManager();
-        std::shared_ptr<fdt::DtmParameterDocument> document;
-        fdt::DtmParameterConverter converter;
-        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
-        const auto variables = document->DtmParameter()->Variables()->DtmVariables();
-        for (const auto& variable : *variables) {
-            if (variable->name() == "DAMP_VALUE")
-                SetVariableValue(variable, com::Variant(2.5));
-            if (variable->name() == "MESSAGE")
-                SetVariableValue(variable, com::Variant(std::string("A NEW MESSAGE")));
-            if (variable->name() == ParameterListManager::kOriginsVariable) {
-                std::string record = com::CStr(GetVariableValue(variable));
-                c.edit(record);
-                SetVariableValue(variable, com::Variant(record));
-            }
-        }
-        if (c.twice)
-            variables->Add(CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(9.5)));
-        std::string text;
-        ASSERT_TRUE(converter.Write(document, text));
         const auto logFrom = logSize();
         ASSERT_TRUE(m_manager->SetParameters("", "", text));
         EXPECT_EQ(linesWith(c.told, logFrom), 1) << logText();
@@ -612,22 +624,14 @@ TEST_F(HandedDataSet, AValueOfAnotherSizeIsConvertedOrNamedAsNotWritten) {
                           {"longer than the field here", std::string(40, 'L'), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        connectDevice(receiverDevice());
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        waitUntilIdle();
-        const auto offline = m_manager->ParameterListManager();
-        std::shared_ptr<fdt::DtmParameterDocument> document;
-        fdt::DtmParameterConverter converter;
-        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
-        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+        const std::string text = uploadedAndOwnDocument([&](const auto& variable) {
             if (variable->name() == "LONG_TAG")
                 SetVariableValue(variable, com::Variant(c.longTag));
             if (variable->name() == ParameterListManager::kOriginsVariable)
                 SetVariableValue(variable, com::Variant(com::Replace(com::CStr(GetVariableValue(variable)),
                                                                      "r|9|32|LONG_TAG;", "e|9|64|LONG_TAG;")));
-        }
-        std::string text;
-        ASSERT_TRUE(converter.Write(document, text));
+        });
+        const auto offline = m_manager->ParameterListManager();
         const auto logFrom = logSize();
         ASSERT_TRUE(m_manager->SetParameters("", "", text));
         EXPECT_EQ(linesWith("they are kept and not written to the device: LONG_TAG (stored as ASCII 64, now ASCII 32).",
@@ -673,24 +677,14 @@ TEST_F(HandedDataSet, AnotherDevicesIdentityIsSaidAndNotTaken) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        connectDevice(receiverDevice());
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        waitUntilIdle();
-        const auto offline = m_manager->ParameterListManager();
-        const std::string id = com::CStr(offline->GetValueByName("DEVICE_ID_NUMBER"));
-        std::shared_ptr<fdt::DtmParameterDocument> document;
-        fdt::DtmParameterConverter converter;
-        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
-        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
-            if (c.otherType && variable->name() == "MFR_DEVICE_TYP")
-                SetVariableValue(variable, com::Variant(int16_t{5}));
-            if (c.otherType && variable->name() == "UNIV_CMD_REV")
+        const std::string text = uploadedAndOwnDocument([&](const auto& variable) {
+            if (c.otherType && (variable->name() == "MFR_DEVICE_TYP" || variable->name() == "UNIV_CMD_REV"))
                 SetVariableValue(variable, com::Variant(int16_t{5}));
             if (variable->name() == "DEVICE_ID_NUMBER")
                 SetVariableValue(variable, com::Variant(int32_t{4242}));
-        }
-        std::string text;
-        ASSERT_TRUE(converter.Write(document, text));
+        });
+        const auto offline = m_manager->ParameterListManager();
+        const std::string id = com::CStr(offline->GetValueByName("DEVICE_ID_NUMBER"));
         const auto logFrom = logSize();
         ASSERT_TRUE(m_manager->SetParameters("", "", text));
         EXPECT_EQ(linesWith(std::string("Message [HART-1]: The document is of ") + c.said + id +
