@@ -244,11 +244,12 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             if (refusedEntry(variable, true))
                 return false;
         stored->setVariables(variables);
+        const auto keptBefore = keptAsideNames();
         tellIntake(m_objUserMessageService.get(), m_sSystemTag,
                    offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
         // A value its sender held under other definitions is converted now, or named as kept
-        // and not written, before any write meets it.
-        reshapeStoredValues();
+        // and not written, before any write meets it; one kept before was named then.
+        reshapeStoredValues(keptBefore);
     }
     // The device part's address and tag handed back as the data set holds them enter nothing
     // (a tag never read, the mark of no value, least of all); changed, they were entered.
@@ -380,9 +381,10 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             for (const auto& variable : variables)
                 if (refusedEntry(variable, true))
                     return;
+            const auto keptBefore = keptAsideNames();
             tellIntake(m_objUserMessageService.get(), m_sSystemTag,
                        offline.TakeDocument(*changedByDocument(offline, variables), false));
-            reshapeStoredValues();
+            reshapeStoredValues(keptBefore);
             result = true;
         }
         DataSetState(kWritten);

@@ -230,7 +230,16 @@ void ParameterManager::keepUndescribedValues(const fdt::DtmVariableList& stored)
         "The data set holds values the definitions no longer describe: " + com::Join(names, ", "), m_sSystemTag);
 }
 
-void ParameterManager::reshapeStoredValues() {
+std::unordered_set<std::string> ParameterManager::keptAsideNames() {
+    const auto definitions = GenericCommandManager();
+    std::unordered_set<std::string> names;
+    for (auto& value : ParameterListManager()->ValuesOfOtherShape(
+             [&](std::string_view name) { return definitions->DefinedShape(name); }))
+        names.insert(std::move(value.name));
+    return names;
+}
+
+void ParameterManager::reshapeStoredValues(const std::unordered_set<std::string>& told) {
     auto& offline = *ParameterListManager();
     const auto definitions = GenericCommandManager();
     std::vector<std::string> kept;
@@ -241,7 +250,9 @@ void ParameterManager::reshapeStoredValues() {
             offline.TakeShape(value.name, *converted, value.now);
             continue;
         }
-        kept.push_back(value.name + " (stored as " + ShapeText(value.stored) + ", now " + ShapeText(value.now) + ")");
+        if (!told.contains(value.name))
+            kept.push_back(value.name + " (stored as " + ShapeText(value.stored) + ", now " + ShapeText(value.now) +
+                           ")");
     }
     if (kept.empty() || !m_objUserMessageService)
         return;

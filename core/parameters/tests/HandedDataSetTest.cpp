@@ -639,6 +639,9 @@ TEST_F(HandedDataSet, AValueOfAnotherSizeIsConvertedOrNamedAsNotWritten) {
                   c.fits ? 0 : 1)
             << logText();
         EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, ValueOrigin::Entered);
+        // Handed again, what was named once is not named again.
+        ASSERT_TRUE(m_manager->SetParameters("", "", text));
+        EXPECT_EQ(linesWith("they are kept and not written to the device", logFrom), c.fits ? 0 : 1) << logText();
         const auto from = m_channel->record().size();
         const auto downloadFrom = logSize();
         ASSERT_TRUE(invokeFunction("D1", 108));
