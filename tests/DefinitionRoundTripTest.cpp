@@ -2,17 +2,15 @@
 // frame hosts the DTM on the loop's manual clock; the command editor saves a device type's
 // definitions and a later start uses them, a stored value outlives a change of its definitions,
 // and an export of a device type with definitions of its own arrives whole in another project.
+#include "tests/FrameSessionTest.h"
+
 #include "DataSetPorter/LoadSaveControl.h"
-#include "DataSetPorter/Registration.h"
 #include "FrameSmith/Registration.h"
-#include "PandevComm/Registration.h"
-#include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
 #include "com/Conversions.h"
 #include "com/Strings.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/MemoryStream.h"
 #include "frame/device/SimulatedHartDevice.h"
@@ -21,12 +19,10 @@
 #include "os/Files.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/Registration.h"
 #include "plinth/UserMessageService.h"
 #include "testenv/TestEnvironment.h"
 #include "ui/CommandButton.h"
 #include "ui/CommonDialog.h"
-#include "ui/Registration.h"
 #include "ui/UserControl.h"
 #include "ui/UserInput.h"
 
@@ -80,32 +76,13 @@ std::shared_ptr<DataSetPorter::LoadSaveControl> fileBarOf(const ui::UserControl&
     return nullptr;
 }
 
-class DefinitionRoundTrip : public ::testing::Test {
+class DefinitionRoundTrip : public pandev_tests::FrameSessionTest {
 protected:
     void SetUp() override {
-        auto& registry = com::ClassRegistry::instance();
-        ui::registerClasses(registry);
-        plinth::registerClasses(registry);
-        PandevComm::registerClasses(registry);
-        StreamPort::registerClasses(registry);
-        PandevDtm::registerClasses(registry);
-        DataSetPorter::registerClasses(registry);
-        FrameSmith::registerClasses(registry);
+        FrameSessionTest::SetUp();
+        FrameSmith::registerClasses(com::ClassRegistry::instance());
     }
 
-    // A frame of a session over the project: each start of the frame program is a new one.
-    std::shared_ptr<frame::FdtFrame> start(const fs::path& project) {
-        auto session = std::make_shared<frame::FdtFrame>(project, frame::UserInformation{4, "Ann", "Plant"}, out);
-        plinth::UserMessageService::processWide()->SetSink(session);
-        return session;
-    }
-    static std::shared_ptr<PandevDtm::Main> open(frame::FdtFrame& session, const std::string& tag = kTag) {
-        return std::dynamic_pointer_cast<PandevDtm::Main>(session.OpenDtm(PandevDtm::Main::ProgId, tag));
-    }
-    static std::shared_ptr<PandevDtm::ParameterListManager> offline(const std::shared_ptr<PandevDtm::Main>& main) {
-        return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager())
-            ->ParameterListManager();
-    }
     static std::vector<std::string> named(const std::shared_ptr<PandevDtm::Main>& main) {
         std::vector<std::string> names;
         for (const auto& message : main->DtmKernel()->UserMessageService()->Messages())
@@ -176,12 +153,8 @@ protected:
         ASSERT_TRUE(later->CloseDtm(kTag));
     }
 
-    os::testing::TempFolder folder;
     fs::path projectA = folder.path() / "A";
     fs::path projectB = folder.path() / "B";
-    os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
-    os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
-    std::ostringstream out;
 };
 
 TEST_F(DefinitionRoundTrip, WhatTheCommandEditorSavesALaterStartUses) {

@@ -1,28 +1,23 @@
 // Texts a user can enter, through every file the program writes them into: the stored instance,
 // the export, and the editors' files. Each is opened, saved, opened and saved again: the text read
 // is the text written, and the second save gives the same bytes as the first.
+#include "tests/FrameSessionTest.h"
+
 #include "DataSetPorter/LoadSaveControl.h"
-#include "DataSetPorter/Registration.h"
-#include "PandevComm/Registration.h"
-#include "StreamPort/Registration.h"
-#include "com/ClassRegistry.h"
 #include "com/Conversions.h"
 #include "com/TextEncodings.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
-#include "core/dtm/Registration.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/MemoryStream.h"
 #include "frame/host/FdtFrame.h"
 #include "os/Files.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/Registration.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 #include "testenv/TestEnvironment.h"
 #include "ui/CommonDialog.h"
-#include "ui/Registration.h"
 #include "ui/UserInput.h"
 #include "xml/AttributeText.h"
 #include "xml/Document.h"
@@ -85,30 +80,8 @@ const std::vector<Text>& texts() {
     return all;
 }
 
-class TextRoundTrip : public ::testing::Test {
+class TextRoundTrip : public pandev_tests::FrameSessionTest {
 public:
-    void SetUp() override {
-        auto& registry = com::ClassRegistry::instance();
-        ui::registerClasses(registry);
-        plinth::registerClasses(registry);
-        PandevComm::registerClasses(registry);
-        StreamPort::registerClasses(registry);
-        PandevDtm::registerClasses(registry);
-        DataSetPorter::registerClasses(registry);
-    }
-
-    std::shared_ptr<frame::FdtFrame> start(const fs::path& project) {
-        auto session = std::make_shared<frame::FdtFrame>(project, frame::UserInformation{4, "Ann", "Plant"}, out);
-        plinth::UserMessageService::processWide()->SetSink(session);
-        return session;
-    }
-    static std::shared_ptr<PandevDtm::Main> open(frame::FdtFrame& session) {
-        return std::dynamic_pointer_cast<PandevDtm::Main>(session.OpenDtm(PandevDtm::Main::ProgId, kTag));
-    }
-    static std::shared_ptr<PandevDtm::ParameterListManager> offline(const std::shared_ptr<PandevDtm::Main>& main) {
-        return std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager())
-            ->ParameterListManager();
-    }
     static std::string comment(const std::shared_ptr<PandevDtm::Main>& main) {
         return com::CStr(offline(main)->GetValueByName("ZEB_COMMENT"));
     }
@@ -226,10 +199,6 @@ public:
         bar->LoadSave_Release();
     }
 
-    os::testing::TempFolder folder;
-    os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
-    os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
-    std::ostringstream out;
 };
 
 TEST_F(TextRoundTrip, ATextReadsBackAsWrittenAndASecondSaveGivesTheSameBytes) {
