@@ -385,8 +385,8 @@ private:
     void keepUndescribedValues(const fdt::DtmVariableList& stored);
     // The values stored under other definitions than those that now describe them, converted to
     // the new data type or size where that is exact; the others stay as they are, are written by
-    // no command, and the user is told their names with both shapes in one message (those of
-    // told aside: kept before and named then).
+    // no command, and the user is told their names with both shapes in one message, except the
+    // names in told (kept before, and named then).
     void reshapeStoredValues(const std::unordered_set<std::string>& told = {});
     // The names of the values now kept under other definitions than those that describe them.
     std::unordered_set<std::string> keptAsideNames();
