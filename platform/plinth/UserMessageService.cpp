@@ -34,6 +34,17 @@ long UserMessageService::DefaultAnswer(long buttons) {
     }
 }
 
+long UserMessageService::UnattendedAnswer(long buttons) {
+    switch (buttons & 0xF) {
+    case 1:
+    case 3:
+    case 5: return UserMessage::kCancel;
+    case 2: return UserMessage::kAbort;
+    case 4: return UserMessage::kNo;
+    default: return UserMessage::kOk;
+    }
+}
+
 const std::shared_ptr<UserMessageService>& UserMessageService::processWide() {
     static const std::shared_ptr<UserMessageService> service = std::make_shared<UserMessageService>();
     // Claimed again on every call, so the boxes come back here after anyone else took them.
@@ -77,6 +88,8 @@ long UserMessageService::deliver(UserMessage message) {
         message.answer = responder_(message);
     else if (auto sink = sink_.lock())
         message.answer = sink->OnUserMessage(message);
+    else if (sinkGiven_ && message.kind == UserMessage::Kind::Question)
+        message.answer = UnattendedAnswer(message.buttons);
     messages_.push_back(message);
     return message.answer;
 }

@@ -16,7 +16,9 @@ class UserMessageSink;
 
 // Messages to the user and questions with an answer. Every message is recorded. A scripted
 // responder (tests) answers first; otherwise the frame's sink shows it; without either a
-// question gets the answer of its first button, as pressing Enter would give.
+// question gets the answer of its first button, as pressing Enter would give. Once the frame
+// given as the sink has ended, nobody can answer: a question gets the answer that changes nothing
+// (No, Cancel, Abort), so a DTM released as its frame ends neither saves nor overwrites unasked.
 // The process-wide service is also where the platform's message boxes go (ui::MessageBox).
 class UserMessageService : public com::Object, public ui::MessageBoxSink {
 public:
@@ -37,13 +39,18 @@ public:
     void SetMayShowDialogs(bool allowed) { mayShowDialogs_ = allowed; }
 
     void SetResponder(Responder responder) { responder_ = std::move(responder); }
-    void SetSink(std::weak_ptr<UserMessageSink> sink) { sink_ = std::move(sink); }
+    void SetSink(std::weak_ptr<UserMessageSink> sink) {
+        sinkGiven_ = !sink.expired();
+        sink_ = std::move(sink);
+    }
 
     const std::vector<UserMessage>& Messages() const { return messages_; }
     void ClearMessages() { messages_.clear(); }
 
     // The answer of the first button of a button set.
     static long DefaultAnswer(long buttons);
+    // The answer of a button set that changes nothing: No, Cancel, Abort, or OK alone.
+    static long UnattendedAnswer(long buttons);
 
     // The one service of the process, made on first use; each call makes it the sink of every
     // ui::MessageBox again. Tests answer boxes with its responder, the frame shows them.
@@ -59,6 +66,7 @@ private:
     bool mayShowDialogs_ = true;
     Responder responder_;
     std::weak_ptr<UserMessageSink> sink_;
+    bool sinkGiven_ = false;
     std::vector<UserMessage> messages_;
 };
 

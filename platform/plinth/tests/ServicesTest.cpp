@@ -139,6 +139,18 @@ TEST(UserMessageServiceTest, WithoutResponderTheSinkOrTheFirstButtonAnswers) {
     service.ShowMessage("Done", "");
     EXPECT_EQ(sink->shown, (std::vector<std::string>{"Continue?", "Done"}));
     EXPECT_EQ(service.Messages().size(), firstButton.size() + 2);
+
+    // The frame that showed them has ended: nobody answers, and a question gets the answer that
+    // changes nothing (a DTM released as its frame ends neither saves nor overwrites unasked).
+    sink.reset();
+    const std::vector<std::pair<long, long>> nothingChanged = {{0, UserMessage::kOk},    {1, UserMessage::kCancel},
+                                                               {2, UserMessage::kAbort}, {3, UserMessage::kCancel},
+                                                               {4, UserMessage::kNo},    {5, UserMessage::kCancel}};
+    for (auto [buttons, answer] : nothingChanged)
+        EXPECT_EQ(service.Question("Overwrite it?", "", buttons), answer) << "button set " << buttons;
+    // A sink taken away on purpose leaves the service unattended again, answered by the first button.
+    service.SetSink({});
+    EXPECT_EQ(service.Question("?", "", 4), UserMessage::kYes);
 }
 
 TEST(UserMessageServiceTest, MessageBoxesReachTheProcessWideServiceWithTheirOwnAnswerCodes) {
