@@ -175,8 +175,7 @@ private:
                                                   const plinth::TimeConverter& time) const;
     std::shared_ptr<fdt::DtmVariable> decodeFloat(const Bytes& data, int32_t position, const Field& field) const;
     static std::shared_ptr<fdt::DtmVariable> decodeUnsigned(const Bytes& data, int32_t& position, const Field& field,
-                                                            const plinth::ByteConverter& bytes,
-                                                            const plinth::TimeConverter& time);
+                                                            const plinth::ByteConverter& bytes);
     bool isSpecialNumberText(std::string_view text) const;
 
     std::string m_systemTag;

@@ -245,7 +245,7 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
     switch (field.dataType) {
     case fdt::fdt_byte: return CreateVariable(field.name, field.dataType, com::Variant(byteAt(data, position)));
     case fdt::fdt_float: return decodeFloat(data, position, field);
-    case fdt::fdt_unsigned: return decodeUnsigned(data, position, field, converter, time);
+    case fdt::fdt_unsigned: return decodeUnsigned(data, position, field, converter);
     case fdt::fdt_ascii: {
         // Read in the character set the field is written in, so that it goes back as it came.
         const detail::CharacterSet set = detail::characterSetOf(field.name);
@@ -284,20 +284,8 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeFloat(const Bytes& dat
 
 std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& data, int32_t& position,
                                                                    const Field& field,
-                                                                   const plinth::ByteConverter& bytes,
-                                                                   const plinth::TimeConverter& time) {
-    if (field.length == 3)
-        return CreateVariable(field.name, field.dataType, com::Variant(bytes.ReadInt24(data, position)));
-    if (field.length != 2) {
-        // Big-endian over the whole field, so a value of four bytes keeps all four.
-        const auto value = static_cast<double>(bytes.ReadUnsigned(data, position, field.length));
-        return CreateVariable(field.name, field.dataType, com::Variant(value));
-    }
-    if (field.name == "CONFIG_CHANGE_COUNTER") {
-        const auto counter = static_cast<int16_t>(byteAt(data, position) << 8 | byteAt(data, position + 1));
-        return CreateVariable(field.name, field.dataType, com::Variant(static_cast<int32_t>(counter)));
-    }
-    if (field.name == "COUNTRY_CODE") {
+                                                                   const plinth::ByteConverter& bytes) {
+    if (field.length == 2 && field.name == "COUNTRY_CODE") {
         // The two letters as their decimal codes: "D" (68) and "E" (69) read as 6869.
         const std::string digits =
             std::to_string(byteAt(data, position + 2)) + std::to_string(byteAt(data, position + 3));
@@ -305,7 +293,11 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& 
         position = kExtendedNumberBytes;
         return CreateVariable(field.name, field.dataType, com::Variant(code));
     }
-    return CreateVariable(field.name, field.dataType, com::Variant(time.ReadInt16(data, position)));
+    // Big-endian over the whole field, 0 to the most its bytes hold: a value past the sign bit
+    // (a network id of 40000, a counter of 65535) is the number the device sent, never a negative
+    // one, so the data set, the pages, the documents and a write back all carry it.
+    const auto value = static_cast<double>(bytes.ReadUnsigned(data, position, field.length));
+    return CreateVariable(field.name, field.dataType, com::Variant(value));
 }
 
 } // namespace PandevDtm

@@ -45,7 +45,8 @@ void writeExtendedNumber(detail::Bytes& data, int32_t position, const detail::Re
     } else if (field.name == "EXTENDED_CMD_NUM") {
         converters.time.WriteInt16(data, position, iExCmd);
     } else {
-        converters.time.WriteInt16(data, position, com::CInt(com::Variant(detail::numberOf(field.variable))));
+        // Any other two-byte field is an unsigned number like those of every other command.
+        detail::writeStandardField(data, position, field, converters);
     }
 }
 

@@ -34,15 +34,10 @@ const fdt::Variant& variantOf(const std::shared_ptr<fdt::DtmVariable>& variable)
     return required(required(required(variable).Value()).XML_Variant());
 }
 
+// Big-endian over the whole field, 0 to the most its bytes hold (65535 in two, 16777215 in three):
+// a number read past the sign bit goes back as the bytes it came in.
 void writeUnsigned(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
-    switch (field.length) {
-    case 3: converters.bytes.WriteInt24(data, position, com::CLng(com::Variant(numberOf(field.variable)))); break;
-    case 2: converters.bytes.WriteInt16(data, position, com::CInt(com::Variant(numberOf(field.variable)))); break;
-    default:
-        // Big-endian over the whole field, so a value of four bytes keeps all four.
-        converters.bytes.WriteUnsigned(data, position, numberOf(field.variable), field.length);
-        break;
-    }
+    converters.bytes.WriteUnsigned(data, position, numberOf(field.variable), field.length);
 }
 
 [[noreturn]] void refuse(const std::string& why) { com::raise(com::err::Overflow, kSource, why); }

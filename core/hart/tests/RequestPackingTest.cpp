@@ -216,7 +216,8 @@ TEST_F(RequestPacking, AnyFailureGivesAnEmptyRequest) {
         int16_t number;
     } cases[] = {
         {"byte above 255", "B1", 256, 255, fdt::fdt_byte, 130},
-        {"16 bits above 32767", "U2", 32768, 32767, fdt::fdt_unsigned, 130},
+        {"16 bits above 65535", "U2", 65536, 65535, fdt::fdt_unsigned, 130},
+        {"16 bits negative", "U2", -1, 0, fdt::fdt_unsigned, 130},
         {"4 bytes too large", "U4", 4294967296.0, 4294967295.0, fdt::fdt_unsigned, 130},
         {"24 bits negative", "U3", -1, 16777215, fdt::fdt_unsigned, 136},
         {"join key beyond the data", "KEY_VAL", Bytes{1, 2, 3, 4, 5, 6}, Bytes{1, 2, 3, 4, 5}, fdt::fdt_hexString, 768},

@@ -92,10 +92,11 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         Bytes data;
         Lines expected;
     } cases[] = {
-        {"change counter two's complement",
+        {"change counter past the sign bit",
          {"CONFIG_CHANGE_COUNTER"},
          {0x80, 0x01},
-         {"CONFIG_CHANGE_COUNTER 5 -32767"}},
+         {"CONFIG_CHANGE_COUNTER 5 32769"}},
+        {"two bytes at their most", {"CONFIG_CHANGE_COUNTER"}, {0xFF, 0xFF}, {"CONFIG_CHANGE_COUNTER 5 65535"}},
         {"join key", {"KEY_VAL"}, {0x0A, 0xFF}, {"KEY_VAL 9 AFF"}},
         {"unset clock", {"CURRENT_DATE"}, {0, 0, 0}, {"CURRENT_DATE 14 1/1/1950"}},
         {"date", {"DAY"}, {0x05, 0x03, 0x7C}, {"DAY 14 3/5/2024"}},
@@ -125,6 +126,7 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         {"byte", {"B"}, {0xFE}, {"B 1 254"}},
         {"24 bits", {"U3"}, {0x01, 0x11, 0x70}, {"U3 5 70000"}},
         {"unsigned over the whole field", {"U4"}, {0x80, 0, 0, 1}, {"U4 5 2147483649"}},
+        {"four bytes at their most", {"U4"}, {0xFF, 0xFF, 0xFF, 0xFF}, {"U4 5 4294967295"}},
         {"time of day", {"TIME"}, {0x55, 0xDB, 0xFB, 0x00}, {"TIME 15 12:30:15 PM"}},
         {"constants take a byte each", {"$1", "B", "$2", "B"}, {9, 1, 9, 2}, {"B 1 1", "B 1 2"}},
         {"country code after the command number",
