@@ -131,6 +131,8 @@ private:
 
     // WirelessCnfgControl_Entry.cpp
     bool ValidateInput();
+    // Whether the digits are a number the definition of the network id's field holds.
+    bool networkIdFits(const std::string& digits);
     std::string BuildWirelessVariables();
     void CheckJoinKeyChanged(ui::TextBox& box);
     static bool IsHexText(const std::string& text);

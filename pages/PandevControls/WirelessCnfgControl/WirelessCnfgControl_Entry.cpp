@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kKeyValue = "KEY_VAL";
 constexpr size_t kKeySectionLength = 8;
-constexpr int32_t kHighestNetworkId = 32767;
+constexpr const char* kNetworkId = "NETWORK_ID";
 constexpr int kHighestHours = 24;
 constexpr int kHighestMinutesOrSeconds = 60;
 constexpr int16_t kWirelessCnfgControlEntryBackspace = 8;
@@ -140,6 +140,12 @@ void WirelessCnfgControl::SelectAllText(ui::TextBox& box) {
 
 // --- validation ---
 
+bool WirelessCnfgControl::networkIdFits(const std::string& digits) {
+    const auto parameter = m_objParameterManager->ParameterListManager()->GetParameterByName(kNetworkId);
+    const int32_t size = parameter ? parameter->size() : 0;
+    return static_cast<bool>(controls::ValueOfTypedText(m_objParameterManager->GetParameterType(kNetworkId), digits, size));
+}
+
 bool WirelessCnfgControl::failRule(int16_t messageId, const std::shared_ptr<ui::TextBox>& focus) {
     m_objUserMessageService->ShowMessage(text(messageId), text(kMessageTitle));
     if (focus)
@@ -148,11 +154,12 @@ bool WirelessCnfgControl::failRule(int16_t messageId, const std::shared_ptr<ui::
 }
 
 bool WirelessCnfgControl::ValidateInput() {
-    // Only a whole number the network id's two bytes hold as a positive one.
+    // Only digits, of a number the network id's field holds: its definition's range, so an id the
+    // device sent (65535 in two unsigned bytes) passes as it came.
     const std::string id = txtNetworkId->text();
     if (!id.empty()) {
         const std::string digits = com::Trim(id);
-        if (!isDigits(digits) || digits.size() > 5 || std::stoi(digits) > kHighestNetworkId)
+        if (!isDigits(digits) || !networkIdFits(digits))
             return failRule(kBadNetworkId, txtNetworkId);
     }
     const auto boxes = keyBoxes();

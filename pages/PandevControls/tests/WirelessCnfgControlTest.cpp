@@ -177,7 +177,7 @@ TEST_F(WirelessCnfgControlTest, InputThatFailsARuleIsRefusedWithItsMessage) {
         std::shared_ptr<ui::TextBox> WirelessCnfgControl::*focus;
     };
     const Case cases[] = {
-        {"id above the range", [](auto& p) { p.txtNetworkId->setText("32768"); }, "T2761", &WirelessCnfgControl::txtNetworkId},
+        {"id above the range", [](auto& p) { p.txtNetworkId->setText("65536"); }, "T2761", &WirelessCnfgControl::txtNetworkId},
         {"negative id", [](auto& p) { p.txtNetworkId->setText("-5"); }, "T2761", &WirelessCnfgControl::txtNetworkId},
         {"blank id", [](auto& p) { p.txtNetworkId->setText("  "); }, "T2761", &WirelessCnfgControl::txtNetworkId},
         {"key section no hex", [](auto& p) { p.txtJoinKey2->setText("0123456G"); }, "T2762", &WirelessCnfgControl::txtJoinKey2},
