@@ -290,20 +290,21 @@ com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& paramete
     if (const auto placeholder = PandevDtm::PlaceholderOf(value, origin))
         return com::Variant(*placeholder);
     if (parameter.tableCode() != 0)
-        value = com::Variant(server.GetText(parameter.tableCode(), com::CLng(value)));
+        value = com::Variant(PandevDtm::CodeTableText(server, parameter.tableCode(), value));
     return value;
 }
 
 std::string TextOfCode(const PandevTables::TableEntries& table, int32_t code) {
     for (const auto& entry : table)
-        if (entry && entry->ID() == code)
-            return entry->Text().empty() ? "-/-" : entry->Text();
-    return "-/-";
+        if (entry && entry->ID() == code && !entry->Text().empty())
+            return entry->Text();
+    return std::to_string(code);
 }
 
 std::optional<int32_t> CodeOfText(const PandevTables::TableEntries& table, const std::string& text,
                                   std::optional<int32_t> held) {
-    if (held && TextOfCode(table, *held) == text)
+    // "-/-" is what an earlier view showed for a code without a text.
+    if (held && (TextOfCode(table, *held) == text || (text == "-/-" && TextOfCode(table, *held) == std::to_string(*held))))
         return held;
     for (const auto& entry : table)
         if (entry && !entry->Text().empty() && entry->Text() == text)

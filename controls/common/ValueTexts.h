@@ -92,11 +92,11 @@ std::string DayBefore1900Refusal(const com::Date& date);
 com::Variant ParameterDisplayText(ZEBPDParameterAccess::CXML_Parameter& parameter, PandevTables::Server& server,
                                   const PandevDtm::ValueOrigin& origin);
 // The code a shown table text stands for: the held code when the text is what that code shows (a
-// text several codes share, or "-/-" for a code the table lacks), else the first entry with the
-// text; nothing when none has it.
+// text several codes share, or the code itself for a code the table lacks, also as the "-/-" an
+// earlier view showed for it), else the first entry with the text; nothing when none has it.
 std::optional<int32_t> CodeOfText(const PandevTables::TableEntries& table, const std::string& text,
                                   std::optional<int32_t> held);
-// What a code shows in a list of the table's texts: its entry's text, "-/-" without one.
+// What a code shows in a list of the table's texts: its entry's text, the code itself without one.
 std::string TextOfCode(const PandevTables::TableEntries& table, int32_t code);
 
 // The first parameter whose name equals the name exactly; nothing when none does.

@@ -3,6 +3,8 @@
 #include "core/device/ParameterListManager.h"
 #include "core/device/ParameterListManager_Entry.h"
 
+#include "PandevTables/Server.h"
+
 #include "com/Conversions.h"
 #include "com/Error.h"
 
@@ -36,6 +38,16 @@ std::optional<std::string> placeholderOfText(const std::string& text) {
 }
 
 } // namespace
+
+std::string CodeTableText(PandevTables::Server& tables, int32_t table, const com::Variant& code) {
+    const int32_t number = com::CLng(code);
+    std::string text = tables.GetText(table, number);
+    return text == kNoValueText ? std::to_string(number) : text;
+}
+
+ValueFormat CodeTableFormat(PandevTables::Server& tables, int32_t table) {
+    return [&tables, table](const com::Variant& code) { return CodeTableText(tables, table, code); };
+}
 
 std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueOrigin& origin) {
     if (!origin.hasValue())

@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+namespace PandevTables {
+class Server;
+}
+
 namespace PandevDtm {
 
 class ParameterListManager;
@@ -49,6 +53,12 @@ std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueO
 
 // The placeholder of the value, or the value formatted.
 std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin, const ValueFormat& format = {});
+
+// What a code of a HART table shows: the table's text for it. A code the table has no text for
+// shows as the code itself ("9"): "-/-" would say that the device sent nothing.
+std::string CodeTableText(PandevTables::Server& tables, int32_t table, const com::Variant& code);
+// The same as the format of a shown code: ShownValueText(code, origin, CodeTableFormat(...)).
+ValueFormat CodeTableFormat(PandevTables::Server& tables, int32_t table);
 
 // A value of the data set with its origin, as pages have it: its text is what ShownValueText
 // gives; a number (a gauge's, a grid's sort key, a code to select) only where that text is no

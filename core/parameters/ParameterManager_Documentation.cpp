@@ -163,11 +163,13 @@ std::shared_ptr<fdt::DocumentationEntry> variableEntry(const Sources& sources,
     const com::Variant value = GetVariableValue(variable);
     auto entry = newEntry(name, {}, held.descriptor());
     const auto tableText = [&](int32_t table) {
-        return [&sources, table](const com::Variant& code) { return sources.tables.GetText(table, com::CLng(code)); };
+        return CodeTableFormat(sources.tables, table);
     };
     ValueFormat format = [](const com::Variant& shown) { return valueText(shown); };
     if (name == "MFR_ID")
-        format = [&sources](const com::Variant&) { return sources.tables.GetText(kManufacturerTable, sources.manufacturerId); };
+        format = [&sources](const com::Variant&) {
+            return CodeTableText(sources.tables, kManufacturerTable, com::Variant(sources.manufacturerId));
+        };
     else if (name == "XFER_FNCT_CODE")
         format = tableText(kTransferFunctionTable);
     else if (configuration && name == "RTC_FLAGS")
@@ -180,7 +182,7 @@ std::shared_ptr<fdt::DocumentationEntry> variableEntry(const Sources& sources,
     entry->setValue(ShownValueText(value, origin, format));
     // A unit that cannot be looked up keeps its value text.
     if (isUnitCode(name, configuration) && !PlaceholderOf(value, origin))
-        com::resumeNext([&] { entry->setValue(sources.tables.GetText(kUnitTable, numberOf(variable))); });
+        com::resumeNext([&] { entry->setValue(CodeTableText(sources.tables, kUnitTable, com::Variant(numberOf(variable)))); });
     if (held.StatusInformation()->Count() > 0)
         entry->setStatusInformation(held.StatusInformation());
     return entry;

@@ -84,6 +84,9 @@ TEST(CodeListTest, AShownTextStandsForTheHeldCodeWhenItIsThatCodesText) {
         {"Flow", 7, 0},
         {"Flow", std::nullopt, 0},
         {"Level", 9, 7},
+        {"99", 99, 99},
+        {"5", 5, 5},
+        {"5", 7, std::nullopt},
         {"-/-", 99, 99},
         {"-/-", 5, 5},
         {"-/-", 7, std::nullopt},
@@ -94,7 +97,7 @@ TEST(CodeListTest, AShownTextStandsForTheHeldCodeWhenItIsThatCodesText) {
         SCOPED_TRACE(std::string(c.text) + " held " + (c.held ? std::to_string(*c.held) : "none"));
         EXPECT_EQ(CodeOfText(rows, c.text, c.held), c.code);
     }
-    EXPECT_EQ(TextOfCode(rows, 5), "-/-");
+    EXPECT_EQ(TextOfCode(rows, 5), "5");
     EXPECT_EQ(TextOfCode(rows, 9), "Flow");
 }
 

@@ -428,7 +428,7 @@ std::string CompData::ValueText(const com::Variant& value, const std::string& na
         int32_t code = 0;
         if (com::trap([&] { code = com::CLng(value); }))
             return;
-        text = m_objTables->GetText(table, code);
+        text = PandevDtm::CodeTableText(*m_objTables, table, com::Variant(code));
     });
     return text;
 }

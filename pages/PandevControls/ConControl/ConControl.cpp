@@ -441,7 +441,8 @@ void ConControl::GetLatestValues() {
         lblRTCFlagStatus->setCaption(kClockNotClassified);
     } else {
         const auto parameter = m_objParameterManager->ParameterListManager()->GetParameterByName("RTC_FLAGS");
-        lblRTCFlagStatus->setCaption(m_objTables->GetText(parameter ? parameter->tableCode() : 0, clockFlags));
+        lblRTCFlagStatus->setCaption(
+            PandevDtm::CodeTableText(*m_objTables, parameter ? parameter->tableCode() : 0, com::Variant(clockFlags)));
     }
 
     m_siUnitCodes.Fill(*CmbSIUnits, *SIUnitsTable(), true);

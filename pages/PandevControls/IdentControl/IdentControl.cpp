@@ -231,18 +231,18 @@ std::string IdentControl::CodeText(const std::string& name) {
     const auto parameter = m_objParameterManager->ParameterListManager()->GetParameterByName(name);
     const int32_t table = parameter ? parameter->tableCode() : 0;
     return shown(name, [&](const com::Variant& code) {
-        return table != 0 ? m_objTableServer->GetText(table, com::CLng(code)) : com::CStr(code);
+        return table != 0 ? PandevDtm::CodeTableText(*m_objTableServer, table, code) : com::CStr(code);
     });
 }
 
 std::string IdentControl::tableText(const std::string& name, int32_t table) {
-    return shown(name, [&](const com::Variant& code) { return m_objTableServer->GetText(table, com::CLng(code)); });
+    return shown(name, PandevDtm::CodeTableFormat(*m_objTableServer, table));
 }
 
 std::string IdentControl::HardwareRevisionText() {
     return shown("HARD_REV", [&](const com::Variant& revision) {
         const int32_t byte = com::CLng(revision);
-        return com::CStr(com::Variant((byte & 0xF8) / 8)) + " - " + m_objTableServer->GetText(kSignalingTable, byte & 7);
+        return com::CStr(com::Variant((byte & 0xF8) / 8)) + " - " + PandevDtm::CodeTableText(*m_objTableServer, kSignalingTable, com::Variant(byte & 7));
     });
 }
 

@@ -242,9 +242,7 @@ PandevDtm::ValueOrigin ObserveControl::origin(const std::string& name) {
 }
 
 std::string ObserveControl::codeText(const std::string& name, const com::Variant& code, int32_t table) {
-    return PandevDtm::ShownValueText(code, origin(name), [&](const com::Variant& shownCode) {
-        return m_objTableServer->GetText(table, com::CLng(shownCode));
-    });
+    return PandevDtm::ShownValueText(code, origin(name), PandevDtm::CodeTableFormat(*m_objTableServer, table));
 }
 
 void ObserveControl::showLoopCurrent(const com::Variant& current) {

@@ -8,6 +8,7 @@
 #include "ScreenPlayer/Visualization.h"
 #include "ZEBPDAccessInformation/CXML_Information.h"
 #include "common/ValueTexts.h"
+#include "core/device/ShownValue.h"
 #include "core/parameters/ParameterManager.h"
 #include "ui/ButtonControl.h"
 #include "ui/CheckBox.h"
@@ -130,7 +131,7 @@ std::string UserInterface::storedText(const ZEBPDAccessInformation::CXML_Paramet
     return m_objParameterManager->GetParameterValue(parameter.name()).text([&](const com::Variant& value) {
         if (parameter.tableCode() == 0)
             return com::CStr(value);
-        return m_objTableServer->GetText(parameter.tableCode(), com::CLng(value));
+        return PandevDtm::CodeTableText(*m_objTableServer, parameter.tableCode(), value);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/parameters/ParameterManager.h"
@@ -523,7 +524,7 @@ std::string WirelessCnfgControl::codeTableText(const std::string& name, const co
     const auto parameter = m_objParameterManager->ParameterListManager()->GetParameterByName(name);
     if (!parameter || parameter->tableCode() == 0 || !m_objTableServer)
         return com::CStr(value);
-    return m_objTableServer->GetText(parameter->tableCode(), com::CLng(value));
+    return PandevDtm::CodeTableText(*m_objTableServer, parameter->tableCode(), value);
 }
 
 // A value that is no number ends the routine: the images not yet handled keep their state.
