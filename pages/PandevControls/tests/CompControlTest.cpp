@@ -194,7 +194,8 @@ TEST_F(CompControlTest, MarksTheRowsWhoseTextsDiffer) {
         {"A", " 5 ", "5", "5", "5", false},
         {"A", "1.5", "1.50", "1.5", "1.50", true},
         {"C", int16_t{57}, int16_t{57}, "%", "%", false},
-        {"D", "999", "abc", "-/-", "abc", true},
+        // A code the table has no text for shows as the code.
+        {"D", "999", "abc", "999", "abc", true},
         {"D", "57", "57", "%", "%", false},
     };
     ASSERT_EQ(tableText(2, 57), "%");

@@ -911,8 +911,8 @@ TEST_F(UserInterfaceExchangeTest, ASliderOpensAtTheStoredValueAndNoCommandCarrie
 }
 
 // Code boxes show a code's table text; a Write of another field sends the codes the device holds,
-// not the first entry with the text shown (a text several codes share) nor a refusal of "-/-" (a
-// code the table lacks).
+// not the first entry with the text shown (a text several codes share) nor a refusal of the code
+// a table lacks, which shows as itself.
 TEST_F(UserInterfaceExchangeTest, ACodeBoxWritesTheCodeTheDeviceHoldsWhateverTextItShows) {
     const struct {
         const char* what;
@@ -921,7 +921,7 @@ TEST_F(UserInterfaceExchangeTest, ACodeBoxWritesTheCodeTheDeviceHoldsWhateverTex
         const char* unitText;
     } cases[] = {
         {"texts other codes share first", 150, 211, "%"},
-        {"codes the tables lack", 200, 7, "-/-"},
+        {"codes the tables lack, shown as the codes", 200, 7, "200"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
