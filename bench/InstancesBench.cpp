@@ -11,7 +11,9 @@
 // each instance in front of a channel and device of its own (Uploaded). The channels and devices
 // are measured alone afterwards, as many of them taking the first instance's requests, and their
 // growth and time are taken off the instances'; opened from the data set the frame stored for the
-// tag after such an upload (OpenedFromDataSet).
+// tag after such an upload (OpenedFromDataSet); opened so and the parameter list page (function
+// 112) opened on it and released again, as a user looks at the list of each device once
+// (OpenedWithListPage).
 // Counters per instance beyond that first one:
 //   rss_kb       growth of the whole process's resident memory
 //   heap_kb      growth of the bytes allocated and not freed
@@ -19,8 +21,8 @@
 //   first_*      the same figures of the first instance alone
 //   free_chunks  the allocator's free chunks with every instance open: holes that later
 //                allocations search through (the create time grows with them)
-// Goals at 1,000 instances: the device type under 300 KB and 5 ms per instance, a bare DTM under
-// 100 KB and 2 ms.
+// Goals at 1,000 instances: the device type under 300 KB and 5 ms per instance (every variable
+// made, and the list page opened, too), a bare DTM under 100 KB and 2 ms.
 #include "HeapInUse.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -38,6 +40,8 @@
 #include "GeneratedDefinitions.h"
 #include "ManualLoop.h"
 #include "PandevComm/Registration.h"
+#include "PandevControls/ListControl/ListControl.h"
+#include "ui/FlexGrid.h"
 #include "ProgramObject.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
@@ -284,6 +288,19 @@ struct Project {
         parameters->OnlineParameterListManager()->variables();
     }
 
+    // Opened, then its parameter list page opened and released; a page that does not fill its
+    // rows fails the row.
+    void openWithListPage(const std::string& tag)
+    {
+        open(tag);
+        const auto page = PandevControls::ListControl::create();
+        const bool opened = page->Init(tag, "", dtmOf(tag)) && page->VariableTable->rows() > kParameters / 2;
+        page->PrepareToRelease();
+        if (!opened && ++failedPages == 1)
+            firstFailure = tag + ": the parameter list page did not open. " + out.str();
+    }
+    long failedPages = 0;
+
     // The commands the DTM of the tag took from its definitions.
     long commandsOf(const std::string& tag) const
     {
@@ -365,6 +382,12 @@ void measure(benchmark::State& state, Project& project, Road road = &Project::op
         const double holes = freeChunks();
         closeInstances(project, prefix, count);
         closeInstances(project, firstPrefix, 1);
+        if (project.failedPages > 0) {
+            state.SkipWithError((std::to_string(project.failedPages) + " pages did not open; " + project.firstFailure)
+                                    .c_str());
+            project.failedPages = 0;
+            return;
+        }
         if (project.failedUploads > 0) {
             state.SkipWithError((std::to_string(project.failedUploads) + " uploads did not succeed; " +
                                  project.firstFailure)
@@ -429,6 +452,13 @@ void OpenedFromDataSetInstances(benchmark::State& state)
     measure(state, projects.get().typed, &Project::open, nullptr, &Project::storeUploaded);
 }
 BENCHMARK(OpenedFromDataSetInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opened from the stored data set, and its parameter list page opened and released.
+void OpenedWithListPageInstances(benchmark::State& state)
+{
+    measure(state, projects.get().typed, &Project::openWithListPage, nullptr, &Project::storeUploaded);
+}
+BENCHMARK(OpenedWithListPageInstances)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -242,6 +242,27 @@ std::shared_ptr<fdt::DtmVariable> CreateUnreadVariable(std::string name, fdt::Fd
     return CreateVariable(std::move(name), dataType);
 }
 
+bool HoldsUnreadAsCreated(const fdt::Variant& variant)
+{
+    if (variant.byteLength() != 0)
+        return false;
+    const auto type = variant.dataType();
+    if (isNumberType(type)) {
+        const auto data = variant.NumberData();
+        // A zero of the other sign is another value.
+        return data && data.use_count() == 2 && data->number() == 0 && !std::signbit(data->number());
+    }
+    if (isTextType(type) || isTimeType(type)) {
+        const auto data = variant.StringData();
+        return data && data.use_count() == 2 && data->text() == kNeverRead;
+    }
+    if (type == fdt::fdt_hexString) {
+        const auto data = variant.BinaryData();
+        return data && data.use_count() == 2 && data->binary() == std::vector<std::uint8_t>{0};
+    }
+    return !variant.hasValueObject();
+}
+
 bool HoldsNoTime(const std::shared_ptr<fdt::DtmVariable>& variable)
 {
     const auto& variant = variantOf(variable);

@@ -74,10 +74,87 @@ void ParameterListManager::traceStep(std::string_view prefix, std::string_view o
     detail::traceStep(prefix, operation, step);
 }
 
-const std::shared_ptr<CommandArgs::CXML_Parameters>& ParameterListManager::variables() {
+struct ParameterListManager::Handout {
+    Handout(std::weak_ptr<ParameterListManager> list, std::shared_ptr<CommandArgs::CXML_Parameters> set)
+        : m_list(std::move(list)), m_set(std::move(set)) {}
+    ~Handout() {
+        m_set.reset();
+        if (const auto list = m_list.lock())
+            list->settle();
+    }
+    Handout(const Handout&) = delete;
+    Handout& operator=(const Handout&) = delete;
+
+    std::weak_ptr<ParameterListManager> m_list;
+    std::shared_ptr<CommandArgs::CXML_Parameters> m_set;
+};
+
+std::shared_ptr<CommandArgs::CXML_Parameters> ParameterListManager::variables() {
     hold();
     m_collectionTaken = true;
-    return m_variables;
+    if (const auto handout = m_handout.lock(); handout && handout->m_set == m_variables)
+        return {handout, m_variables.get()};
+    const auto self = std::dynamic_pointer_cast<ParameterListManager>(weak_from_this().lock());
+    // A list that no one shares has no one to tell it the set was let go: it holds it for good.
+    if (!self)
+        return m_variables;
+    const auto handout = std::make_shared<Handout>(self, m_variables);
+    m_handout = handout;
+    return {handout, m_variables.get()};
+}
+
+void ParameterListManager::settle() {
+    if (!m_handout.expired() || !m_variables || !m_definition || !followsDefinition())
+        return;
+    // Held beside the list, the set or its collection stays as it is.
+    const auto& collection = m_variables->Parameter();
+    if (m_variables.use_count() > 1 || !collection || collection.use_count() > 1)
+        return;
+    const auto& defined = m_definition->variables();
+    std::vector<Parameter> kept(defined.size());
+    std::vector<bool> met(defined.size());
+    // The variable is not held here: whether anyone else holds it is asked by its count.
+    const auto positionOf = [&](const Parameter& parameter) {
+        const auto variable = parameter ? parameter->DtmVariable() : nullptr;
+        return variable ? m_definition->position(variable->name()) : ParameterListDefinition::npos;
+    };
+    for (const auto& parameter : *collection) {
+        const size_t position = positionOf(parameter);
+        if (position == ParameterListDefinition::npos || met[position])
+            return;
+        met[position] = true;
+        // The DTM's own variables serve every instance from its start.
+        if (parameter->internal() || !madeAsDefined(parameter, defined[position]))
+            kept[position] = parameter;
+    }
+    m_made = std::move(kept);
+    m_variables.reset();
+    m_collectionTaken = false;
+}
+
+bool ParameterListManager::madeAsDefined(const Parameter& parameter,
+                                         const ParameterListDefinition::Variable& definition) {
+    auto& made = *parameter;
+    if (parameter.use_count() > 1 || made.dirty() || made.internal() != definition.internal ||
+        made.size() != definition.size || made.id() != definition.id || made.opc() != definition.opc ||
+        made.persistent() != definition.persistent || made.tableCode() != definition.tableCode ||
+        !made.nodeId().empty() || made.Commands() != definition.commands || made.Functions() != definition.functions)
+        return false;
+    // Each part is held by its owner and by the copy taken here.
+    const auto variable = made.DtmVariable();
+    if (variable.use_count() > 2 || variable->name() != definition.name ||
+        variable->descriptor() != definition.descriptor || variable->index() != 0)
+        return false;
+    if (const auto* status = variable->statusInformationIfMade();
+        status && (status->Count() > 0 || variable->StatusInformation().use_count() > 2))
+        return false;
+    const auto value = variable->Value();
+    if (!value || value.use_count() > 2 || value->readAccess() != definition.readAccess ||
+        value->writeAccess() != definition.writeAccess)
+        return false;
+    const auto variant = value->XML_Variant();
+    return variant && variant.use_count() == 2 && variant->dataType() == definition.dataType &&
+           HoldsUnreadAsCreated(*variant);
 }
 
 const ParameterListManager::Parameter& ParameterListManager::made(size_t position) {

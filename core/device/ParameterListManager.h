@@ -80,9 +80,13 @@ public:
     ~ParameterListManager() override;
 
     // --- _ParameterListManager ---
-    // The variable set, created on first access with every variable made; its Parameter
-    // collection is keyed by variable name.
-    const std::shared_ptr<CommandArgs::CXML_Parameters>& variables();
+    // The variable set with every variable made; its Parameter collection is keyed by variable
+    // name. While anyone holds what this answers, the list holds its variables as that collection
+    // and its holders see them as they stand. When the last holder lets go, the variables still
+    // as their definition makes them, and held by nobody else, are dropped again (made anew when
+    // next asked for): a list taken whole keeps per instance only what its instance changed.
+    // Hold the answer for as long as you use the collection (not only a reference into it).
+    std::shared_ptr<CommandArgs::CXML_Parameters> variables();
     void variables(std::shared_ptr<CommandArgs::CXML_Parameters> value) {
         m_variables = std::move(value);
         m_made.clear();
@@ -329,6 +333,15 @@ private:
     const Parameter& made(size_t position);
     // Makes every variable and holds them in m_variables from then on.
     void hold();
+    // What variables() hands out: the set, held for its holders; the last to let go settles the list.
+    struct Handout;
+    // Goes back to making variables when asked for, when the set is no longer handed out and
+    // follows its definition: keeps only the variables that differ from their definition or are
+    // held elsewhere.
+    void settle();
+    // Whether the parameter holds just what instanceOf makes of the definition, and nobody but
+    // the set holds it or its parts.
+    static bool madeAsDefined(const Parameter& parameter, const ParameterListDefinition::Variable& definition);
 
     // VariablesByCommand, for every command when wanted is nothing.
     CommandVariables indexByCommand(const CommandKeys* wanted);
@@ -415,9 +428,10 @@ private:
     // Names of variables held beyond the definition whose values came before any definition
     // named them (a new data set's defaults written before its device type is known).
     std::vector<std::string> m_loose;
-    // Once the whole collection was handed out, its holders see the variables it holds: the set
+    // While the whole collection is handed out, its holders see the variables it holds: the set
     // stays held as that collection.
     bool m_collectionTaken = false;
+    std::weak_ptr<Handout> m_handout;
     std::shared_ptr<fdt::DtmVariableList> m_changed = std::make_shared<fdt::DtmVariableList>();
     std::shared_ptr<AuditTrailEntryCollection> m_auditTrailEntries;
     bool m_auditsChanges = true;

@@ -1,4 +1,5 @@
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 
 #include "CommandDefinitionFile.h"
 #include "core/dtm/tests/DtmTestEnvironment.h"
@@ -79,7 +80,8 @@ TEST_F(ParameterListBuildingTest, InitializeCreatesTheNineInternalVariablesInOrd
         {"RESPONSE_BYTE1", fdt::fdt_byte, "FE811DF7-292A-40f4-A0A5-6A5A46605049", "HART Command Error (2. Byte)", 1,
          true, false, true},
     };
-    const auto& parameters = *list->variables()->Parameter();
+    const auto set = list->variables();
+    const auto& parameters = *set->Parameter();
     ASSERT_EQ(parameters.Count(), 9);
     for (long i = 1; i <= parameters.Count(); ++i) {
         const Row& row = rows[i - 1];
@@ -486,12 +488,67 @@ TEST_F(ParameterListBuildingTest, AVariableIsMadeWhenFirstHandedOutAndReadingLea
     EXPECT_EQ(external->DtmVariables()->Item("URV"), urv);
     EXPECT_EQ(com::CLng(GetVariableValue(external->DtmVariables()->Item("PV_UNIT"))), 32);
     // The whole collection, once taken, holds the objects made before.
-    const auto& held = *list->variables()->Parameter();
+    const auto set = list->variables();
+    const auto& held = *set->Parameter();
     EXPECT_EQ(held.Count(), 11);
     EXPECT_EQ(held.Item("URV")->DtmVariable(), urv);
     EXPECT_EQ(held.Item("PV_UNIT")->DtmVariable(), list->GetVariableByName("PV_UNIT"));
     list->ResetDirtyFlags();
     EXPECT_FALSE(list->ParametersAreDirty());
+}
+
+// A thousand DTMs whose lists were each taken whole once (a list page opened) must not each keep
+// every variable: once the last holder lets go, a list keeps only what its instance changed, or
+// what someone else still holds, and makes the rest again when asked.
+TEST_F(ParameterListBuildingTest, AListTakenWholeKeepsOnlyWhatItsInstanceChangedOnceLetGo) {
+    define(test::command(15, "0", "read", "", "PV_UNIT,URV,MESSAGE,LRV") +
+           test::command(35, "0", "write", "PV_UNIT,URV,LRV", "") +
+           test::parameter("URV", "float", "persistent=\"true\"") + test::parameter("LRV", "float") +
+           test::parameter("PV_UNIT", "byte", "persistent=\"true\" tableCode=\"2\"") +
+           test::parameter("MESSAGE", "packedAscii"));
+    const auto madeNames = [&] {
+        Names made;
+        for (const auto& [variable, position] : list->NonInternalShapes().variables)
+            if (variable)
+                made.push_back(variable->name());
+        return made;
+    };
+    list->SetValueByName("URV", 50.0, fdt::fdt_float);
+    list->ResetDirtyFlags();
+    const auto held = list->GetVariableByName("LRV");
+    const long objects = com::Object::liveCount();
+    {
+        const auto set = list->variables();
+        EXPECT_EQ(set->Parameter()->Count(), 13);
+        EXPECT_GT(com::Object::liveCount(), objects);
+    }
+    EXPECT_EQ(com::Object::liveCount(), objects) << "the variables as their definition makes them are let go";
+    EXPECT_EQ(madeNames(), (Names{"URV", "LRV"}));
+    {
+        const auto set = list->variables();
+        const auto& parameters = *set->Parameter();
+        EXPECT_EQ(parameters.Item("URV")->DtmVariable(), list->GetVariableByName("URV"));
+        // Changed through the collection while it is held: the list sees it, and keeps it.
+        parameters.Item("MESSAGE")->persistent(true);
+        parameters.Item("PV_UNIT")->DtmVariable()->Value()->setWriteAccess(false);
+        EXPECT_EQ(madeNames().size(), 4u) << "a set held whole holds every variable made";
+        const auto again = list->variables();
+        EXPECT_EQ(again.get(), set.get()) << "every holder sees one set";
+    }
+    EXPECT_EQ(madeNames(), (Names{"PV_UNIT", "URV", "MESSAGE", "LRV"}))
+        << "changed by its instance, changed through the set, or held elsewhere";
+    EXPECT_EQ(com::CDbl(list->GetValueByName("URV")), 50.0);
+    EXPECT_TRUE(list->ReadEntryByName("MESSAGE")->persistent());
+    EXPECT_FALSE(list->GetVariableByName("PV_UNIT")->Value()->writeAccess());
+    EXPECT_EQ(list->GetVariableByName("LRV"), held);
+
+    // A set its holder changed in structure stays held as it is.
+    {
+        const auto set = list->variables();
+        set->Parameter()->Remove("MESSAGE");
+    }
+    EXPECT_FALSE(list->ReadEntryByName("MESSAGE"));
+    EXPECT_EQ(list->variables()->Parameter()->Count(), 12);
 }
 
 // A compare reads each device into unread copies of its data set's variables. A thousand DTMs of
@@ -525,7 +582,8 @@ TEST_F(ParameterListBuildingTest, UnreadCopiesOfADataSetFollowOneSharedDefinitio
     second->TakeUnreadCopies(*untouched);
     // A list whose collection was handed out holds a copy of each.
     const auto whole = onlineList();
-    const auto& held = *whole->variables()->Parameter();
+    const auto set = whole->variables();
+    const auto& held = *set->Parameter();
     whole->TakeUnreadCopies(*changed);
 
     const auto sharedShapes = shared->NonInternalShapes();

@@ -380,7 +380,7 @@ TEST_F(ParameterListManagerTest, AnEntryReadByNameSaysWhatItsVariableSaysAndMake
     }
 
     // A list taken whole, and a variable replaced by a value of another type, read as they stand.
-    made->variables();
+    const auto whole = made->variables();
     made->SetValueByName("URV", 7, fdt::fdt_unsigned);
     const auto entry = made->ReadEntryByName("urv");
     ASSERT_TRUE(entry);

@@ -59,7 +59,8 @@ TEST_F(CompareAndCancel, ACompareWhileAnUploadRunsReportsTheOtherActionAndSendsN
     connectDevice();
     ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
     const auto records = m_channel->record().size();
-    const auto& online = *m_manager->OnlineParameterListManager()->variables()->Parameter();
+    const auto whole = m_manager->OnlineParameterListManager()->variables();
+    const auto& online = *whole->Parameter();
     const auto held = online.Count();
     EXPECT_EQ(outcome(m_manager->CompareOnline()), -2);
     EXPECT_EQ(m_channel->record().size(), records);
@@ -70,7 +71,8 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
     uploadAndStayConnected();
     const auto offline = m_manager->ParameterListManager();
     const auto online = m_manager->OnlineParameterListManager();
-    const auto& held = *online->variables()->Parameter();
+    const auto whole = online->variables();
+    const auto& held = *whole->Parameter();
     std::vector<std::string> before;
     for (const auto& parameter : held)
         before.push_back(parameter->DtmVariable()->name());
@@ -78,7 +80,8 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
     EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
     // Every variable of the data set that is not internal has its place in the online list;
     // the internal ones get none, and what the list held stays.
-    for (const auto& parameter : *offline->variables()->Parameter()) {
+    const auto dataSet = offline->variables();
+    for (const auto& parameter : *dataSet->Parameter()) {
         const std::string& name = parameter->DtmVariable()->name();
         const bool wasHeld = std::find(before.begin(), before.end(), name) != before.end();
         EXPECT_EQ(held.Exists(name), !parameter->internal() || wasHeld) << name;
@@ -146,8 +149,10 @@ TEST_F(CompareAndCancel, ACompareMakesOnlyTheOnlineVariablesTheDeviceAnswered) {
     EXPECT_EQ(online->AuditTrailEntries()->Count(), 0) << "the device's values change no data set";
 
     // Taken whole, the list holds a place for every variable of the data set, as before.
-    const auto& held = *online->variables()->Parameter();
-    for (const auto& parameter : *offline->variables()->Parameter()) {
+    const auto whole = online->variables();
+    const auto& held = *whole->Parameter();
+    const auto dataSet = offline->variables();
+    for (const auto& parameter : *dataSet->Parameter()) {
         const std::string& name = parameter->DtmVariable()->name();
         EXPECT_TRUE(held.Exists(name)) << name;
     }

@@ -235,7 +235,7 @@ TEST_F(DataSetExchange, TheFramesDocumentsMakeNoVariableTheyLeaveAlone) {
     EXPECT_EQ(madeCount(), made + 1) << "checking every variable";
 
     // Written again from the whole data set, made, the document is the same.
-    offline(main)->variables();
+    const auto whole = offline(main)->variables();
     ASSERT_TRUE(manager->SetParameters("", "", written));
     EXPECT_EQ(manager->GetParameters("", ""), written);
 }

@@ -317,7 +317,8 @@ const std::vector<std::string>& CompData::ParameterNames() {
         return m_asNames;
     std::vector<com::Variant> names{com::Variant(std::string())};
     if (m_objDataSetList) {
-        const auto& parameters = *com::required(m_objDataSetList->variables(), "CompData", "No parameter list")->Parameter();
+        const auto set = m_objDataSetList->variables();
+        const auto& parameters = *com::required(set, "CompData", "No parameter list")->Parameter();
         for (long i = 1; i <= parameters.Count(); ++i) {
             const auto& name = parameters.KeyOf(i);
             if (!neverCompared(name) && isComparable(*parameters.Item(i)))

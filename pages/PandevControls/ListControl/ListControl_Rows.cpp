@@ -147,7 +147,9 @@ void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters
         return;
     }
     auto& list = parameterList();
-    auto& core = *com::required(list.variables(), "ListControl", "No parameter list")->Parameter();
+    // Held for the fill: the list's variables are made for it and dropped again after it.
+    const auto set = list.variables();
+    auto& core = *com::required(set, "ListControl", "No parameter list")->Parameter();
     const auto version = list.GetInstanceofHARTVersion()->GetVersion();
     // A fill after a restore meets the same parameters with other values: their copies are
     // brought up to date where they are, instead of thousands of objects freed and made again.

@@ -1093,7 +1093,8 @@ TEST_F(ListControlTest, AFillColoursEachValueByItsWriteAccessAndEndsOnTheLastVal
 // last in the core's order, shows what a fill from fresh copies shows.
 TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillShows) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
-    auto& core = *engineer.parameters()->ParameterListManager()->variables()->Parameter();
+    const auto set = engineer.parameters()->ParameterListManager()->variables();
+    auto& core = *set->Parameter();
     for (const bool last : {false, true}) {
         SCOPED_TRACE(last ? "the last row in the core's order" : "a row in the middle");
         const int32_t rows = grid().rows();
