@@ -359,7 +359,13 @@ std::string Designer::IdentityText() const {
 }
 
 bool Designer::PrepareToRelease() {
-    com::resumeNext([&] { AskToSave(); });
+    // A design the user chose not to save does not stop the release; one the user wanted saved
+    // and that could not be written (the file held or replaced by another program, a full disk)
+    // keeps the page open with it, as released it would be gone unsaid.
+    SaveAnswer answer = SaveAnswer::GoOn;
+    com::resumeNext([&] { answer = askToSave(); });
+    if (answer == SaveAnswer::NotWritten)
+        return false;
     m_bReleasing = true;
     for (const auto& control : Controls())
         com::resumeNext([&] { control->setEnabled(false); });

@@ -281,18 +281,20 @@ bool Designer::SaveDesignWhereSaveSaves() {
     return !m_bModified;
 }
 
-bool Designer::AskToSave() {
+bool Designer::AskToSave() { return askToSave() == SaveAnswer::GoOn; }
+
+Designer::SaveAnswer Designer::askToSave() {
     if (!m_bModified)
-        return true;
+        return SaveAnswer::GoOn;
     const auto messages = com::required(m_objUserMessageService, kDesignerFilesSource, "The page has no user-message service");
     const long answer = messages->Question(text(kSaveQuestionText), "", kQuestionButtons);
     if (answer == kYes) {
         // A design that was not written is still unsaved: whatever asked must not replace it.
         bool saved = false;
         com::resumeNext([&] { saved = SaveDesignWhereSaveSaves(); });
-        return saved;
+        return saved ? SaveAnswer::GoOn : SaveAnswer::NotWritten;
     }
-    return answer != kCancel;
+    return answer == kCancel ? SaveAnswer::Cancelled : SaveAnswer::GoOn;
 }
 
 } // namespace ScreenForge
