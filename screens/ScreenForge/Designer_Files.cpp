@@ -259,7 +259,8 @@ bool Designer::SaveDesign(const std::string& fileName) {
     std::string error;
     std::string document = LayoutDocument::SaveLayoutDocument(Explorer->Nodes()->find(ExplorerDefs::kRootKey),
                                                                m_objExplorerManager, m_objLayoutManager, error, version);
-    if (!error.empty()) {
+    m_bExportRefused = !error.empty();
+    if (m_bExportRefused) {
         inform(m_objUserMessageService, error);
         return false;
     }
@@ -291,8 +292,13 @@ Designer::SaveAnswer Designer::askToSave() {
     if (answer == kYes) {
         // A design that was not written is still unsaved: whatever asked must not replace it.
         bool saved = false;
+        m_bExportRefused = false;
         com::resumeNext([&] { saved = SaveDesignWhereSaveSaves(); });
-        return saved ? SaveAnswer::GoOn : SaveAnswer::NotWritten;
+        if (saved)
+            return SaveAnswer::GoOn;
+        // An incomplete design was told as such by the export; any other save was refused on the
+        // way to its file (the name check, a file in use or replaced, a failed write).
+        return m_bExportRefused ? SaveAnswer::Incomplete : SaveAnswer::NotWritten;
     }
     return answer == kCancel ? SaveAnswer::Cancelled : SaveAnswer::GoOn;
 }

@@ -765,5 +765,19 @@ TEST_F(DesignerFilesTest, AReleaseWhoseSaveCannotBeMadeKeepsThePageAndTheDesign)
     EXPECT_TRUE(dtm->kernel->OpenControls().empty());
 }
 
+// An incomplete design cannot be saved at all, and the export said so: Yes at the close does not
+// keep the page, as a file that cannot be written does.
+TEST_F(DesignerFilesTest, AnIncompleteDesignDoesNotStopTheRelease) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    page->layoutManager()->TextBoxes().Item("PT3")->setTag("");
+    page->setModified(true);
+    const std::string incomplete = node("PT3")->text() + " not complete | ";
+    answer = plinth::UserMessage::kYes;
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_EQ(shown().back(), incomplete);
+    EXPECT_TRUE(dtm->kernel->OpenControls().empty());
+}
+
 } // namespace
 } // namespace ScreenForge
