@@ -19,6 +19,7 @@
 # said they saved without a question. A refused instance save names its own text once ("Not
 # kept: ..."). Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
 set -u
+shopt -s extglob
 program=$1
 pairs=$2
 shift 2
@@ -76,12 +77,15 @@ for road in "${roads[@]}"; do
       elif [[ $1 == b ]]; then printf '<?xml version="1.0"?>\n<Texts><Run name="b" pair="%s" by="bbb"/></Texts>\n' "$2"
       else printf '<?xml version="1.0"?>\n<Texts><Base/></Texts>\n'; fi
     }
-    declare -A size
+    # The search hands the file's text as it is; the bar's Load its XML text, of another length.
+    declare -A size loaded
     for run in a b base; do
       text $run 0000 >"$work/$run.xml"
       rm -f "$target"
       "$program" --project "$project" filebar cmd --import "$work/$run.xml" --save >/dev/null 2>&1
       size[$run]=$(stat -c %s "$target")
+      loaded[$run]=$("$program" --project "$project" filebar cmd --load "$target" 2>/dev/null |
+        sed -n 's/^LoadButtonClick([^,]*, \([0-9]*\) bytes)$/\1/p' | tail -n 1)
     done
     cp "$target" "$work/base"
     ;;
@@ -157,7 +161,7 @@ for road in "${roads[@]}"; do
       elif [[ $saved == yes ]]; then
         landed=$((landed + 1))
         if [[ $road != import && $road != load ]] ||
-          [[ $(grep "^LoadButtonClick(" "$out" | tail -n 1) == "LoadButtonClick($target, ${size[base]} bytes)" ]]; then
+          [[ $(grep "^LoadButtonClick(" "$out" | tail -n 1) == "LoadButtonClick($target, "@(${size[base]}|${loaded[base]})" bytes)" ]]; then
           unasked=$((unasked + 1))
         fi
       else
@@ -181,7 +185,7 @@ for road in "${roads[@]}"; do
       # file keeps its text when it loads and edits it; the import road tells it by the size read).
       grep -q 'Overwrite it?' "$work/$other.out" && continue
       if [[ $road == import || $road == load ]] &&
-        grep -q "^LoadButtonClick($target, ${size[$run]} bytes)" "$work/$other.out"; then
+        grep -q -E "^LoadButtonClick\($target, (${size[$run]}|${loaded[$run]}) bytes\)" "$work/$other.out"; then
         continue
       fi
       lost=$((lost + 1))
