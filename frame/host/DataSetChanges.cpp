@@ -19,7 +19,8 @@ std::optional<std::vector<std::string>> linesOf(std::string_view parameters) {
     std::vector<std::string> lines;
     std::istringstream in(report.str());
     for (std::string line; std::getline(in, line);)
-        lines.push_back(line.substr(line.find_first_not_of(' ')));
+        if (const auto start = line.find_first_not_of(' '); start != std::string::npos)
+            lines.push_back(line.substr(start));
     return lines;
 }
 

@@ -603,9 +603,10 @@ TEST_F(LoadSaveControlTest, TwoImportsStartedFromOneFileNeverBothSaveUnasked) {
         }
         for (const Run& run : runs) {
             const Run& other = &run == &runs[0] ? runs[1] : runs[0];
-            if (run.saved.value_or(false) && held.find(run.text()) == std::string::npos)
+            if (run.saved.value_or(false) && held.find(run.text()) == std::string::npos) {
                 EXPECT_NE(other.loaded.find(run.text()), std::string::npos)
                     << run.name << " said Saved and its text is gone unsaid: " << held;
+            }
         }
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_GT(bothLoadedTheFile, 0) << "orders where both loaded the file were tried";
