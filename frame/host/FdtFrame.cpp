@@ -179,7 +179,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
 
     auto object = com::ClassRegistry::instance().create(progId);
     auto dtm = asDtm(object);
-    Instance entry{progId, object, 0, false, false};
+    Instance entry{progId, object, nullptr, 0, false, false, {}};
     entry.client = m_locks->Join(systemTag, m_user.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
     m_instances.emplace(systemTag, entry);
     const auto failure = com::trap([&] {
@@ -425,11 +425,21 @@ bool FdtFrame::UnlockDataSet(const std::string& systemTag) {
 }
 
 bool FdtFrame::SaveRequest(const std::string& systemTag) {
-    if (auto failure = com::trap([&] { SaveDtm(systemTag); })) {
-        notice("Error [" + systemTag + "]: the data set could not be saved: " + failure->description());
-        return false;
+    const auto failure = com::trap([&] { SaveDtm(systemTag); });
+    const auto it = m_instances.find(systemTag);
+    if (!failure) {
+        if (it != m_instances.end())
+            it->second.unsavedNotice.clear();
+        return true;
     }
-    return true;
+    std::string line = "Error [" + systemTag + "]: the data set could not be saved: " + failure->description();
+    // The refusal names what was not kept; the same refusal of the same changes again (the close
+    // after the page's own save) tells the user nothing new.
+    if (it == m_instances.end() || it->second.unsavedNotice != line)
+        notice(line);
+    if (it != m_instances.end())
+        it->second.unsavedNotice = std::move(line);
+    return false;
 }
 
 void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {

@@ -208,6 +208,8 @@ private:
         plinth::DataSetLockTable::ClientId client = 0;
         bool communicationSet = false;
         bool preparedToRelease = false;
+        // The notice of the last save that failed; cleared by one that landed.
+        std::string unsavedNotice;
     };
     // The open instance of the tag; raises when there is none. Not to be kept across a call
     // into a DTM.

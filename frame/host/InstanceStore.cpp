@@ -1,5 +1,7 @@
 #include "frame/host/InstanceStore.h"
 
+#include "frame/host/DataSetChanges.h"
+
 #include "com/Error.h"
 #include "os/FileReplacement.h"
 #include "os/Files.h"
@@ -80,8 +82,9 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
     }
     // Another program's file stays. Saving the text this store read would only have undone that
     // program's work: nothing of this store's is lost, and nothing is said.
+    // What is lost is said by name: the values this program changed since it read the file.
     if (text != seen.text)
-        com::raise(com::err::PermissionDenied, kInstanceStoreSource, changedText(file));
+        com::raise(com::err::PermissionDenied, kInstanceStoreSource, changedText(file) + unkeptText(file, seen, bag));
 }
 
 std::optional<os::FileIdentity>
@@ -154,6 +157,13 @@ std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTa
     std::string fileBytes;
     if (const auto failure = com::trap([&] { fileBytes = os::readFile(file, identity); }))
         com::raise(failure->number(), kInstanceStoreSource, "Cannot read " + file.string() + ": " + failure->description());
+    plinth::PropertyBag bag = bagOf(file, fileBytes, progId);
+    m_seen[key] = Seen{identity, std::move(fileBytes)};
+    return bag;
+}
+
+plinth::PropertyBag InstanceStore::bagOf(const std::filesystem::path& file, std::string_view fileBytes,
+                                         std::string* progId) {
     xml::SchemaCache parser;
     xml::Document doc;
     if (!parser.ParseBytes(fileBytes, doc))
@@ -175,8 +185,27 @@ std::optional<plinth::PropertyBag> InstanceStore::load(std::string_view systemTa
             com::raise(75, kInstanceStoreSource, "Cannot read " + file.string() + ": property " + name.text() + " is damaged");
         bag.WriteProperty(name.text(), std::string(bytes->begin(), bytes->end()));
     }
-    m_seen[key] = Seen{identity, std::move(fileBytes)};
     return bag;
+}
+
+std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen,
+                                      const plinth::PropertyBag& bag) {
+    plinth::PropertyBag read;
+    if (!seen.text.empty() && com::trap([&] { read = bagOf(file, seen.text); }))
+        return {};
+    std::string unkept;
+    for (const auto& [name, value] : bag.Properties()) {
+        const std::string before = read.ReadProperty(name);
+        if (value == before)
+            continue;
+        // A data set names its changed values; any other property, or a data set this store never
+        // read (a new instance), is not kept as a whole.
+        std::string changes = DataSetChanges::text(before, value);
+        if (changes.empty())
+            changes = seen.text.empty() ? "the whole " + std::string(name) : std::string(name);
+        unkept += (unkept.empty() ? "" : ", ") + changes;
+    }
+    return unkept.empty() ? std::string() : " Not kept: " + unkept + ".";
 }
 
 } // namespace frame

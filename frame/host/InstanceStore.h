@@ -29,7 +29,8 @@ namespace frame {
 // The store records each file as it reads it (which file, in what state, and its text), and
 // writes over a file only while it is still in that state, checked under the file's exclusive
 // lock: two programs that opened one instance never store over each other's work unseen. A
-// file that another program changed since is refused, naming it; it stays as that program left
+// file that another program changed since is refused, naming it and what of this program's
+// changes was not kept (the data set's changed values); it stays as that program left
 // it, and so it does, without a word, when this store has nothing new to put there (the text is
 // the one it read).
 class InstanceStore {
@@ -58,6 +59,14 @@ private:
         std::optional<os::FileIdentity> identity;
         std::string text;
     };
+    // The property bag of an instance's text; raises com::Error naming the file when the text is no
+    // instance.
+    static plinth::PropertyBag bagOf(const std::filesystem::path& file, std::string_view fileBytes,
+                                     std::string* progId = nullptr);
+    // What of the bag a refused save did not keep, compared with the file as this store saw it:
+    // " Not kept: ..." naming the changed values of a data set, and other changed properties by
+    // name; empty when nothing can be told.
+    static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag);
     // Writes a file of the project folder, making the folder when it is missing, when approve
     // allows it with the file's exclusive lock held; the identity written, nothing when declined.
     std::optional<os::FileIdentity>

@@ -104,6 +104,8 @@ public:
 
     // --- IDtmActiveXControl ---
     bool Init(const std::string& invokeId, const std::string& functionCall, std::weak_ptr<com::Object> dtm) override;
+    // False, the page staying as it is, only when the design the user asked to be saved could not
+    // be written to its file; an incomplete design, told by the export, does not stop the release.
     bool PrepareToRelease() override;
 
     // --- _Designer (the layout pane's calls are those of ILayoutHost) ---
@@ -196,6 +198,10 @@ public:
     void LoadSaveControl_MFRAndDeviceTypeChanged(int16_t& iMfr, int16_t& iDTC);
     // True: go on; False: the user cancelled, or the design asked to be saved was not written.
     bool AskToSave();
+    // The save question's outcome, telling a cancel and a design the export found incomplete from
+    // a save that could not be made.
+    enum class SaveAnswer { GoOn, Cancelled, Incomplete, NotWritten };
+    SaveAnswer askToSave();
     // True when the file was written; only then the design counts as saved.
     bool SaveDesign(const std::string& fileName);
     // The answer Yes to the save question: saves as the bar's Save does; true when written.
@@ -401,6 +407,8 @@ private:
     float m_sngToolboxShare = 0;
 
     bool m_bReleasing = false;
+    // Whether the last save found the design incomplete (the export's error was shown).
+    bool m_bExportRefused = false;
     std::vector<com::Connection> m_connections;
 };
 

@@ -259,7 +259,8 @@ bool Designer::SaveDesign(const std::string& fileName) {
     std::string error;
     std::string document = LayoutDocument::SaveLayoutDocument(Explorer->Nodes()->find(ExplorerDefs::kRootKey),
                                                                m_objExplorerManager, m_objLayoutManager, error, version);
-    if (!error.empty()) {
+    m_bExportRefused = !error.empty();
+    if (m_bExportRefused) {
         inform(m_objUserMessageService, error);
         return false;
     }
@@ -281,18 +282,25 @@ bool Designer::SaveDesignWhereSaveSaves() {
     return !m_bModified;
 }
 
-bool Designer::AskToSave() {
+bool Designer::AskToSave() { return askToSave() == SaveAnswer::GoOn; }
+
+Designer::SaveAnswer Designer::askToSave() {
     if (!m_bModified)
-        return true;
+        return SaveAnswer::GoOn;
     const auto messages = com::required(m_objUserMessageService, kDesignerFilesSource, "The page has no user-message service");
     const long answer = messages->Question(text(kSaveQuestionText), "", kQuestionButtons);
     if (answer == kYes) {
         // A design that was not written is still unsaved: whatever asked must not replace it.
         bool saved = false;
+        m_bExportRefused = false;
         com::resumeNext([&] { saved = SaveDesignWhereSaveSaves(); });
-        return saved;
+        if (saved)
+            return SaveAnswer::GoOn;
+        // An incomplete design was told as such by the export; any other save was refused on the
+        // way to its file (the name check, a file in use or replaced, a failed write).
+        return m_bExportRefused ? SaveAnswer::Incomplete : SaveAnswer::NotWritten;
     }
-    return answer != kCancel;
+    return answer == kCancel ? SaveAnswer::Cancelled : SaveAnswer::GoOn;
 }
 
 } // namespace ScreenForge

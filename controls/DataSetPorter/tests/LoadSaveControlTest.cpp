@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -518,6 +519,97 @@ TEST_F(LoadSaveControlTest, ASaveLandingWhileALoadIsTakenIsAskedAbout) {
         EXPECT_EQ(saved, std::vector<bool>{std::string(c.result) == "<Ours/>"});
         bar->LoadSave_Release();
     }
+}
+
+// Two editors started from one existing file, each importing a text of its own and saving it,
+// their steps (the opening search, the Import, the save and the end of the run) interleaved in
+// every order. A save writes over the other's only unasked when the other's text was what it
+// loaded: no pair where both loaded the file before either saved has both saying "Saved" unasked,
+// and no save said to have landed is gone unsaid. The bars are of one frame, so neither's hold
+// refuses the other: the identity each recorded of the file is all that guards it.
+TEST_F(LoadSaveControlTest, TwoImportsStartedFromOneFileNeverBothSaveUnasked) {
+    struct Run {
+        const char* name = "";
+        std::shared_ptr<LoadSaveControl> bar;
+        std::shared_ptr<plinth::UserMessageService> messages = std::make_shared<plinth::UserMessageService>();
+        std::string document;
+        std::string loaded;
+        std::optional<bool> saved;
+        int steps = 0;
+        std::vector<com::Connection> connections;
+
+        std::string text() const { return std::string("<Run name=\"") + name + "\"/>"; }
+        bool asked() const {
+            for (const auto& m : messages->Messages())
+                if (m.text.starts_with("T1290"))
+                    return true;
+            return false;
+        }
+    };
+    const fs::path target = file("17_12_2_1031_cmd.xml");
+    const fs::path imports = testenv::folder().path() / "imports";
+    os::createFolderChain(imports);
+    std::string order = "aaabbb";
+    int bothLoadedTheFile = 0;
+    do {
+        SCOPED_TRACE(order);
+        fs::remove_all(project);
+        os::createFolderChain(project);
+        os::writeFile(target, "<?xml version=\"1.0\"?>\r\n<Texts><Base/></Texts>\r\n");
+        Run runs[2];
+        runs[0].name = "a";
+        runs[1].name = "b";
+        for (const char step : order) {
+            Run& run = runs[step - 'a'];
+            switch (run.steps++) {
+            case 0:
+                run.bar = LoadSaveControl::create();
+                run.connections.push_back(run.bar->LoadButtonClick.connect([&run](std::string&, std::string& text) {
+                    run.loaded = run.document = text;
+                }));
+                run.connections.push_back(
+                    run.bar->ImportButtonClick.connect([&run](std::string&, std::string& text) { run.document = text; }));
+                run.connections.push_back(run.bar->SaveButtonClick.connect([&run](std::string& path) {
+                    run.bar->SetSaveXmlFileName(path);
+                    std::string text = run.document;
+                    run.saved = run.bar->SaveXmlFile(text);
+                }));
+                run.messages->SetResponder([](const plinth::UserMessage&) { return plinth::UserMessage::kNo; });
+                run.bar->setEditSuffix("cmd");
+                run.bar->setXmlMajorversion(2);
+                ASSERT_TRUE(run.bar->LoadSave_Initialize(server, run.messages, folder(), cache, 17, 12));
+                break;
+            case 1: {
+                const fs::path imported = imports / (std::string(run.name) + ".xml");
+                os::writeFile(imported, "<?xml version=\"1.0\"?><Texts>" + run.text() + "</Texts>");
+                chooseOnce(imported.string());
+                ui::UserInput::click(*run.bar->ImportButton);
+                ASSERT_NE(run.document.find(run.text()), std::string::npos) << "imported";
+                break;
+            }
+            default:
+                run.bar->SaveAs();
+                run.bar->LoadSave_Release();
+                run.connections.clear();
+            }
+        }
+        const std::string held = os::readFile(target);
+        const auto loadedTheFile = [](const Run& run) { return run.loaded.find("<Base/>") != std::string::npos; };
+        if (loadedTheFile(runs[0]) && loadedTheFile(runs[1])) {
+            ++bothLoadedTheFile;
+            EXPECT_FALSE(runs[0].saved.value_or(false) && !runs[0].asked() && runs[1].saved.value_or(false) &&
+                         !runs[1].asked())
+                << "both said Saved unasked; the file holds " << held;
+        }
+        for (const Run& run : runs) {
+            const Run& other = &run == &runs[0] ? runs[1] : runs[0];
+            if (run.saved.value_or(false) && held.find(run.text()) == std::string::npos) {
+                EXPECT_NE(other.loaded.find(run.text()), std::string::npos)
+                    << run.name << " said Saved and its text is gone unsaid: " << held;
+            }
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_GT(bothLoadedTheFile, 0) << "orders where both loaded the file were tried";
 }
 
 // A file another program is writing when the bar looks for it is in use, said once with the

@@ -131,6 +131,54 @@ TEST_F(HostedDtmTest, TheFrameAsksForADocumentationAndHasTheDtmCarryOutAFunction
     EXPECT_TRUE(fdtFrame->CloseDtm(kTag, false));
 }
 
+// Two frames (two runs) open one stored instance; each changes a value of its own and saves. The
+// second save is refused, since the file is no longer the one it read, and its notice names the
+// value it did not keep, not the other's; the close's save, refused the same, says it no second
+// time and leaves the DTM open with the change.
+TEST_F(HostedDtmTest, ARefusedSaveNamesTheValuesItDidNotKeepOnce) {
+    {
+        auto setUp = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+        ASSERT_TRUE(setUp->OpenDtm(PandevDtm::Main::ProgId, kTag));
+        ASSERT_TRUE(setUp->CloseDtm(kTag, true));
+    }
+    std::ostringstream firstOut;
+    std::ostringstream secondOut;
+    auto first = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, firstOut);
+    auto second = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Bob", "Plant"}, secondOut);
+    ASSERT_TRUE(first->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(second->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(first->SetParameterText(kTag, "LONG_TAG", "LONG TAG OF THE FIRST"));
+    ASSERT_TRUE(second->SetParameterText(kTag, "MESSAGE", "MESSAGE OF THE SECOND"));
+    EXPECT_TRUE(first->SaveRequest(kTag));
+
+    EXPECT_FALSE(second->SaveRequest(kTag));
+    const auto refusals = [&] {
+        std::vector<std::string> found;
+        for (const std::string& notice : second->notices())
+            if (notice.find("could not be saved") != std::string::npos)
+                found.push_back(notice);
+        return found;
+    };
+    ASSERT_EQ(refusals().size(), 1u) << secondOut.str();
+    const std::string refusal = refusals().front();
+    EXPECT_NE(refusal.find("it was not overwritten. Not kept: "), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("MESSAGE = \"MESSAGE OF THE SECOND\""), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("LONG_TAG"), std::string::npos) << "the first's value is none of the second's work";
+
+    EXPECT_FALSE(second->CloseDtm(kTag, true));
+    EXPECT_EQ(refusals().size(), 1u) << "said once: " << secondOut.str();
+    EXPECT_TRUE(second->Dtm(kTag)) << "the DTM stays open with its change";
+    EXPECT_TRUE(first->CloseDtm(kTag, false));
+    EXPECT_TRUE(second->CloseDtm(kTag, false));
+
+    auto reader = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    ASSERT_TRUE(reader->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    const std::string held = reader->GetParameters(kTag);
+    EXPECT_NE(held.find("LONG TAG OF THE FIRST"), std::string::npos);
+    EXPECT_EQ(held.find("MESSAGE OF THE SECOND"), std::string::npos);
+    EXPECT_TRUE(reader->CloseDtm(kTag, false));
+}
+
 // The thread's loop on the system clock while the scope lasts, the clock before it put back after.
 class SystemClockScope {
 public:

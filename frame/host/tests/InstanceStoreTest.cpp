@@ -125,6 +125,9 @@ TEST(InstanceStoreTest, ASaveNeverOverwritesWhatAnotherProgramStoredSinceTheRead
         EXPECT_EQ(failure.has_value(), c.refused);
         if (failure) {
             EXPECT_NE(failure->description().find(mine.fileOf(kTag).string()), std::string::npos) << failure->description();
+            // What was not kept is named: a property that is no data set by its name, one never read as a whole.
+            const std::string unkept = c.storedBefore ? " Not kept: DtmDataSet." : " Not kept: the whole DtmDataSet.";
+            EXPECT_TRUE(failure->description().ends_with(unkept)) << failure->description();
         }
         const auto held = frame::InstanceStore(project).load(kTag);
         ASSERT_TRUE(held);

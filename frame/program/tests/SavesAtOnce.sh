@@ -4,19 +4,27 @@
 # of its own, after the file was written there before the pair. Roads (all without one named):
 #   import    two file bars (filebar cmd) that find the existing definitions file, import their
 #             texts and save them;
+#   load      the same, each loading the existing file with the bar's Load before its import;
 #   load122   two status text editors (page 122) that load the existing file and each change a row;
 #   load120   two command editors (page 120) that load the existing file and each change a field;
+#   designer  two screen designers (page 121) that find the existing screen file as they open and
+#             each add an application;
 #   instance  two runs of the stored instance: one enters a comment (page 101), the other a long
-#             tag (page 102).
+#             tag (page 102); the long tag is a device value that every run's upload reads again,
+#             so only the comment tells a save lost.
 # Every save lands, is refused, or is asked about ("... changed by another program ... Overwrite it?").
 # A save is lost when it landed, the file does not hold its text, and the other run neither read
-# that text nor was asked. Prints per road: pairs run, landed, refused, asked, lost.
+# that text nor was asked. A pair saved unasked twice when both runs started from the file as it
+# was before the pair (the import road: both loaded it; the others: the file lacks a text) and both
+# said they saved without a question. A refused instance save names its own text once ("Not
+# kept: ..."). Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
 set -u
+shopt -s extglob
 program=$1
 pairs=$2
 shift 2
 roads=("$@")
-((${#roads[@]})) || roads=(import load122 load120 instance)
+((${#roads[@]})) || roads=(import load load122 load120 designer instance)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -57,10 +65,10 @@ storedDataSet() {
 }
 
 for road in "${roads[@]}"; do
-  landed=0 refused=0 asked=0 lost=0
+  landed=0 refused=0 asked=0 lost=0 twice=0
   newProject "$road"
   case $road in
-  import)
+  import | load)
     target=$project/DTM/HART/250_1_1_9_cmd.xml
     # Each run's text and the base differ in length, so the size the other's search read tells
     # whose file it was.
@@ -69,12 +77,15 @@ for road in "${roads[@]}"; do
       elif [[ $1 == b ]]; then printf '<?xml version="1.0"?>\n<Texts><Run name="b" pair="%s" by="bbb"/></Texts>\n' "$2"
       else printf '<?xml version="1.0"?>\n<Texts><Base/></Texts>\n'; fi
     }
-    declare -A size
+    # The search hands the file's text as it is; the bar's Load its XML text, of another length.
+    declare -A size loaded
     for run in a b base; do
       text $run 0000 >"$work/$run.xml"
       rm -f "$target"
       "$program" --project "$project" filebar cmd --import "$work/$run.xml" --save >/dev/null 2>&1
       size[$run]=$(stat -c %s "$target")
+      loaded[$run]=$("$program" --project "$project" filebar cmd --load "$target" 2>/dev/null |
+        sed -n 's/^LoadButtonClick([^,]*, \([0-9]*\) bytes)$/\1/p' | tail -n 1)
     done
     cp "$target" "$work/base"
     ;;
@@ -83,6 +94,12 @@ for road in "${roads[@]}"; do
     target=$project/DTM/HART/0_0_1_9_$kind.xml
     "$program" --project "$project" page ${road#load} --load "${PANDEV_PROGRAM_FOLDER:-$(dirname "$program")}/../Templates/Template_$kind.xml" \
       --save >/dev/null 2>&1
+    [[ -f $target ]] || { echo "$road: the base file was not written"; exit 1; }
+    cp "$target" "$work/base"
+    ;;
+  designer)
+    target=$project/DTM/HART/250_1_1_9_app.xml
+    "$program" --project "$project" page 121 --app "AT1=Base" --save >/dev/null 2>&1
     [[ -f $target ]] || { echo "$road: the base file was not written"; exit 1; }
     cp "$target" "$work/base"
     ;;
@@ -99,6 +116,12 @@ for road in "${roads[@]}"; do
       cmd_a=("$program" --project "$project" filebar cmd --import "$work/a.xml" --save)
       cmd_b=("$program" --project "$project" filebar cmd --import "$work/b.xml" --save)
       ;;
+    load)
+      restore
+      for run in a b; do text $run $p >"$work/$run.xml"; done
+      cmd_a=("$program" --project "$project" filebar cmd --load "$target" --import "$work/a.xml" --save)
+      cmd_b=("$program" --project "$project" filebar cmd --load "$target" --import "$work/b.xml" --save)
+      ;;
     load122)
       restore
       cmd_a=("$program" --project "$project" page 122 --load "$target" --cell "FlexGridTexts:1:5=by a $p" --save)
@@ -109,6 +132,11 @@ for road in "${roads[@]}"; do
       cmd_a=("$program" --project "$project" page 120 --load "$target" --type "DeviceNameTextBox=by a $p" --save)
       cmd_b=("$program" --project "$project" page 120 --load "$target" --type "DeviceCommentTextBox=by b $p" --save)
       ;;
+    designer)
+      restore
+      cmd_a=("$program" --project "$project" page 121 --app "AXa=by a $p" --save)
+      cmd_b=("$program" --project "$project" page 121 --app "AXb=by b $p" --save)
+      ;;
     instance)
       cmd_a=("$program" --project "$project" page 101 --type "txtComment=by a $p" --press OK)
       cmd_b=("$program" --project "$project" page 102 --type "txtLongTag=by b $p" --press OK)
@@ -116,6 +144,7 @@ for road in "${roads[@]}"; do
     esac
     runPair
     if [[ $road == instance ]]; then held=$(storedDataSet); else held=$(cat "$target" 2>/dev/null); fi
+    unasked=0
     for run in a b; do
       other=$([[ $run == a ]] && echo b || echo a)
       code=$([[ $run == a ]] && echo $code_a || echo $code_b)
@@ -125,27 +154,53 @@ for road in "${roads[@]}"; do
         mine="by $run $p"
       else
         saved=$(grep -q -e '^SaveXmlFile: True' -e '^--- written ' "$out" && echo yes)
-        mine=$([[ $road == import ]] && echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
+        mine=$([[ $road == import || $road == load ]] && echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
       fi
       if grep -q 'Overwrite it?' "$out"; then
         asked=$((asked + 1))
       elif [[ $saved == yes ]]; then
         landed=$((landed + 1))
+        if [[ $road != import && $road != load ]] ||
+          [[ $(grep "^LoadButtonClick(" "$out" | tail -n 1) == "LoadButtonClick($target, "@(${size[base]}|${loaded[base]})" bytes)" ]]; then
+          unasked=$((unasked + 1))
+        fi
       else
         refused=$((refused + 1))
+        # A refused instance save names what it did not keep, its own text among it, once.
+        if [[ $road == instance ]] && grep -q 'could not be saved' "$out" &&
+          { (($(grep -c 'could not be saved' "$out") != 1)) || ! grep -q "Not kept: .*\"$mine\"" "$out"; }; then
+          echo "$road pair $pair: run $run did not name once what it did not keep:"
+          grep 'could not be saved' "$out"
+          failed=1
+        fi
       fi
       [[ $saved == yes && $held != *"$mine"* ]] || continue
+      # The long tag is a value of the device: the other run's own upload reads it from the device
+      # over whatever that run read, so a later save of the other run drops it by design.
+      if [[ $road == instance && $run == b ]] && grep -q '^Closed \[HART-1\]' "$work/$other.out" &&
+        ! grep -q 'could not be saved' "$work/$other.out"; then
+        continue
+      fi
       # Overwritten: by a run that was asked, or that read this text (a run that reads the other's
       # file keeps its text when it loads and edits it; the import road tells it by the size read).
       grep -q 'Overwrite it?' "$work/$other.out" && continue
-      if [[ $road == import ]] && grep -q "^LoadButtonClick($target, ${size[$run]} bytes)" "$work/$other.out"; then
+      if [[ $road == import || $road == load ]] &&
+        grep -q -E "^LoadButtonClick\($target, (${size[$run]}|${loaded[$run]}) bytes\)" "$work/$other.out"; then
         continue
       fi
       lost=$((lost + 1))
       echo "$road pair $pair: run $run saved, and its text is gone"
     done
+    # Both started from the file as it was and both said they saved unasked: the file keeps one.
+    # (The instance road tells it by the comment alone: the long tag is the device's, see above.)
+    if [[ $road == instance ]]; then kept=$([[ $held == *"by a $p"* ]] && echo yes)
+    else kept=$([[ $held == *"by a $p"* && $held == *"by b $p"* ]] && echo yes); fi
+    if ((unasked == 2)) && { [[ $road == import || $road == load ]] || [[ $kept != yes ]]; }; then
+      twice=$((twice + 1))
+      echo "$road pair $pair: both runs said they saved, unasked"
+    fi
   done
-  echo "$road: $pairs pairs: $landed saves landed, $refused refused, $asked asked, $lost lost"
-  ((lost == 0)) || failed=1
+  echo "$road: $pairs pairs: $landed saves landed, $refused refused, $asked asked, $lost lost, $twice saved unasked twice"
+  ((lost == 0 && twice == 0)) || failed=1
 done
 exit $failed

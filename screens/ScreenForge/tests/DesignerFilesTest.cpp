@@ -19,6 +19,7 @@
 
 #include "com/Strings.h"
 #include "os/Files.h"
+#include "os/KeptFile.h"
 #include "os/Paths.h"
 #include "support/RoundTrip.h"
 #include "support/SaveFailures.h"
@@ -699,6 +700,83 @@ TEST_F(DesignerFilesTest, TheClosesYesSavesIntoTheProjectNotIntoALoadedFileOutsi
     EXPECT_EQ(os::readFile(outside), kSampleFile);
     ASSERT_TRUE(exists("26_1_2_9_app.xml"));
     EXPECT_TRUE(contains(onDisk("26_1_2_9_app.xml"), "fdt:version=\"2.8\""));
+}
+
+// A design the user wants saved at the close and that cannot be written (the file held by another
+// program, in this process or another, or replaced by one and not to be overwritten) keeps the page
+// open with the design: released, it would be gone unsaid. Once the file is free, the next close
+// saves it and releases.
+TEST_F(DesignerFilesTest, AReleaseWhoseSaveCannotBeMadeKeepsThePageAndTheDesign) {
+    ASSERT_TRUE(open());
+    const fs::path target = project / "26_1_2_9_app.xml";
+    os::writeFile(target, kSampleFile);
+    ui::CommonDialog::setChooser([target](const ui::CommonDialog::Request&) { return target.string(); });
+    ui::UserInput::click(*page->LoadSaveControl->LoadButton);
+    ui::CommonDialog::setChooser({});
+    auto& explorer = *page->explorerManager();
+    const std::string application = explorer.NewKey(ObjectType::anApplication);
+    explorer.NewNode(ObjectType::anApplication, node("Root"), 4, application, "Mine", 0, 0);
+    page->setModified(true);
+
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<void>()> arrange;
+        std::vector<long> answers;
+        std::vector<std::string> messages;
+    };
+    const std::string overwrite = "T1290\r\n(" + target.string() + ") | ";
+    const std::vector<Case> cases = {
+        {"a file another program keeps",
+         [&] { return std::shared_ptr<void>(std::make_shared<os::KeptFile>(target)); },
+         {plinth::UserMessage::kYes},
+         {"T1148 | ", "T1254\r\nT1255 | "}},
+        {"a file another program replaced, kept on No",
+         [&] {
+             os::writeFile(fs::path(target) += ".other", "<other/>\r\n");
+             fs::rename(fs::path(target) += ".other", target);
+             return std::shared_ptr<void>();
+         },
+         {plinth::UserMessage::kYes, plinth::UserMessage::kNo},
+         {"T1148 | ", overwrite}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto held = c.arrange();
+        const std::string onFile = os::readFile(target);
+        messages()->ClearMessages();
+        std::size_t asked = 0;
+        messages()->SetResponder([&](const plinth::UserMessage&) {
+            return c.answers[std::min(asked++, c.answers.size() - 1)];
+        });
+        EXPECT_FALSE(page->PrepareToRelease());
+        EXPECT_EQ(shown(), c.messages);
+        EXPECT_FALSE(page->releasing());
+        EXPECT_TRUE(page->modified());
+        EXPECT_TRUE(node(application)) << "the design is still there";
+        EXPECT_EQ(os::readFile(target), onFile);
+        EXPECT_FALSE(dtm->kernel->OpenControls().empty()) << "the page is still open";
+    }
+
+    // The file free again, the next close writes the design and releases.
+    messages()->SetResponder([](const plinth::UserMessage&) { return plinth::UserMessage::kYes; });
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_TRUE(page->releasing());
+    EXPECT_TRUE(contains(os::readFile(target), "Mine"));
+    EXPECT_TRUE(dtm->kernel->OpenControls().empty());
+}
+
+// An incomplete design cannot be saved at all, and the export said so: Yes at the close does not
+// keep the page, as a file that cannot be written does.
+TEST_F(DesignerFilesTest, AnIncompleteDesignDoesNotStopTheRelease) {
+    ASSERT_TRUE(open());
+    load("26_1_2_1033_app.xml");
+    page->layoutManager()->TextBoxes().Item("PT3")->setTag("");
+    page->setModified(true);
+    const std::string incomplete = node("PT3")->text() + " not complete | ";
+    answer = plinth::UserMessage::kYes;
+    EXPECT_TRUE(page->PrepareToRelease());
+    EXPECT_EQ(shown().back(), incomplete);
+    EXPECT_TRUE(dtm->kernel->OpenControls().empty());
 }
 
 } // namespace
