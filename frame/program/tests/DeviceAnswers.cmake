@@ -103,3 +103,17 @@ foreach(row "37|cmdApplyLowerLimit" "36|cmdApplyUpperLimit" "42|cmdApplyReset" "
     "-DEXPECT_OUT_MATCH=Label lblStatus \"${refused} Access Restricted\""
     "-DEXPECT_OUT_LACKS=Error [HART-1]")
 endforeach()
+
+# The upload stopped before the range and the transfer function (the quiet upload's 14 refused):
+# a typed message is written without a transfer function the DTM never read, and the close of
+# the offline page offers it instead of dropping it unsaid.
+device_answer_profile(UploadStopsAt14 7 "<Commands refused=\"14:16@1\"/>")
+pandev_frame_run_test(DeviceAnswer.AValueNeverReadBlocksNoTypedValue -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/UploadStopsAt14.xml|--type|txtMessage=NEWMSG|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data .*Label lblStatus \"The configuration was written to the device\\.\""
+  "-DEXPECT_OUT_LACKS=Choose the transfer function")
+pandev_frame_run_test(DeviceAnswer.TheCloseOffersATypedValueBesideOneNeverRead -DARGS_SEPARATOR=|
+  "-DARGS=page|102|--profile|${device_answer_profiles}/UploadStopsAt14.xml|--type|txtMessage=NEWMSG|--data-set-changes"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Apply them now\\? -> 6.*--- data set changes ---\n(  [^\n]*\n)*  MESSAGE: \"SIMULATED HART DEVICE\" -> \"NEWMSG\"\n")
