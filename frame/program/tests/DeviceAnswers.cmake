@@ -117,3 +117,12 @@ pandev_frame_run_test(DeviceAnswer.TheCloseOffersATypedValueBesideOneNeverRead -
   "-DARGS=page|102|--profile|${device_answer_profiles}/UploadStopsAt14.xml|--type|txtMessage=NEWMSG|--data-set-changes"
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Apply them now\\? -> 6.*--- data set changes ---\n(  [^\n]*\n)*  MESSAGE: \"SIMULATED HART DEVICE\" -> \"NEWMSG\"\n")
+
+# The page's opening read of 2 refused: the loop current shows "-/-", and a trim takes no current
+# from it to fix the loop at; nothing is sent.
+device_answer_profile(LoopReadRefused 7 "<Commands refused=\"2:16@1\"/>")
+pandev_frame_run_test(DeviceAnswer.ALoopCurrentNotReadIsNeitherShownNorDriven -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|106|--profile|${device_answer_profiles}/LoopReadRefused.xml|--click|optConstant(0)|--type|txtCali45=4.1|--click|Command45"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Loop current in mA: \"-/-\" is no current to fix\\. Nothing was sent\\..*TextBox txtPVPercent \"-/-\".*TextBox txtPVCurrent \"-/-\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"40\"><Data")
