@@ -126,3 +126,12 @@ pandev_frame_run_test(DeviceAnswer.ALoopCurrentNotReadIsNeitherShownNorDriven -D
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Loop current in mA: \"-/-\" is no current to fix\\. Nothing was sent\\..*TextBox txtPVPercent \"-/-\".*TextBox txtPVCurrent \"-/-\""
   "-DEXPECT_OUT_LACKS=commandNumber=\"40\"><Data")
+
+# A later read of the cyclic reading refused: the primary value it did not bring shows "-/-", as
+# on pages 103 and 307, never the value of the read before. The watch for three more answers ends
+# without them (exit code 1).
+device_answer_profile(CyclicReadRefused 7 "<Commands refused=\"2:16@3\"/>")
+pandev_frame_run_test(DeviceAnswer.AFailedCyclicReadLeavesNoValueShown -DARGS_SEPARATOR=|
+  "-DARGS=page|104|--profile|${device_answer_profiles}/CyclicReadRefused.xml|--click|checkCyclic|--cycles|3"
+  -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=CheckBox checkCyclic \\[ \\].*TextBox PrimaryPV \"-/-\".*Cyclic reading ended")
