@@ -597,11 +597,9 @@ std::string ParameterManager::writeEndText(const WriteAccount& account, std::str
     const auto& values = account.values();
     using Fate = WriteAccount::Fate;
     // A write that ended before its first request went out stopped at no command, and nothing
-    // of it awaits an answer.
-    const bool anySent = std::any_of(values.begin(), values.end(), [](const WriteAccount::Value& value) {
-        return value.fate == Fate::Written || value.fate == Fate::RefusedByDevice ||
-               value.fate == Fate::NotImplemented || value.fate == Fate::Unanswered;
-    });
+    // of it awaits an answer. One whose request was answered short did reach the device: what it
+    // took is not known, and that is told, never "sent nothing".
+    const bool anySent = account.reachedDevice();
     const bool unsent = std::any_of(values.begin(), values.end(), [](const WriteAccount::Value& value) {
         return value.fate == Fate::Pending || value.fate == Fate::NotSent;
     });

@@ -135,3 +135,13 @@ pandev_frame_run_test(DeviceAnswer.AFailedCyclicReadLeavesNoValueShown -DARGS_SE
   "-DARGS=page|104|--profile|${device_answer_profiles}/CyclicReadRefused.xml|--click|checkCyclic|--cycles|3"
   -DEXPECT_EXIT=1
   "-DEXPECT_OUT_MATCH=CheckBox checkCyclic \\[ \\].*TextBox PrimaryPV \"-/-\".*Cyclic reading ended")
+
+# The main job's download whose write of the message is answered short: the device took it, so
+# the end tells a short answer (what the device took is unknown), never that nothing was sent.
+device_answer_profile(MessageCutShort 7 "<Commands shortAnswer=\"17\"/>")
+pandev_frame_run_test(DeviceAnswer.AShortAnswerToADownloadIsToldAsOne -DARGS_SEPARATOR=|
+  "-DARGS=--profile|${device_answer_profiles}/MessageCutShort.xml"
+  -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: The download stopped at command 17: the device's answer to command 17 was cut short\\.[^\n]* Not written: MESSAGE \\(the device's answer to command 17 was cut short\\)\\.\n.*Download finished F2: False"
+  "-DEXPECT_OUT_LACKS=sent nothing")
+
