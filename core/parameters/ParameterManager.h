@@ -617,6 +617,10 @@ private:
     std::shared_ptr<OnlineRequestEntry> nextRequest();
     // Ends the actions whose ending requests the sequencer dropped or never queued.
     void endDroppedActions();
+    // Whether the action is a page's own command (not the upload, download, compare, data access
+    // or configuration write, which tell their ends themselves).
+    static bool isPageCommand(int32_t confirmationId);
+    void endUnsentCommand(const OnlineRequestEntry& dropped, const std::vector<int16_t>& unsent);
     // The page's completion event of the action, with False; False when the action has none.
     bool reportActionFailed(int32_t confirmationId);
     std::string LateBindingRequest(const OnlineRequestEntry& request);

@@ -145,3 +145,18 @@ pandev_frame_run_test(DeviceAnswer.AShortAnswerToADownloadIsToldAsOne -DARGS_SEP
   "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: The download stopped at command 17: the device's answer to command 17 was cut short\\.[^\n]* Not written: MESSAGE \\(the device's answer to command 17 was cut short\\)\\.\n.*Download finished F2: False"
   "-DEXPECT_OUT_LACKS=sent nothing")
 
+# A HART 5 or 6 device: page 307's read of command 95 and page 1001's reads of the wireless
+# commands go nowhere (the revision lacks them); the read ends failed and says why, never "Ok".
+foreach(revision 5 6)
+  device_answer_profile(Revision${revision} ${revision} "")
+  pandev_frame_run_test(DeviceAnswer.AStatisticsReadTheRevisionLacksSaysWhy${revision} -DARGS_SEPARATOR=|
+    "-DARGS=page|307|--profile|${device_answer_profiles}/Revision${revision}.xml|--click|CmdRefresh"
+    -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=Label lblSTXCnt \"-/-\".*Label lblStatus \" Command: 95 Not sent: the device's HART revision lacks command 95\\."
+    "-DEXPECT_OUT_LACKS=commandNumber=\"95\"><Data")
+  pandev_frame_run_test(DeviceAnswer.WirelessReadsTheRevisionLacksSendNothing${revision} -DARGS_SEPARATOR=|
+    "-DARGS=--trace|page|1001|--profile|${device_answer_profiles}/Revision${revision}.xml"
+    -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=Label lblStatus \" Command: 769 Not sent: the device's HART revision lacks commands 769, 772, 774, 778, 779\\."
+    "-DEXPECT_OUT_LACKS=TransactionRequest communicationReference=\"[^\"]*\" commandNumber=\"31\"")
+endforeach()
