@@ -195,6 +195,9 @@ public:
     // the wireless write): what happened to each value it carried. Set before the action's end is
     // told, kept until its next write ends; nothing before the first.
     const WriteAccount* EndedWrite(int32_t action) const;
+    // The warnings the device's answers gave in the last run of a page's action (" Command 95:
+    // <text>." each), told with its end; empty when none.
+    std::string ActionWarnings(int32_t action) const;
     // Values a command the device took has changed, and which no answer has told since (their
     // read-back failed): they are no longer known. Each keeps its value but loses its origin, so
     // it shows "-/-" and no write sends it in place of the device's.
@@ -1052,6 +1055,7 @@ private:
     std::string m_sFlagResetRefusal;
     // What the device warned of while taking the configuration write's commands: told with its end.
     std::string m_sConfigWriteWarnings;
+    std::map<int32_t, std::string> m_actionWarnings;
     // The first refusal of the running wireless write: its command and the device's text.
     std::optional<std::pair<std::string, std::string>> m_wirelessWriteRefusal;
     // The error an unpacked request's answer carries, while it is answered.

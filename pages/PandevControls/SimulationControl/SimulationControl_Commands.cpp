@@ -406,6 +406,8 @@ void SimulationControl::finishLoopCurrent(bool result) {
     if (!result || m_bTrimZeroPending || m_bTrimGainPending || m_bFixedForTrim) {
         m_bBusy = false;
         buttonBar()->Busy(false);
+    } else if (command == LoopCommand::Leave && !m_loopCommands.empty() && m_loopCommands.front() == LoopCommand::ReadBack) {
+        // The read of the current behind the way out resets the changed flag once, as it ends.
     } else {
         SendCommand_38();
     }
@@ -455,7 +457,7 @@ void SimulationControl::finishTrim(bool result) {
     // The device's own report of the refused trim, when it gave one, stays beside the failure.
     const bool reported = !m_sStatusText.empty() && m_sStatusText != text(kSimulationControlCommandsBusyText);
     if (result)
-        holdOutcome(text(kTrimDoneText));
+        holdOutcome(text(kTrimDoneText) + m_objParameterManager->ActionWarnings(kTrimId));
     else
         holdOutcome(reported ? text(kTrimFailedText) + " - " + m_sStatusText : text(kTrimFailedText));
     m_bTrimZeroPending = false;

@@ -4,6 +4,7 @@
 
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "core/parameters/ParameterManager.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
@@ -145,6 +146,19 @@ TEST_F(DevCommStatisticsTest, AReadTheRevisionLacksEndsFailedAndSaysWhy) {
         }
         EXPECT_EQ(reads, 0);
     }
+}
+
+// A warning answer (response code 8) to the read is told with its end, never a bare "Ok".
+TEST_F(DevCommStatisticsTest, AWarningAnswerIsToldWithTheEnd) {
+    session.connect({});
+    session.device->addFault(frame::HartFault::responseCode(8, 95, session.device->faultRequestsOf(95) + 1));
+    const auto page = open();
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Ok. Command 95: ", 0), 0u) << page->buttonBar()->statusText();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdRefresh));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok") << "the next read's own end";
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(SimulationControlTest, ApplyFixesTheCurrentAndNormalOperationLeavesFixedM
     const size_t fixed = session.channel->record().size();
     press(*page, Button::Apply);
     settle();
-    EXPECT_EQ(sent(fixed), (std::vector<std::string>{"40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(fixed), (std::vector<std::string>{"40(0)", "2", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->optNormal->value());
@@ -334,9 +334,9 @@ TEST_F(SimulationControlTest, AZeroTrimInNormalOperationFixesTrimsAndLeavesFixed
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     settle();
     // Out of fixed mode, the current the device drives again is read.
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "2", "38"}));
     EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1522", "1907 T1522", "1907 T1522",
-                                                     "1949 T1522", "1949 T1522"}))
+                                                     "1949 T1522"}))
         << "the trim's success stays on the status line while the page leaves fixed mode";
     // The reading shows "12.00"; the percent it moves writes its current back.
     EXPECT_EQ(page->txtPVCurrent->text(), "12") << "the current read, not the trim point";
@@ -366,7 +366,7 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
     const size_t before = session.channel->record().size();
     ASSERT_TRUE(ui::UserInput::click(*page->Command45));
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "2", "38"}));
     EXPECT_NE(page->txtCali45->text(), "") << "the field keeps what was typed";
     EXPECT_EQ(value("MEAS_CURR_ZERO"), zeroBefore) << "the data set keeps no trim the device refused";
     EXPECT_FALSE(session.device->loopCurrentFixed());
@@ -436,7 +436,7 @@ TEST_F(SimulationControlTest, APendingTrimWhoseFieldWasEmptiedIsDroppedAndLeaves
     // The field stays editable while the current is being fixed.
     page->txtCali45->setText("");
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "2", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_TRUE(page->txtCali45->locked());
     EXPECT_FALSE(page->buttonBar()->busy());
@@ -648,7 +648,7 @@ TEST_F(SimulationControlTest, OutOfFixedModeTheCurrentShownIsOneReadAfterwards) 
         bool fixed;
     } cases[] = {
         {"a gain trim begun in normal operation", Road::TrimFromNormalOperation, std::nullopt,
-         {"40(20)", "46", "40(0)", "2", "38", "38"}, "12", "T1522", false},
+         {"40(20)", "46", "40(0)", "2", "38"}, "12", "T1522", false},
         // The device still drives the trim point: that is its current.
         {"the trim's way out refused", Road::TrimFromNormalOperation, frame::HartFault::responseCode(16, 40, 2),
          {"40(20)", "46", "40(0)"}, "20.00", "T1522 - T1524", true},
@@ -793,6 +793,24 @@ TEST_F(SimulationControlTest, AClosesQuestionNobodyCanAnswerReturnsTheFixedLoopC
     EXPECT_EQ(service->Messages().back().answer, UserMessage::kYes);
     EXPECT_EQ(commandsOf(session, before).front(), "40(0)");
     EXPECT_FALSE(session.device->loopCurrentFixed());
+}
+
+// A trim the device took with a warning (response code 8) says the warning with its end.
+TEST_F(SimulationControlTest, ATrimTakenWithAWarningSaysIt) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "4");
+    press(*page, Button::Apply);
+    settle();
+    session.device->addFault(frame::HartFault::responseCode(8, 45, session.device->faultRequestsOf(45) + 1));
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+    retype(*page->txtCali45, "4.1");
+    ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("T1522 Command 45: ", 0), 0u) << page->buttonBar()->statusText();
+    answer = UserMessage::kYes;
 }
 
 } // namespace

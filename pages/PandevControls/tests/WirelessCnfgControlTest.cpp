@@ -502,5 +502,25 @@ TEST_F(WirelessCnfgControlTest, AnOlderRevisionGetsNoWirelessCommandAndIsToldWhy
     }
 }
 
+// A warning answer (response code 8) is told with the end of the read and of the write it came
+// in, never a bare "Ok".
+TEST_F(WirelessCnfgControlTest, AWarningAnswerIsToldWithTheEnd) {
+    maintenance.connect(wirelessDevice());
+    maintenance.device->addFault(frame::HartFault::responseCode(8, 774, maintenance.device->faultRequestsOf(774) + 1));
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Ok. Command 774: ", 0), 0u) << page->buttonBar()->statusText();
+    maintenance.device->addFault(frame::HartFault::responseCode(8, 773, maintenance.device->faultRequestsOf(773) + 1));
+    typeInto(*page->txtNetworkId, "1300");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtHours));
+    ASSERT_TRUE(apply(*page));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Ok. Command 773: ", 0), 0u) << page->buttonBar()->statusText();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdReadJoinStatus));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok") << "the next read's own end";
+}
+
 } // namespace
 } // namespace PandevControls::testing
