@@ -130,8 +130,9 @@ TEST_F(DevCommStatisticsTest, AReadTheRevisionLacksEndsFailedAndSaysWhy) {
         ASSERT_TRUE(page);
         const std::string told = " Command: 95 Not sent: the device's HART revision lacks command 95.\r\n";
         for (const bool refresh : {false, true}) {
-            if (refresh)
+            if (refresh) {
                 ASSERT_TRUE(ui::UserInput::click(*page->CmdRefresh));
+            }
             settle();
             EXPECT_EQ(page->buttonBar()->statusText(), told);
             EXPECT_EQ(page->lblSTXCnt->caption(), "-/-");
