@@ -357,6 +357,30 @@ TEST_F(ParaControlTest, AValueNeverReadBlocksNoTypedValueAndTheCloseOffersTheTyp
     }
 }
 
+// The data set's damping changed under the open form, whose box still shows the old one: the
+// close offers and writes only the message the user typed, never the stale damping.
+TEST_F(ParaControlTest, TheCloseOffersOnlyWhatWasTypedWhileAnotherFieldIsStale) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    ui::UserInput::focus(*page->conControl->txtMessage);
+    page->conControl->txtMessage->setText("TYPED");
+    ui::UserInput::focus(*page->conControl->txtTag);
+    const std::string shownDamping = page->conControl->txtDamping->text();
+    engineer.set("DAMP_VALUE", 3.5);
+    // A box left behind by the data set, untouched by the user.
+    page->conControl->txtDamping->setText(shownDamping);
+    answer(6);
+    const size_t before = engineer.channel->record().size();
+    ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    settle();
+    ASSERT_EQ(questions.size(), 1u);
+    const auto sent = commandsSince(engineer, before);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 17), 1) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 34), 0) << ::testing::PrintToString(sent);
+}
+
 // A clock date HART cannot carry is refused as it is entered: nothing is sent, the user reads
 // why, and the data set keeps the date it held.
 TEST_F(ParaControlTest, AClockDateHartCannotCarryIsRefusedBeforeAnythingIsSent) {
