@@ -26,12 +26,14 @@ namespace {
 constexpr std::string_view kCommandSequencerClassName = "CommandSequencer";
 
 // The commands each revision below HART 7 lacks; they are dropped at the head of the queue.
+// Neither has a command beyond one byte (the extended commands under command 31) at all.
 constexpr std::array<int16_t, 10> kLackedByHart5 = {4, 8, 9, 20, 22, 89, 90, 95, 512, 513};
 constexpr std::array<int16_t, 8> kLackedByHart6 = {4, 8, 9, 89, 90, 95, 512, 513};
+constexpr int16_t kLastOneByteCommand = 255;
 
 bool revisionLacks(HARTVersionEnum version, int16_t command) {
     const auto lacks = [command](const auto& commands) {
-        return std::find(commands.begin(), commands.end(), command) != commands.end();
+        return command > kLastOneByteCommand || std::find(commands.begin(), commands.end(), command) != commands.end();
     };
     switch (version) {
     case HART5: return lacks(kLackedByHart5);
@@ -113,18 +115,36 @@ std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::
     while (m_requests->Count() > 0) {
         auto request = m_requests->Item(1);
         m_requests->Remove(1);
-        if (IsValidRequest(request) && !RevisionLacks(request->commandNumber()))
+        const bool opensAction = request && (request->entryPoint() == PandevCommand::fdt_first ||
+                                             request->entryPoint() == PandevCommand::fdt_only);
+        if (IsValidRequest(request) && !RevisionLacks(request->commandNumber())) {
+            m_unsentCommands.erase(request->confirmationId());
             return request;
-        if (request)
+        }
+        if (request) {
             TraceAlways("CommandSequencer --> request of command " + std::to_string(request->commandNumber()) +
                         " left out: " +
                         (IsValidRequest(request) ? "the device's HART revision lacks it" : "it has no definition"));
+            if (opensAction)
+                m_unsentCommands[request->confirmationId()] = {request->commandNumber()};
+            else if (const auto unsent = m_unsentCommands.find(request->confirmationId()); unsent != m_unsentCommands.end())
+                unsent->second.push_back(request->commandNumber());
+        }
         const bool endsAction = request && (request->entryPoint() == PandevCommand::fdt_last ||
                                             request->entryPoint() == PandevCommand::fdt_only);
         if (endsAction)
             m_droppedEnds.push_back(std::move(request));
     }
     return nullptr;
+}
+
+std::vector<int16_t> CommandSequencer::TakeUnsentCommands(int32_t confirmationId) {
+    const auto unsent = m_unsentCommands.find(confirmationId);
+    if (unsent == m_unsentCommands.end())
+        return {};
+    auto commands = std::move(unsent->second);
+    m_unsentCommands.erase(unsent);
+    return commands;
 }
 
 void CommandSequencer::AddRequestAsFirst(const std::shared_ptr<OnlineRequestEntry>& request) {
@@ -150,12 +170,14 @@ void CommandSequencer::FlushRequestFor(int16_t confirmationId) {
     std::erase_if(m_droppedEnds, [confirmationId](const std::shared_ptr<OnlineRequestEntry>& end) {
         return end->confirmationId() == confirmationId;
     });
+    m_unsentCommands.erase(confirmationId);
     detail::traceStep(kCommandSequencerClassName, "FlushRequestFor", " ended", id);
 }
 
 void CommandSequencer::FlushAllRequests() {
     m_requests = std::make_shared<RequestCollection>();
     m_droppedEnds.clear();
+    m_unsentCommands.clear();
 }
 
 std::shared_ptr<CommandSequencer::RequestCollection> CommandSequencer::GetInvalidRequests() const {

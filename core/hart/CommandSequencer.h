@@ -103,6 +103,9 @@ public:
     // and for an action whose list queued nothing at all (every command left out) a request of
     // it that stands for its end; no answer will end those actions. The memory is cleared.
     std::vector<std::shared_ptr<OnlineRequestEntry>> TakeDroppedEnds() { return std::exchange(m_droppedEnds, {}); }
+    // The commands left out of the action's requests when none of them went out (its whole
+    // sequence dropped); empty when one did. Taken once, as the action's dropped end is.
+    std::vector<int16_t> TakeUnsentCommands(int32_t confirmationId);
     void AddRequestAsFirst(const std::shared_ptr<OnlineRequestEntry>& request);
     void AddRequest(const std::shared_ptr<OnlineRequestEntry>& request);
     // Removes the requests of the action, and the end kept for it; the others keep their order.
@@ -267,6 +270,8 @@ private:
     std::map<int32_t, std::vector<std::string>> m_leftOutWrites;
     std::map<int32_t, WriteAccount> m_accounts;
     std::vector<std::shared_ptr<OnlineRequestEntry>> m_droppedEnds;
+    // Per action whose sequence has sent nothing yet: the commands left out of it so far.
+    std::map<int32_t, std::vector<int16_t>> m_unsentCommands;
     std::shared_ptr<const com::Collection<int16_t>> m_leftOut;
     bool m_sendClock = true;
     bool m_leftOutClock = false;

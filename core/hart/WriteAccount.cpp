@@ -82,6 +82,13 @@ bool WriteAccount::sentAny() const {
     });
 }
 
+bool WriteAccount::reachedDevice() const {
+    return std::any_of(m_values.begin(), m_values.end(), [](const Value& value) {
+        return value.fate == Fate::Written || value.fate == Fate::RefusedByDevice || value.fate == Fate::NotImplemented ||
+               value.fate == Fate::AnsweredShort || value.fate == Fate::Unanswered;
+    });
+}
+
 bool WriteAccount::writtenElsewhere(const Value& value) const {
     return std::any_of(m_values.begin(), m_values.end(), [&value](const Value& other) {
         return other.fate == Fate::Written && other.name == value.name;

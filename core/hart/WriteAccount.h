@@ -69,6 +69,9 @@ public:
     bool empty() const { return m_values.empty(); }
     // Whether any request carrying values went out.
     bool sentAny() const;
+    // Whether any request carrying values reached the device as far as is known: it was answered
+    // in any way (also cut short, when what the device took is unknown) or left unanswered.
+    bool reachedDevice() const;
     // True when every entered value was written by one of the write's commands (values read from
     // the device may be left out).
     bool succeeded() const;

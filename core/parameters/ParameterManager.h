@@ -195,6 +195,9 @@ public:
     // the wireless write): what happened to each value it carried. Set before the action's end is
     // told, kept until its next write ends; nothing before the first.
     const WriteAccount* EndedWrite(int32_t action) const;
+    // The warnings the device's answers gave in the last run of a page's action (" Command 95:
+    // <text>." each), told with its end; empty when none.
+    std::string ActionWarnings(int32_t action) const;
     // Values a command the device took has changed, and which no answer has told since (their
     // read-back failed): they are no longer known. Each keeps its value but loses its origin, so
     // it shows "-/-" and no write sends it in place of the device's.
@@ -617,6 +620,10 @@ private:
     std::shared_ptr<OnlineRequestEntry> nextRequest();
     // Ends the actions whose ending requests the sequencer dropped or never queued.
     void endDroppedActions();
+    // Whether the action is a page's own command (not the upload, download, compare, data access
+    // or configuration write, which tell their ends themselves).
+    static bool isPageCommand(int32_t confirmationId);
+    void endUnsentCommand(const OnlineRequestEntry& dropped, const std::vector<int16_t>& unsent);
     // The page's completion event of the action, with False; False when the action has none.
     bool reportActionFailed(int32_t confirmationId);
     std::string LateBindingRequest(const OnlineRequestEntry& request);
@@ -1048,6 +1055,7 @@ private:
     std::string m_sFlagResetRefusal;
     // What the device warned of while taking the configuration write's commands: told with its end.
     std::string m_sConfigWriteWarnings;
+    std::map<int32_t, std::string> m_actionWarnings;
     // The first refusal of the running wireless write: its command and the device's text.
     std::optional<std::pair<std::string, std::string>> m_wirelessWriteRefusal;
     // The error an unpacked request's answer carries, while it is answered.

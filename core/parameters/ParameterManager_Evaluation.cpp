@@ -83,6 +83,23 @@ bool startsAction(const OnlineRequestEntry& request) {
     return request.entryPoint() == PandevCommand::fdt_first || request.entryPoint() == PandevCommand::fdt_only;
 }
 
+// The warnings of an answer the device took: those its command's definition names for the
+// response code, else the code's own text (a code the definition does not list).
+std::vector<std::string> answerWarnings(const CommandEvaluator& evaluator) {
+    std::vector<std::string> warnings;
+    for (const auto& text : evaluator.LastWarnings())
+        if (!text.empty())
+            warnings.push_back(text);
+    const auto& answer = evaluator.LastAnswerStatus();
+    if (!warnings.empty() || !answer || answer->communication != 0 || answer->responseCode == 0)
+        return warnings;
+    // The status evaluator puts the response code's line first, before the device status bits.
+    const auto details = evaluator.ResponseDetailTexts();
+    warnings.push_back(!details.empty() && !details.front().empty() ? details.front()
+                                                                     : "response code " + std::to_string(answer->responseCode));
+    return warnings;
+}
+
 } // namespace
 
 bool ParameterManager::EvaluateTransactionResponse(const std::shared_ptr<OnlineRequestEntry>& request,
@@ -115,6 +132,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     }
     if (request->confirmationId() == CommandSequencer::kWriteWirelessConfiguration && opensSequence)
         m_wirelessWriteRefusal.reset();
+    if (opensSequence)
+        m_actionWarnings.erase(request->confirmationId());
     bool accepted = evaluator.EvaluateResponse(*request, response);
     if (m_bWrongDevice) {
         accepted = false;
@@ -140,6 +159,10 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         for (const auto& text : evaluator.LastWarnings())
             if (!text.empty())
                 m_sConfigWriteWarnings += " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
+    if (accepted && !tolerated && isPageCommand(request->confirmationId()))
+        for (const auto& text : answerWarnings(evaluator))
+            m_actionWarnings[request->confirmationId()] +=
+                " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
 
     const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
@@ -588,6 +611,11 @@ const WriteAccount& ParameterManager::endWrite(int32_t action, int16_t failedCom
     return m_endedWrites[action] = std::move(account);
 }
 
+std::string ParameterManager::ActionWarnings(int32_t action) const {
+    const auto found = m_actionWarnings.find(action);
+    return found != m_actionWarnings.end() ? found->second : std::string();
+}
+
 const WriteAccount* ParameterManager::EndedWrite(int32_t action) const {
     const auto found = m_endedWrites.find(action);
     return found != m_endedWrites.end() ? &found->second : nullptr;
@@ -597,11 +625,9 @@ std::string ParameterManager::writeEndText(const WriteAccount& account, std::str
     const auto& values = account.values();
     using Fate = WriteAccount::Fate;
     // A write that ended before its first request went out stopped at no command, and nothing
-    // of it awaits an answer.
-    const bool anySent = std::any_of(values.begin(), values.end(), [](const WriteAccount::Value& value) {
-        return value.fate == Fate::Written || value.fate == Fate::RefusedByDevice ||
-               value.fate == Fate::NotImplemented || value.fate == Fate::Unanswered;
-    });
+    // of it awaits an answer. One whose request was answered short did reach the device: what it
+    // took is not known, and that is told, never "sent nothing".
+    const bool anySent = account.reachedDevice();
     const bool unsent = std::any_of(values.begin(), values.end(), [](const WriteAccount::Value& value) {
         return value.fate == Fate::Pending || value.fate == Fate::NotSent;
     });

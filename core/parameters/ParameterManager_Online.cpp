@@ -298,9 +298,45 @@ void ParameterManager::endDroppedActions() {
             // one an earlier action left.
             if (dropped->entryPoint() == PandevCommand::fdt_only)
                 CommandEvaluator()->EvaluateRequestInSequence(*dropped);
+            const auto unsent = CommandSequencer()->TakeUnsentCommands(dropped->confirmationId());
+            if (!unsent.empty() && isPageCommand(dropped->confirmationId()))
+                endUnsentCommand(*dropped, unsent);
             completeAction(*dropped);
         });
     }
+}
+
+bool ParameterManager::isPageCommand(int32_t confirmationId) {
+    switch (confirmationId) {
+    case kUploadAction:
+    case kDownloadAction:
+    case kDeviceStatusAction:
+    case kUploadForCompareAction:
+    case kSingleDataAccessAction:
+    case CommandSequencer::kWriteConfiguration: return false;
+    // The wireless page reads under the id of its writes; a write's left-out commands are never
+    // queued, so only its reads can be dropped.
+    default: return true;
+    }
+}
+
+// A page's action none of whose commands went out read and wrote nothing: it ends failed, and
+// the page hears why as the device's status of its commands.
+void ParameterManager::endUnsentCommand(const OnlineRequestEntry& dropped, const std::vector<int16_t>& unsent) {
+    noteSequenceStep(dropped.confirmationId(), false, true);
+    std::vector<std::string> lacked;
+    std::vector<std::string> undefined;
+    for (const int16_t number : unsent)
+        (CommandSequencer()->RevisionLacks(number) ? lacked : undefined).push_back(std::to_string(number));
+    std::string why = "Not sent:";
+    if (!lacked.empty())
+        why += std::string(" the device's HART revision lacks command") + (lacked.size() > 1 ? "s " : " ") +
+               com::Join(lacked, ", ") + (undefined.empty() ? "." : ";");
+    if (!undefined.empty())
+        why += std::string(" there is no definition of command") + (undefined.size() > 1 ? "s " : " ") +
+               com::Join(undefined, ", ") + ".";
+    std::string command = std::to_string(unsent.front());
+    DeviceStatus.raise(command, why);
 }
 
 void ParameterManager::StartNextTransaction() {

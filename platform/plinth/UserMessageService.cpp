@@ -24,6 +24,11 @@ long UserMessageService::Question(const std::string& text, const std::string& ca
     return deliver({UserMessage::Kind::Question, text, caption, buttons, DefaultAnswer(buttons)});
 }
 
+long UserMessageService::Question(const std::string& text, const std::string& caption, long buttons,
+                                  long unattendedAnswer) {
+    return deliver({UserMessage::Kind::Question, text, caption, buttons, DefaultAnswer(buttons)}, unattendedAnswer);
+}
+
 long UserMessageService::DefaultAnswer(long buttons) {
     switch (buttons & 0xF) {
     case 2: return UserMessage::kAbort;
@@ -83,13 +88,13 @@ long UserMessageService::OnMessageBox(std::string_view prompt, long buttons, std
     return boxAnswer(deliver({kindOfBox(buttons), std::string(prompt), std::string(title), set, DefaultAnswer(set)}));
 }
 
-long UserMessageService::deliver(UserMessage message) {
+long UserMessageService::deliver(UserMessage message, std::optional<long> unattendedAnswer) {
     if (responder_)
         message.answer = responder_(message);
     else if (auto sink = sink_.lock())
         message.answer = sink->OnUserMessage(message);
     else if (sinkGiven_ && message.kind == UserMessage::Kind::Question)
-        message.answer = UnattendedAnswer(message.buttons);
+        message.answer = unattendedAnswer.value_or(UnattendedAnswer(message.buttons));
     messages_.push_back(message);
     return message.answer;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     void ShowError(const std::string& text, const std::string& caption);
     // Returns the button pressed (see UserMessage).
     long Question(const std::string& text, const std::string& caption, long buttons);
+    // The same, where the answer that changes nothing would leave the device other than the user
+    // found it: once nobody can answer, the question gets the answer given here.
+    long Question(const std::string& text, const std::string& caption, long buttons, long unattendedAnswer);
 
     // Whether the DTM may open dialogs of its own (the frame allows or forbids private dialogs).
     bool MayShowDialogs() const { return mayShowDialogs_; }
@@ -61,7 +65,7 @@ public:
     long OnMessageBox(std::string_view prompt, long buttons, std::string_view title) override;
 
 private:
-    long deliver(UserMessage message);
+    long deliver(UserMessage message, std::optional<long> unattendedAnswer = std::nullopt);
 
     bool mayShowDialogs_ = true;
     Responder responder_;

@@ -13,7 +13,7 @@ namespace PandevDtm::test {
 namespace {
 
 enum class WriteRoad { Download, ConfigurationWrite, DataAccessWrite, Function };
-enum class Answer { Taken, Refused, NotImplemented, Silent };
+enum class Answer { Taken, Refused, NotImplemented, Silent, Short };
 
 const char* roadText(WriteRoad road) {
     switch (road) {
@@ -31,6 +31,7 @@ const char* roadText(Answer answer) {
     case Answer::Refused: return "refused";
     case Answer::NotImplemented: return "not implemented";
     case Answer::Silent: return "silent";
+    case Answer::Short: return "cut short";
     }
     return "";
 }
@@ -57,6 +58,7 @@ std::string reasonFor(Answer answer, int16_t command) {
     case Answer::Refused: return "the device refused command " + number;
     case Answer::NotImplemented: return "the device does not implement command " + number;
     case Answer::Silent: return "the device did not answer command " + number;
+    case Answer::Short: return "the device's answer to command " + number + " was cut short";
     case Answer::Taken: return {};
     }
     return {};
@@ -162,7 +164,7 @@ TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryA
     for (const WriteRoad road : {WriteRoad::Download, WriteRoad::ConfigurationWrite, WriteRoad::DataAccessWrite, WriteRoad::Function}) {
         cases.push_back({road, 0, Answer::Taken});
         for (std::size_t at = 0; at < kEntered.size(); ++at)
-            for (const Answer answer : {Answer::Refused, Answer::NotImplemented, Answer::Silent})
+            for (const Answer answer : {Answer::Refused, Answer::NotImplemented, Answer::Silent, Answer::Short})
                 cases.push_back({road, at, answer});
     }
     for (const auto& c : cases) {
@@ -181,6 +183,7 @@ TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryA
         case Answer::Refused: device().addFault(frame::HartFault::responseCode(16, failing)); break;
         case Answer::NotImplemented: device().addFault(frame::HartFault::responseCode(64, failing)); break;
         case Answer::Silent: device().addFault(frame::HartFault::noAnswer(failing)); break;
+        case Answer::Short: device().addFault(frame::HartFault::cutData(0, failing)); break;
         }
         const auto from = logSize();
         start(c.road);
@@ -199,7 +202,8 @@ TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryA
                 stops = c.answer != Answer::NotImplemented;
             const bool behind = c.answer != Answer::Taken && i > c.at && stops;
             const bool written = !failed && !behind;
-            EXPECT_EQ(deviceHolds(value), written) << told;
+            // A device that cut its answer short took the value all the same: nobody can tell.
+            EXPECT_EQ(deviceHolds(value), written || (failed && c.answer == Answer::Short)) << told;
             const std::string named = std::string(value.name) + " (";
             if (written) {
                 EXPECT_EQ(told.find(named), std::string::npos) << "a value written is not named as not written\n" << told;
@@ -216,6 +220,8 @@ TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryA
                     << "the data set keeps what was entered";
             }
         }
+        // A request answered short reached the device: its end never says nothing was sent.
+        EXPECT_EQ(told.find("sent nothing"), std::string::npos) << told;
         const auto* account = m_manager->EndedWrite(c.road == WriteRoad::Download ? CommandSequencer::kDownload
                                                                               : CommandSequencer::kWriteConfiguration);
         if (c.road == WriteRoad::Download || c.road == WriteRoad::ConfigurationWrite) {

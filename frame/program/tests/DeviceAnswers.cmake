@@ -103,3 +103,60 @@ foreach(row "37|cmdApplyLowerLimit" "36|cmdApplyUpperLimit" "42|cmdApplyReset" "
     "-DEXPECT_OUT_MATCH=Label lblStatus \"${refused} Access Restricted\""
     "-DEXPECT_OUT_LACKS=Error [HART-1]")
 endforeach()
+
+# The upload stopped before the range and the transfer function (the quiet upload's 14 refused):
+# a typed message is written without a transfer function the DTM never read, and the close of
+# the offline page offers it instead of dropping it unsaid.
+device_answer_profile(UploadStopsAt14 7 "<Commands refused=\"14:16@1\"/>")
+pandev_frame_run_test(DeviceAnswer.AValueNeverReadBlocksNoTypedValue -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/UploadStopsAt14.xml|--type|txtMessage=NEWMSG|--press|Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data .*Label lblStatus \"The configuration was written to the device\\.\""
+  "-DEXPECT_OUT_LACKS=Choose the transfer function")
+pandev_frame_run_test(DeviceAnswer.TheCloseOffersATypedValueBesideOneNeverRead -DARGS_SEPARATOR=|
+  "-DARGS=page|102|--profile|${device_answer_profiles}/UploadStopsAt14.xml|--type|txtMessage=NEWMSG|--data-set-changes"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Apply them now\\? -> 6.*--- data set changes ---\n(  [^\n]*\n)*  MESSAGE: \"SIMULATED HART DEVICE\" -> \"NEWMSG\"\n")
+
+# The page's opening read of 2 refused: the loop current shows "-/-", and a trim takes no current
+# from it to fix the loop at; nothing is sent.
+device_answer_profile(LoopReadRefused 7 "<Commands refused=\"2:16@1\"/>")
+pandev_frame_run_test(DeviceAnswer.ALoopCurrentNotReadIsNeitherShownNorDriven -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|106|--profile|${device_answer_profiles}/LoopReadRefused.xml|--click|optConstant(0)|--type|txtCali45=4.1|--click|Command45"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Loop current in mA: \"-/-\" is no current to fix\\. Nothing was sent\\..*TextBox txtPVPercent \"-/-\".*TextBox txtPVCurrent \"-/-\""
+  "-DEXPECT_OUT_LACKS=commandNumber=\"40\"><Data")
+
+# A later read of the cyclic reading refused: the primary value it did not bring shows "-/-", as
+# on pages 103 and 307, never the value of the read before. The watch for three more answers ends
+# without them (exit code 1).
+device_answer_profile(CyclicReadRefused 7 "<Commands refused=\"2:16@3\"/>")
+pandev_frame_run_test(DeviceAnswer.AFailedCyclicReadLeavesNoValueShown -DARGS_SEPARATOR=|
+  "-DARGS=page|104|--profile|${device_answer_profiles}/CyclicReadRefused.xml|--click|checkCyclic|--cycles|3"
+  -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=CheckBox checkCyclic \\[ \\].*TextBox PrimaryPV \"-/-\".*Cyclic reading ended")
+
+# The main job's download whose write of the message is answered short: the device took it, so
+# the end tells a short answer (what the device took is unknown), never that nothing was sent.
+device_answer_profile(MessageCutShort 7 "<Commands shortAnswer=\"17\"/>")
+pandev_frame_run_test(DeviceAnswer.AShortAnswerToADownloadIsToldAsOne -DARGS_SEPARATOR=|
+  "-DARGS=--profile|${device_answer_profiles}/MessageCutShort.xml"
+  -DEXPECT_EXIT=1
+  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: The download stopped at command 17: the device's answer to command 17 was cut short\\.[^\n]* Not written: MESSAGE \\(the device's answer to command 17 was cut short\\)\\.\n.*Download finished F2: False"
+  "-DEXPECT_OUT_LACKS=sent nothing")
+
+# A HART 5 or 6 device: page 307's read of command 95 and page 1001's reads of the wireless
+# commands go nowhere (the revision lacks them); the read ends failed and says why, never "Ok".
+foreach(revision 5 6)
+  device_answer_profile(Revision${revision} ${revision} "")
+  pandev_frame_run_test(DeviceAnswer.AStatisticsReadTheRevisionLacksSaysWhy${revision} -DARGS_SEPARATOR=|
+    "-DARGS=page|307|--profile|${device_answer_profiles}/Revision${revision}.xml|--click|CmdRefresh"
+    -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=Label lblSTXCnt \"-/-\".*Label lblStatus \" Command: 95 Not sent: the device's HART revision lacks command 95\\."
+    "-DEXPECT_OUT_LACKS=commandNumber=\"95\"><Data")
+  pandev_frame_run_test(DeviceAnswer.WirelessReadsTheRevisionLacksSendNothing${revision} -DARGS_SEPARATOR=|
+    "-DARGS=--trace|page|1001|--profile|${device_answer_profiles}/Revision${revision}.xml"
+    -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=Label lblStatus \" Command: 769 Not sent: the device's HART revision lacks commands 769, 772, 774, 778, 779\\."
+    "-DEXPECT_OUT_LACKS=TransactionRequest communicationReference=\"[^\"]*\" commandNumber=\"31\"")
+endforeach()

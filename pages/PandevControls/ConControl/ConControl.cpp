@@ -315,6 +315,10 @@ bool ConControl::neverRead(const std::string& name) {
     return !PandevDtm::ShownOriginOf(*m_objParameterManager->ParameterListManager(), name).hasValue();
 }
 
+bool ConControl::noEntry(const ui::Control& field, const std::string& name) {
+    return IsNoEntry(field, !neverRead(name));
+}
+
 std::string ConControl::text(int16_t id) const {
     return m_objResourceServer ? m_objResourceServer->GetText(id, m_sResourcesPath) : std::string();
 }

@@ -51,6 +51,7 @@ class UserMessageService;
 namespace ui {
 class CheckBox;
 class ComboBox;
+class Control;
 class DatePicker;
 class Frame;
 class Label;
@@ -157,6 +158,8 @@ private:
     // The text the form shows for the data set's value: "-/-" for one the device never gave.
     std::string storedText(const std::string& name);
     bool neverRead(const std::string& name);
+    // The field of a value never read that the user left alone.
+    bool noEntry(const ui::Control& field, const std::string& name);
     // Selects the code's line; a code never read on "-/-", holding it.
     void showCode(controls::CodeList& codes, ui::ComboBox& list, const std::string& name);
     com::Variant value(const std::string& name);

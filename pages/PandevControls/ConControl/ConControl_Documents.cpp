@@ -112,7 +112,8 @@ bool ConControl::ValidateAll() {
         if (cmbPVUnit->listIndex() < 0)
             return finding(kPVUnitText, *cmbPVUnit);
     }
-    if (m_bCommunicationIsSet) {
+    // A transfer function never read and not chosen is no entry: it blocks no other value.
+    if (m_bCommunicationIsSet && !noEntry(*cmbTransferFunction, "XFER_FNCT_CODE")) {
         // "-/-" holding the device's own code is that code, not a missing choice.
         const int32_t line = cmbTransferFunction->listIndex();
         const auto code = m_transferFunctionCodes.ChosenCode(*cmbTransferFunction);

@@ -185,7 +185,10 @@ void DevCommStatistics::m_objParameterManager_UserDefinedCommandFinished(int32_t
         endRead();
         return;
     }
-    buttonBar()->StatusText(kDevCommStatisticsOk);
+    // A warning the device gave with the counts is part of the read's end.
+    const std::string warnings = m_objParameterManager->ActionWarnings(kStatisticsReadId);
+    buttonBar()->StatusText(warnings.empty() ? std::string(kDevCommStatisticsOk)
+                                             : std::string(kDevCommStatisticsOk) + "." + warnings);
     buttonBar()->Busy(false);
     ShowCounts();
     CmdRefresh->setEnabled(true);

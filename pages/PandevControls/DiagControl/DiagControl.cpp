@@ -740,6 +740,9 @@ void DiagControl::userDefinedCommandFinished(int32_t commandId, bool result) {
             break;
         case kCyclicReadId:
             checkCyclic->setValue(ui::CheckBox::kUnchecked);
+            // The read that ended it brought no value: the one shown would pass for its reading.
+            if (!result)
+                showNoPrimaryValue();
             AddHistoryLine(text(kCyclicEndedText));
             break;
         default:

@@ -238,7 +238,10 @@ bool SimulationControl::PrepareToRelease() {
                              m_loopCommands.end();
         if (fixedFlag() == 1 && !leaving) {
             os::Debugger::output("SimulationControl --> PrepareToRelease --> loop current fixed");
-            const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText), kSimulationControlYesNo);
+            // Once nobody can answer (the frame has ended), the loop goes back to normal operation:
+            // a current left fixed unseen is the change the question is there to prevent.
+            const long answer = m_objUserMessageService->Question(text(kReleaseQuestionText), text(kReleaseTitleText),
+                                                                  kSimulationControlYesNo, plinth::UserMessage::kYes);
             // Left fixed unseen, the current would be taken for the process value by the
             // control system: the user is told.
             if (answer == plinth::UserMessage::kYes && !returnToNormalOperation())

@@ -37,6 +37,7 @@ constexpr int16_t kTrimDoneText = 1522;
 constexpr int16_t kTrimErrorTitleText = 1008;
 constexpr int16_t kCurrentNotReadText = 1523;
 constexpr int16_t kStayedFixedText = 1524;
+constexpr int16_t kLeftFixedText = 1525;
 constexpr long kOkCancel = 1;
 constexpr int16_t kCurrentFieldText = 1509;
 constexpr int16_t kPercentFieldText = 1510;
@@ -136,8 +137,8 @@ void SimulationControl::SendCommand_40(float value) {
     os::Debugger::output("SimulationControl --> SendCommand_40(" + numberText(value) + ") --> Start");
     beginCommand();
     setStatus(text(kSimulationControlCommandsBusyText));
-    m_objParameterManager->ParameterListManager()->SetValueByName("FIXED_OUTPUT_CURRENT", com::Variant(value),
-                                                                  fdt::fdt_float);
+    // The current goes with the command only: the device's answer brings into the data set the
+    // current it fixed, and one it refused leaves there what was before.
     sendLoopCommand(value == 0 ? LoopCommand::Leave : LoopCommand::Fix, 40, false, FixedCurrentDocument(value));
     os::Debugger::output("SimulationControl --> SendCommand_40 --> End");
 }
@@ -151,12 +152,12 @@ void SimulationControl::sendTrim(int16_t number, const char* variable, float val
         return;
     beginCommand();
     setStatus(text(kSimulationControlCommandsBusyText));
-    const auto list = m_objParameterManager->ParameterListManager();
-    list->SetValueByName(variable, com::Variant(value), fdt::fdt_float);
+    // The measured current goes with the command only: the device's answer brings it into the
+    // data set, and a trim it refused leaves there what was before.
     auto document = std::make_shared<fdt::VariablesDocument>();
     document->setNodeId("REQUIRED");
-    if (const auto stored = list->GetVariableByName(variable))
-        document->DtmVariables()->Add(stored);
+    document->DtmVariables()->Add(
+        PandevDtm::CreateVariable(variable, m_objParameterManager->GetParameterType(variable), com::Variant(value)));
     std::string variables;
     fdt::VariablesConverter().Write(document, variables);
     sendCommand(number, false, kTrimId, variables);
@@ -269,6 +270,14 @@ void SimulationControl::trim(bool zero) {
         field->SetFocus();
         return;
     }
+    // The device must drive the current the user measured at before it can be trimmed: a current
+    // the user did not enter and the device did not give (a failed read) is none to drive.
+    if (fixedFlag() != 1 && !boxHoldsNumber(txtPVCurrent)) {
+        m_objUserMessageService->ShowError(text(kCurrentFieldText) + ": \"" + txtPVCurrent->text() + "\"" +
+                                               kNoCurrentToFix,
+                                           text(kTrimErrorTitleText));
+        return;
+    }
     const std::string question = com::Replace(com::Replace(text(kTrimQuestionText), "%1", txtPVCurrent->text()), "%2",
                                               field->text());
     if (m_objUserMessageService->Question(question, text(kQuestionTitleText), kOkCancel) != plinth::UserMessage::kOk) {
@@ -280,14 +289,7 @@ void SimulationControl::trim(bool zero) {
     pending = true;
     if (!m_objParameterManager || !m_objParameterManager->ParameterListManager())
         return;
-    if (fixedFlag() == 0) {
-        // The device must drive the current the user measured at before it can be trimmed; a
-        // field without a number (after a failed read) gives it nothing to drive.
-        if (!boxHoldsNumber(txtPVCurrent)) {
-            pending = false;
-            m_objUserMessageService->ShowError(zero ? kZeroTrimError : kGainTrimError, text(kTrimErrorTitleText));
-            return;
-        }
+    if (fixedFlag() != 1) {
         m_bFixedForTrim = true;
         SendCommand_40(valueIn(txtPVCurrent));
         return;
@@ -349,12 +351,22 @@ void SimulationControl::finishLoopCurrent(bool result) {
         command = m_loopCommands.front();
         m_loopCommands.pop_front();
     }
+    // Whether the device is out of fixed mode is its own word: the status of its last answer to
+    // the HART 40, also one it cut short.
     if (command == LoopCommand::Leave)
-        m_leftFixedMode = result;
+        m_leftFixedMode = result || fixedFlag() != 1;
     // Out of fixed mode the device drives a current that only a read tells: until one did, the
-    // page shows none, while the data set keeps the last current it held.
+    // page shows none, while the data set keeps the last current it held. A read that failed
+    // brought no current either.
     if (result && command)
         m_bCurrentUnknown = command == LoopCommand::Leave;
+    const bool readFailed = !result && (command == LoopCommand::Read || command == LoopCommand::ReadBack);
+    const bool leftUnread = !result && command == LoopCommand::Leave && *m_leftFixedMode;
+    if (readFailed || leftUnread)
+        m_bCurrentUnknown = true;
+    // The device changed its current and no read told the new one: the data set no longer knows it.
+    if (leftUnread || (!result && command == LoopCommand::ReadBack))
+        m_objParameterManager->ValuesNoLongerKnown({"PV_CURR"});
     // A refused way out of fixed mode and a refused read-back are told by what they leave.
     const bool toldApart = !result && (command == LoopCommand::Leave || command == LoopCommand::ReadBack);
     if (m_sStatusText == text(kSimulationControlCommandsBusyText))
@@ -362,7 +374,7 @@ void SimulationControl::finishLoopCurrent(bool result) {
     const auto values = std::exchange(m_sPendingValues, std::nullopt);
     if (result && values)
         m_objParameterManager->ApplyConfigData(*values);
-    if (result)
+    if (result || m_bCurrentUnknown)
         GetLatestValues("SequenceFinished");
     if (command && !result)
         tellLoopFailure(*command);
@@ -394,6 +406,8 @@ void SimulationControl::finishLoopCurrent(bool result) {
     if (!result || m_bTrimZeroPending || m_bTrimGainPending || m_bFixedForTrim) {
         m_bBusy = false;
         buttonBar()->Busy(false);
+    } else if (command == LoopCommand::Leave && !m_loopCommands.empty() && m_loopCommands.front() == LoopCommand::ReadBack) {
+        // The read of the current behind the way out resets the changed flag once, as it ends.
     } else {
         SendCommand_38();
     }
@@ -406,6 +420,12 @@ void SimulationControl::tellLoopFailure(LoopCommand command) {
     }
     if (command != LoopCommand::Leave)
         return;
+    if (fixedFlag() != 1) {
+        // The answer was not whole, but its status says the loop is no longer fixed: the read
+        // behind it tells the current the device drives now.
+        tell(text(kLeftFixedText));
+        return;
+    }
     tell(text(kStayedFixedText));
     // The device still drives the fixed current the page shows: the read behind the refused way
     // out has nothing to tell.
@@ -437,7 +457,7 @@ void SimulationControl::finishTrim(bool result) {
     // The device's own report of the refused trim, when it gave one, stays beside the failure.
     const bool reported = !m_sStatusText.empty() && m_sStatusText != text(kSimulationControlCommandsBusyText);
     if (result)
-        holdOutcome(text(kTrimDoneText));
+        holdOutcome(text(kTrimDoneText) + m_objParameterManager->ActionWarnings(kTrimId));
     else
         holdOutcome(reported ? text(kTrimFailedText) + " - " + m_sStatusText : text(kTrimFailedText));
     m_bTrimZeroPending = false;

@@ -309,8 +309,11 @@ void WirelessCnfgControl::CmdReadJoinStatus_Click() {
 
 void WirelessCnfgControl::m_objParameterManager_UserDefinedCommandFinished(int32_t& commandId, bool& result) {
     if (commandId == kWirelessId) {
+        // A warning the device gave is part of the end.
+        const std::string warnings = m_objParameterManager->ActionWarnings(kWirelessId);
         if (result)
-            buttonBar()->StatusText(kWirelessCnfgControlOk);
+            buttonBar()->StatusText(warnings.empty() ? std::string(kWirelessCnfgControlOk)
+                                                     : std::string(kWirelessCnfgControlOk) + "." + warnings);
         else
             tellFailure();
         const bool writing = std::exchange(m_bWriting, false);

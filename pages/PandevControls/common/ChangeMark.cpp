@@ -13,4 +13,6 @@ void SetChangeMark(ui::Control& field, bool changed) {
 
 bool HasChangeMark(const ui::Control& field) { return field.font()->underline(); }
 
+bool IsNoEntry(const ui::Control& field, bool valueRead) { return !valueRead && !HasChangeMark(field); }
+
 } // namespace PandevControls

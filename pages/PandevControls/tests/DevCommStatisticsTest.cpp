@@ -4,6 +4,7 @@
 
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "core/parameters/ParameterManager.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
@@ -113,6 +114,52 @@ TEST_F(DevCommStatisticsTest, AWirelessDeviceShowsTheWirelessLogo) {
         }
         settle();
     }
+}
+
+// A HART 5 or 6 device has no command 95: nothing reaches the device, the counts are none, and
+// the read ends failed saying why, at the opening and on Refresh.
+TEST_F(DevCommStatisticsTest, AReadTheRevisionLacksEndsFailedAndSaysWhy) {
+    for (const int revision : {5, 6}) {
+        SCOPED_TRACE(revision);
+        PageSession user{testenv::folder().path() / ("revision" + std::to_string(revision)), "Ann", 3, locks};
+        frame::SimulatedHartProfile device;
+        device.revision = revision;
+        user.connect(device);
+        const size_t before = user.channel->record().size();
+        const auto page = user.open<DevCommStatistics>(DevCommStatistics::kProgId);
+        ASSERT_TRUE(page);
+        const std::string told = " Command: 95 Not sent: the device's HART revision lacks command 95.\r\n";
+        for (const bool refresh : {false, true}) {
+            if (refresh) {
+                ASSERT_TRUE(ui::UserInput::click(*page->CmdRefresh));
+            }
+            settle();
+            EXPECT_EQ(page->buttonBar()->statusText(), told);
+            EXPECT_EQ(page->lblSTXCnt->caption(), "-/-");
+            EXPECT_FALSE(page->buttonBar()->busy());
+            EXPECT_TRUE(page->CmdRefresh->enabled());
+        }
+        int reads = 0;
+        const auto& record = user.channel->record();
+        for (size_t i = before; i < record.size(); ++i) {
+            const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice);
+            reads += !record[i].isAnswer && frame && frame->command == 95 ? 1 : 0;
+        }
+        EXPECT_EQ(reads, 0);
+    }
+}
+
+// A warning answer (response code 8) to the read is told with its end, never a bare "Ok".
+TEST_F(DevCommStatisticsTest, AWarningAnswerIsToldWithTheEnd) {
+    session.connect({});
+    session.device->addFault(frame::HartFault::responseCode(8, 95, session.device->faultRequestsOf(95) + 1));
+    const auto page = open();
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Ok. Command 95: ", 0), 0u) << page->buttonBar()->statusText();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdRefresh));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok") << "the next read's own end";
 }
 
 } // namespace

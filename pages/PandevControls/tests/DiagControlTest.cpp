@@ -502,8 +502,9 @@ TEST_F(DiagControlTest, EveryHistoryLineIsStampedInOneForm) {
 }
 
 // The device refuses the cyclic read's command 2 with an error: the read is not sent again, so
-// the page ends it as it ends a read the device fell silent on (box cleared, history line,
-// "stopped" in the status line, not busy), and ticking the box again starts a new one.
+// the page ends it as it ends a read the device fell silent on (box cleared, no primary value
+// shown, history line, "stopped" in the status line, not busy), and ticking the box again starts
+// a new one.
 TEST_F(DiagControlTest, AnErrorAnswerEndsTheCyclicReadOnThePage) {
     const struct {
         const char* name;
@@ -523,9 +524,11 @@ TEST_F(DiagControlTest, AnErrorAnswerEndsTheCyclicReadOnThePage) {
         ASSERT_TRUE(ui::UserInput::click(*page->checkCyclic));
         testenv::loop().sleep(3000);
         ASSERT_EQ(page->checkCyclic->value(), ui::CheckBox::kChecked);
+        ASSERT_NE(page->PrimaryPV->text(), "-/-");
         session.device->addFault(refusal.fault);
         testenv::loop().sleep(15000);
         EXPECT_EQ(page->checkCyclic->value(), ui::CheckBox::kUnchecked);
+        EXPECT_EQ(page->PrimaryPV->text(), "-/-") << "the read that ended it brought no value";
         EXPECT_TRUE(shows(*page, " T1830\r\n")) << page->txtState->text();
         EXPECT_EQ(page->buttonBar()->statusText(), "T1408");
         EXPECT_FALSE(page->buttonBar()->busy());

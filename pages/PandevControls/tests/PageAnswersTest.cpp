@@ -412,6 +412,11 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     }
                 }
                 EXPECT_EQ(status.find("Not written") != std::string::npos, failed) << status;
+                // A write that took every entered value is told as written, also when a read after
+                // it failed: the status opens with the success, never with the refusal's text.
+                if (road == Road::ParaApply) {
+                    EXPECT_EQ(status.rfind("T1613", 0) == 0, !failed) << status;
+                }
                 if (road == Road::ParaOk) {
                     EXPECT_EQ(status.find("Error [" + kTag + "]: ") != std::string::npos, failed) << status;
                 }

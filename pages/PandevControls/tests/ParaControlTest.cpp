@@ -5,9 +5,11 @@
 
 #include "PandevControls/CmdControl/CmdControl.h"
 #include "PandevControls/ConControl/ConControl.h"
+#include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/HartFrame.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfile.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -281,6 +284,101 @@ TEST_F(ParaControlTest, AWriteTheCloseHandsOnEndsAndIsToldBeforeItsDtmGoes) {
     const auto error = told.find("Error [" + kTag + "]: ");
     EXPECT_NE(error, std::string::npos) << told;
     EXPECT_LT(error, told.find("Closed [" + kTag + "]")) << told;
+}
+
+// The upload stopped before the range and the transfer function (14 refused or cut short): a
+// message typed on either configuration page is written by Apply and OK, and offered by the
+// close, with nothing of what was never read demanded or sent.
+TEST_F(ParaControlTest, AValueNeverReadBlocksNoTypedValueAndTheCloseOffersTheTyped) {
+    enum class End { Apply, Ok, Close };
+    const struct {
+        const char* what;
+        bool online;
+        End end;
+        bool shortAnswer;
+    } cases[] = {
+        {"105 Apply", true, End::Apply, false},  {"105 OK", true, End::Ok, false},
+        {"105 close", true, End::Close, false},  {"105 Apply, 14 short", true, End::Apply, true},
+        {"102 Apply", false, End::Apply, false}, {"102 close", false, End::Close, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSession session{project / std::to_string(++n), "Ann", kPlanningEngineer, locks};
+        frame::SimulatedHartProfile profile;
+        if (c.shortAnswer)
+            profile.shortAnswers.push_back({14, 0});
+        else
+            profile.scriptedFaults.push_back(frame::HartFault::responseCode(16, 14, 1));
+        // The upload stops at 14.
+        session.device = std::make_shared<frame::SimulatedHartDevice>(profile);
+        session.channel = session.frame->SetDeviceCommunication(kTag, session.device, {});
+        ASSERT_TRUE(session.channel);
+        session.frame->UploadDataSet(kTag);
+        questions.clear();
+        session.kernel()->UserMessageService()->SetResponder([this](const plinth::UserMessage& message) {
+            questions.push_back(message.text);
+            return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+        });
+        std::shared_ptr<ConControl> form;
+        std::shared_ptr<ui::ButtonControl> bar;
+        if (c.online) {
+            const auto page = open(session);
+            ASSERT_TRUE(page) << session.out.str();
+            form = page->conControl;
+            bar = page->buttonBar();
+        } else {
+            const auto page = session.open<ConfiControl>(ConfiControl::kProgId);
+            ASSERT_TRUE(page) << session.out.str();
+            form = page->conControl;
+            bar = page->buttonBar();
+        }
+        settle();
+        ASSERT_EQ(form->cmbTransferFunction->text(), "-/-");
+        const size_t before = session.channel->record().size();
+        ui::UserInput::focus(*form->txtMessage);
+        form->txtMessage->setText("NEWMSG");
+        ui::UserInput::focus(*form->txtTag);
+        if (c.end == End::Close) {
+            ASSERT_TRUE(session.frame->ClosePage(session.invokeId));
+        } else {
+            ASSERT_TRUE(ui::UserInput::click(*bar->button(c.end == End::Ok ? Button::OK : Button::Apply)));
+        }
+        settle();
+        EXPECT_EQ(questions.size(), c.end == End::Close ? 1u : 0u) << ::testing::PrintToString(questions);
+        EXPECT_EQ(com::CStr(session.parameters()->GetParameterValue("MESSAGE").held()), "NEWMSG");
+        const auto sent = commandsSince(session, before);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 47), 0) << ::testing::PrintToString(sent);
+        if (c.online) {
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), 17), 1) << ::testing::PrintToString(sent);
+            EXPECT_TRUE(session.device->profile().message.starts_with("NEWMSG"));
+        }
+        EXPECT_EQ(com::CLng(session.parameters()->GetParameterValue("XFER_FNCT_CODE").held()), -1);
+    }
+}
+
+// The data set's damping changed under the open form, whose box still shows the old one: the
+// close offers and writes only the message the user typed, never the stale damping.
+TEST_F(ParaControlTest, TheCloseOffersOnlyWhatWasTypedWhileAnotherFieldIsStale) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    ui::UserInput::focus(*page->conControl->txtMessage);
+    page->conControl->txtMessage->setText("TYPED");
+    ui::UserInput::focus(*page->conControl->txtTag);
+    const std::string shownDamping = page->conControl->txtDamping->text();
+    engineer.set("DAMP_VALUE", 3.5);
+    // A box left behind by the data set, untouched by the user.
+    page->conControl->txtDamping->setText(shownDamping);
+    answer(6);
+    const size_t before = engineer.channel->record().size();
+    ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    settle();
+    ASSERT_EQ(questions.size(), 1u);
+    const auto sent = commandsSince(engineer, before);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 17), 1) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 34), 0) << ::testing::PrintToString(sent);
 }
 
 // A clock date HART cannot carry is refused as it is entered: nothing is sent, the user reads

@@ -18,6 +18,7 @@
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
+#include "plinth/UserMessageSink.h"
 #include "ui/Colors.h"
 #include "ui/UserInput.h"
 
@@ -152,10 +153,11 @@ TEST_F(SimulationControlTest, ApplyFixesTheCurrentAndNormalOperationLeavesFixedM
     press(*page, Button::Apply);
     EXPECT_EQ(questions, (std::vector<std::string>{"T1506"}));
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
-    EXPECT_EQ(value("FIXED_OUTPUT_CURRENT"), 16);
+    EXPECT_NE(value("FIXED_OUTPUT_CURRENT"), 16) << "the device's once it took the 40";
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0) << "not fixed before the device took the 40";
     EXPECT_EQ(value("PV_CURR"), 12);
     settle();
+    EXPECT_EQ(value("FIXED_OUTPUT_CURRENT"), 16);
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 1) << "the flag the page writes reads 1, as the core's does";
     EXPECT_EQ(value("PV_CURR"), 16);
     EXPECT_EQ(sent(before), (std::vector<std::string>{"40(16)", "38"}));
@@ -170,7 +172,7 @@ TEST_F(SimulationControlTest, ApplyFixesTheCurrentAndNormalOperationLeavesFixedM
     const size_t fixed = session.channel->record().size();
     press(*page, Button::Apply);
     settle();
-    EXPECT_EQ(sent(fixed), (std::vector<std::string>{"40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(fixed), (std::vector<std::string>{"40(0)", "2", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->optNormal->value());
@@ -332,9 +334,9 @@ TEST_F(SimulationControlTest, AZeroTrimInNormalOperationFixesTrimsAndLeavesFixed
     EXPECT_EQ(page->buttonBar()->statusText(), "T1615");
     settle();
     // Out of fixed mode, the current the device drives again is read.
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "45(4.1)", "40(0)", "2", "38"}));
     EXPECT_EQ(statusAfter, (std::vector<std::string>{"1907 T1615", "1915 T1522", "1907 T1522", "1907 T1522",
-                                                     "1949 T1522", "1949 T1522"}))
+                                                     "1949 T1522"}))
         << "the trim's success stays on the status line while the page leaves fixed mode";
     // The reading shows "12.00"; the percent it moves writes its current back.
     EXPECT_EQ(page->txtPVCurrent->text(), "12") << "the current read, not the trim point";
@@ -355,6 +357,7 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
     retype(*page->txtPVCurrent, "5");
     ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
     retype(*page->txtCali45, "4.1");
+    const double zeroBefore = value("MEAS_CURR_ZERO");
     std::string statusAfterTrim;
     const auto watch = session.parameters()->SequenceFinished.connect([&](int32_t& action, bool& result) {
         if (action == SimulationControl::kTrimId && !result)
@@ -363,7 +366,9 @@ TEST_F(SimulationControlTest, ARefusedTrimStillLeavesTheFixedModeItEntered) {
     const size_t before = session.channel->record().size();
     ASSERT_TRUE(ui::UserInput::click(*page->Command45));
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(5)", "45(4.1)", "40(0)", "2", "38"}));
+    EXPECT_NE(page->txtCali45->text(), "") << "the field keeps what was typed";
+    EXPECT_EQ(value("MEAS_CURR_ZERO"), zeroBefore) << "the data set keeps no trim the device refused";
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
     EXPECT_TRUE(page->txtCali45->locked());
@@ -431,7 +436,7 @@ TEST_F(SimulationControlTest, APendingTrimWhoseFieldWasEmptiedIsDroppedAndLeaves
     // The field stays editable while the current is being fixed.
     page->txtCali45->setText("");
     settle();
-    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "2", "38", "38"}));
+    EXPECT_EQ(sent(before), (std::vector<std::string>{"40(4)", "40(0)", "2", "38"}));
     EXPECT_FALSE(session.device->loopCurrentFixed());
     EXPECT_TRUE(page->txtCali45->locked());
     EXPECT_FALSE(page->buttonBar()->busy());
@@ -450,13 +455,13 @@ TEST_F(SimulationControlTest, ATrimWithoutACurrentOrCancelledSendsNothing) {
     ASSERT_TRUE(ui::UserInput::click(*page->Command46));
     EXPECT_FALSE(page->txtCali45->locked()) << "the other trim can be chosen again";
 
-    // After a failed read the current field holds no number: nothing to fix the loop at.
+    // After a failed read the current field holds no number: nothing to fix the loop at, and
+    // the trim is refused before its question.
     answer = UserMessage::kOk;
     page->txtPVCurrent->setText("-/-");
     questions.clear();
     ASSERT_TRUE(ui::UserInput::click(*page->Command46));
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[1], "Please enter proper value in PV-Max-Trim field");
+    EXPECT_EQ(questions, (std::vector<std::string>{"T1509: \"-/-\" is no current to fix. Nothing was sent."}));
     settle();
     EXPECT_TRUE(sent(before).empty());
     EXPECT_FALSE(page->busy());
@@ -643,12 +648,16 @@ TEST_F(SimulationControlTest, OutOfFixedModeTheCurrentShownIsOneReadAfterwards) 
         bool fixed;
     } cases[] = {
         {"a gain trim begun in normal operation", Road::TrimFromNormalOperation, std::nullopt,
-         {"40(20)", "46", "40(0)", "2", "38", "38"}, "12", "T1522", false},
+         {"40(20)", "46", "40(0)", "2", "38"}, "12", "T1522", false},
         // The device still drives the trim point: that is its current.
         {"the trim's way out refused", Road::TrimFromNormalOperation, frame::HartFault::responseCode(16, 40, 2),
          {"40(20)", "46", "40(0)"}, "20.00", "T1522 - T1524", true},
         {"Apply in normal operation, the read refused", Road::ApplyInNormalOperation,
          frame::HartFault::responseCode(64, 2), {"40(0)", "2"}, "-/-", "T1523", false},
+        // The answer's status says the loop is no longer fixed: the page says so, not that the
+        // device stayed fixed.
+        {"Apply in normal operation, the way out cut short", Road::ApplyInNormalOperation,
+         frame::HartFault::cutData(2, 40, 2), {"40(0)"}, "-/-", "", false},
     };
     for (const int64_t delay : {0, 50}) {
         for (const Case& c : cases) {
@@ -684,13 +693,124 @@ TEST_F(SimulationControlTest, OutOfFixedModeTheCurrentShownIsOneReadAfterwards) 
             EXPECT_EQ(commandsOf(user, before), c.commands);
             EXPECT_EQ(user.device->loopCurrentFixed(), c.fixed);
             EXPECT_EQ(page->txtPVCurrent->text(), c.current) << "never a fixed current the device left";
-            EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+            if (c.current == "-/-") {
+                EXPECT_EQ(user.parameters()->GetParameterValue("PV_CURR").text(), "-/-")
+                    << "the data set keeps no fixed current the device left";
+            }
+            if (!c.status.empty()) {
+                EXPECT_EQ(page->buttonBar()->statusText(), c.status);
+            }
+            if (c.fixed) {
+                EXPECT_NE(page->buttonBar()->statusText().find("T1524"), std::string::npos);
+            } else {
+                EXPECT_EQ(page->buttonBar()->statusText().find("T1524"), std::string::npos)
+                    << page->buttonBar()->statusText();
+            }
             EXPECT_FALSE(page->buttonBar()->busy());
             EXPECT_TRUE(enabled(*page, Button::Apply));
             answer = UserMessage::kNo;
             EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
         }
     }
+}
+
+// The page's opening read of the loop current failed: it shows no current, and neither a trim
+// nor a fixed current takes one from it; a current the user types is one to fix.
+TEST_F(SimulationControlTest, WhatTheOpeningReadDidNotBringIsNoCurrentToDriveOrTrim) {
+    const struct {
+        const char* name;
+        void (*injure)(frame::SimulatedHartProfile&);
+    } cases[] = {
+        {"refused", [](frame::SimulatedHartProfile& p) { p.scriptedFaults.push_back(frame::HartFault::responseCode(16, 2, 1)); }},
+        {"unanswered", [](frame::SimulatedHartProfile& p) { p.scriptedFaults.push_back(frame::HartFault::noAnswer(2)); }},
+        {"busy for good", [](frame::SimulatedHartProfile& p) { p.busyForGood.push_back(2); }},
+        {"short", [](frame::SimulatedHartProfile& p) { p.shortAnswers.push_back({2, 0}); }},
+        {"not implemented", [](frame::SimulatedHartProfile& p) { p.notImplemented.push_back(2); }},
+    };
+    const std::string noCurrent = "T1509: \"-/-\" is no current to fix. Nothing was sent.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = UserMessage::kOk;
+        PageSession user{testenv::folder().path() / ("read-" + std::string(c.name)), "Ann", kMaintenance, locks};
+        frame::SimulatedHartProfile profile;
+        c.injure(profile);
+        user.connect(profile);
+        const auto page = open(user, false);
+        ASSERT_TRUE(page) << user.out.str();
+        testenv::loop().sleep(60000);
+        EXPECT_EQ(page->txtPVCurrent->text(), "-/-");
+        EXPECT_EQ(page->txtPVPercent->text(), "-/-");
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1511");
+        const size_t before = user.channel->record().size();
+        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+        ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+        retype(*page->txtCali45, "4.1");
+        questions.clear();
+        ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+        press(*page, Button::Apply);
+        settle();
+        EXPECT_EQ(questions, (std::vector<std::string>{noCurrent, noCurrent}));
+        EXPECT_TRUE(commandsOf(user, before).empty()) << ::testing::PrintToString(commandsOf(user, before));
+        EXPECT_FALSE(user.device->loopCurrentFixed());
+
+        retype(*page->txtPVCurrent, "4");
+        press(*page, Button::Apply);
+        settle();
+        const auto commands = commandsOf(user, before);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), "40(4)") << "a current the user entered";
+        EXPECT_TRUE(user.device->loopCurrentFixed());
+        answer = UserMessage::kYes;
+        EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+        settle();
+        EXPECT_FALSE(user.device->loopCurrentFixed());
+    }
+}
+
+// The frame that would show the close's question has ended: nobody can answer, and the question
+// takes the answer that returns the fixed loop current to normal operation.
+TEST_F(SimulationControlTest, AClosesQuestionNobodyCanAnswerReturnsTheFixedLoopCurrent) {
+    struct Gone : plinth::UserMessageSink {
+        long OnUserMessage(const UserMessage&) override { return UserMessage::kNo; }
+    };
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "8");
+    press(*page, Button::Apply);
+    settle();
+    ASSERT_TRUE(session.device->loopCurrentFixed());
+    const auto service = session.kernel()->UserMessageService();
+    service->SetResponder(nullptr);
+    auto frameSink = std::make_shared<Gone>();
+    service->SetSink(frameSink);
+    frameSink.reset();
+    const size_t before = session.channel->record().size();
+    EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
+    settle();
+    ASSERT_FALSE(service->Messages().empty());
+    EXPECT_EQ(service->Messages().back().answer, UserMessage::kYes);
+    EXPECT_EQ(commandsOf(session, before).front(), "40(0)");
+    EXPECT_FALSE(session.device->loopCurrentFixed());
+}
+
+// A trim the device took with a warning (response code 8) says the warning with its end.
+TEST_F(SimulationControlTest, ATrimTakenWithAWarningSaysIt) {
+    const auto page = open(session);
+    ASSERT_TRUE(page) << session.out.str();
+    settle();
+    ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+    retype(*page->txtPVCurrent, "4");
+    press(*page, Button::Apply);
+    settle();
+    session.device->addFault(frame::HartFault::responseCode(8, 45, session.device->faultRequestsOf(45) + 1));
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtCali45));
+    retype(*page->txtCali45, "4.1");
+    ASSERT_TRUE(ui::UserInput::click(*page->Command45));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("T1522 Command 45: ", 0), 0u) << page->buttonBar()->statusText();
+    answer = UserMessage::kYes;
 }
 
 } // namespace

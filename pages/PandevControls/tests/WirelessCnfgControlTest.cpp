@@ -475,5 +475,52 @@ TEST_F(WirelessCnfgControlTest, GoingOfflineEndsAWaitThatNoCompletionEnds) {
     settle();
 }
 
+// A HART 5 or 6 device has no wireless commands: the page sends none of them, and its read ends
+// failed naming the commands its revision lacks, never "Ok"; so does the join status read.
+TEST_F(WirelessCnfgControlTest, AnOlderRevisionGetsNoWirelessCommandAndIsToldWhy) {
+    for (const int revision : {5, 6}) {
+        SCOPED_TRACE(revision);
+        PageSession user{testenv::folder().path() / ("revision" + std::to_string(revision)), "Ann", 3, locks};
+        frame::SimulatedHartProfile profile = wirelessDevice();
+        profile.revision = revision;
+        user.connect(profile);
+        const size_t before = user.channel->record().size();
+        const auto page = open(user);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        EXPECT_TRUE(sentSince(user, before).empty());
+        const std::string told =
+            " Command: 769 Not sent: the device's HART revision lacks commands 769, 772, 774, 778, 779.\r\n";
+        EXPECT_EQ(page->buttonBar()->statusText(), told);
+        EXPECT_FALSE(page->buttonBar()->busy());
+        ASSERT_TRUE(ui::UserInput::click(*page->CmdReadJoinStatus));
+        settle();
+        EXPECT_TRUE(sentSince(user, before).empty());
+        EXPECT_EQ(page->buttonBar()->statusText(),
+                  " Command: 769 Not sent: the device's HART revision lacks command 769.\r\n");
+        EXPECT_FALSE(page->buttonBar()->busy());
+    }
+}
+
+// A warning answer (response code 8) is told with the end of the read and of the write it came
+// in, never a bare "Ok".
+TEST_F(WirelessCnfgControlTest, AWarningAnswerIsToldWithTheEnd) {
+    maintenance.connect(wirelessDevice());
+    maintenance.device->addFault(frame::HartFault::responseCode(8, 774, maintenance.device->faultRequestsOf(774) + 1));
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Ok. Command 774: ", 0), 0u) << page->buttonBar()->statusText();
+    maintenance.device->addFault(frame::HartFault::responseCode(8, 773, maintenance.device->faultRequestsOf(773) + 1));
+    typeInto(*page->txtNetworkId, "1300");
+    ASSERT_TRUE(ui::UserInput::focus(*page->txtHours));
+    ASSERT_TRUE(apply(*page));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText().rfind("Ok. Command 773: ", 0), 0u) << page->buttonBar()->statusText();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdReadJoinStatus));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok") << "the next read's own end";
+}
+
 } // namespace
 } // namespace PandevControls::testing

@@ -148,6 +148,9 @@ TEST(UserMessageServiceTest, WithoutResponderTheSinkOrTheFirstButtonAnswers) {
                                                                {4, UserMessage::kNo},    {5, UserMessage::kCancel}};
     for (auto [buttons, answer] : nothingChanged)
         EXPECT_EQ(service.Question("Overwrite it?", "", buttons), answer) << "button set " << buttons;
+    // Where that answer would leave the device changed (a loop current left fixed), the question
+    // names the one that returns it; while someone answers, it is theirs.
+    EXPECT_EQ(service.Question("Return the device to normal operation?", "", 4, UserMessage::kYes), UserMessage::kYes);
     // A sink taken away on purpose leaves the service unattended again, answered by the first button.
     service.SetSink({});
     EXPECT_EQ(service.Question("?", "", 4), UserMessage::kYes);
