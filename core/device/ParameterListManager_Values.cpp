@@ -149,6 +149,7 @@ void ParameterListManager::storeValue(const Parameter& parameter, std::string_vi
 
 void ParameterListManager::markChanged(CommandArgs::CXML_Parameter& parameter, const Variable& variable,
                                        bool withDirtyFlag) {
+    ++m_changes;
     m_changed->Add(variable);
     if (withDirtyFlag)
         parameter.dirty(true);

@@ -73,6 +73,7 @@ class DocumentationRoot;
 class DocumentationSection;
 class DtmDeviceType;
 class DtmVariable;
+class DtmParameter;
 class DtmParameterDocument;
 class IDtm;
 class IFdtTopology;
@@ -764,7 +765,11 @@ private:
     // before it: why the write is refused (its commands still queued leave the queue), else empty.
     std::string refusedAccessWrite(const OnlineRequestEntry& request);
     // A value refused as it enters the data set, reported with its name and why.
-    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument = false);
+    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable);
+    // Reports the judge's refusal; false when there is none.
+    bool refused(const std::string& refusal);
+    // Whether the data set's judge refuses the device part's tag or polling address (reported).
+    bool refusesDevicePart(const fdt::DtmParameter& part);
     bool refusesAnyEntry(const std::string& variablesDocument);
     // Bounds the wait for the answer to the request just sent, in place of the bound of the
     // request sent before it.

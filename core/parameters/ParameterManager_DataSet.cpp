@@ -240,13 +240,19 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
                   ServiceType::debugSupport);
             return false;
         }
-        for (const auto& variable : *variables->DtmVariables())
-            if (refusedEntry(variable, true))
-                return false;
+        // Judged whole before anything of it is taken.
+        if (refused(offline.DocumentRefusal(*variables->DtmVariables())))
+            return false;
+    }
+    if (refusesDevicePart(*part))
+        return false;
+    if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
-        tellIntake(m_objUserMessageService.get(), m_sSystemTag,
-                   offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
+        const auto intake = offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true);
+        if (refused(intake.refused))
+            return false;
+        tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
         // A value its sender held under other definitions is converted now, or named as kept
         // and not written, before any write meets it; one kept before was named then.
         reshapeStoredValues(keptBefore);
@@ -277,6 +283,16 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
                 }
     }
     return true;
+}
+
+bool ParameterManager::refusesDevicePart(const fdt::DtmParameter& part) {
+    auto& offline = *ParameterListManager();
+    // Handed back as the data set holds them, the tag and the address enter nothing and are not judged.
+    if (const auto address = part.BusAddress();
+        address && refused(offline.Refusal("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte)))
+        return true;
+    return !part.tag().empty() && part.tag() != kParameterManagerDataSetNoValue &&
+           refused(offline.Refusal("TAG", com::Variant(part.tag()), offline.GetTypeByName("TAG")));
 }
 
 std::string ParameterManager::GetPersistentParameters() {
@@ -378,12 +394,13 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG"))
                 variables.Add(CreateVariable("TAG", offline.GetTypeByName("TAG"), com::Variant(part->tag())));
             // Judged as every document is, before anything of it is taken.
-            for (const auto& variable : variables)
-                if (refusedEntry(variable, true))
-                    return;
+            if (refused(offline.DocumentRefusal(variables)))
+                return;
             const auto keptBefore = keptAsideNames();
-            tellIntake(m_objUserMessageService.get(), m_sSystemTag,
-                       offline.TakeDocument(*changedByDocument(offline, variables), false));
+            const auto intake = offline.TakeDocument(*changedByDocument(offline, variables), false);
+            if (refused(intake.refused))
+                return;
+            tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
             reshapeStoredValues(keptBefore);
             result = true;
         }
@@ -549,17 +566,12 @@ std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVa
 
 // A value the data set cannot store or HART cannot carry is refused as it enters, with its name
 // and why: stored, it would make the data set unreadable or reach the device as another value.
-bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument) {
-    // A value the data set holds already changes nothing: one read from the device is the
-    // device's to refuse, and is not refused here.
-    auto& offline = *ParameterListManager();
-    if (offline.HoldsAlready(variable))
-        return false;
-    const auto entry = variable ? offline.ReadEntryByName(variable->name()) : std::nullopt;
-    // A page's text goes through its field's filter and the write's own check; a document's
-    // text is checked here against the field's character set.
-    const std::string refusal =
-        StorableValueRefusal(variable, fromDocument && entry && !entry->internal() ? entry->size() : 0);
+bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    // The data set judges a page's value; one it holds already changes nothing.
+    return refused(ParameterListManager()->Refusal(variable, ParameterListManager::Judging::StorableOnly));
+}
+
+bool ParameterManager::refused(const std::string& refusal) {
     if (refusal.empty())
         return false;
     m_sLastErrorMessage = resourceText(kValueNotTakenText) + " " + refusal;
