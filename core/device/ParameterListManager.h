@@ -462,6 +462,9 @@ private:
     std::optional<ValueOrigin::Kind> m_storing = ValueOrigin::Entered;
     // The record a stored data set brought, until TakeStoredOrigins takes it.
     std::optional<std::string> m_pendingRecord;
+    // The names whose values the stored data set brought, until TakeStoredOrigins takes them: a
+    // value it did not hold was never stored, whatever its record says.
+    std::unordered_set<std::string> m_storedNames;
     // The one variable that carries the record in the persistent documents.
     std::shared_ptr<fdt::DtmVariable> m_recordVariable;
     // The record of m_origins as text, made again only after they changed; the text the record

@@ -274,6 +274,7 @@ std::string ParameterListManager::RecordDrops::text() const {
 ParameterListManager::RecordDrops ParameterListManager::TakeStoredOrigins() {
     originsChanged();
     const std::string record = std::exchange(m_pendingRecord, std::nullopt).value_or(std::string());
+    const auto stored = std::exchange(m_storedNames, {});
     m_origins.Clear();
     RecordDrops dropped;
     std::unordered_set<std::string> unrecorded;
@@ -284,7 +285,9 @@ ParameterListManager::RecordDrops ParameterListManager::TakeStoredOrigins() {
                  const auto parameter = peek(name);
                  return parameter ? parameter->DtmVariable() : nullptr;
              }))
-            m_origins.Add(origin, name);
+            // A value the data set did not store (read, but not kept) was never stored: no origin.
+            if (stored.empty() || stored.contains(name))
+                m_origins.Add(origin, name);
     // Of a damaged record only the entries that held up say anything.
     const bool trusted = withRecord && !dropped.damaged;
     if (trusted && unrecorded.empty())

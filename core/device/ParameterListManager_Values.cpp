@@ -61,6 +61,8 @@ void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variable
             m_pendingRecord = com::CStr(GetVariableValue(variable));
             continue;
         }
+        if (!m_storing)
+            m_storedNames.insert(source.name());
         SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable),
                                     GetVariableValue(variable), withDirtyFlag);
     }

@@ -487,6 +487,8 @@ private:
     // Immutable: a default document's text is shared by the instances of one device type.
     std::shared_ptr<const std::string> m_sParameterDocument;
     bool m_bRebuildParameters = true;
+    // The data set's count of changes when m_sParameterDocument was made.
+    uint64_t m_parameterDocumentChanges = 0;
     // The stored data set SetPersistentParameters read and checked, until InitParameter loads
     // it: read once, not again at the load.
     std::shared_ptr<fdt::DtmParameterDocument> m_pendingDataSet;

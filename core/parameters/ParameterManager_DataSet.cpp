@@ -139,9 +139,11 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     m_sLastErrorMessage.clear();
     // A failed upload keeps the document handed out before it; with none handed out yet there
     // is nothing to keep, and the frame gets the data set as it stands rather than no data set.
-    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty())
-        return *m_sParameterDocument;
+    // Any change of a value or an origin since, by whatever road, makes it stale.
     auto& offline = *ParameterListManager();
+    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() &&
+        m_parameterDocumentChanges == offline.Changes())
+        return *m_sParameterDocument;
     const auto document = documentFor(nullptr);
     // Under a safety module the read-only mode travels as 0 or 1.
     if (IsParentQX512()) {
@@ -163,6 +165,7 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
         m_sLastErrorMessage = converter.errorString();
     part->setVariables(offline.GetNonInternalParameter());
     m_sParameterDocument = std::make_shared<const std::string>(text);
+    m_parameterDocumentChanges = offline.Changes();
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
     TraceAlways("ParameterManager <-- GetParameters [" + m_sSystemTag + "] ");
@@ -714,6 +717,7 @@ bool ParameterManager::BuildDefaultParameterDocument() {
         if (!text)
             return;
         m_sParameterDocument = std::move(text);
+        m_parameterDocumentChanges = offline.Changes();
         built = true;
     });
     TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> End");
