@@ -496,9 +496,8 @@ TEST_F(FieldDevice, ValuesTheFramesDocumentCannotCarryStayAsReadThroughSetParame
 }
 
 // A text the frame sets that its field cannot carry as written stops it before anything is sent:
-// cut or replaced, the device would hold another text. One longer than its field stops the
-// download; a character its field's set lacks is refused as the document enters. The user reads
-// which variable and why.
+// cut or replaced, the device would hold another text. One longer than its field and a character
+// its field's set lacks are refused as the document enters. The user reads which variable and why.
 TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent) {
     const struct {
         const char* what;
@@ -507,9 +506,9 @@ TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent
         bool refusedOnEntry;
         std::string why;
     } cases[] = {
-        {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'), false,
+        {"ASCII longer than its field", "LONG_TAG", std::string(40, 'L'), true,
          "LONG_TAG: The text \"" + std::string(40, 'L') + "\" has 40 characters; its field holds 32."},
-        {"packed ASCII longer than its field", "DESCRIPTOR", "SEVENTEEN LETTERS", false,
+        {"packed ASCII longer than its field", "DESCRIPTOR", "SEVENTEEN LETTERS", true,
          "DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
         {"packed ASCII outside its set", "MESSAGE", "50% {HOT}", true,
          "MESSAGE: The character \"{\" has no place in the field's character set (packed ASCII)."},

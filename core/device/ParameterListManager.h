@@ -135,6 +135,26 @@ public:
     // The variable of that name as the list holds it, read without making it or a copy of it
     // (ParameterListManager_Entry.h); valid until the list changes. Nothing when absent.
     std::optional<Entry> ReadEntryByName(std::string_view name);
+    // Why the value cannot enter the data set under its variable's definition, the variable named
+    // first ("DAMP_VALUE: The value is not a number (NaN)."); empty when it can, or when the data
+    // set holds it already. Every road that brings a value in is judged by it: its type (a whole
+    // number for a whole-number field), its field's bytes and sign, NaN and infinities, its
+    // character set and its length (StorableValueRefusal).
+    // A page's typed text has passed its field's own reader, and its write packs it under the
+    // same rules: only what the data set itself could not hold is judged again.
+    enum class Judging { WholeField, StorableOnly };
+    std::string Refusal(const Variable& variable, Judging judging = Judging::WholeField);
+    std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
+    // The values a stored data set brought as entered that the judge refuses, each named with why:
+    // they are kept without an origin, shown as no value and never written.
+    std::vector<std::string> HoldRefusedAsNoValue();
+    // The judge's first refusal of a document's values; empty when all can enter. A value its
+    // sender's record gives another size is judged against that size: it is one of the sender's
+    // definitions, converted or kept aside as it enters.
+    std::string DocumentRefusal(const fdt::DtmVariableList& variables);
+    // Counts every change of a value or an origin: a document of the data set made at one count
+    // is stale at any other.
+    uint64_t Changes() const { return m_changes; }
     // Stores one value as a change of the data set; statusInformation is accepted, not kept.
     void SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
                         const std::shared_ptr<fdt::EnumeratorEntryList>& statusInformation = nullptr);
@@ -255,6 +275,9 @@ public:
         std::string otherIdentity;
         std::string ownIdentity;
         bool otherType = false;
+        // The judge's refusal of the first value that could not enter ("NAME: why"): nothing of
+        // the document was taken.
+        std::string refused;
     };
     // Stores the values a sender's document hands this data set, each with the origin it has
     // here, decided before it is stored. Only a value that changes what the data set holds is
@@ -453,6 +476,9 @@ private:
     std::optional<ValueOrigin::Kind> m_storing = ValueOrigin::Entered;
     // The record a stored data set brought, until TakeStoredOrigins takes it.
     std::optional<std::string> m_pendingRecord;
+    // The names whose values the stored data set brought, until TakeStoredOrigins takes them: a
+    // value it did not hold was never stored, whatever its record says.
+    std::unordered_set<std::string> m_storedNames;
     // The one variable that carries the record in the persistent documents.
     std::shared_ptr<fdt::DtmVariable> m_recordVariable;
     // The record of m_origins as text, made again only after they changed; the text the record
@@ -460,6 +486,16 @@ private:
     std::optional<std::string> m_record;
     std::string m_recordInVariable;
     void noteOrigin(std::string_view name, fdt::Fdt_dataType dataType);
+    // The record must be written again, and every document of the data set is stale.
+    void originsChanged() {
+        m_record.reset();
+        ++m_changes;
+    }
+    uint64_t m_changes = 0;
+    // The judge's verdict on a value the data set does not hold yet.
+    // The verdict against a field of that size, else of the variable's own size.
+    std::string judged(const Variable& variable, std::optional<int32_t> size = std::nullopt);
+
     const std::string& originRecord();
     // The entries of a record that hold up against the data set, keyed by name; dropped gets
     // the others, each with why.

@@ -3,6 +3,7 @@
 #include "core/device/ParameterListManager_Entry.h"
 
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/StorableValue.h"
 
 #include "com/Conversions.h"
 #include "com/Strings.h"
@@ -172,7 +173,7 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
     if (*m_storing == ValueOrigin::None) {
         if (m_origins.Exists(name)) {
             m_origins.Remove(name);
-            m_record.reset();
+            originsChanged();
         }
         return;
     }
@@ -186,7 +187,7 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
     } else {
         m_origins.Add(origin, name);
     }
-    m_record.reset();
+    originsChanged();
 }
 
 ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
@@ -271,8 +272,9 @@ std::string ParameterListManager::RecordDrops::text() const {
 }
 
 ParameterListManager::RecordDrops ParameterListManager::TakeStoredOrigins() {
-    m_record.reset();
+    originsChanged();
     const std::string record = std::exchange(m_pendingRecord, std::nullopt).value_or(std::string());
+    const auto stored = std::exchange(m_storedNames, {});
     m_origins.Clear();
     RecordDrops dropped;
     std::unordered_set<std::string> unrecorded;
@@ -283,7 +285,9 @@ ParameterListManager::RecordDrops ParameterListManager::TakeStoredOrigins() {
                  const auto parameter = peek(name);
                  return parameter ? parameter->DtmVariable() : nullptr;
              }))
-            m_origins.Add(origin, name);
+            // A value the data set did not store (read, but not kept) was never stored: no origin.
+            if (stored.empty() || stored.contains(name))
+                m_origins.Add(origin, name);
     // Of a damaged record only the entries that held up say anything.
     const bool trusted = withRecord && !dropped.damaged;
     if (trusted && unrecorded.empty())
@@ -377,6 +381,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         for (auto& [name, origin] : checkedRecord(*record, intake.droppedEntries, unrecorded, valueOf))
             recorded.emplace(std::move(name), origin);
     }
+    // A document with a value the judge refuses is refused whole, naming the value.
+    intake.refused = DocumentRefusal(variables);
+    if (!intake.refused.empty()) {
+        ended(kManagerPrefix, "TakeDocument");
+        return intake;
+    }
     // Of a damaged record only the entries that held up say anything.
     const bool damaged = intake.droppedEntries.damaged;
     noteOtherDevice(given, intake);
@@ -448,11 +458,45 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             origin->dataType = found->second.dataType;
             origin->size = found->second.size;
         }
-        m_record.reset();
+        originsChanged();
     }
     InformClients();
     ended(kManagerPrefix, "TakeDocument");
     return intake;
+}
+
+std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& variables) {
+    std::string_view record;
+    std::string recordText;
+    for (const auto& variable : variables)
+        if (variable && variable->name() == kOriginsVariable)
+            record = recordText = com::CStr(GetVariableValue(variable));
+    // The origins the record gives values of the data type they have here.
+    std::unordered_map<std::string_view, ValueOrigin> sizes;
+    if (record.starts_with(kRecordMarker))
+        record.remove_prefix(kRecordMarker.size());
+    while (!record.empty()) {
+        const size_t end = record.find(';');
+        const std::string_view part = record.substr(0, end);
+        record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
+        std::string why;
+        const auto entry = part.empty() ? std::nullopt : entryOf(part, why);
+        const auto held = entry ? ReadEntryByName(entry->first) : std::nullopt;
+        if (held && entry->second.size > 0 && held->dataType() == entry->second.dataType)
+            sizes.emplace(nameOf(part), entry->second);
+    }
+    for (const auto& variable : variables) {
+        if (!variable || variable->name() == kOriginsVariable || HoldsAlready(variable))
+            continue;
+        // An entry that cannot hold its value is dropped as the document enters: the value is
+        // judged as one of this data set.
+        const auto found = sizes.find(variable->name());
+        const bool bySender = found != sizes.end() && sizeRefusal(found->second, variable).empty();
+        if (std::string refusal = judged(variable, bySender ? std::optional(found->second.size) : std::nullopt);
+            !refusal.empty())
+            return refusal;
+    }
+    return {};
 }
 
 void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_view, Variable>& given,
@@ -503,12 +547,12 @@ void ParameterListManager::TakeShape(std::string_view name, const com::Variant& 
     if (!origin || !parameter)
         return;
     startChangedList();
-    m_record.reset();
+    originsChanged();
     // Stored even when it equals the value held under the other type: the type is what changes.
     storeValue(parameter, name, shape.dataType, value, false);
     origin->dataType = shape.dataType;
     origin->size = shape.size;
-    m_record.reset();
+    originsChanged();
     InformClients();
 }
 

@@ -61,6 +61,8 @@ void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variable
             m_pendingRecord = com::CStr(GetVariableValue(variable));
             continue;
         }
+        if (!m_storing)
+            m_storedNames.insert(source.name());
         SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable),
                                     GetVariableValue(variable), withDirtyFlag);
     }
@@ -149,6 +151,7 @@ void ParameterListManager::storeValue(const Parameter& parameter, std::string_vi
 
 void ParameterListManager::markChanged(CommandArgs::CXML_Parameter& parameter, const Variable& variable,
                                        bool withDirtyFlag) {
+    ++m_changes;
     m_changed->Add(variable);
     if (withDirtyFlag)
         parameter.dirty(true);

@@ -6,6 +6,7 @@
 
 #include "com/Conversions.h"
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "com/TextEncodings.h"
 #include "com/Variant.h"
 #include "fdt/Fdt_dataType.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kFirstHartYear = 1900;
 constexpr int kLastHartYear = 2155;
+constexpr int kLastPollingAddress = 63;
 
 bool isForbiddenControl(char c) {
     const auto code = static_cast<unsigned char>(c);
@@ -88,6 +90,45 @@ std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt:
            " to " + std::to_string(static_cast<int64_t>(highest)) + ").";
 }
 
+bool isWholeNumberType(fdt::Fdt_dataType type) {
+    return type == fdt::fdt_byte || type == fdt::fdt_unsigned || type == fdt::fdt_int || type == fdt::fdt_enumerator ||
+           type == fdt::fdt_bitEnumerator || type == fdt::fdt_index;
+}
+
+// A fraction for a whole-number field: sent, it would reach the device rounded, as a value nobody gave.
+std::string wholeNumberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
+    if (!isWholeNumberType(type))
+        return {};
+    double number = 0;
+    if (com::trap([&] { number = com::CDbl(value); }) || !std::isfinite(number) || number == std::trunc(number))
+        return {};
+    return "The value " + com::CStr(value) + " is not a whole number.";
+}
+
+// A text longer than its field: blanks beyond it are let go as the value is written; any other
+// character there would be cut off. Packed ASCII holds four characters in three bytes.
+std::string lengthRefusal(const std::string& text, fdt::Fdt_dataType type, int32_t size) {
+    const std::string kept = com::RTrim(text);
+    size_t characters = 0;
+    for (size_t i = 0; i < kept.size(); i += com::utf8CharacterLength(kept, i))
+        ++characters;
+    const size_t room = type == fdt::fdt_packedAscii ? static_cast<size_t>(size) * 4 / 3 : static_cast<size_t>(size);
+    if (characters <= room)
+        return {};
+    return "The text \"" + kept + "\" has " + std::to_string(characters) + " characters; its field holds " +
+           std::to_string(room) + ".";
+}
+
+// A polling address outside the addresses HART gives a device.
+std::string pollingAddressRefusal(const com::Variant& value) {
+    double number = 0;
+    if (com::trap([&] { number = com::CDbl(value); }))
+        return {};
+    if (number >= 0 && number <= kLastPollingAddress && number == std::trunc(number))
+        return {};
+    return "The polling address " + com::CStr(value) + " lies outside 0 to " + std::to_string(kLastPollingAddress) + ".";
+}
+
 // The first character of the text that the field's character set lacks: packed ASCII holds the
 // codes 32 to 95 (small letters go as capitals), every other text field the printable
 // characters of its own set.
@@ -133,6 +174,22 @@ std::string HartDateRefusal(const com::Date& date) {
     return std::string("The date ") + text + " lies outside the years 1900 to 2155 that a HART date holds.";
 }
 
+std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
+                         int32_t fieldSize) {
+    if (!variable || fieldSize <= 0 || GetVariableDataType(variable) != fieldType)
+        return {};
+    const com::Variant value = GetVariableValue(variable);
+    std::string refusal = wholeNumberRefusal(value, fieldType);
+    if (refusal.empty())
+        refusal = rangeRefusal(variable, fieldType, fieldSize);
+    const bool text = value.type() == com::VarType::String &&
+                      (fieldType == fdt::fdt_ascii || fieldType == fdt::fdt_packedAscii || fieldType == fdt::fdt_password);
+    // A character outside the field's set is named by the field's own packing.
+    if (refusal.empty() && text)
+        refusal = lengthRefusal(value.toString(), fieldType, fieldSize);
+    return refusal;
+}
+
 std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize) {
     if (!variable)
         return {};
@@ -145,10 +202,17 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
     if (refusal.empty() && field && (type == fdt::fdt_float || type == fdt::fdt_double))
         refusal = numberRefusal(value, type);
     if (refusal.empty() && field)
+        refusal = wholeNumberRefusal(value, type);
+    if (refusal.empty() && field)
         refusal = rangeRefusal(variable, type, fieldSize);
     if (refusal.empty() && field && value.type() == com::VarType::String &&
         (type == fdt::fdt_ascii || type == fdt::fdt_packedAscii))
         refusal = characterRefusal(value.toString(), variable->name(), type);
+    if (refusal.empty() && field && value.type() == com::VarType::String &&
+        (type == fdt::fdt_ascii || type == fdt::fdt_packedAscii || type == fdt::fdt_password))
+        refusal = lengthRefusal(value.toString(), type, fieldSize);
+    if (refusal.empty() && variable->name() == "POLL_ADDR")
+        refusal = pollingAddressRefusal(value);
     if (refusal.empty() && type == fdt::fdt_date) {
         // A text that is no date ("-/-") is no value, not a date HART cannot carry.
         com::Date date;

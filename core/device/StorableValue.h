@@ -6,6 +6,7 @@
 
 #include "com/Date.h"
 #include "fdt/DtmVariable.h"
+#include "fdt/Fdt_dataType.h"
 
 #include <memory>
 #include <string>
@@ -16,9 +17,17 @@ namespace PandevDtm {
 // with a control character that XML 1.0 cannot hold (below U+0020 other than tab, line feed and
 // carriage return); a date outside the years a HART date holds. The value of a HART field that a
 // document hands in (a field of fieldSize bytes; 0 for none) is no NaN or infinity, no float
-// beyond single precision, no whole number its bytes cannot carry (the mark of no value aside), and
-// holds only characters its character set has, no control character among them.
+// beyond single precision, no fraction for a whole-number field, no whole number its bytes cannot
+// carry (the mark of no value aside), and a text holds only characters its character set has, no
+// control character among them, and no more than its field holds. A polling address lies in 0 to 63.
 std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize = 0);
+
+// Why the variable's value cannot be packed into a request field of that type and size, whatever
+// road brought it: a fraction for a whole number, a number beyond the field's bytes, a character
+// outside the field's set, a text longer than the field. Empty when it can, or when the value is
+// of another type than the field (a value converted as it is written). The variable is not named.
+std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
+                         int32_t fieldSize);
 
 // Why the date cannot go into a HART date field (the years 1900 to 2155); empty when it can. A
 // date on the day before 1900 stands for three bytes that are no calendar date and passes.

@@ -9,6 +9,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_AuditTrail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Building.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Judge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Origins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterListManager_Values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShownValue.cpp

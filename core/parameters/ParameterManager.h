@@ -73,6 +73,7 @@ class DocumentationRoot;
 class DocumentationSection;
 class DtmDeviceType;
 class DtmVariable;
+class DtmParameter;
 class DtmParameterDocument;
 class IDtm;
 class IFdtTopology;
@@ -489,6 +490,8 @@ private:
     // Immutable: a default document's text is shared by the instances of one device type.
     std::shared_ptr<const std::string> m_sParameterDocument;
     bool m_bRebuildParameters = true;
+    // The data set's count of changes when m_sParameterDocument was made.
+    uint64_t m_parameterDocumentChanges = 0;
     // The stored data set SetPersistentParameters read and checked, until InitParameter loads
     // it: read once, not again at the load.
     std::shared_ptr<fdt::DtmParameterDocument> m_pendingDataSet;
@@ -771,7 +774,11 @@ private:
     // before it: why the write is refused (its commands still queued leave the queue), else empty.
     std::string refusedAccessWrite(const OnlineRequestEntry& request);
     // A value refused as it enters the data set, reported with its name and why.
-    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument = false);
+    bool refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable);
+    // Reports the judge's refusal; false when there is none.
+    bool refused(const std::string& refusal);
+    // Whether the data set's judge refuses the device part's tag or polling address (reported).
+    bool refusesDevicePart(const fdt::DtmParameter& part);
     bool refusesAnyEntry(const std::string& variablesDocument);
     // Bounds the wait for the answer to the request just sent, in place of the bound of the
     // request sent before it.

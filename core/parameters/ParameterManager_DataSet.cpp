@@ -139,9 +139,11 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     m_sLastErrorMessage.clear();
     // A failed upload keeps the document handed out before it; with none handed out yet there
     // is nothing to keep, and the frame gets the data set as it stands rather than no data set.
-    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty())
-        return *m_sParameterDocument;
+    // Any change of a value or an origin since, by whatever road, makes it stale.
     auto& offline = *ParameterListManager();
+    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() &&
+        m_parameterDocumentChanges == offline.Changes())
+        return *m_sParameterDocument;
     const auto document = documentFor(nullptr);
     // Under a safety module the read-only mode travels as 0 or 1.
     if (IsParentQX512()) {
@@ -163,6 +165,7 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
         m_sLastErrorMessage = converter.errorString();
     part->setVariables(offline.GetNonInternalParameter());
     m_sParameterDocument = std::make_shared<const std::string>(text);
+    m_parameterDocumentChanges = offline.Changes();
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
     TraceAlways("ParameterManager <-- GetParameters [" + m_sSystemTag + "] ");
@@ -240,13 +243,19 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
                   ServiceType::debugSupport);
             return false;
         }
-        for (const auto& variable : *variables->DtmVariables())
-            if (refusedEntry(variable, true))
-                return false;
+        // Judged whole before anything of it is taken.
+        if (refused(offline.DocumentRefusal(*variables->DtmVariables())))
+            return false;
+    }
+    if (refusesDevicePart(*part))
+        return false;
+    if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
-        tellIntake(m_objUserMessageService.get(), m_sSystemTag,
-                   offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true));
+        const auto intake = offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true);
+        if (refused(intake.refused))
+            return false;
+        tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
         // A value its sender held under other definitions is converted now, or named as kept
         // and not written, before any write meets it; one kept before was named then.
         reshapeStoredValues(keptBefore);
@@ -277,6 +286,16 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
                 }
     }
     return true;
+}
+
+bool ParameterManager::refusesDevicePart(const fdt::DtmParameter& part) {
+    auto& offline = *ParameterListManager();
+    // Handed back as the data set holds them, the tag and the address enter nothing and are not judged.
+    if (const auto address = part.BusAddress();
+        address && refused(offline.Refusal("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte)))
+        return true;
+    return !part.tag().empty() && part.tag() != kParameterManagerDataSetNoValue &&
+           refused(offline.Refusal("TAG", com::Variant(part.tag()), offline.GetTypeByName("TAG")));
 }
 
 std::string ParameterManager::GetPersistentParameters() {
@@ -378,12 +397,13 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG"))
                 variables.Add(CreateVariable("TAG", offline.GetTypeByName("TAG"), com::Variant(part->tag())));
             // Judged as every document is, before anything of it is taken.
-            for (const auto& variable : variables)
-                if (refusedEntry(variable, true))
-                    return;
+            if (refused(offline.DocumentRefusal(variables)))
+                return;
             const auto keptBefore = keptAsideNames();
-            tellIntake(m_objUserMessageService.get(), m_sSystemTag,
-                       offline.TakeDocument(*changedByDocument(offline, variables), false));
+            const auto intake = offline.TakeDocument(*changedByDocument(offline, variables), false);
+            if (refused(intake.refused))
+                return;
+            tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
             reshapeStoredValues(keptBefore);
             result = true;
         }
@@ -549,17 +569,12 @@ std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVa
 
 // A value the data set cannot store or HART cannot carry is refused as it enters, with its name
 // and why: stored, it would make the data set unreadable or reach the device as another value.
-bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable, bool fromDocument) {
-    // A value the data set holds already changes nothing: one read from the device is the
-    // device's to refuse, and is not refused here.
-    auto& offline = *ParameterListManager();
-    if (offline.HoldsAlready(variable))
-        return false;
-    const auto entry = variable ? offline.ReadEntryByName(variable->name()) : std::nullopt;
-    // A page's text goes through its field's filter and the write's own check; a document's
-    // text is checked here against the field's character set.
-    const std::string refusal =
-        StorableValueRefusal(variable, fromDocument && entry && !entry->internal() ? entry->size() : 0);
+bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    // The data set judges a page's value; one it holds already changes nothing.
+    return refused(ParameterListManager()->Refusal(variable, ParameterListManager::Judging::StorableOnly));
+}
+
+bool ParameterManager::refused(const std::string& refusal) {
     if (refusal.empty())
         return false;
     m_sLastErrorMessage = resourceText(kValueNotTakenText) + " " + refusal;
@@ -702,6 +717,7 @@ bool ParameterManager::BuildDefaultParameterDocument() {
         if (!text)
             return;
         m_sParameterDocument = std::move(text);
+        m_parameterDocumentChanges = offline.Changes();
         built = true;
     });
     TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> End");

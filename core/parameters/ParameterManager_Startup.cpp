@@ -185,6 +185,14 @@ void ParameterManager::loadPendingDataSet() {
                 "values are taken as from a data set without a record: " +
                     dropped.text() + ".",
                 m_sSystemTag);
+        // A value no user could have entered (a file of an older build, or edited by hand) is
+        // named and never written.
+        if (const auto refused = offline->HoldRefusedAsNoValue(); !refused.empty() && m_objUserMessageService)
+            m_objUserMessageService->ShowWarning(
+                "The stored data set holds values their variables cannot take; each is held as no value and not "
+                "written: " +
+                    com::Join(refused, " "),
+                m_sSystemTag);
         // The stored clock is the device's as last read, or as the user left it and saved: a
         // change from here on is the user's.
         m_clockAsRead = clockOfDataSet();

@@ -74,4 +74,48 @@ TEST(StorableValue, AFieldsWholeNumberBeyondItsBytesIsRefused) {
     }
 }
 
+// What a field cannot take whatever the road: a fraction for a whole number, a text longer than
+// its field (blanks beyond it let go; packed ASCII holds four characters in three bytes), a polling
+// address outside 0 to 63. The packing's last line judges the same, without the name.
+TEST(StorableValue, FractionsLongTextsAndPollingAddressesBeyondTheirFieldsAreRefused) {
+    const struct {
+        const char* what;
+        const char* name;
+        fdt::Fdt_dataType type;
+        int32_t size;
+        Variant value;
+        const char* refusal;
+    } cases[] = {
+        {"a fraction for a code", "PV_UNITS", fdt::fdt_byte, 1, Variant(32.5),
+         "PV_UNITS: The value 32.5 is not a whole number."},
+        {"a fraction below one", "PV_UNITS", fdt::fdt_byte, 1, Variant(0.5),
+         "PV_UNITS: The value 0.5 is not a whole number."},
+        {"a fraction for three bytes", "FINAL_ASSY_NUMBER", fdt::fdt_unsigned, 3, Variant(12.6),
+         "FINAL_ASSY_NUMBER: The value 12.6 is not a whole number."},
+        {"a whole number as a double", "FINAL_ASSY_NUMBER", fdt::fdt_unsigned, 3, Variant(13.0), ""},
+        {"a fraction for a float", "DAMP_VALUE", fdt::fdt_float, 4, Variant(2.5), ""},
+        {"packed ASCII filling its field", "MESSAGE", fdt::fdt_packedAscii, 24, Variant(std::string(32, 'M')), ""},
+        {"packed ASCII beyond its field", "MESSAGE", fdt::fdt_packedAscii, 24, Variant(std::string(40, 'M')),
+         "MESSAGE: The text \"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\" has 40 characters; its field holds 32."},
+        {"ASCII with blanks beyond its field", "LONG_TAG", fdt::fdt_ascii, 8, Variant("ABCDEFGH   "), ""},
+        {"ASCII beyond its field", "LONG_TAG", fdt::fdt_ascii, 8, Variant("ABCDEFGHI"),
+         "LONG_TAG: The text \"ABCDEFGHI\" has 9 characters; its field holds 8."},
+        {"a polling address", "POLL_ADDR", fdt::fdt_byte, 1, Variant(int16_t{63}), ""},
+        {"a polling address beyond 63", "POLL_ADDR", fdt::fdt_byte, 1, Variant(int16_t{64}),
+         "POLL_ADDR: The polling address 64 lies outside 0 to 63."},
+        {"a polling address of -1", "POLL_ADDR", fdt::fdt_byte, 1, Variant(int16_t{-1}),
+         "POLL_ADDR: The polling address -1 lies outside 0 to 63."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto variable = CreateVariable(c.name, c.type, c.value);
+        const std::string refusal = StorableValueRefusal(variable, c.size);
+        EXPECT_EQ(refusal, c.refusal);
+        if (std::string(c.name) == "POLL_ADDR")
+            continue;
+        const std::string packed = FieldRefusal(variable, c.type, c.size);
+        EXPECT_EQ(packed.empty() ? packed : std::string(c.name) + ": " + packed, c.refusal) << "packing";
+    }
+}
+
 } // namespace

@@ -131,6 +131,9 @@ const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariabl
 }
 
 void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+    // The last line: a value outside its field's definition is never packed, whatever brought it.
+    if (const std::string refusal = FieldRefusal(field.variable, field.dataType, field.length); !refusal.empty())
+        refuse(refusal);
     switch (field.dataType) {
     case fdt::fdt_byte: {
         const uint8_t value = com::CByte(GetVariableValue(field.variable));

@@ -12,6 +12,7 @@
 #include "plinth/PropertyBag.h"
 
 #include <cmath>
+#include <functional>
 
 namespace PandevDtm::test {
 namespace {
@@ -205,6 +206,51 @@ TEST_F(DataSetExchange, TheFramesParameterDocumentIsBuiltAgainOnlyAfterAChange) 
     EXPECT_EQ(manager->GetParameters("", ""), first);
     ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-6")}, "PT-6")));
     EXPECT_NE(manager->GetParameters("", "").find("tag=\"PT-6\""), std::string::npos);
+}
+
+// The frame's document follows the data set: every change of a value or of an origin, by any
+// road (a page's or single data access's setter, a device's answers, the frame's changed
+// parameters, a value no longer known), is in the next GetParameters.
+TEST_F(DataSetExchange, EveryRoadThatChangesAValueOrAnOriginIsSeenByTheNextGetParameters) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    const auto list = offline(main);
+    const auto damping = [](float value) {
+        auto variables = std::make_shared<fdt::DtmVariableList>();
+        variables->Add(CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(value)));
+        return variables;
+    };
+    struct Case {
+        const char* road;
+        std::function<void()> change;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"a setter", [&] { list->SetValueByName("DAMP_VALUE", com::Variant(2.5f), fdt::fdt_float); }, "\"2.5\""},
+        {"a device's answers",
+         [&] {
+             const ParameterListManager::OriginScope read(*list, ValueOrigin::Read);
+             list->SetParameterList(*damping(3.5f), false);
+         },
+         "\"3.5\""},
+        {"the frame's changed parameters",
+         [&] {
+             ASSERT_TRUE(manager->SetChangedParameters(
+                 "", "", dataSetDocument({CreateVariable("MESSAGE", fdt::fdt_packedAscii, com::Variant("OTHER CLIENT"))})));
+         },
+         "OTHER CLIENT"},
+        {"an origin alone", [&] { manager->ValuesNoLongerKnown({"DAMP_VALUE"}); }, "e|10|24|MESSAGE;\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const std::string before = manager->GetParameters("", "");
+        ASSERT_EQ(manager->GetParameters("", ""), before) << "unchanged, handed out again";
+        c.change();
+        const std::string after = manager->GetParameters("", "");
+        EXPECT_NE(after, before);
+        EXPECT_NE(after.find(c.seen), std::string::npos) << after;
+    }
+    EXPECT_EQ(manager->GetParameters("", "").find("|DAMP_VALUE;"), std::string::npos) << "no origin left";
 }
 
 // A frame reads and writes a thousand data sets: its document is written from the variables as

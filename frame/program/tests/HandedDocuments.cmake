@@ -1,6 +1,6 @@
 # cmake -DPROGRAM=<program> -DWORK=<folder> -DSENDER=<arguments separated by "|"> -DDOCUMENT=<get, stored or export>
 #       [-DWITHOUT_RECORD=ON] [-DRECORD_FROM=<arguments separated by "|">] [-DEDIT_NAME=<variable>
-#       -DEDIT_VALUE=<value>] -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
+#       -DEDIT_VALUE=<value>] [-DEDIT_ATTRIBUTE=<name>=<value>] -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
 #       -DEXPECT_OUT_MATCH=<regex> [-DEXPECT_OUT_LACKS=<text>] -P HandedDocuments.cmake
 # A document of one run handed to the DTM of another, as a frame copies a data set between two
 # DTMs: the sender runs the main job and gives its GetParameters document (get) or the data set
@@ -9,7 +9,8 @@
 # takes the record of origins out of it, as a frame that rebuilds its documents, or a program that
 # wrote them before values had origins, hands them; RECORD_FROM puts in its place the record of the
 # GetParameters document of a run with those arguments, as a sender that forged it; EDIT_NAME and
-# EDIT_VALUE give one variable another value, as a frame's editor does. The receiver's main job takes it with
+# EDIT_VALUE give one variable another value, as a frame's editor does; EDIT_ATTRIBUTE gives the device
+# part's tag or polling address another. The receiver's main job takes it with
 # --set-parameters; its output is checked.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -72,6 +73,20 @@ if(EDIT_NAME)
   string(REPLACE "\t" "&#9;" value "${EDIT_VALUE}")
   string(REPLACE "\n" "&#10;" value "${value}")
   string(REGEX REPLACE "${edited}" "\\1${value}" text "${text}")
+  file(WRITE "${document}" "${text}")
+endif()
+if(EDIT_ATTRIBUTE)
+  # "name=value": the device part's tag or its polling address given another value.
+  string(FIND "${EDIT_ATTRIBUTE}" "=" equals)
+  string(SUBSTRING "${EDIT_ATTRIBUTE}" 0 ${equals} attribute)
+  math(EXPR after "${equals} + 1")
+  string(SUBSTRING "${EDIT_ATTRIBUTE}" ${after} -1 value)
+  string(REPLACE "\t" "&#9;" value "${value}")
+  file(READ "${document}" text)
+  if(NOT text MATCHES " ${attribute}=\"[^\"]*\"")
+    message(FATAL_ERROR "the document has no attribute ${attribute}")
+  endif()
+  string(REGEX REPLACE " ${attribute}=\"[^\"]*\"" " ${attribute}=\"${value}\"" text "${text}")
   file(WRITE "${document}" "${text}")
 endif()
 string(REPLACE "|" ";" receiver "${RECEIVER}")
