@@ -139,6 +139,22 @@ TEST_F(ImportExport, AnOlderSixFieldTextIsOfVersionOneDotZero) {
     EXPECT_EQ(versionOf(target), "1.0");
 }
 
+// A DTM that never read its device takes the sender's device id as entered, which a compare in
+// front of another device of the type finds differ: the user is told which device it came from,
+// once.
+TEST_F(ImportExport, ANewDataSetSaysWhichDeviceTheImportedIdentityIsOf) {
+    const auto source = open("HART-1");
+    offline(source)->SetValueByName("DEVICE_ID_NUMBER", com::Variant(7340049L), fdt::fdt_unsigned);
+    const std::string text = parameters(source)->Export();
+    const auto target = open("HART-2");
+    const std::string said = "Message [HART-2]: The document was read from the device of DEVICE_ID_NUMBER 7340049; "
+                             "this DTM has not read its own device yet";
+    ASSERT_TRUE(parameters(target)->Import(text));
+    EXPECT_EQ(notices(said), 1);
+    ASSERT_TRUE(parameters(target)->Import(text));
+    EXPECT_EQ(notices(said), 1) << "the identity it holds now is no other device";
+}
+
 // The export is a text, which the frame's stream carries as UTF-16: its data set is the data set's
 // text, UTF-8 under the declaration of ISO-8859-1 as older builds wrote it, without the mark of bytes
 // read as declared. A data set in the bytes it is stored in (marked, or one byte a character
