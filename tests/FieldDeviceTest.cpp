@@ -130,9 +130,12 @@ TEST_F(FieldDevice, TheMainJobSkipsTheCommandsTheDeviceLacksAndKeepsItsEightDigi
     ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true));
     ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "WRITTEN BY THE FRAME"));
     ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true));
-    const auto information = messages("The device does not implement");
+    // Said of the commands the download sent and the device answered, as they were.
+    const auto information = messages("The device answered the commands");
     ASSERT_EQ(information.size(), 1u);
-    EXPECT_NE(information.front().find("34, 47, 49;"), std::string::npos) << information.front();
+    EXPECT_NE(information.front().find("34, 47, 49 with \"not implemented\"; the download went on without them."),
+              std::string::npos)
+        << information.front();
     // The clock was not changed: 89 is not sent, so the device cannot refuse it.
     EXPECT_EQ(messages("The date and time of the device's clock were not changed").size(), 1u);
     EXPECT_EQ(device->profile().message, "WRITTEN BY THE FRAME");
@@ -516,6 +519,8 @@ TEST_F(FieldDevice, ATextItsFieldCannotCarryStopsTheDownloadBeforeAnythingIsSent
          "LONG_TAG: The character \"\u03A9\" has no place in the field's character set (ISO Latin-1)."},
         {"the euro sign in the long tag", "LONG_TAG", "\u20AC-SENSOR", true,
          "LONG_TAG: The character \"\u20AC\" has no place in the field's character set (ISO Latin-1)."},
+        {"a C1 control character, named by its code as C0 ones are", "LONG_TAG", "TAG\u0085END", true,
+         "LONG_TAG: The character U+0085 has no place in the field's character set (ISO Latin-1)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -390,10 +390,16 @@ void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(command);
         const bool one = skipped->second.size() == 1;
         m_skippedCommands.erase(skipped);
+        // These commands were sent: the device answered them, with "not implemented".
+        const std::string actionName = action == kUploadAction     ? "upload"
+                                       : action == kDownloadAction ? "download"
+                                                                   : "compare";
         if (m_objUserMessageService)
             m_objUserMessageService->ShowInformation(
-                one ? "The device does not implement command " + numbers + "; it was skipped."
-                    : "The device does not implement the commands " + numbers + "; they were skipped.",
+                one ? "The device answered command " + numbers + " with \"not implemented\"; the " + actionName +
+                          " went on without it."
+                    : "The device answered the commands " + numbers + " with \"not implemented\"; the " +
+                          actionName + " went on without them.",
                 m_sSystemTag);
     }
     if (action == kDownloadAction) {

@@ -16,11 +16,14 @@
 #include "com/Error.h"
 #include "com/Strings.h"
 #include "fdt/DtmDeviceType.h"
+#include "fdt/DtmParameterDocument.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "plinth/ResourceServer.h"
 #include "xml/PlainText.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -48,6 +51,56 @@ ImportFields importFields(const std::vector<std::string>& fields) {
     if (fields.size() == 7)
         return {fields[4], fields[5], fields[6]};
     return {kOlderVersion, fields[4], fields[5]};
+}
+
+// An older text carries its parameter document in field 4; a current text cut inside its
+// parameter document has six fields too, but a version there.
+bool cutInsideParameters(const std::vector<std::string>& fields) {
+    return fields.size() == 6 && !com::Trim(fields[4]).starts_with('<');
+}
+
+// A device type's version becomes part of a file name: letters, digits and single points, as
+// versions are written (a device type may have none), never a piece of a path.
+bool isVersionText(std::string_view version) {
+    if (version.size() > 32 || version.starts_with('.') || version.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(version.begin(), version.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '-' ||
+               c == '_' || c == ' ';
+    });
+}
+
+// A header field as the user reads it: short, control characters named by their code.
+std::string shownField(std::string_view field) {
+    constexpr size_t kShownLength = 40;
+    std::string shown;
+    const std::string_view head = field.substr(0, kShownLength);
+    for (size_t i = 0; i < head.size(); ++i) {
+        const auto code = static_cast<unsigned char>(head[i]);
+        // C1 controls are two bytes in UTF-8: 0xC2 and 0x80 to 0x9F.
+        const auto next = i + 1 < head.size() ? static_cast<unsigned char>(head[i + 1]) : 0u;
+        const bool c1 = code == 0xC2 && next >= 0x80 && next < 0xA0;
+        if (code < 0x20 || code == 0x7F || c1) {
+            char name[8];
+            std::snprintf(name, sizeof name, "U+%04X", c1 ? static_cast<unsigned>(next) : static_cast<unsigned>(code));
+            shown += name;
+            i += c1 ? 1 : 0;
+        } else {
+            shown += head[i];
+        }
+    }
+    return field.size() > kShownLength ? shown + "..." : shown;
+}
+
+// The header's numbers as whole numbers of their range; nothing when one is not.
+std::optional<int16_t> headerNumber(const std::string& field) {
+    const std::string text = com::Trim(field);
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long number = std::stol(text);
+    if (number > 32767)
+        return std::nullopt;
+    return static_cast<int16_t>(number);
 }
 
 } // namespace
@@ -153,10 +206,32 @@ bool ParameterManager::Import(const std::string& text) {
             reportError(resourceText(kWrongHeader));
             return;
         }
-        const int16_t manufacturerId = com::CInt(com::Variant(fields[1]));
-        const int16_t deviceTypeId = com::CInt(com::Variant(fields[2]));
-        const int16_t languageId = com::CInt(com::Variant(fields[3]));
+        // Why the text is refused goes to the user with the general words, before anything changes.
+        const auto refuse = [&](const std::string& why) { reportError(resourceText(kImportFailed) + " " + why); };
+        if (cutInsideParameters(fields)) {
+            std::shared_ptr<fdt::DtmParameterDocument> document;
+            fdt::DtmParameterConverter converter;
+            const std::string parse =
+                converter.Read(fields[5], document, m_objSchemaCache) ? std::string() : com::Trim(converter.errorString());
+            refuse("The text ends inside its parameter document" + (parse.empty() ? "" : " (" + parse + ")") +
+                   ": it was cut short.");
+            return;
+        }
+        // The header names the device type the definitions are filed under: whole numbers of their
+        // range and a version of numbers and points, never a piece of a path.
+        const auto manufacturer = headerNumber(fields[1]);
+        const auto deviceType = headerNumber(fields[2]);
+        const auto language = headerNumber(fields[3]);
         const ImportFields imported = importFields(fields);
+        if (!manufacturer || !deviceType || !language || !isVersionText(imported.version)) {
+            refuse("Its header names no device type: manufacturer \"" + shownField(fields[1]) +
+                   "\", device type \"" + shownField(fields[2]) + "\", language \"" + shownField(fields[3]) +
+                   "\", version \"" + shownField(imported.version) + "\".");
+            return;
+        }
+        const int16_t manufacturerId = *manufacturer;
+        const int16_t deviceTypeId = *deviceType;
+        const int16_t languageId = *language;
 
         std::string file;
         PandevCommand::CXMLLoad loader;
@@ -172,8 +247,11 @@ bool ParameterManager::Import(const std::string& text) {
                                    imported.version)
                      .empty())
                 file.clear();
-            else if (!loader.LoadXML(imported.commands, commands, m_objSchemaCache))
+            else if (!loader.LoadXML(imported.commands, commands, m_objSchemaCache)) {
+                refuse("The command definitions it carries cannot be read (" + com::Trim(loader.errorString()) +
+                       "): the text was cut short or changed.");
                 return;
+            }
         }
         // The carried definitions describe the parameters: they are in place before the parameters
         // are checked against the DTM's variables.

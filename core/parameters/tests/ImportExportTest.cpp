@@ -81,19 +81,35 @@ TEST_F(ImportExport, ARefusedImportChangesNothing) {
     eight.push_back("");
     std::vector<std::string> withManufacturer = fields;
     withManufacturer[1] = "38";
+    std::vector<std::string> carrying = withManufacturer;
+    carrying[6] = commandDefinitions("carried");
+
+    const std::string whole = com::Join(fields, kSeparator);
+    const auto cut = [&](int percent) { return whole.substr(0, whole.size() * static_cast<std::size_t>(percent) / 100); };
+    const std::string headerWords = "T1653 Its header names no device type: ";
 
     struct Case {
         const char* what;
         std::string text;
-        const char* notice;
+        std::string notice;
     };
     const Case cases[] = {
         {"five fields", com::Join(five, kSeparator), "T1652"},
         {"eight fields", com::Join(eight, kSeparator), "T1652"},
         {"another header", withField(fields, 0, "--Other--5.2.1.0--"), "T1654"},
-        {"an id that is no number", withField(fields, 1, "x"), "T1653"},
+        {"an id that is no number", withField(fields, 1, "x"), headerWords + "manufacturer \"x\""},
+        {"an id beyond its range", withField(fields, 2, "99999"), headerWords},
+        {"a negative id", withField(fields, 1, "-1"), headerWords},
+        {"a version that is a path", withField(carrying, 4, "../../x"),
+         headerWords + "manufacturer \"38\", device type \"0\", language \"0\", version \"../../x\"."},
+        {"a version with a control character", withField(carrying, 4, "1.0\u0085"),
+         headerWords + "manufacturer \"38\", device type \"0\", language \"0\", version \"1.0U+0085\"."},
         {"a data set that does not load", withField(fields, 5, "<FDT"), "T1651"},
-        {"command definitions that do not load", withField(withManufacturer, 6, "<FDT"), nullptr},
+        {"command definitions that do not load", withField(withManufacturer, 6, "<FDT"),
+         "T1653 The command definitions it carries cannot be read ("},
+        {"an export cut early", cut(3), "T1653 The text ends inside its parameter document ("},
+        {"an export cut half way", cut(50), "T1653 The text ends inside its parameter document (Line "},
+        {"an export cut short of its end", cut(99), "T1653 The text ends inside its parameter document (Line "},
     };
     int opened = 1;
     for (const auto& c : cases) {
@@ -105,9 +121,7 @@ TEST_F(ImportExport, ARefusedImportChangesNothing) {
         EXPECT_FALSE(manager->Import(c.text));
         EXPECT_EQ(tagOf(target), "-/-");
         EXPECT_EQ(versionOf(target), version);
-        if (c.notice) {
-            EXPECT_EQ(notices("Error [" + tag + "]: " + c.notice), 1);
-        }
+        EXPECT_EQ(notices("Error [" + tag + "]: " + c.notice), 1) << "the user reads why";
     }
     EXPECT_TRUE(std::filesystem::is_empty(projectFolder())) << "no command definitions written";
 }
@@ -123,6 +137,22 @@ TEST_F(ImportExport, AnOlderSixFieldTextIsOfVersionOneDotZero) {
     EXPECT_TRUE(parameters(target)->Import(com::Join(fields, kSeparator)));
     EXPECT_EQ(tagOf(target), "PT-6");
     EXPECT_EQ(versionOf(target), "1.0");
+}
+
+// A DTM that never read its device takes the sender's device id as entered, which a compare in
+// front of another device of the type finds differ: the user is told which device it came from,
+// once.
+TEST_F(ImportExport, ANewDataSetSaysWhichDeviceTheImportedIdentityIsOf) {
+    const auto source = open("HART-1");
+    offline(source)->SetValueByName("DEVICE_ID_NUMBER", com::Variant(7340049L), fdt::fdt_unsigned);
+    const std::string text = parameters(source)->Export();
+    const auto target = open("HART-2");
+    const std::string said = "Message [HART-2]: The document was read from the device of DEVICE_ID_NUMBER 7340049; "
+                             "this DTM has not read its own device yet";
+    ASSERT_TRUE(parameters(target)->Import(text));
+    EXPECT_EQ(notices(said), 1);
+    ASSERT_TRUE(parameters(target)->Import(text));
+    EXPECT_EQ(notices(said), 1) << "the identity it holds now is no other device";
 }
 
 // The export is a text, which the frame's stream carries as UTF-16: its data set is the data set's

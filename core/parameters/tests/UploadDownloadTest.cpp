@@ -320,7 +320,7 @@ TEST_F(UploadDownload, ASilenceAfterANotImplementedAnswerFailsTheDownloadAndTheC
     expectInOrder({"Download finished D1: False"}, from);
     EXPECT_FALSE(m_manager->NotImplementedCommands()->Exists("35"));
     EXPECT_TRUE(m_manager->NotImplementedCommands()->Exists("34"));
-    EXPECT_EQ(linesWith("Message [HART-1]: The device does not implement command 34; it was skipped.", from), 1)
+    EXPECT_EQ(linesWith("Message [HART-1]: The device answered command 34 with \"not implemented\"; the download went on without it.", from), 1)
         << "one command, named alone: " << logText();
 
     from = logSize();

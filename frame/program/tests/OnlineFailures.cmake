@@ -84,7 +84,7 @@ set(silent_35_profile ${online_failure_profiles}/FieldDeviceSilentAt35.xml)
 file(WRITE ${silent_35_profile} "${silent_35}")
 pandev_frame_run_test(OnlineFailure.SilenceAfterANotImplementedCommandFailsTheDownload
   -DARGS=--profile,${silent_35_profile} -DEXPECT_EXIT=1
-  "-DEXPECT_OUT_MATCH=--- download ---\n.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device does not implement command 34; it was skipped\\.\n.*Download finished F2: False\n.*\nDownload failed: No response from device \\(4 tries\\)\n$"
+  "-DEXPECT_OUT_MATCH=--- download ---\n.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device answered command 34 with \"not implemented\"; the download went on without it\\.\n.*Download finished F2: False\n.*\nDownload failed: No response from device \\(4 tries\\)\n$"
   "-DEXPECT_OUT_LACKS=34, 35")
 pandev_frame_run_test(OnlineFailure.ACommandUnansweredOnceIsSentAgain -DARGS_SEPARATOR=|
   "-DARGS=--trace|page|110|--profile|${silent_35_profile}|--download|--download" -DEXPECT_EXIT=0
@@ -98,7 +98,7 @@ set(silent_35_always_profile ${online_failure_profiles}/FieldDeviceAlwaysSilentA
 file(WRITE ${silent_35_always_profile} "${silent_35_always}")
 pandev_frame_run_test(OnlineFailure.ACommandNeverAnsweredAfterANotImplementedOneFailsTheDownload
   -DARGS=--trace,--profile,${silent_35_always_profile} -DEXPECT_EXIT=1
-  "-DEXPECT_OUT_MATCH=--- download ---\n.*<TransactionResponse [^>]*commandNumber=\"34\">[\t\n]*<Data byteArray=\"\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"64\"/>.*<fdt:CommunicationError fdt:errorCode=\"1\" fdt:description=\"No response from device\"/>.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device does not implement command 34; it was skipped\\.\n.*Download finished F2: False\n"
+  "-DEXPECT_OUT_MATCH=--- download ---\n.*<TransactionResponse [^>]*commandNumber=\"34\">[\t\n]*<Data byteArray=\"\"/>[\t\n]*<Status fieldDeviceStatus=\"[0-9]+\">[\t\n]*<ResponseCode value=\"64\"/>.*<fdt:CommunicationError fdt:errorCode=\"1\" fdt:description=\"No response from device\"/>.*Error \\[HART-1\\]: No response from device \\(4 tries\\)\n.*Message \\[HART-1\\]: The device answered command 34 with \"not implemented\"; the download went on without it\\.\n.*Download finished F2: False\n"
   "-DEXPECT_OUT_LACKS=34, 35")
 
 # The wireless page and the online parameterization over a device that refuses or never answers a
