@@ -887,6 +887,10 @@ public:
     // OnAccessFinished False; nothing when none is pending.
     void FailSingleDataAccessRequest(std::string_view invokeId);
     void FinishAllPendingSingleDataAccessRequests();
+    // Ends those of the requests still pending, each once: what an abort began with. A request
+    // asked since (from inside one of these ends) is not among them.
+    void finishAccessRequests(const std::vector<std::shared_ptr<SingleDataAccessEntry>>& pending);
+    std::vector<std::shared_ptr<SingleDataAccessEntry>> pendingAccessRequests() const;
     // The pending request leaves without a word to its client: the DTM's record of accepted
     // requests ended it and tells the client itself.
     void DropSingleDataAccessRequest(std::string_view invokeId);

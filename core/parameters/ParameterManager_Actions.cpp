@@ -3,6 +3,8 @@
 // time-out that ends an action no answer ends.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/parameters/ListedEntries.h"
+
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
@@ -323,6 +325,12 @@ void ParameterManager::abortEngine() {
     // The frame's abort after the communication's own finds nothing open: the user was told.
     const bool anythingOpen = m_bConnecting || !m_sCommunicationReference.empty() || m_colOnlineRequests->Count() > 0 ||
                               m_colMethodEntries->Count() > 0;
+    // What the abort ends is what was pending when it began.
+    const ListedEntries pending(*m_colOnlineRequests);
+    const ListedEntries disconnects(*m_colDisconnectInvokeIDs);
+    const ListedEntries methods(*m_colMethodEntries);
+    const auto pendingAccess = pendingAccessRequests();
+    const std::string reference = m_sCommunicationReference;
     SetOnlineState(0);
     m_bConnecting = false;
     m_bAborting = true;
@@ -353,13 +361,15 @@ void ParameterManager::abortEngine() {
     bool online = false;
     GoingOnline.raise(online);
     NotifySingleDataAccessClients(resourceText(kParameterManagerActionsCommunicationAbortedText), kParameterManagerActionsPlainError);
-    FinishAllPendingSingleDataAccessRequests();
-    m_colOnlineRequests = std::make_shared<RequestCollection>();
+    finishAccessRequests(pendingAccess);
+    // A request asked from inside the ends told above stays listed for its answer to find.
+    pending.dropFrom(*m_colOnlineRequests);
     // A disconnect on its way ends with the abort too: left listed, a later release of the
     // communication would wait for its answer for good.
-    m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
-    m_colMethodEntries = std::make_shared<MethodCollection>();
-    m_sCommunicationReference.clear();
+    disconnects.dropFrom(*m_colDisconnectInvokeIDs);
+    methods.dropFrom(*m_colMethodEntries);
+    if (m_sCommunicationReference == reference)
+        m_sCommunicationReference.clear();
     m_skippedCommands.clear();
     m_resetRefusedCode = 0;
     m_bAborting = false;

@@ -921,17 +921,31 @@ void ParameterManager::FinishAllPendingSingleDataAccessRequests() {
                     " m_colOnlineRequests.Count=" + std::to_string(m_colOnlineRequests->Count()));
     };
     counts();
+    finishAccessRequests(pendingAccessRequests());
+    counts();
+}
+
+std::vector<std::shared_ptr<SingleDataAccessEntry>> ParameterManager::pendingAccessRequests() const {
+    std::vector<std::shared_ptr<SingleDataAccessEntry>> pending;
+    pending.reserve(static_cast<std::size_t>(m_colSDARequests->Count()));
+    for (const auto& record : *m_colSDARequests)
+        pending.push_back(record);
+    return pending;
+}
+
+void ParameterManager::finishAccessRequests(const std::vector<std::shared_ptr<SingleDataAccessEntry>>& pending) {
     // Each leaves the collection before its client hears of the end, so that a client asking
-    // again from inside its callback starts afresh.
-    while (m_colSDARequests->Count() > 0) {
-        const auto record = m_colSDARequests->Item(1);
-        m_colSDARequests->Remove(1);
+    // again from inside its callback starts afresh: that request is its next one, not one of these.
+    for (const auto& record : pending) {
+        // Ended already inside an earlier one's end (the client aborted again), or asked anew.
+        if (const auto* held = m_colSDARequests->Find(record->RequestInvokeId()); !held || *held != record)
+            continue;
+        m_colSDARequests->Remove(record->RequestInvokeId());
         if (const auto client = record->Callback()) {
             client->DTMStatus(0);
             tellAccessFinished(client, record->RequestInvokeId(), false);
         }
     }
-    counts();
 }
 
 void ParameterManager::NotifySingleDataAccessClients(const std::string& text, long errorType,

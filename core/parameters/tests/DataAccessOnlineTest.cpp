@@ -478,6 +478,63 @@ TEST_F(DataAccessOnline, AbortWhileConnectedLeavesTheEngineWithoutItsConnection)
     EXPECT_EQ(m_page->puts.size(), 0u) << "a late answer finds no request";
 }
 
+// What a client's abort ends is what was pending when it began: a request asked from inside the
+// end of an aborted one (the frame's upload, another read) is kept, does its work and ends once.
+// An upload accepted there used to have its connect forgotten with the aborted requests, and
+// never ended; a read was ended with them before it had started.
+TEST_F(DataAccessOnline, ARequestAskedInsideTheEndOfAnAbortedOneIsKeptAndEndsOnce) {
+    struct NestingClient : Client {
+        using Client::Client;
+        void OnAccessFinished(const std::string& invokeId, bool result) override {
+            Client::OnAccessFinished(invokeId, result);
+            if (invokeId == "W1" && inside)
+                std::exchange(inside, nullptr)();
+        }
+        std::function<void()> inside;
+    };
+    const struct {
+        const char* name;
+        bool connected;
+        bool upload;
+    } cases[] = {{"WaitingWriteThenUpload", false, true},
+                 {"WaitingWriteThenRead", false, false},
+                 {"SentWriteThenUpload", true, true},
+                 {"SentWriteThenRead", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        if (c.connected)
+            connectByARead();
+        const auto client = std::make_shared<NestingClient>("B", m_calls);
+        const std::string reference = m_manager->Connect(client);
+        const std::string nested = c.upload ? "U2" : "R2";
+        bool accepted = false;
+        client->inside = [&] {
+            accepted = c.upload ? m_main->UploadRequest(nested, "")
+                                : m_manager->ReadParameter(reference, nested, readDocument({"TAG"}, list()));
+        };
+        ASSERT_TRUE(m_manager->WriteParameter(reference, "W1", writeDocument({{"MESSAGE", com::Variant("NESTED")}}, list())));
+        if (c.connected)
+            testenv::loop().sleep(m_wireDelayMs);
+        const std::size_t from = logSize();
+        m_manager->Abort(reference);
+        EXPECT_EQ(linesWith("B: OnAccessFinished W1 False", from), 1);
+        waitUntilAnswered();
+        waitUntilIdle(false);
+        const std::string end = c.upload ? "Upload finished " + nested + ": " : "B: OnAccessFinished " + nested + " ";
+        if (accepted) {
+            EXPECT_EQ(linesWith(end, from), 1) << logText();
+            EXPECT_EQ(linesWith(end + "True", from), 1) << "the device answers: " << logText();
+        } else {
+            EXPECT_EQ(linesWith(end, from), 0) << "refused, it owes no end";
+        }
+        EXPECT_TRUE(accepted || c.connected) << "an abort that had nothing on the wire is over when the client hears";
+        EXPECT_EQ(m_manager->LockCount(), 0);
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        m_calls.lines.clear();
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test
 
