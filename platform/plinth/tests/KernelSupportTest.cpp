@@ -119,6 +119,40 @@ TEST(KernelMessages, EndsReachTheFrameFromTheLoopAndAllBeforeTheRelease) {
     EXPECT_EQ(client.container->notices.size(), 2u) << "nothing after the release";
 }
 
+// A release of the communication announced again after the communication told it is prepared
+// (the frame asks for it inside that notice) gets a notice of its own, however the DTM's objects
+// took the call: the communication, prepared, has none on its way. One announced while the
+// notice is still on its way shares it.
+TEST(KernelMessages, AReleaseAnnouncedAfterThePreparedNoticeGetsItsOwn) {
+    const struct {
+        const char* name;
+        bool toldBefore;
+        std::size_t notices;
+    } cases[] = {{"AnnouncedAfterTheNotice", true, 2}, {"AnnouncedWhileTheNoticeIsOnItsWay", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client("Ann");
+        auto& loop = os::MessageLoop::current();
+        ASSERT_TRUE(client.kernel->SetCommunication(client.channel));
+        client.kernel->ReleaseOfCommunicationAnnounced();
+        client.trio.communication->state = dtmCommunicationZombie;
+        if (c.toldBefore) {
+            client.kernel->OnPreparedToReleaseCommunication(kTag);
+            loop.doEvents();
+            ASSERT_EQ(client.container->notices, std::vector<std::string>{"OnPreparedToReleaseCommunication(PT-7)"});
+        }
+        client.kernel->ReleaseOfCommunicationAnnounced();
+        if (!c.toldBefore) {
+            loop.sleep(1);
+            client.kernel->OnPreparedToReleaseCommunication(kTag);
+        }
+        loop.sleep(PlinthDtmMain::kReleaseAnswerWaitMs);
+        EXPECT_EQ(client.container->notices,
+                  std::vector<std::string>(c.notices, "OnPreparedToReleaseCommunication(PT-7)"));
+        EXPECT_FALSE(client.kernel->ReleaseOfCommunicationOwed());
+    }
+}
+
 TEST(KernelMessages, MessagesWithoutAFrameAreDroppedQuietly) {
     auto kernel = std::make_shared<PlinthDtmMain>();
     RecordingTrio trio;
