@@ -768,13 +768,14 @@ private:
     bool refusesAnyEntry(const std::string& variablesDocument);
     // Bounds the wait for the answer to the request just sent, in place of the bound of the
     // request sent before it.
-    void watchAnswer(const std::string& invokeId);
+    void watchAnswer(const std::string& invokeId, int64_t boundMs = kAnswerBoundMs, bool graced = false);
     // The answer to the watched request came: its bound goes.
     void answerArrived(const std::string& invokeId);
     void answerOverdue(const std::string& invokeId);
     // A disconnect's answer is bounded as well: every request queued meanwhile waits for it.
-    void watchDisconnect(const std::string& invokeId);
+    void watchDisconnect(const std::string& invokeId, int64_t boundMs = kAnswerBoundMs, bool graced = false);
     void disconnectOverdue(const std::string& invokeId);
+    void forgetEndedDisconnectWatches();
     // Aborts the communication, whose abort ends every request; a communication in no state to
     // abort (an answer already on its way to this object) leaves them, and while stillOpen says
     // so, the engine ends its actions itself.

@@ -367,6 +367,7 @@ void ParameterManager::abortEngine() {
     // A disconnect on its way ends with the abort too: left listed, a later release of the
     // communication would wait for its answer for good.
     disconnects.dropFrom(*m_colDisconnectInvokeIDs);
+    forgetEndedDisconnectWatches();
     methods.dropFrom(*m_colMethodEntries);
     if (m_sCommunicationReference == reference)
         m_sCommunicationReference.clear();
