@@ -81,6 +81,7 @@ class VariablesDocument;
 } // namespace fdt
 
 namespace plinth {
+class NoticeQueue;
 class AuditTrailSink;
 class DeferredCallQueue;
 class DtmControlSupport;
@@ -353,6 +354,10 @@ protected:
 private:
     // --- services (ParameterManager.cpp) ---
     std::shared_ptr<plinth::PlinthDtmMain> kernel() const;
+    // The notices of this DTM, for its waits to hold; none when it has no kernel any more.
+    std::shared_ptr<plinth::NoticeQueue> notices() const;
+    // Waits the settling time, pumping, its notices held.
+    void settle();
     // The resource text of the number; empty without a resource server.
     std::string resourceText(long number) const;
     // The text goes to the frame as an error message of this instance, when the kernel is there.

@@ -221,7 +221,7 @@ bool ParameterManager::refusedAction(std::string& actionInvokeId, const std::str
     // What runs in the wait (an abort, a release of the communication) may end the action: the
     // kernel's record keeps that end back until this call answers, and drops it when it answers
     // False.
-    WaitMilliseconds(kSettleWaitMs, true);
+    settle();
     reportError(resourceText(text));
     actionInvokeId.clear();
     releaseActionLock();
@@ -409,7 +409,7 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         if (!m_bCancelOnline) {
             StorageState(1);
             tellUploadFinished(false);
-            WaitMilliseconds(kSettleWaitMs, true);
+            settle();
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
         } else {
@@ -644,13 +644,19 @@ void ParameterManager::releaseActionLock() {
     DecrementLocks();
 }
 
+void ParameterManager::settle() {
+    // The DTM waits inside its own call or answer: its notices to the frame wait as well.
+    const plinth::NoticeQueue::Hold hold(notices());
+    WaitMilliseconds(kSettleWaitMs, true);
+}
+
 void ParameterManager::noteAnswer() { m_lastAnswerMs = os::MessageLoop::current().clock()->nowMs(); }
 
 bool ParameterManager::waitForActionEnd(const std::string& runningId) {
     // The frame may let the DTM go while its call waits here.
     const auto keep = weak_from_this().lock();
-    // The frame hears of nothing while its call waits here.
-    const plinth::NoticeQueue::Hold hold;
+    // The frame hears of nothing from this DTM while its call waits here.
+    const plinth::NoticeQueue::Hold hold(notices());
     auto& loop = os::MessageLoop::current();
     const auto now = [&loop] { return loop.clock()->nowMs(); };
     noteAnswer();

@@ -213,7 +213,12 @@ void ParameterManager::SDACommunication(std::vector<com::Variant>& vArguments) {
     const std::string connectInvokeId = m_sCommunicationReference.empty() ? newInvokeId() : std::string();
     if (!m_sCommunicationReference.empty()) {
         GenericCommandExecution(vArguments);
-        if (com::required(communication(), kParameterManagerSingleDataAccessClassName, "The DTM has no HART communication")->HasPendingRequests()) {
+        // The frame may have closed the DTM inside an end this told (a write refused by the rule
+        // of writes): nothing is left to send on, and the call ends quietly.
+        const auto comm = communication();
+        if (!comm)
+            return;
+        if (comm->HasPendingRequests()) {
             Trace("ParameterManager : SDACommunication " + tag + " - Pending Requests", ServiceType::commandEdSupport);
         } else {
             Trace("ParameterManager : SDACommunication " + tag + " - Start Transaction", ServiceType::commandEdSupport);
@@ -905,7 +910,7 @@ void ParameterManager::tellAccessFinished(const std::shared_ptr<dataaccess::IZEB
     // release of the communication runs, or a wait of the DTM holds its notices, from the loop:
     // a client may release the communication inside the end, which cannot complete inside the
     // call of the release that ended it, nor while the notice it waits for is held.
-    if (!dtm->ReleaseOfCommunicationOwed() && !plinth::NoticeQueue::held()) {
+    if (!dtm->ReleaseOfCommunicationOwed() && !dtm->Notices()->held()) {
         dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, tell);
         return;
     }

@@ -248,6 +248,37 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswers
     EXPECT_EQ(sentCommands().size(), sent.size());
 }
 
+// The frame closes the DTM inside the end of a request that ends as it starts (the rule of writes
+// refuses it by name): the DTM's call that started it ends quietly. It used to go on and raise
+// "The DTM has no HART communication" into the loop.
+TEST_F(DataAccessOnline, ADtmClosedInsideTheEndOfARequestEndsTheCallThatStartedItQuietly) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    start(std::move(profile));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
+    waitUntilIdle();
+    connectByARead();
+    struct ClosingClient : Client {
+        using Client::Client;
+        void OnAccessFinished(const std::string& invokeId, bool result) override {
+            Client::OnAccessFinished(invokeId, result);
+            if (close)
+                std::exchange(close, nullptr)();
+        }
+        std::function<void()> close;
+    };
+    const auto client = std::make_shared<ClosingClient>("B", m_calls);
+    const std::string reference = m_manager->Connect(client);
+    client->close = [&] { EXPECT_TRUE(m_frame->CloseDtm("HART-1", false)); };
+    const auto written = list()->GetValueByName("CURRENT_DATE");
+    ASSERT_TRUE(m_manager->WriteParameter(reference, "W1", writeDocument({{"CURRENT_DATE", written}}, list())));
+    m_manager.reset();
+    m_main.reset();
+    testenv::loop().sleep(1000);
+    EXPECT_EQ(m_calls.starting("B: OnAccessFinished"), std::vector<std::string>{"B: OnAccessFinished W1 False"});
+    EXPECT_FALSE(client->close) << "closed inside the end";
+}
+
 // A write goes out only as the rule of writes allows: a value the device's revision, the device
 // or its commands cannot take, or a command that would carry a value never read beside the one
 // written, refuses the whole write by name before any write is sent.

@@ -646,6 +646,52 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), at(1, Call::Page, kParameterizationPage), at(2, Call::Page, CallSequence::kTypeMessage),
           at(3, Call::SetParameters, CallSequence::kCodeNoDeviceHolds), at(4, Call::Close)}},
+        {"an upload asked inside the end of a data access write of the message that a data access abort ends "
+         "before the write went out (seed 75603)",
+         false,
+         0,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 5), at(2, Call::DataAccess, CallSequence::kWriteMessage),
+          inNoticeOf(2, 4, Call::Upload, 0), at(6, Call::DataAccess, kAccessAbort)},
+         {4}},
+        {"the same with a download, always disconnecting (seed 95110)",
+         true,
+         0,
+         {at(30, Call::Open, 7), at(33, Call::SetCommunication, 6), at(35, Call::DataAccess, CallSequence::kWriteMessage),
+          inNoticeOf(35, 36, Call::Download, 6), at(41, Call::DataAccess, kAccessAbort)},
+         {36}},
+        {"the frame releases the communication inside the notice that the release it asked for inside the end of "
+         "a data access write is prepared, always disconnecting (seed 56562)",
+         true,
+         50,
+         {at(0, Call::Open, 2), at(1, Call::SetCommunication, 7), inNoticeOf(kPrepared, 4, Call::ReleaseCommunication, 6),
+          at(11, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(11, 12, Call::ReleaseCommunication, 5)},
+         {4, 12}},
+        {"the same with a close inside the write's end (seed 214520)",
+         false,
+         50,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 7), inNoticeOf(kPrepared, 3, Call::ReleaseCommunication, 5),
+          at(5, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(5, 8, Call::Close, 3), at(9, Call::Pump, 4),
+          at(10, Call::DataAccess, kAccessAbort)},
+         {3, 8}},
+        {"the frame releases the communication of one DTM while an online compare of another, asked inside the end "
+         "of its upload, waits for its device (seed 97625)",
+         false,
+         0,
+         {onB(at(0, Call::Open, 4)), at(9, Call::Open, 9), onB(at(13, Call::SetCommunication, 0)),
+          at(24, Call::SetCommunication, 8), onB(at(28, Call::Device, kChannelRefuses)),
+          onB(at(29, Call::DeviceStatus, 5)), onB(at(34, Call::Upload, 8)), onB(inNoticeOf(34, 38, Call::Compare, 7)),
+          at(42, Call::Pump, 1), at(45, Call::ReleaseCommunication, 7)},
+         {38}},
+        {"the frame closes the DTM inside the end of a data access write of the message that the DTM reports while "
+         "it starts the write, from a device that answers every command but the identity \"not implemented\", "
+         "after another device's data set (seed 194529)",
+         false,
+         50,
+         {at(0, Call::Open, 2), at(2, Call::SetCommunication, CallSequence::kNoLongAddress), at(3, Call::Download, 1),
+          at(5, Call::SetParameters, CallSequence::kOtherDataSet), at(16, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(20, Call::Pump, 7),
+          at(21, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(21, 24, Call::Close, 2)},
+         {24}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
@@ -670,4 +716,3 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
 }
 
 } // namespace
-
