@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ using Call = CallSequence::Call;
 
 // Seeds 1 to kSeeds: under a minute in the sanitized build.
 constexpr uint32_t kSeeds = 60;
+// Seeds whose steps made inside a notice wait for a notice of each kind.
+constexpr uint32_t kEveryNoticeSeeds = 12;
 // Seeds whose sequence still breaks a DTM, left out until mended: none.
 constexpr std::array<uint32_t, 0> kOpenSeeds = {};
 
@@ -86,6 +89,32 @@ TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         expectHolds(CallSequence::make(seed));
     }
+}
+
+// The steps made inside a notice wait for a notice of each kind (an upload's end, a download's, a
+// data access read's or write's, what an abort, a release or a close tells) in sequences made for
+// it: a few seeds hold, and a step waiting for what an abort tells runs inside the end of a write
+// the abort ended. The run over many seeds is the soak bench's.
+TEST_F(Sequences, CallsMadeInsideEveryKindOfNoticeHold) {
+    std::array<int, CallSequence::kNotices> ranInside{};
+    for (uint32_t seed = 1; seed <= kEveryNoticeSeeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " nesting inside every kind of notice");
+        const SequenceRun::Outcome outcome = expectHolds(CallSequence::make(seed, true));
+        for (std::size_t kind = 0; kind < ranInside.size(); ++kind)
+            ranInside[kind] += outcome.ranInside[kind];
+    }
+    EXPECT_GT(std::accumulate(ranInside.begin(), ranInside.end(), 0), 0);
+
+    CallSequence::Step insideAbort{Call::Upload, 0, 0, 3, true};
+    insideAbort.waitsForKind = CallSequence::Notice::Abort;
+    CallSequence sequence;
+    sequence.steps = {CallSequence::Step{Call::Open, 0, 0, 0, false},
+                      CallSequence::Step{Call::SetCommunication, 0, 0, 1, false},
+                      CallSequence::Step{Call::DataAccess, 0, CallSequence::kWriteMessage, 2, false}, insideAbort,
+                      CallSequence::Step{Call::DataAccess, 0, 4, 4, false}};
+    const SequenceRun::Outcome outcome = expectHolds(sequence);
+    EXPECT_EQ(outcome.ranInside[static_cast<std::size_t>(CallSequence::Notice::Abort)], 1);
+    EXPECT_TRUE(outcome.queuedNotRun.empty());
 }
 
 // However many sequences a run plays, none leaves its project folder behind: a long soak would
