@@ -22,8 +22,11 @@
 // A fifth phase plays random call sequences of the FDT surface (frame/soak/SequenceRun) on one or
 // two DTMs, seed after seed from --sequence-seed, for --sequences sequences or --sequence-seconds
 // of wall time, whichever ends first; it prints the sequences, calls and faults and RSS and heap
-// after each tenth, and each failing seed with its sequence shortened. What must hold there:
-// no fault, and RSS and heap of the last tenth within 1 MB of the first tenth's.
+// after each tenth, and each failing seed with its sequence shortened. With
+// --sequence-every-notice=1 the steps made inside a notice wait for a notice of each kind (an
+// upload's, a download's, a data access read's or write's end, or what an abort, a release or a
+// close tells). What must hold there: no fault, and RSS and heap of the last tenth within 1 MB of
+// the first tenth's.
 //
 // Built with AddressSanitizer, the heap is what the sanitizer's allocator counts in use and RSS is
 // shown but not judged: the sanitizer's quarantine of freed blocks and its shadow memory make it
@@ -40,6 +43,7 @@
 //   soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]
 //              [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]
 //              [--page-traces=FOLDER] [--sequences=N] [--sequence-seed=S] [--sequence-seconds=T]
+//              [--sequence-every-notice=0|1]
 #include "HeapInUse.h"
 
 #if defined(__has_feature)
@@ -121,6 +125,8 @@ struct Options {
     int64_t sequenceSeed = kDefaultSequenceSeed;
     // 0: no limit but the number of sequences.
     int64_t sequenceSeconds = 0;
+    // 1: the steps made inside a notice wait for a notice of each kind (see CallSequence::Notice).
+    int64_t sequenceEveryNotice = 0;
 };
 
 double rssMb() {
@@ -330,14 +336,17 @@ bool playSequences(const Options& options, const std::filesystem::path& entries)
     int64_t calls = 0;
     int64_t failed = 0;
     int shortened = 0;
+    std::array<int64_t, frame::CallSequence::kNotices> ranInside{};
     std::vector<Sample> tenths;
     while (played < options.sequences &&
            (options.sequenceSeconds == 0 || elapsed() < static_cast<double>(options.sequenceSeconds))) {
         const auto seed = static_cast<uint32_t>(options.sequenceSeed + played);
-        const frame::CallSequence sequence = frame::CallSequence::make(seed);
+        const frame::CallSequence sequence = frame::CallSequence::make(seed, options.sequenceEveryNotice != 0);
         const frame::SequenceRun::Outcome outcome = run.play(sequence);
         ++played;
         calls += outcome.calls;
+        for (std::size_t kind = 0; kind < ranInside.size(); ++kind)
+            ranInside[kind] += outcome.ranInside[kind];
         if (!outcome.held()) {
             ++failed;
             std::printf("seed %u broke:\n", seed);
@@ -355,6 +364,14 @@ bool playSequences(const Options& options, const std::filesystem::path& entries)
                         elapsed());
             std::fflush(stdout);
         }
+    }
+    if (options.sequenceEveryNotice != 0) {
+        std::printf("steps run inside a notice of the kind they waited for:");
+        for (int kind = 0; kind < frame::CallSequence::kNotices; ++kind)
+            std::printf("%s %s %lld", kind == 0 ? "" : ",",
+                        frame::CallSequence::nameOf(static_cast<frame::CallSequence::Notice>(kind)),
+                        static_cast<long long>(ranInside[static_cast<std::size_t>(kind)]));
+        std::printf("\n");
     }
     std::printf("sequences %lld, calls %lld, failed %lld, in %.1f s\n", static_cast<long long>(played),
                 static_cast<long long>(calls), static_cast<long long>(failed), elapsed());
@@ -395,7 +412,8 @@ int main(int argc, char** argv) {
             !readOption(argument, "--page-seed=", options.pageSeed) &&
             !readOption(argument, "--sequences=", options.sequences) &&
             !readOption(argument, "--sequence-seed=", options.sequenceSeed) &&
-            !readOption(argument, "--sequence-seconds=", options.sequenceSeconds)) {
+            !readOption(argument, "--sequence-seconds=", options.sequenceSeconds) &&
+            !readOption(argument, "--sequence-every-notice=", options.sequenceEveryNotice)) {
             if (argument.starts_with("--page-traces=")) {
                 options.pageTraces = std::string(argument.substr(std::string_view("--page-traces=").size()));
                 continue;
@@ -403,7 +421,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: soak_bench [--transactions=N] [--fault-transactions=N] [--fault-every=K]"
                                  " [--dense-transactions=N] [--dense-every=K] [--page-runs=N] [--page-seed=S]"
                                  " [--page-traces=FOLDER] [--sequences=N] [--sequence-seed=S]"
-                                 " [--sequence-seconds=T]\n");
+                                 " [--sequence-seconds=T] [--sequence-every-notice=0|1]\n");
             return 2;
         }
     }

@@ -201,9 +201,11 @@ bool HARTComm::PrepareToRelease() {
             // are being emptied, so the release is decided once the abort is over (asking again
             // while it runs would ask for ever when a caller waits inside the abort). Nothing is
             // left to wait for, though, so the notice goes out now: a frame that waits inside the
-            // abort for it would otherwise wait in vain.
+            // abort for it would otherwise wait in vain. A call made once that notice was told
+            // (the frame asks again inside it) has none on its way, and gets its own.
             m_bPrepareToReleaseAfterAbort = true;
-            if (!std::exchange(m_bPreparedInAbort, true))
+            m_bPreparedInAbort = true;
+            if (m_preparedToReleaseQueueIds.empty())
                 queuePreparedToRelease();
             result = true;
             return;

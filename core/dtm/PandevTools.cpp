@@ -7,7 +7,6 @@
 #include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
-#include "plinth/NoticeQueue.h"
 
 #include "core/dtm/PandevResources.h"
 
@@ -253,8 +252,6 @@ com::Date UtcNow() {
 }
 
 void WaitMilliseconds(int32_t milliseconds, bool pumpMessages) {
-    // The DTM waits inside its own call or answer: its notices to the frame wait as well.
-    const plinth::NoticeQueue::Hold hold;
     auto& loop = os::MessageLoop::current();
     const int64_t start = loop.clock()->nowMs();
     do {

@@ -125,6 +125,12 @@ std::shared_ptr<plinth::PlinthDtmMain> ParameterManager::kernel() const {
     return com::required(main->DtmKernel(), kParameterManagerClassName, "The DTM object has no kernel");
 }
 
+std::shared_ptr<plinth::NoticeQueue> ParameterManager::notices() const {
+    const auto main = MainDtm();
+    const auto dtm = main ? main->DtmKernel() : nullptr;
+    return dtm ? dtm->Notices() : nullptr;
+}
+
 std::string ParameterManager::resourceText(long number) const {
     return m_objResourceServer ? m_objResourceServer->GetText(number, m_sResourcePath) : std::string();
 }

@@ -82,6 +82,7 @@ class VariablesDocument;
 } // namespace fdt
 
 namespace plinth {
+class NoticeQueue;
 class AuditTrailSink;
 class DeferredCallQueue;
 class DtmControlSupport;
@@ -357,6 +358,10 @@ protected:
 private:
     // --- services (ParameterManager.cpp) ---
     std::shared_ptr<plinth::PlinthDtmMain> kernel() const;
+    // The notices of this DTM, for its waits to hold; none when it has no kernel any more.
+    std::shared_ptr<plinth::NoticeQueue> notices() const;
+    // Waits the settling time, pumping, its notices held.
+    void settle();
     // The resource text of the number; empty without a resource server.
     std::string resourceText(long number) const;
     // The text goes to the frame as an error message of this instance, when the kernel is there.
@@ -782,13 +787,14 @@ private:
     bool refusesAnyEntry(const std::string& variablesDocument);
     // Bounds the wait for the answer to the request just sent, in place of the bound of the
     // request sent before it.
-    void watchAnswer(const std::string& invokeId);
+    void watchAnswer(const std::string& invokeId, int64_t boundMs = kAnswerBoundMs, bool graced = false);
     // The answer to the watched request came: its bound goes.
     void answerArrived(const std::string& invokeId);
     void answerOverdue(const std::string& invokeId);
     // A disconnect's answer is bounded as well: every request queued meanwhile waits for it.
-    void watchDisconnect(const std::string& invokeId);
+    void watchDisconnect(const std::string& invokeId, int64_t boundMs = kAnswerBoundMs, bool graced = false);
     void disconnectOverdue(const std::string& invokeId);
+    void forgetEndedDisconnectWatches();
     // Aborts the communication, whose abort ends every request; a communication in no state to
     // abort (an answer already on its way to this object) leaves them, and while stillOpen says
     // so, the engine ends its actions itself.
@@ -901,6 +907,10 @@ public:
     // OnAccessFinished False; nothing when none is pending.
     void FailSingleDataAccessRequest(std::string_view invokeId);
     void FinishAllPendingSingleDataAccessRequests();
+    // Ends those of the requests still pending, each once: what an abort began with. A request
+    // asked since (from inside one of these ends) is not among them.
+    void finishAccessRequests(const std::vector<std::shared_ptr<SingleDataAccessEntry>>& pending);
+    std::vector<std::shared_ptr<SingleDataAccessEntry>> pendingAccessRequests() const;
     // The pending request leaves without a word to its client: the DTM's record of accepted
     // requests ended it and tells the client itself.
     void DropSingleDataAccessRequest(std::string_view invokeId);

@@ -3,6 +3,8 @@
 // time-out that ends an action no answer ends.
 #include "core/parameters/ParameterManager.h"
 
+#include "core/parameters/ListedEntries.h"
+
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/PandevTools.h"
@@ -219,7 +221,7 @@ bool ParameterManager::refusedAction(std::string& actionInvokeId, const std::str
     // What runs in the wait (an abort, a release of the communication) may end the action: the
     // kernel's record keeps that end back until this call answers, and drops it when it answers
     // False.
-    WaitMilliseconds(kSettleWaitMs, true);
+    settle();
     reportError(resourceText(text));
     actionInvokeId.clear();
     releaseActionLock();
@@ -323,6 +325,12 @@ void ParameterManager::abortEngine() {
     // The frame's abort after the communication's own finds nothing open: the user was told.
     const bool anythingOpen = m_bConnecting || !m_sCommunicationReference.empty() || m_colOnlineRequests->Count() > 0 ||
                               m_colMethodEntries->Count() > 0;
+    // What the abort ends is what was pending when it began.
+    const ListedEntries pending(*m_colOnlineRequests);
+    const ListedEntries disconnects(*m_colDisconnectInvokeIDs);
+    const ListedEntries methods(*m_colMethodEntries);
+    const auto pendingAccess = pendingAccessRequests();
+    const std::string reference = m_sCommunicationReference;
     SetOnlineState(0);
     m_bConnecting = false;
     m_bAborting = true;
@@ -353,13 +361,16 @@ void ParameterManager::abortEngine() {
     bool online = false;
     GoingOnline.raise(online);
     NotifySingleDataAccessClients(resourceText(kParameterManagerActionsCommunicationAbortedText), kParameterManagerActionsPlainError);
-    FinishAllPendingSingleDataAccessRequests();
-    m_colOnlineRequests = std::make_shared<RequestCollection>();
+    finishAccessRequests(pendingAccess);
+    // A request asked from inside the ends told above stays listed for its answer to find.
+    pending.dropFrom(*m_colOnlineRequests);
     // A disconnect on its way ends with the abort too: left listed, a later release of the
     // communication would wait for its answer for good.
-    m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
-    m_colMethodEntries = std::make_shared<MethodCollection>();
-    m_sCommunicationReference.clear();
+    disconnects.dropFrom(*m_colDisconnectInvokeIDs);
+    forgetEndedDisconnectWatches();
+    methods.dropFrom(*m_colMethodEntries);
+    if (m_sCommunicationReference == reference)
+        m_sCommunicationReference.clear();
     m_skippedCommands.clear();
     m_resetRefusedCode = 0;
     m_bAborting = false;
@@ -398,7 +409,7 @@ void ParameterManager::abortAction(const OnlineRequestEntry& request) {
         if (!m_bCancelOnline) {
             StorageState(1);
             tellUploadFinished(false);
-            WaitMilliseconds(kSettleWaitMs, true);
+            settle();
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(text));
         } else {
@@ -633,13 +644,19 @@ void ParameterManager::releaseActionLock() {
     DecrementLocks();
 }
 
+void ParameterManager::settle() {
+    // The DTM waits inside its own call or answer: its notices to the frame wait as well.
+    const plinth::NoticeQueue::Hold hold(notices());
+    WaitMilliseconds(kSettleWaitMs, true);
+}
+
 void ParameterManager::noteAnswer() { m_lastAnswerMs = os::MessageLoop::current().clock()->nowMs(); }
 
 bool ParameterManager::waitForActionEnd(const std::string& runningId) {
     // The frame may let the DTM go while its call waits here.
     const auto keep = weak_from_this().lock();
-    // The frame hears of nothing while its call waits here.
-    const plinth::NoticeQueue::Hold hold;
+    // The frame hears of nothing from this DTM while its call waits here.
+    const plinth::NoticeQueue::Hold hold(notices());
     auto& loop = os::MessageLoop::current();
     const auto now = [&loop] { return loop.clock()->nowMs(); };
     noteAnswer();

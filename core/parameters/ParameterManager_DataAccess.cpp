@@ -8,6 +8,7 @@
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/GenericCommandManager.h"
+#include "core/parameters/ListedEntries.h"
 #include "core/parameters/SingleDataAccessEntry.h"
 
 #include "CommandArgs/CXML_Parameter.h"
@@ -150,6 +151,10 @@ void ParameterManager::Abort(const std::string&) {
     started("IZEBDataAccess_Abort");
     com::required(communication(), kParameterManagerDataAccessClassName, "The DTM has no HART communication");
     const bool wasOffline = m_sCommunicationReference.empty();
+    const std::string reference = m_sCommunicationReference;
+    // What the abort ends is what was pending when it began.
+    const ListedEntries pending(*m_colOnlineRequests);
+    const auto pendingAccess = pendingAccessRequests();
     {
         struct ClientAbort {
             bool& running;
@@ -159,11 +164,14 @@ void ParameterManager::Abort(const std::string&) {
         // A request dropped below would hold its action for good.
         abortConnection([this] { return m_colOnlineRequests->Count() > 0; });
     }
-    FinishAllPendingSingleDataAccessRequests();
-    m_colOnlineRequests = std::make_shared<RequestCollection>();
-    m_sCommunicationReference.clear();
+    finishAccessRequests(pendingAccess);
+    // A request asked from inside the ends told above (the frame's upload, a client's next read)
+    // stays listed for its answer to find, and keeps the engine's state its own.
+    pending.dropFrom(*m_colOnlineRequests);
+    if (m_sCommunicationReference == reference)
+        m_sCommunicationReference.clear();
     // At most a connect was on its way: the pages hear that the DTM stays offline.
-    if (wasOffline) {
+    if (wasOffline && m_colOnlineRequests->Count() == 0) {
         m_bConnecting = false;
         bool online = false;
         GoingOnline.raise(online);

@@ -196,17 +196,26 @@ bool ParameterManager::ConnectAction(const std::shared_ptr<OnlineRequestEntry>& 
 // bound left standing would pile up with every transaction of a long session, and, passing
 // while a later round of a cyclic read (or a retry) under the same invoke id is on the wire,
 // would end that healthy round as unanswered.
-void ParameterManager::watchAnswer(const std::string& invokeId) {
+// A bound measures the time the loop ran. One that falls due late (the loop stood still, with the
+// answer it waits for taken from the channel and waiting in the loop for its delivery) waits as
+// long again, once, so that what the loop holds by then is delivered before it judges.
+void ParameterManager::watchAnswer(const std::string& invokeId, int64_t boundMs, bool graced) {
     auto& loop = os::MessageLoop::current();
     if (m_answerWatch != 0)
         loop.cancel(m_answerWatch);
     m_watchedInvokeId = invokeId;
     std::weak_ptr<ParameterManager> weak = std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
-    m_answerWatch = loop.post(kAnswerBoundMs, [weak, invokeId] {
-        if (auto self = weak.lock()) {
-            self->m_answerWatch = 0;
-            self->answerOverdue(invokeId);
+    const int64_t dueMs = loop.clock()->nowMs() + boundMs;
+    m_answerWatch = loop.post(boundMs, [weak, invokeId, dueMs, graced] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_answerWatch = 0;
+        if (const int64_t lateMs = os::MessageLoop::current().clock()->nowMs() - dueMs; lateMs > 0 && !graced) {
+            self->watchAnswer(invokeId, lateMs, true);
+            return;
         }
+        self->answerOverdue(invokeId);
     });
 }
 
@@ -233,17 +242,36 @@ void ParameterManager::abortConnection(const std::function<bool()>& stillOpen) {
         Abort();
 }
 
-void ParameterManager::watchDisconnect(const std::string& invokeId) {
+void ParameterManager::watchDisconnect(const std::string& invokeId, int64_t boundMs, bool graced) {
     auto& loop = os::MessageLoop::current();
     if (const auto known = m_disconnectWatches.find(invokeId); known != m_disconnectWatches.end())
         loop.cancel(known->second);
     std::weak_ptr<ParameterManager> weak = std::dynamic_pointer_cast<ParameterManager>(weak_from_this().lock());
-    m_disconnectWatches[invokeId] = loop.post(kAnswerBoundMs, [weak, invokeId] {
-        if (auto self = weak.lock()) {
-            self->m_disconnectWatches.erase(invokeId);
-            self->disconnectOverdue(invokeId);
+    const int64_t dueMs = loop.clock()->nowMs() + boundMs;
+    m_disconnectWatches[invokeId] = loop.post(boundMs, [weak, invokeId, dueMs, graced] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_disconnectWatches.erase(invokeId);
+        if (const int64_t lateMs = os::MessageLoop::current().clock()->nowMs() - dueMs; lateMs > 0 && !graced) {
+            self->watchDisconnect(invokeId, lateMs, true);
+            return;
         }
+        self->disconnectOverdue(invokeId);
     });
+}
+
+// A disconnect the abort ended takes its bound with it.
+void ParameterManager::forgetEndedDisconnectWatches() {
+    auto& loop = os::MessageLoop::current();
+    for (auto watch = m_disconnectWatches.begin(); watch != m_disconnectWatches.end();) {
+        if (m_colDisconnectInvokeIDs->Exists(watch->first)) {
+            ++watch;
+            continue;
+        }
+        loop.cancel(watch->second);
+        watch = m_disconnectWatches.erase(watch);
+    }
 }
 
 // A channel that never answers a disconnect holds the requests queued behind it for ever: the

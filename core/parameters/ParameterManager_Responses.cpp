@@ -635,7 +635,7 @@ void ParameterManager::OnAbort(const std::string& communicationReference) {
         // An abort no client asked for (an answer never came, the channel broke): the clients hear
         // of their ends from the loop once the communication's abort is over. A client may release
         // the communication inside the end, which could not complete while the abort runs.
-        const plinth::NoticeQueue::Hold hold;
+        const plinth::NoticeQueue::Hold hold(notices());
         Abort();
     }
     if (!m_bAlwaysDisconnect && m_bPreparedToReleaseCommunication) {

@@ -213,7 +213,12 @@ void ParameterManager::SDACommunication(std::vector<com::Variant>& vArguments) {
     const std::string connectInvokeId = m_sCommunicationReference.empty() ? newInvokeId() : std::string();
     if (!m_sCommunicationReference.empty()) {
         GenericCommandExecution(vArguments);
-        if (com::required(communication(), kParameterManagerSingleDataAccessClassName, "The DTM has no HART communication")->HasPendingRequests()) {
+        // The frame may have closed the DTM inside an end this told (a write refused by the rule
+        // of writes): nothing is left to send on, and the call ends quietly.
+        const auto comm = communication();
+        if (!comm)
+            return;
+        if (comm->HasPendingRequests()) {
             Trace("ParameterManager : SDACommunication " + tag + " - Pending Requests", ServiceType::commandEdSupport);
         } else {
             Trace("ParameterManager : SDACommunication " + tag + " - Start Transaction", ServiceType::commandEdSupport);
@@ -905,7 +910,7 @@ void ParameterManager::tellAccessFinished(const std::shared_ptr<dataaccess::IZEB
     // release of the communication runs, or a wait of the DTM holds its notices, from the loop:
     // a client may release the communication inside the end, which cannot complete inside the
     // call of the release that ended it, nor while the notice it waits for is held.
-    if (!dtm->ReleaseOfCommunicationOwed() && !plinth::NoticeQueue::held()) {
+    if (!dtm->ReleaseOfCommunicationOwed() && !dtm->Notices()->held()) {
         dtm->Requests().end(plinth::AcceptedRequests::Kind::Access, invokeId, tell);
         return;
     }
@@ -921,17 +926,31 @@ void ParameterManager::FinishAllPendingSingleDataAccessRequests() {
                     " m_colOnlineRequests.Count=" + std::to_string(m_colOnlineRequests->Count()));
     };
     counts();
+    finishAccessRequests(pendingAccessRequests());
+    counts();
+}
+
+std::vector<std::shared_ptr<SingleDataAccessEntry>> ParameterManager::pendingAccessRequests() const {
+    std::vector<std::shared_ptr<SingleDataAccessEntry>> pending;
+    pending.reserve(static_cast<std::size_t>(m_colSDARequests->Count()));
+    for (const auto& record : *m_colSDARequests)
+        pending.push_back(record);
+    return pending;
+}
+
+void ParameterManager::finishAccessRequests(const std::vector<std::shared_ptr<SingleDataAccessEntry>>& pending) {
     // Each leaves the collection before its client hears of the end, so that a client asking
-    // again from inside its callback starts afresh.
-    while (m_colSDARequests->Count() > 0) {
-        const auto record = m_colSDARequests->Item(1);
-        m_colSDARequests->Remove(1);
+    // again from inside its callback starts afresh: that request is its next one, not one of these.
+    for (const auto& record : pending) {
+        // Ended already inside an earlier one's end (the client aborted again), or asked anew.
+        if (const auto* held = m_colSDARequests->Find(record->RequestInvokeId()); !held || *held != record)
+            continue;
+        m_colSDARequests->Remove(record->RequestInvokeId());
         if (const auto client = record->Callback()) {
             client->DTMStatus(0);
             tellAccessFinished(client, record->RequestInvokeId(), false);
         }
     }
-    counts();
 }
 
 void ParameterManager::NotifySingleDataAccessClients(const std::string& text, long errorType,

@@ -39,7 +39,13 @@ bool alwaysAtOnce(CallSequence::Call call) {
 }
 
 
+constexpr std::array<const char*, CallSequence::kNotices> kNoticeNames = {
+    "upload end", "download end", "data access read end", "data access write end", "end an abort told",
+    "end or notice a release told", "end or notice a close told"};
+
 } // namespace
+
+const char* CallSequence::nameOf(Notice notice) { return kNoticeNames[static_cast<std::size_t>(notice)]; }
 
 int CallSequence::formsOf(Call call) {
     if (const int newest = newestFormOf(call); newest >= 0)
@@ -74,7 +80,7 @@ bool CallSequence::isRequest(const Step& step) {
 void CallSequence::resolveWaits() {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         Step& step = steps[i];
-        if (!step.insideNotice || step.waitsFor != kNearestRequest)
+        if (!step.insideNotice || step.waitsForKind || step.waitsFor != kNearestRequest)
             continue;
         step.waitsFor = kPreparedNotice;
         for (std::size_t j = i; j-- > 0;)
@@ -87,7 +93,9 @@ void CallSequence::resolveWaits() {
 
 std::string CallSequence::Step::text() const {
     std::string where;
-    if (insideNotice && waitsFor == kPreparedNotice)
+    if (insideNotice && waitsForKind)
+        where = std::string(" (inside the next ") + nameOf(*waitsForKind) + ")";
+    else if (insideNotice && waitsFor == kPreparedNotice)
         where = " (inside the notice that the release is prepared)";
     else if (insideNotice && waitsFor == kNearestRequest)
         where = " (inside the end of the nearest request before it)";
@@ -105,13 +113,14 @@ std::string CallSequence::text() const {
     return text;
 }
 
-CallSequence CallSequence::make(uint32_t seed) {
+CallSequence CallSequence::make(uint32_t seed, bool everyNotice) {
     std::mt19937 draw(seed);
     // The forms beyond the common ones come from a draw of their own, so that a seed keeps the
     // calls it made before they were added.
     std::mt19937 moreForms(seed ^ 0x5eed5eedu);
     std::mt19937 laterForms(seed ^ 0x1a7e5eedu);
     std::mt19937 newestForms(seed ^ 0x0dd5eed5u);
+    std::mt19937 notices(seed ^ 0x0b5e55edu);
     const auto below = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
     CallSequence sequence;
     sequence.seed = seed;
@@ -137,6 +146,9 @@ CallSequence CallSequence::make(uint32_t seed) {
         if (const int newest = newestFormOf(step.call); newest >= 0 && newestForms() % kNewestFormEvery == 0)
             step.variant = newest;
         step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
+        // One in eight keeps to the end of the nearest request before it.
+        if (everyNotice && step.insideNotice && notices() % 8 != 0)
+            step.waitsForKind = static_cast<Notice>(notices() % static_cast<uint32_t>(kNotices));
         sequence.steps.push_back(step);
     }
     sequence.resolveWaits();

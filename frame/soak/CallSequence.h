@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,14 @@ struct CallSequence {
     // One step in this many of a call with a newest form takes it.
     static constexpr uint32_t kNewestFormEvery = 6;
 
+    // The kinds of notice a step made inside a notice may wait for instead of the end of a given
+    // request: the next notice of its DTM of the kind. An end told while an abort (a data access
+    // client's), a release of the communication (the frame's, or the DTM's call alone) or a close
+    // runs is of that kind too; so is the notice that the release is prepared, of the release's.
+    enum class Notice { Upload, Download, AccessRead, AccessWrite, Abort, Release, Close };
+    static constexpr int kNotices = 7;
+    static const char* nameOf(Notice notice);
+
     struct Step {
         Call call = Call::Pump;
         // Which DTM: 0 or 1.
@@ -85,6 +94,8 @@ struct CallSequence {
         // kNearestRequest for the end of the nearest request step of its DTM before it (the
         // prepared notice when there is none).
         int waitsFor = kNearestRequest;
+        // For a step made inside a notice: the kind of notice it waits for, in place of waitsFor.
+        std::optional<Notice> waitsForKind = std::nullopt;
 
         std::string text() const;
     };
@@ -106,7 +117,9 @@ struct CallSequence {
 
     static constexpr int kFewestCalls = 5;
     static constexpr int kMostCalls = 60;
-    static CallSequence make(uint32_t seed);
+    // With everyNotice, the steps made inside a notice wait for a notice of each kind, drawn on
+    // their own so that the rest of the sequence is the seed's as ever.
+    static CallSequence make(uint32_t seed, bool everyNotice = false);
 
     // One line a step, after a line with the seed and the settings.
     std::string text() const;

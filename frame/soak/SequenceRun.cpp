@@ -120,6 +120,7 @@ bool needsOtherDevice(const CallSequence& sequence) {
 
 std::string endKey(const std::string& invokeId) { return "end " + invokeId; }
 std::string preparedKey(const std::string& tag) { return "prepared " + tag; }
+std::string kindKey(CallSequence::Notice kind) { return std::string("kind ") + CallSequence::nameOf(kind); }
 
 const char* nameOf(Kind kind) {
     switch (kind) {
@@ -197,6 +198,7 @@ void SequenceRun::begin(const CallSequence& sequence) {
     m_outcome = {};
     m_requests.clear();
     m_depth = 0;
+    m_causes.clear();
     if (!m_options.serviceEntriesFile.empty()) {
         os::createFolderChain(m_options.serviceEntriesFile.parent_path());
         std::ofstream(m_options.serviceEntriesFile)
@@ -260,7 +262,7 @@ void SequenceRun::run(const CallSequence::Step& step) {
     Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
     const std::string key = waitKey(step);
     // A request refused, or ended already, owes no notice to wait for; one not asked yet may.
-    if (step.waitsFor != CallSequence::kPreparedNotice) {
+    if (!step.waitsForKind && step.waitsFor != CallSequence::kPreparedNotice) {
         const auto it = m_requests.find(key.substr(4));
         if (it != m_requests.end() && ((it->second.returned && !it->second.accepted) ||
                                        it->second.notices[endOf(it->second.call)] > 0)) {
@@ -272,6 +274,8 @@ void SequenceRun::run(const CallSequence::Step& step) {
 }
 
 std::string SequenceRun::waitKey(const CallSequence::Step& step) const {
+    if (step.waitsForKind)
+        return kindKey(*step.waitsForKind);
     if (step.waitsFor == CallSequence::kPreparedNotice)
         return preparedKey(m_slots[static_cast<std::size_t>(step.slot)].tag);
     for (const auto& each : m_sequence.steps)
@@ -310,7 +314,36 @@ void SequenceRun::waitForOpenRequests() {
     }
 }
 
+std::optional<CallSequence::Notice> SequenceRun::causeOf(const CallSequence::Step& step) {
+    switch (step.call) {
+    case Call::DataAccess:
+        if (step.variant == 4)
+            return CallSequence::Notice::Abort;
+        return std::nullopt;
+    case Call::PrepareToReleaseCommunication:
+    case Call::ReleaseCommunication: return CallSequence::Notice::Release;
+    case Call::Close: return CallSequence::Notice::Close;
+    default: return std::nullopt;
+    }
+}
+
+bool SequenceRun::armedFor(CallSequence::Notice kind) const {
+    const std::string key = kindKey(kind);
+    return std::any_of(m_slots.begin(), m_slots.end(), [&](const Slot& slot) { return slot.armed.contains(key); });
+}
+
 void SequenceRun::runNow(const CallSequence::Step& step) {
+    const auto cause = causeOf(step);
+    if (cause)
+        m_causes.push_back(*cause);
+    struct Caused {
+        std::vector<CallSequence::Notice>& causes;
+        bool pushed;
+        ~Caused() {
+            if (pushed)
+                causes.pop_back();
+        }
+    } const caused{m_causes, cause.has_value()};
     Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
     ++m_outcome.calls;
     // The frame raises for a tag that is not open, as it should: that is no fault of the DTM.
@@ -350,6 +383,10 @@ void SequenceRun::runNow(const CallSequence::Step& step) {
         case Call::Channel: channelFault(slot, step.variant); break;
         }
     });
+    // The ends the cause posted are told from the loop as soon as the call returns: a step waiting
+    // for them hears them while they are still the cause's.
+    if (cause && armedFor(*cause))
+        os::MessageLoop::current().doEvents();
 }
 
 void SequenceRun::heard(const SequenceFrame::Notice& notice) {
@@ -384,21 +421,51 @@ void SequenceRun::heard(const SequenceFrame::Notice& notice) {
             fault(std::string(nameOf(notice.kind)) + " " + notice.key + " after the DTM's release");
     }
     Slot& slot = m_slots[static_cast<std::size_t>(slotIndex)];
-    const std::string key =
-        notice.kind == Kind::PreparedToReleaseCommunication ? preparedKey(notice.key) : endKey(notice.key);
+    const Request* request = nullptr;
+    if (notice.kind != Kind::PreparedToReleaseCommunication)
+        request = &m_requests.at(notice.key);
+    std::vector<std::string> keys = {
+        notice.kind == Kind::PreparedToReleaseCommunication ? preparedKey(notice.key) : endKey(notice.key)};
+    for (const auto kind : kindsOf(notice, request))
+        keys.push_back(kindKey(kind));
     // The first step armed for the notice: steps waiting for the same notice run in turn.
-    const auto it = slot.armed.lower_bound(key);
-    if (it == slot.armed.end() || it->first != key)
-        return;
-    const CallSequence::Step step = it->second;
-    slot.armed.erase(it);
-    if (m_depth >= kMostNesting) {
-        m_outcome.queuedNotRun.push_back(step.number);
+    for (const auto& key : keys) {
+        const auto it = slot.armed.lower_bound(key);
+        if (it == slot.armed.end() || it->first != key)
+            continue;
+        const CallSequence::Step step = it->second;
+        slot.armed.erase(it);
+        if (m_depth >= kMostNesting) {
+            m_outcome.queuedNotRun.push_back(step.number);
+            return;
+        }
+        if (step.waitsForKind)
+            ++m_outcome.ranInside[static_cast<std::size_t>(*step.waitsForKind)];
+        ++m_depth;
+        runNow(step);
+        --m_depth;
         return;
     }
-    ++m_depth;
-    runNow(step);
-    --m_depth;
+}
+
+std::vector<CallSequence::Notice> SequenceRun::kindsOf(const SequenceFrame::Notice& notice,
+                                                       const Request* request) const {
+    using Notice = CallSequence::Notice;
+    std::vector<Notice> kinds;
+    switch (notice.kind) {
+    case Kind::UploadFinished: kinds.push_back(Notice::Upload); break;
+    case Kind::DownloadFinished: kinds.push_back(Notice::Download); break;
+    case Kind::ReadResponse: kinds.push_back(Notice::AccessRead); break;
+    case Kind::AccessFinished:
+        kinds.push_back(request && request->variant == 1 ? Notice::AccessRead : Notice::AccessWrite);
+        break;
+    case Kind::PreparedToReleaseCommunication: kinds.push_back(Notice::Release); break;
+    default: break;
+    }
+    for (auto cause = m_causes.rbegin(); cause != m_causes.rend(); ++cause)
+        if (std::find(kinds.begin(), kinds.end(), *cause) == kinds.end())
+            kinds.push_back(*cause);
+    return kinds;
 }
 
 void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
@@ -477,7 +544,7 @@ void SequenceRun::request(Slot& slot, const CallSequence::Step& step) {
     if (step.call == Call::Read)
         items = step.variant == 6 ? std::string("<ItemList") : itemList(dtm);
     if (!noId)
-        m_requests[invokeId] = Request{step.call, step.slot, slot.generation, false, false, {}};
+        m_requests[invokeId] = Request{step.call, step.variant, step.slot, slot.generation, false, false, {}};
     bool accepted = false;
     switch (step.call) {
     case Call::Upload:
@@ -809,7 +876,7 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
         return;
     default: return;
     }
-    m_requests[invokeId] = Request{Call::DataAccess, step.slot, slot.generation, false, false, {}};
+    m_requests[invokeId] = Request{Call::DataAccess, step.variant, step.slot, slot.generation, false, false, {}};
     const bool accepted = step.variant == 1 ? access->ReadParameter(slot.accessReference, invokeId, document)
                                             : access->WriteParameter(slot.accessReference, invokeId, document);
     if (accepted && step.variant == 3)

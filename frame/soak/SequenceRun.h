@@ -58,6 +58,8 @@ public:
         // The steps to be made inside a notice that never ran: their notice was not owed (its
         // request was refused or the DTM closed first) or came too deep inside other notices.
         std::vector<int> queuedNotRun;
+        // The steps that ran inside a notice of each kind they waited for (see CallSequence::Notice).
+        std::array<int, CallSequence::kNotices> ranInside{};
         bool held() const { return faults.empty(); }
     };
 
@@ -82,6 +84,8 @@ public:
 private:
     struct Request {
         CallSequence::Call call = CallSequence::Call::Upload;
+        // The call's form: tells a data access read from a write.
+        int variant = 0;
         int slot = 0;
         int generation = 0;
         bool accepted = false;
@@ -149,6 +153,13 @@ private:
     std::string waitKey(const CallSequence::Step& step) const;
     // Steps waiting for a notice that will never come are dropped as not run.
     void disarm(Slot& slot, const std::string& key);
+    // The kinds of notice the notice is: its request's own, then those of the aborts, releases and
+    // closes it was told in, innermost first.
+    std::vector<CallSequence::Notice> kindsOf(const SequenceFrame::Notice& notice, const Request* request) const;
+    // The cause a step is while it runs: an abort, a release or a close; none for the others.
+    static std::optional<CallSequence::Notice> causeOf(const CallSequence::Step& step);
+    // Whether a step of the slot waits for a notice of the kind.
+    bool armedFor(CallSequence::Notice kind) const;
     void waitForOpenRequests();
     void letGoOfChannels(Slot& slot);
     std::string itemList(const std::shared_ptr<com::Object>& dtm) const;
@@ -166,6 +177,8 @@ private:
     Outcome m_outcome;
     std::optional<OtherDevice> m_otherDevice;
     int m_depth = 0;
+    // The aborts, releases and closes running, outermost first.
+    std::vector<CallSequence::Notice> m_causes;
     int m_played = 0;
     long m_liveBefore = 0;
 };

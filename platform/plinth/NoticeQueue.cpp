@@ -6,16 +6,15 @@
 
 namespace plinth {
 
-NoticeQueue::Hold::Hold() { ++s_holds; }
+NoticeQueue::Hold::Hold(std::shared_ptr<NoticeQueue> queue) : m_queue(std::move(queue)) {
+    if (m_queue)
+        ++m_queue->m_holds;
+}
 
 NoticeQueue::Hold::~Hold() {
-    if (--s_holds > 0)
+    if (!m_queue || --m_queue->m_holds > 0)
         return;
-    for (const auto& weak : std::exchange(s_held, {}))
-        if (const auto queue = weak.lock()) {
-            queue->m_scheduled = false;
-            queue->schedule();
-        }
+    m_queue->schedule();
 }
 
 void NoticeQueue::post(std::function<void()> notice) {
@@ -24,23 +23,18 @@ void NoticeQueue::post(std::function<void()> notice) {
 }
 
 void NoticeQueue::schedule() {
-    if (m_scheduled || m_pending.empty())
+    // A held queue is scheduled when its last hold goes.
+    if (m_scheduled || m_pending.empty() || m_holds > 0)
         return;
     m_scheduled = true;
-    if (s_holds > 0) {
-        s_held.push_back(weak_from_this());
-        return;
-    }
     std::weak_ptr<NoticeQueue> weak = weak_from_this();
     os::MessageLoop::current().post(0, [weak] {
         const auto self = weak.lock();
         if (!self)
             return;
         self->m_scheduled = false;
-        if (s_holds > 0) {
-            self->schedule();
+        if (self->m_holds > 0)
             return;
-        }
         self->flush();
     });
 }

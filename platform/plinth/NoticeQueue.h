@@ -3,7 +3,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace plinth {
 
@@ -14,17 +13,21 @@ namespace plinth {
 // flushes what is pending before it lets the frame go, and clears what is left when it is gone.
 class NoticeQueue : public std::enable_shared_from_this<NoticeQueue> {
 public:
-    // While one lives, no queue delivers from the loop: the DTM pumps the loop inside its own
-    // call or answer (a wait for the device), where the frame must not hear of anything.
+    // While one lives, its queue does not deliver from the loop: the DTM pumps the loop inside its
+    // own call or answer (a wait for the device), where its frame must not hear of anything from
+    // it. The notices of other DTMs go on. A hold of no queue holds nothing.
     class Hold {
     public:
-        Hold();
+        explicit Hold(std::shared_ptr<NoticeQueue> queue);
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::shared_ptr<NoticeQueue> m_queue;
     };
-    // Whether some wait of a DTM holds the notices now.
-    static bool held() { return s_holds > 0; }
+    // Whether some wait of the DTM holds its notices now.
+    bool held() const { return m_holds > 0; }
 
     // Queues the notice; it goes out once the current call chain has returned to the loop.
     void post(std::function<void()> notice);
@@ -39,10 +42,7 @@ private:
 
     std::deque<std::function<void()>> m_pending;
     bool m_scheduled = false;
-
-    static inline int s_holds = 0;
-    // The queues that had something to deliver while a hold lived.
-    static inline std::vector<std::weak_ptr<NoticeQueue>> s_held;
+    int m_holds = 0;
 };
 
 } // namespace plinth

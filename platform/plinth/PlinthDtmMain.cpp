@@ -18,6 +18,8 @@
 #include "plinth/UserMessageSink.h"
 #include "xml/SchemaCache.h"
 
+#include <algorithm>
+
 namespace plinth {
 
 namespace {
@@ -249,6 +251,16 @@ void PlinthDtmMain::ReleaseOfCommunicationAnnounced() {
 void PlinthDtmMain::completeOwedRelease() {
     if (!preparedToReleaseOwed_ || machine_.state() != KernelState::CommunicationSet)
         return;
+    // A communication prepared already told its notice to the release announced before this one
+    // (this one was asked inside that notice, say): nothing is on its way for this release, and
+    // nothing is left to wait for.
+    const auto& kernels = CommunicationKernels();
+    if (!kernels.empty() && std::all_of(kernels.begin(), kernels.end(), [](const auto& kernel) {
+            return kernel->State() == dtmCommunicationZombie;
+        })) {
+        OnPreparedToReleaseCommunication(systemTag_);
+        return;
+    }
     // A release that waits for its own answers bounds that wait itself; one already prepared
     // has its notice on the way.
     const auto waiting = [](Communication& kernel) {

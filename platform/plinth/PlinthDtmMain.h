@@ -117,6 +117,8 @@ public:
     // The record of the requests the frame's calls were answered True to, and the one rule that
     // ends them (see AcceptedRequests).
     AcceptedRequests& Requests() { return requests_; }
+    // The DTM's notices to its frame and clients, for a wait of the DTM to hold them.
+    const std::shared_ptr<NoticeQueue>& Notices() const { return notices_; }
     // Their end became impossible (the channel refused or broke, the release of the
     // communication or of the DTM): every request accepted ends now, False.
     void EndAcceptedRequests();

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PandevComm {
@@ -349,6 +350,41 @@ TEST(AbortWithTwoCallers, AReleaseAfterTheConnectionEndedGoesThroughWithAnAnswer
         EXPECT_TRUE(t.kernel->ReleaseCommunication());
         EXPECT_EQ(t.comm->State(), plinth::dtmNoCommunication);
     }
+}
+
+// A caller that hears of the abort releases the communication inside it, and again inside the
+// notice that the first release is prepared, while the abort still runs: each release gets a
+// notice of its own. The second used to be taken for one whose notice was on its way, and got
+// none; a frame waiting for it waited in vain.
+TEST(AbortWithTwoCallers, AReleaseAskedInsideTheNoticeOfOneAskedInsideTheAbortGetsItsOwn) {
+    struct Releasing : Caller {
+        void OnAbort(const std::string& reference) override {
+            Caller::OnAbort(reference);
+            if (inside)
+                std::exchange(inside, nullptr)();
+        }
+        std::function<void()> inside;
+    };
+    TwoCallers t;
+    const auto releasing = std::make_shared<Releasing>();
+    t.first = releasing;
+    t.connect(t.first, "C1");
+    const auto told = [&] {
+        return std::count(t.container->notices.begin(), t.container->notices.end(),
+                          "OnPreparedToReleaseCommunication(TAG-1)");
+    };
+    releasing->inside = [&] {
+        EXPECT_TRUE(t.kernel->PrepareToReleaseCommunication());
+        ASSERT_TRUE(loop().waitUntil([&] { return told() == 1; }, 1000));
+        EXPECT_TRUE(t.kernel->PrepareToReleaseCommunication());
+        EXPECT_TRUE(loop().waitUntil([&] { return told() == 2; }, 1000)) << "the second release's own notice";
+    };
+    ASSERT_TRUE(t.send(t.first, "T1"));
+    t.comm->Abort();
+    loop().sleep(1000);
+    EXPECT_EQ(told(), 2) << "one each, no more";
+    EXPECT_EQ(t.comm->State(), plinth::dtmCommunicationZombie);
+    EXPECT_TRUE(t.kernel->ReleaseCommunication());
 }
 
 } // namespace

@@ -248,6 +248,37 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswers
     EXPECT_EQ(sentCommands().size(), sent.size());
 }
 
+// The frame closes the DTM inside the end of a request that ends as it starts (the rule of writes
+// refuses it by name): the DTM's call that started it ends quietly. It used to go on and raise
+// "The DTM has no HART communication" into the loop.
+TEST_F(DataAccessOnline, ADtmClosedInsideTheEndOfARequestEndsTheCallThatStartedItQuietly) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    start(std::move(profile));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
+    waitUntilIdle();
+    connectByARead();
+    struct ClosingClient : Client {
+        using Client::Client;
+        void OnAccessFinished(const std::string& invokeId, bool result) override {
+            Client::OnAccessFinished(invokeId, result);
+            if (close)
+                std::exchange(close, nullptr)();
+        }
+        std::function<void()> close;
+    };
+    const auto client = std::make_shared<ClosingClient>("B", m_calls);
+    const std::string reference = m_manager->Connect(client);
+    client->close = [&] { EXPECT_TRUE(m_frame->CloseDtm("HART-1", false)); };
+    const auto written = list()->GetValueByName("CURRENT_DATE");
+    ASSERT_TRUE(m_manager->WriteParameter(reference, "W1", writeDocument({{"CURRENT_DATE", written}}, list())));
+    m_manager.reset();
+    m_main.reset();
+    testenv::loop().sleep(1000);
+    EXPECT_EQ(m_calls.starting("B: OnAccessFinished"), std::vector<std::string>{"B: OnAccessFinished W1 False"});
+    EXPECT_FALSE(client->close) << "closed inside the end";
+}
+
 // A write goes out only as the rule of writes allows: a value the device's revision, the device
 // or its commands cannot take, or a command that would carry a value never read beside the one
 // written, refuses the whole write by name before any write is sent.
@@ -476,6 +507,63 @@ TEST_F(DataAccessOnline, AbortWhileConnectedLeavesTheEngineWithoutItsConnection)
     EXPECT_EQ(m_manager->onlineRequests().Count(), 0);
     testenv::loop().sleep(1000);
     EXPECT_EQ(m_page->puts.size(), 0u) << "a late answer finds no request";
+}
+
+// What a client's abort ends is what was pending when it began: a request asked from inside the
+// end of an aborted one (the frame's upload, another read) is kept, does its work and ends once.
+// An upload accepted there used to have its connect forgotten with the aborted requests, and
+// never ended; a read was ended with them before it had started.
+TEST_F(DataAccessOnline, ARequestAskedInsideTheEndOfAnAbortedOneIsKeptAndEndsOnce) {
+    struct NestingClient : Client {
+        using Client::Client;
+        void OnAccessFinished(const std::string& invokeId, bool result) override {
+            Client::OnAccessFinished(invokeId, result);
+            if (invokeId == "W1" && inside)
+                std::exchange(inside, nullptr)();
+        }
+        std::function<void()> inside;
+    };
+    const struct {
+        const char* name;
+        bool connected;
+        bool upload;
+    } cases[] = {{"WaitingWriteThenUpload", false, true},
+                 {"WaitingWriteThenRead", false, false},
+                 {"SentWriteThenUpload", true, true},
+                 {"SentWriteThenRead", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        if (c.connected)
+            connectByARead();
+        const auto client = std::make_shared<NestingClient>("B", m_calls);
+        const std::string reference = m_manager->Connect(client);
+        const std::string nested = c.upload ? "U2" : "R2";
+        bool accepted = false;
+        client->inside = [&] {
+            accepted = c.upload ? m_main->UploadRequest(nested, "")
+                                : m_manager->ReadParameter(reference, nested, readDocument({"TAG"}, list()));
+        };
+        ASSERT_TRUE(m_manager->WriteParameter(reference, "W1", writeDocument({{"MESSAGE", com::Variant("NESTED")}}, list())));
+        if (c.connected)
+            testenv::loop().sleep(m_wireDelayMs);
+        const std::size_t from = logSize();
+        m_manager->Abort(reference);
+        EXPECT_EQ(linesWith("B: OnAccessFinished W1 False", from), 1);
+        waitUntilAnswered();
+        waitUntilIdle(false);
+        const std::string end = c.upload ? "Upload finished " + nested + ": " : "B: OnAccessFinished " + nested + " ";
+        if (accepted) {
+            EXPECT_EQ(linesWith(end, from), 1) << logText();
+            EXPECT_EQ(linesWith(end + "True", from), 1) << "the device answers: " << logText();
+        } else {
+            EXPECT_EQ(linesWith(end, from), 0) << "refused, it owes no end";
+        }
+        EXPECT_TRUE(accepted || c.connected) << "an abort that had nothing on the wire is over when the client hears";
+        EXPECT_EQ(m_manager->LockCount(), 0);
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        m_calls.lines.clear();
+    }
 }
 
 } // namespace

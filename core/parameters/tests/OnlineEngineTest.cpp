@@ -7,6 +7,7 @@
 #include "frame/device/HartEncoding.h"
 
 #include "os/Debugger.h"
+#include "os/ManualClock.h"
 #include "os/SecretTexts.h"
 
 namespace PandevDtm::test {
@@ -383,6 +384,40 @@ TEST_F(OnlineEngine, AReleaseDuringAnUploadWaitsForTheDisconnect) {
     EXPECT_EQ(sentCommands().size(), 2u) << "the rest of the upload is dropped";
     EXPECT_EQ(requestsOf(Request::Disconnect), 1);
     expectInOrder({"Prepared to release communication [HART-1]", "Closed [HART-1]"}, from);
+}
+
+// The bound of a disconnect's answer measures the time the loop ran: a frame whose loop stood still
+// longer than the bound after a failed upload (the disconnect's answer taken from the channel and
+// waiting in the loop for its delivery), and that then asks for an upload, has the answer
+// delivered and the upload run. The bound used to fall due first and abort the new upload before
+// it sent anything.
+TEST_F(OnlineEngine, ADisconnectAnsweredWhileTheLoopStoodStillLeavesTheNextUploadRunning) {
+    for (const bool alwaysDisconnect : {false, true})
+        for (const int64_t delay : {10, 50})
+            for (const int64_t stillMs : {20000, 31000, 70000}) {
+                SCOPED_TRACE(std::string(alwaysDisconnect ? "always disconnecting" : "staying connected") +
+                             ", wire delay " + std::to_string(delay) + " ms, the loop still for " +
+                             std::to_string(stillMs) + " ms");
+                m_wireDelayMs = delay;
+                configure({}, alwaysDisconnect ? "1" : "0");
+                connectDevice();
+                device().addFault(HartFault::silentFrom(2));
+                const auto start = logSize();
+                ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+                ASSERT_TRUE(testenv::loop().waitUntil(
+                    [&] { return linesWith("Upload finished U1: False", start) == 1; }, kWaitMs));
+                ASSERT_EQ(requestsOf(Request::Disconnect), 1);
+                device().clearFaults();
+                const auto sent = sentCommands().size();
+                const auto from = logSize();
+                testenv::clock().advance(stillMs);
+                ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+                waitUntilIdle(alwaysDisconnect);
+                EXPECT_EQ(linesWith("Upload finished U2: True", from), 1) << logText();
+                EXPECT_EQ(linesWith("T1608", from), 0) << "no abort";
+                EXPECT_GT(sentCommands().size(), sent);
+                ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+            }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ using Call = CallSequence::Call;
 
 // Seeds 1 to kSeeds: under a minute in the sanitized build.
 constexpr uint32_t kSeeds = 60;
+// Seeds whose steps made inside a notice wait for a notice of each kind.
+constexpr uint32_t kEveryNoticeSeeds = 12;
 // Seeds whose sequence still breaks a DTM, left out until mended: none.
 constexpr std::array<uint32_t, 0> kOpenSeeds = {};
 
@@ -86,6 +89,32 @@ TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         expectHolds(CallSequence::make(seed));
     }
+}
+
+// The steps made inside a notice wait for a notice of each kind (an upload's end, a download's, a
+// data access read's or write's, what an abort, a release or a close tells) in sequences made for
+// it: a few seeds hold, and a step waiting for what an abort tells runs inside the end of a write
+// the abort ended. The run over many seeds is the soak bench's.
+TEST_F(Sequences, CallsMadeInsideEveryKindOfNoticeHold) {
+    std::array<int, CallSequence::kNotices> ranInside{};
+    for (uint32_t seed = 1; seed <= kEveryNoticeSeeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " nesting inside every kind of notice");
+        const SequenceRun::Outcome outcome = expectHolds(CallSequence::make(seed, true));
+        for (std::size_t kind = 0; kind < ranInside.size(); ++kind)
+            ranInside[kind] += outcome.ranInside[kind];
+    }
+    EXPECT_GT(std::accumulate(ranInside.begin(), ranInside.end(), 0), 0);
+
+    CallSequence::Step insideAbort{Call::Upload, 0, 0, 3, true};
+    insideAbort.waitsForKind = CallSequence::Notice::Abort;
+    CallSequence sequence;
+    sequence.steps = {CallSequence::Step{Call::Open, 0, 0, 0, false},
+                      CallSequence::Step{Call::SetCommunication, 0, 0, 1, false},
+                      CallSequence::Step{Call::DataAccess, 0, CallSequence::kWriteMessage, 2, false}, insideAbort,
+                      CallSequence::Step{Call::DataAccess, 0, 4, 4, false}};
+    const SequenceRun::Outcome outcome = expectHolds(sequence);
+    EXPECT_EQ(outcome.ranInside[static_cast<std::size_t>(CallSequence::Notice::Abort)], 1);
+    EXPECT_TRUE(outcome.queuedNotRun.empty());
 }
 
 // However many sequences a run plays, none leaves its project folder behind: a long soak would
@@ -646,6 +675,52 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          0,
          {at(0, Call::Open), at(1, Call::Page, kParameterizationPage), at(2, Call::Page, CallSequence::kTypeMessage),
           at(3, Call::SetParameters, CallSequence::kCodeNoDeviceHolds), at(4, Call::Close)}},
+        {"an upload asked inside the end of a data access write of the message that a data access abort ends "
+         "before the write went out (seed 75603)",
+         false,
+         0,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 5), at(2, Call::DataAccess, CallSequence::kWriteMessage),
+          inNoticeOf(2, 4, Call::Upload, 0), at(6, Call::DataAccess, kAccessAbort)},
+         {4}},
+        {"the same with a download, always disconnecting (seed 95110)",
+         true,
+         0,
+         {at(30, Call::Open, 7), at(33, Call::SetCommunication, 6), at(35, Call::DataAccess, CallSequence::kWriteMessage),
+          inNoticeOf(35, 36, Call::Download, 6), at(41, Call::DataAccess, kAccessAbort)},
+         {36}},
+        {"the frame releases the communication inside the notice that the release it asked for inside the end of "
+         "a data access write is prepared, always disconnecting (seed 56562)",
+         true,
+         50,
+         {at(0, Call::Open, 2), at(1, Call::SetCommunication, 7), inNoticeOf(kPrepared, 4, Call::ReleaseCommunication, 6),
+          at(11, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(11, 12, Call::ReleaseCommunication, 5)},
+         {4, 12}},
+        {"the same with a close inside the write's end (seed 214520)",
+         false,
+         50,
+         {at(0, Call::Open, 5), at(1, Call::SetCommunication, 7), inNoticeOf(kPrepared, 3, Call::ReleaseCommunication, 5),
+          at(5, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(5, 8, Call::Close, 3), at(9, Call::Pump, 4),
+          at(10, Call::DataAccess, kAccessAbort)},
+         {3, 8}},
+        {"the frame releases the communication of one DTM while an online compare of another, asked inside the end "
+         "of its upload, waits for its device (seed 97625)",
+         false,
+         0,
+         {onB(at(0, Call::Open, 4)), at(9, Call::Open, 9), onB(at(13, Call::SetCommunication, 0)),
+          at(24, Call::SetCommunication, 8), onB(at(28, Call::Device, kChannelRefuses)),
+          onB(at(29, Call::DeviceStatus, 5)), onB(at(34, Call::Upload, 8)), onB(inNoticeOf(34, 38, Call::Compare, 7)),
+          at(42, Call::Pump, 1), at(45, Call::ReleaseCommunication, 7)},
+         {38}},
+        {"the frame closes the DTM inside the end of a data access write of the message that the DTM reports while "
+         "it starts the write, from a device that answers every command but the identity \"not implemented\", "
+         "after another device's data set (seed 194529)",
+         false,
+         50,
+         {at(0, Call::Open, 2), at(2, Call::SetCommunication, CallSequence::kNoLongAddress), at(3, Call::Download, 1),
+          at(5, Call::SetParameters, CallSequence::kOtherDataSet), at(16, Call::Device, CallSequence::kRefusesEveryCommand),
+          at(20, Call::Pump, 7),
+          at(21, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(21, 24, Call::Close, 2)},
+         {24}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);
@@ -670,4 +745,3 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
 }
 
 } // namespace
-

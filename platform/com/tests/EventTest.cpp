@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,49 @@ TEST(Event, AHandlerWhoseCapturesEndItsOwnLinkGoesOnce) {
         EXPECT_TRUE(gone.expired());
         EXPECT_EQ(*alive, 0) << "each handler goes once";
     }
+}
+
+// The event's end walks the handlers it had, once, whatever their ends do to it: a handler whose
+// captures, as they go, connect more handlers to the event being destroyed (enough to move any
+// list it kept in place) leaves every handler gone, each once, and every link ended, the links
+// made meanwhile among them.
+TEST(Event, AHandlerWhoseEndConnectsToTheEndingEventLeavesNothingBehind) {
+    struct OnEnd {
+        std::function<void()> run;
+        ~OnEnd() {
+            if (run)
+                run();
+        }
+    };
+    struct Tally {
+        explicit Tally(std::shared_ptr<int> alive) : alive(std::move(alive)) { ++*this->alive; }
+        Tally(const Tally& other) : alive(other.alive) { ++*alive; }
+        ~Tally() { --*alive; }
+        std::shared_ptr<int> alive;
+    };
+    constexpr int kConnectedInTheEnd = 64;
+    const auto alive = std::make_shared<int>(0);
+    std::vector<Connection> links;
+    std::vector<Connection> madeInTheEnd;
+    {
+        Event<> event;
+        auto ending = std::make_shared<OnEnd>();
+        ending->run = [&event, &madeInTheEnd, alive] {
+            for (int i = 0; i < kConnectedInTheEnd; ++i)
+                madeInTheEnd.push_back(event.connect([tally = Tally(alive)] {}));
+        };
+        links.push_back(event.connect([ending] {}));
+        ending.reset();
+        for (int i = 0; i < 8; ++i)
+            links.push_back(event.connect([tally = Tally(alive)] {}));
+        EXPECT_EQ(*alive, 8);
+    }
+    ASSERT_EQ(madeInTheEnd.size(), static_cast<std::size_t>(kConnectedInTheEnd)) << "the first handler's end ran";
+    EXPECT_EQ(*alive, 0) << "each handler goes once, those connected in the end too";
+    for (const auto& link : links)
+        EXPECT_FALSE(link.connected());
+    for (const auto& link : madeInTheEnd)
+        EXPECT_FALSE(link.connected());
 }
 
 } // namespace

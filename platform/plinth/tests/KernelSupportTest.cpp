@@ -2,6 +2,7 @@
 // data-set lock between clients, save requests, the audit trail and persistence.
 #include "fdt/IFdtEvents.h"
 #include "plinth/DataSetLockTable.h"
+#include "plinth/NoticeQueue.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 #include "support/RecordingCustomization.h"
@@ -117,6 +118,62 @@ TEST(KernelMessages, EndsReachTheFrameFromTheLoopAndAllBeforeTheRelease) {
     client.kernel->OnUploadFinished("U2", true);
     os::MessageLoop::current().doEvents();
     EXPECT_EQ(client.container->notices.size(), 2u) << "nothing after the release";
+}
+
+// While one DTM waits for its device (a wait of its own holds its notices), the notices of another
+// DTM in the frame go on: the frame that waits for that other DTM's notice hears it in time. The
+// hold used to be the process's, and held every DTM's notices.
+TEST(KernelMessages, AWaitOfOneDtmHoldsOnlyItsOwnNotices) {
+    Client waiting("Ann");
+    Client other("Bob");
+    auto& loop = os::MessageLoop::current();
+    {
+        const NoticeQueue::Hold hold(waiting.kernel->Notices());
+        waiting.kernel->OnPreparedToReleaseCommunication(kTag);
+        other.kernel->OnPreparedToReleaseCommunication(kTag);
+        loop.sleep(100);
+        EXPECT_TRUE(waiting.kernel->Notices()->held());
+        EXPECT_FALSE(other.kernel->Notices()->held());
+        EXPECT_TRUE(waiting.container->notices.empty()) << "held while its DTM waits";
+        EXPECT_EQ(other.container->notices, std::vector<std::string>{"OnPreparedToReleaseCommunication(PT-7)"});
+    }
+    loop.doEvents();
+    EXPECT_EQ(waiting.container->notices, std::vector<std::string>{"OnPreparedToReleaseCommunication(PT-7)"})
+        << "delivered once the wait is over";
+}
+
+// A release of the communication announced again after the communication told it is prepared
+// (the frame asks for it inside that notice) gets a notice of its own, however the DTM's objects
+// took the call: the communication, prepared, has none on its way. One announced while the
+// notice is still on its way shares it.
+TEST(KernelMessages, AReleaseAnnouncedAfterThePreparedNoticeGetsItsOwn) {
+    const struct {
+        const char* name;
+        bool toldBefore;
+        std::size_t notices;
+    } cases[] = {{"AnnouncedAfterTheNotice", true, 2}, {"AnnouncedWhileTheNoticeIsOnItsWay", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client("Ann");
+        auto& loop = os::MessageLoop::current();
+        ASSERT_TRUE(client.kernel->SetCommunication(client.channel));
+        client.kernel->ReleaseOfCommunicationAnnounced();
+        client.trio.communication->state = dtmCommunicationZombie;
+        if (c.toldBefore) {
+            client.kernel->OnPreparedToReleaseCommunication(kTag);
+            loop.doEvents();
+            ASSERT_EQ(client.container->notices, std::vector<std::string>{"OnPreparedToReleaseCommunication(PT-7)"});
+        }
+        client.kernel->ReleaseOfCommunicationAnnounced();
+        if (!c.toldBefore) {
+            loop.sleep(1);
+            client.kernel->OnPreparedToReleaseCommunication(kTag);
+        }
+        loop.sleep(PlinthDtmMain::kReleaseAnswerWaitMs);
+        EXPECT_EQ(client.container->notices,
+                  std::vector<std::string>(c.notices, "OnPreparedToReleaseCommunication(PT-7)"));
+        EXPECT_FALSE(client.kernel->ReleaseOfCommunicationOwed());
+    }
 }
 
 TEST(KernelMessages, MessagesWithoutAFrameAreDroppedQuietly) {

@@ -3,6 +3,7 @@
 
 #include "com/Object.h"
 #include "plinth/Communication.h"
+#include "plinth/CommunicationState.h"
 #include "plinth/IDtmCustomizedFunctions.h"
 #include "plinth/IDtmCustomizedParameter.h"
 #include "plinth/IDtmCustomizedTypes.h"
@@ -116,7 +117,7 @@ public:
     bool Release() override;
     bool PrepareToRelease() override;
     bool HasPendingRequests() override { return false; }
-    long State() override { return 0; }
+    long State() override { return state; }
     std::string SupportedProtocol() override { return "036D1498-387B-11D4-86E1-00E0987270B9"; }
     void OnVerifyConnection(bool&) override {}
 
@@ -124,6 +125,8 @@ public:
     std::weak_ptr<PlinthDtmMain> kernel;
     std::weak_ptr<fdt::IFdtCommunication> parent;
     bool agreeToRelease = true;
+    // What State answers.
+    long state = dtmNoCommunication;
     // PrepareToRelease sends the kernel the prepared-to-release notice 1 ms later.
     bool announcePrepared = false;
 
