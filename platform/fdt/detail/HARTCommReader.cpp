@@ -19,7 +19,16 @@ using Document = HARTCommDocument;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The characters of a name after its first: looked up, as every name of every document passes.
+constexpr std::array<bool, 256> kNameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                                             (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return table;
+}();
+bool isNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -94,10 +103,16 @@ bool reference(std::string_view text, std::uint32_t& character, std::size_t& len
 // A string attribute's value as the parse gives it: references replaced, and each line end, tab
 // and line feed written as such a blank. False for a value that is not well-formed.
 bool decodedString(std::string_view raw, std::string& out) {
+    bool plain = true; // printable ASCII without references: the value as written
     for (const char c : raw) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '<' || (byte < 0x20 && !isSpace(c)))
             return false;
+        plain = plain && byte >= 0x20 && byte < 0x80 && c != '&';
+    }
+    if (plain) {
+        out.assign(raw);
+        return true;
     }
     if (!com::isValidUtf8(raw) || raw.find("\xEF\xBF\xBE") != std::string_view::npos ||
         raw.find("\xEF\xBF\xBF") != std::string_view::npos)
