@@ -57,15 +57,16 @@ void appendUtf8(std::string& out, std::uint32_t c) {
 }
 
 // A namespace name the parse takes without a word: an absolute URI (a scheme, then ":") of plain
-// characters.
+// characters, with neither an authority ("//") nor a query or fragment.
 bool isPlainAbsoluteUri(std::string_view uri) {
     const std::size_t colon = uri.find(':');
-    if (colon == 0 || colon == std::string_view::npos || !isNameStart(uri.front()) || uri.front() == '_')
+    if (colon == 0 || colon == std::string_view::npos || !isNameStart(uri.front()) || uri.front() == '_' ||
+        uri.find("//") != std::string_view::npos)
         return false;
     for (std::size_t i = 0; i < uri.size(); ++i) {
         const char c = uri[i];
         const bool scheme = isNameChar(c) && c != '_';
-        const bool plain = scheme || c == '+' || std::string_view("_~:/?#@!$()*,;=").find(c) != std::string_view::npos;
+        const bool plain = scheme || c == '+' || std::string_view("_~:/@!$()*,;=").find(c) != std::string_view::npos;
         if (!(i < colon ? scheme || c == '+' : plain))
             return false;
     }
