@@ -15,14 +15,16 @@
 // the DTM's share over the baseline (share_to_baseline: what the DTM adds to each transaction,
 // against what the channel and device cost) and the whole upload over the baseline
 // (ratio_to_baseline). Goal: a share under 0.5 ms per transaction and at most 2x the baseline.
-// The device's clock runs, so every upload changes the data set (its time of day) and ends in the
-// frame storing it; save_per_upload is that save alone (scaled to the baseline's speed in the
-// upload's rounds), share_without_save_to_baseline the share less it, and store_per_upload the
+// The device's message is changed before each upload (as a hand-held would change it between two
+// uploads), so that every upload changes the data set and ends in the frame storing it: the time
+// of day the device's clock gives changes no value the data set keeps. save_per_upload is that
+// save alone (scaled to the baseline's speed in the upload's rounds), share_without_save_to_baseline the share less it, and store_per_upload the
 // frame's part of that save: the bag the DTM wrote, stored as the instance's file (scaled likewise).
 // share_without_store is the DTM's share less that store alone, over the baseline: the DTM's own
 // work, its part of the save included. The store is taken off as often as uploads end in one
-// (stored_part, counted on a few untimed uploads): an upload that leaves the data set as it was
-// stores nothing. Goal: at most 2 (median of three repetitions).
+// (stored_part, counted on a few untimed uploads, each of them changing the message as the timed
+// ones do): an upload that leaves the data set as it was stores nothing. Goal: at most 2 (median of
+// three repetitions).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -124,12 +126,13 @@ struct FramedDtm {
     os::testing::TempFolder folder;
     std::ostringstream notices;
     std::shared_ptr<frame::FdtFrame> host;
+    std::shared_ptr<frame::SimulatedHartDevice> device;
+    long uploads = 0;
 
     FramedDtm() : FramedDtm(frame::SimulatedHartProfile{}) {}
     explicit FramedDtm(frame::SimulatedHartProfile profile) {
         // The device's clock runs on the loop's clock: made before the manual clock is set, it
-        // would stand still, so that no upload after the first changed the data set (its time of
-        // day) and none ended in a save, and the figures would hang on which benchmark ran first.
+        // would stand still.
         loop();
         bench::switchTraceOff(folder.path());
         auto& registry = com::ClassRegistry::instance();
@@ -139,15 +142,17 @@ struct FramedDtm {
         PandevDtm::registerClasses(registry);
         host = std::make_shared<frame::FdtFrame>(folder.path() / "project", frame::UserInformation{}, notices);
         host->OpenDtm(PandevDtm::Main::ProgId, kTag);
-        host->SetDeviceCommunication(kTag, std::make_shared<frame::SimulatedHartDevice>(std::move(profile)));
+        device = std::make_shared<frame::SimulatedHartDevice>(std::move(profile));
+        host->SetDeviceCommunication(kTag, device);
     }
     ~FramedDtm() { host->CloseDtm(kTag, false); }
+    // An upload of a data set the device changed since the last one: its message.
     bool upload() {
         notices.str({});
+        device->profile().message = ++uploads % 2 ? "CHANGED FOR UPLOAD A" : "CHANGED FOR UPLOAD B";
         return host->UploadDataSet(kTag).value_or(false);
     }
-    // What ends each upload of a device whose clock runs: the data set changed, so the frame
-    // stores it.
+    // What ends each upload: the data set changed, so the frame stores it.
     void save() { host->SaveDtm(kTag); }
     // The bag the DTM writes at a save, and the frame storing it.
     plinth::PropertyBag bag() {

@@ -76,6 +76,11 @@ function(pandev_tests name)
   add_dependencies(${name} pandev_data)
   pandev_precompiled(${name} pandev_test_headers LINK GTest::gtest HEADERS <gtest/gtest.h>)
   pandev_unity(${name})
+  # For a check of the warnings alone (scripts/check-warnings.sh): the precompiled header is
+  # still made, from a target of its own, and read by every batch.
+  if(PANDEV_TESTS_SYNTAX_ONLY)
+    target_compile_options(${name} PRIVATE -fsyntax-only)
+  endif()
   # TIMEOUT: seconds of wall time after which a hanging test fails.
   set(properties)
   if(ARG_LABELS)

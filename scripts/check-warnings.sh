@@ -3,9 +3,12 @@
 # warning an error: g++ warns where clang, which builds the tests, stays silent (several of its
 # warnings come only from the optimiser's inlining). Debug information is left out: it changes no
 # warning and only slows the build.
-# The test programs' own files are compiled too, unoptimised and not linked, into a tree of their
-# own: what g++ says of their source (a dangling else under an EXPECT_*) needs no optimiser, and an
-# optimised build and link of every test program would cost CI more than the rest of its run.
+# The test programs' own files are checked too, in a tree of their own, for their warnings only
+# (-fsyntax-only: no code made, nothing linked): what g++ says of their source (a dangling else under
+# an EXPECT_*) needs no optimiser, and an optimised build and link of every test program would cost
+# CI more than the rest of its run. Of the warnings of a full compile, that check misses only those
+# g++ finds while it makes code (-Wreturn-type, -Wuninitialized, -Wunused-function); clang, which
+# builds the tests with every warning an error (scripts/test.sh), reports all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,7 +17,8 @@ cmake -S . -B build-warnings -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DPANDEV_WARNINGS_AS_ERRORS=ON -DPANDEV_BENCHMARKS=OFF
 cmake --build build-warnings --target "${main_targets[@]}"
 cmake -S . -B build-warnings-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DPANDEV_WARNINGS_AS_ERRORS=ON -DPANDEV_BENCHMARKS=OFF
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DPANDEV_WARNINGS_AS_ERRORS=ON -DPANDEV_BENCHMARKS=OFF \
+  -DPANDEV_TESTS_SYNTAX_ONLY=ON
 # The object files of the test programs and of their support libraries, by their targets' names.
 mapfile -t test_objects < <(ninja -C build-warnings-tests -t targets all |
   sed -n -E 's#^([^ :]*CMakeFiles/[^/ :]*(_tests|_test_support|pandev_testing)\.dir/[^ :]*\.o):.*#\1#p')

@@ -7,11 +7,14 @@
 # linked (--compress-debug-sections), so that the build fits a machine with little disk left; the
 # objects' are not (-gz cost a tenth of each compile and saved a twentieth of an object). The
 # standard headers and GoogleTest are precompiled once for all targets, and each test program
-# compiles its files in batches of eight (cmake/PandevTargets.cmake).
+# compiles its files in batches of eight (cmake/PandevTargets.cmake). Every warning is an error, as
+# in the g++ build before it (scripts/check-warnings.sh), which leaves three warnings of the test
+# programs' files to this build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPANDEV_SANITIZE=ON -DPANDEV_BENCHMARKS=OFF \
+  -DPANDEV_WARNINGS_AS_ERRORS=ON \
   -DPANDEV_TESTS_PER_PROGRAM=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
   -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -Wl,--compress-debug-sections=zlib"

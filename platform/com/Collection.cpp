@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -15,80 +17,113 @@ namespace com::detail {
 
 namespace {
 
-bool isAscii(std::string_view key) {
-    return std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Up to eight bytes of a key as one word (the rest zero).
+std::uint64_t word(const char* bytes, std::size_t count) noexcept {
+    std::uint64_t w = 0;
+    std::memcpy(&w, bytes, count);
+    return w;
 }
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The word with each plain capital letter in lower case, all eight bytes in one step; a byte
+// beyond ASCII stays as it is.
+std::uint64_t foldWord(std::uint64_t w) noexcept {
+    const std::uint64_t low = w & ~kHighBits;
+    const std::uint64_t fromA = low + 0x3F3F3F3F3F3F3F3Full;  // high bit: the byte is 'A' or above
+    const std::uint64_t aboveZ = low + 0x2525252525252525ull; // high bit: the byte is above 'Z'
+    const std::uint64_t capitals = fromA & ~aboveZ & ~w & kHighBits;
+    return w | (capitals >> 2);
+}
 
-// Hash and equality of keys as folded, whether a key is folded already (held) or not (looked
-// up): a lookup of a plain key, the common case, folds as it goes instead of building a string.
-struct FoldedHash {
-    using is_transparent = void;
-    // One pass over a plain key; a key with other characters is hashed again as folded.
-    size_t operator()(std::string_view key) const noexcept {
-        size_t hash = kOffset;
-        for (const char c : key) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                return hashBytes(foldCase(key), [](char folded) { return folded; });
-            hash = step(hash, foldAscii(c));
+std::uint64_t mix(std::uint64_t hash, std::uint64_t w) noexcept {
+    hash = (hash ^ w) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+// The hash of the bytes, eight at a time; with fold, of the bytes with their plain capitals
+// folded. Nothing when fold meets a byte beyond ASCII: such a key is hashed as foldCase gives it.
+std::optional<std::size_t> hashOf(std::string_view bytes, bool fold) noexcept {
+    std::uint64_t hash = 0x84222325CBF29CE4ull ^ bytes.size();
+    for (std::size_t at = 0; at < bytes.size(); at += 8) {
+        std::uint64_t w = word(bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
+        if (fold) {
+            if ((w & kHighBits) != 0)
+                return std::nullopt;
+            w = foldWord(w);
         }
-        return hash;
+        hash = mix(hash, w);
     }
-    static constexpr size_t kOffset = 14695981039346656037ull;
-    static size_t step(size_t hash, char c) noexcept {
-        return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    hash ^= hash >> 32;
+    return static_cast<std::size_t>(hash * 0xD6E8FEB86659FD93ull);
+}
+
+// A key looked up: hashed as folded once, and, beyond ASCII, folded once for every comparison.
+struct Probe {
+    explicit Probe(std::string_view k) : key(k) {
+        if (const auto plain = hashOf(key, true)) {
+            hash = *plain;
+        } else {
+            folded = foldCase(key);
+            hash = *hashOf(*folded, false);
+        }
     }
-    template <class Fold>
-    static size_t hashBytes(std::string_view bytes, Fold fold) noexcept {
-        size_t hash = kOffset;
-        for (const char c : bytes)
-            hash = step(hash, fold(c));
-        return hash;
-    }
+    std::string_view key;
+    std::size_t hash = 0;
+    std::optional<std::string> folded; // only for a key beyond ASCII
 };
 
-struct FoldedEqual {
-    using is_transparent = void;
-    // One pass while both keys are plain: two plain characters that differ folded make the keys
-    // differ, whatever follows; any other character compares the keys folded whole.
-    bool operator()(std::string_view a, std::string_view b) const {
-        if (a.size() != b.size())
-            return !(isAscii(a) && isAscii(b)) && foldCase(a) == foldCase(b);
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (((static_cast<unsigned char>(a[i]) | static_cast<unsigned char>(b[i])) & 0x80) != 0)
-                return foldCase(a) == foldCase(b);
-            if (foldAscii(a[i]) != foldAscii(b[i]))
+// Whether a key held equals the probe folded. The same spelling, the common case, is one
+// comparison of bytes; plain keys compare eight folded bytes at a time, and two plain words that
+// differ folded make the keys differ, whatever follows; any other key compares folded whole.
+bool equalFolded(std::string_view held, const Probe& probe) {
+    const std::string_view key = probe.key;
+    if (held == key)
+        return true;
+    if (held.size() == key.size()) {
+        std::size_t at = 0;
+        for (; at < key.size(); at += 8) {
+            const std::size_t count = std::min<std::size_t>(8, key.size() - at);
+            const std::uint64_t a = word(held.data() + at, count);
+            const std::uint64_t b = word(key.data() + at, count);
+            if (((a | b) & kHighBits) != 0)
+                break;
+            if (foldWord(a) != foldWord(b))
                 return false;
         }
-        return true;
+        if (at >= key.size())
+            return true;
     }
-};
+    if (!probe.folded)
+        return !hashOf(held, true) && foldCase(held) == foldCase(key);
+    return foldCase(held) == *probe.folded;
+}
 
 } // namespace
 
 // Folded key -> slot, by open addressing over the slots' own keys: a key costs no copy and no
-// node of its own, and growing reuses the hashes kept beside the slots.
+// node of its own, its folded hash is taken once when it is added (and kept beside its slot, for
+// growing), and a lookup folds the key it looks for once.
 class CollectionCore::KeyIndex {
 public:
     CollectionSlot* find(std::string_view key) const {
-        const std::size_t at = probe(key, FoldedHash{}(key));
+        const std::size_t at = probe(Probe(key));
         return at == kNone ? nullptr : m_entries[at].slot;
     }
     // False when a slot holds the key already.
     bool add(const std::string& key, CollectionSlot* slot) {
-        const std::size_t hash = FoldedHash{}(key);
-        if (probe(key, hash) != kNone)
+        const Probe added(key);
+        if (probe(added) != kNone)
             return false;
         if (full(m_used + 1, m_entries.size()))
             grow();
-        place(Entry{hash, slot});
+        place(Entry{added.hash, slot});
         ++m_used;
         ++m_count;
         return true;
     }
     void erase(const std::string& key) {
-        const std::size_t at = probe(key, FoldedHash{}(key));
+        const std::size_t at = probe(Probe(key));
         if (at == kNone)
             return;
         // A removed entry stays a marker, so the probes that passed over it still reach theirs.
@@ -112,15 +147,15 @@ private:
         static CollectionSlot marker{std::string()};
         return &marker;
     }
-    std::size_t probe(std::string_view key, std::size_t hash) const {
+    std::size_t probe(const Probe& key) const {
         if (m_entries.empty())
             return kNone;
         const std::size_t mask = m_entries.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
             const Entry& e = m_entries[i];
             if (e.slot == nullptr)
                 return kNone;
-            if (e.hash == hash && e.slot != removedMarker() && FoldedEqual{}(e.slot->key, key))
+            if (e.hash == key.hash && e.slot != removedMarker() && equalFolded(e.slot->key, key))
                 return i;
         }
     }

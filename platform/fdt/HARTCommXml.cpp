@@ -1,11 +1,11 @@
 #include "fdt/HARTCommXml.h"
 
 #include "fdt/detail/DocumentIo.h"
+#include "fdt/detail/HARTCommReader.h"
 #include "fdt/detail/HARTCommText.h"
 
 #include "com/Error.h"
 #include "com/Strings.h"
-#include "com/TextEncodings.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
@@ -30,6 +30,9 @@ struct LastRead {
     uint64_t revision = 0;
     std::string text;
     HARTCommDocument document;
+    // The revision at which the cache had both schemas: it only gains schemas, so they are
+    // looked up once, not at every document read.
+    std::optional<uint64_t> schemasAt;
 
     bool holds(std::string_view xmlText, const std::shared_ptr<xml::SchemaCache>& by) const {
         return by && cache.lock() == by && revision == by->revision() && text == xmlText;
@@ -66,30 +69,6 @@ LastReads& lastReads() {
     return reads;
 }
 
-// Whether a string written as an attribute value reads back as itself: UTF-8 of characters that
-// XML allows, with no NUL (where the written value would end).
-bool readsBackAsWritten(std::string_view value) {
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
-            return false;
-    }
-    return com::isValidUtf8(value) && value.find("\xEF\xBF\xBE") == std::string_view::npos &&
-           value.find("\xEF\xBF\xBF") == std::string_view::npos;
-}
-
-bool stringsReadBack(const HARTCommDocument& document) {
-    const auto address = [](const std::optional<HARTCommDocument::Address>& a) {
-        return !a || readsBackAsWritten(a->tag);
-    };
-    const auto reference = [](const auto& part) { return !part || readsBackAsWritten(part->communicationReference); };
-    return (!document.connectRequest || address(document.connectRequest->address)) &&
-           (!document.connectResponse || address(document.connectResponse->address)) &&
-           reference(document.connectResponse) && reference(document.disconnectRequest) &&
-           reference(document.disconnectResponse) && reference(document.transactionRequest) &&
-           reference(document.transactionResponse);
-}
-
 } // namespace
 
 bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
@@ -99,17 +78,21 @@ bool HARTCommXml::LoadXML(std::string_view xmlText, HARTCommDocument& document,
         document = last->document;
         return true;
     }
-    // A text in the very form GenerateXML writes is valid by construction: one root of the
-    // schema's namespace, each part at most once, every number in the range its C++ type gives
-    // it (the schema's types are those ranges), the bytes in hex, and only strings that read back
-    // as written. So it reads back as its document without a parse. Any other text, one of these
-    // changed by a single byte included, is parsed and validated.
-    if (auto written = cache ? detail::readHartCommText(xmlText) : std::nullopt; written && stringsReadBack(*written)) {
-        // The cache still has to find the schemas, as for a text it parses.
-        if (!detail::schemasRegistered(*cache, {HARTCommDocument::kSchema, kHARTCommXmlFdtSchema}, m_errorString))
-            return false;
-        document = std::move(*written);
-        return true;
+    // A text the schema takes in a form the direct reader follows (the DTM's own requests, the
+    // channel's indented answers) is read and checked in one pass; anything else is parsed and
+    // validated.
+    if (cache) {
+        if (auto read = detail::readHartCommDocument(xmlText)) {
+            // The cache still has to find the schemas, as for a text it parses.
+            if (!last->schemasAt || *last->schemasAt != cache->revision()) {
+                if (!detail::schemasRegistered(*cache, {HARTCommDocument::kSchema, kHARTCommXmlFdtSchema},
+                                               m_errorString))
+                    return false;
+                last->schemasAt = cache->revision();
+            }
+            document = std::move(*read);
+            return true;
+        }
     }
     bool loaded = false;
     const auto failure = com::trap([&] {

@@ -64,6 +64,28 @@ TEST(RequestDocuments, ATransactionKeepsCommandAndDataAndTakesTheChannelsReferen
         EXPECT_EQ(TransactionRequestDocument(text, "R-7", cache), "") << text;
 }
 
+// A request of the same text is checked once under its cache: sent again it still takes the
+// channel's reference of the time, and a cache that cannot find the schemas still refuses it.
+TEST(RequestDocuments, ARequestSentAgainIsTheSameRequestUnderItsOwnCacheOnly) {
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    const std::string request = packedRequest(3, {0x0A});
+    for (const char* reference : {"R-1", "R-2", "R-1"}) {
+        const auto sent = read(TransactionRequestDocument(request, reference, cache));
+        ASSERT_TRUE(sent.transactionRequest);
+        EXPECT_EQ(sent.transactionRequest->communicationReference, reference);
+        EXPECT_EQ(sent.transactionRequest->commandNumber, 3);
+        EXPECT_EQ(sent.transactionRequest->data, fdt::HARTCommDocument::Bytes{0x0A});
+    }
+    const auto elsewhere = std::make_shared<xml::SchemaCache>();
+    elsewhere->SetSchemaPath("/no/such/folder");
+    EXPECT_EQ(TransactionRequestDocument(request, "R-3", elsewhere), "");
+    // More shapes than are kept: the first is read again, alike.
+    for (uint16_t command = 0; command < 100; ++command)
+        TransactionRequestDocument(packedRequest(command, {}), "R", cache);
+    EXPECT_EQ(read(TransactionRequestDocument(request, "R-4", cache)).transactionRequest->data,
+              fdt::HARTCommDocument::Bytes{0x0A});
+}
+
 // The join key of a device travels in transaction frames; no trace may show it.
 TEST(RequestDocuments, ARegisteredKeyReachesNoTrace) {
     const fdt::HARTCommDocument::Bytes key = {0xC0, 0xFF, 0xEE, 0x42, 0x0A};

@@ -3,6 +3,7 @@
 #include "ErrorCheck.h"
 #include "com/Strings.h"
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -57,6 +58,31 @@ TEST(Collection, KeysBeyondAsciiIgnoreCaseToo) {
     c.Remove("GR\xC3\x96SSE");
     EXPECT_FALSE(c.Exists("gr\xC3\xb6sse"));
     EXPECT_EQ(c.Count(), 2);
+}
+
+// Keys are compared eight bytes at a time: a capital or a difference in any byte, the last of a
+// word or of a short tail included, counts as it would one byte at a time.
+TEST(Collection, KeysOfEveryLengthFoldInEveryByte) {
+    Collection<int> c;
+    std::vector<std::string> keys;
+    for (int length = 1; length <= 19; ++length)
+        keys.push_back(std::string(static_cast<std::size_t>(length), 'Q') + "@[`{Z");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        c.Add(static_cast<int>(i), keys[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_EQ(c.Item(foldCase(keys[i])), static_cast<int>(i));
+        for (std::size_t at = 0; at < keys[i].size(); ++at) {
+            std::string other = keys[i];
+            other[at] = static_cast<char>(other[at] ^ 0x20); // Q-q, @-`, [-{, Z-z: only letters fold
+            EXPECT_EQ(c.Exists(other), std::isalpha(static_cast<unsigned char>(keys[i][at])) != 0) << other;
+            other[at] = 'x';
+            EXPECT_FALSE(c.Exists(other)) << other;
+        }
+    }
+    c.Add(-1, "Stra\xC3\x9F" "E LONGER THAN A WORD");
+    EXPECT_EQ(c.Item("STRA\xC3\x9F" "e longer than a word"), -1);
+    EXPECT_FALSE(c.Exists("STRA\xC3\x9F" "e longer than a wore"));
 }
 
 TEST(Collection, AddBeforeAndAfter) {

@@ -3,7 +3,9 @@
 #include "fdt/HARTCommXml.h"
 
 #include "fdt/detail/DocumentIo.h"
+#include "fdt/detail/HARTCommReader.h"
 #include "fdt/detail/HARTCommText.h"
+#include "com/Error.h"
 #include "xml/Document.h"
 #include "xml/SchemaCache.h"
 
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -403,6 +406,115 @@ TEST(HARTCommXml, TheTextIsTheOneTheTreeOfTheSamePartsWrites) {
         c.fill(document);
         EXPECT_EQ(written(document), treeText(document));
     }
+}
+
+// What a parse with validation reads from the text, the reference for the direct reader.
+std::optional<HARTCommDocument> parsed(std::string_view text, const std::shared_ptr<xml::SchemaCache>& cache) {
+    std::optional<HARTCommDocument> read;
+    const auto failure = com::trap([&] {
+        std::string error;
+        const auto root = fdt::detail::validatedRoot(text, cache, {HARTCommDocument::kSchema, "FDTDataTypesSchema.xml"},
+                                                     HARTCommDocument::kRootName, error);
+        if (root && root.namespaceURI() == HARTCommDocument::kNamespace)
+            read.emplace().LoadElement(root);
+    });
+    if (failure)
+        read.reset();
+    return read;
+}
+
+// The channel's answers come indented, with the FDT data types' prefix declared on the root and
+// used nowhere: they read straight, as the parse reads them, and so does every other spelling
+// the schema takes and the direct reader follows. A spelling it does not follow is left to the
+// parse, which reads it alike or refuses it.
+TEST(HARTCommXml, EveryFormTheSchemaTakesReadsAsItsParseWould) {
+    const std::string channelAnswer =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\n"
+        "\t<TransactionResponse communicationReference=\"{C0}\" commandNumber=\"48\">\n"
+        "\t\t<Data byteArray=\"0A0BFF\"/>\n"
+        "\t\t<Status fieldDeviceStatus=\"64\">\n"
+        "\t\t\t<CommunicationStatus value=\"144\"/>\n"
+        "\t\t\t<ResponseCode value=\"5\"/>\n"
+        "\t\t</Status>\n"
+        "\t</TransactionResponse>\n"
+        "</FDT>\n";
+    const std::string connectAnswer =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<FDT xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">\n"
+        "\t<ConnectResponse communicationReference=\"{C0}\">\n"
+        "\t\t<Address pollingAddress=\"0\" tag=\"PT &lt;&amp;&gt; 2\" preambleCount=\"5\"/>\n"
+        "\t\t<LongAddress manufacturerId=\"17\" deviceTypeId=\"57587\" deviceId=\"703710\"/>\n"
+        "\t</ConnectResponse>\n"
+        "</FDT>\n";
+    HARTCommDocument request;
+    request.transactionRequest = HARTCommDocument::TransactionRequest{"{R}", 3, Bytes{0x0A, 0xFF}};
+    const std::string ownRequest = written(request);
+    const auto respelled = [](std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } forms[] = {
+        {"the channel's answer", channelAnswer},
+        {"the channel's connect answer", connectAnswer},
+        {"the DTM's own request", ownRequest},
+        {"no declaration", channelAnswer.substr(channelAnswer.find("<FDT"))},
+        {"byte order mark", "\xEF\xBB\xBF" + channelAnswer},
+        {"declaration in single quotes, standalone",
+         respelled(channelAnswer, "version=\"1.0\" encoding=\"UTF-8\"", "version='1.0'  encoding='utf-8' standalone='yes' ")},
+        {"line ends CR LF", respelled(respelled(channelAnswer, "\">\n", "\">\r\n"), "/>\n", "/>\r\n")},
+        {"attributes in another order and quotes",
+         respelled(channelAnswer, "communicationReference=\"{C0}\" commandNumber=\"48\"", "commandNumber = '48'\n\t communicationReference='{C0}'")},
+        {"parts closed late", respelled(respelled(channelAnswer, "<ResponseCode value=\"5\"/>", "<ResponseCode value=\"5\"></ResponseCode >"),
+                                        "<Data byteArray=\"0A0BFF\"/>", "<Data byteArray=\"0a0bff\"></Data>")},
+        {"namespace declared again below", respelled(channelAnswer, "<Status ", "<Status xmlns=\"x-schema:FDTHARTCommunicationSchema.xml\" xmlns:p=\"urn:p\" ")},
+        {"references and line ends in a string",
+         respelled(connectAnswer, "PT &lt;&amp;&gt; 2", "a&#9;b&#xA;c&quot;&apos;\r\nd\te\xC3\xA4&#x1F600;")},
+        {"leading zeros", respelled(channelAnswer, "commandNumber=\"48\"", "commandNumber=\"0048\"")},
+        {"empty parts", "<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'><Abort></Abort><ConnectRequest/>"
+                        "<DisconnectRequest/><TransactionResponse commandNumber='0'><Status/></TransactionResponse></FDT>"},
+        {"empty document", "<FDT xmlns='x-schema:FDTHARTCommunicationSchema.xml'/>"},
+    };
+    const auto cache = std::make_shared<xml::SchemaCache>();
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        const auto reference = parsed(form.text, cache);
+        ASSERT_TRUE(reference) << form.text;
+        const auto direct = fdt::detail::readHartCommDocument(form.text);
+        ASSERT_TRUE(direct) << form.text;
+        EXPECT_EQ(written(*direct), written(*reference));
+        EXPECT_EQ(written(loaded(form.text, cache)), written(*reference));
+    }
+
+    // Any text one change away from these: what the direct reader takes, the parse takes and
+    // reads alike; what it leaves, the parse reads or refuses on its own.
+    const char kChanges[] = {' ', '\n', '"', '\'', '<', '>', '/', '=', '&', ';', ':', '#', 'x', 'F', '0', '9', '\x01', '\xC3'};
+    int taken = 0;
+    int changed = 0;
+    for (const std::string& base : {channelAnswer, connectAnswer, ownRequest}) {
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            std::vector<std::string> texts{std::string(base).erase(at, 1)};
+            for (const char c : kChanges) {
+                texts.push_back(std::string(base).insert(at, 1, c));
+                texts.push_back(std::string(base).replace(at, 1, 1, c));
+            }
+            for (const std::string& text : texts) {
+                ++changed;
+                const auto direct = fdt::detail::readHartCommDocument(text);
+                if (!direct)
+                    continue;
+                ++taken;
+                const auto reference = parsed(text, cache);
+                ASSERT_TRUE(reference) << "taken, but the parse refuses:\n" << text;
+                EXPECT_EQ(written(*direct), written(*reference)) << text;
+            }
+        }
+    }
+    EXPECT_GT(taken, changed / 20);
 }
 
 } // namespace
