@@ -507,8 +507,9 @@ std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& va
         if (HoldsAlready(variable) && OriginOf(variable->name()).hasValue())
             continue;
         // A mark of no value the record gives no origin is taken as none, never as a value; "-/-"
-        // and a date that is none are never values.
-        const bool markIsValue = recorded.contains(variable->name()) && !HoldsNoValue(variable);
+        // and a date that is none are never values. A variable the data set lacks is taken as given.
+        const bool markIsValue = !ReadEntryByName(variable->name()).has_value() ||
+                                 (recorded.contains(variable->name()) && !HoldsNoValue(variable));
         if (!markIsValue && HoldsMarkOfNoValue(variable))
             continue;
         // An entry that cannot hold its value is dropped as the document enters: the value is

@@ -795,5 +795,59 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
     }
 }
 
+// Every value is judged with its field, whatever the receiver holds: a new DTM and a stored
+// instance whose bag held no data set refuse a coded byte's -1 the record gives as entered, a
+// revision beyond its field, a code beyond its byte and a count beyond any field, naming each.
+TEST_F(HandedDataSet, AReceiverWithoutADataSetJudgesEachValueWithItsField) {
+    configure();
+    struct Case {
+        const char* name;
+        com::Variant value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"PV_UNITS", com::Variant(int32_t{-1}), "PV_UNITS: The value -1 does not fit its field of 1 byte (0 to 255)."},
+        {"SOFT_REV", com::Variant(-4e9), "SOFT_REV: The value "},
+        {"XFER_FNCT_CODE", com::Variant(int32_t{300}), "XFER_FNCT_CODE: The value 300 does not fit its field"},
+        {"NUMBER_RQUEST_PREAM", com::Variant(1e300), "NUMBER_RQUEST_PREAM: The value "},
+    };
+    for (const bool stored : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stored ? ", a stored instance without a data set" : ", a new DTM"));
+            if (stored)
+                m_frame->store().save("HART-1", Main::ProgId, plinth::PropertyBag{});
+            connectDevice(receiverDevice());
+            const auto offline = m_manager->ParameterListManager();
+            const std::string held = com::CStr(offline->GetValueByName(c.name));
+            std::shared_ptr<fdt::DtmParameterDocument> document;
+            fdt::DtmParameterConverter converter;
+            ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+            std::string type;
+            for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+                if (variable->name() == c.name) {
+                    type = std::to_string(static_cast<int>(GetVariableDataType(variable)));
+                    SetVariableValue(variable, c.value);
+                }
+            // The default data set of an instance that never knew its device type lacks the unit.
+            if (type.empty()) {
+                const auto shape = m_manager->GenericCommandManager()->DefinedShape(c.name);
+                ASSERT_TRUE(shape);
+                type = std::to_string(static_cast<int>(shape->dataType));
+                document->DtmParameter()->Variables()->DtmVariables()->Add(
+                    CreateVariable(c.name, shape->dataType, c.value));
+            }
+            for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+                if (variable->name() == ParameterListManager::kOriginsVariable)
+                    SetVariableValue(variable, com::Variant("o1;e|" + type + "|1|" + c.name + ";"));
+            std::string text;
+            ASSERT_TRUE(converter.Write(document, text));
+            EXPECT_FALSE(m_manager->SetParameters("", "", text));
+            EXPECT_NE(m_manager->GetErrorMessage().find(c.refusal), std::string::npos) << m_manager->GetErrorMessage();
+            EXPECT_EQ(com::CStr(offline->GetValueByName(c.name)), held);
+            closeAndForget();
+        }
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test
