@@ -494,7 +494,7 @@ private:
     uint64_t m_changes = 0;
     // The judge's verdict on a value the data set does not hold yet.
     // The verdict against a field of that size, else of the variable's own size.
-    std::string judged(const Variable& variable, std::optional<int32_t> size = std::nullopt);
+    std::string judged(const Variable& variable, std::optional<int32_t> size = std::nullopt, bool markIsValue = false);
 
     const std::string& originRecord();
     // The entries of a record that hold up against the data set, keyed by name; dropped gets

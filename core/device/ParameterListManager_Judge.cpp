@@ -22,12 +22,12 @@ std::string ParameterListManager::Refusal(const Variable& variable, Judging judg
     return judging == Judging::WholeField ? judged(variable) : StorableValueRefusal(variable, 0);
 }
 
-std::string ParameterListManager::judged(const Variable& variable, std::optional<int32_t> size) {
+std::string ParameterListManager::judged(const Variable& variable, std::optional<int32_t> size, bool markIsValue) {
     const auto entry = ReadEntryByName(variable->name());
     // The DTM's own variables have no field; what a HART field cannot carry is judged by its own.
     if (!entry || entry->internal())
         return StorableValueRefusal(variable, 0);
-    return StorableValueRefusal(variable, size.value_or(entry->size()));
+    return StorableValueRefusal(variable, size.value_or(entry->size()), markIsValue);
 }
 
 std::string ParameterListManager::Refusal(std::string_view name, const com::Variant& value,

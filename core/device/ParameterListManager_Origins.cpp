@@ -37,7 +37,7 @@ bool isIdentity(std::string_view name) {
     static const std::unordered_set<std::string_view> names{
         "MFR_ID",         "MFR_DEVICE_TYP",        "MFR_ID_CODE",         "PVT_LBL_DIST_CODE", "DEVICE_ID_NUMBER",
         "UNIV_CMD_REV",   "TRANS_SPEC_REV",        "SOFT_REV",            "HARD_REV",          "CONFIG_CHANGE_COUNTER",
-        "DATE_CLOCK_LAST_SET", "TIME_CLOCK_LAST_SET", "ZEB_DEVICE_UPLOAD"};
+        "DATE_CLOCK_LAST_SET", "TIME_CLOCK_LAST_SET", "DEVICE_PROFILE",    "ZEB_DEVICE_UPLOAD"};
     return names.contains(name);
 }
 
@@ -420,21 +420,18 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             continue;
         const auto found = recorded.find(name);
         const bool byRecord = withRecord && !unrecorded.contains(name) && (!damaged || found != recorded.end());
-        if (HoldsMarkOfNoValue(variable)) {
-            // The mark of no value replaces no value read or entered, whatever a record says of
-            // it, and the user who meant it learns that it was not taken; nor is it taken where
-            // no record tells a value from a placeholder.
+        // A zero (or a coded byte's -1) the sender's record gives as read or entered is the
+        // sender's value. Given no origin by the record it is the sender's placeholder, and "-/-"
+        // and a date that is none are the DTM's own marks, never a value: such a mark replaces no
+        // value read or entered, and the user who meant it learns that it was not taken; nor is it
+        // taken where no record tells a value from a placeholder.
+        if (HoldsMarkOfNoValue(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
             if (held.hasValue() || !byRecord) {
                 intake.notTaken.push_back(name);
                 continue;
             }
-            // Given no origin by the record it is the sender's placeholder; "-/-" and a date
-            // that is none are the DTM's own marks, never a value. A zero the record gives as
-            // read or entered is the sender's.
-            if (found == recorded.end() || HoldsNoValue(variable)) {
-                storeWithOrigin(variable, ValueOrigin::None, withDirtyFlag);
-                continue;
-            }
+            storeWithOrigin(variable, ValueOrigin::None, withDirtyFlag);
+            continue;
         }
         // A value the sender's record gives no origin is one the sender never had: it replaces
         // none read or entered here.
@@ -473,6 +470,8 @@ std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& va
             record = recordText = com::CStr(GetVariableValue(variable));
     // The origins the record gives values of the data type they have here.
     std::unordered_map<std::string_view, ValueOrigin> sizes;
+    // The values the record gives an origin: a mark of no value among them is the sender's value.
+    std::unordered_set<std::string_view> recorded;
     if (record.starts_with(kRecordMarker))
         record.remove_prefix(kRecordMarker.size());
     while (!record.empty()) {
@@ -482,17 +481,43 @@ std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& va
         std::string why;
         const auto entry = part.empty() ? std::nullopt : entryOf(part, why);
         const auto held = entry ? ReadEntryByName(entry->first) : std::nullopt;
+        if (held && held->dataType() == entry->second.dataType)
+            recorded.insert(nameOf(part));
         if (held && entry->second.size > 0 && held->dataType() == entry->second.dataType)
             sizes.emplace(nameOf(part), entry->second);
     }
+    // One variable given twice with two values: which one the sender meant nobody can tell.
+    std::unordered_map<std::string_view, Variable> given;
     for (const auto& variable : variables) {
-        if (!variable || variable->name() == kOriginsVariable || HoldsAlready(variable))
+        if (!variable || variable->name() == kOriginsVariable)
+            continue;
+        const auto [first, isNew] = given.emplace(variable->name(), variable);
+        if (isNew)
+            continue;
+        const std::string one = com::CStr(GetVariableValue(first->second));
+        const std::string other = com::CStr(GetVariableValue(variable));
+        if (GetVariableDataType(first->second) != GetVariableDataType(variable) || one != other)
+            return variable->name() + ": The document gives it twice, as " + one + " and as " + other + ".";
+    }
+    for (const auto& variable : variables) {
+        if (!variable || variable->name() == kOriginsVariable)
+            continue;
+        // A value held already changes nothing, unless it is held without an origin: taken, it
+        // would gain one.
+        if (HoldsAlready(variable) && OriginOf(variable->name()).hasValue())
+            continue;
+        // A mark of no value the record gives no origin is taken as none, never as a value; "-/-"
+        // and a date that is none are never values. A variable the data set lacks is taken as given.
+        const bool markIsValue = !ReadEntryByName(variable->name()).has_value() ||
+                                 (recorded.contains(variable->name()) && !HoldsNoValue(variable));
+        if (!markIsValue && HoldsMarkOfNoValue(variable))
             continue;
         // An entry that cannot hold its value is dropped as the document enters: the value is
         // judged as one of this data set.
         const auto found = sizes.find(variable->name());
         const bool bySender = found != sizes.end() && sizeRefusal(found->second, variable).empty();
-        if (std::string refusal = judged(variable, bySender ? std::optional(found->second.size) : std::nullopt);
+        if (std::string refusal =
+                judged(variable, bySender ? std::optional(found->second.size) : std::nullopt, markIsValue);
             !refusal.empty())
             return refusal;
     }

@@ -69,7 +69,8 @@ std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
 
 // A whole number its field's bytes cannot carry: sent, it would reach the device as other bytes.
 // A field wider than seven bytes holds any number a document can give.
-std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType type, int32_t size) {
+std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType type, int32_t size,
+                         bool markIsValue = false) {
     constexpr int32_t kWidest = 7;
     if (size > kWidest)
         return {};
@@ -78,7 +79,8 @@ std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt:
         type != fdt::fdt_bitEnumerator && type != fdt::fdt_index)
         return {};
     double number = 0;
-    if (com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) || HoldsMarkOfNoValue(variable))
+    if (com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) ||
+        (!markIsValue && HoldsMarkOfNoValue(variable)))
         return {};
     const auto span = static_cast<double>(uint64_t{1} << (8 * size));
     const double lowest = isSigned ? -span / 2 : 0;
@@ -195,7 +197,7 @@ std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt:
     return refusal;
 }
 
-std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize) {
+std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize, bool markIsValue) {
     if (!variable)
         return {};
     const bool field = fieldSize > 0;
@@ -209,7 +211,7 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
     if (refusal.empty() && field)
         refusal = wholeNumberRefusal(value, type);
     if (refusal.empty() && field)
-        refusal = rangeRefusal(variable, type, fieldSize);
+        refusal = rangeRefusal(variable, type, fieldSize, markIsValue);
     if (refusal.empty() && field && value.type() == com::VarType::String &&
         (type == fdt::fdt_ascii || type == fdt::fdt_packedAscii))
         refusal = characterRefusal(value.toString(), variable->name(), type);

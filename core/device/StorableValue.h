@@ -18,9 +18,10 @@ namespace PandevDtm {
 // carriage return); a date outside the years a HART date holds. The value of a HART field that a
 // document hands in (a field of fieldSize bytes; 0 for none) is no NaN or infinity, no float
 // beyond single precision, no fraction for a whole-number field, no whole number its bytes cannot
-// carry (the mark of no value aside), and a text holds only characters its character set has, no
+// carry (the mark of no value aside, unless markIsValue: its sender gives it as a value), and a text holds only characters its character set has, no
 // control character among them, and no more than its field holds. A polling address lies in 0 to 63.
-std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize = 0);
+std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize = 0,
+                                 bool markIsValue = false);
 
 // Why the variable's value cannot be packed into a request field of that type and size, whatever
 // road brought it: a fraction for a whole number, a number beyond the field's bytes, a character

@@ -513,19 +513,25 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 const bool refused = given == Given::NaN || given == Given::BeyondFloat;
                 const bool mark = given == Given::Mark || (given == Given::Held && held == Held::None);
                 // The identity read from the device stays; any other value the document changes is entered.
-                // A zero a record gives as read is the sender's word where nothing was read or entered.
-                const bool forgedZero = mark && held == Held::None && rec == Rec::ForgedRead;
-                const bool changes = given == Given::Changed || (identity && held != Held::Read) || forgedZero;
+                // A zero the record gives as read or entered is the sender's word; a zero it gives
+                // no origin is its placeholder.
+                const bool recorded =
+                    rec == Rec::ForgedRead || ((rec == Rec::Right || rec == Rec::Damaged) && held != Held::None);
+                const bool zeroGiven = mark && recorded;
+                const bool changes = given == Given::Changed || (identity && held != Held::Read) || zeroGiven;
                 EXPECT_EQ(taken, !refused) << m_manager->GetErrorMessage();
                 EXPECT_EQ(m_manager->GetErrorMessage().find(std::string(name) + ": The value") !=
                               std::string::npos,
                           refused)
                     << m_manager->GetErrorMessage();
                 const std::string after = com::CStr(offline->GetValueByName(name));
-                EXPECT_EQ(after, given == Given::Changed ? "3.5" : changes && identity ? "4242" : before);
+                EXPECT_EQ(after, given == Given::Changed ? "3.5"
+                                 : changes && identity   ? "4242"
+                                 : zeroGiven             ? "0"
+                                                         : before);
                 EXPECT_EQ(offline->OriginOf(name).kind, changes ? Kind::Entered : originBefore);
                 // A mark is named unless the record gives it as the placeholder it is.
-                const bool named = mark && !forgedZero && (held != Held::None || rec != Rec::Right);
+                const bool named = mark && !zeroGiven && (held != Held::None || rec != Rec::Right);
                 const auto namedLines = std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(logFrom),
                                                       m_log.lines.end(), [&](const std::string& line) {
                                                           return line.find("were not taken: ") != std::string::npos &&
@@ -546,8 +552,9 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                                                                        : std::nullopt;
                 if (given == Given::Changed)
                     damping = changed;
-                // The forged record gives the new DTM's damping of 0 as read: the sender's word.
-                if (held == Held::None && rec == Rec::ForgedRead && !refused && given != Given::Changed)
+                // A damping of 0 the record gives as read or entered is the sender's word.
+                if (recorded && (given == Given::Mark ||
+                                 (held == Held::None && (given == Given::Held || given == Given::Identity))))
                     damping = Bytes{0x00, 0x00, 0x00, 0x00};
                 EXPECT_EQ(sentData(34, from), damping);
                 closeAndForget();
@@ -558,7 +565,8 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
 
 // A record's faults, each named as the document comes in: an entry whose size no float has, one
 // whose size cannot hold its text, a record damaged in front of good entries, a second variable of
-// one name. The faulty entry's value is taken as one without a record; the good entries stay.
+// one name with the same value. The faulty entry's value is taken as one without a record; the
+// good entries stay.
 TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
     configure();
     struct Case {
@@ -591,7 +599,7 @@ TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
                     SetVariableValue(variable, com::Variant(record));
                 }
             },
-            c.twice ? std::vector{CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(9.5))}
+            c.twice ? std::vector{CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(2.5))}
                     : std::vector<std::shared_ptr<fdt::DtmVariable>>{});
         const auto offline = m_manager->ParameterListManager();
         const auto logFrom = logSize();
@@ -702,6 +710,142 @@ TEST_F(HandedDataSet, AnotherDevicesIdentityIsSaidAndNotTaken) {
             EXPECT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
         }
         closeAndForget();
+    }
+}
+
+// What a document cannot change or say twice, and what its record says of a zero: one variable
+// given twice with two values is refused naming it (one copy the held value); the device profile
+// the device gave stays; a NaN held without an origin, given as entered by the record, is judged as
+// any value; a zero the record gives as read is the sender's value and is written.
+TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
+    configure();
+    struct Case {
+        const char* what;
+        std::function<void(ParameterListManager&)> before;
+        std::function<void(const std::shared_ptr<fdt::DtmVariable>&)> edit;
+        std::vector<std::shared_ptr<fdt::DtmVariable>> added;
+        const char* refusal;
+        const char* name;
+        const char* after;
+    };
+    const auto setRecord = [](const std::shared_ptr<fdt::DtmVariable>& variable, const std::string& entry) {
+        if (variable->name() == ParameterListManager::kOriginsVariable)
+            SetVariableValue(variable, com::Variant(com::CStr(GetVariableValue(variable)) + entry));
+    };
+    const Case cases[] = {
+        {"a variable twice, one copy the held value", {}, [](const auto&) {},
+         {CreateVariable("DAMP_VALUE", fdt::fdt_float, com::Variant(2.5))},
+         "DAMP_VALUE: The document gives it twice, as 1.5 and as 2.5.", "DAMP_VALUE", "1.5"},
+        {"another device profile", {},
+         [](const auto& variable) {
+             if (variable->name() == "DEVICE_PROFILE")
+                 SetVariableValue(variable, com::Variant(uint8_t{77}));
+         },
+         {}, nullptr, "DEVICE_PROFILE", nullptr},
+        {"a NaN held without an origin, given as entered",
+         [](ParameterListManager& list) {
+             const ParameterListManager::OriginScope none(list, ValueOrigin::None);
+             list.SetValueByName("UPPER_RANGE_VALUE", com::Variant(std::nan("")), fdt::fdt_float);
+         },
+         [&](const auto& variable) { setRecord(variable, "e|2|4|UPPER_RANGE_VALUE;"); }, {},
+         "UPPER_RANGE_VALUE: The value is not a number (NaN).", "UPPER_RANGE_VALUE", nullptr},
+        {"a lower range of 0 the sender read", {},
+         [](const auto& variable) {
+             if (variable->name() == "LOWER_RANGE_VALUE")
+                 SetVariableValue(variable, com::Variant(0.0));
+         },
+         {}, nullptr, "LOWER_RANGE_VALUE", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(receiverDevice());
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto offline = m_manager->ParameterListManager();
+        if (c.before)
+            c.before(*offline);
+        const std::string held = com::CStr(offline->GetValueByName(c.name));
+        const auto origin = offline->OriginOf(c.name).kind;
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+        for (const auto& variable : *variables)
+            c.edit(variable);
+        for (const auto& variable : c.added)
+            variables->Add(variable);
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        EXPECT_EQ(m_manager->SetParameters("", "", text), c.refusal == nullptr);
+        if (c.refusal)
+            EXPECT_NE(m_manager->GetErrorMessage().find(c.refusal), std::string::npos) << m_manager->GetErrorMessage();
+        EXPECT_EQ(com::CStr(offline->GetValueByName(c.name)), c.after ? std::string(c.after) : held);
+        EXPECT_EQ(offline->OriginOf(c.name).kind, c.refusal || !c.after ? origin : ValueOrigin::Entered);
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        // The range goes as the sender held it: a lower range of 0 to the upper range of 80.
+        if (std::string(c.name) == "LOWER_RANGE_VALUE")
+            EXPECT_EQ(sentData(35, from),
+                      std::optional(Bytes{0x39, 0x42, 0xA0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+        // The NaN is never written.
+        if (std::string(c.name) == "UPPER_RANGE_VALUE")
+            EXPECT_EQ(sentData(35, from), std::nullopt);
+        closeAndForget();
+    }
+}
+
+// Every value is judged with its field, whatever the receiver holds: a new DTM and a stored
+// instance whose bag held no data set refuse a coded byte's -1 the record gives as entered, a
+// revision beyond its field, a code beyond its byte and a count beyond any field, naming each.
+TEST_F(HandedDataSet, AReceiverWithoutADataSetJudgesEachValueWithItsField) {
+    configure();
+    struct Case {
+        const char* name;
+        com::Variant value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"PV_UNITS", com::Variant(int32_t{-1}), "PV_UNITS: The value -1 does not fit its field of 1 byte (0 to 255)."},
+        {"SOFT_REV", com::Variant(-4e9), "SOFT_REV: The value "},
+        {"XFER_FNCT_CODE", com::Variant(int32_t{300}), "XFER_FNCT_CODE: The value 300 does not fit its field"},
+        {"NUMBER_RQUEST_PREAM", com::Variant(1e300), "NUMBER_RQUEST_PREAM: The value "},
+    };
+    for (const bool stored : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stored ? ", a stored instance without a data set" : ", a new DTM"));
+            if (stored)
+                m_frame->store().save("HART-1", Main::ProgId, plinth::PropertyBag{});
+            connectDevice(receiverDevice());
+            const auto offline = m_manager->ParameterListManager();
+            const std::string held = com::CStr(offline->GetValueByName(c.name));
+            std::shared_ptr<fdt::DtmParameterDocument> document;
+            fdt::DtmParameterConverter converter;
+            ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+            std::string type;
+            for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+                if (variable->name() == c.name) {
+                    type = std::to_string(static_cast<int>(GetVariableDataType(variable)));
+                    SetVariableValue(variable, c.value);
+                }
+            // The default data set of an instance that never knew its device type lacks the unit.
+            if (type.empty()) {
+                const auto shape = m_manager->GenericCommandManager()->DefinedShape(c.name);
+                ASSERT_TRUE(shape);
+                type = std::to_string(static_cast<int>(shape->dataType));
+                document->DtmParameter()->Variables()->DtmVariables()->Add(
+                    CreateVariable(c.name, shape->dataType, c.value));
+            }
+            for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+                if (variable->name() == ParameterListManager::kOriginsVariable)
+                    SetVariableValue(variable, com::Variant("o1;e|" + type + "|1|" + c.name + ";"));
+            std::string text;
+            ASSERT_TRUE(converter.Write(document, text));
+            EXPECT_FALSE(m_manager->SetParameters("", "", text));
+            EXPECT_NE(m_manager->GetErrorMessage().find(c.refusal), std::string::npos) << m_manager->GetErrorMessage();
+            EXPECT_EQ(com::CStr(offline->GetValueByName(c.name)), held);
+            closeAndForget();
+        }
     }
 }
 
