@@ -51,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -419,6 +420,12 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     }
                 }
                 EXPECT_EQ(status.find("Not written") != std::string::npos, failed) << status;
+                // A write the device took in part never opens with "not written".
+                const bool someWritten =
+                    std::any_of(plan.values.begin(), plan.values.end(), [&](const Written& value) { return written(value); });
+                if (failed && someWritten) {
+                    EXPECT_EQ(status.find("T1614"), std::string::npos) << status;
+                }
                 // A write that took every entered value is told as written, also when a read after
                 // it failed: the status opens with the success, never with the refusal's text.
                 if (road == Road::ParaApply) {
