@@ -725,10 +725,13 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             CommandSequencer()->TakeLeftOutWrites(id);
             // The write reports its own failure: what the device refused, after whatever the
             // sequence's last command reported, and which values went in all the same.
-            std::string info = resourceText(kConfigurationRefusedText);
+            // Values the device took are never told under "not written".
+            const auto taken = account.written();
+            std::string info = taken.empty() ? resourceText(kConfigurationRefusedText)
+                                             : std::string("The configuration was written only in part.");
             if (!m_sConfigWriteRefusal.empty())
                 info += " " + m_sConfigWriteRefusal + (m_sConfigWriteRefusal.ends_with('.') ? "" : ".");
-            if (const auto taken = account.written(); !taken.empty())
+            if (!taken.empty())
                 info += " Written: " + com::Join(taken, ", ") + ".";
             if (const std::string notWritten = account.notWrittenText(); !notWritten.empty())
                 info += " Not written: " + notWritten + ".";

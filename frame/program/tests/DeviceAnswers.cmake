@@ -85,7 +85,7 @@ pandev_frame_run_test(DeviceAnswer.AShortAnswerToAWriteIsNamedAsOne -DARGS_SEPAR
 pandev_frame_run_test(DeviceAnswer.AValueTheDeviceCannotTakeKeepsBackOnlyItself -DARGS_SEPARATOR=|
   "-DARGS=--trace|page|105|--profile|${device_answer_profiles}/Hart5.xml|--type|txtMessage=HELLO|--type|txtDamping=2|--type|txtLongTag=NEWLT|--press|Apply"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data .*commandNumber=\"34\"><Data byteArray=\"40000000\"/>.*Label lblStatus \"The configuration was not written to the device\\. Written: MESSAGE, DAMP_VALUE\\. Not written: LONG_TAG \\(command 22 was left out: the device's HART revision lacks it\\)\\.\""
+  "-DEXPECT_OUT_MATCH=commandNumber=\"17\"><Data .*commandNumber=\"34\"><Data byteArray=\"40000000\"/>.*Label lblStatus \"The configuration was written only in part\\. Written: MESSAGE, DAMP_VALUE\\. Not written: LONG_TAG \\(command 22 was left out: the device's HART revision lacks it\\)\\.\""
   "-DEXPECT_OUT_LACKS=commandNumber=\"22\"><Data")
 
 # A device command of the commands tab that the device refuses is told on the page as the

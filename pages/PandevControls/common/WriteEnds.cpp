@@ -12,6 +12,9 @@ namespace PandevControls {
 
 namespace {
 
+// The opening of a write's end when the device took some of its values but not all (the core's too).
+constexpr std::string_view kWrittenInPartText = "The configuration was written only in part.";
+
 // One watch of a handed-on write. The events' handlers hold it; it holds their connections, and
 // the manager only weakly, so nothing outlives the manager.
 struct FailedWriteWatch {
@@ -32,7 +35,10 @@ struct FailedWriteWatch {
         if (result || !owner)
             return;
         // The core's own end of the write, where it tells one; else the page's words for it.
-        std::string text = lastInformation.starts_with(headline) ? lastInformation : std::string();
+        std::string text =
+            lastInformation.starts_with(headline) || lastInformation.starts_with(kWrittenInPartText)
+                ? lastInformation
+                : std::string();
         if (text.empty())
             text = WriteEndText(owner->EndedWrite(action), headline);
         if (text.empty())
@@ -54,7 +60,7 @@ std::string WriteEndText(const PandevDtm::WriteAccount* account, const std::stri
     const auto written = account->written();
     if (written.empty())
         return notWrittenHeadline + " Not written: " + notWritten + ".";
-    return "The configuration was written only in part. Written: " + com::Join(written, ", ") +
+    return std::string(kWrittenInPartText) + " Written: " + com::Join(written, ", ") +
            ". Not written: " + notWritten + ".";
 }
 

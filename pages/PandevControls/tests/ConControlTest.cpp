@@ -413,5 +413,34 @@ TEST_F(ConControlTest, TheCloseOffersOnlyWhatWasTypedOnTheForm) {
     }
 }
 
+// A step of the close that raises (here the answer to its question) is told to the frame, and
+// the release goes on: the page closes, lets its data set go and hears no later change.
+TEST_F(ConControlTest, TheReleaseGoesOnWhenTheClosesStepRaises) {
+    const auto page = open();
+    auto& form = *page->form;
+    session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage&) -> long {
+        com::raise(5, "Frame", "The answer could not be given.");
+    });
+    typeOver(*form.txtMessage, "TYPED", *form.txtTag);
+    ASSERT_TRUE(form.HasChanges());
+    ASSERT_EQ(locks->Holder(kTag), "Ann");
+    const auto from = session.frame->notices().size();
+    EXPECT_TRUE(session.frame->ClosePage(session.invokeId)) << session.out.str();
+    EXPECT_FALSE(session.frame->Page(session.invokeId));
+    const std::vector<std::string> told(session.frame->notices().begin() + static_cast<std::ptrdiff_t>(from),
+                                        session.frame->notices().end());
+    EXPECT_NE(std::find_if(told.begin(), told.end(),
+                           [](const std::string& notice) {
+                               return notice.starts_with("Error [") &&
+                                      notice.find("The answer could not be given.") != std::string::npos;
+                           }),
+              told.end())
+        << session.out.str();
+    EXPECT_NE(com::CStr(session.parameters()->GetParameterValue("MESSAGE").held()), "TYPED");
+    session.set("MESSAGE", com::Variant(std::string("LATER")));
+    EXPECT_EQ(form.txtMessage->text(), "TYPED") << "a released form follows no change";
+    EXPECT_EQ(locks->Holder(kTag), std::nullopt) << "the page let its data set go";
+}
+
 } // namespace
 } // namespace PandevControls::testing

@@ -7,6 +7,13 @@
 #include "PageSession.h"
 
 #include "PandevControls/CmdControl/CmdControl.h"
+#include "PandevControls/DevCommStatistics/DevCommStatistics.h"
+#include "PandevControls/DiagControl/DiagControl.h"
+#include "PandevControls/ObserveControl/ObserveControl.h"
+#include "PandevControls/WirelessCnfgControl/WirelessCnfgControl.h"
+#include "frame/channel/ParentChannel.h"
+#include "frame/device/HartFrame.h"
+#include "ui/ControlTreeText.h"
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/ListControl/ListControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
@@ -44,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -412,6 +420,12 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     }
                 }
                 EXPECT_EQ(status.find("Not written") != std::string::npos, failed) << status;
+                // A write the device took in part never opens with "not written".
+                const bool someWritten =
+                    std::any_of(plan.values.begin(), plan.values.end(), [&](const Written& value) { return written(value); });
+                if (failed && someWritten) {
+                    EXPECT_EQ(status.find("T1614"), std::string::npos) << status;
+                }
                 // A write that took every entered value is told as written, also when a read after
                 // it failed: the status opens with the success, never with the refusal's text.
                 if (road == Road::ParaApply) {
@@ -459,6 +473,129 @@ TEST_F(PageAnswersTest, ARefusedDeviceCommandIsToldAsTheDevicesRefusal) {
         EXPECT_EQ(told.find("Error ["), std::string::npos) << told;
         EXPECT_EQ(page->buttonBar()->statusText(), std::to_string(c.command) + " Access Restricted");
         EXPECT_FALSE(page->buttonBar()->busy());
+    }
+}
+
+// The reading pages' opening read, over one fault or two in one read (busy then silent on one
+// command, refused then short, a fault on the first and on the last command): the page ends its
+// read, its words are not those of a read that went well, it shows no value where the device gave
+// none, it sends no write after the fault, and the device holds after the close what it held.
+TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
+    enum class Twice { Refused, Silent, BusyThenSilent, RefusedThenShort, FirstAndLast };
+    const auto nameOfTwice = [](Twice twice) {
+        switch (twice) {
+        case Twice::Refused: return "refused";
+        case Twice::Silent: return "silent";
+        case Twice::BusyThenSilent: return "busy then silent";
+        case Twice::RefusedThenShort: return "refused then short";
+        case Twice::FirstAndLast: return "refused first, short last";
+        }
+        return "";
+    };
+    const struct {
+        int function;
+        const char* progId;
+        bool wireless;
+    } pages[] = {{103, ObserveControl::kProgId, false},
+                 {104, DiagControl::kProgId, false},
+                 {307, DevCommStatistics::kProgId, false},
+                 {1001, WirelessCnfgControl::kProgId, true}};
+    const auto commandsSince = [](PageSession& session, std::size_t from) {
+        std::vector<int> commands;
+        const auto& record = session.channel->record();
+        for (std::size_t i = from; i < record.size(); ++i) {
+            if (record[i].isAnswer)
+                continue;
+            const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice);
+            // Command 31 carries an extended command's number in its first two bytes.
+            if (frame && frame->command == 31 && frame->data.size() >= 2)
+                commands.push_back(frame->data[0] << 8 | frame->data[1]);
+            else if (frame)
+                commands.push_back(frame->command);
+        }
+        return commands;
+    };
+    int n = 0;
+    for (const auto& each : pages) {
+        frame::SimulatedHartProfile profile;
+        if (each.wireless)
+            profile.deviceProfile = frame::SimulatedHartProfile::kFirstWirelessProfile;
+        // The read that went well: its commands and its words.
+        std::vector<int> read;
+        std::string wellWords;
+        {
+            const auto locks = std::make_shared<plinth::DataSetLockTable>();
+            PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann", kPlanningEngineer,
+                                locks};
+            session.connect(profile);
+            const std::size_t from = session.channel->record().size();
+            const auto page = session.open<PageBase>(each.progId);
+            ASSERT_TRUE(page) << each.function << session.out.str();
+            testenv::loop().sleep(kSettleMs);
+            for (const int command : commandsSince(session, from))
+                if (std::find(read.begin(), read.end(), command) == read.end())
+                    read.push_back(command);
+            wellWords = page->buttonBar()->statusText() + "|" + ui::ControlTreeText(*page);
+        }
+        ASSERT_FALSE(read.empty()) << each.function;
+        for (const Twice twice :
+             {Twice::Refused, Twice::Silent, Twice::BusyThenSilent, Twice::RefusedThenShort, Twice::FirstAndLast})
+            for (const bool first : {true, false}) {
+                // One command read is first and last at once.
+                if ((twice == Twice::FirstAndLast || read.size() == 1) && !first)
+                    continue;
+                const int hit = first ? read.front() : read.back();
+                SCOPED_TRACE("page " + std::to_string(each.function) + ": command " + std::to_string(hit) + " (" +
+                             (first ? "first" : "last") + ") " + nameOfTwice(twice));
+                const auto locks = std::make_shared<plinth::DataSetLockTable>();
+                PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann",
+                                    kPlanningEngineer, locks};
+                session.connect(profile);
+                session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
+                    return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+                });
+                auto& device = *session.device;
+                const auto held = device.profile();
+                const int next = device.faultRequestsOf(hit) + 1;
+                switch (twice) {
+                case Twice::Refused: device.addFault(frame::HartFault::responseCode(16, hit)); break;
+                case Twice::Silent: device.addFault(frame::HartFault::noAnswer(hit)); break;
+                case Twice::BusyThenSilent:
+                    device.addFault(frame::HartFault::busy(hit, next));
+                    device.addFault(frame::HartFault::noAnswer(hit));
+                    break;
+                case Twice::RefusedThenShort:
+                    device.addFault(frame::HartFault::responseCode(16, hit, next));
+                    device.profile().shortAnswers.push_back({static_cast<uint16_t>(hit), 0});
+                    break;
+                case Twice::FirstAndLast:
+                    device.addFault(frame::HartFault::responseCode(16, read.front()));
+                    device.profile().shortAnswers.push_back({static_cast<uint16_t>(read.back()), 0});
+                    break;
+                }
+                const std::size_t from = session.channel->record().size();
+                const auto page = session.open<PageBase>(each.progId);
+                ASSERT_TRUE(page) << session.out.str();
+                testenv::loop().sleep(kSettleMs);
+                EXPECT_FALSE(page->buttonBar()->busy());
+                const std::string words = page->buttonBar()->statusText() + "|" + ui::ControlTreeText(*page);
+                EXPECT_NE(words, wellWords) << "the read failed: " << words;
+                EXPECT_NE(ui::ControlTreeText(*page).find("-/-"), std::string::npos)
+                    << ui::ControlTreeText(*page);
+                // Reads only go out after the fault: no write follows.
+                for (const int command : commandsSince(session, from))
+                    for (const int write : {6, 17, 18, 19, 22, 34, 35, 36, 37, 38, 40, 42, 44, 45, 47, 771, 773})
+                        EXPECT_NE(command, write) << "sent " << command;
+                EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
+                testenv::loop().sleep(1000);
+                const auto& now = device.profile();
+                EXPECT_EQ(now.message, held.message);
+                EXPECT_EQ(now.tag, held.tag);
+                EXPECT_EQ(now.damping, held.damping);
+                EXPECT_EQ(now.upperRange, held.upperRange);
+                EXPECT_EQ(now.lowerRange, held.lowerRange);
+                EXPECT_FALSE(device.loopCurrentFixed());
+            }
     }
 }
 

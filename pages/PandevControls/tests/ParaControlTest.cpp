@@ -530,7 +530,7 @@ TEST_F(ParaControlTest, AValueNoCommandOfTheDevicesRevisionWritesIsRefusedByName
          "T1614 T1991 command 22: LONG_TAG: The value was entered, but the device does not take the only command "
          "that writes it."},
         {"OTHER FIELD", {17, 38},
-         "T1614 Written: MESSAGE. Not written: LONG_TAG (command 22 was left out: the device's HART revision lacks "
+         "The configuration was written only in part. Written: MESSAGE. Not written: LONG_TAG (command 22 was left out: the device's HART revision lacks "
          "it)."},
     };
     for (const auto& c : cases) {
