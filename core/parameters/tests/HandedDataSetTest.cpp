@@ -777,20 +777,23 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
         std::string text;
         ASSERT_TRUE(converter.Write(document, text));
         EXPECT_EQ(m_manager->SetParameters("", "", text), c.refusal == nullptr);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_NE(m_manager->GetErrorMessage().find(c.refusal), std::string::npos) << m_manager->GetErrorMessage();
+        }
         EXPECT_EQ(com::CStr(offline->GetValueByName(c.name)), c.after ? std::string(c.after) : held);
         EXPECT_EQ(offline->OriginOf(c.name).kind, c.refusal || !c.after ? origin : ValueOrigin::Entered);
         const auto from = m_channel->record().size();
         ASSERT_TRUE(invokeFunction("D1", 108));
         waitUntilIdle();
         // The range goes as the sender held it: a lower range of 0 to the upper range of 80.
-        if (std::string(c.name) == "LOWER_RANGE_VALUE")
+        if (std::string(c.name) == "LOWER_RANGE_VALUE") {
             EXPECT_EQ(sentData(35, from),
                       std::optional(Bytes{0x39, 0x42, 0xA0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+        }
         // The NaN is never written.
-        if (std::string(c.name) == "UPPER_RANGE_VALUE")
+        if (std::string(c.name) == "UPPER_RANGE_VALUE") {
             EXPECT_EQ(sentData(35, from), std::nullopt);
+        }
         closeAndForget();
     }
 }
