@@ -141,13 +141,49 @@ std::string WriteAccount::namesNotWritten(Which which) const {
 }
 
 std::string WriteAccount::notWrittenText() const {
-    return namesNotWritten([](const Value&) { return true; });
+    return namesNotWritten([](const Value& value) { return value.fate != Fate::AnsweredShort; });
 }
 
-std::string WriteAccount::answeredNotWrittenText() const {
-    return namesNotWritten([](const Value& value) {
+std::string WriteAccount::fateUnknownText() const {
+    return namesNotWritten([](const Value& value) { return value.fate == Fate::AnsweredShort; });
+}
+
+template <class Which>
+std::string WriteAccount::headedNames(Which which) const {
+    const std::string notWritten =
+        namesNotWritten([&which](const Value& value) { return which(value) && value.fate != Fate::AnsweredShort; });
+    const std::string unknown =
+        namesNotWritten([&which](const Value& value) { return which(value) && value.fate == Fate::AnsweredShort; });
+    std::string text;
+    if (!notWritten.empty())
+        text = std::string(kNotWrittenHeading) + notWritten + ".";
+    if (!unknown.empty())
+        text += (text.empty() ? "" : " ") + std::string(kFateUnknownHeading) + unknown + ".";
+    return text;
+}
+
+std::string WriteAccount::unwrittenText() const {
+    return headedNames([](const Value&) { return true; });
+}
+
+std::string WriteAccount::answeredUnwrittenText() const {
+    return headedNames([](const Value& value) {
         return value.fate != Fate::Pending && value.fate != Fate::LeftOut && value.fate != Fate::RefusedByRule;
     });
+}
+
+bool WriteAccount::IsUnwrittenText(std::string_view text) {
+    return text.starts_with(kNotWrittenHeading) || text.starts_with(kFateUnknownHeading);
+}
+
+std::string WriteAccount::endHeadline(std::string_view notWrittenHeadline) const {
+    const bool someWritten = !written().empty();
+    const bool knownNotWritten = std::any_of(m_values.begin(), m_values.end(), [this](const Value& value) {
+        return unwritten(value) && value.fate != Fate::AnsweredShort;
+    });
+    if (knownNotWritten)
+        return std::string(someWritten ? kWrittenInPartText : notWrittenHeadline);
+    return std::string(someWritten ? kWholeUnknownText : kOutcomeUnknownText);
 }
 
 } // namespace PandevDtm

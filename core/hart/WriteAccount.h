@@ -79,11 +79,33 @@ public:
     std::vector<std::string> written() const;
     // The first command the device refused or left unanswered; 0 when none.
     int16_t firstFailed() const { return m_firstFailed; }
-    // "NAME (why)" of each entered value not written, joined by "; "; empty when none.
+    // "NAME (why)" of each entered value not written, joined by "; "; empty when none. A value
+    // whose command the device answered short is not among them: it may have been taken.
     std::string notWrittenText() const;
+    // The same for the entered values whose command the device answered short.
+    std::string fateUnknownText() const;
+
+    // How a write's end heads the entered values it did not write. A value whose command the
+    // device answered short may have been taken: its fate is unknown, and it is never told as
+    // not written.
+    static constexpr std::string_view kNotWrittenHeading = "Not written: ";
+    static constexpr std::string_view kFateUnknownHeading = "Not known whether written: ";
+    // "Not written: NAME (why); NAME (why)." then "Not known whether written: NAME (why).", each
+    // sentence only when it names a value; empty when every entered value was written.
+    std::string unwrittenText() const;
     // The same for the values the device's answers (or a failed request before them) kept from
     // the device: those the rule left out or refused were told when it judged them.
-    std::string answeredNotWrittenText() const;
+    std::string answeredUnwrittenText() const;
+    // Whether the text above opens with either heading.
+    static bool IsUnwrittenText(std::string_view text);
+    // The opening of the end of a write that did not write every entered value: the caller's
+    // headline when it wrote none, kWrittenInPartText when it wrote some; when no value is known
+    // to be not written (each one left was answered short), words that say the outcome is unknown.
+    static constexpr std::string_view kWrittenInPartText = "The configuration was written only in part.";
+    static constexpr std::string_view kOutcomeUnknownText = "It is not known whether the configuration was written.";
+    static constexpr std::string_view kWholeUnknownText =
+        "It is not known whether the configuration was written whole.";
+    std::string endHeadline(std::string_view notWrittenHeadline) const;
     // The reason of one value, as notWrittenText says it.
     static std::string reasonOf(const Value& value);
 
@@ -93,6 +115,8 @@ private:
     bool unwritten(const Value& value) const;
     template <class Which>
     std::string namesNotWritten(Which which) const;
+    template <class Which>
+    std::string headedNames(Which which) const;
     template <class Change>
     void settle(int16_t command, Change change);
 

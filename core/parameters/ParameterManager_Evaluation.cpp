@@ -645,7 +645,7 @@ std::string ParameterManager::writeEndText(const WriteAccount& account, std::str
         return "The " + std::string(actionName) + " sent nothing." +
                (entered.empty() ? std::string() : " Not written: " + com::Join(entered, ", ") + ".");
     }
-    const std::string notWritten = account.notWrittenText();
+    const std::string unwritten = account.unwrittenText();
     if (const int16_t stop = account.stoppedAt(); stop != 0) {
         const std::string number = std::to_string(stop);
         std::string why = account.failureOf(stop);
@@ -654,13 +654,18 @@ std::string ParameterManager::writeEndText(const WriteAccount& account, std::str
         const auto written = account.written();
         text += written.empty() ? " No entered value was written before it."
                                 : " Entered values written before it: " + com::Join(written, ", ") + ".";
-        if (!notWritten.empty())
-            text += " Not written: " + notWritten + ".";
+        if (!unwritten.empty())
+            text += " " + unwritten;
         return text;
     }
-    if (notWritten.empty())
-        return {};
-    return "The " + std::string(actionName) + " did not write " + notWritten + ".";
+    // A value answered short may have been taken: it is told apart, never as not written.
+    const std::string notWritten = account.notWrittenText();
+    const std::string unknown = account.fateUnknownText();
+    std::string text = notWritten.empty() ? std::string()
+                                          : "The " + std::string(actionName) + " did not write " + notWritten + ".";
+    if (!unknown.empty())
+        text += (text.empty() ? "" : " ") + std::string(WriteAccount::kFateUnknownHeading) + unknown + ".";
+    return text;
 }
 
 void ParameterManager::noteSequenceStep(int32_t confirmationId, bool opensSequence, bool failed) {
@@ -727,14 +732,13 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             // sequence's last command reported, and which values went in all the same.
             // Values the device took are never told under "not written".
             const auto taken = account.written();
-            std::string info = taken.empty() ? resourceText(kConfigurationRefusedText)
-                                             : std::string("The configuration was written only in part.");
+            std::string info = account.endHeadline(resourceText(kConfigurationRefusedText));
             if (!m_sConfigWriteRefusal.empty())
                 info += " " + m_sConfigWriteRefusal + (m_sConfigWriteRefusal.ends_with('.') ? "" : ".");
             if (!taken.empty())
                 info += " Written: " + com::Join(taken, ", ") + ".";
-            if (const std::string notWritten = account.notWrittenText(); !notWritten.empty())
-                info += " Not written: " + notWritten + ".";
+            if (const std::string unwritten = account.unwrittenText(); !unwritten.empty())
+                info += " " + unwritten;
             InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText) + m_sConfigWriteWarnings;

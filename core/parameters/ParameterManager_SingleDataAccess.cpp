@@ -785,12 +785,12 @@ void ParameterManager::tellFunctionNotRead(SingleDataAccessEntry& record, const 
 void ParameterManager::tellNotWritten(SingleDataAccessEntry& record, dataaccess::IZEBDataAccessCallback& client) {
     if (record.NotWrittenTold())
         return;
-    const std::string notWritten = record.Account().answeredNotWrittenText();
-    if (notWritten.empty())
+    const std::string unwritten = record.Account().answeredUnwrittenText();
+    if (unwritten.empty())
         return;
     record.MarkFailed();
     record.MarkNotWrittenTold();
-    client.OnError(kErrorKind, "Not written: " + notWritten);
+    client.OnError(kErrorKind, unwritten);
 }
 
 std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocument(SingleDataAccessEntry& record,

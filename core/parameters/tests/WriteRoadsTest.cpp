@@ -209,6 +209,13 @@ TEST_F(WriteRoads, EachEnteredValueIsWrittenOrNamedWithWhyOnEveryRoadAfterEveryA
                 EXPECT_EQ(told.find(named), std::string::npos) << "a value written is not named as not written\n" << told;
             } else if (failed) {
                 EXPECT_NE(told.find(named + reasonFor(c.answer, failing)), std::string::npos) << told;
+                // A value answered short may have been taken: its fate is unknown, never "not written".
+                if (c.answer == Answer::Short) {
+                    EXPECT_NE(told.find("Not known whether written: " + named + reasonFor(c.answer, failing)),
+                              std::string::npos)
+                        << told;
+                    EXPECT_EQ(told.find("Not written: " + named), std::string::npos) << told;
+                }
             } else {
                 EXPECT_NE(told.find(named + "command " + std::to_string(value.command) + " was not sent after command " +
                                     std::to_string(failing) + " failed"),

@@ -76,7 +76,7 @@ device_answer_profile(DampingCutShort 7 "<Commands shortAnswer=\"34\"/>")
 pandev_frame_run_test(DeviceAnswer.AShortAnswerToAWriteIsNamedAsOne -DARGS_SEPARATOR=|
   "-DARGS=page|105|--profile|${device_answer_profiles}/DampingCutShort.xml|--type|txtDamping=2|--type|txtMessage=HI|--press|Apply"
   -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=Label lblStatus \"[^\"]* Written: MESSAGE\\. Not written: DAMP_VALUE \\(the device's answer to command 34 was cut short\\)\\.\""
+  "-DEXPECT_OUT_MATCH=Label lblStatus \"It is not known whether the configuration was written whole\\.[^\"]* Written: MESSAGE\\. Not known whether written: DAMP_VALUE \\(the device's answer to command 34 was cut short\\)\\.\""
   "-DEXPECT_OUT_LACKS=the device refused command 34")
 
 # A HART 5 device: the long tag typed beside a message and a damping keeps back only itself (its
@@ -142,7 +142,7 @@ device_answer_profile(MessageCutShort 7 "<Commands shortAnswer=\"17\"/>")
 pandev_frame_run_test(DeviceAnswer.AShortAnswerToADownloadIsToldAsOne -DARGS_SEPARATOR=|
   "-DARGS=--profile|${device_answer_profiles}/MessageCutShort.xml"
   -DEXPECT_EXIT=1
-  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: The download stopped at command 17: the device's answer to command 17 was cut short\\.[^\n]* Not written: MESSAGE \\(the device's answer to command 17 was cut short\\)\\.\n.*Download finished F2: False"
+  "-DEXPECT_OUT_MATCH=Error \\[HART-1\\]: The download stopped at command 17: the device's answer to command 17 was cut short\\.[^\n]* Not known whether written: MESSAGE \\(the device's answer to command 17 was cut short\\)\\.\n.*Download finished F2: False"
   "-DEXPECT_OUT_LACKS=sent nothing")
 
 # A HART 5 or 6 device: page 307's read of command 95 and page 1001's reads of the wireless

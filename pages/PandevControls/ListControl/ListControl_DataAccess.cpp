@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/hart/WriteAccount.h"
 #include "core/parameters/ParameterManager.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "fdt/DtmVariable.h"
@@ -24,9 +25,6 @@
 namespace PandevControls {
 
 namespace {
-
-// How the core's account of a write begins the values it did not write.
-constexpr std::string_view kNotWrittenPrefix = "Not written: ";
 
 // Holds the grid's cell events off while the page walks the rows, and lets them in again on
 // every way out.
@@ -300,7 +298,8 @@ void ListControl::OnAbort(const std::string&) {
 
 void ListControl::OnError(long errorType, const std::string& description) {
     m_sLastError = description;
-    if (description.starts_with(kNotWrittenPrefix))
+    // The core's account of the values a write did not write, or whose fate is unknown.
+    if (PandevDtm::WriteAccount::IsUnwrittenText(description))
         m_sNotWritten = description;
     m_lLastErrorType = errorType;
 }

@@ -12,9 +12,6 @@ namespace PandevControls {
 
 namespace {
 
-// The opening of a write's end when the device took some of its values but not all (the core's too).
-constexpr std::string_view kWrittenInPartText = "The configuration was written only in part.";
-
 // One watch of a handed-on write. The events' handlers hold it; it holds their connections, and
 // the manager only weakly, so nothing outlives the manager.
 struct FailedWriteWatch {
@@ -35,10 +32,13 @@ struct FailedWriteWatch {
         if (result || !owner)
             return;
         // The core's own end of the write, where it tells one; else the page's words for it.
-        std::string text =
-            lastInformation.starts_with(headline) || lastInformation.starts_with(kWrittenInPartText)
-                ? lastInformation
-                : std::string();
+        using PandevDtm::WriteAccount;
+        std::string text = lastInformation.starts_with(headline) ||
+                                   lastInformation.starts_with(WriteAccount::kWrittenInPartText) ||
+                                   lastInformation.starts_with(WriteAccount::kOutcomeUnknownText) ||
+                                   lastInformation.starts_with(WriteAccount::kWholeUnknownText)
+                               ? lastInformation
+                               : std::string();
         if (text.empty())
             text = WriteEndText(owner->EndedWrite(action), headline);
         if (text.empty())
@@ -54,14 +54,14 @@ struct FailedWriteWatch {
 std::string WriteEndText(const PandevDtm::WriteAccount* account, const std::string& notWrittenHeadline) {
     if (!account || account->succeeded())
         return {};
-    const std::string notWritten = account->notWrittenText();
-    if (notWritten.empty())
+    const std::string unwritten = account->unwrittenText();
+    if (unwritten.empty())
         return {};
     const auto written = account->written();
+    const std::string headline = account->endHeadline(notWrittenHeadline);
     if (written.empty())
-        return notWrittenHeadline + " Not written: " + notWritten + ".";
-    return std::string(kWrittenInPartText) + " Written: " + com::Join(written, ", ") +
-           ". Not written: " + notWritten + ".";
+        return headline + " " + unwritten;
+    return headline + " Written: " + com::Join(written, ", ") + ". " + unwritten;
 }
 
 void TellFrameOfFailedWrite(const std::shared_ptr<PandevDtm::ParameterManager>& manager, int32_t action,

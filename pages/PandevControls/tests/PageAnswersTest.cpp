@@ -405,12 +405,16 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                 // What the device holds, what the data set holds and what the end says follow the
                 // device's answers: each value not written is named.
                 bool failed = false;
+                bool knownNotWritten = false;
+                bool fateUnknown = false;
                 for (size_t i = 0; i < plan.values.size(); ++i) {
                     const auto& value = plan.values[i];
                     const bool in = written(value);
                     failed = failed || !in;
                     // A short answer came from a device that did the write: the page cannot know it.
                     const bool cutShort = fault == Fault::Short && value.command == hit && sent(hit);
+                    if (!in)
+                        (cutShort ? fateUnknown : knownNotWritten) = true;
                     EXPECT_EQ(holds(device, value), in || cutShort) << value.name;
                     const std::string held = dataSetText(session, value.name);
                     EXPECT_EQ(held != before[i], in) << value.name << " as the data set holds it: " << held;
@@ -419,7 +423,9 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                             << value.name << " not named: " << status;
                     }
                 }
-                EXPECT_EQ(status.find("Not written") != std::string::npos, failed) << status;
+                EXPECT_EQ(status.find("Not written") != std::string::npos, knownNotWritten) << status;
+                // A value answered short may have been taken: its fate is told as unknown.
+                EXPECT_EQ(status.find("Not known whether written") != std::string::npos, fateUnknown) << status;
                 // A write the device took in part never opens with "not written".
                 const bool someWritten =
                     std::any_of(plan.values.begin(), plan.values.end(), [&](const Written& value) { return written(value); });
