@@ -451,6 +451,12 @@ void ParaControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& 
             m_objParameterManager->ApplyConfigData(*values);
         enableEditingWhenAllowed();
     }
+    // A squawk the device took in the end (a retry after a busy answer) is told so: the status
+    // follows the last answer, not an earlier one.
+    if (action == kSquawkId && result) {
+        const std::string warnings = m_objParameterManager->ActionWarnings(kSquawkId);
+        buttonBar()->StatusText(warnings.empty() ? std::string("OK") : "OK." + warnings);
+    }
     buttonBar()->Busy(false);
 }
 

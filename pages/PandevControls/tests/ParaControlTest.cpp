@@ -584,6 +584,36 @@ TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBa
     EXPECT_EQ(questions.size(), 2u);
 }
 
+// A squawk ends with the device's last answer: taken on the retry after a busy answer it is "OK",
+// refused on every try it stays the refusal.
+TEST_F(ParaControlTest, ASquawkEndsWithTheDevicesLastAnswer) {
+    const struct {
+        const char* what;
+        frame::HartFault fault;
+        bool ok;
+    } cases[] = {
+        {"busy once", frame::HartFault::busy(72, 1), true},
+        {"refused", frame::HartFault::responseCode(16, 72), false},
+    };
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page);
+    settle();
+    page->SSTab1->setTab(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engineer.device->clearFaults();
+        engineer.device->addFault(c.fault);
+        page->buttonBar()->StatusText("");
+        ASSERT_TRUE(ui::UserInput::click(*page->CmdSquawk));
+        settle();
+        settle();
+        const std::string status = page->buttonBar()->statusText();
+        EXPECT_EQ(status == "OK", c.ok) << status;
+        EXPECT_FALSE(status.empty());
+    }
+}
+
 // The read-back's success alone does not report the pair as done; the range command's end alone
 // changes nothing.
 TEST_F(ParaControlTest, APairShowsOkOnlyWhenBothCommandsSucceeded) {
