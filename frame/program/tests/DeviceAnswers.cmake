@@ -147,6 +147,7 @@ pandev_frame_run_test(DeviceAnswer.AShortAnswerToADownloadIsToldAsOne -DARGS_SEP
 
 # A HART 5 or 6 device: page 307's read of command 95 and page 1001's reads of the wireless
 # commands go nowhere (the revision lacks them); the read ends failed and says why, never "Ok".
+# Page 1001 shows no wireless logo for such a device.
 foreach(revision 5 6)
   device_answer_profile(Revision${revision} ${revision} "")
   pandev_frame_run_test(DeviceAnswer.AStatisticsReadTheRevisionLacksSaysWhy${revision} -DARGS_SEPARATOR=|
@@ -158,5 +159,6 @@ foreach(revision 5 6)
     "-DARGS=--trace|page|1001|--profile|${device_answer_profiles}/Revision${revision}.xml"
     -DEXPECT_EXIT=0
     "-DEXPECT_OUT_MATCH=Label lblStatus \" Command: 769 Not sent: the device's HART revision lacks commands 769, 772, 774, 778, 779\\."
+    "-DEXPECT_OUT_ONCE=PictureBox PicHARTWirelessLogo hidden"
     "-DEXPECT_OUT_LACKS=TransactionRequest communicationReference=\"[^\"]*\" commandNumber=\"31\"")
 endforeach()

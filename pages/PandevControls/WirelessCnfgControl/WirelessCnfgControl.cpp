@@ -9,6 +9,7 @@
 #include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/hart/CommandGenerator.h"
+#include "core/hart/HARTVersion.h"
 #include "core/parameters/ParameterManager.h"
 #include "plinth/PlinthDtmMain.h"
 #include "ui/Colors.h"
@@ -234,6 +235,10 @@ bool WirelessCnfgControl::Init(const std::string& invokeId, const std::string&, 
         ReadWirelessData();
         PicHARTWirelessLogo->Move(PicHARTWirelessLogo->left(), PicHARTWirelessLogo->top(), 2610, 525);
         PicHARTWirelessLogo->ZOrder(0);
+        // The logo names a wireless device; an older or wired one is no such device.
+        PicHARTWirelessLogo->setVisible(
+            m_objParameterManager->ParameterListManager()->GetInstanceofHARTVersion()->GetVersion() ==
+            PandevDtm::HART7Wireless);
         controlOpened();
     });
     if (failure) {

@@ -476,7 +476,8 @@ TEST_F(WirelessCnfgControlTest, GoingOfflineEndsAWaitThatNoCompletionEnds) {
 }
 
 // A HART 5 or 6 device has no wireless commands: the page sends none of them, and its read ends
-// failed naming the commands its revision lacks, never "Ok"; so does the join status read.
+// failed naming the commands its revision lacks, never "Ok"; so does the join status read. Nor
+// does the page show the wireless logo, which a wireless device gets.
 TEST_F(WirelessCnfgControlTest, AnOlderRevisionGetsNoWirelessCommandAndIsToldWhy) {
     for (const int revision : {5, 6}) {
         SCOPED_TRACE(revision);
@@ -489,6 +490,7 @@ TEST_F(WirelessCnfgControlTest, AnOlderRevisionGetsNoWirelessCommandAndIsToldWhy
         ASSERT_TRUE(page) << user.out.str();
         settle();
         EXPECT_TRUE(sentSince(user, before).empty());
+        EXPECT_FALSE(page->PicHARTWirelessLogo->visible());
         const std::string told =
             " Command: 769 Not sent: the device's HART revision lacks commands 769, 772, 774, 778, 779.\r\n";
         EXPECT_EQ(page->buttonBar()->statusText(), told);
@@ -500,6 +502,10 @@ TEST_F(WirelessCnfgControlTest, AnOlderRevisionGetsNoWirelessCommandAndIsToldWhy
                   " Command: 769 Not sent: the device's HART revision lacks command 769.\r\n");
         EXPECT_FALSE(page->buttonBar()->busy());
     }
+    maintenance.connect(wirelessDevice());
+    const auto wireless = open(maintenance);
+    ASSERT_TRUE(wireless);
+    EXPECT_TRUE(wireless->PicHARTWirelessLogo->visible());
 }
 
 // A warning answer (response code 8) is told with the end of the read and of the write it came
