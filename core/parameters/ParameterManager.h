@@ -190,6 +190,10 @@ public:
     // Stores the variables of the document whose values differ from the data set's and asks the
     // frame to save when one was stored; a document that does not load changes nothing.
     void ApplyConfigData(const std::string& vars);
+    // Takes into the data set, as read from the device, the value of each named variable that the
+    // device's read beside the data set (OnlineParameterListManager) brought, and asks the frame
+    // to save when one changed. Answers the names it did not take: the read brought no value.
+    std::vector<std::string> TakeReadValues(const std::vector<std::string>& names);
     // Whether the data set's value of the variable is one a configuration write tried and the
     // device refused: it stays changed until a write brings it into the device or a read replaces it.
     bool ValueNotWritten(std::string_view name) const;

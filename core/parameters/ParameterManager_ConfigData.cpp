@@ -76,6 +76,31 @@ void ParameterManager::ApplyConfigData(const std::string& vars) {
     TraceAlways("Parametermanager --> ApplyConfigData ended");
 }
 
+std::vector<std::string> ParameterManager::TakeReadValues(const std::vector<std::string>& names) {
+    std::vector<std::string> notTaken;
+    const auto online = OnlineParameterListManager();
+    auto& offline = *ParameterListManager();
+    bool changed = false;
+    {
+        // A value the device gave stays one read from the device in the data set.
+        const ParameterListManager::OriginScope read(offline, ValueOrigin::Read);
+        for (const auto& name : names) {
+            const auto value = online ? online->GetVariableByName(name) : nullptr;
+            const auto own = offline.GetVariableByName(name);
+            if (!value || !own || online->OriginOf(name).kind != ValueOrigin::Read) {
+                notTaken.push_back(name);
+                continue;
+            }
+            changed = !VariablesEqual(own, value) || changed;
+            offline.SetValueByName(name, GetVariableValue(value), GetVariableDataType(value));
+        }
+    }
+    if (changed)
+        com::required(m_objControlSupport.lock(), kParameterManagerConfigDataClassName, "The data set cannot be saved without the kernel")
+            ->SaveRequest();
+    return notTaken;
+}
+
 bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
     if (refusedEntry(variable))
         return false;

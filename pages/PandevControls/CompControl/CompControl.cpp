@@ -146,6 +146,14 @@ bool CompControl::Apply() {
     } else if (CompData->HasChangedCells(DeviceData)) {
         complete = false;
     }
+    // A value carried over from the device side is the device's own: the data set takes it as
+    // read. What else changed there goes as entered.
+    std::vector<std::string> carried = CompData->CarriedFromDevice();
+    const auto notTaken = m_objParameterManager->TakeReadValues(carried);
+    std::erase_if(carried, [&notTaken](const std::string& name) {
+        return std::find(notTaken.begin(), notTaken.end(), name) != notTaken.end();
+    });
+    CompData->ShowValuesOf(InstanceData, m_objParameterManager->ParameterListManager(), carried);
     const std::string dataSet = CompData->ChangedCellsDocument(InstanceData, m_objParameterManager->ParameterListManager());
     if (!dataSet.empty() && m_objParameterManager->VariablesOK(dataSet)) {
         if (!m_bApplyPending)

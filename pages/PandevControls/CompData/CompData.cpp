@@ -211,6 +211,21 @@ void CompData::ShowValues(int32_t side, const std::shared_ptr<PandevDtm::Paramet
     }
 }
 
+void CompData::ShowValuesOf(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list,
+                            const std::vector<std::string>& names) {
+    const auto grid = gridOf(side);
+    if (!grid || !list)
+        return;
+    for (const auto& name : names) {
+        const auto found = m_rowOfName.find(name);
+        if (found == m_rowOfName.end())
+            continue;
+        const com::Variant value = list->GetValueByName(name);
+        SetValueCell(*grid, found->second, ValueText(value, name, PandevDtm::ShownOriginOf(*list, name)), false,
+                     CodeOfValue(value, name), HoldsValue(*list, name, value));
+    }
+}
+
 std::string CompData::ChangedCellsDocument(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list) {
     const auto grid = gridOf(side);
     if (!grid || !list)
@@ -237,6 +252,21 @@ std::string CompData::ChangedCellsDocument(int32_t side, const std::shared_ptr<P
             text.clear();
     });
     return failure ? std::string() : text;
+}
+
+std::vector<std::string> CompData::CarriedFromDevice() {
+    std::vector<std::string> names;
+    for (int32_t row = 1; row < rowCount(); ++row) {
+        InstDataTable->setRow(row);
+        DevDataTable->setRow(row);
+        InstDataTable->setCol(0);
+        DevDataTable->setCol(0);
+        if (InstDataTable->cellFontUnderline() && !DevDataTable->cellFontUnderline() &&
+            com::Trim(InstDataTable->textMatrix(row, 0)) == com::Trim(DevDataTable->textMatrix(row, 0)) &&
+            codesOf(*InstDataTable)[static_cast<size_t>(row)] == codesOf(*DevDataTable)[static_cast<size_t>(row)])
+            names.push_back(m_asNames[row]);
+    }
+    return names;
 }
 
 bool CompData::HasPendingChanges() const { return m_lChangedInstance > 0 || m_lChangedDevice > 0; }

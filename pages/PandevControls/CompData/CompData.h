@@ -61,8 +61,14 @@ public:
     void Detach();
     // Every value row of the side shows the list's value, unchanged.
     void ShowValues(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list);
+    // The same for the rows of the names only.
+    void ShowValuesOf(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list,
+                      const std::vector<std::string>& names);
     // The variables document ("REQUIRED") of the side's changed cells; "" when none can go.
     std::string ChangedCellsDocument(int32_t side, const std::shared_ptr<PandevDtm::ParameterListManager>& list);
+    // The names of the data-set side's changed rows that carry the device side's value as the
+    // device gave it (that cell unchanged, the same text and code).
+    std::vector<std::string> CarriedFromDevice();
     bool HasPendingChanges() const;
     // Whether any cell of the side is changed.
     bool HasChangedCells(int32_t side) const;

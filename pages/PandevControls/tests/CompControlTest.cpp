@@ -386,6 +386,8 @@ TEST_F(CompControlTest, ApplyWritesTheDeviceSideAndAppliesTheDataSetSide) {
     EXPECT_TRUE(page->applyPending());
     EXPECT_TRUE(page->buttonBar()->busy());
     EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "SIMULATED HART DEVICE");
+    // The device's value carried over is one read from the device, never one entered.
+    EXPECT_EQ(engineer.parameters()->ParameterListManager()->OriginOf("MESSAGE").kind, PandevDtm::ValueOrigin::Read);
     EXPECT_FALSE(changed(*view.InstDataTable, message));
     EXPECT_TRUE(changed(*view.DevDataTable, tag)) << "not before the device took it";
     EXPECT_FALSE(enabled(*page, Button::Apply)) << "no second write while one runs";
