@@ -42,6 +42,13 @@ std::string withoutMessage(std::string list, std::string_view message) {
     return com::Trim(list);
 }
 
+// The status text of an entry the core lists, from its mark on: the time stamp before it is as
+// long as the locale's date and time formats make it.
+std::string statusTextOf(const std::string& entry) {
+    const auto mark = entry.find("(+)");
+    return com::Trim(mark == std::string::npos ? entry : entry.substr(mark));
+}
+
 } // namespace
 
 std::string UserInterface::PageText(int16_t id) const { return text(id); }
@@ -97,8 +104,7 @@ void UserInterface::AppendMessageLine(const std::string& text, int32_t colour) {
             if (!m_objParameterManager)
                 return;
             for (const auto& line : m_objParameterManager->LastStatusInformation())
-                if (line.size() > 20)
-                    remaining = withoutMessage(remaining, com::Trim(line.substr(20)));
+                remaining = withoutMessage(remaining, statusTextOf(line));
         });
         const auto marker = contains(remaining, standing) ? remaining.find(standing) : std::string::npos;
         if (marker != std::string::npos) {
@@ -140,7 +146,7 @@ void UserInterface::ReloadStatusMessages() {
     for (const auto& line : m_objParameterManager->LastStatusInformation()) {
         pane.setSelStart(characterCount(pane.text()));
         pane.setSelText(line + "\r\n");
-        m_sStandingMessages = com::Trim(m_sStandingMessages + (line.size() > 19 ? line.substr(19) : std::string()));
+        m_sStandingMessages = com::Trim(m_sStandingMessages + " " + statusTextOf(line));
     }
 }
 

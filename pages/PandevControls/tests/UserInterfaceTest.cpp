@@ -25,6 +25,7 @@
 #include "fdt/DtmVariable.h"
 #include "fdt/EnumeratorEntry.h"
 #include "fdt/VersionInformation.h"
+#include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
@@ -45,6 +46,7 @@
 
 #include "com/Object.h"
 #include "os/Files.h"
+#include "os/Locale.h"
 #include "os/ManualClock.h"
 #include "os/Paths.h"
 #include "testenv/TestEnvironment.h"
@@ -764,6 +766,33 @@ TEST_F(UserInterfaceExchangeTest, AWriteBesideValuesNeverReadIsNotSentAndThePane
         }
     }
     EXPECT_EQ(session.device->profile().upperRange, held.upperRange);
+}
+
+// A status the device reports with its answer to a write appears in the pane, and is never told
+// gone before it appeared: the pane finds the core's entry of it whatever length the locale
+// gives the entry's time stamp.
+TEST_F(UserInterfaceExchangeTest, AStatusAWriteBroughtAppearsAndIsNotToldGoneBeforeIt) {
+    const auto page = openWith(field("F1", "MESSAGE") + "<Button name=\"W\" text=\"Write\"><Commands number=\"17\"/>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    settle();
+    // The framework's status texts are there in English only.
+    session.kernel()->ResourceServer()->SetLanguageId(1033);
+    // Dates as a user's locale may write them, which make the core's time stamp of a status
+    // longer: "01/01/2024/12:00:03 AM".
+    os::Locale::current().setShortDateFormat("MM/dd/yyyy");
+    session.device->addFault(frame::HartFault::deviceStatus(0x40, 17));
+    wrapper(*page, "F1")->TextBox()->setText("NEWMSG");
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "W")->CommandButton()));
+    settle();
+    const auto lines = paneLines(*page);
+    const auto appeared = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("(+)") != std::string::npos && line.ends_with(" T1946");
+    });
+    EXPECT_NE(appeared, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.ends_with(" T1947"); }))
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(UserInterfaceExchangeTest, AValueWithACommaAndAQuoteReachesItsParameterWhole) {
