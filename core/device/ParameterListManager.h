@@ -155,7 +155,7 @@ public:
     // Why the device cannot hold a value of the variable ("LONG_TAG: No command of the device's
     // revision (HART 5) writes it."): every command that writes it is one the revision of the
     // device lacks. Empty when one writes it, when none at all does (a value only read), or while
-    // the revision was never read from the device.
+    // the device never told its revision.
     std::string RevisionRefusal(std::string_view name);
     // The judge's first refusal of a document's values; empty when all can enter. A value its
     // sender's record gives another size is judged against that size: it is one of the sender's

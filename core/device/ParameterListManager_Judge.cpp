@@ -16,13 +16,6 @@
 
 namespace PandevDtm {
 
-namespace {
-
-// The universal command revision the device gave in its identity.
-constexpr std::string_view kUniversalRevisionName = "UNIV_CMD_REV";
-
-} // namespace
-
 std::string ParameterListManager::Refusal(const Variable& variable, Judging judging) {
     // A value the data set holds already changes nothing: one read from the device is the
     // device's to refuse.
@@ -82,13 +75,13 @@ ParameterListManager::holdAsNoValue(const std::function<std::string(const Variab
 }
 
 std::string ParameterListManager::RevisionRefusal(std::string_view name) {
-    // Only the device says which revision it has: a data set that never read it judges nothing by it.
-    if (OriginOf(kUniversalRevisionName).kind != ValueOrigin::Read)
+    // Only the device says which revision it has: a DTM it never told judges nothing by it.
+    const HARTVersion& revision = required(GetInstanceofHARTVersion());
+    if (!revision.ToldByDevice())
         return {};
     const auto entry = ReadEntryByName(name);
     if (!entry || entry->internal() || !entry->commands())
         return {};
-    const HARTVersion& revision = required(GetInstanceofHARTVersion());
     bool written = false;
     for (const auto& command : *entry->commands()) {
         if (!command || command->commandType() != CommandArgs::fdt_write)

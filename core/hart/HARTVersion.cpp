@@ -38,6 +38,7 @@ HARTVersion::~HARTVersion() { MemoryCountTerminated(kHARTVersionClassName); }
 void HARTVersion::SetHARTVersion(int16_t UNIV_CMD_REV, int16_t DEV_PROFILE) {
     TraceAlways("HARTVersion --> SetHARTVersion --> Start");
     m_version = versionOf(UNIV_CMD_REV, DEV_PROFILE);
+    m_toldByDevice = false;
     TraceAlways("HARTVersion --> SetHARTVersion --> End");
 }
 

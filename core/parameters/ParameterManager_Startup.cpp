@@ -192,6 +192,8 @@ void ParameterManager::loadPendingDataSet() {
                 "UNIV_CMD_REV Val " +
                 com::CStr(revision) + com::CStr(profile));
     offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
+    // A revision the data set read is its device's; one a document brought is no device's word.
+    offline->GetInstanceofHARTVersion()->ToldByDevice(offline->OriginOf("UNIV_CMD_REV").kind == ValueOrigin::Read);
     if (variables) {
         // A value no user could have entered (a file of an older build, or edited by hand), and
         // one the device's revision has no command for, is named and never written.

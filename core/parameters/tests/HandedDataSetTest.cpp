@@ -891,13 +891,14 @@ TEST_F(HandedDataSet, AReceiverWithoutADataSetJudgesEachValueWithItsField) {
 
 // A DTM in front of a HART 5 device, whose revision has no command that writes the long tag, the
 // country code or the SI units, meets them entered by every road: a HART 7 device's document
-// (SetParameters, Import), its own stored data set holding one entered (as a build that took such
-// a document stored it), and its own data set holding one entered as the download begins. Each
+// (SetParameters, Import, SetParameters before the device told the DTM its revision), its own
+// stored data set holding one entered (as a build that took such a document stored it), and its
+// own data set holding one entered as the download begins. Each
 // is named and not held as entered; the damping of 4 beside them is, and the download writes it
 // (34) without 22 or 513, and ends True.
 TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
     configure();
-    enum class Way { SetParameters, Import, Stored, Held };
+    enum class Way { SetParameters, Import, BeforeTheDevice, Stored, Held };
     struct Case {
         const char* name;
         Way way;
@@ -909,6 +910,9 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
         {"SetParameters", Way::SetParameters, "These values of the document were not taken; the rest of it was: ",
          {"LONG_TAG", "COUNTRY_CODE", "SI_UNITS"}},
         {"Import", Way::Import, "These values of the document were not taken; the rest of it was: ",
+         {"LONG_TAG", "COUNTRY_CODE", "SI_UNITS"}},
+        {"SetParameters before the device told its revision", Way::BeforeTheDevice,
+         "The data set holds values its device cannot hold; each is held as no value and left out of the download: ",
          {"LONG_TAG", "COUNTRY_CODE", "SI_UNITS"}},
         {"a stored data set", Way::Stored, "The stored data set holds values their variables cannot take; ",
          {"LONG_TAG"}},
@@ -938,7 +942,7 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string document;
-        if (c.way == Way::SetParameters || c.way == Way::Import) {
+        if (c.way == Way::SetParameters || c.way == Way::Import || c.way == Way::BeforeTheDevice) {
             upload(hart7);
             document = c.way == Way::Import ? m_manager->Export() : m_frame->GetParameters("HART-1");
             closeAndForget();
@@ -954,6 +958,9 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
         const auto logFrom = logSize();
         if (c.way == Way::Stored) {
             connectDevice(hart5);
+        } else if (c.way == Way::BeforeTheDevice) {
+            connectDevice(hart5);
+            EXPECT_TRUE(m_manager->SetParameters("", "", document));
         } else {
             upload(hart5);
             if (c.way == Way::Held)
