@@ -4,9 +4,11 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/StorableValue.h"
+#include "core/hart/HARTVersion.h"
 
 #include "com/Conversions.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +38,22 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
 }
 
 std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue() {
+    return holdAsNoValue([this](const Variable& variable, const ValueOrigin& origin) {
+        // A value of another data type than its variable's is kept aside, not written.
+        if (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable))
+            return std::string();
+        // Judged against the field it was stored for: one of another size is converted or kept aside.
+        std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt);
+        return refusal.empty() ? RevisionRefusal(variable->name()) : refusal;
+    });
+}
+
+std::vector<std::string> ParameterListManager::HoldUnwritableAsNoValue() {
+    return holdAsNoValue([this](const Variable& variable, const ValueOrigin&) { return RevisionRefusal(variable->name()); });
+}
+
+std::vector<std::string>
+ParameterListManager::holdAsNoValue(const std::function<std::string(const Variable&, const ValueOrigin&)>& verdict) {
     std::vector<std::string> refused;
     std::vector<std::pair<std::string, ValueOrigin>> entered;
     for (long position = 1; position <= m_origins.Count(); ++position)
@@ -43,11 +61,9 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue() {
             entered.emplace_back(m_origins.KeyOf(position), m_origins.Item(position));
     for (const auto& [name, origin] : entered) {
         const auto variable = ReadVariableByName(name);
-        // A value of another data type than its variable's is kept aside, not written.
-        if (!variable || (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable)))
+        if (!variable)
             continue;
-        // Judged against the field it was stored for: one of another size is converted or kept aside.
-        std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt);
+        std::string refusal = verdict(variable, origin);
         if (refusal.empty())
             continue;
         // Kept as it came, without an origin: shown as no value and never written.
@@ -56,6 +72,28 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue() {
         refused.push_back(std::move(refusal));
     }
     return refused;
+}
+
+std::string ParameterListManager::RevisionRefusal(std::string_view name) {
+    // Only the device says which revision it has: a DTM it never told judges nothing by it.
+    const HARTVersion& revision = required(GetInstanceofHARTVersion());
+    if (!revision.ToldByDevice())
+        return {};
+    const auto entry = ReadEntryByName(name);
+    if (!entry || entry->internal() || !entry->commands())
+        return {};
+    bool written = false;
+    for (const auto& command : *entry->commands()) {
+        if (!command || command->commandType() != CommandArgs::fdt_write)
+            continue;
+        if (!revision.Lacks(command->commandNumber()))
+            return {};
+        written = true;
+    }
+    if (!written)
+        return {};
+    const char* shown = revision.GetVersion() == HART6 ? "HART 6" : "HART 5";
+    return entry->name() + ": No command of the device's revision (" + shown + ") writes it.";
 }
 
 } // namespace PandevDtm

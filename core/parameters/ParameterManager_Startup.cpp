@@ -185,8 +185,18 @@ void ParameterManager::loadPendingDataSet() {
                 "values are taken as from a data set without a record: " +
                     dropped.text() + ".",
                 m_sSystemTag);
-        // A value no user could have entered (a file of an older build, or edited by hand) is
-        // named and never written.
+    }
+    const auto revision = offline->GetValueByName("UNIV_CMD_REV");
+    const auto profile = offline->GetValueByName("DEVICE_PROFILE");
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_InitParameter --> Start --> Set HART VERSION --> "
+                "UNIV_CMD_REV Val " +
+                com::CStr(revision) + com::CStr(profile));
+    offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
+    // A revision the data set read is its device's; one a document brought is no device's word.
+    offline->GetInstanceofHARTVersion()->ToldByDevice(offline->OriginOf("UNIV_CMD_REV").kind == ValueOrigin::Read);
+    if (variables) {
+        // A value no user could have entered (a file of an older build, or edited by hand), and
+        // one the device's revision has no command for, is named and never written.
         if (const auto refused = offline->HoldRefusedAsNoValue(); !refused.empty() && m_objUserMessageService)
             m_objUserMessageService->ShowWarning(
                 "The stored data set holds values their variables cannot take; each is held as no value and not "
@@ -197,12 +207,6 @@ void ParameterManager::loadPendingDataSet() {
         // change from here on is the user's.
         m_clockAsRead = clockOfDataSet();
     }
-    const auto revision = offline->GetValueByName("UNIV_CMD_REV");
-    const auto profile = offline->GetValueByName("DEVICE_PROFILE");
-    TraceAlways("ParameterManager --> IDtmCustomizedParameter_InitParameter --> Start --> Set HART VERSION --> "
-                "UNIV_CMD_REV Val " +
-                com::CStr(revision) + com::CStr(profile));
-    offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
     SetTagVariable(part->tag());
     setCommandDeviceType();
     if (variables) {
