@@ -75,6 +75,26 @@ pandev_frame_run_test(ShownValues.IdentificationOfAnIncompleteUpload
 pandev_frame_run_test(ShownValues.ConfigurationOfAnIncompleteUpload
   "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt14.xml" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=txtTransducerSerialNo \"-/-\".*txtLowerRange \"-/-\".*txtDamping \"-/-\".*lblStatus \"The data set is incomplete")
+# The upload stopped at the clock's read (90) or the country code's (512): the clock frame shows
+# "-/-" for what was not read, never a clock classification, and the status line says so.
+foreach(command 90 512)
+  shown_values_profile(UploadStopsAt${command} "refused=\"${command}:16@1\"")
+  pandev_frame_run_test(ShownValues.ConfigurationWhoseClockStoppedTheUpload${command}
+    "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt${command}.xml" -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=CmbCountryCode \"-/-\".*lblStatus \"The data set is incomplete")
+endforeach()
+pandev_frame_run_test(ShownValues.ClockFlagsNeverReadAreNoClassification
+  "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt90.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=DTPRealDate \"-/-\".*lblDateofLastSet \"-/-\".*lblRTCFlagStatus \"-/-\"")
+# The page's read of the device variables (9) answered short, cut inside a slot or with none: the
+# history names the short answer and the reading stops, as after a refusal.
+shown_values_profile(DeviceVariablesHalf "shortAnswer=\"9\"")
+shown_values_profile(DeviceVariablesNone "shortAnswer=\"9:0\"")
+foreach(kept Half None)
+  pandev_frame_run_test(ShownValues.ObservePageNamesAShortAnswerToTheDeviceVariables${kept}
+    "-DARGS=page,103,--profile,${shown_values_profiles}/DeviceVariables${kept}.xml" -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=\\| Variable 1 \\| 243  \\(Battery Life\\) \\| -/- \\|.*txtStatus \"[^\"]*Command: 9 The device answered fewer data bytes than the command defines.*lblStatus \"Cyclic reading stopped\"")
+endforeach()
 # Function 150 is the DTM's to carry out: it opens the configuration or the online
 # parameterization page, whichever its function list names.
 pandev_frame_run_test(ShownValues.Function150OpensThePageItNames "-DARGS=page,150" -DEXPECT_EXIT=0
