@@ -100,10 +100,10 @@ endforeach()
 pandev_frame_run_test(ShownValues.Function150OpensThePageItNames "-DARGS=page,150" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Open function \\[HART-1\\]: [^\n]*\n[^\n]*\n<FunctionCall functionId=\"(102|105)\"/>.*PandevControls\\.(Confi|Para)Control opened.*Function finished F[0-9]+: True")
 # The compare after a failed read marks no row different, a row neither side read is not equal,
-# and Apply leaves the failure on the status line.
+# and Apply leaves the failure on the status line, naming the device's answer.
 pandev_frame_run_test(ShownValues.CompareAfterAFailedRead
   "-DARGS=page,107,--profile,${shown_values_profiles}/CompareReadRefused.xml,--press,Read,--press,Apply" -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=\\| -/- \\| DAMP_VALUE \\|.*lblStatus \"The device could not be read for the compare\\.\"")
+  "-DEXPECT_OUT_MATCH=\\| -/- \\| DAMP_VALUE \\|.*lblStatus \"The device could not be read for the compare\\. Command: 15 Access Restricted\"")
 pandev_frame_run_test(ShownValues.CompareOfARowNeitherSideRead
   "-DARGS=page,107,--profile,${shown_values_profiles}/LacksLongTag.xml,--press,Read" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=\\|  \\| DAMP_VALUE \\|.*\\| -/- \\| LONG_TAG \\|.*\\|  \\| TAG \\|")
