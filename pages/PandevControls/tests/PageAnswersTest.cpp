@@ -489,7 +489,7 @@ TEST_F(PageAnswersTest, ARefusedDeviceCommandIsToldAsTheDevicesRefusal) {
 // the close what it held, or what the download wrote before the fault.
 TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
     enum class Twice { Refused, Silent, BusyThenSilent, RefusedThenShort, FirstAndLast };
-    enum class Act { OpeningRead, CompareRead, Upload, Download };
+    enum class Act { OpeningRead, CompareRead, Upload, Download, Apply };
     const auto nameOfTwice = [](Twice twice) {
         switch (twice) {
         case Twice::Refused: return "refused";
@@ -517,7 +517,8 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                  {107, CompControl::kProgId, false, Act::CompareRead, "T1612", "T1812", 0},
                  {101, IdentControl::kProgId, false, Act::Upload, "", "T1668", 20},
                  {102, ConfiControl::kProgId, false, Act::Upload, "", "T1668", 0},
-                 {0, "", false, Act::Download, "Download finished F2: True", "Download finished F2: False", 0}};
+                 {0, "", false, Act::Download, "Download finished F2: True", "Download finished F2: False", 0},
+                 {105, ParaControl::kProgId, false, Act::Apply, "T1613", "", 0}};
     const auto commandsSince = [](PageSession& session, std::size_t from) {
         std::vector<int> commands;
         const auto& record = session.channel->record();
@@ -538,10 +539,13 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
     // read or written before it.
     constexpr int kFlagReset = 38;
     const auto isWrite = [&](int command) { return std::find(std::begin(kWrites), std::end(kWrites), command) != std::end(kWrites); };
-    // The download's entered values: the command that writes each and what the device then holds.
-    const Written entered[] = {{"MESSAGE", 17, "NEWMSG"}, {"TAG", 18, "NEWTAG"}};
+    // The entered values of the download and of page 105's Apply: the command that writes each
+    // and what the device then holds.
+    const std::vector<Written> downloaded = {{"MESSAGE", 17, "NEWMSG"}, {"TAG", 18, "NEWTAG"}};
+    const std::vector<Written> applied = {
+        {"MESSAGE", 17, "NEWMSG"}, {"DAMP_VALUE", 34, "1.5"}, {"UPPER_RANGE_VALUE", 35, "90"}};
     const auto enter = [&](PageSession& session) {
-        for (const auto& value : entered)
+        for (const auto& value : downloaded)
             ASSERT_TRUE(session.frame->SetParameterText(kTag, value.name, value.typed)) << value.name;
     };
     // Connects the device; the upload runs once the faults are in place when it is the action.
@@ -586,6 +590,26 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 from = session.channel->record().size();
                 EXPECT_TRUE(session.frame->DownloadDataSet(kTag).has_value());
                 break;
+            case Act::Apply: {
+                const auto form = session.open<ParaControl>(each.progId);
+                page = form;
+                testenv::loop().sleep(1000);
+                from = session.channel->record().size();
+                if (!form)
+                    break;
+                const std::pair<std::shared_ptr<ui::TextBox>, const char*> boxes[] = {
+                    {form->conControl->txtMessage, "NEWMSG"},
+                    {form->conControl->txtDamping, "1.5"},
+                    {form->conControl->txtUpperRange, "90"}};
+                for (const auto& [box, text] : boxes) {
+                    box->setText("");
+                    EXPECT_TRUE(ui::UserInput::type(*box, text));
+                    EXPECT_TRUE(ui::UserInput::focus(*form->conControl->txtTag));
+                }
+                EXPECT_TRUE(ui::UserInput::click(*form->buttonBar()->button(Button::Apply)));
+                testenv::loop().sleep(kSettleMs);
+                break;
+            }
             }
             return {page, from};
         };
@@ -620,6 +644,15 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
         std::vector<std::pair<const char*, int>> places = {{"first", read.front()}};
         if (*lastBrought != read.front())
             places.push_back({"last", *lastBrought});
+        // The read-back: the first read after a write; the last command is then the last write.
+        const auto firstWrite = std::find_if(read.begin(), read.end(), isWrite);
+        const auto readBack = std::find_if(firstWrite, read.end(), [&](int command) { return !isWrite(command); });
+        if (readBack != read.end()) {
+            places.back() = {"last", *std::prev(readBack)};
+            places.push_back({"read-back", *readBack});
+        }
+        const std::vector<Written>& values =
+            each.act == Act::Download ? downloaded : each.act == Act::Apply ? applied : std::vector<Written>{};
         for (const Twice twice :
              {Twice::Refused, Twice::Silent, Twice::BusyThenSilent, Twice::RefusedThenShort, Twice::FirstAndLast})
             for (const auto& [where, place] : places) {
@@ -633,8 +666,13 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann",
                                     kPlanningEngineer, locks};
                 connect(session, profile, each.act);
-                session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
-                    return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+                // The close's offer to write again what the device did not take is declined: the
+                // device then holds what the action left.
+                const bool declined = each.act == Act::Apply;
+                session.kernel()->UserMessageService()->SetResponder([declined](const plinth::UserMessage& message) {
+                    if (message.buttons < 3)
+                        return plinth::UserMessage::kOk;
+                    return declined ? plinth::UserMessage::kNo : plinth::UserMessage::kYes;
                 });
                 if (each.act == Act::Download)
                     enter(session);
@@ -664,16 +702,19 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 const std::string status =
                     page ? page->buttonBar()->statusText() : session.out.str().substr(toldBefore);
                 EXPECT_FALSE(page && page->buttonBar()->busy());
-                // The compare's device column keeps what the upload read of the device.
-                if (page && each.act != Act::CompareRead) {
+                const bool atReadBack = std::string(where) == "read-back";
+                // The compare's device column keeps what the upload read of the device; the values
+                // the configuration's read-back brings are none the write changed.
+                if (page && each.act != Act::CompareRead && each.act != Act::Apply) {
                     EXPECT_NE(ui::ControlTreeText(*page).find("-/-"), std::string::npos)
                         << ui::ControlTreeText(*page);
                 }
                 EXPECT_NE(words, wellWords) << "the read failed: " << words;
                 // Its words say it failed: never "Ok" nor the good end's words.
                 EXPECT_NE(status.rfind("Ok", 0), 0u) << status;
+                // A write that took every value is told as written, the failed read-back beside it.
                 if (*each.goodWords) {
-                    EXPECT_EQ(status.find(each.goodWords), std::string::npos) << status;
+                    EXPECT_EQ(status.find(each.goodWords) != std::string::npos, atReadBack) << status;
                 }
                 if (*each.failedWords) {
                     EXPECT_NE(status.find(each.failedWords), std::string::npos) << status;
@@ -689,10 +730,13 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 // After the fault no write goes out: a read sends none, a download nothing after the
                 // command the device failed but its repetitions.
                 const int failedCommand = twice == Twice::FirstAndLast ? read.front() : hit;
+                // The configuration's write goes on after a refusal.
+                const bool stops = each.act != Act::Apply || silence;
                 const auto sent = commandsSince(session, from);
                 const auto failedAt = std::find(sent.begin(), sent.end(), failedCommand);
-                for (auto command = each.act == Act::Download ? failedAt : sent.begin(); command != sent.end(); ++command)
-                    if (each.act != Act::Download || *command != failedCommand) {
+                const bool writes = each.act == Act::Download || each.act == Act::Apply;
+                for (auto command = writes ? failedAt : sent.begin(); stops && command != sent.end(); ++command)
+                    if (!writes || *command != failedCommand) {
                         EXPECT_FALSE(isWrite(*command)) << "sent " << *command;
                     }
                 if (page) {
@@ -700,31 +744,42 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                     testenv::loop().sleep(1000);
                 }
                 const auto& now = device.profile();
-                // The download's values reach the device in the order it sends them, up to the
-                // fault; an answer cut short comes from a device that took the write.
-                const auto writtenBeforeTheFault = [&](const Written& value) {
-                    return each.act == Act::Download &&
-                           std::find(read.begin(), read.end(), value.command) <
-                               std::find(read.begin(), read.end(), failedCommand);
+                // The values reach the device in the order they are sent, up to a fault that stops
+                // the write, or all but the refused one; an answer cut short comes from a device
+                // that took the write.
+                const auto position = [&](int command) { return std::find(read.begin(), read.end(), command); };
+                const auto written = [&](const Written& value) {
+                    if (twice == Twice::FirstAndLast && value.command == read.back())
+                        return true;
+                    if (stops)
+                        return position(value.command) < position(failedCommand);
+                    return value.command != failedCommand;
                 };
-                for (const auto& value : entered)
-                    EXPECT_EQ(holds(now, value), writtenBeforeTheFault(value)) << value.name;
-                if (each.act != Act::Download) {
+                const auto entered = [&](const char* name) {
+                    return std::any_of(values.begin(), values.end(), [&](const Written& value) { return name == std::string(value.name); });
+                };
+                for (const auto& value : values)
+                    EXPECT_EQ(holds(now, value), written(value)) << value.name;
+                if (!entered("MESSAGE")) {
                     EXPECT_EQ(now.message, held.message);
+                }
+                if (!entered("TAG")) {
                     EXPECT_EQ(now.tag, held.tag);
                 }
-                EXPECT_EQ(now.damping, held.damping);
-                EXPECT_EQ(now.upperRange, held.upperRange);
+                if (!entered("DAMP_VALUE")) {
+                    EXPECT_EQ(now.damping, held.damping);
+                }
+                if (!entered("UPPER_RANGE_VALUE")) {
+                    EXPECT_EQ(now.upperRange, held.upperRange);
+                }
                 EXPECT_EQ(now.lowerRange, held.lowerRange);
                 EXPECT_FALSE(device.loopCurrentFixed());
-                if (each.act == Act::Download) {
-                    // Each entered value the device did not take is named.
-                    for (const auto& value : entered)
-                        if (!holds(now, value)) {
-                            EXPECT_NE(status.find(std::string(value.name) + " ("), std::string::npos)
-                                << value.name << " not named: " << status;
-                        }
-                }
+                // Each entered value the device did not take is named.
+                for (const auto& value : values)
+                    if (!holds(now, value)) {
+                        EXPECT_NE(status.find(std::string(value.name) + " ("), std::string::npos)
+                            << value.name << " not named: " << status;
+                    }
             }
     }
 }
