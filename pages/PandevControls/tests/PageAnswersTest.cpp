@@ -479,14 +479,16 @@ TEST_F(PageAnswersTest, ARefusedDeviceCommandIsToldAsTheDevicesRefusal) {
     }
 }
 
-// Every read a page or the frame acts on, over one fault or two in one action (refused, silent,
-// busy then silent on one command, refused then short, a fault on the first and on the last
-// command), at its first and last command and at the read-back after a write: the reading pages'
-// opening read (103, 104, 307, 1001), the compare's read (107), the upload the identification and
-// the configuration show (101, 102) and the download. The action ends and says it failed in its
-// own words (never "Ok" nor the words of a read or write that went well), a page shows "-/-"
-// where the device gave nothing, no write goes out after the fault, and the device holds after
-// the close what it held, or what the download wrote before the fault.
+// Every action a page or the frame takes on the device, over one fault or two in one action
+// (refused, silent, busy then silent on one command, refused then short, a fault on the first and
+// on the last command), at its first and last command and at the read-back after its writes: the
+// reading pages' opening read (103, 104, 307, 1001), the compare's read (107), the upload the
+// identification and the configuration show (101, 102), the download and page 105's Apply. The
+// action ends and says it failed in its own words, naming the device's refusal or silence (never
+// "Ok" nor the words of an action that went well; a write the device took whole is told as
+// written, its failed read-back beside it), a reading page shows "-/-" where the device gave
+// nothing, no write goes out after a fault that stops the action, and the device holds after the
+// close what it held, or what the action wrote before the fault.
 TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
     enum class Twice { Refused, Silent, BusyThenSilent, RefusedThenShort, FirstAndLast };
     enum class Act { OpeningRead, CompareRead, Upload, Download, Apply };
