@@ -579,8 +579,9 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 page = session.open<PageBase>(each.progId);
                 testenv::loop().sleep(1000);
                 from = session.channel->record().size();
-                if (page)
+                if (page) {
                     EXPECT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Read)));
+                }
                 testenv::loop().sleep(kSettleMs);
                 break;
             case Act::Upload:
@@ -633,8 +634,9 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 if (std::find(read.begin(), read.end(), command) == read.end())
                     read.push_back(command);
             wellWords = wordsOf(session, page);
-            if (*each.goodWords)
+            if (*each.goodWords) {
                 EXPECT_NE(wellWords.find(each.goodWords), std::string::npos) << each.function << ": " << wellWords;
+            }
         }
         ASSERT_FALSE(read.empty()) << each.function;
         // The positions: the action's first command and its last before the flag's reset, or the
