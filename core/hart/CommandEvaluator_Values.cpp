@@ -155,8 +155,22 @@ std::optional<std::size_t> earlyEndAllowed(int16_t commandNumber) {
     return std::nullopt;
 }
 
-// The additional status and the device variables take whatever the device sends.
-bool takesWhatComes(int16_t commandNumber) { return commandNumber == 48 || commandNumber == 9; }
+// The additional status takes whatever the device sends.
+bool takesWhatComes(int16_t commandNumber) { return commandNumber == 48; }
+
+// The device variables come in whole slots after the extended status, the time stamp after them
+// from revision 7 on: a device with fewer slots than asked ends its answer at a slot's end. An
+// answer ending inside a slot, or holding none, was cut short.
+constexpr int16_t kDeviceVariablesCommand = 9;
+bool holdsWholeSlots(std::size_t size) {
+    constexpr std::size_t kStatusBytes = 1;
+    constexpr std::size_t kSlotBytes = 8;
+    constexpr std::size_t kTimeStampBytes = 4;
+    if (size < kStatusBytes + kSlotBytes)
+        return false;
+    const std::size_t rest = (size - kStatusBytes) % kSlotBytes;
+    return rest == 0 || rest == kTimeStampBytes;
+}
 
 } // namespace
 
@@ -192,6 +206,8 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
     });
     if (data.size() >= position)
         return std::nullopt;
+    if (commandNumber == kDeviceVariablesCommand)
+        return holdsWholeSlots(data.size()) ? std::nullopt : std::optional<int32_t>(static_cast<int32_t>(position));
     const bool atFieldEnd =
         data.empty() || std::find(fieldEnds.begin(), fieldEnds.end(), data.size()) != fieldEnds.end();
     const auto fewest = earlyEndAllowed(commandNumber);

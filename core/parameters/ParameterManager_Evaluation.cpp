@@ -742,6 +742,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText) + m_sConfigWriteWarnings;
+            // A read after the writes that failed took nothing back, but what it was to bring is
+            // no longer known: the device's answer to it is told.
+            if (!m_sConfigWriteRefusal.empty())
+                info += " The values could not be read back: " + m_sConfigWriteRefusal +
+                        (m_sConfigWriteRefusal.ends_with('.') ? "" : ".");
             if (!m_sFlagResetRefusal.empty())
                 info += " " + m_sFlagResetRefusal;
             if (const std::string leftOut = leftOutWritesText(id, "write"); !leftOut.empty())

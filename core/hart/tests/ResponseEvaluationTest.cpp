@@ -371,7 +371,8 @@ TEST_F(ResponseEvaluation, TheAuditTrailHoldsChangedVariablesOfWritesAndTheActio
 // An answer with fewer data bytes than its command lays out is a failed command: it says so, fails
 // its action and leaves the data set as it was. Only where the protocol lets an answer end early at
 // a field's end (an older identity or range, the primary variable alone, a flag reset without the
-// counter) or take what comes (the additional status, the device variables) is a shorter one whole.
+// counter), take what comes (the additional status) or end at a slot's end (the device variables,
+// with or without their time stamp) is a shorter one whole.
 TEST_F(ResponseEvaluation, AnAnswerShorterThanItsCommandFailsAndLeavesTheDataSet) {
     const struct {
         int16_t command;
@@ -381,7 +382,9 @@ TEST_F(ResponseEvaluation, AnAnswerShorterThanItsCommandFailsAndLeavesTheDataSet
         {13, 21, true}, {13, 20, false}, {13, 18, false}, {13, 6, false}, {13, 0, false},
         {0, 22, true},  {0, 12, true},   {0, 11, false},  {0, 1, false},  {3, 24, true},
         {3, 9, true},   {3, 7, false},   {15, 17, true},  {15, 16, false}, {38, 0, true},
-        {38, 1, false}, {48, 3, true},   {9, 5, true},    {14, 15, false}, {769, 10, false},
+        {38, 1, false}, {48, 3, true},   {14, 15, false}, {769, 10, false},
+        {9, 69, true},  {9, 37, true},   {9, 33, true},   {9, 9, true},    {9, 34, false},
+        {9, 5, false},  {9, 1, false},   {9, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.command) + " with " + std::to_string(c.dataBytes) + " bytes");

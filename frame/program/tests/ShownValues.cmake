@@ -75,15 +75,43 @@ pandev_frame_run_test(ShownValues.IdentificationOfAnIncompleteUpload
 pandev_frame_run_test(ShownValues.ConfigurationOfAnIncompleteUpload
   "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt14.xml" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=txtTransducerSerialNo \"-/-\".*txtLowerRange \"-/-\".*txtDamping \"-/-\".*lblStatus \"The data set is incomplete")
+# The upload stopped at the clock's read (90) or the country code's (512): the clock frame shows
+# "-/-" for what was not read, never a clock classification, and the status line says so.
+foreach(command 90 512)
+  shown_values_profile(UploadStopsAt${command} "refused=\"${command}:16@1\"")
+  pandev_frame_run_test(ShownValues.ConfigurationWhoseClockStoppedTheUpload${command}
+    "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt${command}.xml" -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=CmbCountryCode \"-/-\".*lblStatus \"The data set is incomplete")
+endforeach()
+pandev_frame_run_test(ShownValues.ClockFlagsNeverReadAreNoClassification
+  "-DARGS=page,102,--profile,${shown_values_profiles}/UploadStopsAt90.xml" -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=DTPRealDate \"-/-\".*lblDateofLastSet \"-/-\".*lblRTCFlagStatus \"-/-\"")
+# The page's read of the device variables (9) answered short, cut inside a slot or with none: the
+# history names the short answer and the reading stops, as after a refusal.
+shown_values_profile(DeviceVariablesHalf "shortAnswer=\"9\"")
+shown_values_profile(DeviceVariablesNone "shortAnswer=\"9:0\"")
+foreach(kept Half None)
+  pandev_frame_run_test(ShownValues.ObservePageNamesAShortAnswerToTheDeviceVariables${kept}
+    "-DARGS=page,103,--profile,${shown_values_profiles}/DeviceVariables${kept}.xml" -DEXPECT_EXIT=0
+    "-DEXPECT_OUT_MATCH=\\| Variable 1 \\| 243  \\(Battery Life\\) \\| -/- \\|.*txtStatus \"[^\"]*Command: 9 The device answered fewer data bytes than the command defines.*lblStatus \"Cyclic reading stopped\"")
+endforeach()
+# Page 105's Apply whose every value the device took, its read-back (14) refused: told as written,
+# with the device's answer to the read-back.
+file(WRITE ${shown_values_profiles}/ReadBackRefused.xml
+     "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  <Commands refused=\"14:16@2\"/>\n</SimulatedHartDevice>\n")
+pandev_frame_run_test(ShownValues.AWriteWhoseReadBackFailedIsToldAsWrittenWithTheAnswer
+  "-DARGS=page,105,--profile,${shown_values_profiles}/ReadBackRefused.xml,--type,txtMessage=NEWMSG,--type,txtDamping=1.5,--type,txtUpperRange=90,--press,Apply"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=lblStatus \"The configuration was written to the device\\. The values could not be read back: Command 14: Access Restricted\\.\"")
 # Function 150 is the DTM's to carry out: it opens the configuration or the online
 # parameterization page, whichever its function list names.
 pandev_frame_run_test(ShownValues.Function150OpensThePageItNames "-DARGS=page,150" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Open function \\[HART-1\\]: [^\n]*\n[^\n]*\n<FunctionCall functionId=\"(102|105)\"/>.*PandevControls\\.(Confi|Para)Control opened.*Function finished F[0-9]+: True")
 # The compare after a failed read marks no row different, a row neither side read is not equal,
-# and Apply leaves the failure on the status line.
+# and Apply leaves the failure on the status line, naming the device's answer.
 pandev_frame_run_test(ShownValues.CompareAfterAFailedRead
   "-DARGS=page,107,--profile,${shown_values_profiles}/CompareReadRefused.xml,--press,Read,--press,Apply" -DEXPECT_EXIT=0
-  "-DEXPECT_OUT_MATCH=\\| -/- \\| DAMP_VALUE \\|.*lblStatus \"The device could not be read for the compare\\.\"")
+  "-DEXPECT_OUT_MATCH=\\| -/- \\| DAMP_VALUE \\|.*lblStatus \"The device could not be read for the compare\\. Command: 15 Access Restricted\"")
 pandev_frame_run_test(ShownValues.CompareOfARowNeitherSideRead
   "-DARGS=page,107,--profile,${shown_values_profiles}/LacksLongTag.xml,--press,Read" -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=\\|  \\| DAMP_VALUE \\|.*\\| -/- \\| LONG_TAG \\|.*\\|  \\| TAG \\|")

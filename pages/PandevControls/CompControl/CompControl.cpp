@@ -55,6 +55,7 @@ void CompControl::connectHandlers() {
     connectHandler(m_objParameterManager->SequenceFinished, &CompControl::m_objParameterManager_SequenceFinished);
     connectHandler(m_objParameterManager->GoingOnline, &CompControl::m_objParameterManager_GoingOnline);
     connectHandler(m_objParameterManager->RestoreData, &CompControl::m_objParameterManager_RestoreData);
+    connectHandler(m_objParameterManager->DeviceStatus, &CompControl::m_objParameterManager_DeviceStatus);
     connectHandler(buttonBar()->Apply, &CompControl::ButtonControl_Apply);
     connectHandler(buttonBar()->Cancel, &CompControl::ButtonControl_Cancel);
     connectHandler(buttonBar()->OK, &CompControl::ButtonControl_OK);
@@ -121,6 +122,8 @@ bool CompControl::admitsEditing(long level) const { return isPlanningEngineer(le
 // --- the button bar ---
 
 void CompControl::ButtonControl_Read() {
+    m_sReadAnswer.clear();
+    m_sReadAnswerCommand.clear();
     if (m_objParameterManager->UploadForCompare()) {
         m_bReadPending = true;
         SetBusy(true);
@@ -232,8 +235,9 @@ void CompControl::ReadFinished(bool result) {
     // earlier read left it, or "-/-".
     CompData->ShowValues(DeviceData, m_objParameterManager->OnlineParameterListManager());
     if (!result) {
-        buttonBar()->StatusText(text(kReadFailedText));
-        m_objParameterManager->SendOnErrorMessage(text(kReadFailedText));
+        const std::string failed = text(kReadFailedText) + m_sReadAnswer;
+        buttonBar()->StatusText(failed);
+        m_objParameterManager->SendOnErrorMessage(failed);
         return;
     }
     buttonBar()->StatusText(text(kReadDoneText));
@@ -258,6 +262,17 @@ void CompControl::m_objParameterManager_ParameterChanged(std::string& parameterL
 void CompControl::m_objParameterManager_InformationAvailable(std::string& info) {
     if (m_bReadPending || m_bApplyPending)
         buttonBar()->StatusText(info);
+}
+
+void CompControl::m_objParameterManager_DeviceStatus(std::string& command, std::string& info) {
+    if (!m_bReadPending || info.empty())
+        return;
+    // A command's own meaning of a response code comes after the code's general text: it stands.
+    if (command == m_sReadAnswerCommand && !m_sReadAnswer.empty())
+        m_sReadAnswer.resize(m_readAnswerStart);
+    m_readAnswerStart = m_sReadAnswer.size();
+    m_sReadAnswerCommand = command;
+    m_sReadAnswer += command.empty() ? " " + info : " Command: " + command + " " + info;
 }
 
 void CompControl::m_objParameterManager_GoingOnline(bool& online) {

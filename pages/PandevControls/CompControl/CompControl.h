@@ -7,6 +7,7 @@
 
 #include "PandevControls/common/PageBase.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -60,10 +61,16 @@ private:
     void m_objParameterManager_SequenceFinished(int32_t& action, bool& result);
     void m_objParameterManager_GoingOnline(bool& online);
     void m_objParameterManager_RestoreData();
+    void m_objParameterManager_DeviceStatus(std::string& command, std::string& info);
     void UserControl_Resize();
 
     bool m_bReadPending = false;
     bool m_bApplyPending = false;
+    // The device's words on the commands of the running read that failed, the last one of each
+    // command, which the read's failure names.
+    std::string m_sReadAnswer;
+    std::string m_sReadAnswerCommand;
+    std::size_t m_readAnswerStart = 0;
     // The HART read-only mode under a QX512 parent: no carried value may reach the device.
     bool m_bWriteProtected = false;
 };

@@ -441,7 +441,10 @@ void ConControl::GetLatestValues() {
     lblTimeoflastset->setCaption(isNeverSet(timeLastSet) ? kNeverSetTime : com::CStr(timeLastSet));
 
     const int32_t clockFlags = com::CLng(value("RTC_FLAGS"));
-    if (clockFlags == 0) {
+    // Flags never read are no classification of the clock: the data set's 0 would read as one.
+    if (neverRead("RTC_FLAGS")) {
+        lblRTCFlagStatus->setCaption(kConControlPlaceholder);
+    } else if (clockFlags == 0) {
         lblRTCFlagStatus->setCaption(kClockNotClassified);
     } else {
         const auto parameter = m_objParameterManager->ParameterListManager()->GetParameterByName("RTC_FLAGS");

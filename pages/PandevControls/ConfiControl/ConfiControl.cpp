@@ -9,6 +9,7 @@
 #include "fdt/VariablesDocument.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
+#include "ui/Frame.h"
 #include "ui/TabDialog.h"
 
 #include "com/Error.h"
@@ -102,6 +103,10 @@ bool ConfiControl::Init(const std::string& invokeId, const std::string& function
         tellIfIncomplete({"TAG", "DESCRIPTOR", "MESSAGE", "DATE", "TRANSDUCER_SERIAL_NO", "FINAL_ASSY_NUMBER",
                           "PV_RANGE_UNITS_CODE", "PV_UNITS", "XFER_FNCT_CODE", "LOWER_RANGE_VALUE", "UPPER_RANGE_VALUE",
                           "DAMP_VALUE", "CONFIG_CHANGE_COUNTER"});
+        // The clock frame, where it is shown, holds what the country code's and the clock's reads brought.
+        if (conControl->FrRealTimeClock->visible())
+            tellIfIncomplete({"COUNTRY_CODE", "SI_UNITS", "CURRENT_DATE", "CURRENT_TIME_OF_DAY", "DATE_CLOCK_LAST_SET",
+                              "TIME_CLOCK_LAST_SET", "RTC_FLAGS"});
         if (!conControl->CommunicationIsSet())
             buttonBar()->Setting(ui::ButtonControl::kCommunicationSetting, com::Variant(false));
         buttonBar()->Setting(ui::ButtonControl::kInfoShownSetting, com::Variant(true));

@@ -7,6 +7,9 @@
 #include "PageSession.h"
 
 #include "PandevControls/CmdControl/CmdControl.h"
+#include "PandevControls/CompControl/CompControl.h"
+#include "PandevControls/ConfiControl/ConfiControl.h"
+#include "PandevControls/IdentControl/IdentControl.h"
 #include "PandevControls/DevCommStatistics/DevCommStatistics.h"
 #include "PandevControls/DiagControl/DiagControl.h"
 #include "PandevControls/ObserveControl/ObserveControl.h"
@@ -482,12 +485,19 @@ TEST_F(PageAnswersTest, ARefusedDeviceCommandIsToldAsTheDevicesRefusal) {
     }
 }
 
-// The reading pages' opening read, over one fault or two in one read (busy then silent on one
-// command, refused then short, a fault on the first and on the last command): the page ends its
-// read, its words are not those of a read that went well, it shows no value where the device gave
-// none, it sends no write after the fault, and the device holds after the close what it held.
+// Every action a page or the frame takes on the device, over one fault or two in one action
+// (refused, silent, busy then silent on one command, refused then short, a fault on the first and
+// on the last command), at its first and last command and at the read-back after its writes: the
+// reading pages' opening read (103, 104, 307, 1001), the compare's read (107), the upload the
+// identification and the configuration show (101, 102), the download and page 105's Apply. The
+// action ends and says it failed in its own words, naming the device's refusal or silence (never
+// "Ok" nor the words of an action that went well; a write the device took whole is told as
+// written, its failed read-back beside it), a reading page shows "-/-" where the device gave
+// nothing, no write goes out after a fault that stops the action, and the device holds after the
+// close what it held, or what the action wrote before the fault.
 TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
     enum class Twice { Refused, Silent, BusyThenSilent, RefusedThenShort, FirstAndLast };
+    enum class Act { OpeningRead, CompareRead, Upload, Download, Apply };
     const auto nameOfTwice = [](Twice twice) {
         switch (twice) {
         case Twice::Refused: return "refused";
@@ -502,10 +512,21 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
         int function;
         const char* progId;
         bool wireless;
-    } pages[] = {{103, ObserveControl::kProgId, false},
-                 {104, DiagControl::kProgId, false},
-                 {307, DevCommStatistics::kProgId, false},
-                 {1001, WirelessCnfgControl::kProgId, true}};
+        Act act;
+        // The words the good end says, which a failed one never does; and the failure's own.
+        const char* goodWords;
+        const char* failedWords;
+        // The last command whose values the page shows; 0 for the action's last.
+        int lastShown;
+    } pages[] = {{103, ObserveControl::kProgId, false, Act::OpeningRead, "", "T1408", 0},
+                 {104, DiagControl::kProgId, false, Act::OpeningRead, "", "", 0},
+                 {307, DevCommStatistics::kProgId, false, Act::OpeningRead, "Ok", " Command: 95 ", 0},
+                 {1001, WirelessCnfgControl::kProgId, true, Act::OpeningRead, "Ok", " Command: 7", 0},
+                 {107, CompControl::kProgId, false, Act::CompareRead, "T1612", "T1812", 0},
+                 {101, IdentControl::kProgId, false, Act::Upload, "", "T1668", 20},
+                 {102, ConfiControl::kProgId, false, Act::Upload, "", "T1668", 0},
+                 {0, "", false, Act::Download, "Download finished F2: True", "Download finished F2: False", 0},
+                 {105, ParaControl::kProgId, false, Act::Apply, "T1613", "", 0}};
     const auto commandsSince = [](PageSession& session, std::size_t from) {
         std::vector<int> commands;
         const auto& record = session.channel->record();
@@ -521,45 +542,150 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
         }
         return commands;
     };
+    constexpr int kWrites[] = {6, 17, 18, 19, 22, 34, 35, 36, 37, 38, 40, 42, 44, 45, 46, 47, 49, 513, 771, 773};
+    // The configuration changed flag's reset ends the upload and the download: the values were all
+    // read or written before it.
+    constexpr int kFlagReset = 38;
+    const auto isWrite = [&](int command) { return std::find(std::begin(kWrites), std::end(kWrites), command) != std::end(kWrites); };
+    // The entered values of the download and of page 105's Apply: the command that writes each
+    // and what the device then holds.
+    const std::vector<Written> downloaded = {{"MESSAGE", 17, "NEWMSG"}, {"TAG", 18, "NEWTAG"}};
+    const std::vector<Written> applied = {
+        {"MESSAGE", 17, "NEWMSG"}, {"DAMP_VALUE", 34, "1.5"}, {"UPPER_RANGE_VALUE", 35, "90"}};
+    const auto enter = [&](PageSession& session) {
+        for (const auto& value : downloaded)
+            ASSERT_TRUE(session.frame->SetParameterText(kTag, value.name, value.typed)) << value.name;
+    };
+    // Connects the device; the upload runs once the faults are in place when it is the action.
+    const auto connect = [](PageSession& session, const frame::SimulatedHartProfile& profile, Act act) {
+        if (act != Act::Upload)
+            return session.connect(profile);
+        session.device = std::make_shared<frame::SimulatedHartDevice>(profile);
+        session.channel = session.frame->SetDeviceCommunication(kTag, session.device, {});
+    };
     int n = 0;
     for (const auto& each : pages) {
         frame::SimulatedHartProfile profile;
         if (each.wireless)
             profile.deviceProfile = frame::SimulatedHartProfile::kFirstWirelessProfile;
-        // The read that went well: its commands and its words.
+        // The action that went well: its commands and its words.
         std::vector<int> read;
         std::string wellWords;
+        // Runs the action from its start; answers its page (none for the download) and where the
+        // channel's record of it begins.
+        const auto run = [&](PageSession& session) -> std::pair<std::shared_ptr<PageBase>, std::size_t> {
+            std::size_t from = session.channel->record().size();
+            std::shared_ptr<PageBase> page;
+            switch (each.act) {
+            case Act::OpeningRead:
+                page = session.open<PageBase>(each.progId);
+                testenv::loop().sleep(kSettleMs);
+                break;
+            case Act::CompareRead:
+                page = session.open<PageBase>(each.progId);
+                testenv::loop().sleep(1000);
+                from = session.channel->record().size();
+                if (page) {
+                    EXPECT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Read)));
+                }
+                testenv::loop().sleep(kSettleMs);
+                break;
+            case Act::Upload:
+                EXPECT_TRUE(session.frame->UploadDataSet(kTag).has_value());
+                page = session.open<PageBase>(each.progId);
+                testenv::loop().sleep(1000);
+                break;
+            case Act::Download:
+                from = session.channel->record().size();
+                EXPECT_TRUE(session.frame->DownloadDataSet(kTag).has_value());
+                break;
+            case Act::Apply: {
+                const auto form = session.open<ParaControl>(each.progId);
+                page = form;
+                testenv::loop().sleep(1000);
+                from = session.channel->record().size();
+                if (!form)
+                    break;
+                const std::pair<std::shared_ptr<ui::TextBox>, const char*> boxes[] = {
+                    {form->conControl->txtMessage, "NEWMSG"},
+                    {form->conControl->txtDamping, "1.5"},
+                    {form->conControl->txtUpperRange, "90"}};
+                for (const auto& [box, text] : boxes) {
+                    box->setText("");
+                    EXPECT_TRUE(ui::UserInput::type(*box, text));
+                    EXPECT_TRUE(ui::UserInput::focus(*form->conControl->txtTag));
+                }
+                EXPECT_TRUE(ui::UserInput::click(*form->buttonBar()->button(Button::Apply)));
+                testenv::loop().sleep(kSettleMs);
+                break;
+            }
+            }
+            return {page, from};
+        };
+        const auto wordsOf = [&](PageSession& session, const std::shared_ptr<PageBase>& page) {
+            if (!page)
+                return session.out.str();
+            return page->buttonBar()->statusText() + "|" + ui::ControlTreeText(*page);
+        };
         {
             const auto locks = std::make_shared<plinth::DataSetLockTable>();
             PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann", kPlanningEngineer,
                                 locks};
-            session.connect(profile);
-            const std::size_t from = session.channel->record().size();
-            const auto page = session.open<PageBase>(each.progId);
-            ASSERT_TRUE(page) << each.function << session.out.str();
-            testenv::loop().sleep(kSettleMs);
+            connect(session, profile, each.act);
+            if (each.act == Act::Download)
+                enter(session);
+            const auto [page, from] = run(session);
+            ASSERT_TRUE(page || each.act == Act::Download) << each.function << session.out.str();
             for (const int command : commandsSince(session, from))
                 if (std::find(read.begin(), read.end(), command) == read.end())
                     read.push_back(command);
-            wellWords = page->buttonBar()->statusText() + "|" + ui::ControlTreeText(*page);
+            wellWords = wordsOf(session, page);
+            if (*each.goodWords) {
+                EXPECT_NE(wellWords.find(each.goodWords), std::string::npos) << each.function << ": " << wellWords;
+            }
         }
         ASSERT_FALSE(read.empty()) << each.function;
+        // The positions: the action's first command and its last before the flag's reset, or the
+        // last one whose values the page shows.
+        const auto lastBrought = std::find_if(read.rbegin(), read.rend(), [&](int command) {
+            return each.lastShown ? command == each.lastShown : command != kFlagReset;
+        });
+        ASSERT_NE(lastBrought, read.rend()) << each.function;
+        std::vector<std::pair<const char*, int>> places = {{"first", read.front()}};
+        if (*lastBrought != read.front())
+            places.push_back({"last", *lastBrought});
+        // The read-back: the first read after a write; the last command is then the last write.
+        const auto firstWrite = std::find_if(read.begin(), read.end(), isWrite);
+        const auto readBack = std::find_if(firstWrite, read.end(), [&](int command) { return !isWrite(command); });
+        if (readBack != read.end()) {
+            places.back() = {"last", *std::prev(readBack)};
+            places.push_back({"read-back", *readBack});
+        }
+        const std::vector<Written>& values =
+            each.act == Act::Download ? downloaded : each.act == Act::Apply ? applied : std::vector<Written>{};
         for (const Twice twice :
              {Twice::Refused, Twice::Silent, Twice::BusyThenSilent, Twice::RefusedThenShort, Twice::FirstAndLast})
-            for (const bool first : {true, false}) {
-                // One command read is first and last at once.
-                if ((twice == Twice::FirstAndLast || read.size() == 1) && !first)
+            for (const auto& [where, place] : places) {
+                const int hit = place;
+                // The fault on the first and the last command is one row.
+                if (twice == Twice::FirstAndLast && std::string(where) != "first")
                     continue;
-                const int hit = first ? read.front() : read.back();
                 SCOPED_TRACE("page " + std::to_string(each.function) + ": command " + std::to_string(hit) + " (" +
-                             (first ? "first" : "last") + ") " + nameOfTwice(twice));
+                             where + ") " + nameOfTwice(twice));
                 const auto locks = std::make_shared<plinth::DataSetLockTable>();
                 PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann",
                                     kPlanningEngineer, locks};
-                session.connect(profile);
-                session.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage& message) {
-                    return message.buttons >= 3 ? plinth::UserMessage::kYes : plinth::UserMessage::kOk;
+                connect(session, profile, each.act);
+                // The close's offer to write again what the device did not take is declined: the
+                // device then holds what the action left.
+                const bool declined = each.act == Act::Apply;
+                session.kernel()->UserMessageService()->SetResponder([declined](const plinth::UserMessage& message) {
+                    if (message.buttons < 3)
+                        return plinth::UserMessage::kOk;
+                    return declined ? plinth::UserMessage::kNo : plinth::UserMessage::kYes;
                 });
+                if (each.act == Act::Download)
+                    enter(session);
                 auto& device = *session.device;
                 const auto held = device.profile();
                 const int next = device.faultRequestsOf(hit) + 1;
@@ -579,28 +705,91 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                     device.profile().shortAnswers.push_back({static_cast<uint16_t>(read.back()), 0});
                     break;
                 }
-                const std::size_t from = session.channel->record().size();
-                const auto page = session.open<PageBase>(each.progId);
-                ASSERT_TRUE(page) << session.out.str();
-                testenv::loop().sleep(kSettleMs);
-                EXPECT_FALSE(page->buttonBar()->busy());
-                const std::string words = page->buttonBar()->statusText() + "|" + ui::ControlTreeText(*page);
+                const std::size_t toldBefore = session.out.str().size();
+                const auto [page, from] = run(session);
+                ASSERT_TRUE(page || each.act == Act::Download) << session.out.str();
+                const std::string words = wordsOf(session, page);
+                const std::string status =
+                    page ? page->buttonBar()->statusText() : session.out.str().substr(toldBefore);
+                EXPECT_FALSE(page && page->buttonBar()->busy());
+                const bool atReadBack = std::string(where) == "read-back";
+                // The compare's device column keeps what the upload read of the device; the values
+                // the configuration's read-back brings are none the write changed.
+                if (page && each.act != Act::CompareRead && each.act != Act::Apply) {
+                    EXPECT_NE(ui::ControlTreeText(*page).find("-/-"), std::string::npos)
+                        << ui::ControlTreeText(*page);
+                }
                 EXPECT_NE(words, wellWords) << "the read failed: " << words;
-                EXPECT_NE(ui::ControlTreeText(*page).find("-/-"), std::string::npos)
-                    << ui::ControlTreeText(*page);
-                // Reads only go out after the fault: no write follows.
-                for (const int command : commandsSince(session, from))
-                    for (const int write : {6, 17, 18, 19, 22, 34, 35, 36, 37, 38, 40, 42, 44, 45, 47, 771, 773})
-                        EXPECT_NE(command, write) << "sent " << command;
-                EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
-                testenv::loop().sleep(1000);
+                // Its words say it failed: never "Ok" nor the good end's words.
+                EXPECT_NE(status.rfind("Ok", 0), 0u) << status;
+                // A write that took every value is told as written, the failed read-back beside it.
+                if (*each.goodWords) {
+                    EXPECT_EQ(status.find(each.goodWords) != std::string::npos, atReadBack) << status;
+                }
+                if (*each.failedWords) {
+                    EXPECT_NE(status.find(each.failedWords), std::string::npos) << status;
+                }
+                // The page or the frame names what the device did: its silence, or its refusal (of
+                // the identity request: no identity, T1637).
+                const std::string told = com::LCase(words + session.out.str().substr(toldBefore));
+                const bool silence = twice == Twice::Silent || twice == Twice::BusyThenSilent;
+                const bool identityRefused = each.act == Act::Upload && !silence && (twice == Twice::FirstAndLast ? read.front() : hit) == 0;
+                EXPECT_NE(told.find(silence ? "no response from device" : identityRefused ? "t1637" : "access restricted"),
+                          std::string::npos)
+                    << told;
+                // After the fault no write goes out: a read sends none, a download nothing after the
+                // command the device failed but its repetitions.
+                const int failedCommand = twice == Twice::FirstAndLast ? read.front() : hit;
+                // The configuration's write goes on after a refusal.
+                const bool stops = each.act != Act::Apply || silence;
+                const auto sent = commandsSince(session, from);
+                const auto failedAt = std::find(sent.begin(), sent.end(), failedCommand);
+                const bool writes = each.act == Act::Download || each.act == Act::Apply;
+                for (auto command = writes ? failedAt : sent.begin(); stops && command != sent.end(); ++command)
+                    if (!writes || *command != failedCommand) {
+                        EXPECT_FALSE(isWrite(*command)) << "sent " << *command;
+                    }
+                if (page) {
+                    EXPECT_TRUE(session.frame->ClosePage(session.invokeId));
+                    testenv::loop().sleep(1000);
+                }
                 const auto& now = device.profile();
-                EXPECT_EQ(now.message, held.message);
-                EXPECT_EQ(now.tag, held.tag);
-                EXPECT_EQ(now.damping, held.damping);
-                EXPECT_EQ(now.upperRange, held.upperRange);
+                // The values reach the device in the order they are sent, up to a fault that stops
+                // the write, or all but the refused one; an answer cut short comes from a device
+                // that took the write.
+                const auto position = [&](int command) { return std::find(read.begin(), read.end(), command); };
+                const auto written = [&](const Written& value) {
+                    if (twice == Twice::FirstAndLast && value.command == read.back())
+                        return true;
+                    if (stops)
+                        return position(value.command) < position(failedCommand);
+                    return value.command != failedCommand;
+                };
+                const auto entered = [&](const char* name) {
+                    return std::any_of(values.begin(), values.end(), [&](const Written& value) { return name == std::string(value.name); });
+                };
+                for (const auto& value : values)
+                    EXPECT_EQ(holds(now, value), written(value)) << value.name;
+                if (!entered("MESSAGE")) {
+                    EXPECT_EQ(now.message, held.message);
+                }
+                if (!entered("TAG")) {
+                    EXPECT_EQ(now.tag, held.tag);
+                }
+                if (!entered("DAMP_VALUE")) {
+                    EXPECT_EQ(now.damping, held.damping);
+                }
+                if (!entered("UPPER_RANGE_VALUE")) {
+                    EXPECT_EQ(now.upperRange, held.upperRange);
+                }
                 EXPECT_EQ(now.lowerRange, held.lowerRange);
                 EXPECT_FALSE(device.loopCurrentFixed());
+                // Each entered value the device did not take is named.
+                for (const auto& value : values)
+                    if (!holds(now, value)) {
+                        EXPECT_NE(status.find(std::string(value.name) + " ("), std::string::npos)
+                            << value.name << " not named: " << status;
+                    }
             }
     }
 }
