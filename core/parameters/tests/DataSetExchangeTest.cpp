@@ -173,7 +173,11 @@ TEST_F(DataSetExchange, EveryDocumentsBytesAreWhatItsDeclarationSays) {
         SCOPED_TRACE(c.text);
         const auto main = open("HART-" + std::to_string(++opened));
         const auto manager = parameters(main);
-        offline(main)->SetValueByName("LONG_TAG", com::Variant(c.text), offline(main)->GetTypeByName("LONG_TAG"));
+        {
+            // Held as a text beyond ISO Latin-1 only when no judge met it: every document still says it.
+            const ParameterListManager::OriginScope unjudged(*offline(main), ValueOrigin::Read);
+            offline(main)->SetValueByName("LONG_TAG", com::Variant(c.text), offline(main)->GetTypeByName("LONG_TAG"));
+        }
 
         const std::string stored = manager->GetPersistentParameters();
         ASSERT_EQ(stored.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
