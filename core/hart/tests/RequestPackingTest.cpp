@@ -3,6 +3,7 @@
 // the join key kept out of the debugger output.
 #include "core/hart/CommandGenerator.h"
 
+#include "core/device/DTMVariableAccess.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/tests/InstalledDtm.h"
 
