@@ -139,11 +139,9 @@ public:
     // first ("DAMP_VALUE: The value is not a number (NaN)."); empty when it can, or when the data
     // set holds it already. Every road that brings a value in is judged by it: its type (a whole
     // number for a whole-number field), its field's bytes and sign, NaN and infinities, its
-    // character set and its length (StorableValueRefusal).
-    // A page's typed text has passed its field's own reader, and its write packs it under the
-    // same rules: only what the data set itself could not hold is judged again.
-    enum class Judging { WholeField, StorableOnly };
-    std::string Refusal(const Variable& variable, Judging judging = Judging::WholeField);
+    // character set and its length (StorableValueRefusal). A page asks it before it writes what
+    // was typed, so the user hears the data set's own verdict.
+    std::string Refusal(const Variable& variable);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
     // The values a stored data set brought as entered that the judge refuses, each named with why:
     // they are kept without an origin, shown as no value and never written.
@@ -167,9 +165,12 @@ public:
     // Counts every change of a value or an origin: a document of the data set made at one count
     // is stale at any other.
     uint64_t Changes() const { return m_changes; }
-    // Stores one value as a change of the data set; statusInformation is accepted, not kept.
-    void SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
-                        const std::shared_ptr<fdt::EnumeratorEntryList>& statusInformation = nullptr);
+    // Stores one value as a change of the data set; statusInformation is accepted, not kept. A
+    // value stored as entered (outside an OriginScope of another origin) is judged first: one the
+    // judge refuses is not stored, and its refusal is the answer. Empty when the value is held.
+    // Values the device answered, and the DTM's own placeholders, are stored as they come.
+    std::string SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
+                               const std::shared_ptr<fdt::EnumeratorEntryList>& statusInformation = nullptr);
     void ResetDirtyFlags();
     std::shared_ptr<fdt::VariableList> VariablesForFunction(int32_t id);
     // The variables a command transfers; the extension compares exactly, case included.
@@ -228,7 +229,9 @@ public:
     Structure KeepStructure();
     void RestoreStructure(const Structure& kept);
     // Stores each variable's value in order; withDirtyFlag says whether they change the data set.
-    void SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
+    // Values stored as entered are judged as SetValueByName judges them; the answer holds the
+    // refusal of each value that was not stored.
+    std::vector<std::string> SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag);
 
     // --- where the values came from ---
     // While one lives, the values stored take that origin; outside any, a value stored was
@@ -396,6 +399,10 @@ private:
                                                bool keyed = false);
 
     void startChangedList();
+    // The judge's verdict on a value stored now as entered; empty for any other origin.
+    std::string enteredRefusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
+    // The one store of a value, unjudged: reachable only through the roads above, which judge
+    // what they hand it (SetValueByName, SetParameterList, TakeDocument's DocumentRefusal).
     void SetValueByNameWithDirtyFlag(std::string_view name, const std::string& descriptor, fdt::Fdt_dataType dataType,
                                      const com::Variant& value, bool withDirtyFlag);
     // Whether the variable holds the value already (equal under the data type; never a byte array).

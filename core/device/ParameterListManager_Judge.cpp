@@ -16,12 +16,12 @@
 
 namespace PandevDtm {
 
-std::string ParameterListManager::Refusal(const Variable& variable, Judging judging) {
+std::string ParameterListManager::Refusal(const Variable& variable) {
     // A value the data set holds already changes nothing: one read from the device is the
     // device's to refuse.
     if (!variable || HoldsAlready(variable))
         return {};
-    return judging == Judging::WholeField ? judged(variable) : StorableValueRefusal(variable, 0);
+    return judged(variable);
 }
 
 std::string ParameterListManager::judged(const Variable& variable, std::optional<int32_t> size, bool markIsValue) {

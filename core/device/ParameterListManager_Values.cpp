@@ -36,9 +36,15 @@ bool holdsBytes(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_data
 
 } // namespace
 
-void ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val, fdt::Fdt_dataType dataType,
-                                          const std::shared_ptr<fdt::EnumeratorEntryList>& /*statusInformation*/) {
+std::string ParameterListManager::SetValueByName(std::string_view name, const com::Variant& val,
+                                                 fdt::Fdt_dataType dataType,
+                                                 const std::shared_ptr<fdt::EnumeratorEntryList>& /*statusInformation*/) {
     started(kListPrefix, "SetValueByName");
+    // Whoever hands a value in as entered takes the judge's verdict: no caller can go around it.
+    if (std::string refusal = enteredRefusal(name, val, dataType); !refusal.empty()) {
+        ended(kListPrefix, "SetValueByName");
+        return refusal;
+    }
     const auto existing = GetVariableByName(name);
     const std::string descriptor = existing ? existing->descriptor() : std::string();
     startChangedList();
@@ -49,10 +55,20 @@ void ParameterListManager::SetValueByName(std::string_view name, const com::Vari
         noteOrigin(name, dataType);
     InformClients();
     ended(kListPrefix, "SetValueByName");
+    return {};
 }
 
-void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variables, bool withDirtyFlag) {
+std::string ParameterListManager::enteredRefusal(std::string_view name, const com::Variant& value,
+                                                 fdt::Fdt_dataType dataType) {
+    if (m_storing != ValueOrigin::Entered)
+        return {};
+    return Refusal(name, value, dataType);
+}
+
+std::vector<std::string> ParameterListManager::SetParameterList(const fdt::DtmVariableList& variables,
+                                                                bool withDirtyFlag) {
     started(kManagerPrefix, "SetParameterList");
+    std::vector<std::string> refused;
     startChangedList();
     for (const auto& variable : variables) {
         const auto& source = required(variable);
@@ -63,11 +79,18 @@ void ParameterListManager::SetParameterList(const fdt::DtmVariableList& variable
         }
         if (!m_storing)
             m_storedNames.insert(source.name());
-        SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable),
-                                    GetVariableValue(variable), withDirtyFlag);
+        const com::Variant value = GetVariableValue(variable);
+        if (std::string refusal = enteredRefusal(source.name(), value, GetVariableDataType(variable));
+            !refusal.empty()) {
+            refused.push_back(std::move(refusal));
+            continue;
+        }
+        SetValueByNameWithDirtyFlag(source.name(), source.descriptor(), GetVariableDataType(variable), value,
+                                    withDirtyFlag);
     }
     InformClients();
     ended(kManagerPrefix, "SetParameterList");
+    return refused;
 }
 
 void ParameterListManager::startChangedList() {

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace PandevDtm {
 
@@ -62,7 +61,10 @@ std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
         return "The value is not a number (NaN).";
     if (std::isinf(number))
         return std::string("The value is ") + (number < 0 ? "-" : "") + "infinity, which is no number a user can enter.";
-    if (type == fdt::fdt_float && std::fabs(number) > std::numeric_limits<float>::max())
+    // The largest single written out ("3.4028235e38") lies a little above it and rounds to it: only
+    // a number that rounds beyond the largest single does not fit.
+    constexpr double kBeyondSingle = 0x1.ffffffp127;
+    if (type == fdt::fdt_float && std::fabs(number) >= kBeyondSingle)
         return "The value " + com::CStr(value) + " does not fit a single-precision float.";
     return {};
 }
@@ -182,11 +184,15 @@ std::string HartDateRefusal(const com::Date& date) {
 }
 
 std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
-                         int32_t fieldSize) {
+                         int32_t fieldSize, bool sentByDevice) {
     if (!variable || fieldSize <= 0 || GetVariableDataType(variable) != fieldType)
         return {};
     const com::Variant value = GetVariableValue(variable);
-    std::string refusal = wholeNumberRefusal(value, fieldType);
+    std::string refusal;
+    if (!sentByDevice && (fieldType == fdt::fdt_float || fieldType == fdt::fdt_double))
+        refusal = numberRefusal(value, fieldType);
+    if (refusal.empty())
+        refusal = wholeNumberRefusal(value, fieldType);
     if (refusal.empty())
         refusal = rangeRefusal(variable, fieldType, fieldSize);
     const bool text = value.type() == com::VarType::String &&

@@ -29,10 +29,12 @@ std::string MeaningRefusal(const std::shared_ptr<fdt::DtmVariable>& variable);
 
 // Why the variable's value cannot be packed into a request field of that type and size, whatever
 // road brought it: a fraction for a whole number, a number beyond the field's bytes, a character
-// outside the field's set, a text longer than the field. Empty when it can, or when the value is
-// of another type than the field (a value converted as it is written). The variable is not named.
+// outside the field's set, a text longer than the field, and a NaN, an infinity or a number beyond
+// a single unless sentByDevice (the device's own value goes back as its bytes). Empty when it can,
+// or when the value is of another type than the field (a value converted as it is written). The
+// variable is not named.
 std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
-                         int32_t fieldSize);
+                         int32_t fieldSize, bool sentByDevice = false);
 
 // Why the date cannot go into a HART date field (the years 1900 to 2155); empty when it can. A
 // date on the day before 1900 stands for three bytes that are no calendar date and passes.

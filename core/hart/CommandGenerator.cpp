@@ -1,5 +1,7 @@
 #include "core/hart/CommandGenerator.h"
 
+#include "core/device/ParameterListManager.h"
+
 #include "core/dtm/MemoryCount.h"
 #include "core/hart/HART7Processing.h"
 #include "core/hart/detail/RequestPacking.h"
@@ -82,7 +84,8 @@ std::string CommandGenerator::GenericCommandFrameDocument(int16_t commandNumber,
 
 std::string CommandGenerator::Generic_Request(const std::string& communicationReference,
                                               const GenericCommandManager::Command& definition,
-                                              const fdt::DtmVariableList& variables) {
+                                              const fdt::DtmVariableList& variables,
+                                              const std::shared_ptr<ParameterListManager>& dataSet) {
     detail::traceStep(kCommandGeneratorClassName, "Generic_Request", " started");
     std::string document;
     m_lastPackFailure.clear();
@@ -92,7 +95,13 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
             auto& transaction = request.transactionRequest.emplace();
             transaction.communicationReference = communicationReference;
             int16_t wireNumber = com::objectOf(definition, kCommandGeneratorClassName).commandNumber();
-            transaction.data = requestData(*definition, variables, wireNumber);
+            // The value the data set holds as the device sent it, handed back as it is (a list's row
+            // hands a copy); any other was entered.
+            const auto sentByDevice = [&dataSet](const std::shared_ptr<fdt::DtmVariable>& variable) {
+                return dataSet && variable && dataSet->OriginOf(variable->name()).kind == ValueOrigin::Read &&
+                       dataSet->HoldsAlready(variable);
+            };
+            transaction.data = requestData(*definition, variables, sentByDevice, wireNumber);
             transaction.commandNumber = static_cast<uint16_t>(wireNumber);
             fdt::HARTCommXml writer;
             std::string text;
@@ -107,18 +116,19 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
 }
 
 std::vector<uint8_t> CommandGenerator::requestData(const PandevCommand::CXML_HARTCommand& definition,
-                                                   const fdt::DtmVariableList& variables, int16_t& wireNumber) {
+                                                   const fdt::DtmVariableList& variables,
+                                                   const SentByDevice& sentByDevice, int16_t& wireNumber) {
     const int16_t number = definition.commandNumber();
     const auto parameters =
         com::objectOf(m_commandManager, kCommandGeneratorClassName).GetRequestParametersForCommand(number, definition.commandExtension());
     if (number > kHighestOneByteCommand) {
         // The extended number reaches the data only through the definition's command-number fields.
         wireNumber = kExtendedCommand;
-        return com::objectOf(m_hart7Processing, kCommandGeneratorClassName).PackParameter(com::objectOf(parameters, kCommandGeneratorClassName), variables, number);
+        return com::objectOf(m_hart7Processing, kCommandGeneratorClassName).PackParameter(com::objectOf(parameters, kCommandGeneratorClassName), variables, number, sentByDevice);
     }
     if (number == kDefinitionSentAs38)
         wireNumber = kCommandGeneratorCommand38;
-    return PackParameter(com::objectOf(parameters, kCommandGeneratorClassName), variables);
+    return PackParameter(com::objectOf(parameters, kCommandGeneratorClassName), variables, sentByDevice);
 }
 
 bool CommandGenerator::PacksFromCommandNumber(std::string_view name, int16_t commandNumber) {
@@ -127,11 +137,12 @@ bool CommandGenerator::PacksFromCommandNumber(std::string_view name, int16_t com
 }
 
 std::vector<uint8_t> CommandGenerator::PackParameter(const fdt::DtmVariableList& parameters,
-                                                     const fdt::DtmVariableList& variables) {
+                                                     const fdt::DtmVariableList& variables,
+                                                     const SentByDevice& sentByDevice) {
     detail::traceStep(kCommandGeneratorClassName, "PackParameter", " started");
     const plinth::TimeConverter timeConverter;
     const detail::Converters converters{com::objectOf(m_byteConverter, kCommandGeneratorClassName), timeConverter};
-    auto data = detail::packRequest(parameters, variables,
+    auto data = detail::packRequest(parameters, variables, sentByDevice,
                                     [&](detail::Bytes& bytes, int32_t position, const detail::RequestField& field) {
                                         detail::writeStandardField(bytes, position, field, converters);
                                     });

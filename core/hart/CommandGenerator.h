@@ -16,6 +16,7 @@
 #include "fdt/DtmVariable.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class ByteConverter;
 namespace PandevDtm {
 
 class HART7Processing;
+class ParameterListManager;
 
 class CommandGenerator : public com::Object {
 public:
@@ -61,24 +63,31 @@ public:
                                                        int32_t confirmationId);
     // The transaction request document of the definition (or frame) with the values of the
     // collected variables (keyed by variable name): extended commands go out as command 31,
-    // definition 4 as command 38. Empty when the reference is empty and on any failure.
+    // definition 4 as command 38. Empty when the reference is empty and on any failure. dataSet
+    // is the data set the variables were collected from: a value it holds as the device sent it
+    // goes back as its bytes, NaN included; every other NaN or infinity is refused by name.
     std::string Generic_Request(const std::string& communicationReference,
                                 const GenericCommandManager::Command& definition,
-                                const fdt::DtmVariableList& variables);
+                                const fdt::DtmVariableList& variables,
+                                const std::shared_ptr<ParameterListManager>& dataSet = nullptr);
     // Why the last Generic_Request came back empty although every value was there (the variable
     // and why its value did not fit); empty when it did not, or failed for a missing value.
     const std::string& LastPackFailure() const { return m_lastPackFailure; }
     // The request data of commands 0 to 255 from the request parameters and the collected
     // variables; empty without parameters. Raises when a variable is missing, a value does not
-    // fit its field or a converter fails.
-    std::vector<uint8_t> PackParameter(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables);
+    // fit its field or a converter fails. sentByDevice tells a value the device sent (see
+    // Generic_Request); nothing when none is.
+    using SentByDevice = std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>;
+    std::vector<uint8_t> PackParameter(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
+                                       const SentByDevice& sentByDevice = nullptr);
     // True for a request field the packing fills from the command number whatever value it is
     // given: the command-number fields, and "EXTENDED_CMD_NUM" of an extended command.
     static bool PacksFromCommandNumber(std::string_view name, int16_t commandNumber);
 
 private:
     std::vector<uint8_t> requestData(const PandevCommand::CXML_HARTCommand& definition,
-                                     const fdt::DtmVariableList& variables, int16_t& wireNumber);
+                                     const fdt::DtmVariableList& variables, const SentByDevice& sentByDevice,
+                                     int16_t& wireNumber);
 
     std::shared_ptr<GenericCommandManager> m_commandManager;
     std::shared_ptr<plinth::ByteConverter> m_byteConverter;

@@ -238,7 +238,7 @@ void CommandSequencer::BuildGenericCommand(const std::string& communicationRefer
         request->requestDocument(std::string(OnlineRequestEntry::kLateBinding));
     else
         request->requestDocument(
-            required(m_commandGenerator).Generic_Request(communicationReference, definition, values));
+            required(m_commandGenerator).Generic_Request(communicationReference, definition, values, parameterList));
     request->response(definition->Response());
     request->parameterList(parameterList);
     if (!request->requestDocument().empty()) {

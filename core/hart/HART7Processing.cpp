@@ -67,14 +67,15 @@ HART7Processing::HART7Processing() { MemoryCountInitialized(kHART7ProcessingClas
 
 HART7Processing::~HART7Processing() { MemoryCountTerminated(kHART7ProcessingClassName); }
 
-std::vector<uint8_t> HART7Processing::PackParameter(const fdt::DtmVariableList& Parameter,
-                                                    const fdt::DtmVariableList& variables, int16_t iExCmd) {
+std::vector<uint8_t> HART7Processing::PackParameter(
+    const fdt::DtmVariableList& Parameter, const fdt::DtmVariableList& variables, int16_t iExCmd,
+    const std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>& sentByDevice) {
     detail::traceStep(kHART7ProcessingClassName, "PackParameter", " started");
     const plinth::ByteConverter byteConverter;
     const plinth::TimeConverter timeConverter;
     const detail::Converters converters{byteConverter, timeConverter};
     auto data = detail::packRequest(
-        Parameter, variables, [&](detail::Bytes& bytes, int32_t position, const detail::RequestField& field) {
+        Parameter, variables, sentByDevice, [&](detail::Bytes& bytes, int32_t position, const detail::RequestField& field) {
             if (field.dataType == fdt::fdt_unsigned && field.length == 2)
                 writeExtendedNumber(bytes, position, field, iExCmd, converters);
             else if (field.dataType == fdt::fdt_hexString && field.name == detail::kKeyValue)

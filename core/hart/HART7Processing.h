@@ -8,6 +8,7 @@
 #include "com/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace PandevDtm {
@@ -23,8 +24,11 @@ public:
     // The request data of the request parameters (Parameter) with the values of the collected
     // variables (variables, keyed by name); iExCmd is the extended command number. Raises when a
     // variable is missing, a value does not fit its field or the join key does not fit the data.
+    // sentByDevice tells a value the device sent, whose NaN goes back as its bytes.
     std::vector<uint8_t> PackParameter(const fdt::DtmVariableList& Parameter, const fdt::DtmVariableList& variables,
-                                       int16_t iExCmd);
+                                       int16_t iExCmd,
+                                       const std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>&
+                                           sentByDevice = nullptr);
 };
 
 } // namespace PandevDtm

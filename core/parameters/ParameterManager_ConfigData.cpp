@@ -58,6 +58,8 @@ void ParameterManager::SendOnErrorMessage(const std::string& message) {
 }
 
 bool ParameterManager::VariablesOK(const std::string& vars) {
+    // The error a refusal leaves is this check's alone.
+    m_sLastErrorMessage.clear();
     return NewVariablesAreWellDefined(vars) && !refusesAnyEntry(vars);
 }
 
@@ -102,24 +104,18 @@ std::vector<std::string> ParameterManager::TakeReadValues(const std::vector<std:
 }
 
 bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    if (refusedEntry(variable))
-        return false;
     auto& offline = *ParameterListManager();
     const std::string& name = variable->name();
-    auto store = [&] { offline.SetValueByName(name, GetVariableValue(variable), GetVariableDataType(variable)); };
-    bool changed = false;
+    // The data set's own verdict: a value it refuses is named and not stored.
+    auto store = [&] {
+        return !refused(offline.SetValueByName(name, GetVariableValue(variable), GetVariableDataType(variable)));
+    };
     // The parent is asked for every variable, as the pages' documents have always been checked.
     const bool safetyModule = IsParentQX512();
-    if (!offline.GetVariableByName(name) && safetyModule) {
-        store();
-        changed = true;
-    }
+    if (!offline.GetVariableByName(name) && safetyModule)
+        return store();
     const auto own = com::required(offline.GetVariableByName(name), kParameterManagerConfigDataClassName, "The data set has no variable " + name);
-    if (!VariablesEqual(own, variable)) {
-        store();
-        changed = true;
-    }
-    return changed;
+    return !VariablesEqual(own, variable) && store();
 }
 
 void ParameterManager::ValuesNoLongerKnown(const std::vector<std::string>& names) {

@@ -603,7 +603,7 @@ std::string ParameterManager::unfitVariableText(const std::shared_ptr<fdt::DtmVa
 // and why: stored, it would make the data set unreadable or reach the device as another value.
 bool ParameterManager::refusedEntry(const std::shared_ptr<fdt::DtmVariable>& variable) {
     // The data set judges a page's value; one it holds already changes nothing.
-    return refused(ParameterListManager()->Refusal(variable, ParameterListManager::Judging::StorableOnly));
+    return refused(ParameterListManager()->Refusal(variable));
 }
 
 bool ParameterManager::refused(const std::string& refusal) {

@@ -103,6 +103,22 @@ std::optional<int16_t> headerNumber(const std::string& field) {
     return static_cast<int16_t>(number);
 }
 
+// Why an export of the header's device type cannot enter a DTM of its own type; empty when it
+// can: the same type, or a side that names none (a DTM without a device type takes the imported
+// one). Values of another device type would be taken under definitions not made for them.
+std::string otherDeviceTypeText(const fdt::DtmDeviceType* own, int16_t manufacturerId, int16_t deviceTypeId) {
+    if (!own)
+        return {};
+    const int32_t ownManufacturer = own->manufacturerId();
+    const int32_t ownType = own->deviceTypeId();
+    if ((ownManufacturer == 0 && ownType == 0) || (manufacturerId == 0 && deviceTypeId == 0) ||
+        (ownManufacturer == manufacturerId && ownType == deviceTypeId))
+        return {};
+    return "It is an export of another device type: manufacturer " + std::to_string(manufacturerId) +
+           ", device type " + std::to_string(deviceTypeId) + "; this DTM's is manufacturer " +
+           std::to_string(ownManufacturer) + ", device type " + std::to_string(ownType) + ".";
+}
+
 } // namespace
 
 std::string ParameterManager::commandDefinitionsFile(int32_t manufacturerId, int32_t deviceTypeId, int16_t majorVersion,
@@ -232,6 +248,11 @@ bool ParameterManager::Import(const std::string& text) {
         const int16_t manufacturerId = *manufacturer;
         const int16_t deviceTypeId = *deviceType;
         const int16_t languageId = *language;
+        if (const std::string other = otherDeviceTypeText(this->deviceType().get(), manufacturerId, deviceTypeId);
+            !other.empty()) {
+            refuse(other);
+            return;
+        }
 
         std::string file;
         PandevCommand::CXMLLoad loader;

@@ -499,8 +499,9 @@ std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& reque
         com::required(GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension()),
                       kParameterManagerOnlineClassName, "The request's command has no definition");
     fdt::DtmVariableList values;
+    const auto dataSet = ParameterListManager();
     if (const auto fields = definition->Request()) {
-        auto& offline = *ParameterListManager();
+        auto& offline = *dataSet;
         for (const auto& field : *fields->ParameterName()) {
             const std::string& name = com::required(field, kParameterManagerOnlineClassName, "A request field has no definition")->name();
             if (IsConstantName(name) || values.Exists(name))
@@ -512,7 +513,7 @@ std::string ParameterManager::LateBindingRequest(const OnlineRequestEntry& reque
                 values.Add(std::move(variable), name);
         }
     }
-    return CommandGenerator()->Generic_Request(m_sCommunicationReference, definition, values);
+    return CommandGenerator()->Generic_Request(m_sCommunicationReference, definition, values, dataSet);
 }
 
 // --- release ---

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,57 @@ TEST_F(ParameterListManagerTest, AValueUnderAnotherDataTypeReplacesTheVariableAn
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].document->DtmVariables()->Item(1), after);
     EXPECT_TRUE(dirty("URV"));
+}
+
+// Whoever hands the store a value as entered takes the store's verdict, by either setter: a value
+// refused is not stored and its refusal names it. What the device answered is stored as it came.
+TEST(ParameterListManagerJudge, EveryValueEnteredIsJudgedByTheStoreAndNoValueReadIs) {
+    const std::string definitions =
+        test::command(35, "0", "write", "PV_UNIT,URV,TAG", "") + test::parameter("PV_UNIT", "byte", "size=\"1\"") +
+        test::parameter("URV", "float", "size=\"4\"") + test::parameter("TAG", "packedAscii", "size=\"6\"");
+    const struct {
+        const char* what;
+        const char* name;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+        const char* refusal;
+    } cases[] = {
+        {"NaN", "URV", std::nan(""), fdt::fdt_float, "URV: The value is not a number (NaN)."},
+        {"infinity", "URV", std::numeric_limits<double>::infinity(), fdt::fdt_float,
+         "URV: The value is infinity, which is no number a user can enter."},
+        {"a fraction for a code", "PV_UNIT", 32.5, fdt::fdt_byte, "PV_UNIT: The value 32.5 is not a whole number."},
+        {"a code beyond its byte", "PV_UNIT", int16_t{300}, fdt::fdt_byte,
+         "PV_UNIT: The value 300 does not fit its field of 1 byte (0 to 255)."},
+        {"a character packed ASCII lacks", "TAG", "A~", fdt::fdt_packedAscii,
+         "TAG: The character \"~\" has no place in the field's character set (packed ASCII)."},
+        {"a text beyond its field", "TAG", "ABCDEFGHI", fdt::fdt_packedAscii,
+         "TAG: The text \"ABCDEFGHI\" has 9 characters; its field holds 8."},
+        {"a value that fits", "URV", 2.5, fdt::fdt_float, ""},
+    };
+    const auto fresh = [&definitions] {
+        auto list = std::make_shared<ParameterListManager>();
+        list->Initialize(std::make_shared<xml::SchemaCache>());
+        const auto root = test::loadDefinitions(definitions);
+        list->SetCommandParameter(root, root->CmdParameter());
+        return list;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool refused = *c.refusal != '\0';
+        auto one = fresh();
+        EXPECT_EQ(one->SetValueByName(c.name, c.value, c.type), c.refusal);
+        EXPECT_EQ(one->OriginOf(c.name).hasValue(), !refused) << "an origin only for a value held";
+        EXPECT_EQ(one->Changes() == 0, refused) << "nothing changed by a refused value";
+        auto list = fresh();
+        fdt::DtmVariableList values;
+        values.Add(CreateVariable(c.name, c.type, c.value));
+        EXPECT_EQ(list->SetParameterList(values, true), refused ? Names{c.refusal} : Names{});
+        EXPECT_EQ(list->GetParameterByName(c.name)->dirty(), !refused);
+        auto read = fresh();
+        const ParameterListManager::OriginScope reading(*read, ValueOrigin::Read);
+        EXPECT_EQ(read->SetValueByName(c.name, c.value, c.type), "") << "the device's answer is stored as it came";
+        EXPECT_EQ(read->OriginOf(c.name).kind, ValueOrigin::Read);
+    }
 }
 
 TEST_F(ParameterListManagerTest, AFailedStoreEndsTheCallWithoutAnEventAndKeepsWhatWasStored) {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using namespace PandevDtm;
@@ -94,6 +97,15 @@ TEST(StorableValue, FractionsLongTextsAndPollingAddressesBeyondTheirFieldsAreRef
          "FINAL_ASSY_NUMBER: The value 12.6 is not a whole number."},
         {"a whole number as a double", "FINAL_ASSY_NUMBER", fdt::fdt_unsigned, 3, Variant(13.0), ""},
         {"a fraction for a float", "DAMP_VALUE", fdt::fdt_float, 4, Variant(2.5), ""},
+        // Written out, the largest single lies a little above it and rounds to it.
+        {"the largest single as its text gives it", "DAMP_VALUE", fdt::fdt_float, 4, Variant(3.4028235e38), ""},
+        {"a number beyond the largest single", "DAMP_VALUE", fdt::fdt_float, 4, Variant(1e39),
+         "DAMP_VALUE: The value 1E+39 does not fit a single-precision float."},
+        {"NaN for a float", "DAMP_VALUE", fdt::fdt_float, 4, Variant(std::nan("")),
+         "DAMP_VALUE: The value is not a number (NaN)."},
+        {"infinity for a float", "UPPER_RANGE_VALUE", fdt::fdt_float, 4,
+         Variant(-std::numeric_limits<double>::infinity()),
+         "UPPER_RANGE_VALUE: The value is -infinity, which is no number a user can enter."},
         {"packed ASCII filling its field", "MESSAGE", fdt::fdt_packedAscii, 24, Variant(std::string(32, 'M')), ""},
         {"packed ASCII beyond its field", "MESSAGE", fdt::fdt_packedAscii, 24, Variant(std::string(40, 'M')),
          "MESSAGE: The text \"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\" has 40 characters; its field holds 32."},

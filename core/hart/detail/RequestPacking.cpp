@@ -132,7 +132,8 @@ const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariabl
 
 void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
     // The last line: a value outside its field's definition is never packed, whatever brought it.
-    if (const std::string refusal = FieldRefusal(field.variable, field.dataType, field.length); !refusal.empty())
+    if (const std::string refusal = FieldRefusal(field.variable, field.dataType, field.length, field.sentByDevice);
+        !refusal.empty())
         refuse(refusal);
     switch (field.dataType) {
     case fdt::fdt_byte: {
@@ -141,7 +142,8 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
         break;
     }
     case fdt::fdt_float:
-        // A value read from the device, NaN and infinity included, goes back as its own bytes.
+        // A value the device sent, NaN and infinity included, goes back as its own bytes; no other
+        // NaN or infinity passed the refusal above.
         converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
         break;
     case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;

@@ -13,6 +13,7 @@
 #include "fdt/Fdt_dataType.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,12 @@ struct RequestField {
     fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
     int32_t length = 0;
     const std::shared_ptr<fdt::DtmVariable>& variable;
+    // The value is one the device sent: a NaN or an infinity goes back as its own bytes.
+    bool sentByDevice = false;
 };
+
+// Whether a collected variable holds a value the device sent; nothing when none does.
+using SentByDevice = std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>;
 
 // The converters one packing writes through.
 struct Converters {
@@ -50,7 +56,7 @@ inline constexpr long kFieldNotPacked = 31001;
 // the variable of its name. Empty without parameters.
 template <class FieldWriter>
 Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
-                  FieldWriter&& writeField);
+                  const SentByDevice& sentByDevice, FieldWriter&& writeField);
 
 // The field by the table of data types; a type without a rule leaves it 0.
 void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters);
@@ -83,24 +89,27 @@ const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariabl
 // Writes the field; a failure raises kFieldNotPacked naming the variable and why.
 template <class FieldWriter>
 void writeNamedField(Bytes& data, int32_t position, const FieldLayout& layout,
-                     const std::shared_ptr<fdt::DtmVariable>& variable, FieldWriter& writeField) {
-    const auto failure = com::trap(
-        [&] { writeField(data, position, RequestField{layout.name, layout.dataType, layout.length, variable}); });
+                     const std::shared_ptr<fdt::DtmVariable>& variable, bool sentByDevice, FieldWriter& writeField) {
+    const auto failure = com::trap([&] {
+        writeField(data, position, RequestField{layout.name, layout.dataType, layout.length, variable, sentByDevice});
+    });
     if (failure)
         com::raise(kFieldNotPacked, "CommandGenerator", layout.name + ": " + failure->description());
 }
 
 template <class FieldWriter>
 Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
-                  FieldWriter&& writeField) {
+                  const SentByDevice& sentByDevice, FieldWriter&& writeField) {
     Bytes data(static_cast<std::size_t>(totalLength(parameters)), 0);
     int32_t position = 0;
     for (const auto& parameter : parameters) {
         const FieldLayout layout = layoutOf(parameter);
-        if (IsConstantName(layout.name))
+        if (IsConstantName(layout.name)) {
             writeConstant(data, position, layout.name);
-        else
-            writeNamedField(data, position, layout, collectedVariable(variables, layout.name), writeField);
+        } else {
+            const auto& variable = collectedVariable(variables, layout.name);
+            writeNamedField(data, position, layout, variable, sentByDevice && sentByDevice(variable), writeField);
+        }
         position += layout.length;
     }
     return data;

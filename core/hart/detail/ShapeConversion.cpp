@@ -89,7 +89,8 @@ std::optional<com::Variant> ValueInShape(const std::shared_ptr<fdt::DtmVariable>
         }
         if (!packed)
             return;
-        writeStandardField(data, 0, RequestField{stored->name(), to.dataType, to.size, variable}, {bytes, time});
+        // Only a value the device sent reaches a conversion with a NaN: the judge refused any other.
+        writeStandardField(data, 0, RequestField{stored->name(), to.dataType, to.size, variable, true}, {bytes, time});
         result = value;
     });
     return result;

@@ -3,6 +3,7 @@
 // the join key kept out of the debugger output.
 #include "core/hart/CommandGenerator.h"
 
+#include "core/device/DTMVariableAccess.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/tests/InstalledDtm.h"
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +83,8 @@ protected:
 
     static void set(const std::shared_ptr<Main>& main, std::string_view name, const com::Variant& value,
                     fdt::Fdt_dataType type) {
+        // The packer's last line meets values no judge met, as the device's answers bring them.
+        const PandevDtm::ParameterListManager::OriginScope read(*offline(main), PandevDtm::ValueOrigin::Read);
         offline(main)->SetValueByName(name, value, type);
     }
 };
@@ -291,6 +296,53 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
         set(main, c.name, c.value, c.type);
         EXPECT_EQ(sent(main, c.number), c.fits);
         EXPECT_EQ(generator->LastPackFailure(), c.refusal ? c.refusal : "");
+    }
+}
+
+// A NaN or an infinity goes back only as the device's own value, held by the data set as read
+// (handed back itself or as a copy): one the data set does not hold so (a client's value over
+// another held value, a value held without an origin, no data set to ask) is refused naming the
+// variable, and nothing of the command is packed.
+TEST_F(RequestPacking, ANaNOrInfinityGoesBackOnlyAsTheDevicesOwnValue) {
+    writeDefaults(kIdentity + kFieldCommands);
+    auto main = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    const auto definition = commands(main)->GetCommand(134, "0");
+    const auto dataSet = offline(main);
+    const struct {
+        double value;
+        const char* bytes;
+        const char* refusal;
+    } cases[] = {
+        {std::nan(""), "7FC00000", "PV: The value is not a number (NaN)."},
+        {std::numeric_limits<double>::infinity(), "7F800000",
+         "PV: The value is infinity, which is no number a user can enter."},
+        {-std::numeric_limits<double>::infinity(), "FF800000",
+         "PV: The value is -infinity, which is no number a user can enter."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        set(main, "PV", c.value, fdt::fdt_float);
+        const auto held = collected(main, definition);
+        EXPECT_EQ(wire(generator->Generic_Request("{connection}", definition, *held, dataSet)), (Wire{134, c.bytes}))
+            << "read, it goes back as its bytes";
+        fdt::DtmVariableList given;
+        given.Add(CreateVariable("PV", fdt::fdt_float, c.value), "PV");
+        EXPECT_EQ(wire(generator->Generic_Request("{connection}", definition, given, dataSet)), (Wire{134, c.bytes}))
+            << "a copy of the value read";
+        EXPECT_EQ(generator->Generic_Request("{connection}", definition, *held), "") << "no data set to vouch for it";
+        EXPECT_EQ(generator->LastPackFailure(), c.refusal);
+        set(main, "PV", 2.0, fdt::fdt_float);
+        EXPECT_EQ(generator->Generic_Request("{connection}", definition, given, dataSet), "") << "a client's value";
+        EXPECT_EQ(generator->LastPackFailure(), c.refusal);
+        {
+            const ParameterListManager::OriginScope none(*dataSet, ValueOrigin::None);
+            dataSet->SetValueByName("PV", 1.0, fdt::fdt_float);
+            dataSet->SetValueByName("PV", c.value, fdt::fdt_float);
+        }
+        EXPECT_EQ(generator->Generic_Request("{connection}", definition, *collected(main, definition), dataSet), "")
+            << "held without an origin";
+        EXPECT_EQ(generator->LastPackFailure(), c.refusal);
     }
 }
 

@@ -173,7 +173,11 @@ TEST_F(DataSetExchange, EveryDocumentsBytesAreWhatItsDeclarationSays) {
         SCOPED_TRACE(c.text);
         const auto main = open("HART-" + std::to_string(++opened));
         const auto manager = parameters(main);
-        offline(main)->SetValueByName("LONG_TAG", com::Variant(c.text), offline(main)->GetTypeByName("LONG_TAG"));
+        {
+            // Held as a text beyond ISO Latin-1 only when no judge met it: every document still says it.
+            const ParameterListManager::OriginScope unjudged(*offline(main), ValueOrigin::Read);
+            offline(main)->SetValueByName("LONG_TAG", com::Variant(c.text), offline(main)->GetTypeByName("LONG_TAG"));
+        }
 
         const std::string stored = manager->GetPersistentParameters();
         ASSERT_EQ(stored.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
@@ -251,6 +255,23 @@ TEST_F(DataSetExchange, EveryRoadThatChangesAValueOrAnOriginIsSeenByTheNextGetPa
         EXPECT_NE(after.find(c.seen), std::string::npos) << after;
     }
     EXPECT_EQ(manager->GetParameters("", "").find("|DAMP_VALUE;"), std::string::npos) << "no origin left";
+}
+
+// The frame's own edit cycle after another client's change: the document it gets holds that
+// change, and handing it back keeps it, so the other client's message is not put back unsaid.
+TEST_F(DataSetExchange, TheFramesEditCycleAfterAnotherClientsChangeKeepsThatChange) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    ASSERT_TRUE(manager->SetParameters("", "", dataSetDocument({tag("PT-9")}, "PT-9")));
+    const std::string before = manager->GetParameters("", "");
+    ASSERT_TRUE(manager->SetChangedParameters(
+        "", "", dataSetDocument({CreateVariable("MESSAGE", fdt::fdt_packedAscii, com::Variant("OTHER CLIENT"))})));
+    const std::string edited = manager->GetParameters("", "");
+    EXPECT_NE(edited, before);
+    EXPECT_NE(edited.find("OTHER CLIENT"), std::string::npos) << edited;
+    ASSERT_TRUE(manager->SetParameters("", "", edited)) << manager->GetErrorMessage();
+    EXPECT_EQ(com::CStr(offline(main)->GetValueByName("MESSAGE")), "OTHER CLIENT");
+    EXPECT_EQ(offline(main)->OriginOf("MESSAGE").kind, ValueOrigin::Entered);
 }
 
 // A frame reads and writes a thousand data sets: its document is written from the variables as

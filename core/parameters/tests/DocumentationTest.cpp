@@ -298,7 +298,11 @@ TEST_F(Documentation, TheDocumentNamesItsEncodingAndStyleSheetAndShowsTheDevices
 TEST_F(Documentation, TheDocumentsBytesAreWhatItsDeclarationSays) {
     const auto main = open();
     setRevision(main, 7);
-    set(main, "LONG_TAG", "K\xC3\xBChler \xE2\x82\xAC", offline(main)->GetTypeByName("LONG_TAG"));
+    {
+        // Held as a text beyond ISO Latin-1 only when no judge met it: the document still says it.
+        const ParameterListManager::OriginScope unjudged(*offline(main), ValueOrigin::Read);
+        set(main, "LONG_TAG", "K\xC3\xBChler \xE2\x82\xAC", offline(main)->GetTypeByName("LONG_TAG"));
+    }
     const std::string text = documentationOf(main, 102);
     EXPECT_NE(text.find("K\xFChler &#8364;"), std::string::npos) << text;
     EXPECT_FALSE(com::isValidUtf8(text));

@@ -276,6 +276,51 @@ TEST_F(ImportExport, ParametersOfTheDeviceTypesOwnDefinitionsArriveInAnotherProj
     EXPECT_FALSE(std::filesystem::exists(thirdFolder / "38_70_1_9_cmd.xml"));
 }
 
+// An export names its device type in its header: one of another type than the DTM's is refused
+// naming both, before any file is written or any value taken, whatever its data set holds. A DTM
+// of the same type takes it.
+TEST_F(ImportExport, AnExportOfAnotherDeviceTypeIsRefusedNamingBoth) {
+    const auto source =
+        std::dynamic_pointer_cast<Main>(m_frame->OpenDtm(Main::ProgId, "HART-1", deviceTypeDocument(38, 70, "")));
+    offline(source)->SetValueByName("TAG", com::Variant("OTHER-1"), fdt::fdt_packedAscii);
+    const auto fields = com::Split(parameters(source)->Export(), kSeparator);
+    ASSERT_EQ(fields.size(), 7u);
+    auto forged = fields;
+    forged[1] = "17";
+    forged[2] = "5";
+    const struct {
+        const char* what;
+        std::string text;
+        int32_t manufacturer;
+        int32_t type;
+        const char* refusal;
+    } cases[] = {
+        {"another device type", com::Join(fields, kSeparator), 38, 71,
+         "T1653 It is an export of another device type: manufacturer 38, device type 70; this DTM's is "
+         "manufacturer 38, device type 71."},
+        {"another manufacturer", com::Join(fields, kSeparator), 39, 70,
+         "T1653 It is an export of another device type: manufacturer 38, device type 70; this DTM's is "
+         "manufacturer 39, device type 70."},
+        {"a header of another type over the DTM's data set", com::Join(forged, kSeparator), 38, 70,
+         "T1653 It is an export of another device type: manufacturer 17, device type 5; this DTM's is "
+         "manufacturer 38, device type 70."},
+        {"the same type", com::Join(fields, kSeparator), 38, 70, nullptr},
+    };
+    int opened = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = "HART-" + std::to_string(++opened);
+        const auto target = std::dynamic_pointer_cast<Main>(
+            m_frame->OpenDtm(Main::ProgId, tag, deviceTypeDocument(c.manufacturer, c.type, "")));
+        ASSERT_TRUE(target);
+        EXPECT_EQ(parameters(target)->Import(c.text), c.refusal == nullptr);
+        EXPECT_EQ(tagOf(target), c.refusal ? "-/-" : "OTHER-1");
+        if (c.refusal) {
+            EXPECT_EQ(notices("Error [" + tag + "]: " + c.refusal), 1) << "the user reads why";
+        }
+    }
+}
+
 // An import that the carried definitions do not save from refusal leaves no file behind.
 TEST_F(ImportExport, ARefusedImportTakesItsCarriedDefinitionsBackOut) {
     const std::string type = deviceTypeDocument(38, 70, "");

@@ -22,7 +22,7 @@ endfunction()
 # and in the parameter list (Write and Apply alike).
 value_refusal(ParameterizationRefusesAClockDateAfter2155
   ARGS 105|--pick|DTPRealDate=2156-01-01|--press|Apply
-  MATCH "--- --press Apply ---\n.*Error \\[HART-1\\]: The value was not taken: CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds\\.\n--- data set ---\n.*\n  CURRENT_DATE = 1900-01-01\n.*DTPicker DTPRealDate \"1/1/2156\".*lblStatus \"\""
+  MATCH "--- --press Apply ---\n.*Error \\[HART-1\\]: The value was not taken: CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds\\.\n--- data set ---\n.*\n  CURRENT_DATE = 1900-01-01\n.*DTPicker DTPRealDate \"1/1/2156\".*lblStatus \"The configuration was not written to the device\\. The value was not taken: CURRENT_DATE: The date 2156-01-01 lies outside the years 1900 to 2155 that a HART date holds\\.\""
   LACKS "The configuration was written to the device."
   NOT_SENT 89)
 value_refusal(ListWriteRefusesAClockDateAfter2155
@@ -36,14 +36,14 @@ value_refusal(ListApplyRefusesAClockDateAfter2155
   LACKS "The changed values were applied to the data set.")
 # Texts their fields cannot carry: a long tag of 40 characters in the list (the Read after the
 # refused Write shows the device's own), the euro sign in the long tag (ISO Latin-1) on the
-# online parameterization page.
+# online parameterization page, where the data set refuses it as it is given.
 value_refusal(ListWriteRefusesATextLongerThanItsField
   ARGS 112|--cell|VariableTable:37:6=LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL|--tick|LONG_TAG|--press|Write|--press|Read
   MATCH "--- data set ---\n.*\n  LONG_TAG = \"SIM-7 simulated HART device\"\n.*\\| LONG_TAG \\|[^\n]*\\| SIM-7 simulated HART device \\|\n"
   LACKS "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL |")
 value_refusal(ParameterizationRefusesTheEuroSignInTheLongTag
   ARGS "105|--type|txtLongTag=€ 100|--press|Apply"
-  MATCH "--- data set ---\n.*\n  LONG_TAG = \"SIM-7 simulated HART device\"\n.*lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 22: LONG_TAG: The character \\\\\"€\\\\\" has no code in the device's character set \\(ISO Latin-1\\)\\.\""
+  MATCH "--- data set ---\n.*\n  LONG_TAG = \"SIM-7 simulated HART device\"\n.*lblStatus \"The configuration was not written to the device\\. The value was not taken: LONG_TAG: The character \\\\\"€\\\\\" has no place in the field's character set \\(ISO Latin-1\\)\\.\""
   LACKS "The configuration was written to the device."
   NOT_SENT 22)
 # A device holding the largest single as damping and NaN as upper range value: a write of another

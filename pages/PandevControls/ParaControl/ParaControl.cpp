@@ -266,8 +266,12 @@ bool ParaControl::writeForm(bool applyToDataSet, bool& accepted) {
     }
     const std::string allValues = conControl->ChangedValuesDocument(false);
     const std::string changedValues = conControl->ChangedValuesDocument(true);
-    if (!m_objParameterManager->VariablesOK(allValues))
+    if (!m_objParameterManager->VariablesOK(allValues)) {
+        // The data set's verdict names the value and why; nothing of the write goes out.
+        const std::string why = m_objParameterManager->GetErrorMessage();
+        buttonBar()->StatusText(text(kParaControlNotWrittenText) + (why.empty() ? "" : " " + why));
         return false;
+    }
     accepted = true;
     if (!conControl->CommunicationIsSet()) {
         if (applyToDataSet)

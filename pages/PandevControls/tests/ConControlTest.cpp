@@ -264,8 +264,9 @@ TEST_F(ConControlTest, WithoutCommunicationBothRangesZeroSkipTheUnits) {
 TEST_F(ConControlTest, TheRefillShowsCodesAsTheirTextsOrThePlaceholder) {
     const auto page = openOnDevice();
     auto& form = *page->form;
+    // Codes as the device may hold them, its own word, not judged as entries.
     const auto shown = [&](const char* name, const com::Variant& value) {
-        session.set(name, value);
+        session.setRead(name, value);
         form.GetLatestValues();
     };
     shown("COUNTRY_CODE", 6869);

@@ -116,11 +116,11 @@ TEST_F(ObserveControlTest, ANaNLoopCurrentShowsNoValueOnEveryRoad) {
     const std::pair<const char*, std::function<void()>> roads[] = {
         {"the data set's value as the page opens", [] {}},
         {"the observation's answers", [] { testenv::loop().sleep(2500); }},
-        {"a good current, then NaN stored in the data set",
+        {"a good current, then NaN the device sent stored in the data set",
          [&] {
-             session.set("PV_CURR", 12.0f);
+             session.setRead("PV_CURR", 12.0f);
              ASSERT_EQ(page->txtPVCurrent->text(), "12.00");
-             session.set("PV_CURR", std::numeric_limits<float>::quiet_NaN());
+             session.setRead("PV_CURR", std::numeric_limits<float>::quiet_NaN());
          }},
         {"every value shown again", [&] { session.kernel()->ParameterChanged.raise(); }},
     };

@@ -90,4 +90,10 @@ void PageSession::set(const std::string& name, const com::Variant& value) {
     offline->SetValueByName(name, value, offline->GetTypeByName(name));
 }
 
+void PageSession::setRead(const std::string& name, const com::Variant& value) {
+    const auto offline = parameters()->ParameterListManager();
+    const PandevDtm::ParameterListManager::OriginScope read(*offline, PandevDtm::ValueOrigin::Read);
+    offline->SetValueByName(name, value, offline->GetTypeByName(name));
+}
+
 } // namespace PandevControls::testing

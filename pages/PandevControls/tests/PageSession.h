@@ -74,8 +74,10 @@ public:
     std::shared_ptr<PandevDtm::Main> dtm() const;
     std::shared_ptr<plinth::PlinthDtmMain> kernel() const;
     std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
-    // Stores a value in the data set as a change.
+    // Stores a value in the data set as a change, entered: the data set judges it.
     void set(const std::string& name, const com::Variant& value);
+    // Stores a value in the data set as the device's answer brings it.
+    void setRead(const std::string& name, const com::Variant& value);
 
     std::ostringstream out;
     std::shared_ptr<frame::FdtFrame> frame;

@@ -190,8 +190,8 @@ TEST_F(ParaControlTest, ARefusedFlagResetLeavesTheWriteDoneWithANote) {
 }
 
 // A typed text its field cannot carry as written is sent in no command of the write, whether
-// the DTM was still connected or connects first: the status says which variable and why, the
-// write ends failed and the data set keeps its value.
+// the DTM was still connected or connects first: the data set refuses it as it is given, the
+// status says which variable and why, and the data set keeps its value.
 TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAndWhy) {
     engineer.connect({});
     const auto page = open(engineer);
@@ -205,16 +205,13 @@ TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAn
         std::string status;
     } cases[] = {
         {"ASCII longer than its field", page->conControl->txtLongTag, "LONG_TAG", std::string(40, 'L'),
-         "T1614 T1991 command 22: LONG_TAG: The text \"" + std::string(40, 'L') +
-             "\" has 40 characters; its field holds 32."},
+         "T1614 T1992 LONG_TAG: The text \"" + std::string(40, 'L') + "\" has 40 characters; its field holds 32."},
         {"packed ASCII longer than its field", page->conControl->txtDescriptor, "DESCRIPTOR", "SEVENTEEN LETTERS",
-         "T1614 T1991 command 18: DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
+         "T1614 T1992 DESCRIPTOR: The text \"SEVENTEEN LETTERS\" has 17 characters; its field holds 16."},
         {"a character without a code", page->conControl->txtLongTag, "LONG_TAG", "\u03A9-SENSOR",
-         "T1614 T1991 command 22: LONG_TAG: The character \"\u03A9\" has no code in the device's character set "
-         "(ISO Latin-1)."},
+         "T1614 T1992 LONG_TAG: The character \"\u03A9\" has no place in the field's character set (ISO Latin-1)."},
         {"the euro sign, a control byte in ISO Latin-1", page->conControl->txtLongTag, "LONG_TAG", "\u20AC 100",
-         "T1614 T1991 command 22: LONG_TAG: The character \"\u20AC\" has no code in the device's character set "
-         "(ISO Latin-1)."},
+         "T1614 T1992 LONG_TAG: The character \"\u20AC\" has no place in the field's character set (ISO Latin-1)."},
     };
     const auto manager = engineer.parameters();
     for (const bool connected : {true, false}) {
@@ -239,8 +236,8 @@ TEST_F(ParaControlTest, ATextItsFieldCannotCarryIsNotSentAndTheStatusSaysWhichAn
     }
 }
 
-// A close that asks to apply what was left unapplied, answered Yes, writes it after the page is
-// gone: a value the rule refuses is named to the frame as an error, as on Apply, never dropped.
+// A close that would offer what was left unapplied: a value the data set refuses is named to the
+// frame as an error, as on Apply, never offered or dropped unsaid.
 TEST_F(ParaControlTest, TheClosesApplyOfARefusedValueTellsTheFrameByName) {
     engineer.connect({});
     const auto page = open(engineer);
@@ -255,11 +252,12 @@ TEST_F(ParaControlTest, TheClosesApplyOfARefusedValueTellsTheFrameByName) {
     const size_t toldBefore = engineer.out.str().size();
     ASSERT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
     settle();
-    ASSERT_EQ(questions.size(), 1u) << "the close asks to apply the long tag";
+    // The data set refuses the long tag as the close offers it: there is nothing to ask about.
+    EXPECT_EQ(questions.size(), 0u) << "the close offers no value the data set refuses";
     EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{}) << "nothing sent";
     const std::string told = engineer.out.str().substr(toldBefore);
-    EXPECT_NE(told.find("Error [" + kTag + "]: T1614"), std::string::npos) << told;
-    EXPECT_NE(told.find("LONG_TAG: The character \"\u20AC\" has no code in the device's character set"),
+    EXPECT_NE(told.find("Error [" + kTag + "]: T1992 LONG_TAG: The character \"\u20AC\" has no place in the "
+                        "field's character set (ISO Latin-1)."),
               std::string::npos)
         << told;
 }
@@ -439,7 +437,10 @@ TEST_F(ParaControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsW
     press(*page, Button::Apply);
     settle();
     EXPECT_EQ(shownMessages, std::vector<std::string>{}) << "the largest single fits a single";
-    EXPECT_EQ(commandsSince(engineer, before).front(), 34);
+    EXPECT_EQ(page->buttonBar()->statusText().find("T1992"), std::string::npos) << page->buttonBar()->statusText();
+    const auto sent = commandsSince(engineer, before);
+    ASSERT_FALSE(sent.empty()) << "the largest single is sent";
+    EXPECT_EQ(sent.front(), 34);
     EXPECT_EQ(std::bit_cast<uint32_t>(engineer.device->profile().damping), 0x7F7FFFFFu);
 }
 
