@@ -225,6 +225,19 @@ TEST(DTMVariableAccess, DatesAndTimesNeverReadHoldNoValueUntilGiven)
     }
 }
 
+// A variable never made is read as the one CreateUnreadVariable would make, for every data type.
+TEST(DTMVariableAccess, TheUnreadValueOfATypeIsWhatItsUnreadVariableHolds)
+{
+    testenv::clock().setWallDate(wallTime());
+    for (int type = fdt::fdt_dataType_Ndef; type <= fdt::fdt_structured; ++type) {
+        const auto dataType = static_cast<fdt::Fdt_dataType>(type);
+        const Variant expected = GetVariableValue(CreateUnreadVariable("U", dataType));
+        const Variant actual = UnreadValue(dataType);
+        EXPECT_TRUE(com::sameTypeAndValue(actual, expected))
+            << type << ": " << com::typeName(actual.type()) << " " << actual.toString();
+    }
+}
+
 TEST(DTMVariableAccess, EmptyVariablesDocumentIsAValidRootWithoutChildren)
 {
     const auto text = EmptyVariablesDocument();

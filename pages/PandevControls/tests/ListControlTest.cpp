@@ -1129,6 +1129,36 @@ TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillSho
     EXPECT_EQ(grid().toolTipText(), "The descriptor of TAG");
 }
 
+// The rows are read from the data set where its values are: opening the page, a restore and a
+// removal make none of its variables, and each row shows the data set's value and access.
+TEST_F(ListControlTest, TheRowsShowTheDataSetWithoutMakingItsVariables) {
+    auto& list = *engineer.parameters()->ParameterListManager();
+    const auto madeCount = [&] {
+        size_t made = 0;
+        for (const auto& [variable, position] : list.NonInternalShapes().variables)
+            made += variable != nullptr;
+        return made;
+    };
+    // Made before the page, by its fixture.
+    list.GetParameterByName("PV_UNITS");
+    list.GetParameterByName("DEV_VAR_CODE_SLOT0");
+    list.SetValueByName("TAG", com::Variant(std::string("PT-7")), list.GetTypeByName("TAG"));
+    const auto shapes = list.NonInternalShapes();
+    ASSERT_NE(shapes.definition, nullptr) << "the data set follows its device type's definition";
+    const size_t made = madeCount();
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    EXPECT_EQ(madeCount(), made) << "opened";
+    EXPECT_EQ(value(rowOf("TAG")), "PT-7");
+    const int32_t damp = rowOf("DAMP_VALUE");
+    ASSERT_GT(damp, 0);
+    EXPECT_EQ(value(damp), "-/-") << "never read";
+    EXPECT_EQ(grid().textMatrix(damp, ListControl::kTypeCol), "float");
+    engineer.parameters()->RestoreData.raise();
+    EXPECT_EQ(madeCount(), made) << "restored";
+    list.ParameterRemoved.raise();
+    EXPECT_EQ(madeCount(), made) << "rebuilt";
+}
+
 TEST_F(ListControlTest, TheGridFillsTheResizedPageAboveTheBar) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     edit(rowOfType("byte"), "1");
