@@ -100,6 +100,10 @@ public:
     // Every variable in set order as the list holds it (ParameterListManager_Entry.h), made or
     // still only defined: reading makes nothing, not even a passing copy.
     void ReadEachEntry(const std::function<void(const Entry&)>& read);
+    // How many variables ReadEachEntry visits.
+    size_t VariableCount() {
+        return m_variables ? static_cast<size_t>(m_variables->Parameter()->Count()) : m_made.size();
+    }
     // The names of the persistent variables that are not internal, in set order; makes none.
     std::vector<std::string> PersistentExternalNames();
     // One object for the life of the list, so every user sees the same revision.

@@ -201,7 +201,8 @@ private:
     // Puts the numbers of the shown parameters into m_nameOrder, in the order of their names.
     void sortShownNames();
     // The value cell's text of a value the data set holds.
-    std::string CellValueText(const com::Variant& value, const RowParameter& parameter, const std::string& coreName);
+    std::string CellValueText(const PandevDtm::ShownValue& value, const RowParameter& parameter,
+                              const std::string& coreName);
     std::string shownText(const std::string& coreName, const com::Variant& value, const PandevDtm::ValueFormat& format);
     std::string codeText(int32_t tableCode, const com::Variant& code, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);

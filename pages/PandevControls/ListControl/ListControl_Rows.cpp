@@ -96,7 +96,8 @@ std::string commandsText(const CommandArgs::CXML_Parameter::CommandsCollection::
         if (command.commandExtension().empty())
             command.commandExtension("0");
         shown += std::to_string(command.commandNumber());
-        if (com::Val(command.commandExtension()) != 0)
+        // Nearly every command has the extension 0, which needs no reading as a number.
+        if (command.commandExtension() != "0" && com::Val(command.commandExtension()) != 0)
             shown += "-" + command.commandExtension();
         if (i < commands.Count())
             shown += ", ";
@@ -125,10 +126,14 @@ std::string DisplayedName(const std::string& coreName) {
 
 } // namespace
 
+// Asked for each row: the texts of the failure are made only when it fails.
 PandevDtm::ParameterListManager& ListControl::parameterList() const {
-    return *com::required(com::required(m_objParameterManager, "ListControl", "No parameter manager")
-                              ->ParameterListManager(),
-                          "ListControl", "No parameter list");
+    if (!m_objParameterManager)
+        com::raise(com::err::ObjectNotSet, "ListControl", "No parameter manager");
+    const auto list = m_objParameterManager->ParameterListManager();
+    if (!list)
+        com::raise(com::err::ObjectNotSet, "ListControl", "No parameter list");
+    return *list;
 }
 
 namespace {
@@ -155,6 +160,7 @@ void ListControl::ListParameters() {
     auto& list = parameterList();
     const auto version = list.GetInstanceofHARTVersion()->GetVersion();
     // The data set's variables are read where they are: none is made, copied or kept for the rows.
+    m_shown.reserve(list.VariableCount());
     size_t shown = 0;
     list.ReadEachEntry([&](const PandevDtm::ParameterListManager::Entry& entry) {
         if (entry.internal())
@@ -195,7 +201,8 @@ void ListControl::ListParameters() {
         row.opc = entry.opc();
         row.typeText = controls::DataTypeName(parameter.dataType);
         row.commandsText = commandsText(*commands);
-        row.valueText = CellValueText(entry.value(), parameter, name);
+        // The origin ShownOriginOf gives a variable that is not internal.
+        row.valueText = CellValueText(PandevDtm::ShownValue(entry.value(), list.OriginOf(name)), parameter, name);
     });
     if (shown != m_shown.size())
         m_nameOrder.clear();
@@ -256,6 +263,9 @@ bool ListControl::Showparameter(bool colourValues) {
         m_rows[0] = RowRecord{};
         m_iSelectedRows = 0;
         const bool editable = valuesEditable();
+        const auto& checked = CheckedImage->picture();
+        const auto& unchecked = UncheckedImage->picture();
+        // Each cell is filled where it is: the current cell moves once, after the rows.
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             auto& shown = m_shown[rows[static_cast<size_t>(r - 1)]];
             grid.setRowData(r, r);
@@ -264,25 +274,21 @@ bool ListControl::Showparameter(bool colourValues) {
             record.persistent = record.persistentInitial = shown.persistent;
             record.opc = record.opcInitial = shown.opc;
             record.parameter = shown.parameter;
-            grid.setRow(r);
-            grid.setCol(kNameCol);
-            grid.setText(DisplayedName(shown.name));
-            grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
+            grid.setTextMatrix(r, kNameCol, DisplayedName(shown.name));
+            grid.setCellAlignmentAt(r, kNameCol, ui::FlexGrid::kAlignLeftBottom);
             grid.setTextMatrix(r, kTypeCol, std::move(shown.typeText));
-            setBox(r, kPersistentCol, shown.persistent);
-            setBox(r, kOpcCol, shown.opc);
-            grid.setCol(kCommandsCol);
-            grid.setText(std::move(shown.commandsText));
-            grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
-            grid.setCol(kSelectCol);
-            grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
-            // The fill's own rule below sets the buttons once.
-            setBox(r, kSelectCol, false);
-            grid.setCol(kValueCol);
-            grid.setText(std::move(shown.valueText));
-            grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
+            grid.setCellPictureAt(r, kPersistentCol, shown.persistent ? checked : unchecked,
+                                  ui::FlexGrid::kAlignCenterCenter);
+            grid.setCellPictureAt(r, kOpcCol, shown.opc ? checked : unchecked, ui::FlexGrid::kAlignCenterCenter);
+            grid.setTextMatrix(r, kCommandsCol, std::move(shown.commandsText));
+            grid.setCellAlignmentAt(r, kCommandsCol, ui::FlexGrid::kAlignLeftBottom);
+            grid.setCellAlignmentAt(r, kSelectCol, ui::FlexGrid::kAlignCenterCenter);
+            // Unticked; the fill's own rule below sets the buttons once.
+            grid.setCellPictureAt(r, kSelectCol, unchecked, ui::FlexGrid::kAlignCenterCenter);
+            grid.setTextMatrix(r, kValueCol, std::move(shown.valueText));
+            grid.setCellAlignmentAt(r, kValueCol, ui::FlexGrid::kAlignLeftCenter);
             if (colourValues)
-                grid.setCellForeColor(valueColour(editable, shown.parameter.writable));
+                grid.setCellForeColorAt(r, kValueCol, valueColour(editable, shown.parameter.writable));
         }
         written = true;
         for (int32_t c = 0; c < kColumnCount; ++c)
@@ -313,9 +319,9 @@ bool ListControl::Showparameter(bool colourValues) {
     return written && !failure;
 }
 
-std::string ListControl::CellValueText(const com::Variant& value, const RowParameter& parameter,
+std::string ListControl::CellValueText(const PandevDtm::ShownValue& value, const RowParameter& parameter,
                                        const std::string& coreName) {
-    return shownText(coreName, value, [&](const com::Variant& shown) {
+    return value.text([&](const com::Variant& shown) {
         if (parameter.tableCode != 0)
             return codeText(parameter.tableCode, shown, coreName);
         if (shown.type() == com::VarType::Bytes)

@@ -1027,8 +1027,8 @@ TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
     }
 }
 
-// A restore brings the copies of the rows up to the data set, whatever live values, edits or
-// changes of the data set came before: the grid reads as a fill from fresh copies does.
+// A restore brings the rows up to the data set, whatever live values, edits or changes of the
+// data set came before: the grid reads as a fresh fill does.
 TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
     ASSERT_TRUE(openPage(true)) << engineer.out.str();
     auto& list = *engineer.parameters()->ParameterListManager();
@@ -1057,7 +1057,7 @@ TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
     grid().setRow(upper);
     EXPECT_EQ(grid().cellForeColor(), ui::kColorWindowText);
     EXPECT_TRUE(page->ChangedVariablesDocument().empty()) << "nothing marked, nothing to apply";
-    // A removal starts from fresh copies.
+    // A removal starts afresh.
     list.ParameterRemoved.raise();
     EXPECT_EQ(cells(), restored);
 }
@@ -1090,7 +1090,7 @@ TEST_F(ListControlTest, AFillColoursEachValueByItsWriteAccessAndEndsOnTheLastVal
 }
 
 // A restore that meets a list without one of the rows of the last fill, in its middle or the
-// last in the core's order, shows what a fill from fresh copies shows.
+// last in the core's order, shows what a fresh fill shows.
 TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillShows) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const auto set = engineer.parameters()->ParameterListManager()->variables();
@@ -1112,7 +1112,7 @@ TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillSho
         engineer.parameters()->ParameterListManager()->ParameterRemoved.raise();
         EXPECT_EQ(cells(), restored);
     }
-    // The same parameters in another order: each row's copy is its own parameter's, as the tool
+    // The same parameters in another order: each row reads its own parameter, as the tool
     // tip over its row shows.
     const auto moved = core.Item("TAG");
     core.Remove("TAG");
