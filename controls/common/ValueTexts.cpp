@@ -49,7 +49,11 @@ std::string wholeNumberText(double value) { return com::CStr(com::Variant(std::t
 } // namespace
 
 std::string DataTypeName(const std::shared_ptr<fdt::DtmVariable>& variable) {
-    switch (PandevDtm::GetVariableDataType(variable)) {
+    return DataTypeName(PandevDtm::GetVariableDataType(variable));
+}
+
+std::string DataTypeName(fdt::Fdt_dataType dataType) {
+    switch (dataType) {
     case fdt::fdt_byte: return "byte";
     case fdt::fdt_float: return "float";
     case fdt::fdt_unsigned: return "unsigned";

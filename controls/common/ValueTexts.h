@@ -38,6 +38,7 @@ namespace controls {
 // "byte", "float", "unsigned", "ascii", "packedAscii", "hexString", "date", "time" for the type of
 // the variable's value; "-" for any other.
 std::string DataTypeName(const std::shared_ptr<fdt::DtmVariable>& variable);
+std::string DataTypeName(fdt::Fdt_dataType dataType);
 
 // The value's characters in upper case, only 0-9 and A-F kept: "1a-2F g" gives "1A2F".
 std::string HexDigitsOnly(const com::Variant& value);

@@ -242,6 +242,17 @@ std::shared_ptr<fdt::DtmVariable> CreateUnreadVariable(std::string name, fdt::Fd
     return CreateVariable(std::move(name), dataType);
 }
 
+com::Variant UnreadValue(fdt::Fdt_dataType dataType)
+{
+    if (isNumberType(dataType))
+        return com::Variant(0.0);
+    if (isTextType(dataType) || isTimeType(dataType))
+        return com::Variant(std::string(kNeverRead));
+    if (dataType == fdt::fdt_hexString)
+        return com::Variant(std::vector<std::uint8_t>{0});
+    return {};
+}
+
 bool HoldsUnreadAsCreated(const fdt::Variant& variant)
 {
     if (variant.byteLength() != 0)

@@ -38,6 +38,10 @@ std::shared_ptr<fdt::DtmVariable> CreateVariable(std::string name, fdt::Fdt_data
 // shown, compared and written as if the device had given them.
 std::shared_ptr<fdt::DtmVariable> CreateUnreadVariable(std::string name, fdt::Fdt_dataType dataType);
 
+// The value GetVariableValue reads from what CreateUnreadVariable makes of the data type, made
+// without that variable.
+com::Variant UnreadValue(fdt::Fdt_dataType dataType);
+
 // Whether the variant holds exactly what CreateUnreadVariable gives its data type, in a value
 // object nobody else holds: a variable made again from its definition would be the same.
 bool HoldsUnreadAsCreated(const fdt::Variant& variant);

@@ -213,6 +213,10 @@ void ParameterListManager::ReadEachParameter(const std::function<void(CommandArg
     });
 }
 
+void ParameterListManager::ReadEachEntry(const std::function<void(const Entry&)>& read) {
+    walk([&](Entry& entry) { read(entry); });
+}
+
 std::vector<std::string> ParameterListManager::PersistentExternalNames() {
     std::vector<std::string> names;
     walk([&](Entry& entry) {

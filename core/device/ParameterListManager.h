@@ -96,6 +96,14 @@ public:
     // Every parameter in set order, for reading: one not made yet is read from a passing copy
     // of its definition and stays unmade.
     void ReadEachParameter(const std::function<void(CommandArgs::CXML_Parameter&)>& read);
+    class Entry;
+    // Every variable in set order as the list holds it (ParameterListManager_Entry.h), made or
+    // still only defined: reading makes nothing, not even a passing copy.
+    void ReadEachEntry(const std::function<void(const Entry&)>& read);
+    // How many variables ReadEachEntry visits.
+    size_t VariableCount() {
+        return m_variables ? static_cast<size_t>(m_variables->Parameter()->Count()) : m_made.size();
+    }
     // The names of the persistent variables that are not internal, in set order; makes none.
     std::vector<std::string> PersistentExternalNames();
     // One object for the life of the list, so every user sees the same revision.
@@ -131,7 +139,6 @@ public:
     // its definition and stays unmade. Nothing when absent.
     Variable ReadVariableByName(std::string_view name);
     // One variable of the set as a walk sees it, made or still only defined.
-    class Entry;
     // The variable of that name as the list holds it, read without making it or a copy of it
     // (ParameterListManager_Entry.h); valid until the list changes. Nothing when absent.
     std::optional<Entry> ReadEntryByName(std::string_view name);

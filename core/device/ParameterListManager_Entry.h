@@ -38,6 +38,29 @@ public:
         return m_held ? GetVariableDataType(required(*m_held).DtmVariable()) : m_defined->dataType;
     }
     int32_t size() const { return m_held ? required(*m_held).size() : m_defined->size; }
+    const std::string& id() const { return m_held ? required(*m_held).id() : m_defined->id; }
+    const std::string& descriptor() const {
+        return m_held ? variableOf(*m_held).descriptor() : m_defined->descriptor;
+    }
+    bool opc() const { return m_held ? required(*m_held).opc() : m_defined->opc; }
+    int16_t tableCode() const { return m_held ? required(*m_held).tableCode() : m_defined->tableCode; }
+    // The access flags of its value; a variable made without a value object may be read and written.
+    bool readAccess() const {
+        if (!m_held)
+            return m_defined->readAccess;
+        const auto& value = variableOf(*m_held).Value();
+        return !value || value->readAccess();
+    }
+    bool writeAccess() const {
+        if (!m_held)
+            return m_defined->writeAccess;
+        const auto& value = variableOf(*m_held).Value();
+        return !value || value->writeAccess();
+    }
+    // The value as GetVariableValue reads it; a variable not made yet holds no reading.
+    com::Variant value() const {
+        return m_held ? GetVariableValue(required(*m_held).DtmVariable()) : UnreadValue(m_defined->dataType);
+    }
     const CommandsCollection& commands() const { return m_held ? required(*m_held).Commands() : m_defined->commands; }
     const CommandArgs::CXML_Parameter::FunctionsCollection& functions() const {
         return m_held ? required(*m_held).Functions() : m_defined->functions;

@@ -167,6 +167,18 @@ void FlexGrid::setCellPictureAlignment(int16_t alignment) {
     cell().pictureAlignment = alignment;
 }
 
+void FlexGrid::setCellAlignmentAt(int32_t row, int32_t col, int16_t alignment) {
+    checkValue(isAlignment(alignment));
+    cellAt(row, col).alignment = alignment;
+}
+
+void FlexGrid::setCellPictureAt(int32_t row, int32_t col, std::shared_ptr<Picture> picture, int16_t alignment) {
+    checkValue(isAlignment(alignment));
+    auto& shown = cellAt(row, col);
+    shown.pictureAlignment = alignment;
+    shown.picture = std::move(picture);
+}
+
 int16_t FlexGrid::colAlignment(int32_t col) const { return columnRecord(col).alignment; }
 
 void FlexGrid::setColAlignment(int32_t col, int16_t alignment) {

@@ -137,6 +137,11 @@ public:
     void setCellPicture(std::shared_ptr<Picture> picture) { cell().picture = std::move(picture); }
     int16_t cellPictureAlignment() const { return cell().pictureAlignment; }
     void setCellPictureAlignment(int16_t alignment);
+    // The same formats of a cell that stays where it is, the current cell unmoved (no LeaveCell,
+    // no EnterCell): for a fill of many rows, whose moves nobody would follow.
+    void setCellAlignmentAt(int32_t row, int32_t col, int16_t alignment);
+    void setCellForeColorAt(int32_t row, int32_t col, int32_t color) { cellAt(row, col).foreColor = color; }
+    void setCellPictureAt(int32_t row, int32_t col, std::shared_ptr<Picture> picture, int16_t alignment);
 
     // The current cell's place within the grid, from the widths and heights of the cells shown
     // before it.

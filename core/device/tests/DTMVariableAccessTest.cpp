@@ -3,6 +3,7 @@
 #include "fdt/VariablesConverter.h"
 #include "fdt/VariablesDocument.h"
 
+#include "com/Conversions.h"
 #include "com/Error.h"
 #include "os/ManualClock.h"
 #include "plinth/ByteConverter.h"
@@ -222,6 +223,19 @@ TEST(DTMVariableAccess, DatesAndTimesNeverReadHoldNoValueUntilGiven)
         SCOPED_TRACE(c.label);
         const auto actual = c.act();
         EXPECT_TRUE(com::sameTypeAndValue(actual, c.expected)) << com::typeName(actual.type()) << " " << actual.toString();
+    }
+}
+
+// A variable never made is read as the one CreateUnreadVariable would make, for every data type.
+TEST(DTMVariableAccess, TheUnreadValueOfATypeIsWhatItsUnreadVariableHolds)
+{
+    testenv::clock().setWallDate(wallTime());
+    for (int type = fdt::fdt_dataType_Ndef; type <= fdt::fdt_structured; ++type) {
+        const auto dataType = static_cast<fdt::Fdt_dataType>(type);
+        const Variant expected = GetVariableValue(CreateUnreadVariable("U", dataType));
+        const Variant actual = UnreadValue(dataType);
+        EXPECT_TRUE(com::sameTypeAndValue(actual, expected))
+            << type << ": " << com::typeName(actual.type()) << " " << actual.toString();
     }
 }
 

@@ -127,7 +127,7 @@ bool ListControl::Init(const std::string& invokeId, const std::string&, std::wea
         bar.DisableApply();
         bar.DisableCancel();
         localize();
-        CopyParameterList();
+        ListParameters();
         showColouredParameters();
         m_bPageReady = true;
         m_bSuppressCellEvents = false;
@@ -188,7 +188,7 @@ bool ListControl::PrepareToRelease() {
     controlReleased();
     giveBackLocks();
     m_objDataAccess.reset();
-    m_objParameters.reset();
+    m_bListed = false;
     m_rows.clear();
     dropReferences();
     m_bSuppressCellEvents = false;
@@ -261,7 +261,7 @@ bool ListControl::ValidateAllValues() {
         grid.setCol(kValueCol);
         for (int32_t r = 1; r < grid.rows(); ++r) {
             grid.setRow(r);
-            // Only a typed (marked) cell writes its text; another writes its copy's own value,
+            // Only a typed (marked) cell writes its text; another writes the data set's own value,
             // a special one (NaN, the largest single) included: nothing to check there.
             if (grid.cellForeColor() == ui::kColorGrayText || !grid.cellFontUnderline())
                 continue;

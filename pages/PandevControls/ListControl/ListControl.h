@@ -3,10 +3,11 @@
 // one grid, its value edited in place through the filter of its data type, marked when it
 // differs from the data set, and applied to the data set with Apply or OK.
 //
-// The page keeps a private copy of the core's parameter list; each grid row's RowData indexes its
-// record of flags (Read/Write selection, persistent and OPC boxes as shown and as filled), so the
-// flags travel with their rows. Split by concern: life cycle, buttons, the check of all values
-// and key moves here; ListControl_Rows.cpp the copy, the fill and the Apply document;
+// The page shows the values the data set holds and keeps no copy of its variables: each grid row's
+// RowData indexes its record of flags (Read/Write selection, persistent and OPC boxes as shown and
+// as filled) and of what the row needs of its parameter (data type, table, size, access), so they
+// travel with their rows. Split by concern: life cycle, buttons, the check of all values and key
+// moves here; ListControl_Rows.cpp which parameters are rows, the fill and the Apply document;
 // ListControl_Editing.cpp the in-place editors, the change marks and the lock events;
 // ListControl_DataAccess.cpp Read, Write and the core's answers; ListControl_Live.cpp the core's
 // events, the header's sort and select-all, tool tips, the remembered cell and the layout.
@@ -152,6 +153,14 @@ protected:
     void m_objPlinthDtm_UnlockDataSet(const std::string& userName) override;
 
 private:
+    // What a row needs of its parameter beyond the value the data set holds.
+    struct RowParameter {
+        fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
+        int16_t tableCode = 0;
+        int16_t size = 0;
+        bool readable = false;
+        bool writable = false;
+    };
     // A row's flags; the row's RowData is its index.
     struct RowRecord {
         bool selected = false;
@@ -159,23 +168,21 @@ private:
         bool persistentInitial = false;
         bool opc = false;
         bool opcInitial = false;
-        // The row's parameter in the page's copy, so per-row work needs no look-up by name.
-        std::shared_ptr<CommandArgs::CXML_Parameter> copy;
-        // Whether the copy's value may be written, as the fill found it.
-        bool writable = false;
+        // What the row needs of its parameter, as the fill found it, so per-row work needs no
+        // look-up by name; nothing for a row not filled from the data set.
+        std::optional<RowParameter> parameter;
     };
-    // A parameter that is a row: its name in the core, its copy, and what its row shows, made
-    // from the copy as it is made, in the core's order, so that the fill in the order of the
-    // names needs only this entry.
+    // A parameter that is a row: its name in the core, what the row needs of it, and what its
+    // row shows, made from the data set in the core's order, so that the fill in the order of
+    // the names needs only this entry.
     struct ShownParameter {
         std::string name;
-        std::shared_ptr<CommandArgs::CXML_Parameter> copy;
+        RowParameter parameter;
         std::string typeText;
         std::string commandsText;
         std::string valueText;
         bool persistent = false;
         bool opc = false;
-        bool writable = false;
     };
 
     void build();
@@ -183,14 +190,9 @@ private:
     void hideEditors();
 
     // --- rows ---
-    // Copies the core's list unless the page holds a copy. The copy of an earlier fill, when
-    // given, lends its objects to the new one if it holds the same parameters in the same order.
-    void CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous = {});
-    // Copies the core's parameters into m_objParameters and makes m_shown. With reuse, brings
-    // the copies that list holds up to date in place, and answers false at the first name that
-    // differs from the core's (or a count that does), leaving the list half done.
-    bool copyParameters(com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core,
-                        PandevDtm::HARTVersionEnum version, bool reuse);
+    // Makes m_shown from the data set as it stands: which parameters are rows, and their texts.
+    // The entries of an earlier fill keep their room; the names' order stays while they do.
+    void ListParameters();
     // Fills the grid from m_shown; with colourValues each value cell also takes the colour
     // RecolourValues gives it, in the same pass over the rows. Answers whether it wrote the rows.
     bool Showparameter(bool colourValues = false);
@@ -198,9 +200,9 @@ private:
     void showColouredParameters();
     // Puts the numbers of the shown parameters into m_nameOrder, in the order of their names.
     void sortShownNames();
-    void makeRowTexts(ShownParameter& shown);
-    std::string CommandsText(CommandArgs::CXML_Parameter& copy);
-    std::string CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName);
+    // The value cell's text of a value the data set holds.
+    std::string CellValueText(const PandevDtm::ShownValue& value, const RowParameter& parameter,
+                              const std::string& coreName);
     std::string shownText(const std::string& coreName, const com::Variant& value, const PandevDtm::ValueFormat& format);
     std::string codeText(int32_t tableCode, const com::Variant& code, const std::string& coreName);
     com::Variant ValueText(const com::Variant& value, const std::string& coreName);
@@ -227,10 +229,12 @@ private:
     };
     com::Variant ValueFromText(const com::Variant& text, const std::string& coreName);
     RowRecord* record(int32_t row);
-    std::shared_ptr<CommandArgs::CXML_Parameter> rowCopy(int32_t row);
-    void dropRowCopies();
+    // What the row needs of its parameter: its record's, else that of the row of its name.
+    const RowParameter* rowParameter(int32_t row);
+    // The same for the row shown for a core name; nothing when none is.
+    const RowParameter* rowParameterOf(const std::string& coreName);
+    void forgetRowParameters();
     PandevDtm::ParameterListManager& parameterList() const;
-    std::shared_ptr<CommandArgs::CXML_Parameter> copyOf(const std::string& coreName) const;
     bool validCell(const std::string& coreName, const std::string& text);
 
     // One row's box and flag, the buttons left as they are; false for a row or column without one.
@@ -275,8 +279,7 @@ private:
     // values with two decimals, a live update as plain numbers.
     std::string deviceValueText(const std::string& coreName, int32_t row, fdt::Fdt_dataType type,
                                 const com::Variant& value, bool live);
-    // Shows a value from the core in the row's cell, unmarked, and keeps it in the copy. The
-    // row's value cell is left current: the caller suppresses cell events and puts its own cell
+    // Shows a value from the core in the row's cell, unmarked. The row's value cell is left current: the caller suppresses cell events and puts its own cell
     // back once after all values, instead of twice per value.
     void showDeviceValue(int32_t row, const std::string& coreName, const std::shared_ptr<fdt::DtmVariable>& variable,
                          bool live);
@@ -325,7 +328,8 @@ private:
 
     std::shared_ptr<dataaccess::IZEBDataAccess> m_objDataAccess;
     std::string m_sConnectionId;
-    std::shared_ptr<CommandArgs::CXML_Parameters> m_objParameters;
+    // Whether the rows were made from the data set (and not let go since).
+    bool m_bListed = false;
     std::vector<RowRecord> m_rows;
     // How many rows are ticked for Read and Write.
     int32_t m_iSelectedRows = 0;

@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 #include "core/hart/WriteAccount.h"
 #include "core/parameters/ParameterManager.h"
 #include "dataaccess/IZEBDataAccess.h"
@@ -60,26 +61,25 @@ void ListControl::readSelectedRows() {
     auto& grid = *VariableTable;
     auto& bar = *buttonBar();
     auto information = std::make_shared<ZEBPDAccessInformation::CXML_Information>();
+    auto& list = parameterList();
     grid.setVisible(false);
     for (int32_t r = 1; r < grid.rows(); ++r) {
         if (!isSelected(r))
             continue;
-        const auto copy = copyOf(CoreParameterName(grid.textMatrix(r, kNameCol)));
-        if (!copy)
+        const auto* shown = rowParameter(r);
+        if (!shown || !shown->readable)
             continue;
-        const auto& variable = copy->DtmVariable();
-        if (!variable || !variable->Value() || !variable->Value()->readAccess())
+        const auto entry = list.ReadEntryByName(CoreParameterName(grid.textMatrix(r, kNameCol)));
+        if (!entry)
             continue;
         auto parameter = std::make_shared<ZEBPDAccessInformation::CXML_Parameter>();
-        parameter->name(variable->name());
-        parameter->id(copy->id());
-        parameter->descriptor(variable->descriptor());
-        if (const auto typed = variable->Value()->XML_Variant()) {
-            parameter->dataType(typed->dataType());
-            parameter->byteLength(typed->byteLength());
-        }
-        parameter->readAccess(variable->Value()->readAccess());
-        parameter->writeAccess(variable->Value()->writeAccess());
+        parameter->name(entry->name());
+        parameter->id(entry->id());
+        parameter->descriptor(entry->descriptor());
+        parameter->dataType(shown->dataType);
+        parameter->byteLength(0);
+        parameter->readAccess(shown->readable);
+        parameter->writeAccess(shown->writable);
         information->Parameter()->Add(std::move(parameter));
     }
     grid.setVisible(true);
@@ -136,28 +136,34 @@ bool ListControl::writeSelectedRows() {
     auto& grid = *VariableTable;
     auto& bar = *buttonBar();
     auto access = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    auto& list = parameterList();
     grid.setVisible(false);
     grid.setCol(kValueCol);
     for (int32_t r = 1; r < grid.rows(); ++r) {
         if (!isSelected(r))
             continue;
         const std::string name = CoreParameterName(grid.textMatrix(r, kNameCol));
-        const auto copy = copyOf(name);
-        if (!copy)
+        const auto* row = rowParameter(r);
+        const auto entry = row ? list.ReadEntryByName(name) : std::nullopt;
+        if (!entry)
             continue;
-        const auto& variable = copy->DtmVariable();
         const std::string shown = grid.textMatrix(r, kValueCol);
-        if (copy->tableCode() >= 1 && shown == "-/-")
+        if (row->tableCode >= 1 && shown == "-/-")
             continue;
         grid.setRow(r);
         auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
         if (grid.cellFontUnderline()) {
-            PandevDtm::SetVariableValue(variable, CellValue(shown, name));
-            parameter->DtmVariable(variable);
+            // The typed value in a variable of its own, described as the data set's.
+            auto typed = PandevDtm::CreateVariable(entry->name(), row->dataType);
+            typed->setDescriptor(entry->descriptor());
+            typed->Value()->setReadAccess(row->readable);
+            typed->Value()->setWriteAccess(row->writable);
+            PandevDtm::SetVariableValue(typed, CellValue(shown, name));
+            parameter->DtmVariable(std::move(typed));
         } else {
             // Named without a value: the data set's own goes, as far as it was read or entered.
             auto asHeld = std::make_shared<fdt::DtmVariable>();
-            asHeld->setName(variable->name());
+            asHeld->setName(entry->name());
             parameter->DtmVariable(std::move(asHeld));
         }
         access->Parameter()->Add(std::move(parameter));
@@ -215,7 +221,7 @@ bool ListControl::Put(const std::string& parameterAccess, const std::string&) {
 
 std::string ListControl::Get(const std::string& accessInformation) {
     std::string answer;
-    if (m_objDtm.expired() || !m_objParameters)
+    if (m_objDtm.expired() || !m_bListed)
         return answer;
     com::trap([&] {
         std::shared_ptr<ZEBPDAccessInformation::CXML_Information> information;

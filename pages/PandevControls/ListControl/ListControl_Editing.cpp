@@ -292,12 +292,10 @@ bool ListControl::HasChangedValues() {
     return changed;
 }
 
-// Whether a row's value may be written: as the fill found it, or from its copy by name.
+// Whether a row's value may be written, as the fill found it.
 bool ListControl::writableRow(int32_t row) {
-    if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
-        return flags->writable;
-    const auto copy = rowCopy(row);
-    return copy && copy->DtmVariable() && copy->DtmVariable()->Value() && copy->DtmVariable()->Value()->writeAccess();
+    const auto* parameter = rowParameter(row);
+    return parameter && parameter->writable;
 }
 
 bool ListControl::valuesEditable() { return userLevel() == PandevDtm::FunctionManagerUserLevel::planningEngineer; }

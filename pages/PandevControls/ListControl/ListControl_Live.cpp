@@ -4,6 +4,7 @@
 #include "PandevControls/ListControl/ListControl.h"
 
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmVariable.h"
@@ -97,18 +98,17 @@ void ListControl::m_objParameterManager_ParameterChanged(std::string& parameterL
 // the next Read or Write still has it.
 void ListControl::m_objParameterManager_RestoreData() {
     const auto asked = m_bOnline ? askedOfRows() : std::vector<AskedOfRow>{};
-    // The rows keep their copies while the copy may lend them to the new one.
-    auto previous = std::move(m_objParameters);
+    m_bListed = false;
     m_bSuppressCellEvents = true;
     com::trap([&] {
-        CopyParameterList(std::move(previous));
+        ListParameters();
         showColouredParameters();
         m_bPageReady = true;
         keepAsked(asked);
     });
-    // A copy that failed before it began lets the rows' old copies go all the same.
-    if (!m_objParameters)
-        dropRowCopies();
+    // A listing that failed leaves no row with what it knew of its parameter before.
+    if (!m_bListed)
+        forgetRowParameters();
     m_bSuppressCellEvents = false;
 }
 
@@ -154,11 +154,11 @@ void ListControl::keepAsked(const std::vector<AskedOfRow>& asked) {
 }
 
 void ListControl::m_objParameterListManager_ParameterRemoved() {
-    m_objParameters.reset();
-    dropRowCopies();
+    m_bListed = false;
+    forgetRowParameters();
     m_bPageReady = false;
     com::trap([&] {
-        CopyParameterList();
+        ListParameters();
         Showparameter();
         m_bPageReady = true;
     });
@@ -201,9 +201,10 @@ void ListControl::VariableTable_MouseMove(int16_t, int16_t, float, float) {
     const int32_t row = grid.mouseRow();
     if (row <= 0 || row >= grid.rows())
         return;
-    const auto copy = copyOf(CoreParameterName(grid.textMatrix(row, kNameCol)));
-    if (copy && copy->DtmVariable())
-        grid.setToolTipText(copy->DtmVariable()->descriptor());
+    if (!rowParameter(row))
+        return;
+    if (const auto entry = parameterList().ReadEntryByName(CoreParameterName(grid.textMatrix(row, kNameCol))))
+        grid.setToolTipText(entry->descriptor());
 }
 
 void ListControl::sortByColumn(int32_t col) {

@@ -1,10 +1,11 @@
-// The rows: the page's copy of the parameter list, which parameters become rows, the grid fill
-// with its cell texts and boxes, and the variables document that Apply hands to the core.
+// The rows: which parameters of the data set become rows, the grid fill with its cell texts and
+// boxes, and the variables document that Apply hands to the core.
 #include "PandevControls/ListControl/ListControl.h"
 
 #include "controls/common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 #include "core/device/ShownValue.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/hart/HARTVersion.h"
@@ -86,6 +87,24 @@ std::string hexOfBytes(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
+// The commands that carry a parameter, as its row shows them ("3, 48-1").
+std::string commandsText(const CommandArgs::CXML_Parameter::CommandsCollection::element_type& commands) {
+    std::string shown;
+    for (long i = 1; i <= commands.Count(); ++i) {
+        auto& command = *commands.Item(i);
+        // The core's own command object: the filled-in extension stays.
+        if (command.commandExtension().empty())
+            command.commandExtension("0");
+        shown += std::to_string(command.commandNumber());
+        // Nearly every command has the extension 0, which needs no reading as a number.
+        if (command.commandExtension() != "0" && com::Val(command.commandExtension()) != 0)
+            shown += "-" + command.commandExtension();
+        if (i < commands.Count())
+            shown += ", ";
+    }
+    return shown;
+}
+
 // The first eight bytes of a name as one number, the first byte highest and a short name
 // padded with zero bytes: two names whose numbers differ are in the order of their numbers.
 uint64_t leadingBytes(const std::string& name) {
@@ -107,17 +126,14 @@ std::string DisplayedName(const std::string& coreName) {
 
 } // namespace
 
+// Asked for each row: the texts of the failure are made only when it fails.
 PandevDtm::ParameterListManager& ListControl::parameterList() const {
-    return *com::required(com::required(m_objParameterManager, "ListControl", "No parameter manager")
-                              ->ParameterListManager(),
-                          "ListControl", "No parameter list");
-}
-
-std::shared_ptr<CommandArgs::CXML_Parameter> ListControl::copyOf(const std::string& coreName) const {
-    if (!m_objParameters)
-        return {};
-    const auto* found = m_objParameters->Parameter()->Find(coreName);
-    return found ? *found : nullptr;
+    if (!m_objParameterManager)
+        com::raise(com::err::ObjectNotSet, "ListControl", "No parameter manager");
+    const auto list = m_objParameterManager->ParameterListManager();
+    if (!list)
+        com::raise(com::err::ObjectNotSet, "ListControl", "No parameter list");
+    return *list;
 }
 
 namespace {
@@ -139,128 +155,59 @@ std::string ListControl::CoreParameterName(const std::string& displayedName) {
     return slotCoreName(displayedName).value_or(displayedName);
 }
 
-void ListControl::CopyParameterList(std::shared_ptr<CommandArgs::CXML_Parameters> previous) {
+void ListControl::ListParameters() {
     const TableTextScope tableTexts(*this);
-    if (m_objParameters) {
-        for (auto& entry : m_shown)
-            makeRowTexts(entry);
-        return;
-    }
     auto& list = parameterList();
-    // Held for the fill: the list's variables are made for it and dropped again after it.
-    const auto set = list.variables();
-    auto& core = *com::required(set, "ListControl", "No parameter list")->Parameter();
     const auto version = list.GetInstanceofHARTVersion()->GetVersion();
-    // A fill after a restore meets the same parameters with other values: their copies are
-    // brought up to date where they are, instead of thousands of objects freed and made again.
-    // The names are compared on the way; at the first that differs the copy starts again afresh.
-    if (previous) {
-        m_objParameters = std::move(previous);
-        if (copyParameters(core, version, true))
-            return;
-        m_objParameters.reset();
-    }
-    dropRowCopies();
-    m_objParameters = std::make_shared<CommandArgs::CXML_Parameters>();
-    copyParameters(core, version, false);
-}
-
-bool ListControl::copyParameters(com::Collection<std::shared_ptr<CommandArgs::CXML_Parameter>>& core,
-                                 PandevDtm::HARTVersionEnum version, bool reuse) {
-    auto& copies = *m_objParameters->Parameter();
+    // The data set's variables are read where they are: none is made, copied or kept for the rows.
+    m_shown.reserve(list.VariableCount());
     size_t shown = 0;
-    long j = 0;
-    for (long i = 1; i <= core.Count(); ++i) {
-        const auto& p = core.Item(i);
-        const auto variable = com::required(p->DtmVariable(), "ListControl", "A parameter without a variable");
-        const std::string& name = core.KeyOf(i);
+    list.ReadEachEntry([&](const PandevDtm::ParameterListManager::Entry& entry) {
+        if (entry.internal())
+            return;
+        const std::string& name = entry.name();
         if (std::find(kNeverCopied.begin(), kNeverCopied.end(), name) != kNeverCopied.end())
-            continue;
-        ++j;
-        if (reuse && (j > copies.Count() || copies.KeyOf(j) != name))
-            return false;
-        const auto dataType = PandevDtm::GetVariableDataType(variable);
-        std::shared_ptr<CommandArgs::CXML_Parameter> copy;
-        std::shared_ptr<fdt::DtmVariable> copied;
-        if (reuse) {
-            copy = copies.Item(j);
-            copied = copy->DtmVariable();
-        }
-        // A variable the page gave anything but a value is made anew, as is one of another type.
-        const auto held = copied ? copied->Value() : nullptr;
-        const auto variant = held ? held->XML_Variant() : nullptr;
-        if (variant && variant->dataType() == dataType && variant->byteLength() == 0 && copied->index() == 0 &&
-            !copied->statusInformationIfMade()) {
-            if (copied->name() != variable->name())
-                copied->setName(variable->name());
-            PandevDtm::ResetVariableValue(copied, PandevDtm::GetVariableValue(variable));
-            held->setReadAccess(true);
-            held->setWriteAccess(true);
-        } else {
-            copied = PandevDtm::CreateVariable(variable->name(), dataType, PandevDtm::GetVariableValue(variable));
-        }
-        if (copied->descriptor() != variable->descriptor())
-            copied->setDescriptor(variable->descriptor());
-        if (const auto value = variable->Value()) {
-            copied->Value()->setReadAccess(value->readAccess());
-            copied->Value()->setWriteAccess(name != "EXTENDED_CMD_NUM" && value->writeAccess());
-        }
-        if (!copy) {
-            copy = std::make_shared<CommandArgs::CXML_Parameter>();
-            copy->DtmVariable(copied);
-        } else if (copy->DtmVariable() != copied) {
-            copy->DtmVariable(copied);
-        }
-        // A copy brought up to date shares the core's collections already.
-        if (!reuse || copy->Commands() != p->Commands())
-            copy->Commands(p->Commands());
-        if (!reuse || copy->Functions() != p->Functions())
-            copy->Functions(p->Functions());
-        copy->dirty(p->dirty());
-        if (copy->id() != p->id())
-            copy->id(p->id());
-        copy->internal(p->internal());
-        copy->opc(p->opc());
-        copy->persistent(p->persistent());
-        copy->size(p->size());
-        copy->tableCode(p->tableCode());
-        if (!reuse)
-            copies.Add(copy, name);
-        if (p->internal())
-            continue;
-        // The core's parameter at hand holds the commands its name look-up would give.
-        const auto& commands = *p->Commands();
-        for (long k = 1; k <= commands.Count(); ++k) {
-            const int32_t number = commands.Item(k)->commandNumber();
-            bool qualifies = false;
+            return;
+        // The entry at hand holds the commands its name look-up would give.
+        const auto& commands = entry.commands();
+        if (!commands)
+            return;
+        bool qualifies = false;
+        for (long k = 1; k <= commands->Count() && !qualifies; ++k) {
+            const int32_t number = commands->Item(k)->commandNumber();
             if (version == PandevDtm::HART5 || version == PandevDtm::HART6)
                 qualifies = name != "DEVICE_PROFILE" && name != "PVT_LBL_DIST_CODE" && !IsHart7Command(number);
             else
                 qualifies = !excludedFromHart7(name) &&
                             (version == PandevDtm::HART7Wireless || !IsWirelessCommand(number));
-            if (qualifies) {
-                // The entries of the last copy keep their room: the same names need none again.
-                if (shown == m_shown.size())
-                    m_shown.emplace_back();
-                auto& entry = m_shown[shown];
-                if (entry.name != name) {
-                    entry.name = name;
-                    m_nameOrder.clear();
-                }
-                if (entry.copy != copy)
-                    entry.copy = copy;
-                makeRowTexts(entry);
-                ++shown;
-                break;
-            }
         }
-    }
-    if (reuse && j != copies.Count())
-        return false;
+        if (!qualifies)
+            return;
+        // The entries of the last fill keep their room: the same names need none again.
+        if (shown == m_shown.size())
+            m_shown.emplace_back();
+        auto& row = m_shown[shown++];
+        if (row.name != name) {
+            row.name = name;
+            m_nameOrder.clear();
+        }
+        auto& parameter = row.parameter;
+        parameter.dataType = entry.dataType();
+        parameter.tableCode = entry.tableCode();
+        parameter.size = static_cast<int16_t>(entry.size());
+        parameter.readable = entry.readAccess();
+        parameter.writable = name != "EXTENDED_CMD_NUM" && entry.writeAccess();
+        row.persistent = entry.persistent();
+        row.opc = entry.opc();
+        row.typeText = controls::DataTypeName(parameter.dataType);
+        row.commandsText = commandsText(*commands);
+        // The origin ShownOriginOf gives a variable that is not internal.
+        row.valueText = CellValueText(PandevDtm::ShownValue(entry.value(), list.OriginOf(name)), parameter, name);
+    });
     if (shown != m_shown.size())
         m_nameOrder.clear();
     m_shown.resize(shown);
-    return true;
+    m_bListed = true;
 }
 
 // Character-code order, as the original's sort of the names. The entries stay where they are and
@@ -292,8 +239,8 @@ bool ListControl::Showparameter(bool colourValues) {
     const auto failure = com::trap([&] {
         grid.setCols(kColumnCount);
         if (m_shown.empty()) {
-            // Rows left standing find their copy by name.
-            dropRowCopies();
+            // Rows left standing find their parameter by name.
+            forgetRowParameters();
             return;
         }
         // A restore meets the names of the last fill again: their order, and the index of the
@@ -311,12 +258,14 @@ bool ListControl::Showparameter(bool colourValues) {
         grid.setFixedCols(0);
         for (int32_t c = 0; c < kColumnCount; ++c)
             grid.setTextMatrix(0, c, text(kHeaderTexts[c]));
-        // The records are written over: a row that shows the same copy again keeps its reference,
-        // instead of every copy let go and taken again in the order of the names.
+        // The records are written over, their room kept.
         m_rows.resize(rows.size() + 1);
         m_rows[0] = RowRecord{};
         m_iSelectedRows = 0;
         const bool editable = valuesEditable();
+        const auto& checked = CheckedImage->picture();
+        const auto& unchecked = UncheckedImage->picture();
+        // Each cell is filled where it is: the current cell moves once, after the rows.
         for (int32_t r = 1; r <= static_cast<int32_t>(rows.size()); ++r) {
             auto& shown = m_shown[rows[static_cast<size_t>(r - 1)]];
             grid.setRowData(r, r);
@@ -324,28 +273,22 @@ bool ListControl::Showparameter(bool colourValues) {
             record.selected = false;
             record.persistent = record.persistentInitial = shown.persistent;
             record.opc = record.opcInitial = shown.opc;
-            if (record.copy != shown.copy)
-                record.copy = shown.copy;
-            record.writable = shown.writable;
-            grid.setRow(r);
-            grid.setCol(kNameCol);
-            grid.setText(DisplayedName(shown.name));
-            grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
+            record.parameter = shown.parameter;
+            grid.setTextMatrix(r, kNameCol, DisplayedName(shown.name));
+            grid.setCellAlignmentAt(r, kNameCol, ui::FlexGrid::kAlignLeftBottom);
             grid.setTextMatrix(r, kTypeCol, std::move(shown.typeText));
-            setBox(r, kPersistentCol, shown.persistent);
-            setBox(r, kOpcCol, shown.opc);
-            grid.setCol(kCommandsCol);
-            grid.setText(std::move(shown.commandsText));
-            grid.setCellAlignment(ui::FlexGrid::kAlignLeftBottom);
-            grid.setCol(kSelectCol);
-            grid.setCellAlignment(ui::FlexGrid::kAlignCenterCenter);
-            // The fill's own rule below sets the buttons once.
-            setBox(r, kSelectCol, false);
-            grid.setCol(kValueCol);
-            grid.setText(std::move(shown.valueText));
-            grid.setCellAlignment(ui::FlexGrid::kAlignLeftCenter);
+            grid.setCellPictureAt(r, kPersistentCol, shown.persistent ? checked : unchecked,
+                                  ui::FlexGrid::kAlignCenterCenter);
+            grid.setCellPictureAt(r, kOpcCol, shown.opc ? checked : unchecked, ui::FlexGrid::kAlignCenterCenter);
+            grid.setTextMatrix(r, kCommandsCol, std::move(shown.commandsText));
+            grid.setCellAlignmentAt(r, kCommandsCol, ui::FlexGrid::kAlignLeftBottom);
+            grid.setCellAlignmentAt(r, kSelectCol, ui::FlexGrid::kAlignCenterCenter);
+            // Unticked; the fill's own rule below sets the buttons once.
+            grid.setCellPictureAt(r, kSelectCol, unchecked, ui::FlexGrid::kAlignCenterCenter);
+            grid.setTextMatrix(r, kValueCol, std::move(shown.valueText));
+            grid.setCellAlignmentAt(r, kValueCol, ui::FlexGrid::kAlignLeftCenter);
             if (colourValues)
-                grid.setCellForeColor(valueColour(editable, record.writable));
+                grid.setCellForeColorAt(r, kValueCol, valueColour(editable, shown.parameter.writable));
         }
         written = true;
         for (int32_t c = 0; c < kColumnCount; ++c)
@@ -376,46 +319,14 @@ bool ListControl::Showparameter(bool colourValues) {
     return written && !failure;
 }
 
-void ListControl::makeRowTexts(ShownParameter& shown) {
-    auto& copy = *shown.copy;
-    const auto variable = copy.DtmVariable();
-    const auto value = variable ? variable->Value() : nullptr;
-    shown.persistent = copy.persistent();
-    shown.opc = copy.opc();
-    shown.writable = value && value->writeAccess();
-    shown.typeText = controls::DataTypeName(variable);
-    shown.commandsText = CommandsText(copy);
-    shown.valueText = CellValueText(copy, shown.name);
-}
-
-std::string ListControl::CommandsText(CommandArgs::CXML_Parameter& copy) {
-    std::string shown;
-    // The copy shares the core's collection of commands.
-    const auto& commands = *copy.Commands();
-    for (long i = 1; i <= commands.Count(); ++i) {
-        auto& command = *commands.Item(i);
-        // The core's own command object: the filled-in extension stays.
-        if (command.commandExtension().empty())
-            command.commandExtension("0");
-        shown += std::to_string(command.commandNumber());
-        if (com::Val(command.commandExtension()) != 0)
-            shown += "-" + command.commandExtension();
-        if (i < commands.Count())
-            shown += ", ";
-    }
-    return shown;
-}
-
-std::string ListControl::CellValueText(CommandArgs::CXML_Parameter& copy, const std::string& coreName) {
-    const com::Variant value = PandevDtm::GetVariableValue(copy.DtmVariable());
-    // The copy was made with the core's data type and carries the same table.
-    const auto type = PandevDtm::GetVariableDataType(copy.DtmVariable());
-    return shownText(coreName, value, [&](const com::Variant& shown) {
-        if (copy.tableCode() != 0)
-            return codeText(copy.tableCode(), shown, coreName);
+std::string ListControl::CellValueText(const PandevDtm::ShownValue& value, const RowParameter& parameter,
+                                       const std::string& coreName) {
+    return value.text([&](const com::Variant& shown) {
+        if (parameter.tableCode != 0)
+            return codeText(parameter.tableCode, shown, coreName);
         if (shown.type() == com::VarType::Bytes)
             return hexOfBytes(shown.bytes());
-        if (type == fdt::fdt_float && shown.isNumber())
+        if (parameter.dataType == fdt::fdt_float && shown.isNumber())
             return com::Format(com::CDbl(shown), "###0.00");
         std::string text = com::CStr(shown);
         if (coreName == "JOIN_RETRY_TIMER" || coreName == "NETWORK_SEARCH_TIMER")
@@ -495,17 +406,24 @@ ListControl::RowRecord* ListControl::record(int32_t row) {
     return &m_rows[index];
 }
 
-std::shared_ptr<CommandArgs::CXML_Parameter> ListControl::rowCopy(int32_t row) {
-    const auto* flags = record(row);
-    if (flags && flags->copy && m_objParameters)
-        return flags->copy;
-    return copyOf(CoreParameterName(VariableTable->textMatrix(row, kNameCol)));
+const ListControl::RowParameter* ListControl::rowParameter(int32_t row) {
+    if (const auto* flags = record(row); flags && flags->parameter)
+        return &*flags->parameter;
+    if (row < 1 || row >= VariableTable->rows())
+        return nullptr;
+    const int32_t named = rowOfCoreName(CoreParameterName(VariableTable->textMatrix(row, kNameCol)));
+    const auto* flags = named != row ? record(named) : nullptr;
+    return flags && flags->parameter ? &*flags->parameter : nullptr;
 }
 
-// The old copy goes at once with the page's copy, not later in the fill.
-void ListControl::dropRowCopies() {
+const ListControl::RowParameter* ListControl::rowParameterOf(const std::string& coreName) {
+    const auto* flags = record(rowOfCoreName(coreName));
+    return flags && flags->parameter ? &*flags->parameter : nullptr;
+}
+
+void ListControl::forgetRowParameters() {
     for (auto& row : m_rows)
-        row.copy.reset();
+        row.parameter.reset();
 }
 
 bool ListControl::isSelected(int32_t row) {
@@ -559,18 +477,18 @@ void ListControl::followSelection(bool ticked) {
 }
 
 com::Variant ListControl::CellValue(const std::string& cellText, const std::string& coreName) {
-    const auto copy = copyOf(coreName);
-    if (copy && copy->tableCode() == 0 && PandevDtm::GetVariableDataType(copy->DtmVariable()) == fdt::fdt_hexString) {
+    const auto* parameter = rowParameterOf(coreName);
+    if (parameter && parameter->tableCode == 0 && parameter->dataType == fdt::fdt_hexString) {
         const auto bytes = xml::hexDecode(cellText);
         if (!bytes)
             com::raise(com::err::TypeMismatch, "ListControl", "\"" + cellText + "\" is no hexadecimal text");
         return com::Variant(*bytes);
     }
     // A typed number goes as the number the user meant; a text that is none stays a text.
-    if (copy && copy->tableCode() == 0) {
-        const auto type = PandevDtm::GetVariableDataType(copy->DtmVariable());
+    if (parameter && parameter->tableCode == 0) {
+        const auto type = parameter->dataType;
         if (type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned)
-            if (const auto typed = controls::ValueOfTypedText(type, cellText, copy->size()))
+            if (const auto typed = controls::ValueOfTypedText(type, cellText, parameter->size))
                 return typed.value;
     }
     return ValueFromText(com::Variant(cellText), coreName);
@@ -602,9 +520,9 @@ std::string ListControl::deviceValueText(const std::string& coreName, int32_t ro
             return com::CStr(shown).substr(0, 8);
         if (showsDeviceVariable(coreName) && shown.isNumber())
             return live ? com::CStr(shown) : com::Format(com::CDbl(shown), "###0.00");
-        // The row's copy carries its parameter's table, so no look-up by name per value.
-        if (const auto* flags = record(row); flags && flags->copy && m_objParameters)
-            return codeText(flags->copy->tableCode(), shown, coreName);
+        // The row's record carries its parameter's table, so no look-up by name per value.
+        if (const auto* flags = record(row); flags && flags->parameter)
+            return codeText(flags->parameter->tableCode, shown, coreName);
         return com::CStr(ValueText(shown, coreName));
     });
 }
@@ -624,9 +542,6 @@ void ListControl::showDeviceValue(int32_t row, const std::string& coreName,
                                   ? ui::kColorWindowText
                                   : ui::kColorGrayText);
     }
-    // The copy follows what the row shows, so an unmarked row writes this value unrounded.
-    if (const auto copy = rowCopy(row))
-        com::trap([&] { PandevDtm::SetVariableValue(copy->DtmVariable(), value); });
 }
 
 void ListControl::DisableEnableAllElements(bool enable) {

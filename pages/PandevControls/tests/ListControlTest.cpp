@@ -1027,8 +1027,8 @@ TEST_F(ListControlTest, RebuildsStartTheRowsAfresh) {
     }
 }
 
-// A restore brings the copies of the rows up to the data set, whatever live values, edits or
-// changes of the data set came before: the grid reads as a fill from fresh copies does.
+// A restore brings the rows up to the data set, whatever live values, edits or changes of the
+// data set came before: the grid reads as a fresh fill does.
 TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
     ASSERT_TRUE(openPage(true)) << engineer.out.str();
     auto& list = *engineer.parameters()->ParameterListManager();
@@ -1057,7 +1057,7 @@ TEST_F(ListControlTest, ARestoreShowsTheDataSetAsAFreshFillDoes) {
     grid().setRow(upper);
     EXPECT_EQ(grid().cellForeColor(), ui::kColorWindowText);
     EXPECT_TRUE(page->ChangedVariablesDocument().empty()) << "nothing marked, nothing to apply";
-    // A removal starts from fresh copies.
+    // A removal starts afresh.
     list.ParameterRemoved.raise();
     EXPECT_EQ(cells(), restored);
 }
@@ -1090,7 +1090,7 @@ TEST_F(ListControlTest, AFillColoursEachValueByItsWriteAccessAndEndsOnTheLastVal
 }
 
 // A restore that meets a list without one of the rows of the last fill, in its middle or the
-// last in the core's order, shows what a fill from fresh copies shows.
+// last in the core's order, shows what a fresh fill shows.
 TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillShows) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const auto set = engineer.parameters()->ParameterListManager()->variables();
@@ -1112,7 +1112,7 @@ TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillSho
         engineer.parameters()->ParameterListManager()->ParameterRemoved.raise();
         EXPECT_EQ(cells(), restored);
     }
-    // The same parameters in another order: each row's copy is its own parameter's, as the tool
+    // The same parameters in another order: each row reads its own parameter, as the tool
     // tip over its row shows.
     const auto moved = core.Item("TAG");
     core.Remove("TAG");
@@ -1127,6 +1127,36 @@ TEST_F(ListControlTest, ARestoreAfterTheListLostAParameterShowsWhatAFreshFillSho
     ASSERT_TRUE(ui::UserInput::mouseMove(grid(), 0, 0, 10, static_cast<float>(grid().cellTop() + 10)));
     EXPECT_EQ(grid().mouseRow(), tag);
     EXPECT_EQ(grid().toolTipText(), "The descriptor of TAG");
+}
+
+// The rows are read from the data set where its values are: opening the page, a restore and a
+// removal make none of its variables, and each row shows the data set's value and access.
+TEST_F(ListControlTest, TheRowsShowTheDataSetWithoutMakingItsVariables) {
+    auto& list = *engineer.parameters()->ParameterListManager();
+    const auto madeCount = [&] {
+        size_t made = 0;
+        for (const auto& [variable, position] : list.NonInternalShapes().variables)
+            made += variable != nullptr;
+        return made;
+    };
+    // Made before the page, by its fixture.
+    list.GetParameterByName("PV_UNITS");
+    list.GetParameterByName("DEV_VAR_CODE_SLOT0");
+    list.SetValueByName("TAG", com::Variant(std::string("PT-7")), list.GetTypeByName("TAG"));
+    const auto shapes = list.NonInternalShapes();
+    ASSERT_NE(shapes.definition, nullptr) << "the data set follows its device type's definition";
+    const size_t made = madeCount();
+    ASSERT_TRUE(openPage()) << engineer.out.str();
+    EXPECT_EQ(madeCount(), made) << "opened";
+    EXPECT_EQ(value(rowOf("TAG")), "PT-7");
+    const int32_t damp = rowOf("DAMP_VALUE");
+    ASSERT_GT(damp, 0);
+    EXPECT_EQ(value(damp), "-/-") << "never read";
+    EXPECT_EQ(grid().textMatrix(damp, ListControl::kTypeCol), "float");
+    engineer.parameters()->RestoreData.raise();
+    EXPECT_EQ(madeCount(), made) << "restored";
+    list.ParameterRemoved.raise();
+    EXPECT_EQ(madeCount(), made) << "rebuilt";
 }
 
 TEST_F(ListControlTest, TheGridFillsTheResizedPageAboveTheBar) {

@@ -72,6 +72,30 @@ TEST_F(FlexGridTest, SettingRowRaisesLeaveCellThenEnterCellInsideTheSetter) {
     EXPECT_EQ(grid->invoke("CellLeft").toInt32(), 3000);
 }
 
+// A cell formatted where it is reads as one formatted as the current cell, and the current cell
+// stays: no cell event. A cell outside the grid, or an alignment that is none, raises as ever.
+TEST_F(FlexGridTest, ACellFormattedWhereItIsRaisesNoCellEvent) {
+    grid->setRows(3);
+    grid->setCols(3);
+    const auto checked = Picture::embedded("CheckedImage", 11, 11);
+    grid->setCellAlignmentAt(2, 0, FlexGrid::kAlignLeftBottom);
+    grid->setCellPictureAt(2, 1, checked, FlexGrid::kAlignCenterCenter);
+    grid->setCellForeColorAt(2, 2, 0xFF);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(at(), "1,1");
+    grid->setRow(2);
+    grid->setCol(0);
+    EXPECT_EQ(grid->cellAlignment(), FlexGrid::kAlignLeftBottom);
+    grid->setCol(1);
+    EXPECT_EQ(grid->cellPicture(), checked);
+    EXPECT_EQ(grid->cellPictureAlignment(), FlexGrid::kAlignCenterCenter);
+    grid->setCol(2);
+    EXPECT_EQ(grid->cellForeColor(), 0xFF);
+    EXPECT_NE(errorOf([&] { grid->setCellAlignmentAt(3, 0, FlexGrid::kAlignLeftBottom); }), 0);
+    EXPECT_NE(errorOf([&] { grid->setCellPictureAt(0, 3, checked, FlexGrid::kAlignCenterCenter); }), 0);
+    EXPECT_NE(errorOf([&] { grid->setCellAlignmentAt(1, 1, 99); }), 0);
+}
+
 TEST_F(FlexGridTest, RowsAndColumnsOutsideTheGridRaiseTheGridsErrors) {
     grid->setRows(3);
     const struct {
