@@ -62,15 +62,18 @@ function(pandev_library name)
   pandev_unity(${name})
 endfunction()
 
-# pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds] [SHARDS n])
+# pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds] [SHARDS n] [COST seconds])
 #   One GoogleTest program per library, registered with CTest test by test, or as one test when
 #   PANDEV_TESTS_PER_PROGRAM is on (CI: a sanitized program takes a second or two to start, which
 #   one process per test pays hundreds of times). Its main comes from the test environment
 #   (testing/), which every test runs in, as a new process would. LABELS adds labels to its
 #   tests beside their layer's. SHARDS n: a program whose tests take minutes runs as n CTest tests
 #   of one share of its tests each (GoogleTest's sharding), so that they go side by side.
+#   COST seconds: about how long the program (each share of it) runs in CI. CTest starts the
+#   costliest tests first, but a fresh build tree has no times of an earlier run, and a test of
+#   minutes started last runs on one core while the others idle.
 function(pandev_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pandev_testing GTest::gtest pandev_warnings)
   add_dependencies(${name} pandev_data)
@@ -88,6 +91,9 @@ function(pandev_tests name)
   endif()
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_COST AND PANDEV_TESTS_PER_PROGRAM)
+    list(APPEND properties COST ${ARG_COST})
   endif()
   if(PANDEV_TESTS_PER_PROGRAM AND ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
