@@ -145,9 +145,12 @@ public:
     enum class Judging { WholeField, StorableOnly };
     std::string Refusal(const Variable& variable, Judging judging = Judging::WholeField);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
-    // The values a stored data set brought as entered that the judge refuses, each named with why:
-    // they are kept without an origin, shown as no value and never written.
-    std::vector<std::string> HoldRefusedAsNoValue();
+    // The values a stored data set brought that the judge refuses (a mark among them, which the
+    // record makes a value; the mark "-/-" entered, which is none; not a NaN or an infinity
+    // read, the device's own float), and the variables it
+    // gives twice with two values, each named with why: they are kept without an origin, shown
+    // as no value and never written.
+    std::vector<std::string> HoldRefusedAsNoValue(const fdt::DtmVariableList& stored);
     // The judge's first refusal of a document's values; empty when all can enter. A value its
     // sender's record gives another size is judged against that size: it is one of the sender's
     // definitions, converted or kept aside as it enters.

@@ -7,8 +7,12 @@
 
 #include "com/Conversions.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,25 +39,56 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
     return Refusal(CreateVariable(std::string(name), dataType, value));
 }
 
-std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue() {
+std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::DtmVariableList& stored) {
     std::vector<std::string> refused;
-    std::vector<std::pair<std::string, ValueOrigin>> entered;
+    const auto holdAsNoValue = [&](const std::string& name, std::string why) {
+        if (m_origins.Exists(name)) {
+            m_origins.Remove(name);
+            originsChanged();
+        }
+        refused.push_back(std::move(why));
+    };
+    // One variable given twice with two values: the one taken is a guess, never the user's word.
+    std::unordered_map<std::string_view, Variable> given;
+    std::unordered_set<std::string_view> twice;
+    for (const auto& variable : stored) {
+        if (!variable || variable->name() == kOriginsVariable)
+            continue;
+        const auto [first, isNew] = given.emplace(variable->name(), variable);
+        if (isNew || twice.contains(variable->name()))
+            continue;
+        const std::string one = com::CStr(GetVariableValue(first->second));
+        const std::string other = com::CStr(GetVariableValue(variable));
+        if (GetVariableDataType(first->second) == GetVariableDataType(variable) && one == other)
+            continue;
+        twice.insert(variable->name());
+        holdAsNoValue(variable->name(),
+                      variable->name() + ": The stored data set gives it twice, as " + one + " and as " + other + ".");
+    }
+    std::vector<std::pair<std::string, ValueOrigin>> held;
     for (long position = 1; position <= m_origins.Count(); ++position)
-        if (m_origins.Item(position).kind == ValueOrigin::Entered)
-            entered.emplace_back(m_origins.KeyOf(position), m_origins.Item(position));
-    for (const auto& [name, origin] : entered) {
+        if (m_origins.Item(position).hasValue())
+            held.emplace_back(m_origins.KeyOf(position), m_origins.Item(position));
+    for (const auto& [name, origin] : held) {
         const auto variable = ReadVariableByName(name);
         // A value of another data type than its variable's is kept aside, not written.
         if (!variable || (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable)))
             continue;
-        // Judged against the field it was stored for: one of another size is converted or kept aside.
-        std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt);
-        if (refusal.empty())
+        const bool entered = origin.kind == ValueOrigin::Entered;
+        // A NaN or an infinity given as read is the device's own float; request packing keeps
+        // such a value from the wire.
+        if (!entered && GetVariableDataType(variable) == fdt::fdt_float &&
+            !com::trap([&] { (void)com::CDbl(GetVariableValue(variable)); }) &&
+            !std::isfinite(com::CDbl(GetVariableValue(variable))))
             continue;
-        // Kept as it came, without an origin: shown as no value and never written.
-        m_origins.Remove(name);
-        originsChanged();
-        refused.push_back(std::move(refusal));
+        // The record gives it a value, so a mark is the value given; "-/-" entered is never one.
+        // Judged against the field it was stored for: one of another size is converted or kept aside.
+        std::string refusal =
+            entered && HoldsNoValue(variable)
+                ? name + ": \"-/-\" is the mark of no value, never a value entered."
+                : judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);
+        if (!refusal.empty())
+            holdAsNoValue(name, std::move(refusal));
     }
     return refused;
 }

@@ -43,6 +43,8 @@ constexpr long kInitialisationFailed = 1627;
 constexpr long kProjectFolderUnusable = 1903;
 constexpr int16_t kParameterManagerStartupRevisionWithIdCode = 7;
 constexpr std::string_view kTestFile = "tmpDTM.tst";
+// The device part's tag of a data set that never knew its device.
+constexpr std::string_view kNoValueMark = "-/-";
 // The kinds of definition-file templates, in the order the start-up copies them.
 constexpr std::array<std::string_view, 3> kTemplateKinds = {ScreenDescriptionKind, CommandDefinitionKind,
                                                             StatusTextKind};
@@ -165,6 +167,7 @@ void ParameterManager::loadPendingDataSet() {
     const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
     const auto offline = ParameterListManager();
     const auto variables = part->Variables();
+    bool tagRefused = false;
     if (variables) {
         // Typed first, the list meets the values with the definitions of their device type and
         // follows the shared definition of that type, instead of building one of its own from
@@ -186,8 +189,16 @@ void ParameterManager::loadPendingDataSet() {
                     dropped.text() + ".",
                 m_sSystemTag);
         // A value no user could have entered (a file of an older build, or edited by hand) is
-        // named and never written.
-        if (const auto refused = offline->HoldRefusedAsNoValue(); !refused.empty() && m_objUserMessageService)
+        // named and never written. The device part's tag is judged as the variable it stands for:
+        // one its field cannot hold is named, and the TAG variable keeps the value stored for it.
+        auto refused = offline->HoldRefusedAsNoValue(*variables->DtmVariables());
+        if (!part->tag().empty() && part->tag() != kNoValueMark)
+            if (std::string why = offline->Refusal("TAG", com::Variant(part->tag()), offline->GetTypeByName("TAG"));
+                !why.empty()) {
+                refused.push_back(std::move(why));
+                tagRefused = true;
+            }
+        if (!refused.empty() && m_objUserMessageService)
             m_objUserMessageService->ShowWarning(
                 "The stored data set holds values their variables cannot take; each is held as no value and not "
                 "written: " +
@@ -203,7 +214,8 @@ void ParameterManager::loadPendingDataSet() {
                 "UNIV_CMD_REV Val " +
                 com::CStr(revision) + com::CStr(profile));
     offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
-    SetTagVariable(part->tag());
+    if (!tagRefused)
+        SetTagVariable(part->tag());
     setCommandDeviceType();
     if (variables) {
         keepUndescribedValues(*variables->DtmVariables());
