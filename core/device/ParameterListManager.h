@@ -146,7 +146,7 @@ public:
     std::string Refusal(const Variable& variable, Judging judging = Judging::WholeField);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
     // The values a stored data set brought that the judge refuses (a mark among them, which the
-    // record makes a value; the mark "-/-" entered, which is none; not a NaN or an infinity
+    // record makes a value; the mark "-/-", which is none; not a NaN or an infinity
     // read, the device's own float), and the variables it
     // gives twice with two values, each named with why: they are kept without an origin, shown
     // as no value and never written.

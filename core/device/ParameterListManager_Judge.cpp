@@ -81,11 +81,11 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::D
             !com::trap([&] { (void)com::CDbl(GetVariableValue(variable)); }) &&
             !std::isfinite(com::CDbl(GetVariableValue(variable))))
             continue;
-        // The record gives it a value, so a mark is the value given; "-/-" entered is never one.
+        // The record gives it a value, so a mark is the value given; "-/-" is never one.
         // Judged against the field it was stored for: one of another size is converted or kept aside.
         std::string refusal =
-            entered && HoldsNoValue(variable)
-                ? name + ": \"-/-\" is the mark of no value, never a value entered."
+            HoldsNoValue(variable)
+                ? name + ": \"-/-\" is the mark of no value, never a value."
                 : judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);
         if (!refusal.empty())
             holdAsNoValue(name, std::move(refusal));

@@ -325,6 +325,17 @@ bool isEntryOf(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry.ends_with("|" + name);
 }
 
+// A document that changes the field's value and does one thing beside.
+Mutation mutation(std::string_view field, Change change, Beside beside, const char* other = "") {
+    Mutation m;
+    m.field = &*std::find_if(fields().begin(), fields().end(), [&](const Field& f) { return f.name == field; });
+    m.change = change;
+    m.beside = beside;
+    m.other = other;
+    m.badTag = "ABCDEFGHIJ";
+    return m;
+}
+
 class RandomDocuments : public OnlineEngineTest {
 protected:
     static frame::SimulatedHartProfile profileOf(int revision = 7) {
@@ -439,6 +450,15 @@ protected:
             part->BusAddress()->setPollingAddress(m.badAddress);
         std::string written;
         EXPECT_TRUE(converter.Write(document, written)) << converter.errorString();
+        // A whole-number variable rounds what it is given: the fraction goes into the text.
+        if (m.field && m.change == Change::Fraction) {
+            const auto at = written.find(std::string("fdt:name=\"") + m.field->name + "\"");
+            const auto number = written.find("fdt:number=\"", at);
+            EXPECT_NE(at, std::string::npos);
+            EXPECT_NE(number, std::string::npos);
+            const auto begin = number + std::string_view("fdt:number=\"").size();
+            written.replace(begin, written.find('"', begin) - begin, com::CStr(m.field->values.at(Change::Fraction)));
+        }
         return written;
     }
 
@@ -469,7 +489,8 @@ protected:
         // A NaN or an infinity a stored data set gives as read is the device's own: request packing,
         // not the opening, keeps it from the wire.
         if (stored && m.field && (m.change == Change::NaN || m.change == Change::Infinity) && m.other == m.field->name &&
-            (m.beside == Beside::RecordDropped || m.beside == Beside::RecordResized))
+            (m.beside == Beside::RecordDropped || m.beside == Beside::RecordResized ||
+             m.beside == Beside::RecordForged))
             m.beside = Beside::Nothing;
         SCOPED_TRACE(label + ": " + nameOf(road) + " to " + nameOf(receiver) + "; " +
                      m.describe());
@@ -514,16 +535,16 @@ protected:
         // parameters do not move it.
         if (m.beside == Beside::BadAddress && !stored && road != Road::Changed)
             refusals.push_back("POLL_ADDR");
+        const bool refused = !refusals.empty();
         // A new DTM given a value without the others its command carries has no command to write:
         // the download names the one missing and sends nothing.
-        const bool missing = !holdsValues &&
+        const bool missing = !refused && !holdsValues &&
                              ((!stored && m.beside == Beside::VariableDropped &&
                                (m.other == "UPPER_RANGE_VALUE" || m.other == "LOWER_RANGE_VALUE" ||
                                 m.other == "DESCRIPTOR")) ||
                               (stored && m.beside == Beside::Tag));
         if (m.beside == Beside::Tag && tagTaken)
             changes.emplace_back(18, [](DeviceState& s) { s.tag = "PT-7"; });
-        const bool refused = !refusals.empty();
         DeviceState expected = DeviceState::of(profileOf(hart5 ? 5 : 7));
         std::set<int> lost;
         // The device part's tag refused, the TAG variable keeps the tag stored for it.
@@ -621,18 +642,6 @@ TEST_F(RandomDocuments, EitherRefusedNamingAVariableOrTheDownloadWritesExactlyTh
 // the rest.
 TEST_F(RandomDocuments, AStoredDataSetNamesWhatNoUserCouldEnterAndTheDownloadWritesTheRest) {
     configure();
-    const auto fieldNamed = [](std::string_view name) {
-        return &*std::find_if(fields().begin(), fields().end(), [&](const Field& f) { return f.name == name; });
-    };
-    const auto mutation = [&](const char* field, Change change, Beside beside, const char* other = "") {
-        Mutation m;
-        m.field = fieldNamed(field);
-        m.change = change;
-        m.beside = beside;
-        m.other = other;
-        m.badTag = "ABCDEFGHIJ";
-        return m;
-    };
     const std::pair<const char*, Mutation> cases[] = {
         {"a variable twice", mutation("DESCRIPTOR", Change::Valid, Beside::VariableTwiceOther, "UPPER_RANGE_VALUE")},
         {"-/- entered", mutation("MESSAGE", Change::Mark, Beside::Nothing)},
@@ -643,6 +652,17 @@ TEST_F(RandomDocuments, AStoredDataSetNamesWhatNoUserCouldEnterAndTheDownloadWri
     const std::string original = sent(Road::Stored, true, 7);
     for (const auto& [what, m] : cases)
         runCase(Road::Stored, Receiver::Uploaded, original, m, what);
+}
+
+// A fraction for a coded byte that rounds to the value held (0.5 beside a transfer function of 0)
+// is refused as any fraction is, by every road of a document.
+TEST_F(RandomDocuments, AFractionThatRoundsToTheHeldValueIsRefused) {
+    configure();
+    for (const Road road : {Road::SetParameters, Road::Changed}) {
+        const std::string original = sent(road, true, 7);
+        runCase(road, Receiver::Uploaded, original, mutation("XFER_FNCT_CODE", Change::Fraction, Beside::Nothing),
+                "0.5 for 0");
+    }
 }
 
 // A HART 7 document to a DTM in front of a HART 5 device: the long tag, country code and SI-units
