@@ -146,14 +146,25 @@ public:
     std::string Refusal(const Variable& variable, Judging judging = Judging::WholeField);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
     // The values a stored data set brought that the judge refuses (a mark among them, which the
-    // record makes a value; the mark "-/-", which is none; not a NaN or an infinity
-    // read, the device's own float), and the variables it
-    // gives twice with two values, each named with why: they are kept without an origin, shown
-    // as no value and never written.
+    // record makes a value; the mark "-/-", which is none; not a NaN or an infinity read, the
+    // device's own float), and the variables it gives twice with two values, each named with why:
+    // they are kept without an origin, shown as no value and never written. An entered value no
+    // command of the device's revision writes is refused here as well.
     std::vector<std::string> HoldRefusedAsNoValue(const fdt::DtmVariableList& stored);
+    // The entered values no command of the device's revision writes, each named with why: they
+    // are kept without an origin, shown as no value and never written. A download meets them so.
+    std::vector<std::string> HoldUnwritableAsNoValue();
+    // Why the device cannot hold a value of the variable ("LONG_TAG: No command of the device's
+    // revision (HART 5) writes it."): every command that writes it is one the revision of the
+    // device lacks. Empty when one writes it, when none at all does (a value only read), or while
+    // the device never told its revision.
+    std::string RevisionRefusal(std::string_view name);
     // The judge's first refusal of a document's values; empty when all can enter. A value its
     // sender's record gives another size is judged against that size: it is one of the sender's
     // definitions, converted or kept aside as it enters.
+    // A value the device cannot hold (RevisionRefusal), and one its sender's record gives as read
+    // that its field carries but that means nothing here (MeaningRefusal), refuse nothing: they
+    // are set aside, and the rest of the document is taken.
     std::string DocumentRefusal(const fdt::DtmVariableList& variables);
     // Counts every change of a value or an origin: a document of the data set made at one count
     // is stale at any other.
@@ -281,6 +292,9 @@ public:
         // The judge's refusal of the first value that could not enter ("NAME: why"): nothing of
         // the document was taken.
         std::string refused;
+        // Values set aside while the rest was taken ("NAME: why"): the device cannot hold them,
+        // or their sender read them and they mean nothing here.
+        std::vector<std::string> setAside;
     };
     // Stores the values a sender's document hands this data set, each with the origin it has
     // here, decided before it is stored. Only a value that changes what the data set holds is
@@ -498,6 +512,11 @@ private:
     // The judge's verdict on a value the data set does not hold yet.
     // The verdict against a field of that size, else of the variable's own size.
     std::string judged(const Variable& variable, std::optional<int32_t> size = std::nullopt, bool markIsValue = false);
+    // DocumentRefusal, giving the values set aside by name with why.
+    std::string judgeDocument(const fdt::DtmVariableList& variables,
+                              std::unordered_map<std::string, std::string>& setAside);
+    // Removes the origin of each entered value the verdict refuses; answers the refusals.
+    std::vector<std::string> holdAsNoValue(const std::function<std::string(const Variable&, const ValueOrigin&)>& verdict);
 
     const std::string& originRecord();
     // The entries of a record that hold up against the data set, keyed by name; dropped gets

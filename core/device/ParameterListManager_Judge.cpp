@@ -4,10 +4,13 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/StorableValue.h"
+#include "core/hart/HARTVersion.h"
 
 #include "com/Conversions.h"
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,13 +44,6 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
 
 std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::DtmVariableList& stored) {
     std::vector<std::string> refused;
-    const auto holdAsNoValue = [&](const std::string& name, std::string why) {
-        if (m_origins.Exists(name)) {
-            m_origins.Remove(name);
-            originsChanged();
-        }
-        refused.push_back(std::move(why));
-    };
     // One variable given twice with two values: the one taken is a guess, never the user's word.
     std::unordered_map<std::string_view, Variable> given;
     std::unordered_set<std::string_view> twice;
@@ -62,35 +58,84 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::D
         if (GetVariableDataType(first->second) == GetVariableDataType(variable) && one == other)
             continue;
         twice.insert(variable->name());
-        holdAsNoValue(variable->name(),
-                      variable->name() + ": The stored data set gives it twice, as " + one + " and as " + other + ".");
+        if (m_origins.Exists(variable->name())) {
+            m_origins.Remove(variable->name());
+            originsChanged();
+        }
+        refused.push_back(variable->name() + ": The stored data set gives it twice, as " + one + " and as " + other +
+                          ".");
     }
+    auto judgedOnes = holdAsNoValue([this](const Variable& variable, const ValueOrigin& origin) {
+        // A value of another data type than its variable's is kept aside, not written.
+        if (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable))
+            return std::string();
+        const bool entered = origin.kind == ValueOrigin::Entered;
+        // A NaN or an infinity given as read is the device's own float; request packing keeps
+        // such a value from the wire.
+        double number = 0;
+        if (!entered && GetVariableDataType(variable) == fdt::fdt_float &&
+            !com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) && !std::isfinite(number))
+            return std::string();
+        // "-/-" is never a value, whatever the record says.
+        if (HoldsNoValue(variable))
+            return variable->name() + ": \"-/-\" is the mark of no value, never a value.";
+        // The record gives it a value, so a mark is the value given. Judged against the field it
+        // was stored for: one of another size is converted or kept aside.
+        std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);
+        return refusal.empty() && entered ? RevisionRefusal(variable->name()) : refusal;
+    });
+    refused.insert(refused.end(), std::make_move_iterator(judgedOnes.begin()), std::make_move_iterator(judgedOnes.end()));
+    return refused;
+}
+
+std::vector<std::string> ParameterListManager::HoldUnwritableAsNoValue() {
+    return holdAsNoValue([this](const Variable& variable, const ValueOrigin& origin) {
+        return origin.kind == ValueOrigin::Entered ? RevisionRefusal(variable->name()) : std::string();
+    });
+}
+
+std::vector<std::string>
+ParameterListManager::holdAsNoValue(const std::function<std::string(const Variable&, const ValueOrigin&)>& verdict) {
+    std::vector<std::string> refused;
     std::vector<std::pair<std::string, ValueOrigin>> held;
     for (long position = 1; position <= m_origins.Count(); ++position)
         if (m_origins.Item(position).hasValue())
             held.emplace_back(m_origins.KeyOf(position), m_origins.Item(position));
     for (const auto& [name, origin] : held) {
         const auto variable = ReadVariableByName(name);
-        // A value of another data type than its variable's is kept aside, not written.
-        if (!variable || (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable)))
+        if (!variable)
             continue;
-        const bool entered = origin.kind == ValueOrigin::Entered;
-        // A NaN or an infinity given as read is the device's own float; request packing keeps
-        // such a value from the wire.
-        if (!entered && GetVariableDataType(variable) == fdt::fdt_float &&
-            !com::trap([&] { (void)com::CDbl(GetVariableValue(variable)); }) &&
-            !std::isfinite(com::CDbl(GetVariableValue(variable))))
+        std::string refusal = verdict(variable, origin);
+        if (refusal.empty())
             continue;
-        // The record gives it a value, so a mark is the value given; "-/-" is never one.
-        // Judged against the field it was stored for: one of another size is converted or kept aside.
-        std::string refusal =
-            HoldsNoValue(variable)
-                ? name + ": \"-/-\" is the mark of no value, never a value."
-                : judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);
-        if (!refusal.empty())
-            holdAsNoValue(name, std::move(refusal));
+        // Kept as it came, without an origin: shown as no value and never written.
+        m_origins.Remove(name);
+        originsChanged();
+        refused.push_back(std::move(refusal));
     }
     return refused;
+}
+
+std::string ParameterListManager::RevisionRefusal(std::string_view name) {
+    // Only the device says which revision it has: a DTM it never told judges nothing by it.
+    const HARTVersion& revision = required(GetInstanceofHARTVersion());
+    if (!revision.ToldByDevice())
+        return {};
+    const auto entry = ReadEntryByName(name);
+    if (!entry || entry->internal() || !entry->commands())
+        return {};
+    bool written = false;
+    for (const auto& command : *entry->commands()) {
+        if (!command || command->commandType() != CommandArgs::fdt_write)
+            continue;
+        if (!revision.Lacks(command->commandNumber()))
+            return {};
+        written = true;
+    }
+    if (!written)
+        return {};
+    const char* shown = revision.GetVersion() == HART6 ? "HART 6" : "HART 5";
+    return entry->name() + ": No command of the device's revision (" + shown + ") writes it.";
 }
 
 } // namespace PandevDtm

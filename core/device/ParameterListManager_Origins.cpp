@@ -385,7 +385,8 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             recorded.emplace(std::move(name), origin);
     }
     // A document with a value the judge refuses is refused whole, naming the value.
-    intake.refused = DocumentRefusal(variables);
+    std::unordered_map<std::string, std::string> setAside;
+    intake.refused = judgeDocument(variables, setAside);
     if (!intake.refused.empty()) {
         ended(kManagerPrefix, "TakeDocument");
         return intake;
@@ -440,6 +441,10 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // none read or entered here.
         if (byRecord && found == recorded.end() && held.hasValue())
             continue;
+        if (const auto aside = setAside.find(name); aside != setAside.end()) {
+            intake.setAside.push_back(aside->second);
+            continue;
+        }
         if (!byRecord || found == recorded.end()) {
             // A value the record gives no origin that is none was put into the document after the
             // sender handed it out (a frame's editor): someone chose it. The clock goes on only
@@ -466,6 +471,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
 }
 
 std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& variables) {
+    std::unordered_map<std::string, std::string> setAside;
+    return judgeDocument(variables, setAside);
+}
+
+std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& variables,
+                                                std::unordered_map<std::string, std::string>& setAside) {
     std::string_view record;
     std::string recordText;
     for (const auto& variable : variables)
@@ -475,6 +486,8 @@ std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& va
     std::unordered_map<std::string_view, ValueOrigin> sizes;
     // The values the record gives an origin: a mark of no value among them is the sender's value.
     std::unordered_set<std::string_view> recorded;
+    // The values the record gives as read: the sender's device gave them.
+    std::unordered_set<std::string_view> read;
     if (record.starts_with(kRecordMarker))
         record.remove_prefix(kRecordMarker.size());
     while (!record.empty()) {
@@ -486,6 +499,8 @@ std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& va
         const auto held = entry ? ReadEntryByName(entry->first) : std::nullopt;
         if (held && held->dataType() == entry->second.dataType)
             recorded.insert(nameOf(part));
+        if (held && held->dataType() == entry->second.dataType && entry->second.kind == ValueOrigin::Read)
+            read.insert(nameOf(part));
         if (held && entry->second.size > 0 && held->dataType() == entry->second.dataType)
             sizes.emplace(nameOf(part), entry->second);
     }
@@ -519,10 +534,22 @@ std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& va
         // judged as one of this data set.
         const auto found = sizes.find(variable->name());
         const bool bySender = found != sizes.end() && sizeRefusal(found->second, variable).empty();
-        if (std::string refusal =
-                judged(variable, bySender ? std::optional(found->second.size) : std::nullopt, markIsValue);
-            !refusal.empty())
-            return refusal;
+        // A value the device cannot hold is not taken, whatever it is; the rest of the document is.
+        if (std::string why = RevisionRefusal(variable->name()); !why.empty()) {
+            setAside.emplace(variable->name(), std::move(why));
+            continue;
+        }
+        std::string refusal =
+            judged(variable, bySender ? std::optional(found->second.size) : std::nullopt, markIsValue);
+        if (refusal.empty())
+            continue;
+        // The sender's device gave it and its field carries it: it is no user's mistake, only a
+        // value this DTM cannot take.
+        if (read.contains(variable->name()) && refusal == MeaningRefusal(variable)) {
+            setAside.emplace(variable->name(), std::move(refusal));
+            continue;
+        }
+        return refusal;
     }
     return {};
 }

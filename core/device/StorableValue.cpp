@@ -230,8 +230,15 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
         if (!com::trap([&] { date = com::CDate(value); }))
             refusal = HartDateRefusal(date);
     }
-    if (refusal.empty() && variable->name() == "COUNTRY_CODE")
-        refusal = countryCodeRefusal(value);
+    if (!refusal.empty())
+        return variable->name() + ": " + refusal;
+    return MeaningRefusal(variable);
+}
+
+std::string MeaningRefusal(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    if (!variable || variable->name() != "COUNTRY_CODE")
+        return {};
+    std::string refusal = countryCodeRefusal(GetVariableValue(variable));
     return refusal.empty() ? refusal : variable->name() + ": " + refusal;
 }
 

@@ -23,6 +23,10 @@ namespace PandevDtm {
 std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize = 0,
                                  bool markIsValue = false);
 
+// Why a value its field carries still means nothing to this DTM (a country code that names no
+// two letters), its name first; empty when it means something. StorableValueRefusal judges it last.
+std::string MeaningRefusal(const std::shared_ptr<fdt::DtmVariable>& variable);
+
 // Why the variable's value cannot be packed into a request field of that type and size, whatever
 // road brought it: a fraction for a whole number, a number beyond the field's bytes, a character
 // outside the field's set, a text longer than the field. Empty when it can, or when the value is

@@ -330,8 +330,9 @@ void CommandEvaluator::updateRevision() {
     // The DTM has one revision, the connected device's: an identity read into the list of a
     // compare or of a single access tells it as well as one read into the data set.
     const auto& revision = m_revision ? m_revision : list.GetInstanceofHARTVersion();
-    com::objectOf(revision, kCommandEvaluatorResponseClassName)
-        .SetHARTVersion(com::CInt(list.GetValueByName("UNIV_CMD_REV")), com::CInt(list.GetValueByName("DEVICE_PROFILE")));
+    auto& version = com::objectOf(revision, kCommandEvaluatorResponseClassName);
+    version.SetHARTVersion(com::CInt(list.GetValueByName("UNIV_CMD_REV")), com::CInt(list.GetValueByName("DEVICE_PROFILE")));
+    version.ToldByDevice(true);
     m_revisionAnswered = true;
     if (auto functions = m_functionManager.lock())
         functions->ResetFunctions();

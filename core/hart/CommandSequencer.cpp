@@ -17,30 +17,12 @@
 #include "plinth/InvokeIdGenerator.h"
 
 #include <algorithm>
-#include <array>
 
 namespace PandevDtm {
 
 namespace {
 
 constexpr std::string_view kCommandSequencerClassName = "CommandSequencer";
-
-// The commands each revision below HART 7 lacks; they are dropped at the head of the queue.
-// Neither has a command beyond one byte (the extended commands under command 31) at all.
-constexpr std::array<int16_t, 10> kLackedByHart5 = {4, 8, 9, 20, 22, 89, 90, 95, 512, 513};
-constexpr std::array<int16_t, 8> kLackedByHart6 = {4, 8, 9, 89, 90, 95, 512, 513};
-constexpr int16_t kLastOneByteCommand = 255;
-
-bool revisionLacks(HARTVersionEnum version, int16_t command) {
-    const auto lacks = [command](const auto& commands) {
-        return command > kLastOneByteCommand || std::find(commands.begin(), commands.end(), command) != commands.end();
-    };
-    switch (version) {
-    case HART5: return lacks(kLackedByHart5);
-    case HART6: return lacks(kLackedByHart6);
-    default: return false;
-    }
-}
 
 // The first variable of the list with exactly that name (case counts).
 std::shared_ptr<fdt::DtmVariable> variableNamed(const fdt::VariableList& variables, const std::string& name) {
@@ -108,7 +90,8 @@ bool CommandSequencer::IsValidRequest(const std::shared_ptr<OnlineRequestEntry>&
 }
 
 bool CommandSequencer::RevisionLacks(int16_t commandNumber) const {
-    return revisionLacks(required(required(m_parameterList).GetInstanceofHARTVersion()).GetVersion(), commandNumber);
+    // Dropped at the head of the queue.
+    return required(required(m_parameterList).GetInstanceofHARTVersion()).Lacks(commandNumber);
 }
 
 std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::string&) {

@@ -770,6 +770,9 @@ private:
     // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
     bool queueDownloadList();
     bool queueAnsweredDownloadList(const OnlineRequestEntry& answered);
+    // Queues the download's writes, once the device's revision is known: an entered value no
+    // command of that revision writes is held as no value first, and named.
+    void buildDownloadList();
     // The ends of requests that could not be packed (a value that does not fit its field).
     void endUnpackedAction(int32_t action, const std::string& failure);
     bool endUnpackedRequests(int32_t action);

@@ -137,7 +137,7 @@ bool ParameterManager::endEmptyDownload() {
 bool ParameterManager::queueDownloadList() {
     m_bDownloadAwaitsRevision = !CommandEvaluator()->RevisionAnswered();
     if (!m_bDownloadAwaitsRevision) {
-        CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+        buildDownloadList();
         return endUnpackedDownload() || endEmptyDownload();
     }
     // The download is not over once the identity is read: its list, queued next, ends it.
@@ -154,8 +154,18 @@ bool ParameterManager::queueAnsweredDownloadList(const OnlineRequestEntry& answe
         answered.commandNumber() != kParameterManagerActionsIdentityCommand)
         return false;
     m_bDownloadAwaitsRevision = false;
-    CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+    buildDownloadList();
     return endUnpackedDownload() || endEmptyDownload();
+}
+
+void ParameterManager::buildDownloadList() {
+    // Left entered, such a value would stop this download and every later one.
+    if (const auto held = ParameterListManager()->HoldUnwritableAsNoValue(); !held.empty() && m_objUserMessageService)
+        m_objUserMessageService->ShowWarning("The data set holds values its device cannot hold; each is held as no "
+                                             "value and left out of the download: " +
+                                                 com::Join(held, " "),
+                                             m_sSystemTag);
+    CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
 }
 
 // A request of the action that could not be packed ends the whole action before anything of it

@@ -104,6 +104,10 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
                                  "; this DTM's device: " + intake.ownIdentity +
                                  ". The identity read from the device was kept.",
                              tag);
+    if (!intake.setAside.empty())
+        service->ShowWarning("These values of the document were not taken; the rest of it was: " +
+                                 com::Join(intake.setAside, " "),
+                             tag);
     // The mark of no value replaces nothing: a user who meant a 0 or an empty text enters it here.
     if (!intake.notTaken.empty())
         service->ShowWarning(

@@ -167,7 +167,6 @@ void ParameterManager::loadPendingDataSet() {
     const auto part = com::required(loaded->DtmParameter(), "ParameterManager", "The data set has no device part");
     const auto offline = ParameterListManager();
     const auto variables = part->Variables();
-    bool tagRefused = false;
     if (variables) {
         // Typed first, the list meets the values with the definitions of their device type and
         // follows the shared definition of that type, instead of building one of its own from
@@ -188,9 +187,21 @@ void ParameterManager::loadPendingDataSet() {
                 "values are taken as from a data set without a record: " +
                     dropped.text() + ".",
                 m_sSystemTag);
-        // A value no user could have entered (a file of an older build, or edited by hand) is
-        // named and never written. The device part's tag is judged as the variable it stands for:
-        // one its field cannot hold is named, and the TAG variable keeps the value stored for it.
+    }
+    const auto revision = offline->GetValueByName("UNIV_CMD_REV");
+    const auto profile = offline->GetValueByName("DEVICE_PROFILE");
+    TraceAlways("ParameterManager --> IDtmCustomizedParameter_InitParameter --> Start --> Set HART VERSION --> "
+                "UNIV_CMD_REV Val " +
+                com::CStr(revision) + com::CStr(profile));
+    offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
+    // A revision the data set read is its device's; one a document brought is no device's word.
+    offline->GetInstanceofHARTVersion()->ToldByDevice(offline->OriginOf("UNIV_CMD_REV").kind == ValueOrigin::Read);
+    bool tagRefused = false;
+    if (variables) {
+        // A value no user could have entered (a file of an older build, or edited by hand), and
+        // one the device's revision has no command for, is named and never written. The device
+        // part's tag is judged as the variable it stands for: one its field cannot hold is named,
+        // and the TAG variable keeps the value stored for it.
         auto refused = offline->HoldRefusedAsNoValue(*variables->DtmVariables());
         if (!part->tag().empty() && part->tag() != kNoValueMark)
             if (std::string why = offline->Refusal("TAG", com::Variant(part->tag()), offline->GetTypeByName("TAG"));
@@ -208,12 +219,6 @@ void ParameterManager::loadPendingDataSet() {
         // change from here on is the user's.
         m_clockAsRead = clockOfDataSet();
     }
-    const auto revision = offline->GetValueByName("UNIV_CMD_REV");
-    const auto profile = offline->GetValueByName("DEVICE_PROFILE");
-    TraceAlways("ParameterManager --> IDtmCustomizedParameter_InitParameter --> Start --> Set HART VERSION --> "
-                "UNIV_CMD_REV Val " +
-                com::CStr(revision) + com::CStr(profile));
-    offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
     if (!tagRefused)
         SetTagVariable(part->tag());
     setCommandDeviceType();

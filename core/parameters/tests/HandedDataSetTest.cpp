@@ -401,44 +401,81 @@ TEST_F(HandedDataSet, AStoredRecordIsCheckedAsItIsOpenedAndKeepsNoNameTheDataSet
 }
 
 // A country code travels as two letters: 17477 names none ("17" is no letter's code) and would
-// reach the device as other bytes. SetParameters and Import refuse it, naming it; 6869 (DE) is taken.
-TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsRefusedNamingIt) {
+// reach the device as other bytes. Given as entered (by SetParameters or Import), it refuses the
+// document, naming it; given as read, its sender's device gave it: it is named and not taken, and
+// the rest of the document (a damping of 4) is. 6869 (DE) is taken.
+TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsNeverTaken) {
     configure();
     connectDevice(receiverDevice());
     ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
     waitUntilIdle();
     const auto offline = m_manager->ParameterListManager();
     const std::string read = com::CStr(offline->GetValueByName("COUNTRY_CODE"));
-    const auto documentWith = [&](const char* code) {
-        std::shared_ptr<fdt::DtmParameterDocument> document;
-        fdt::DtmParameterConverter converter;
-        EXPECT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
-        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
-            if (variable->name() == "COUNTRY_CODE")
-                SetVariableValue(variable, com::Variant(std::string(code)));
-        std::string text;
-        EXPECT_TRUE(converter.Write(document, text));
+    const std::string own = m_frame->GetParameters("HART-1");
+    // The record's entry of the country code given as entered instead of read.
+    const auto enteredCode = [](std::string text) {
+        const auto at = text.find("|COUNTRY_CODE;");
+        EXPECT_NE(at, std::string::npos);
+        const auto begin = text.rfind(';', at) + 1;
+        EXPECT_EQ(text[begin], 'r') << "the uploaded DTM's record gives the code as read";
+        text[begin] = 'e';
         return text;
     };
+    const auto documentWith = [&](const char* code, bool asRead) {
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(own, document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+            if (variable->name() == "COUNTRY_CODE")
+                SetVariableValue(variable, com::Variant(std::string(code)));
+            if (variable->name() == "DAMP_VALUE")
+                SetVariableValue(variable, com::Variant(4.0f));
+        }
+        std::string text;
+        EXPECT_TRUE(converter.Write(document, text));
+        return asRead ? text : enteredCode(text);
+    };
     const std::string refusal = "COUNTRY_CODE: The country code 17477 names no two letters";
-    EXPECT_FALSE(m_manager->SetParameters("", "", documentWith("17477")));
-    EXPECT_NE(m_manager->GetErrorMessage().find(refusal), std::string::npos) << m_manager->GetErrorMessage();
-    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
-
-    auto fields = com::Split(m_manager->Export(), kSeparator);
-    const auto persistent = fields.at(5);
-    const auto at = persistent.find("fdt:name=\"COUNTRY_CODE\"");
-    ASSERT_NE(at, std::string::npos);
-    const auto number = persistent.find("fdt:number=\"", at);
-    ASSERT_NE(number, std::string::npos);
-    const auto end = persistent.find('"', number + 12);
-    fields.at(5) = persistent.substr(0, number + 12) + "17477" + persistent.substr(end);
-    const auto logFrom = logSize();
-    EXPECT_FALSE(m_manager->Import(com::Join(fields, kSeparator)));
-    EXPECT_EQ(linesWith(refusal, logFrom), 1) << logText();
-    EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
-
-    EXPECT_TRUE(m_manager->SetParameters("", "", documentWith("6869")));
+    for (const bool asRead : {false, true}) {
+        for (const bool import : {false, true}) {
+            SCOPED_TRACE(std::string(asRead ? "read" : "entered") + (import ? ", Import" : ", SetParameters"));
+            ASSERT_TRUE(m_manager->SetParameters("", "", own));
+            const auto logFrom = logSize();
+            bool taken = false;
+            if (import) {
+                // An export holding the damping of 4, its country code changed as the document's.
+                ASSERT_TRUE(m_manager->SetParameters("", "", documentWith(read.c_str(), true)));
+                auto fields = com::Split(m_manager->Export(), kSeparator);
+                ASSERT_TRUE(m_manager->SetParameters("", "", own));
+                auto& persistent = fields.at(5);
+                const auto at = persistent.find("fdt:name=\"COUNTRY_CODE\"");
+                ASSERT_NE(at, std::string::npos);
+                const auto number = persistent.find("fdt:number=\"", at);
+                ASSERT_NE(number, std::string::npos);
+                const auto end = persistent.find('"', number + 12);
+                persistent = persistent.substr(0, number + 12) + "17477" + persistent.substr(end);
+                if (!asRead)
+                    persistent = enteredCode(persistent);
+                const auto importFrom = logSize();
+                taken = m_manager->Import(com::Join(fields, kSeparator));
+                m_log.sync();
+                EXPECT_EQ(linesWith(refusal, importFrom), 1) << logText();
+            } else {
+                taken = m_manager->SetParameters("", "", documentWith("17477", asRead));
+                m_log.sync();
+                if (!asRead) {
+                    EXPECT_NE(m_manager->GetErrorMessage().find(refusal), std::string::npos);
+                }
+            }
+            EXPECT_EQ(taken, asRead);
+            EXPECT_EQ(linesWith("These values of the document were not taken; the rest of it was: " + refusal, logFrom),
+                      asRead ? 1 : 0)
+                << logText();
+            EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), read);
+            EXPECT_EQ(com::CDbl(offline->GetValueByName("DAMP_VALUE")), asRead ? 4.0 : 1.5);
+        }
+    }
+    EXPECT_TRUE(m_manager->SetParameters("", "", documentWith("6869", false)));
     EXPECT_EQ(com::CStr(offline->GetValueByName("COUNTRY_CODE")), "6869");
     closeAndForget();
 }
@@ -849,6 +886,107 @@ TEST_F(HandedDataSet, AReceiverWithoutADataSetJudgesEachValueWithItsField) {
             EXPECT_EQ(com::CStr(offline->GetValueByName(c.name)), held);
             closeAndForget();
         }
+    }
+}
+
+// A DTM in front of a HART 5 device, whose revision has no command that writes the long tag, the
+// country code or the SI units, meets them entered by every road: a HART 7 device's document
+// (SetParameters, Import, SetParameters before the device told the DTM its revision), its own
+// stored data set holding one entered (as a build that took such a document stored it), and its
+// own data set holding one entered as the download begins. Each
+// is named and not held as entered; the damping of 4 beside them is, and the download writes it
+// (34) without 22 or 513, and ends True.
+TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
+    configure();
+    enum class Way { SetParameters, Import, BeforeTheDevice, Stored, Held };
+    struct Case {
+        const char* name;
+        Way way;
+        // The message that names the values, and the values it names.
+        const char* said;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {"SetParameters", Way::SetParameters, "These values of the document were not taken; the rest of it was: ",
+         {"LONG_TAG", "COUNTRY_CODE", "SI_UNITS"}},
+        {"Import", Way::Import, "These values of the document were not taken; the rest of it was: ",
+         {"LONG_TAG", "COUNTRY_CODE", "SI_UNITS"}},
+        {"SetParameters before the device told its revision", Way::BeforeTheDevice,
+         "The data set holds values its device cannot hold; each is held as no value and left out of the download: ",
+         {"LONG_TAG", "COUNTRY_CODE", "SI_UNITS"}},
+        {"a stored data set", Way::Stored, "The stored data set holds values their variables cannot take; ",
+         {"LONG_TAG"}},
+        {"the data set at the download", Way::Held,
+         "The data set holds values its device cannot hold; each is held as no value and left out of the download: ",
+         {"LONG_TAG"}},
+    };
+    frame::SimulatedHartProfile hart7;
+    hart7.damping = 4;
+    hart7.lowerRange = 10;
+    hart7.upperRange = 80;
+    hart7.longTag = "SENDER";
+    hart7.countryCode = "DE";
+    frame::SimulatedHartProfile hart5 = receiverDevice();
+    hart5.revision = 5;
+    const auto upload = [&](const frame::SimulatedHartProfile& device) {
+        connectDevice(device);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+    };
+    // The HART 5 DTM's own values entered: the long tag no command of its revision writes.
+    const auto enterOwn = [&] {
+        const auto offline = m_manager->ParameterListManager();
+        offline->SetValueByName("LONG_TAG", com::Variant(std::string("ENTERED")), fdt::fdt_ascii);
+        offline->SetValueByName("DAMP_VALUE", com::Variant(4.0f), fdt::fdt_float);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string document;
+        if (c.way == Way::SetParameters || c.way == Way::Import || c.way == Way::BeforeTheDevice) {
+            upload(hart7);
+            document = c.way == Way::Import ? m_manager->Export() : m_frame->GetParameters("HART-1");
+            closeAndForget();
+        } else if (c.way == Way::Stored) {
+            upload(hart5);
+            enterOwn();
+            document = m_manager->GetPersistentParameters();
+            closeAndForget();
+            plinth::PropertyBag bag;
+            bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
+            m_frame->store().save("HART-1", Main::ProgId, bag);
+        }
+        const auto logFrom = logSize();
+        if (c.way == Way::Stored) {
+            connectDevice(hart5);
+        } else if (c.way == Way::BeforeTheDevice) {
+            connectDevice(hart5);
+            EXPECT_TRUE(m_manager->SetParameters("", "", document));
+        } else {
+            upload(hart5);
+            if (c.way == Way::Held)
+                enterOwn();
+            else
+                EXPECT_TRUE(c.way == Way::Import ? m_manager->Import(document)
+                                                 : m_manager->SetParameters("", "", document));
+        }
+        m_log.sync();
+        const auto offline = m_manager->ParameterListManager();
+        EXPECT_EQ(offline->OriginOf("DAMP_VALUE").kind, ValueOrigin::Entered);
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        EXPECT_EQ(linesWith(c.said, logFrom), 1) << logText();
+        for (const auto& name : c.named) {
+            EXPECT_EQ(linesWith(name + ": No command of the device's revision (HART 5) writes it.", logFrom), 1)
+                << logText();
+            EXPECT_NE(offline->OriginOf(name).kind, ValueOrigin::Entered) << name;
+        }
+        EXPECT_EQ(sentData(34, from), (Bytes{0x40, 0x80, 0x00, 0x00}));
+        EXPECT_EQ(sentData(22, from), std::nullopt);
+        EXPECT_EQ(sentData(31, from), std::nullopt);
+        EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+        EXPECT_EQ(linesWith("The download sent nothing", logFrom), 0) << logText();
+        closeAndForget();
     }
 }
 

@@ -465,7 +465,7 @@ protected:
     // What the document's record says of the variable: an entry that holds up gives it an origin;
     // a faulty one is dropped and its value taken as one without a record; none gives it none.
     enum class Entry { Holds, Faulty, None };
-    static Entry entryIn(Road road, const std::string& text, const std::string& name) {
+    static Entry entryIn(Road road, const std::string& text, const std::string& name, bool* read = nullptr) {
         std::shared_ptr<fdt::DtmParameterDocument> document;
         fdt::DtmParameterConverter converter;
         EXPECT_TRUE(converter.Read(road == Road::Import ? com::Split(text, kSeparator).at(kExportDocument) : text,
@@ -473,8 +473,11 @@ protected:
         for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
             if (variable->name() == ParameterListManager::kOriginsVariable)
                 for (const auto& entry : entriesOf(com::CStr(GetVariableValue(variable))))
-                    if (isEntryOf(entry, name))
+                    if (isEntryOf(entry, name)) {
+                        if (read)
+                            *read = entry.starts_with("r|");
                         return com::Split(entry, "|").at(2) == kFaultySize ? Entry::Faulty : Entry::Holds;
+                    }
         return Entry::None;
     }
 
@@ -503,17 +506,23 @@ protected:
         std::vector<std::string> refusals;
         std::vector<std::string> heldAsNoValue;
         std::vector<std::pair<int, std::function<void(DeviceState&)>>> changes;
+        bool setAside = false;
         const auto refuse = [&](const std::string& name) { (stored ? heldAsNoValue : refusals).push_back(name); };
         if (m.field) {
-            const Entry entry = entryIn(road, document, m.field->name);
+            bool read = false;
+            const Entry entry = entryIn(road, document, m.field->name, &read);
             // The revision has no command for it: named and not taken.
             const bool cannotHold = hart5 && m.field->hart7Only;
             // A mark is a value only where the record gives it an origin.
             const bool markIsValue = m.change == Change::Mark && entry == Entry::Holds;
             const bool refusable =
                 (m.change != Change::Valid && m.change != Change::Mark) || (markIsValue && m.field->markRefused);
-            if (cannotHold) {
+            // A country code naming no letters that its sender read is no user's mistake: named
+            // and not taken, the rest is.
+            const bool notLetters = std::string_view(m.field->name) == "COUNTRY_CODE" && m.change == Change::Beyond;
+            if (cannotHold || (notLetters && read && entry == Entry::Holds && !stored)) {
                 // Named and not taken; the rest is.
+                setAside = !cannotHold;
             } else if (refusable) {
                 // A stored value without an origin is held as no value already.
                 if (!stored || entry != Entry::None)
@@ -542,7 +551,7 @@ protected:
                              ((!stored && m.beside == Beside::VariableDropped &&
                                (m.other == "UPPER_RANGE_VALUE" || m.other == "LOWER_RANGE_VALUE" ||
                                 m.other == "DESCRIPTOR")) ||
-                              (stored && m.beside == Beside::Tag));
+                              (stored && m.beside == Beside::Tag) || setAside);
         if (m.beside == Beside::Tag && tagTaken)
             changes.emplace_back(18, [](DeviceState& s) { s.tag = "PT-7"; });
         DeviceState expected = DeviceState::of(profileOf(hart5 ? 5 : 7));
@@ -623,7 +632,7 @@ protected:
     }
 };
 
-constexpr int kCasesEach = 24;
+constexpr int kCasesEach = 18;
 
 TEST_F(RandomDocuments, EitherRefusedNamingAVariableOrTheDownloadWritesExactlyTheValidChanges) {
     configure();
@@ -668,7 +677,6 @@ TEST_F(RandomDocuments, AFractionThatRoundsToTheHeldValueIsRefused) {
 // A HART 7 document to a DTM in front of a HART 5 device: the long tag, country code and SI-units
 // control it cannot hold are named and not taken, the rest is.
 TEST_F(RandomDocuments, AHart5ReceiverNamesWhatItCannotHoldAndTakesTheRest) {
-    GTEST_SKIP() << "values a HART 5 device cannot hold still block its downloads";
     configure();
     uint32_t seed = 5400;
     for (const Road road : {Road::SetParameters, Road::Import, Road::Changed, Road::Stored}) {

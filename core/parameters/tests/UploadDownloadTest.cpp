@@ -153,9 +153,13 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     ASSERT_TRUE(invokeFunction("D2", 108));
     waitUntilIdle();
     sent = sentCommands();
-    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), std::vector<int>{})
-        << "a value entered that no command of the device takes refuses the whole download";
-    expectInOrder({"COUNTRY_CODE", "Download finished D2: False"}, from);
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (std::vector<int>{17, 18, 19, 34, 35, 44, 47, 49, 38}))
+        << "a value entered that no command of the device takes stops no download";
+    expectInOrder({"left out of the download: COUNTRY_CODE: No command of the device's revision (HART 5) writes it.",
+                   "Download finished D2: True"},
+                  from);
+    EXPECT_NE(offline->OriginOf("COUNTRY_CODE").kind, ValueOrigin::Entered) << "held as no value";
 }
 
 TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {

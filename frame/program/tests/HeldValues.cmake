@@ -106,12 +106,13 @@ held_download(AHart5DeviceIsDownloadedWithoutTheCommandsItsRevisionLacks REVISIO
   LACKS "LONG_TAG: The value was never read"
   NOT_SENT 22)
 # A long tag entered in the parameter list of a HART 5 device: no command of the device takes it.
-# The download is refused naming it, sends nothing and does not end True; the data set keeps it.
-held_value(ALongTagEnteredForAHart5DeviceIsRefusedNamingIt REVISION 5 ELEMENT ${hart5_identity}
+# The download names it, holds it as no value and leaves it out; everything else is written and
+# the download ends True, so the entry stops no later download either.
+held_value(ALongTagEnteredForAHart5DeviceIsNamedAndLeftOutOfTheDownload REVISION 5 ELEMENT ${hart5_identity}
   ARGS 112|--cell|VariableTable:15:6=NEWLT|--press|Apply|--download
-  EXPECT "--- download ---\n.*Error \\[HART-1\\]: The download cannot write command 22: LONG_TAG: The value was entered, but the device does not take the only command that writes it\\.\n.*Download finished F[0-9]+: False\n--- page ---\n.*\\| LONG_TAG \\| ascii \\| \\[x\\] \\| \\[ \\] \\| 20, 22 \\| \\[ \\] \\| NEWLT \\|\n"
-  LACKS "Download finished F3: True"
-  NOT_SENT all)
+  EXPECT "--- download ---\n.*Message \\[HART-1\\]: The data set holds values its device cannot hold; each is held as no value and left out of the download: LONG_TAG: No command of the device's revision \\(HART 5\\) writes it\\.\n.*commandNumber=\"17\"><Data .*Message \\[HART-1\\]: The download left out command 22 \\(the device's HART revision lacks it\\), command 513 \\(the device's HART revision lacks it\\)\\.\n.*Download finished F[0-9]+: True\n--- page ---\n"
+  LACKS "The download cannot write"
+  NOT_SENT 22)
 # The parameter list's Write goes by the rule of writes as well. The device lacks the read of its
 # range (15), as the upload learnt: the upper range value written in the list would go out in 35
 # beside a unit and a lower range never read, which no read before the write can give. The write
