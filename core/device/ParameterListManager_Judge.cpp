@@ -50,6 +50,13 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::D
     for (const auto& variable : stored) {
         if (!variable || variable->name() == kOriginsVariable)
             continue;
+        // A fraction for a whole-number field is judged as it was stored: held, it is rounded.
+        if (const com::Variant value = GetVariableValue(variable);
+            m_origins.Exists(variable->name()) && IsFractionForWholeNumber(value, GetVariableDataType(variable))) {
+            m_origins.Remove(variable->name());
+            originsChanged();
+            refused.push_back(variable->name() + ": The value " + com::CStr(value) + " is not a whole number.");
+        }
         const auto [first, isNew] = given.emplace(variable->name(), variable);
         if (isNew || twice.contains(variable->name()))
             continue;

@@ -657,6 +657,7 @@ TEST_F(RandomDocuments, AStoredDataSetNamesWhatNoUserCouldEnterAndTheDownloadWri
         {"a coded byte's mark entered", mutation("PV_UNITS", Change::Mark, Beside::Tag)},
         {"a tag too long", mutation("DESCRIPTOR", Change::Valid, Beside::BadTag)},
         {"a fraction taken as read", mutation("FINAL_ASSY_NUMBER", Change::Fraction, Beside::RecordResized, "FINAL_ASSY_NUMBER")},
+        {"a fraction for a coded byte", mutation("XFER_FNCT_CODE", Change::Fraction, Beside::Nothing)},
     };
     const std::string original = sent(Road::Stored, true, 7);
     for (const auto& [what, m] : cases)
