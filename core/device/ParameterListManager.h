@@ -150,10 +150,12 @@ public:
     // was typed, so the user hears the data set's own verdict.
     std::string Refusal(const Variable& variable);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
-    // The values a stored data set brought as entered that the judge refuses, each named with why:
-    // they are kept without an origin, shown as no value and never written.
-    // A value no command of the device's revision writes is refused here as well.
-    std::vector<std::string> HoldRefusedAsNoValue();
+    // The values a stored data set brought that the judge refuses (a mark among them, which the
+    // record makes a value; the mark "-/-", which is none; not a NaN or an infinity read, the
+    // device's own float), and the variables it gives twice with two values, each named with why:
+    // they are kept without an origin, shown as no value and never written. An entered value no
+    // command of the device's revision writes is refused here as well.
+    std::vector<std::string> HoldRefusedAsNoValue(const fdt::DtmVariableList& stored);
     // The entered values no command of the device's revision writes, each named with why: they
     // are kept without an origin, shown as no value and never written. A download meets them so.
     std::vector<std::string> HoldUnwritableAsNoValue();

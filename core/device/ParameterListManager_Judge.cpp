@@ -8,9 +8,14 @@
 
 #include "com/Conversions.h"
 
+#include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,29 +42,73 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
     return Refusal(CreateVariable(std::string(name), dataType, value));
 }
 
-std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue() {
-    return holdAsNoValue([this](const Variable& variable, const ValueOrigin& origin) {
+std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::DtmVariableList& stored) {
+    std::vector<std::string> refused;
+    // One variable given twice with two values: the one taken is a guess, never the user's word.
+    std::unordered_map<std::string_view, Variable> given;
+    std::unordered_set<std::string_view> twice;
+    for (const auto& variable : stored) {
+        if (!variable || variable->name() == kOriginsVariable)
+            continue;
+        // A fraction for a whole-number field is judged as it was stored: held, it is rounded.
+        if (const com::Variant value = GetVariableValue(variable);
+            m_origins.Exists(variable->name()) && IsFractionForWholeNumber(value, GetVariableDataType(variable))) {
+            m_origins.Remove(variable->name());
+            originsChanged();
+            refused.push_back(variable->name() + ": The value " + com::CStr(value) + " is not a whole number.");
+        }
+        const auto [first, isNew] = given.emplace(variable->name(), variable);
+        if (isNew || twice.contains(variable->name()))
+            continue;
+        const std::string one = com::CStr(GetVariableValue(first->second));
+        const std::string other = com::CStr(GetVariableValue(variable));
+        if (GetVariableDataType(first->second) == GetVariableDataType(variable) && one == other)
+            continue;
+        twice.insert(variable->name());
+        if (m_origins.Exists(variable->name())) {
+            m_origins.Remove(variable->name());
+            originsChanged();
+        }
+        refused.push_back(variable->name() + ": The stored data set gives it twice, as " + one + " and as " + other +
+                          ".");
+    }
+    auto judgedOnes = holdAsNoValue([this](const Variable& variable, const ValueOrigin& origin) {
         // A value of another data type than its variable's is kept aside, not written.
         if (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable))
             return std::string();
-        // Judged against the field it was stored for: one of another size is converted or kept aside.
-        std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt);
-        return refusal.empty() ? RevisionRefusal(variable->name()) : refusal;
+        const bool entered = origin.kind == ValueOrigin::Entered;
+        // A NaN or an infinity given as read is the device's own float; request packing keeps
+        // such a value from the wire.
+        double number = 0;
+        if (!entered && GetVariableDataType(variable) == fdt::fdt_float &&
+            !com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) && !std::isfinite(number))
+            return std::string();
+        // "-/-" is never a value, whatever the record says.
+        if (HoldsNoValue(variable))
+            return variable->name() + ": \"-/-\" is the mark of no value, never a value.";
+        // The record gives it a value, so a mark is the value given. Judged against the field it
+        // was stored for: one of another size is converted or kept aside.
+        std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);
+        return refusal.empty() && entered ? RevisionRefusal(variable->name()) : refusal;
     });
+    refused.insert(refused.end(), std::make_move_iterator(judgedOnes.begin()), std::make_move_iterator(judgedOnes.end()));
+    return refused;
 }
 
 std::vector<std::string> ParameterListManager::HoldUnwritableAsNoValue() {
-    return holdAsNoValue([this](const Variable& variable, const ValueOrigin&) { return RevisionRefusal(variable->name()); });
+    return holdAsNoValue([this](const Variable& variable, const ValueOrigin& origin) {
+        return origin.kind == ValueOrigin::Entered ? RevisionRefusal(variable->name()) : std::string();
+    });
 }
 
 std::vector<std::string>
 ParameterListManager::holdAsNoValue(const std::function<std::string(const Variable&, const ValueOrigin&)>& verdict) {
     std::vector<std::string> refused;
-    std::vector<std::pair<std::string, ValueOrigin>> entered;
+    std::vector<std::pair<std::string, ValueOrigin>> held;
     for (long position = 1; position <= m_origins.Count(); ++position)
-        if (m_origins.Item(position).kind == ValueOrigin::Entered)
-            entered.emplace_back(m_origins.KeyOf(position), m_origins.Item(position));
-    for (const auto& [name, origin] : entered) {
+        if (m_origins.Item(position).hasValue())
+            held.emplace_back(m_origins.KeyOf(position), m_origins.Item(position));
+    for (const auto& [name, origin] : held) {
         const auto variable = ReadVariableByName(name);
         if (!variable)
             continue;

@@ -338,6 +338,9 @@ bool ParameterListManager::HoldsAlready(const Variable& variable) {
         return false;
     bool same = false;
     com::resumeNext([&] {
+        // A fraction for a whole-number field would compare as the number it rounds to.
+        if (IsFractionForWholeNumber(GetVariableValue(variable), GetVariableDataType(variable)))
+            return;
         if (holdsAlready(variable)) {
             same = true;
             return;

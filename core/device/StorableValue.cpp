@@ -172,6 +172,10 @@ std::string characterRefusal(const std::string& text, const std::string& name, f
 
 } // namespace
 
+bool IsFractionForWholeNumber(const com::Variant& value, fdt::Fdt_dataType type) {
+    return !wholeNumberRefusal(value, type).empty();
+}
+
 std::string HartDateRefusal(const com::Date& date) {
     if (date.value() >= 0 && date.value() < 1)
         return {};

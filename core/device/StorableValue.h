@@ -36,6 +36,10 @@ std::string MeaningRefusal(const std::shared_ptr<fdt::DtmVariable>& variable);
 std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
                          int32_t fieldSize, bool sentByDevice = false);
 
+// Whether the value is a fraction given for a whole-number type: no held value equals it, whatever
+// it rounds to.
+bool IsFractionForWholeNumber(const com::Variant& value, fdt::Fdt_dataType type);
+
 // Why the date cannot go into a HART date field (the years 1900 to 2155); empty when it can. A
 // date on the day before 1900 stands for three bytes that are no calendar date and passes.
 std::string HartDateRefusal(const com::Date& date);

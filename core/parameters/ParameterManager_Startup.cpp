@@ -43,6 +43,8 @@ constexpr long kInitialisationFailed = 1627;
 constexpr long kProjectFolderUnusable = 1903;
 constexpr int16_t kParameterManagerStartupRevisionWithIdCode = 7;
 constexpr std::string_view kTestFile = "tmpDTM.tst";
+// The device part's tag of a data set that never knew its device.
+constexpr std::string_view kNoValueMark = "-/-";
 // The kinds of definition-file templates, in the order the start-up copies them.
 constexpr std::array<std::string_view, 3> kTemplateKinds = {ScreenDescriptionKind, CommandDefinitionKind,
                                                             StatusTextKind};
@@ -194,10 +196,20 @@ void ParameterManager::loadPendingDataSet() {
     offline->GetInstanceofHARTVersion()->SetHARTVersion(com::CInt(revision), com::CInt(profile));
     // A revision the data set read is its device's; one a document brought is no device's word.
     offline->GetInstanceofHARTVersion()->ToldByDevice(offline->OriginOf("UNIV_CMD_REV").kind == ValueOrigin::Read);
+    bool tagRefused = false;
     if (variables) {
         // A value no user could have entered (a file of an older build, or edited by hand), and
-        // one the device's revision has no command for, is named and never written.
-        if (const auto refused = offline->HoldRefusedAsNoValue(); !refused.empty() && m_objUserMessageService)
+        // one the device's revision has no command for, is named and never written. The device
+        // part's tag is judged as the variable it stands for: one its field cannot hold is named,
+        // and the TAG variable keeps the value stored for it.
+        auto refused = offline->HoldRefusedAsNoValue(*variables->DtmVariables());
+        if (!part->tag().empty() && part->tag() != kNoValueMark)
+            if (std::string why = offline->Refusal("TAG", com::Variant(part->tag()), offline->GetTypeByName("TAG"));
+                !why.empty()) {
+                refused.push_back(std::move(why));
+                tagRefused = true;
+            }
+        if (!refused.empty() && m_objUserMessageService)
             m_objUserMessageService->ShowWarning(
                 "The stored data set holds values their variables cannot take; each is held as no value and not "
                 "written: " +
@@ -207,7 +219,8 @@ void ParameterManager::loadPendingDataSet() {
         // change from here on is the user's.
         m_clockAsRead = clockOfDataSet();
     }
-    SetTagVariable(part->tag());
+    if (!tagRefused)
+        SetTagVariable(part->tag());
     setCommandDeviceType();
     if (variables) {
         keepUndescribedValues(*variables->DtmVariables());

@@ -36,6 +36,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineEngineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineEvidenceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/OnlineOperationsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/RandomDocumentsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessOnlineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/WriteRoadsTest.cpp
