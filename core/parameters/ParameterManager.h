@@ -892,11 +892,34 @@ public:
     // Tells the client each write the rule left out for a value neither read nor entered.
     void tellLeftOutForValues(SingleDataAccessEntry& record, const GenericCommandManager::CommandList& leftOut,
                               const std::vector<std::string>& leftOutWhy);
-    // The rule of writes over the write commands of a function: false when it refuses them (the
-    // client was told; nothing is sent); the writes it leaves out leave the commands for leftOut.
+    // The request values of one command of a function or a read, gathered before anything is
+    // sent: the function document's and the client's answer to Get.
+    struct PreparedValues {
+        bool asked = false;
+        int16_t command = 0;
+        // The request variables document.
+        std::string text;
+        // The values the function and the client gave, which count as entered just now.
+        std::vector<std::shared_ptr<fdt::DtmVariable>> given;
+        // The names of the client's values among them.
+        std::vector<std::string> entered;
+        // Asked of the client and not given (its answer held none), or its answer unusable: the
+        // command cannot be sent.
+        std::vector<std::string> missing;
+        bool unusable = false;
+    };
+    PreparedValues prepareRequestValues(int16_t commandNumber, const std::string& commandExtension,
+                                        SingleDataAccessEntry& record);
+    // The prepared request variables document, as the command is sent; the empty text (the
+    // client told what it lacked) when the values cannot be sent.
+    std::string tellPreparedValues(const PreparedValues& prepared, SingleDataAccessEntry& record);
+    using PreparedRequests = std::map<std::pair<int16_t, std::string>, PreparedValues>;
+    // The rule of writes over the write commands of a function, with the values the function and
+    // its client gave: false when it refuses them (the client was told; nothing is sent); the
+    // writes it leaves out leave the commands for leftOut.
     bool judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
-                             GenericCommandManager::CommandList& commands,
-                             GenericCommandManager::CommandList& leftOut);
+                             GenericCommandManager::CommandList& commands, GenericCommandManager::CommandList& leftOut,
+                             const PreparedRequests& prepared);
     // The request variables document of one command of the request: the placeholder for a
     // write, the function document's values and the client's answer to Get otherwise; the empty
     // text when the client cannot supply them.

@@ -267,12 +267,24 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     CommandList commands;
     // The write commands the rule of writes left out: the device or its revision lacks them.
     CommandList leftOut;
+    // A function's request values, asked of its client before the rule judges its writes: what the
+    // client's fields give was entered just now, as what the function itself gives.
+    PreparedRequests prepared;
     if (const auto& function = record.FunctionDocument()) {
         for (const auto& devFunction : *function->DevFunction())
             commands.push_back(commandOf(*devFunction));
-        // The function's writes go by the rule of writes too: what the function gives was entered
-        // just now; a value it leaves to the client must be one read from the device or entered.
-        if (!judgeFunctionWrites(record, *function, commands, leftOut)) {
+        // A command the device or its revision lacks is left out before anyone is asked.
+        const auto sequencer = CommandSequencer();
+        for (const auto& command : commands) {
+            if (sequencer->RevisionLacks(command.number) || sequencer->DeviceLacks(command.number))
+                continue;
+            auto& values = prepared[{command.number, command.extension}];
+            if (!values.asked)
+                values = prepareRequestValues(command.number, command.extension, record);
+        }
+        // The function's writes go by the rule of writes too: a value neither the function nor the
+        // client gives must be one read from the device or entered.
+        if (!judgeFunctionWrites(record, *function, commands, leftOut, prepared)) {
             result.unsupported = unsupportedAnswer(record, *definitions, *ParameterListManager(), commands, {},
                                                    NewErrorObject(kErrorKind, record.Account().notWrittenText()));
             return result;
@@ -356,7 +368,11 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         const auto& command = commands[i];
         // A command left out (its request values missing, no definition, or one the device's
         // revision lacks) fails the request: the client asked for it.
-        std::string variables = ParameterListForRequest(command.number, command.extension, record);
+        std::string variables;
+        if (const auto found = prepared.find({command.number, command.extension}); found != prepared.end())
+            variables = tellPreparedValues(found->second, record);
+        else
+            variables = ParameterListForRequest(command.number, command.extension, record);
         if (variables.empty()) {
             record.MarkFailed();
             continue;
@@ -427,7 +443,8 @@ void ParameterManager::tellLeftOutForValues(SingleDataAccessEntry& record, const
 }
 
 bool ParameterManager::judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDFunctionAccess::CXML_Values& function,
-                                           CommandList& commands, CommandList& leftOut) {
+                                           CommandList& commands, CommandList& leftOut,
+                                           const PreparedRequests& prepared) {
     const auto definitions = GenericCommandManager();
     auto given = std::make_shared<fdt::VariableList>();
     CommandList writes;
@@ -437,7 +454,10 @@ bool ParameterManager::judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDF
         if (!definition || definition->commandType() != PandevCommand::fdt_write)
             continue;
         writes.push_back(command);
-        for (const auto& variable : *devFunction->DtmVariable())
+        const auto values = prepared.find({command.number, command.extension});
+        if (values == prepared.end())
+            continue;
+        for (const auto& variable : values->second.given)
             given->DtmVariables()->Add(variable);
     }
     if (writes.empty())
@@ -486,10 +506,22 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
     // A write is packed when it is sent, from the written values and the data set.
     if (record.AccessDocument())
         return std::string(OnlineRequestEntry::kLateBinding);
+    auto prepared = prepareRequestValues(commandNumber, commandExtension, record);
+    return tellPreparedValues(prepared, record);
+}
+
+ParameterManager::PreparedValues ParameterManager::prepareRequestValues(int16_t commandNumber,
+                                                                        const std::string& commandExtension,
+                                                                        SingleDataAccessEntry& record) {
+    PreparedValues prepared;
+    prepared.asked = true;
+    prepared.command = commandNumber;
     const auto command = GenericCommandManager()->GetCommand(commandNumber, commandExtension);
     const auto names = parameterNames(command ? command->Request() : nullptr);
-    if (names.empty())
-        return EmptyVariablesDocument();
+    if (names.empty()) {
+        prepared.text = EmptyVariablesDocument();
+        return prepared;
+    }
 
     auto variables = std::make_shared<fdt::VariablesDocument>();
     std::shared_ptr<ZEBPDFunctionAccess::CXML_DevFunction> supplier;
@@ -497,8 +529,10 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
         for (const auto& devFunction : *function->DevFunction())
             if (sameCommand(commandOf(*devFunction), commandNumber, commandExtension)) {
                 supplier = devFunction;
-                for (const auto& variable : *supplier->DtmVariable())
+                for (const auto& variable : *supplier->DtmVariable()) {
                     variables->DtmVariables()->Add(variable);
+                    prepared.given.push_back(variable);
+                }
                 break;
             }
     const auto supplied = [&](const std::string& name) {
@@ -534,30 +568,49 @@ std::string ParameterManager::ParameterListForRequest(int16_t commandNumber, con
         const auto client = com::required(record.Callback(), kParameterManagerSingleDataAccessClassName, "The client of the request is gone");
         const std::string answer = client->Get(askedText);
         if (answer.empty()) {
+            // Told only when the command is sent without them: a write the rule leaves out for
+            // these very values says so in its own words.
             for (const auto& parameter : *asked->Parameter())
-                client->OnError(kErrorKind, com::Replace(resourceText(kValueMissing), "#1", parameter->name()));
-            return {};
+                prepared.missing.push_back(parameter->name());
+            return prepared;
         }
         ZEBPDParameterAccess::CXMLLoad loader;
         std::shared_ptr<ZEBPDParameterAccess::CXML_Access> values;
         if (!loader.LoadXML(answer, values, m_objSchemaCache)) {
-            client->OnError(kErrorKind, resourceText(kValuesUnusable));
-            return {};
+            prepared.unusable = true;
+            return prepared;
         }
         for (const auto& parameter : *values->Parameter())
-            if (const auto variable = parameter->DtmVariable()) {
+            // "-/-" is the mark of a value never read, whoever gives it: the data set's own is
+            // packed and judged in its place.
+            if (const auto variable = parameter->DtmVariable(); variable && !HoldsNoValue(variable)) {
                 variables->DtmVariables()->Add(variable);
-                // What the client's fields give is what its user entered there: its end names it
-                // written or not.
-                record.Account().entered(commandNumber, variable->name());
+                prepared.given.push_back(variable);
+                prepared.entered.push_back(variable->name());
             }
     }
 
     variables->setNodeId("REQUIRED");
-    std::string text;
-    if (!fdt::VariablesConverter().Write(variables, text))
-        return EmptyVariablesDocument();
-    return text;
+    if (!fdt::VariablesConverter().Write(variables, prepared.text))
+        prepared.text = EmptyVariablesDocument();
+    return prepared;
+}
+
+std::string ParameterManager::tellPreparedValues(const PreparedValues& prepared, SingleDataAccessEntry& record) {
+    const auto client = record.Callback();
+    if (!prepared.missing.empty() || prepared.unusable) {
+        if (client) {
+            for (const auto& name : prepared.missing)
+                client->OnError(kErrorKind, com::Replace(resourceText(kValueMissing), "#1", name));
+            if (prepared.unusable)
+                client->OnError(kErrorKind, resourceText(kValuesUnusable));
+        }
+        return {};
+    }
+    // What the client's fields give is what its user entered there: its end names it written or not.
+    for (const auto& name : prepared.entered)
+        record.Account().entered(prepared.command, name);
+    return prepared.text;
 }
 
 // --- requests that cannot be packed ---

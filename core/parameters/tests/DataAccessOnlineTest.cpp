@@ -573,30 +573,37 @@ namespace PandevDtm::test {
 namespace {
 
 // A designed screen's command button runs a function whose write takes the values the button
-// gives and asks the screen for the others: those must be values read from the device or entered.
-// What no one read or entered is never written beside them, nor a command of such values alone.
+// gives and asks the screen for the others. What the screen gives was typed there: it is entered,
+// judged with the rest and never named among values nobody gave. What neither gives must be read
+// from the device or entered; what no one read or entered is never written beside them, nor a
+// command of such values alone. The mark "-/-" a screen shows for a value never read is none.
 TEST_F(DataAccessOnline, AFunctionWritesOnlyValuesReadOrEntered) {
     struct Case {
         const char* name;
         std::vector<uint16_t> lacks;
         Function function;
-        // What the screen answers for the values the function leaves to it.
+        // What the screen answers for the values the function leaves to it; none: it has none.
         std::vector<std::pair<std::string, com::Variant>> screen;
-        // The error the client reads; the command that reaches the device, 0 for none.
+        // The error the client reads, and a name it must not hold; the command that reaches the
+        // device, 0 for none.
         std::string error;
+        std::string notNamed;
         int sent;
     };
     const std::vector<Case> cases{
-        {"a final assembly number never read", {16}, {19, 0, {}, "Write final assembly number"},
-         {{"FINAL_ASSY_NUMBER", com::Variant(int32_t{0})}},
-         "command 19 (FINAL_ASSY_NUMBER was neither read from the device nor entered)", 0},
+        {"a final assembly number never read", {16}, {19, 0, {}, "Write final assembly number"}, {},
+         "command 19 (FINAL_ASSY_NUMBER was neither read from the device nor entered)", "", 0},
         {"the upper range typed beside a unit and lower range never read", {15},
-         {35, 0, {CreateVariable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(80.0))}, "Write range"},
-         {{"PV_RANGE_UNITS_CODE", com::Variant(int32_t{0})}, {"LOWER_RANGE_VALUE", com::Variant(0.0)}},
-         "command 35: PV_RANGE_UNITS_CODE: The value was never read from the device nor entered", 0},
+         {35, 0, {CreateVariable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(80.0))}, "Write range"}, {},
+         "command 35: PV_RANGE_UNITS_CODE: The value was never read from the device nor entered", "", 0},
         {"a message never read", {12}, {17, 0, {}, "Write message"}, {{"MESSAGE", com::Variant("-/-")}},
-         "command 17 (MESSAGE was neither read from the device nor entered)", 0},
-        {"a message read", {}, {17, 0, {}, "Write message"}, {{"MESSAGE", com::Variant("AS READ")}}, "", 17},
+         "command 17 (MESSAGE was neither read from the device nor entered)", "", 0},
+        {"a tag typed beside a descriptor and date never read", {13}, {18, 0, {}, "Write tag"},
+         {{"TAG", com::Variant("NEWTAG")}},
+         "command 18: DESCRIPTOR: The value was never read from the device nor entered", "TAG", 0},
+        {"a message read", {}, {17, 0, {}, "Write message"}, {{"MESSAGE", com::Variant("AS READ")}}, "", "", 17},
+        {"a final assembly number never read and typed", {16}, {19, 0, {}, "Write final assembly number"},
+         {{"FINAL_ASSY_NUMBER", com::Variant(int32_t{4711})}}, "", "", 19},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,7 +614,7 @@ TEST_F(DataAccessOnline, AFunctionWritesOnlyValuesReadOrEntered) {
         ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
         waitUntilIdle();
         const auto before = device().profile();
-        m_page->getAnswer = writeDocument(c.screen, list());
+        m_page->getAnswer = c.screen.empty() ? std::string() : writeDocument(c.screen, list());
         m_calls.lines.clear();
         const auto sentBefore = sentCommands().size();
         ASSERT_TRUE(m_manager->ExecuteFunction(m_reference, "F1", functionDocument({c.function})));
@@ -619,14 +626,22 @@ TEST_F(DataAccessOnline, AFunctionWritesOnlyValuesReadOrEntered) {
         if (c.error.empty()) {
             EXPECT_TRUE(errors.empty()) << logText();
             EXPECT_EQ(requestCalls().back(), "A: OnAccessFinished F1 True");
-            EXPECT_EQ(device().profile().message, "AS READ");
+            if (c.sent == 17) {
+                EXPECT_EQ(device().profile().message, "AS READ");
+            } else {
+                EXPECT_EQ(device().profile().finalAssemblyNumber, 4711u);
+            }
         } else {
             ASSERT_EQ(errors.size(), 1u) << logText();
             EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+            if (!c.notNamed.empty()) {
+                EXPECT_EQ(errors[0].find(c.notNamed), std::string::npos) << errors[0];
+            }
             EXPECT_EQ(requestCalls().back(), "A: OnAccessFinished F1 False");
             EXPECT_EQ(device().profile().finalAssemblyNumber, before.finalAssemblyNumber);
             EXPECT_EQ(device().profile().message, before.message);
             EXPECT_EQ(device().profile().lowerRange, before.lowerRange);
+            EXPECT_EQ(device().profile().tag, before.tag);
         }
         m_manager->Disconnect(m_reference);
         m_page.reset();

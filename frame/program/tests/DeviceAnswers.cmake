@@ -50,6 +50,16 @@ pandev_frame_run_test(DeviceAnswer.AButtonOfSeveralWritesNamesEachValueNotWritte
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=Not written: MESSAGE \\(the device refused command 17: Access Restricted\\); TAG \\(command 18 was not sent after command 17 failed\\);[^\n]*DAMP_VALUE \\(command 34 was not sent after command 17 failed\\);[^\n]*UPPER_RANGE_VALUE \\(command 35 was not sent after command 17 failed\\).*Label lblStatus \"The device access failed\\.\"")
 
+# The same button, the upload's read of the tag, descriptor and date (13) refused, a new tag typed:
+# the write of 18 is refused naming the two values nobody read or typed, never the typed tag, and
+# nothing is sent; the fields showing "-/-" give no value of their own.
+device_answer_profile(TagNeverRead 7 "<Commands refused=\"13:16@1\"/>")
+pandev_frame_run_test(DeviceAnswer.AButtonNamesOnlyTheValuesNobodyReadOrTyped -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|1000|--screen|${four_writes_screen}|--profile|${device_answer_profiles}/TagNeverRead.xml|--type|Tag=NEWTAG|--click|W4"
+  -DEXPECT_EXIT=0
+  "-DEXPECT_OUT_MATCH=Nothing was sent: command 18: DESCRIPTOR: [^\n]*; command 18: DATE: [^\n]*Label lblStatus \"The device access failed\.\""
+  "-DEXPECT_OUT_LACKS=command 18: TAG" "-DEXPECT_NOT_SENT=17;18;34;35")
+
 # A HART 5 device: the list's read of the long tag (no command 20 in that revision) and of the
 # number of device variables (not in its command 0) fails naming both; so does a designed
 # screen's button running command 0.

@@ -72,6 +72,13 @@ com::Variant UserInterface::fieldValue(const ControlWrapper& wrapper) {
     return com::Variant(wrapper.TextBox() ? wrapper.TextBox()->text() : std::string());
 }
 
+com::Variant UserInterface::sentValue(const ControlWrapper& wrapper) const {
+    com::Variant value = fieldValue(wrapper);
+    if (!m_editedFields.contains(wrapper.Key()) && controls::IsPlaceholderText(com::CStr(value)))
+        return com::Variant();
+    return value;
+}
+
 std::unordered_map<std::string, std::vector<std::shared_ptr<ControlWrapper>>> UserInterface::valueFields() const {
     std::unordered_map<std::string, std::vector<std::shared_ptr<ControlWrapper>>> fields;
     const auto& wrappers = Visualization->Wrappers();
@@ -203,7 +210,7 @@ void UserInterface::WriteScreenParameters() {
             if (!parameter.writeAccess() || bound == fields.end())
                 continue;
             for (const auto& field : bound->second) {
-                com::Variant value = fieldValue(*field);
+                com::Variant value = sentValue(*field);
                 if (com::CStr(value).empty())
                     continue;
                 std::string errorText;
@@ -366,6 +373,10 @@ std::string UserInterface::Get(const std::string& accessInformation) {
             auto& parameter = *asked->Item(i);
             const auto bound = fields.find(parameter.name());
             com::Variant value = bound == fields.end() ? com::Variant() : fieldValue(*bound->second.front());
+            // A field that shows no value was ever read gives none and says nothing: the DTM names
+            // what a write then lacks.
+            if (bound != fields.end() && !com::CStr(value).empty() && sentValue(*bound->second.front()).isEmpty())
+                continue;
             if (bound == fields.end() || com::CStr(value).empty()) {
                 ShowErrorMessage(notReceivedText(parameter.name(), bound != fields.end()), false);
                 continue;
