@@ -95,6 +95,9 @@ function(pandev_tests name)
   if(ARG_COST AND PANDEV_TESTS_PER_PROGRAM)
     list(APPEND properties COST ${ARG_COST})
   endif()
+  if(PANDEV_TESTS_PER_PROGRAM)
+    list(APPEND properties PROCESSORS 2)
+  endif()
   if(PANDEV_TESTS_PER_PROGRAM AND ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
@@ -112,6 +115,32 @@ function(pandev_tests name)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()
+endfunction()
+
+# pandev_test_slots([WAITING <tests>...]): the share of the machine each test of this folder takes
+# when each program runs as one test (PANDEV_TESTS_PER_PROGRAM), which CI runs with two CTest
+# slots a core (scripts/test.sh). A test that computes takes two slots, a core; one that spends
+# most of its time waiting real seconds (a device that stays silent until the DTM gives up) takes
+# one, so it runs beside two that compute and the core it would leave idle is not lost. Call it
+# at the end of a folder whose tests are not made by pandev_tests, which gives its own two.
+function(pandev_test_slots)
+  if(NOT PANDEV_TESTS_PER_PROGRAM)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "WAITING" ${ARGN})
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS ARG_WAITING)
+    if(NOT test IN_LIST tests)
+      message(FATAL_ERROR "pandev_test_slots: this folder has no test ${test}")
+    endif()
+  endforeach()
+  foreach(test IN LISTS tests)
+    if(test IN_LIST ARG_WAITING)
+      set_tests_properties(${test} PROPERTIES PROCESSORS 1)
+    else()
+      set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+    endif()
+  endforeach()
 endfunction()
 
 # pandev_benchmark(<name> SOURCES ... DEPS ...): built when Google Benchmark is present, never run by CI.

@@ -24,4 +24,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPANDEV_SANITIZE=ON 
 cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+# Two slots a core: a test that computes takes two, one that mostly waits on a silent device one
+# (pandev_test_slots in cmake/PandevTargets.cmake), so no core idles while such a test waits.
+ctest --test-dir build-asan --output-on-failure -j"$((2 * $(nproc)))"
