@@ -224,9 +224,9 @@ private:
     // The field's value: a text box's text, a slider's position; empty (no value) for a slider at
     // a position of its own.
     static com::Variant fieldValue(const ScreenPlayer::ControlWrapper& wrapper);
-    // The field's value as one to send: none when the field shows the mark of a value never read
-    // and the user did not type there.
-    com::Variant sentValue(const ScreenPlayer::ControlWrapper& wrapper) const;
+    // Whether the field shows the mark of a value never read and the user did not type there: it
+    // has no value to send.
+    bool showsNoValue(const ScreenPlayer::ControlWrapper& wrapper) const;
 
     // --- cyclic reading and Apply (UserInterface_Cyclic.cpp) ---
     void checkCyclical_Click();

@@ -72,11 +72,8 @@ com::Variant UserInterface::fieldValue(const ControlWrapper& wrapper) {
     return com::Variant(wrapper.TextBox() ? wrapper.TextBox()->text() : std::string());
 }
 
-com::Variant UserInterface::sentValue(const ControlWrapper& wrapper) const {
-    com::Variant value = fieldValue(wrapper);
-    if (!m_editedFields.contains(wrapper.Key()) && controls::IsPlaceholderText(com::CStr(value)))
-        return com::Variant();
-    return value;
+bool UserInterface::showsNoValue(const ControlWrapper& wrapper) const {
+    return !m_editedFields.contains(wrapper.Key()) && controls::IsPlaceholderText(com::CStr(fieldValue(wrapper)));
 }
 
 std::unordered_map<std::string, std::vector<std::shared_ptr<ControlWrapper>>> UserInterface::valueFields() const {
@@ -210,7 +207,9 @@ void UserInterface::WriteScreenParameters() {
             if (!parameter.writeAccess() || bound == fields.end())
                 continue;
             for (const auto& field : bound->second) {
-                com::Variant value = sentValue(*field);
+                if (showsNoValue(*field))
+                    continue;
+                com::Variant value = fieldValue(*field);
                 if (com::CStr(value).empty())
                     continue;
                 std::string errorText;
@@ -372,11 +371,11 @@ std::string UserInterface::Get(const std::string& accessInformation) {
         for (long i = 1; i <= asked->Count(); ++i) {
             auto& parameter = *asked->Item(i);
             const auto bound = fields.find(parameter.name());
-            com::Variant value = bound == fields.end() ? com::Variant() : fieldValue(*bound->second.front());
             // A field that shows no value was ever read gives none and says nothing: the DTM names
             // what a write then lacks.
-            if (bound != fields.end() && !com::CStr(value).empty() && sentValue(*bound->second.front()).isEmpty())
+            if (bound != fields.end() && showsNoValue(*bound->second.front()))
                 continue;
+            com::Variant value = bound == fields.end() ? com::Variant() : fieldValue(*bound->second.front());
             if (bound == fields.end() || com::CStr(value).empty()) {
                 ShowErrorMessage(notReceivedText(parameter.name(), bound != fields.end()), false);
                 continue;
