@@ -10,7 +10,9 @@
 #include "os/Paths.h"
 #include "os/Registry.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -36,9 +38,16 @@ bool entryExists(const std::filesystem::path& file) {
 
 } // namespace
 
-std::string ServiceEntriesFilePath() {
-    std::string path = os::getEnv("ServiceEntriesPath").value_or(std::string());
-    path += kServiceEntriesTail;
+const std::string& ServiceEntriesFilePath() {
+    // Composed again only after the environment changed: every trace line asks for it.
+    thread_local std::string path;
+    thread_local std::optional<uint64_t> composedAt;
+    const uint64_t generation = os::environmentGeneration();
+    if (composedAt != generation) {
+        path = os::getEnv("ServiceEntriesPath").value_or(std::string());
+        path += kServiceEntriesTail;
+        composedAt = generation;
+    }
     return path;
 }
 

@@ -9,8 +9,9 @@ namespace PandevDtm {
 inline constexpr std::string_view DtmVersionText = "5.2.1.0";
 
 // The service-entries file: the folder named by the environment variable ServiceEntriesPath,
-// followed by "\Kestrin DTM\ServiceEntries\ServiceEntries.xml"; built anew on every call.
-std::string ServiceEntriesFilePath();
+// followed by "\Kestrin DTM\ServiceEntries\ServiceEntries.xml"; composed again once the
+// environment changed (os::setEnv), and held for this thread until then.
+const std::string& ServiceEntriesFilePath();
 
 // The value of the first entry whose key equals the key exactly (case included); the default
 // when the file cannot be loaded or has no such entry; empty text on an internal failure.

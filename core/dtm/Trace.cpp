@@ -13,6 +13,8 @@
 #include "os/TraceFiles.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace PandevDtm {
 
@@ -21,6 +23,12 @@ namespace {
 constexpr int32_t kAllLevels = 1023;
 constexpr int32_t kAlwaysLevelBit = 1 << 9;
 constexpr std::string_view kDebugPrefix = "QZ";
+constexpr std::string_view kDebugLead = ": \t";
+// A trace line of more pieces is joined first; none of the DTM's has as many.
+constexpr size_t kMostPiecesUnjoined = 8;
+
+// A piece with a CR may start a line break ("\r\n") that DebugOutput splits the line at.
+bool holdsReturn(std::string_view piece) { return piece.find('\r') != std::string_view::npos; }
 
 // The settings of one thread; the DTM runs on one apartment thread, so no locking.
 struct TraceState {
@@ -142,6 +150,13 @@ void TraceAlways(std::initializer_list<std::string_view> pieces) {
     if (!toFile && !os::Debugger::listening()) {
         return;
     }
+    // Most lines go to the debugger alone, in one piece: they are handed over unjoined.
+    if (!toFile && pieces.size() <= kMostPiecesUnjoined && std::none_of(pieces.begin(), pieces.end(), holdsReturn)) {
+        std::array<std::string_view, kMostPiecesUnjoined + 2> line{kDebugPrefix, kDebugLead};
+        std::copy(pieces.begin(), pieces.end(), line.begin() + 2);
+        os::Debugger::output(std::span<const std::string_view>(line.data(), pieces.size() + 2));
+        return;
+    }
     std::string text;
     size_t length = 0;
     for (const auto piece : pieces) {
@@ -161,14 +176,11 @@ void DebugOutput(std::string_view prefix, std::string_view text) {
     if (!os::Debugger::listening()) {
         return;
     }
-    std::string lead(prefix);
-    lead += ": \t";
     size_t start = 0;
     for (;;) {
         const size_t end = text.find("\r\n", start);
-        std::string line = lead;
-        line += text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        os::Debugger::output(line);
+        os::Debugger::output(
+            {prefix, kDebugLead, text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)});
         if (end == std::string_view::npos) {
             return;
         }

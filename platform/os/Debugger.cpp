@@ -26,6 +26,9 @@ std::vector<Debugger::Capture*>& captures() {
     return list;
 }
 
+// A capture's lines go into blocks of this size; a longer line gets a block of its own.
+constexpr std::size_t kCaptureBlockSize = std::size_t{1} << 20;
+
 // The number of live captures, kept beside the list so that a line nobody takes costs no lock.
 std::atomic<std::size_t> g_captureCount{0};
 
@@ -71,16 +74,41 @@ void Debugger::output(std::string_view text) {
     const bool toStderr = copiesToStderr();
     if (!toStderr && g_captureCount.load(std::memory_order_acquire) == 0)
         return;
-    const std::string masked = SecretTexts::mask(text);
-    const std::string_view line = masked;
+    std::string masked;
+    std::string_view line = text;
+    if (SecretTexts::any()) {
+        masked = SecretTexts::mask(text);
+        line = masked;
+    }
     std::lock_guard lock(sinkMutex());
     for (Capture* capture : captures())
-        capture->lines_.emplace_back(line);
+        capture->append({&line, 1});
     if (toStderr) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         if (line.empty() || line.back() != '\n')
             std::fputc('\n', stderr);
     }
+}
+
+void Debugger::output(std::initializer_list<std::string_view> pieces) {
+    output(std::span<const std::string_view>(pieces.begin(), pieces.size()));
+}
+
+void Debugger::output(std::span<const std::string_view> pieces) {
+    const bool toStderr = copiesToStderr();
+    if (!toStderr && g_captureCount.load(std::memory_order_acquire) == 0)
+        return;
+    // A secret may span two pieces, and stderr takes whole lines.
+    if (toStderr || SecretTexts::any()) {
+        std::string line;
+        for (const std::string_view piece : pieces)
+            line += piece;
+        output(line);
+        return;
+    }
+    std::lock_guard lock(sinkMutex());
+    for (Capture* capture : captures())
+        capture->append(pieces);
 }
 
 Debugger::Capture::Capture() {
@@ -96,8 +124,40 @@ Debugger::Capture::~Capture() {
     g_captureCount.store(list.size(), std::memory_order_release);
 }
 
+const std::vector<std::string>& Debugger::Capture::lines() const {
+    m_lines.reserve(m_views.size());
+    for (std::size_t i = m_lines.size(); i < m_views.size(); ++i)
+        m_lines.emplace_back(m_views[i]);
+    return m_lines;
+}
+
 bool Debugger::Capture::contains(std::string_view line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    return std::find(m_views.begin(), m_views.end(), line) != m_views.end();
+}
+
+void Debugger::Capture::clear() {
+    m_blocks.clear();
+    m_blockSize = 0;
+    m_blockUsed = 0;
+    m_views.clear();
+    m_lines.clear();
+}
+
+void Debugger::Capture::append(std::span<const std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    if (m_blocks.empty() || m_blockSize - m_blockUsed < size) {
+        m_blockSize = std::max(kCaptureBlockSize, size);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_blockSize));
+        m_blockUsed = 0;
+    }
+    char* const start = m_blocks.back().get() + m_blockUsed;
+    char* end = start;
+    for (const std::string_view piece : pieces)
+        end = std::copy(piece.begin(), piece.end(), end);
+    m_blockUsed += size;
+    m_views.emplace_back(start, size);
 }
 
 } // namespace os

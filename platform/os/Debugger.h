@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +15,10 @@ namespace os {
 class Debugger {
 public:
     static void output(std::string_view line);
+    // The pieces, one after another, as one line: a writer that composes a line from parts need
+    // not join them first.
+    static void output(std::initializer_list<std::string_view> pieces);
+    static void output(std::span<const std::string_view> pieces);
     // Writes the line unless this process already wrote the same line through outputOnce: for
     // a condition that lasts (a broken file) and would otherwise be reported at every use.
     static void outputOnce(std::string_view line);
@@ -22,6 +30,9 @@ public:
     static bool listening();
 
     // Collects every line written while it lives; captures may nest, each sees every line.
+    // The lines are kept one after another in large blocks, not one string each: the test
+    // environment captures every test's lines, a long test writes millions of them, and most
+    // are never read.
     class Capture {
     public:
         Capture();
@@ -29,13 +40,21 @@ public:
         Capture(const Capture&) = delete;
         Capture& operator=(const Capture&) = delete;
 
-        const std::vector<std::string>& lines() const { return lines_; }
+        // Every line so far, as strings: each ask adds those that came since the last.
+        const std::vector<std::string>& lines() const;
         bool contains(std::string_view line) const;
-        void clear() { lines_.clear(); }
+        void clear();
 
     private:
         friend class Debugger;
-        std::vector<std::string> lines_;
+        void append(std::span<const std::string_view> pieces);
+
+        // Blocks never move once made, so the views into them stay valid.
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        std::size_t m_blockSize = 0;
+        std::size_t m_blockUsed = 0;
+        std::vector<std::string_view> m_views;
+        mutable std::vector<std::string> m_lines;
     };
 };
 

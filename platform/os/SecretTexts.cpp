@@ -57,6 +57,8 @@ std::string SecretTexts::mask(std::string_view text) {
     return result;
 }
 
+bool SecretTexts::any() { return g_anySecret.load(std::memory_order_acquire); }
+
 void SecretTexts::clear() {
     std::lock_guard lock(secretsMutex());
     secrets().clear();

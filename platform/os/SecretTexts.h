@@ -14,6 +14,8 @@ public:
     // The text with every occurrence of every secret, compared without regard to ASCII case,
     // replaced by as many "*".
     static std::string mask(std::string_view text);
+    // Whether any secret is registered: without one a writer need not copy a line to mask it.
+    static bool any();
     // Forgets every secret: for the test environment, which starts every test as a new process.
     static void clear();
 };

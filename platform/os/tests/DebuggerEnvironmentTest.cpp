@@ -23,6 +23,38 @@ TEST(Debugger, CapturesSeeEveryLineWhileTheyLive) {
     EXPECT_FALSE(outer.contains("QZ"));
 }
 
+// A line written in pieces reads as the pieces joined, in the capture and on stderr, and a later
+// ask of the lines adds what came since. The lines fill blocks of a mebibyte: a line that does
+// not fit the rest of one starts the next, and one longer than a block comes back whole too.
+TEST(Debugger, LinesInPiecesAndAcrossBlocksComeBackWhole) {
+    os::Debugger::Capture capture;
+    os::Debugger::output({"QZ", ": \t", "Class --> ", "Operation", " started"});
+    os::Debugger::output({"", ""});
+    const auto& lines = capture.lines();
+    EXPECT_EQ(lines, (std::vector<std::string>{"QZ: \tClass --> Operation started", ""}));
+    const std::string piece(100'000, 'a');
+    const std::string overBlock(3'000'000, 'b');
+    std::vector<std::string> written = lines;
+    for (int i = 0; i < 25; ++i) {
+        written.push_back(std::to_string(i) + piece);
+        os::Debugger::output({std::to_string(i), piece});
+        if (i == 12) {
+            written.push_back(overBlock);
+            os::Debugger::output(overBlock);
+        }
+    }
+    EXPECT_TRUE(capture.contains(overBlock));
+    EXPECT_TRUE(capture.contains("24" + piece));
+    EXPECT_EQ(capture.lines(), written);
+    EXPECT_EQ(&capture.lines(), &lines);
+
+    os::setEnv("PANDEV_DEBUG_OUTPUT", "1");
+    testing::internal::CaptureStderr();
+    os::Debugger::output({"QZ", ": \t", "loud"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "QZ: \tloud\n");
+    EXPECT_EQ(capture.lines().back(), "QZ: \tloud");
+}
+
 TEST(Debugger, LinesMeantOnceAreWrittenOncePerProcess) {
     os::Debugger::Capture capture;
     for (int i = 0; i < 3; ++i) {

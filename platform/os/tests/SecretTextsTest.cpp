@@ -30,7 +30,10 @@ TEST(SecretTexts, NeitherTheDebuggerNorATraceFileSeesASecret) {
     os::Debugger::output("Transaction: byteArray=\"01C0FFEE4299\"");
     os::appendLine(file, "frame 01c0ffee4299");
     os::appendText(file, "C0FFEE42");
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"Transaction: byteArray=\"01********99\""});
+    // Also a secret split over the pieces of a line.
+    os::Debugger::output({"Transaction: byteArray=\"01C0F", "FEE4299\""});
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Transaction: byteArray=\"01********99\"",
+                                                         "Transaction: byteArray=\"01********99\""}));
     EXPECT_EQ(os::readFile(file), "frame 01********99\r\n********");
 }
 
