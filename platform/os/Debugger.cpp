@@ -125,7 +125,6 @@ Debugger::Capture::~Capture() {
 }
 
 const std::vector<std::string>& Debugger::Capture::lines() const {
-    m_lines.reserve(m_views.size());
     for (std::size_t i = m_lines.size(); i < m_views.size(); ++i)
         m_lines.emplace_back(m_views[i]);
     return m_lines;
