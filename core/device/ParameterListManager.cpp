@@ -356,6 +356,13 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::collect(std::string nam
     return list;
 }
 
+bool ParameterListManager::holdsNoValue(const Entry& entry) {
+    // Until a stored data set's record is taken, no value has its origin yet.
+    if (m_pendingRecord || entry.internal() || m_origins.Exists(entry.name()))
+        return false;
+    return RoleOf(entry.name()) != VariableRole::Own;
+}
+
 std::shared_ptr<fdt::VariableList> ParameterListManager::AllVariables() {
     return collect("Parameter", [](const Entry&) { return true; });
 }
@@ -398,7 +405,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::ReadNonInternalParamete
     list->setName("External");
     auto& held = *list->DtmVariables();
     walk([&](Entry& entry) {
-        if (!isNonInternal(entry))
+        if (!isNonInternal(entry) || holdsNoValue(entry))
             return;
         auto variable = entry.isMade() ? entry.parameter()->DtmVariable()
                                        : instanceOf(m_definition->variables()[entry.position()])->DtmVariable();
@@ -428,7 +435,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter(
         value.setReadAccess(true);
         value.setWriteAccess(true);
     });
-    auto list = collect("Persistent", [](const Entry& e) { return e.persistent() && !isJoinKey(e); });
+    auto list = collect("Persistent", [this](const Entry& e) { return e.persistent() && !isJoinKey(e) && !holdsNoValue(e); });
     list->DtmVariables()->Add(OriginRecordVariable());
     ended(kManagerPrefix, "GetPersistentParameter");
     return list;

@@ -218,20 +218,33 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     }
 }
 
+GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const CommandList& fixed, bool write) const {
+    if (required(m_commandManager).HasDefaultCommands())
+        return fixed;
+    CommandList commands = fixed;
+    // The fixed lists close with 38, which the device-specific commands go before.
+    const auto isClosing = [](const auto& command) { return command.number == kCommandSequencerListsCommand38; };
+    for (const auto& command : persistentVariableCommands(write)) {
+        if (command.number <= kHighestCommonPracticeCommand || std::find(commands.begin(), commands.end(), command) != commands.end())
+            continue;
+        const auto closing = std::find_if(commands.begin(), commands.end(), isClosing);
+        commands.insert(closing, command);
+    }
+    return commands;
+}
+
 void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,
                                         const ActionRequests& action) {
     const bool download = action.confirmationId == kDownload;
-    if (required(m_commandManager).HasDefaultCommands()) {
-        // A download hands the commands the device lacks to the rule of writes, which says so.
-        const CommandList commands = download ? withoutClock(fixed) : withoutLeftOut(fixed);
-        queueActionList(communicationReference, commands, kFixedStep, action);
-        return;
-    }
-    auto commands = persistentVariableCommands(action.valuesOfDataSet);
-    if (download)
-        commands = withoutClock(std::move(commands));
-    commands.push_back({kCommandSequencerListsCommand38, "0"});
-    queueActionList(communicationReference, commands, derivedStep(commands.size()), action);
+    const CommandList all = dataSetCommands(fixed, download);
+    // A download hands the commands the device lacks to the rule of writes, which says so.
+    const CommandList commands = download ? withoutClock(all) : withoutLeftOut(all);
+    const int32_t step = all.size() == fixed.size() ? kFixedStep : derivedStep(commands.size());
+    queueActionList(communicationReference, commands, step, action);
+}
+
+GenericCommandManager::CommandList CommandSequencer::UploadCommands() const {
+    return dataSetCommands(fixedUploadList(), false);
 }
 
 void CommandSequencer::BuildUploadCommands(const std::string& communicationReference) {
@@ -251,19 +264,10 @@ void CommandSequencer::BuildUploadForCompareCommands(const std::string& communic
     traceStarted("BuildUploadForCompareCommands");
     // The device's values go to the online list, beside the data set.
     const ActionRequests compare{kUploadForCompare, false, m_onlineParameterList, false};
-    if (required(m_commandManager).HasDefaultCommands()) {
-        queueActionList(communicationReference, withoutLeftOut(fixedCompareList()), kFixedCompareStep, compare);
-    } else {
-        auto commands = persistentVariableCommands(false);
-        if (m_bSILMode) {
-            // The list ascends: cut before the first device-specific command.
-            const auto specific = std::find_if(commands.begin(), commands.end(), [](const auto& command) {
-                return command.number > kHighestCommonPracticeCommand;
-            });
-            commands.erase(specific, commands.end());
-        }
-        queueActionList(communicationReference, commands, derivedStep(commands.size()), compare);
-    }
+    // The SIL mode compares with the universal and common-practice commands only.
+    const CommandList all = m_bSILMode ? fixedCompareList() : dataSetCommands(fixedCompareList(), false);
+    const int32_t step = all.size() == fixedCompareList().size() ? kFixedCompareStep : derivedStep(all.size());
+    queueActionList(communicationReference, withoutLeftOut(all), step, compare);
     traceEnded("BuildUploadForCompareCommands");
 }
 
