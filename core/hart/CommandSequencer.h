@@ -245,11 +245,12 @@ private:
     // Upload, download and upload for compare: entry points by position, progress by step.
     void queueActionList(const std::string& communicationReference, const GenericCommandManager::CommandList& commands,
                          int32_t step, const ActionRequests& action);
-    // The fixed list, with the device-specific commands that read (write) the persistent
-    // variables where the device type has definitions of its own: they choose those commands,
-    // never whether the universal and common-practice values are read or written.
-    GenericCommandManager::CommandList dataSetCommands(const GenericCommandManager::CommandList& fixed,
-                                                       bool write) const;
+    // The fixed list, with the commands that read (write) the persistent variables where the
+    // device type has definitions of its own: they add commands, never keep the universal values
+    // (the long tag of 20) from being read or written.
+    // commonOnly: none beyond the common-practice commands (the SIL mode's compare).
+    GenericCommandManager::CommandList dataSetCommands(const GenericCommandManager::CommandList& fixed, bool write,
+                                                       bool commonOnly = false) const;
     // Upload and download: dataSetCommands, the device's left-out commands (download: the clock
     // unless it is to be set) taken out.
     void queueDataSetList(const std::string& communicationReference, const GenericCommandManager::CommandList& fixed,

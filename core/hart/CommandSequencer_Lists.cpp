@@ -218,17 +218,23 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     }
 }
 
-GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const CommandList& fixed, bool write) const {
-    if (required(m_commandManager).HasDefaultCommands())
+GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const CommandList& fixed, bool write,
+                                                                     bool commonOnly) const {
+    const auto& manager = required(m_commandManager);
+    if (manager.HasDefaultCommands())
         return fixed;
-    CommandList commands = fixed;
-    // The fixed lists close with 38, which the device-specific commands go before.
+    // The definitions at hand say which commands there are: those of the fixed list they lack
+    // are none to send, and the commands of the persistent variables join it before its closing 38.
+    CommandList commands;
+    for (const auto& command : fixed)
+        if (manager.GetCommand(command.number, command.extension))
+            commands.push_back(command);
     const auto isClosing = [](const auto& command) { return command.number == kCommandSequencerListsCommand38; };
     for (const auto& command : persistentVariableCommands(write)) {
-        if (command.number <= kHighestCommonPracticeCommand || std::find(commands.begin(), commands.end(), command) != commands.end())
+        if ((commonOnly && command.number > kHighestCommonPracticeCommand) ||
+            std::find(commands.begin(), commands.end(), command) != commands.end())
             continue;
-        const auto closing = std::find_if(commands.begin(), commands.end(), isClosing);
-        commands.insert(closing, command);
+        commands.insert(std::find_if(commands.begin(), commands.end(), isClosing), command);
     }
     return commands;
 }
@@ -236,10 +242,11 @@ GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const Comma
 void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,
                                         const ActionRequests& action) {
     const bool download = action.confirmationId == kDownload;
+    const bool defaults = required(m_commandManager).HasDefaultCommands();
     const CommandList all = dataSetCommands(fixed, download);
     // A download hands the commands the device lacks to the rule of writes, which says so.
     const CommandList commands = download ? withoutClock(all) : withoutLeftOut(all);
-    const int32_t step = all.size() == fixed.size() ? kFixedStep : derivedStep(commands.size());
+    const int32_t step = defaults ? kFixedStep : derivedStep(commands.size());
     queueActionList(communicationReference, commands, step, action);
 }
 
@@ -265,9 +272,9 @@ void CommandSequencer::BuildUploadForCompareCommands(const std::string& communic
     // The device's values go to the online list, beside the data set.
     const ActionRequests compare{kUploadForCompare, false, m_onlineParameterList, false};
     // The SIL mode compares with the universal and common-practice commands only.
-    const CommandList all = m_bSILMode ? fixedCompareList() : dataSetCommands(fixedCompareList(), false);
-    const int32_t step = all.size() == fixedCompareList().size() ? kFixedCompareStep : derivedStep(all.size());
-    queueActionList(communicationReference, withoutLeftOut(all), step, compare);
+    const CommandList all = withoutLeftOut(dataSetCommands(fixedCompareList(), false, m_bSILMode));
+    const int32_t step = required(m_commandManager).HasDefaultCommands() ? kFixedCompareStep : derivedStep(all.size());
+    queueActionList(communicationReference, all, step, compare);
     traceEnded("BuildUploadForCompareCommands");
 }
 

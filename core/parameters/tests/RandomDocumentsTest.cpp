@@ -462,6 +462,18 @@ protected:
         return written;
     }
 
+    // Whether the document holds a variable of the name: one its sender held as no value is not.
+    static bool carries(Road road, const std::string& text, const std::string& name) {
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(road == Road::Import ? com::Split(text, kSeparator).at(kExportDocument) : text,
+                                   document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+            if (variable->name() == name)
+                return true;
+        return false;
+    }
+
     // What the document's record says of the variable: an entry that holds up gives it an origin;
     // a faulty one is dropped and its value taken as one without a record; none gives it none.
     enum class Entry { Holds, Faulty, None };
@@ -534,7 +546,7 @@ protected:
                 changes.emplace_back(m.field->command, m.field->markAsValue);
             }
         }
-        if (m.beside == Beside::VariableTwiceOther)
+        if (m.beside == Beside::VariableTwiceOther && carries(road, document, m.other))
             refuse(m.other);
         // In changed parameters the TAG variable wins over the device part's tag.
         const bool tagTaken = road != Road::Changed;
