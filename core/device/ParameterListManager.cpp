@@ -356,6 +356,17 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::collect(std::string nam
     return list;
 }
 
+ParameterListManager::Variable ParameterListManager::markOfNoValue(const Variable& variable) {
+    // The value's place in the document, holding the mark of no value of its type.
+    auto mark = CreateUnreadVariable(variable->name(), GetVariableDataType(variable));
+    mark->setDescriptor(variable->descriptor());
+    if (const auto& value = variable->Value(); value && mark->Value()) {
+        mark->Value()->setReadAccess(value->readAccess());
+        mark->Value()->setWriteAccess(value->writeAccess());
+    }
+    return mark;
+}
+
 bool ParameterListManager::holdsNoValue(const Entry& entry) {
     // Until a stored data set's record is taken, no value has its origin yet.
     if (m_pendingRecord || entry.internal() || m_origins.Exists(entry.name()))
@@ -405,10 +416,12 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::ReadNonInternalParamete
     list->setName("External");
     auto& held = *list->DtmVariables();
     walk([&](Entry& entry) {
-        if (!isNonInternal(entry) || holdsNoValue(entry))
+        if (!isNonInternal(entry))
             return;
         auto variable = entry.isMade() ? entry.parameter()->DtmVariable()
                                        : instanceOf(m_definition->variables()[entry.position()])->DtmVariable();
+        if (entry.isMade() && holdsNoValue(entry))
+            variable = markOfNoValue(variable);
         const std::string key = required(variable).name();
         held.Add(std::move(variable), key);
     });
@@ -435,7 +448,15 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter(
         value.setReadAccess(true);
         value.setWriteAccess(true);
     });
-    auto list = collect("Persistent", [this](const Entry& e) { return e.persistent() && !isJoinKey(e) && !holdsNoValue(e); });
+    auto list = std::make_shared<fdt::VariableList>();
+    list->setName("Persistent");
+    auto& held = *list->DtmVariables();
+    walk([&](Entry& entry) {
+        if (!entry.persistent() || isJoinKey(entry))
+            return;
+        const auto& variable = entry.parameter()->DtmVariable();
+        held.Add(holdsNoValue(entry) ? markOfNoValue(variable) : variable);
+    });
     list->DtmVariables()->Add(OriginRecordVariable());
     ended(kManagerPrefix, "GetPersistentParameter");
     return list;

@@ -128,11 +128,11 @@ public:
     // The variables GetNonInternalParameter gives, for one reading at once: a variable not made
     // yet is a passing copy of its definition and stays unmade, so a text written from the list
     // makes none. The copies do not follow later changes of the set. A value held as no value is
-    // left out: the list is what the data set hands the frame.
+    // the mark of no value of its type: the list is what the data set hands the frame.
     std::shared_ptr<fdt::VariableList> ReadNonInternalParameter();
     std::shared_ptr<fdt::VariableList> GetExternalParameter();
     // The persistent variables with the record of origins, as the data set is stored and
-    // exported: a value held as no value is left out.
+    // exported: a value held as no value is the mark of no value of its type.
     std::shared_ptr<fdt::VariableList> GetPersistentParameter();
     fdt::Fdt_dataType GetTypeByName(std::string_view name);
     // The value read trimmed; 0 when absent.
@@ -424,8 +424,10 @@ private:
     static bool isJoinKey(const Entry& entry);
     static bool isNonInternal(const Entry& entry);
     // A value of the device or of its configuration that the data set holds as no value: its
-    // documents leave it out, so that no receiver, this DTM included, takes it for a value.
+    // documents carry the mark of no value of its type in its place (markOfNoValue), never the
+    // value itself, so that no receiver, this DTM included, takes it for a value.
     bool holdsNoValue(const Entry& entry);
+    static Variable markOfNoValue(const Variable& variable);
     // A new FDT variable list of the variables that pass keep, in set order.
     std::shared_ptr<fdt::VariableList> collect(std::string name, const std::function<bool(const Entry&)>& keep,
                                                bool keyed = false);
@@ -570,9 +572,10 @@ private:
         bool givesNoValue(const std::string& name) const { return speaksFor(name) && !recorded.contains(name); }
     };
     SenderRecord senderRecord(const fdt::DtmVariableList& variables);
-    // Whether a document's value of the name enters nothing, unjudged and unnamed: its sender held
-    // no value there, or it is a value of the device's own, which only this device's answers give.
-    bool entersNothing(const SenderRecord& sender, const std::string& name);
+    // Whether a document's value enters nothing, unjudged and unnamed: its sender held no value
+    // there and handed out the mark in its place, or it is a value of the device's own, which only
+    // this device's answers give.
+    bool entersNothing(const SenderRecord& sender, const Variable& variable);
     std::string judgeDocument(const fdt::DtmVariableList& variables,
                               std::unordered_map<std::string, std::string>& setAside);
     // Why a value recorded as read is none any device could have sent: a fraction for a whole

@@ -410,12 +410,12 @@ ParameterListManager::SenderRecord ParameterListManager::senderRecord(const fdt:
     return sender;
 }
 
-bool ParameterListManager::entersNothing(const SenderRecord& sender, const std::string& name) {
-    // The sender had no value there: what its document carries in its place is none, whatever it is.
-    if (sender.givesNoValue(name))
+bool ParameterListManager::entersNothing(const SenderRecord& sender, const Variable& variable) {
+    // The sender had no value there, and its document carries the mark in its place.
+    if (sender.givesNoValue(variable->name()) && HoldsMarkOfNoValue(variable))
         return true;
     // The device's own values in a document are its sender's device's, never this device's.
-    return RoleOf(name) == VariableRole::Device;
+    return RoleOf(variable->name()) == VariableRole::Device;
 }
 
 ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
@@ -453,7 +453,7 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             storeWithOrigin(variable, ValueOrigin::Entered, withDirtyFlag);
             continue;
         }
-        if (entersNothing(sender, name))
+        if (entersNothing(sender, variable))
             continue;
         const ValueOrigin held = OriginOf(name);
         // The device this data set met is the one it is connected to: a copy carries
@@ -471,7 +471,7 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // sender's value; "-/-" and a date that is none are the DTM's own marks, never a value:
         // such a mark replaces no value read or entered, and the user who meant it learns that it
         // was not taken; nor is it taken where no record tells a value from a placeholder.
-        if (HoldsMarkOfNoValue(variable) && (!byRecord || HoldsNoValue(variable))) {
+        if (HoldsMarkOfNoValue(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
             if (held.hasValue() || !byRecord) {
                 intake.notTaken.push_back(name);
                 continue;
@@ -483,8 +483,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             intake.setAside.push_back(aside->second);
             continue;
         }
-        if (!byRecord) {
-            // Without a record someone chose the value. The clock goes on only as a record gives it.
+        // A value the record gives no origin (in place of the mark its sender handed out) was
+        // put in after the document was handed out: it replaces none read or entered here.
+        if (byRecord && found == recorded.end() && held.hasValue())
+            continue;
+        if (!byRecord || found == recorded.end()) {
+            // Someone chose the value. The clock goes on only as a record gives it.
             storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
             continue;
         }
@@ -557,9 +561,12 @@ std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& vari
     for (const auto& variable : variables) {
         if (!variable || variable->name() == kOriginsVariable)
             continue;
-        // What enters nothing is judged by nothing.
+        // What enters nothing is judged by nothing: the sender's mark or a device's own value, and
+        // a value its sender held none of, which replaces none held here.
         if (const auto entry = ReadEntryByName(variable->name());
-            entry && !entry->internal() && entersNothing(sender, variable->name()))
+            entry && !entry->internal() &&
+            (entersNothing(sender, variable) ||
+             (sender.givesNoValue(variable->name()) && OriginOf(variable->name()).hasValue())))
             continue;
         // A value held already changes nothing, unless it is held without an origin: taken, it
         // would gain one.
