@@ -517,7 +517,8 @@ bool ParameterManager::deviceHoldsDataSet() {
     const auto offline = ParameterListManager();
     const auto online = OnlineParameterListManager();
     const auto onlineTag = online->GetVariableByName("TAG");
-    bool equal = onlineTag && VariablesEqual(offline->GetVariableByName("TAG"), onlineTag);
+    bool equal = onlineTag && (!isCompared(*offline, *online, "TAG") ||
+                               VariablesEqual(offline->GetVariableByName("TAG"), onlineTag));
     // The data set's persistent variables (not internal, not the join key), read as they stand
     // without making those never changed.
     offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
@@ -531,7 +532,10 @@ bool ParameterManager::deviceHoldsDataSet() {
         if (!isCompared(*offline, *online, variable->name()))
             return;
         const auto read = online->GetVariableByName(variable->name());
-        equal = read && equal && VariablesEqual(variable, read);
+        const bool same = read && VariablesEqual(variable, read);
+        if (!same && equal)
+            TraceAlways("ParameterManager --> the compare finds " + variable->name() + " differ");
+        equal = equal && same;
     });
     return equal;
 }

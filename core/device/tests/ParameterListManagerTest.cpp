@@ -324,17 +324,11 @@ TEST_F(ParameterListManagerTest, ListsHoldTheVariablesThemselvesInSetOrder) {
     EXPECT_EQ(external->name(), "External");
     EXPECT_EQ(namesOf(*external->DtmVariables()), (Names{"PV_UNIT", "URV", "ADDITIONAL_STATUS"}));
 
-    // A value of the device held as no value stays out of the stored data set.
-    ASSERT_EQ(list->SetValueByName("URV", 50.0, fdt::fdt_float), "");
-    {
-        const ParameterListManager::OriginScope read(*list, ValueOrigin::Read);
-        list->SetValueByName("HART_READ_ONLY_MODE", com::Variant(uint8_t{1}), fdt::fdt_byte);
-    }
     const auto persistent = list->GetPersistentParameter();
     EXPECT_EQ(persistent->name(), "Persistent");
     Names expected(kInternalNames.begin(), kInternalNames.begin() + 6);
     // The record of the values' origins goes last, with every stored data set.
-    expected.insert(expected.end(), {"URV", "HART_READ_ONLY_MODE", "ZEB_VALUE_ORIGINS"});
+    expected.insert(expected.end(), {"PV_UNIT", "URV", "ADDITIONAL_STATUS", "HART_READ_ONLY_MODE", "ZEB_VALUE_ORIGINS"});
     EXPECT_EQ(namesOf(*persistent->DtmVariables()), expected);
     const auto readOnlyMode = list->GetParameterByName("HART_READ_ONLY_MODE");
     EXPECT_TRUE(readOnlyMode->persistent());

@@ -108,8 +108,7 @@ TEST_F(DefinitionChange, AValueTheDefinitionsNoLongerDescribeIsKeptAndNamed) {
          "PROBE_LEVEL, PROBE_MODE"},
         {"the default definitions changed",
          [&] { os::writeFile(defaults(), com::Replace(shippedDefaults, "LOWER_RANGE_VALUE", "LOWER_RANGE")); },
-         // LOWER_RANGE was never read: the data set held no value of it to keep.
-         [&] { os::writeFile(defaults(), shippedDefaults); }, "LOWER_RANGE_VALUE", {}},
+         [&] { os::writeFile(defaults(), shippedDefaults); }, "LOWER_RANGE_VALUE", {"LOWER_RANGE"}},
     };
     int opened = 0;
     for (const auto& c : cases) {

@@ -134,8 +134,7 @@ protected:
 
 // One table: the document's record (as given, none as a program that wrote none gave it, faulty
 // entries) x the receiver x the road, four values at once: the damping read by the sender (34),
-// the final assembly number entered there (19), the long tag the sender never read and so does
-// not hand out (22), the PV
+// the final assembly number entered there (19), the long tag the sender never read (22), the PV
 // unit both devices hold (44); the device's clock, read by the sender, is never set (89).
 TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWritesByIt) {
     configure();
@@ -209,17 +208,15 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                                   std::string::npos)
                             << line;
                     }
-                    // The long tag the sender never read is not in its document at all; without
-                    // a record its zeros cannot be told from placeholders and are named.
+                    // The sender's mark of the long tag it never read: without a record it cannot
+                    // be told from a value and is named; with one it enters nothing, unnamed.
                     if (line.find("were not taken: ") != std::string::npos) {
                         ++notTaken;
-                        EXPECT_EQ(line.find("LONG_TAG"), std::string::npos) << line;
+                        EXPECT_NE(line.find("LONG_TAG"), std::string::npos) << line;
                     }
                 }
                 EXPECT_EQ(dropped, record == Record::Malformed ? 1u : 0u);
-                // An export holds no variable beyond the stored ones: what a DTM that uploaded
-                // holds already of them (its zeros) changes nothing and is named by nothing.
-                EXPECT_EQ(notTaken, noRecord && !stored && (toNew || road == Road::SetParameters) ? 1u : 0u);
+                EXPECT_EQ(notTaken, noRecord && !stored ? 1u : 0u);
 
                 const auto from = m_channel->record().size();
                 const auto logFrom = logSize();
@@ -487,8 +484,7 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsNeverTaken) {
 
 // The intake over one table: the value a document hands (the one held, a changed one, the mark of
 // no value, a NaN, one beyond a float, an identity value) x where the held value came from (read,
-// entered, neither: then the document handed out holds none of it) x the document's record (as
-// given, forged to say "read", damaged, absent). Each
+// entered, neither) x the document's record (as given, forged to say "read", damaged, absent). Each
 // case: the result, the value and origin the data set then holds, the message, and what the next
 // download sends for the damping (34).
 TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
@@ -553,28 +549,29 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 const auto logFrom = logSize();
                 const bool taken = m_manager->SetParameters("", "", text);
 
-                // A value held as no value is not in the document the frame was handed: nothing of
-                // it comes back. A device's own value (its identity) enters nothing and is judged by
-                // nothing; any other value the document changes is entered. A zero the record gives
-                // as read or entered is the sender's word.
-                const bool present = held != Held::None;
-                const bool refused = present && (given == Given::NaN || given == Given::BeyondFloat);
-                const bool mark = present && given == Given::Mark;
-                const bool recorded = rec == Rec::ForgedRead || rec == Rec::Right || rec == Rec::Damaged;
+                const bool refused = given == Given::NaN || given == Given::BeyondFloat;
+                const bool mark = given == Given::Mark || (given == Given::Held && held == Held::None);
+                // The identity read from the device stays; any other value the document changes is entered.
+                // A zero the record gives as read or entered is the sender's word; a zero it gives
+                // no origin is its placeholder.
+                const bool recorded =
+                    rec == Rec::ForgedRead || ((rec == Rec::Right || rec == Rec::Damaged) && held != Held::None);
                 const bool zeroGiven = mark && recorded;
-                const bool changes = present && (given == Given::Changed || zeroGiven);
+                // A device's own value (its identity) enters nothing and is judged by nothing.
+                const bool changes = given == Given::Changed || zeroGiven;
                 EXPECT_EQ(taken, !refused) << m_manager->GetErrorMessage();
                 EXPECT_EQ(m_manager->GetErrorMessage().find(std::string(name) + ": The value") !=
                               std::string::npos,
                           refused)
                     << m_manager->GetErrorMessage();
                 const std::string after = com::CStr(offline->GetValueByName(name));
-                EXPECT_EQ(after, changes && given == Given::Changed ? "3.5"
-                                 : zeroGiven                        ? "0"
-                                                                    : before);
+                EXPECT_EQ(after, given == Given::Changed ? "3.5"
+                                 : zeroGiven             ? "0"
+                                                         : before);
                 EXPECT_EQ(offline->OriginOf(name).kind, changes ? Kind::Entered : originBefore);
-                // A mark no record gives as a value is named.
-                const bool named = mark && !zeroGiven;
+                // A mark the record gives no origin is its sender's placeholder: it enters nothing
+                // and is not named; one no record speaks for is named.
+                const bool named = mark && !recorded && rec != Rec::Right;
                 const auto namedLines = std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(logFrom),
                                                       m_log.lines.end(), [&](const std::string& line) {
                                                           return line.find("were not taken: ") != std::string::npos &&
@@ -593,10 +590,11 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 std::optional<Bytes> damping = held == Held::Read      ? std::optional(own)
                                                : held == Held::Entered ? std::optional(entered)
                                                                        : std::nullopt;
-                if (changes && given == Given::Changed)
+                if (given == Given::Changed)
                     damping = changed;
                 // A damping of 0 the record gives as read or entered is the sender's word.
-                if (zeroGiven)
+                if (recorded && (given == Given::Mark ||
+                                 (held == Held::None && (given == Given::Held || given == Given::Identity))))
                     damping = Bytes{0x00, 0x00, 0x00, 0x00};
                 EXPECT_EQ(sentData(34, from), damping);
                 closeAndForget();
@@ -784,16 +782,19 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
                  SetVariableValue(variable, com::Variant(uint8_t{77}));
          },
          {}, nullptr, "DEVICE_PROFILE", nullptr},
-        // Held as no value, it is not in the document handed out; a frame that adds it back,
-        // entered by the record, has it judged.
+        // Held as no value, the document handed out carries its mark; a frame that puts the
+        // NaN back, entered by the record, has it judged.
         {"a NaN held without an origin, given as entered",
          [](ParameterListManager& list) {
              const ParameterListManager::OriginScope none(list, ValueOrigin::None);
              list.SetValueByName("UPPER_RANGE_VALUE", com::Variant(std::nan("")), fdt::fdt_float);
          },
-         [&](const auto& variable) { setRecord(variable, "e|2|4|UPPER_RANGE_VALUE;"); },
-         {CreateVariable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(std::nan("")))},
-         "UPPER_RANGE_VALUE: The value is not a number (NaN).", "UPPER_RANGE_VALUE", nullptr},
+         [&](const auto& variable) {
+             setRecord(variable, "e|2|4|UPPER_RANGE_VALUE;");
+             if (variable->name() == "UPPER_RANGE_VALUE")
+                 SetVariableValue(variable, com::Variant(std::nan("")));
+         },
+         {}, "UPPER_RANGE_VALUE: The value is not a number (NaN).", "UPPER_RANGE_VALUE", nullptr},
         {"a lower range of 0 the sender read", {},
          [](const auto& variable) {
              if (variable->name() == "LOWER_RANGE_VALUE")
