@@ -26,9 +26,7 @@ import tempfile
 
 PROGRAM_PREFIX = "build/bin/"
 # An example whose text around says it ends with another code than 0.
-EXPECTED_EXITS = {"pandev-frame upload --fault timeout": 1,
-                  # a new DTM's data set: the last compare finds the device unlike it
-                  "pandev-frame --no-upload": 1}
+EXPECTED_EXITS = {"pandev-frame upload --fault timeout": 1}
 
 
 def blocks(readme):
