@@ -2,7 +2,8 @@
 // Faults the file write road (os/FileReplacement.h) meets on purpose, so that tests reach its
 // failure handling without filling a disk: the nth creation of a temporary, write, flush or
 // rename from now fails with an errno, or a size limit cuts a file short as a process file-size
-// limit does. Programs never set one; the test environment clears them after every test.
+// limit does. The appending road (os/FileAppending.h) meets the write faults too. Programs never
+// set one; the test environment clears them after every test.
 
 #include <cstddef>
 #include <cstdint>
