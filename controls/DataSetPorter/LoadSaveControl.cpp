@@ -317,7 +317,9 @@ std::string LoadSaveControl::EditorFileName() {
     // save expects to find: a file another program puts there meanwhile is asked about.
     const std::filesystem::path file = os::nativePath(path);
     if (EditorFiles::SameFile(m_strCurrentFile, path)) {
-        m_nameCheck = NameCheck{file, os::fileIdentity(file)};
+        // The editor's own file as the bar took it; one whose identity it never took is expected
+        // absent, so that the save asks about whatever is there.
+        m_nameCheck = NameCheck{file, isKnownFile(file) ? std::optional(m_knownFile->identity) : std::nullopt};
         return name;
     }
     if (!os::fileExists(file)) {
