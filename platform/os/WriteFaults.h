@@ -17,6 +17,8 @@ public:
 
     // The nth call of the step from now (1 for the next) fails with the errno; one fault a step.
     static void failAt(Step step, int nth, int error);
+    // Every call of the step from now fails with the errno, as on a full disk, until cleared.
+    static void failEvery(Step step, int error);
     // A file written beyond this many bytes fails with EFBIG; the write that crosses it is cut short.
     static void limitFileSize(uintmax_t bytes);
     static void clear();
