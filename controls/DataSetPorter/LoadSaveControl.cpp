@@ -337,8 +337,17 @@ std::string LoadSaveControl::EditorFileName() {
     // Only a file the bar took under a name without a version is saved as version 1.
     if (m_bLegacyName && EditorFiles::IsOldName(m_strCurrentFile))
         warning += "\r\n" + text(1264);
-    if (m_objMessageHandler)
+    // A save refused again for the same name (the close's save after the user's) tells the user
+    // nothing new: it is told once, as every refused save.
+    std::string refusal;
+    if (m_bSaving) {
+        refusal = file.string();
+        refusal.append(1, '\0').append(warning);
+    }
+    if (m_objMessageHandler && (refusal.empty() || refusal != m_lastRefusal))
         m_objMessageHandler->ShowWarning(warning, text(title));
+    if (!refusal.empty())
+        m_lastRefusal = std::move(refusal);
     return {};
 }
 

@@ -296,8 +296,11 @@ private:
     bool m_bLoadRefused = false;
     // Whether SaveXmlFile wrote the file during the Save action's event.
     bool m_bSavedDuringEvent = false;
-    // The last refused save as told: the path, the text and the message; empty once a save landed.
+    // The last refused save as told: the path, the text and the message (the path and the warning
+    // of a name the Save action's check refused); empty once a save landed.
     std::string m_lastRefusal;
+    // Whether the name check runs for the Save action.
+    bool m_bSaving = false;
 
     std::vector<com::Connection> m_connections;
 };

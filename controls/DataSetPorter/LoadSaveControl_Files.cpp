@@ -330,7 +330,9 @@ void LoadSaveControl::ImportButton_Click() {
 void LoadSaveControl::SaveButton_Click() { SaveAs(); }
 
 void LoadSaveControl::SaveAs() {
+    m_bSaving = true;
     const std::string name = EditorFileName();
+    m_bSaving = false;
     if (name.empty())
         return;
     m_strWorkingName = EditorFiles::ConvertOldFileName(inFolder(name));

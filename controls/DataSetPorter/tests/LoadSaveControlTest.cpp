@@ -229,6 +229,12 @@ TEST_F(LoadSaveControlTest, AFileOfAnotherManufacturerIsNeverWrittenOverUnwarned
     bar->SaveAs();
     EXPECT_EQ(events.size(), 1u) << "no SaveButtonClick";
     EXPECT_EQ(os::readFile(file("7_12_1_1031_cmd.xml")), "<B/>");
+    // The save's refusal is told once: the same save refused again (the editor's close) says
+    // nothing new.
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T1260 | T1261", "T1260 | T1261"}));
+    bar->SaveAs();
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
