@@ -49,7 +49,8 @@ TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
     os::WriteFaults::failEvery(os::WriteFaults::Step::Write, ENOSPC);
     std::ostringstream out;
     frame::HostSession session(job, out);
-    frame::PageJob page{.functionId = 101};
+    frame::PageJob page;
+    page.functionId = 101;
     std::string error;
     page.steps.push_back(*frame::PageStep::parse("type", "txtComment=by full", error));
     page.steps.push_back(*frame::PageStep::parse("press", "OK", error));
