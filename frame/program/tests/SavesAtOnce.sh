@@ -21,8 +21,8 @@
 # A save is lost when it landed, the file does not hold its text, and the other run neither read
 # that text nor was asked. A pair saved unasked twice when both runs started from the file as it
 # was before the pair (the import road: both loaded it; the others: the file lacks a text) and both
-# said they saved without a question. A refused instance save names its own text once ("Not
-# kept: ..."). Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
+# said they saved without a question. A refused instance save names its own text ("Not kept:
+# ..."), and no refusal is told twice. Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
 set -u
 shopt -s extglob
 program=$1
@@ -185,8 +185,10 @@ for road in "${roads[@]}"; do
         mine=$([[ $road == import || $road == load || $road == failedload || $road == held ]] &&
           echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
       fi
-      # A run whose save was refused says so in its exit code.
-      if [[ $saved != yes ]] && ! grep -q 'Overwrite it?' "$out" && ((code == 0)); then
+      # A file bar run whose save was refused says so in its exit code (an editor's run may save at
+      # its close, asked, what its save step could not).
+      if [[ $road == @(import|load|failedload|held) && $saved != yes ]] && ! grep -q 'Overwrite it?' "$out" &&
+        ((code == 0)); then
         echo "$road pair $pair: run $run saved nothing and ended with exit code 0"
         failed=1
       fi
@@ -205,8 +207,9 @@ for road in "${roads[@]}"; do
         fi
       else
         refused=$((refused + 1))
-        # A refused instance save names what it did not keep, its own text among it, once.
-        if [[ $road == instance ]] && (($(grep 'could not be saved' "$out" | grep -c "Not kept: .*\"$mine\"") != 1)); then
+        # A refused instance save names what it did not keep, its own text among it (a later save
+        # refused for another cause says so again; the same refusal is never told twice, above).
+        if [[ $road == instance ]] && ! grep 'could not be saved' "$out" | tail -n 1 | grep -q "Not kept: .*\"$mine\""; then
           echo "$road pair $pair: run $run did not name once what it did not keep:"
           grep 'could not be saved' "$out"
           failed=1
