@@ -23,6 +23,7 @@
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
+#include "com/Error.h"
 #include "com/Event.h"
 #include "com/Object.h"
 #include "com/Variant.h"
@@ -409,6 +410,9 @@ private:
     std::string projectRelatedPath() const;
     // Appends a line to the folder's test file and deletes it again; raises on failure.
     static void writeTestFile(const std::string& folder);
+    // The write check of CheckWriteOnPath: nothing when the folder takes the test file, else why
+    // not (76 for a missing folder; otherwise the failure with the system's cause alone).
+    std::optional<com::Error> writeCheckFailure(const std::string& sPath);
 
     // --- the data set (ParameterManager_DataSet.cpp) ---
     // A document around the stored device part, updated in place from the offline list, holding
