@@ -19,6 +19,7 @@
 #include "xml/SchemaCache.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plinth {
 
@@ -241,7 +242,7 @@ void PlinthDtmMain::ReleaseOfCommunicationAnnounced() {
         return;
     }
     std::weak_ptr<PlinthDtmMain> weak = self();
-    os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
+    releaseWatch_ = os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
         const auto main = weak.lock();
         if (main && main->releaseAnnouncements_ == announcement)
             main->completeOwedRelease();
@@ -312,6 +313,8 @@ bool PlinthDtmMain::PrepareToRelease() {
     releasing_ = true;
     EndAcceptedRequests();
     notices_->flush();
+    // The bound of an announced release has nothing left to complete.
+    os::MessageLoop::current().cancel(std::exchange(releaseWatch_, 0));
     if (machine_.state() == KernelState::Released)
         return true;
     if (holdsLock_)

@@ -564,4 +564,65 @@ TEST_F(TwoDtms, AnUploadBesideAWriteThatCannotBePackedEndsWhenAnotherDtmsWaitSta
     access->Disconnect(reference);
 }
 
+// The frame opens the diagnosis page from inside the end of a request that the close tells: from
+// inside the release of the communication (an invoked download whose channel went after its first
+// request was on the wire), where the DTM cannot know it goes next, and from inside the DTM's own
+// release (the function that opened the configuration page, with no channel set). The page is refused, or the
+// release ends its work: after the close nothing of the DTM reaches the frame and nothing of it is
+// left on the loop.
+TEST_F(TwoDtms, APageOpenedInsideANoticeOfTheCloseLeavesNothingAfterTheRelease) {
+    struct Case {
+        const char* name;
+        bool download;
+        bool pageOpens;
+    };
+    const std::vector<Case> cases = {
+        {"inside the release of the communication", true, true},
+        {"inside the DTM's own release", false, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_ends.clear();
+        m_frame->listen([this](const frame::SequenceFrame::Notice& notice) { heard(notice); });
+        m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-1");
+        m_frame->SaveDtm("HART-1");
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        pump(kNeverMs);
+        const auto pending = os::MessageLoop::current().pendingCount();
+        m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-1");
+        if (each.download) {
+            const auto channel =
+                std::make_shared<frame::WatchedChannel>(std::make_shared<frame::ParentChannel>(device()));
+            ASSERT_TRUE(m_frame->SetCommunication("HART-1", channel));
+            ASSERT_TRUE(std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm("HART-1"))
+                            ->InvokeFunctionRequest("F1", "<FDT><FunctionCall functionId=\"108\"/></FDT>"));
+            pump(1);
+            channel->vanish();
+        } else {
+            ASSERT_TRUE(std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm("HART-1"))
+                            ->InvokeFunctionRequest("F1", "<FDT><FunctionCall functionId=\"150\"/></FDT>"));
+        }
+        std::optional<std::string> page;
+        m_frame->listen([&](const frame::SequenceFrame::Notice& notice) {
+            if (notice.key == "F1" && !page)
+                page = m_frame->OpenPage("HART-1", 104);
+            heard(notice);
+        });
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false)) << m_out.str();
+        ASSERT_TRUE(page.has_value()) << "the page was asked for inside the request's end";
+        EXPECT_EQ(!page->empty(), each.pageOpens) << m_out.str();
+        const auto& notices = m_frame->notices();
+        const auto closed = std::find(notices.rbegin(), notices.rend(), "Closed [HART-1]");
+        ASSERT_NE(closed, notices.rend()) << m_out.str();
+        const std::size_t after = static_cast<std::size_t>(notices.rend() - closed);
+        // What was due at once (the notices' delivery) may run; nothing else of the DTM waits.
+        os::MessageLoop::current().doEvents();
+        EXPECT_EQ(os::MessageLoop::current().pendingCount(), pending) << "a watch of the DTM is left on the loop";
+        pump(kNeverMs);
+        EXPECT_EQ(noticesOf("HART-1", after), std::vector<std::string>{}) << m_out.str();
+        if (page && !page->empty())
+            m_frame->ClosePage(*page);
+    }
+}
+
 } // namespace
