@@ -91,6 +91,8 @@ public:
     std::shared_ptr<IDtmCustomizedParameter> ParameterManager() const { return parameter_.lock(); }
     std::shared_ptr<fdt::IFdtCommunication> ParentChannel() const { return parentChannel_.lock(); }
     long State() const { return machine_.number(); }
+    // The frame's PrepareToRelease was agreed: the DTM tells what it still owes and lets go.
+    bool Releasing() const { return releasing_; }
     // True while another client holds the data set.
     bool DataSetLocked() const { return dataSetLocked_; }
     void InitKernel(std::weak_ptr<IDtmCustomizedFunctions> functions, std::weak_ptr<IDtmCustomizedParameter> parameter,
