@@ -161,8 +161,9 @@ CallSequence CallSequence::make(uint32_t seed, bool everyNotice) {
         // One in eight keeps to the end of the nearest request before it.
         if (everyNotice && step.insideNotice && notices() % 8 != 0)
             step.waitsForKind = static_cast<Notice>(notices() % static_cast<uint32_t>(kNoticesBefore));
+        // One DTM alone has no other to wait.
         if (everyNotice && step.insideNotice && newestNotices() % kNewestNoticeEvery == 0)
-            step.waitsForKind = newestNotices() % 2 == 0 ? Notice::OwnRelease : Notice::OtherWait;
+            step.waitsForKind = newestNotices() % 2 == 0 || !twoDtms ? Notice::OwnRelease : Notice::OtherWait;
         sequence.steps.push_back(step);
     }
     sequence.resolveWaits();

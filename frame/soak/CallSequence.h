@@ -79,9 +79,10 @@ struct CallSequence {
     // client's), a release of the communication (the frame's, or the DTM's call alone) or a close
     // runs is of that kind too; so is the notice that the release is prepared, of the release's.
     // The DTM's own release is the frame's PrepareToRelease, in a close or alone: what it tells
-    // before it lets go. A step waiting for another DTM's synchronous wait (the device status or
-    // the online compare of the other DTM) runs inside that wait, as the frame's handlers run while
-    // one DTM pumps the loop, once the data access calls that DTMs posted just before have started.
+    // before it lets go. A step made inside the other DTM's synchronous wait is made where it
+    // stands in the sequence, from inside the other DTM's device status read that the frame asks
+    // for then, as a frame's handlers run while one DTM pumps the loop, once the data access calls
+    // its own DTM posted just before have started.
     enum class Notice { Upload, Download, AccessRead, AccessWrite, Abort, Release, Close, OwnRelease, OtherWait };
     static constexpr int kNotices = 9;
     // The kinds there were before the last two came: those draw as they did, so that a seed keeps

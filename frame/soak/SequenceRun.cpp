@@ -266,6 +266,10 @@ void SequenceRun::run(const CallSequence::Step& step) {
         runNow(step);
         return;
     }
+    if (step.waitsForKind == CallSequence::Notice::OtherWait) {
+        runInsideOtherWait(step);
+        return;
+    }
     Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
     const std::string key = waitKey(step);
     // A request refused, or ended already, owes no notice to wait for; one not asked yet may.
@@ -353,8 +357,6 @@ void SequenceRun::runNow(const CallSequence::Step& step) {
     } const caused{m_causes, cause.has_value()};
     Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
     ++m_outcome.calls;
-    const bool waits = step.call == Call::DeviceStatus || step.call == Call::Compare;
-    const uint64_t insideWait = waits ? armInsideWait(step.slot) : 0;
     // The frame raises for a tag that is not open, as it should: that is no fault of the DTM.
     com::trap([&] {
         switch (step.call) {
@@ -392,9 +394,6 @@ void SequenceRun::runNow(const CallSequence::Step& step) {
         case Call::Channel: channelFault(slot, step.variant); break;
         }
     });
-    // A wait that ended before the step's time leaves it waiting for the next one.
-    if (insideWait != 0)
-        os::MessageLoop::current().cancel(insideWait);
     // The ends the cause posted are told from the loop as soon as the call returns: a step waiting
     // for them hears them while they are still the cause's.
     if (cause && armedFor(*cause))
@@ -466,27 +465,28 @@ void SequenceRun::heardTag(const std::string& systemTag, const std::string& what
             fault(what + " [" + systemTag + "] after the DTM's release");
 }
 
-uint64_t SequenceRun::armInsideWait(int waitingSlot) {
-    const std::size_t other = waitingSlot == 0 ? 1 : 0;
-    const std::string key = kindKey(CallSequence::Notice::OtherWait);
-    if (!m_slots[other].armed.contains(key))
-        return 0;
-    return os::MessageLoop::current().post(kInsideWaitMs, [this, other, key] {
-        Slot& slot = m_slots[other];
-        const auto it = slot.armed.find(key);
-        if (it == slot.armed.end())
-            return;
-        const CallSequence::Step step = it->second;
-        slot.armed.erase(it);
-        if (m_depth >= kMostNesting) {
-            m_outcome.queuedNotRun.push_back(step.number);
-            return;
-        }
+void SequenceRun::runInsideOtherWait(const CallSequence::Step& step) {
+    const Slot& other = m_slots[step.slot == 0 ? 1 : 0];
+    const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(m_frame->Dtm(other.tag));
+    if (!diagnosis) {
+        m_outcome.queuedNotRun.push_back(step.number);
+        return;
+    }
+    auto& loop = os::MessageLoop::current();
+    bool ran = false;
+    // Without time on the wire the wait may last no time at all: the step then runs at its first look.
+    const os::PostId inside = loop.post(std::min(kInsideWaitMs, m_sequence.wireDelayMs), [&] {
+        ran = true;
         ++m_outcome.ranInside[static_cast<std::size_t>(CallSequence::Notice::OtherWait)];
         ++m_depth;
         runNow(step);
         --m_depth;
     });
+    ++m_outcome.calls;
+    com::trap([&] { diagnosis->GetDeviceStatus(); });
+    loop.cancel(inside);
+    if (!ran)
+        m_outcome.queuedNotRun.push_back(step.number);
 }
 
 bool SequenceRun::releasingItself(const Slot& slot) const {

@@ -83,7 +83,8 @@ public:
     // asked of its DTM: before the last close, the sequence waits this long for the open ones.
     static constexpr int64_t kEndBoundMs = 300000;
     // When a step waiting for the other DTM's synchronous wait runs inside it: after the data
-    // access calls its own DTM posted just before (10 ms after they were accepted) have started.
+    // access calls its own DTM posted just before (10 ms after they were accepted) have started,
+    // unless the answers take less time on the wire.
     static constexpr int64_t kInsideWaitMs = 20;
 
 private:
@@ -138,10 +139,10 @@ private:
     void heard(const SequenceFrame::Notice& notice);
     // Any other notice a DTM gave under its system tag.
     void heardTag(const std::string& systemTag, const std::string& what);
-    // Before the slot's DTM waits synchronously: the first step of the other slot waiting for
-    // such a wait runs inside it. The loop's call that runs it, to be cancelled once the wait
-    // returned; 0 when no step waits.
-    uint64_t armInsideWait(int waitingSlot);
+    // The frame asks the other slot's DTM for its device status, a synchronous call that waits
+    // for the device, and makes the step from inside that wait; a wait that never looks at the
+    // loop (no DTM, no device to wait for) leaves the step not run.
+    void runInsideOtherWait(const CallSequence::Step& step);
     // Whether the slot's DTM is inside its own release (the frame's PrepareToRelease).
     bool releasingItself(const Slot& slot) const;
     void open(Slot& slot, const CallSequence::Step& step);

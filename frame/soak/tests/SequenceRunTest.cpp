@@ -747,7 +747,7 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          50,
          {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::DataAccess, CallSequence::kWriteTextIntoNumber),
           onB(at(3, Call::Open, CallSequence::kOpenStoredOtherDevice)), onB(at(4, Call::SetCommunication)),
-          inKind(CallSequence::Notice::OtherWait, 5, Call::Upload), onB(at(6, Call::DeviceStatus))},
+          inKind(CallSequence::Notice::OtherWait, 5, Call::Upload)},
          {5}},
         {"the frame closes a stored DTM whose channel went while the first request of an invoked download was on "
          "the wire, and opens the diagnosis page inside the download's end that the close tells: the release ends "
