@@ -38,7 +38,6 @@ bool alwaysAtOnce(CallSequence::Call call) {
            call == CallSequence::Call::Channel;
 }
 
-
 constexpr std::array<const char*, CallSequence::kNotices> kNoticeNames = {
     "upload end", "download end", "data access read end", "data access write end", "end an abort told",
     "end or notice a release told", "end or notice a close told", "end or notice the DTM's own release told",

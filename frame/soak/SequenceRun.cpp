@@ -495,8 +495,8 @@ bool SequenceRun::releasingItself(const Slot& slot) const {
     return kernel && kernel->Releasing();
 }
 
-std::vector<CallSequence::Notice> SequenceRun::kindsOf(const SequenceFrame::Notice& notice,
-                                                       const Request* request, const Slot& slot) const {
+std::vector<CallSequence::Notice> SequenceRun::kindsOf(const SequenceFrame::Notice& notice, const Request* request,
+                                                       const Slot& slot) const {
     using Notice = CallSequence::Notice;
     std::vector<Notice> kinds;
     switch (notice.kind) {
@@ -901,7 +901,7 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
     const auto manager =
         kernel ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(kernel->ParameterManager()) : nullptr;
     const auto list = manager ? manager->ParameterListManager() : nullptr;
-    const char* name = step.variant == CallSequence::kWriteMessage        ? "MESSAGE"
+    const char* name = step.variant == CallSequence::kWriteMessage          ? "MESSAGE"
                        : step.variant == CallSequence::kWriteTextIntoNumber ? "PV_UNITS"
                                                                             : "TAG";
     const std::string id = list ? list->GetIdByName(name) : std::string();
@@ -926,8 +926,7 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
     case CallSequence::kWriteTextIntoNumber:
         document = "<Access xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" "
                    "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:id=\"" +
-                   id + "\"><fdt:DtmVariable fdt:name=\"" + name +
-                   "\"><fdt:Value><fdt:Variant fdt:dataType=\"" +
+                   id + "\"><fdt:DtmVariable fdt:name=\"" + name + "\"><fdt:Value><fdt:Variant fdt:dataType=\"" +
                    (step.variant == CallSequence::kWriteMessage ? "packedAscii" : "ascii") +
                    "\"><fdt:StringData fdt:string=\"SEQ\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter>"
                    "</Access>";

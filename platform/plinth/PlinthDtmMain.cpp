@@ -242,11 +242,12 @@ void PlinthDtmMain::ReleaseOfCommunicationAnnounced() {
         return;
     }
     std::weak_ptr<PlinthDtmMain> weak = self();
-    releaseWatch_ = os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
-        const auto main = weak.lock();
-        if (main && main->releaseAnnouncements_ == announcement)
-            main->completeOwedRelease();
-    });
+    releaseWatch_ =
+        os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
+            const auto main = weak.lock();
+            if (main && main->releaseAnnouncements_ == announcement)
+                main->completeOwedRelease();
+        });
 }
 
 void PlinthDtmMain::completeOwedRelease() {

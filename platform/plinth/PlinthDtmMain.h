@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fdt {
@@ -241,7 +242,8 @@ private:
     void completeOwedRelease();
     // The frame, to be told at once; nothing after the release or when the frame is gone (a
     // debugger line then says what was not told).
-    std::shared_ptr<fdt::IFdtContainer> frameToTell(const std::string& what) const;
+    std::shared_ptr<fdt::IFdtContainer> frameToTell(std::string_view what, const std::string& systemTag,
+                                                    std::string_view text = {}) const;
     // Queues a notice to the frame (see NoticeQueue); after the release it is dropped.
     void tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice);
 

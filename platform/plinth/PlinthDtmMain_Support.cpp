@@ -56,29 +56,28 @@ void lost(const std::string& what) { os::Debugger::output("PlinthDtmMain: no fra
 // Once released, the DTM tells its frame nothing more: whatever of it still runs (its parameter
 // object kept by a page the frame did not close) is no longer the frame's concern, and the frame
 // may host another DTM under the tag by now.
-std::shared_ptr<fdt::IFdtContainer> PlinthDtmMain::frameToTell(const std::string& what) const {
-    if (machine_.state() == KernelState::Released) {
-        lost(what + " after the release");
-        return nullptr;
-    }
-    auto container = container_.lock();
+std::shared_ptr<fdt::IFdtContainer> PlinthDtmMain::frameToTell(std::string_view what, const std::string& systemTag,
+                                                               std::string_view text) const {
+    const bool released = machine_.state() == KernelState::Released;
+    auto container = released ? nullptr : container_.lock();
     if (!container)
-        lost(what);
+        lost(std::string(what) + " [" + systemTag + "]" + (text.empty() ? "" : " ") + std::string(text) +
+             (released ? " after the release" : ""));
     return container;
 }
 
 void PlinthDtmMain::OnPersistentData(const std::string& systemTag, const std::string& document) {
-    if (auto container = frameToTell("changed data set [" + systemTag + "]"))
+    if (auto container = frameToTell("changed data set", systemTag))
         container->OnParameterChanged(systemTag, document);
 }
 
 void PlinthDtmMain::OnErrorMessage(const std::string& systemTag, const std::string& text) {
-    if (auto container = frameToTell("error message [" + systemTag + "] " + text))
+    if (auto container = frameToTell("error message", systemTag, text))
         container->OnErrorMessage(systemTag, text);
 }
 
 void PlinthDtmMain::OnProgress(const std::string& systemTag, const std::string& title, long percent, bool show) {
-    if (auto container = frameToTell("progress [" + systemTag + "]"))
+    if (auto container = frameToTell("progress", systemTag))
         container->OnProgress(systemTag, title, percent, show);
 }
 
@@ -111,17 +110,17 @@ void PlinthDtmMain::OnDownloadFinished(const std::string& invokeId, bool success
 }
 
 void PlinthDtmMain::OnFunctionsChanged(const std::string& systemTag) {
-    if (auto container = frameToTell("functions changed [" + systemTag + "]"))
+    if (auto container = frameToTell("functions changed", systemTag))
         container->OnFunctionChanged(systemTag);
 }
 
 void PlinthDtmMain::OnOpenFunction(const std::string& systemTag, const std::string& functionCall) {
-    if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(frameToTell("open function [" + systemTag + "]")))
+    if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(frameToTell("open function", systemTag)))
         activeX->OpenActiveXControlRequest(systemTag, functionCall);
 }
 
 void PlinthDtmMain::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
-    if (auto container = frameToTell("online state [" + systemTag + "]"))
+    if (auto container = frameToTell("online state", systemTag))
         container->OnOnlineStateChanged(systemTag, onlineState);
 }
 
@@ -173,17 +172,17 @@ void PlinthDtmMain::tell(std::string what, std::function<void(fdt::IFdtContainer
 // --- audit trail ---
 
 bool PlinthDtmMain::AuditTrailBegin(const std::string& systemTag) {
-    auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail [" + systemTag + "]"));
+    auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail", systemTag));
     return sink && sink->AuditTrailBegin(systemTag);
 }
 
 void PlinthDtmMain::AuditTrailWrite(const std::string& systemTag, const std::string& document) {
-    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail [" + systemTag + "]")))
+    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail", systemTag)))
         sink->AuditTrailWrite(systemTag, document);
 }
 
 void PlinthDtmMain::AuditTrailEnd(const std::string& systemTag, bool success) {
-    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail [" + systemTag + "]")))
+    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail", systemTag)))
         sink->AuditTrailEnd(systemTag, success);
 }
 

@@ -459,7 +459,6 @@ TEST_F(RequestEnds, BadDocumentsAreRefusedAtTheCall) {
     }
 }
 
-
 // What a frame hosting a second DTM, in front of a device of its own, needs: the instance of a
 // wireless device that uploaded its data set, stored in the frame's project under the tag, so
 // that opening the tag loads another device's data set.
@@ -480,9 +479,9 @@ protected:
     // The frame of a user of the level, in place of the fixture's.
     void frameOfUser(long userLevel) {
         m_frame->listen({});
-        m_frame = std::make_shared<frame::SequenceFrame>(
-            testenv::folder().path() / ("project-" + std::to_string(userLevel)),
-            frame::UserInformation{userLevel, "ends", "Ends"}, m_out);
+        m_frame =
+            std::make_shared<frame::SequenceFrame>(testenv::folder().path() / ("project-" + std::to_string(userLevel)),
+                                                   frame::UserInformation{userLevel, "ends", "Ends"}, m_out);
         m_frame->listen([this](const frame::SequenceFrame::Notice& notice) { heard(notice); });
     }
 
@@ -552,7 +551,8 @@ TEST_F(TwoDtms, AnUploadBesideAWriteThatCannotBePackedEndsWhenAnotherDtmsWaitSta
     ASSERT_TRUE(access->WriteParameter(reference, "W1", write));
 
     m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-2");
-    m_frame->SetDeviceCommunication("HART-2", std::make_shared<frame::SimulatedHartDevice>(frame::SimulatedHartProfile{}), onTheWire);
+    m_frame->SetDeviceCommunication(
+        "HART-2", std::make_shared<frame::SimulatedHartDevice>(frame::SimulatedHartProfile{}), onTheWire);
     std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(m_frame->Dtm("HART-2"))->GetDeviceStatus();
 
     const int64_t start = now();

@@ -93,8 +93,9 @@ TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
 
 // The steps made inside a notice wait for a notice of each kind (an upload's end, a download's, a
 // data access read's or write's, what an abort, a release, a close or the DTM's own release tells,
-// or the other DTM's synchronous wait) in sequences made for it: a few seeds hold, and a step waiting for what an abort tells runs inside the end of a write
-// the abort ended. The run over many seeds is the soak bench's.
+// or the other DTM's synchronous wait) in sequences made for it: a few seeds hold, and a step
+// waiting for what an abort tells runs inside the end of a write the abort ended. The run over many
+// seeds is the soak bench's.
 TEST_F(Sequences, CallsMadeInsideEveryKindOfNoticeHold) {
     std::array<int, CallSequence::kNotices> ranInside{};
     for (uint32_t seed = 1; seed <= kEveryNoticeSeeds; ++seed) {
@@ -754,9 +755,10 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
          "the page's work, and nothing reaches the frame after the close",
          false,
          0,
-         joined({{at(0, Call::Open), at(1, Call::Close, kCloseSaving), at(2, Call::Open), at(3, Call::SetCommunication),
-                  at(4, Call::Invoke, kInvokedDownload), at(5, Call::Pump, k1Ms), at(6, Call::Channel, kChannelVanishes),
-                  inNoticeOf(4, 7, Call::Page, kDiagnosisPage), at(8, Call::Close)},
+         joined({{at(0, Call::Open), at(1, Call::Close, kCloseSaving), at(2, Call::Open),
+                  at(3, Call::SetCommunication), at(4, Call::Invoke, kInvokedDownload), at(5, Call::Pump, k1Ms),
+                  at(6, Call::Channel, kChannelVanishes), inNoticeOf(4, 7, Call::Page, kDiagnosisPage),
+                  at(8, Call::Close)},
                  passing(9, 31000)}),
          {7}},
         {"the frame opens the diagnosis page inside the end of a function that the DTM's own release tells: the page "

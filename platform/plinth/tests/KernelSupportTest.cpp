@@ -96,7 +96,8 @@ TEST(KernelMessages, EveryMessageReachesTheFrame) {
         client.container->notices.clear();
         c.send(*client.kernel);
         os::MessageLoop::current().doEvents();
-        EXPECT_EQ(client.container->notices, c.ofAPage ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+        EXPECT_EQ(client.container->notices,
+                  c.ofAPage ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
     }
     EXPECT_FALSE(client.kernel->AuditTrailBegin(kTag));
 }
