@@ -324,6 +324,11 @@ public:
     // The DTM loses its communication, lets go or aborts: an upload or download that has not told
     // its end can never end by its answers, so it ends here, failed (nothing when none runs).
     void EndActionsForRelease();
+    // The DTM let go: nothing of its online work may outlive it, since a page the frame still
+    // holds keeps this object alive. Every watch and deferred call is cancelled and the requests
+    // on the wire, queued or waiting for a connection are dropped, telling nobody: the frame and
+    // the clients heard the end of every request they were owed before.
+    void StopForRelease();
     // Reads the device into the online list and compares it with the data set, waiting (letting
     // messages through) until the read ends or the communication stays silent for the time-out;
     // the compare document with the result, or with the error that kept it from being made.
