@@ -70,3 +70,39 @@ device_value_kept(LongTagWrittenFromTheListAsRead
   PROFILE "<Texts longTag=\"PUMP&#194;&#128;3\"/>" ARGS 112|--tick|LONG_TAG|--press|Write
   MATCH "commandNumber=\"22\"><Data byteArray=\"50554D50C28033000000.*--- data set ---\n.*\n  LONG_TAG = \"PUMPÂ3\"\n.*--- page ---\n.*\\| LONG_TAG \\|[^\n]*\\| PUMPÂ3 \\|.*lblStatus \"The device access ended successfully\\.\""
   LACKS "has no code in the device's character set")
+
+# Texts that begin with blanks (tag "  FT1", message, descriptor and long tag likewise): the
+# blanks are the device's, only the padding behind a text is the field's. A write of another
+# value that must carry them sends them as the device gave them: the offline page's damping
+# downloaded, the parameter list's Write and a designed screen's Write; the pages show them.
+set(leading_blanks_texts "<Texts tag=\"  FT1\" longTag=\"   LONG TAG WITH LEADING BLANKS\" message=\"   MSG WITH LEADING BLANKS\" descriptor=\"  DESC\"/>")
+# "  FT1" and "  DESC" packed (with the date) in 18; the message packed in 17; the long tag in 22.
+set(leading_blanks_18 "commandNumber=\"18\"><Data byteArray=\"820194C608208201054C382082082082082001017C\"/>")
+set(leading_blanks_17 "commandNumber=\"17\"><Data byteArray=\"82080D4C781725422030504424E1E008C04E2D3820820820\"/>")
+set(leading_blanks_22 "commandNumber=\"22\"><Data byteArray=\"2020204C4F4E47205441472057495448204C454144494E4720424C414E4B5300\"/>")
+device_value_kept(LeadingBlanksGoBackWithADownloadedDamping
+  PROFILE "${leading_blanks_texts}" ARGS 102|--type|txtDamping=3|--press|OK|--download
+  MATCH "${leading_blanks_17}.*${leading_blanks_18}.*${leading_blanks_22}.*Download finished F3: True\n.*--- data set ---\n.*  MESSAGE = \"   MSG WITH LEADING BLANKS\"\n  TAG = \"  FT1\"\n  DESCRIPTOR = \"  DESC\"\n.*--- page ---\n.*TextBox txtMessage \"   MSG WITH LEADING BLANKS\".*TextBox txtDescriptor \"  DESC\".*TextBox txtTag \"  FT1\""
+  LACKS "TAG = \"FT1\"")
+device_value_kept(LeadingBlanksGoBackWithTheListsWrite
+  PROFILE "${leading_blanks_texts}" ARGS 112|--tick|TAG|--tick|MESSAGE|--tick|LONG_TAG|--press|Write
+  MATCH "${leading_blanks_17}.*${leading_blanks_18}.*${leading_blanks_22}.*--- data set ---\n.*  TAG = \"  FT1\"\n.*--- page ---\n.*\\| TAG \\|[^\n]*\\|   FT1 \\|.*lblStatus \"The device access ended successfully\\.\"")
+device_value_kept(LeadingBlanksGoBackWithADesignedScreensWrite
+  PROFILE "${leading_blanks_texts}" ARGS 1000|--screen|${CMAKE_SOURCE_DIR}/data/Examples/Example_app.xml|--press|Write
+  MATCH "${leading_blanks_18}.*--- data set ---\n.*  TAG = \"  FT1\"\n.*--- page ---\n.*TextBox M1 \"   MSG WITH LEADING BLANKS\".*lblStatus \"The device access ended successfully\\.\"")
+
+# A HART 7 manufacturer code past the sign bit of its two bytes (32768, 40000, 65535): the upload
+# takes it, the identification page shows it, and the main job ends as with any other device.
+foreach(pair 32768:8000 40000:9C40 65535:FFFF)
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 code)
+  list(GET pair 1 hex)
+  device_value_kept(ManufacturerCode${code}Uploads
+    PROFILE "<Identity manufacturerId=\"${code}\"/>" ARGS 101
+    MATCH "--- data set ---\n.*  MFR_ID_CODE = ${code}\n.*--- page ---\n.*TextBox txtManufacturerId \"0x${hex}\".*TextBox txtTag \"SIM-7\""
+    LACKS "could not be evaluated")
+endforeach()
+set(manufacturer_40000_profile ${device_value_profiles}/ManufacturerCode40000Uploads.xml)
+pandev_frame_run_test(DeviceValueKept.ManufacturerCode40000RunsTheMainJob -DARGS=--profile,${manufacturer_40000_profile}
+  -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=Upload finished F1: True\n.*Download finished F2: True\n.*Compare result \\[HART-1\\]: 1\n"
+  "-DEXPECT_OUT_LACKS=could not be evaluated")

@@ -274,8 +274,9 @@ void DiagControl::LoadStatusTexts() {
         const auto version = type->VersionInformation();
         const std::string versionText = version ? version->version() : std::string();
         const std::string folder = main->ProjectRelatedPath();
-        const auto manufacturer = static_cast<int16_t>(type->manufacturerId());
-        const auto deviceType = static_cast<int16_t>(type->deviceTypeId());
+        // Two-byte codes, unsigned: a manufacturer code of 32768 and more names its own files.
+        const int32_t manufacturer = type->manufacturerId();
+        const int32_t deviceType = type->deviceTypeId();
         const std::string file = PandevDtm::FindDeviceXmlFile(
             folder, PandevDtm::StatusTextKind, manufacturer, deviceType,
             static_cast<int16_t>(m_objResourceServer->LanguageId()),
