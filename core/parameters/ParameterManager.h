@@ -205,8 +205,8 @@ public:
     // <text>." each), told with its end; empty when none.
     std::string ActionWarnings(int32_t action) const;
     // Values a command the device took has changed, and which no answer has told since (their
-    // read-back failed): they are no longer known. Each keeps its value but loses its origin, so
-    // it shows "-/-" and no write sends it in place of the device's.
+    // read-back failed): they are no longer known. Each holds no value, as one never read: it
+    // shows "-/-", no write sends it in place of the device's, and no document carries it.
     void ValuesNoLongerKnown(const std::vector<std::string>& names);
 
     // True when the folder exists and a test file can be written into it and deleted again.

@@ -696,6 +696,8 @@ TEST_F(SimulationControlTest, OutOfFixedModeTheCurrentShownIsOneReadAfterwards) 
             if (c.current == "-/-") {
                 EXPECT_EQ(user.parameters()->GetParameterValue("PV_CURR").text(), "-/-")
                     << "the data set keeps no fixed current the device left";
+                EXPECT_NE(com::CDbl(user.parameters()->GetParameterValue("PV_CURR").held()), 20.0)
+                    << "nor any number of it that a document would carry";
             }
             if (!c.status.empty()) {
                 EXPECT_EQ(page->buttonBar()->statusText(), c.status);
