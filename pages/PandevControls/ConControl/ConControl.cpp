@@ -643,13 +643,14 @@ bool ConControl::PrepareToRelease() {
             // shown, never offered back.
             const std::string dataSetDocument = ChangedValuesDocument(false, true);
             const std::string deviceDocument = ChangedValuesDocument(true, true);
-            const std::string& document = m_bCommunicationIsSet ? deviceDocument : dataSetDocument;
+            const bool toDevice = m_bCommunicationIsSet && !m_bDataSetOnly;
+            const std::string& document = toDevice ? deviceDocument : dataSetDocument;
             if (document.empty() || !m_objParameterManager->VariablesOK(document))
                 return;
             if (m_objUserMessageService->Question(text(2560), text(1071), 4) != 6)
                 return;
             const bool linkChanged = DocumentLinkChanged();
-            if (m_bCommunicationIsSet) {
+            if (toDevice) {
                 // No page is left to show how the write ends: a failure reaches the frame.
                 TellFrameOfFailedWrite(m_objParameterManager, PandevDtm::CommandSequencer::kWriteConfiguration,
                                        text(kConControlNotWrittenText));
