@@ -20,16 +20,17 @@ function(device_value_kept name)
     -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=${row_MATCH}" ${lacks})
 endfunction()
 
-# A transfer-function code the table lacks is shown as "-/-"; an Apply of the damping sends 34
-# alone, and the data set keeps the code. Offline (102) the full write keeps it too.
+# A transfer-function code the table lacks is shown as its number and selects no option; an Apply
+# of the damping sends 34 alone, and the data set keeps the code. Offline (102) the full write
+# keeps it too.
 foreach(code 7 99 128)
   device_value_kept(TransferFunction${code}IsKeptOnAnApplyOfTheDamping
     PROFILE "<Range transferFunction=\"${code}\"/>" ARGS 105|--type|txtDamping=2|--press|Apply
-    MATCH "commandNumber=\"34\"><Data byteArray=\"40000000\"/>.*--- data set ---\n.*\n  XFER_FNCT_CODE = ${code}\n.*\n  DAMP_VALUE = 2\n.*--- page ---\n.*ComboBox cmbTransferFunction \"-/-\" tip=.*Label lblStatus \"The configuration was written to the device\\.\""
+    MATCH "commandNumber=\"34\"><Data byteArray=\"40000000\"/>.*--- data set ---\n.*\n  XFER_FNCT_CODE = ${code}\n.*\n  DAMP_VALUE = 2\n.*--- page ---\n.*ComboBox cmbTransferFunction \"${code}\" tip=.*Label lblStatus \"The configuration was written to the device\\.\""
     LACKS "commandNumber=\"47\"")
   device_value_kept(TransferFunction${code}StaysInTheDataSetOffline
     PROFILE "<Range transferFunction=\"${code}\"/>" ARGS 102|--type|txtDamping=2|--press|OK
-    MATCH "--- data set ---\n.*\n  XFER_FNCT_CODE = ${code}\n.*\n  DAMP_VALUE = 2\n.*--- page ---\n.*ComboBox cmbTransferFunction \"-/-\" tip="
+    MATCH "--- data set ---\n.*\n  XFER_FNCT_CODE = ${code}\n.*\n  DAMP_VALUE = 2\n.*--- page ---\n.*ComboBox cmbTransferFunction \"${code}\" tip="
     LACKS "commandNumber=\"47\"")
 endforeach()
 

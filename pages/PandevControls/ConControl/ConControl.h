@@ -178,6 +178,9 @@ private:
     // it holds none.
     int16_t chosenCountryNumber();
     void selectCountry(int16_t code);
+    // Whether the country list shows the data set's own code: "-/-", or the line of a code that
+    // names no country.
+    bool showsDeviceCountryCode() const;
     std::string pollingStateText();
     void showUserDialog(const std::string& message);
 
