@@ -18,6 +18,7 @@
 #include "ZEBPDParameterAccess/CXML_Parameter.h"
 #include "common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ShownValue.h"
 #include "core/parameters/ParameterManager.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "fdt/CommunicationError.h"
@@ -183,11 +184,15 @@ bool UserInterface::ReadScreenParameters() {
         ZEBPDAccessInformation::CXMLLoad loader;
         raiseIfFailed(loader.GenerateXML(text, request), loader.errorString());
         EnterBusy();
+        m_notBrought.clear();
+        for (long i = 1; i <= request->Parameter()->Count(); ++i)
+            m_notBrought.insert(request->Parameter()->Item(i)->name());
         if (!m_objDataAccess->ReadParameter(m_sConnectionId, m_sInvokeId, text))
             com::raise(com::err::InvalidProcedureCall, kUserInterfaceExchangeSource, "FunctionCall");
         sent = true;
     });
     if (failure) {
+        m_notBrought.clear();
         LeaveBusy();
         ShowErrorMessage(PageText(kReadFailedText) + ": " + failure->description(), false);
     }
@@ -335,6 +340,7 @@ bool UserInterface::ShowParameterAccess(const std::string& text, bool onlyUnedit
             const auto variable = entry.DtmVariable();
             if (!variable)
                 continue;
+            m_notBrought.erase(variable->name());
             const auto bound = fields.find(variable->name());
             if (bound == fields.end())
                 continue;
@@ -411,12 +417,35 @@ std::string UserInterface::notReceivedText(const std::string& name, bool onScree
 
 void UserInterface::OnAccessFinished(const std::string&, bool result) { FinishAccess(result); }
 
+// A value the failed read did not bring is not the one an earlier read showed: left standing, it
+// would pass for this read's.
+void UserInterface::showNotBrought() {
+    if (m_notBrought.empty())
+        return;
+    const auto fields = valueFields();
+    for (const auto& name : m_notBrought) {
+        const auto bound = fields.find(name);
+        if (bound == fields.end())
+            continue;
+        for (const auto& field : bound->second) {
+            if (field->ControlType() == ScreenPlayer::aSliderControl)
+                field->StoreNewValue(com::Variant(std::string(PandevDtm::kNoValueText)));
+            else if (field->TextBox())
+                field->TextBox()->setText(PandevDtm::kNoValueText);
+            m_editedFields.erase(field->Key());
+        }
+    }
+}
+
 void UserInterface::FinishAccess(bool result) {
     if (released())
         return;
     m_sRunningButton.clear();
     // What the write left out was not written, whatever the device did with the rest.
     result = result && !std::exchange(m_bWriteLeftValueOut, false);
+    if (!result)
+        showNotBrought();
+    m_notBrought.clear();
     if (!result)
         checkCyclical->setValue(0);
     if (checkCyclical->value() == 0) {

@@ -578,6 +578,41 @@ TEST_F(UserInterfaceExchangeTest, AFailedAccessEndsCyclicReading) {
     settle();
 }
 
+// What a failed read did not bring is no value, at every cyclic read: the field of a command the
+// device refused or left unanswered, and the fields of the commands that read never asked, show
+// "-/-" where the earlier cycle's values stood; what the read brought before its failure stays.
+TEST_F(UserInterfaceExchangeTest, ACyclicReadThatFailsShowsNoValueWhereItBroughtNone) {
+    const struct {
+        const char* what;
+        frame::HartFault fault;
+        std::vector<std::string> noValue;
+    } cases[] = {
+        {"the first command refused", frame::HartFault::responseCode(16, 3), {"Pv", "Message", "Damping"}},
+        {"the first command never answered", frame::HartFault::noAnswer(3), {"Pv", "Message", "Damping"}},
+        {"the last command refused", frame::HartFault::responseCode(16, 15), {"Damping"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.device->clearFaults();
+        const auto page = openWith(field("Pv", "PV") + field("Message", "MESSAGE") + field("Damping", "DAMP_VALUE"));
+        ASSERT_TRUE(page);
+        ui::UserInput::click(*page->checkCyclical);
+        testenv::loop().sleep(1000);
+        settle();
+        for (const char* name : {"Pv", "Message", "Damping"})
+            ASSERT_NE(wrapper(*page, name)->TextBox()->text(), "-/-") << name << " read in the first cycle";
+        session.device->addFault(c.fault);
+        testenv::loop().sleep(60000);
+        EXPECT_EQ(page->checkCyclical->value(), 0) << "the failed read ends cyclic reading";
+        for (const char* name : {"Pv", "Message", "Damping"}) {
+            const bool none = std::find(c.noValue.begin(), c.noValue.end(), name) != c.noValue.end();
+            EXPECT_EQ(wrapper(*page, name)->TextBox()->text() == "-/-", none) << name;
+        }
+        session.frame->ClosePage(session.invokeId);
+        settle();
+    }
+}
+
 TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
