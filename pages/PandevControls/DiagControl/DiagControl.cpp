@@ -339,7 +339,8 @@ void DiagControl::EvaluateStatusBytes(const std::vector<uint8_t>& bytes) {
             case AlertLexicon::fdt_twoByteInteger: {
                 if (index + 1 >= bytes.size())
                     break;
-                const auto number = static_cast<int16_t>(converter.ReadUnsigned(bytes, static_cast<int32_t>(index), 2));
+                // The two bytes are an unsigned number: FF FF is 65535, never -1.
+                const auto number = static_cast<uint16_t>(converter.ReadUnsigned(bytes, static_cast<int32_t>(index), 2));
                 AddHistoryLine(com::Replace(entry->messageText(), "#1", std::to_string(number)));
                 break;
             }

@@ -216,8 +216,13 @@ private:
     bool ShowParameterAccess(const std::string& text, bool onlyUnedited);
     // The message for a value the core asked for and no field gave; onScreen: a field shows it.
     std::string notReceivedText(const std::string& name, bool onScreen) const;
+    // The entry of a value for the core; a value asHeld is the data set's own, taken as it is held.
     std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> BuildParameterAccess(
-        ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText);
+        ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText,
+        bool asHeld = false);
+    // A field that shows the data set's value gives that value as held, byte for byte: its text may
+    // round it (a single's seven digits) or lose its sign (minus zero). True when it does.
+    bool takeHeldValue(ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value);
     void FinishAccess(bool result);
     // After a failed read: the fields of the values it asked for and did not bring show "-/-".
     void showNotBrought();

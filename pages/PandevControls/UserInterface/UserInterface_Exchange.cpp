@@ -109,8 +109,16 @@ void UserInterface::Visualization_ValidateSingleData(const std::shared_ptr<Contr
 
 // --- entries ---
 
+bool UserInterface::takeHeldValue(ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value) {
+    const auto held = m_objParameterManager->GetParameterValue(parameter.name());
+    if (!held.hasValue() || com::CStr(value) != storedText(parameter))
+        return false;
+    value = held.held();
+    return true;
+}
+
 std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParameterAccess(
-    ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText) {
+    ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText, bool asHeld) {
     errorText.clear();
     auto entry = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
     const auto failure = com::trap([&] {
@@ -125,6 +133,10 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParame
                 variant->setByteLength(parameter.byteLength());
         }
         entry->DtmVariable(variable);
+        if (asHeld) {
+            PandevDtm::SetVariableValue(variable, value);
+            return;
+        }
         if (parameter.tableCode() != 0) {
             // The data set's own code when the text is its text: a text several codes share, or
             // "-/-" for a code the table lacks, goes back as the code it was shown for.
@@ -218,7 +230,8 @@ void UserInterface::WriteScreenParameters() {
                 if (com::CStr(value).empty())
                     continue;
                 std::string errorText;
-                const auto entry = BuildParameterAccess(parameter, value, errorText);
+                const bool held = takeHeldValue(parameter, value);
+                const auto entry = BuildParameterAccess(parameter, value, errorText, held);
                 if (!errorText.empty()) {
                     ShowErrorMessage(errorText, false);
                     m_bWriteLeftValueOut = true;
@@ -387,7 +400,8 @@ std::string UserInterface::Get(const std::string& accessInformation) {
                 continue;
             }
             std::string errorText;
-            const auto entry = BuildParameterAccess(parameter, value, errorText);
+            const bool held = takeHeldValue(parameter, value);
+            const auto entry = BuildParameterAccess(parameter, value, errorText, held);
             if (!errorText.empty()) {
                 ShowErrorMessage(errorText, false);
                 continue;
