@@ -107,3 +107,38 @@ set(manufacturer_40000_profile ${device_value_profiles}/ManufacturerCode40000Upl
 pandev_frame_run_test(DeviceValueKept.ManufacturerCode40000RunsTheMainJob -DARGS=--profile,${manufacturer_40000_profile}
   -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=Upload finished F1: True\n.*Download finished F2: True\n.*Compare result \\[HART-1\\]: 1\n"
   "-DEXPECT_OUT_LACKS=could not be evaluated")
+
+# A device whose loop current was fixed before the page opened (by another master, or a run that
+# ended while it was fixed): the status of every answer says so. Page 106 shows it fixed and its
+# close offers the way back (the first answer, Yes, sends the 40 of 0); its "not fixed" applied
+# sends the way back at once; the documentation says what the device said.
+set(fixed_before "<Status fixedLoopCurrent=\"8\"/>")
+device_value_kept(ALoopFixedBeforeThePageOpenedIsShownAndReturnedAtTheClose
+  PROFILE "${fixed_before}" ARGS 106
+  MATCH "--- page ---\n.*OptionButton optConstant\\(0\\) \\(o\\).*--- close page ---\n.*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*Return the device to normal operation\\? -> 6\n")
+device_value_kept(ALoopFixedBeforeThePageOpenedReturnsOnTheAppliedNotFixed
+  PROFILE "${fixed_before}" ARGS "106|--click|optNormal(0)|--press|Apply"
+  MATCH "--- --press Apply ---\n.*commandNumber=\"40\"><Data byteArray=\"00000000\"/>.*--- page ---\n.*OptionButton optNormal\\(0\\) \\(o\\)"
+  LACKS "Return the device to normal operation?")
+pandev_frame_run_test(DeviceValueKept.ALoopFixedBeforeIsWhatTheDocumentationSays
+  -DARGS=documentation,106,--profile,${device_value_profiles}/ALoopFixedBeforeThePageOpenedIsShownAndReturnedAtTheClose.xml
+  -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=Loop test: Loop current fixed\"" "-DEXPECT_OUT_LACKS=Loop current not fixed")
+
+# A join mode the WirelessHART page has no option for (3, 255) is shown as its number and selects
+# no option; an Apply of a typed network id writes the id alone (773), never the join mode (771).
+foreach(mode 3 255)
+  device_value_kept(AJoinMode${mode}WithoutAnOptionIsNotWritten
+    PROFILE "<Identity deviceProfile=\"129\"/><Wireless joinMode=\"${mode}\" networkId=\"1229\"/>"
+    ARGS 1001|--type|txtNetworkId=1300|--press|Apply
+    MATCH "commandNumber=\"31\"><Data byteArray=\"03050514\"/>.*--- data set ---\n.*  JOIN_MODE = ${mode}\n.*--- page ---\n.*Label lblJoinMode \"Join Mode: ${mode}\"\n *OptionButton optDontAttemptJoin \\( \\)[^\n]*\n *OptionButton optJoinnow \\( \\)[^\n]*\n *OptionButton optAttempttoJoin \\( \\).*Label lblStatus \"Ok\""
+    LACKS "commandNumber=\"31\"><Data byteArray=\"0303")
+endforeach()
+
+# The offline configuration page's close keeps a typed message in the data set when asked ("Apply
+# them now?", Yes) and sends the device nothing, though its channel is set.
+set(closing_profile ${device_value_profiles}/OfflineCloseSendsNothing.xml)
+file(WRITE ${closing_profile} "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\"/>\n")
+pandev_frame_run_test(DeviceValueKept.TheOfflinePagesCloseStoresAndSendsNothing -DARGS_SEPARATOR=|
+  "-DARGS=--trace|page|102|--type|txtMessage=HELLO|--profile|${closing_profile}|--data-set-changes"
+  -DEXPECT_EXIT=0 "-DEXPECT_OUT_MATCH=Apply them now\\? -> 6\n.*--- data set changes ---\n  MESSAGE: \"SIMULATED HART DEVICE\" -> \"HELLO\"\n"
+  -DEXPECT_NOT_SENT=17)
