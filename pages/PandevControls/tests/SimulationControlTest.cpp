@@ -793,7 +793,9 @@ TEST_F(SimulationControlTest, AClosesQuestionNobodyCanAnswerReturnsTheFixedLoopC
     settle();
     ASSERT_FALSE(service->Messages().empty());
     EXPECT_EQ(service->Messages().back().answer, UserMessage::kYes);
-    EXPECT_EQ(commandsOf(session, before).front(), "40(0)");
+    const auto sent = commandsOf(session, before);
+    ASSERT_FALSE(sent.empty()) << "the close sent no way back to normal operation";
+    EXPECT_EQ(sent.front(), "40(0)");
     EXPECT_FALSE(session.device->loopCurrentFixed());
 }
 
