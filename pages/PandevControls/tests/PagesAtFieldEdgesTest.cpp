@@ -390,8 +390,9 @@ TEST_F(PagesAtFieldEdgesTest, LookingDrivesNothingAndAWriteCarriesOnlyTheTypedFi
                         continue;
                     EXPECT_EQ(after.at(name), held) << name << " changed";
                 }
-                if (*road.typed)
+                if (*road.typed) {
                     EXPECT_NE(after.at(road.typed), before.at(road.typed)) << road.typed << " not written";
+                }
             }
 }
 
