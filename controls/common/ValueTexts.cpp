@@ -32,6 +32,9 @@ constexpr double kLargestSingle = 3.4028235E+38;
 // still rounds to a single.
 constexpr double kBeyondSingles = 3.4028235677973366e38;
 constexpr double kSmallestSingle = 1.401298E-45;
+// Half the smallest single: a number no larger rounds to 0, one larger to a single ("1E-45", as a
+// single's shortest text reads, is the smallest).
+constexpr double kRoundsToZeroSingle = 0x1p-150;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -260,7 +263,7 @@ TypedValue ValueOfTypedText(fdt::Fdt_dataType dataType, std::string_view text, i
     }
     case fdt::fdt_float:
         if (*number >= kBeyondSingles || *number <= -kBeyondSingles ||
-            (*number != 0 && *number > -kSmallestSingle && *number < kSmallestSingle))
+            (*number != 0 && std::fabs(*number) <= kRoundsToZeroSingle))
             return {{}, "The value " + numberText(text) + " does not fit a single-precision float."};
         return {com::Variant(*number + 0.0), {}};
     case fdt::fdt_double:

@@ -101,6 +101,10 @@ std::vector<std::uint8_t> bytesAsText(const com::Variant& value)
     return com::utf8ToUtf16le(com::CStr(value));
 }
 
+// A text field is padded with blanks at its end; blanks before the text are the device's own and
+// go back as they came.
+std::string withoutPadding(std::string_view text) { return com::RTrim(text); }
+
 com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool trimmed)
 {
     const auto& variant = variantOf(variable);
@@ -109,7 +113,7 @@ com::Variant readValue(const std::shared_ptr<fdt::DtmVariable>& variable, bool t
         return com::Variant(com::objectOf(variant.NumberData(), kDTMVariableAccessSource).number());
     if (isTextType(type)) {
         const auto& text = com::objectOf(variant.StringData(), kDTMVariableAccessSource).text();
-        return trimmed ? com::Variant(com::Trim(text)) : com::Variant(text);
+        return trimmed ? com::Variant(withoutPadding(text)) : com::Variant(text);
     }
     if (type == fdt::fdt_hexString) {
         const auto& bytes = com::objectOf(variant.BinaryData(), kDTMVariableAccessSource).binary();
@@ -157,7 +161,7 @@ bool valuesEqualByType(const com::Variant& value1, const com::Variant& value2, f
         return withinHundredthPercentSingle(com::CDbl(value1), com::CDbl(value2));
     case fdt::fdt_ascii:
     case fdt::fdt_packedAscii:
-        return com::Trim(com::CStr(value1)) == com::Trim(com::CStr(value2));
+        return withoutPadding(com::CStr(value1)) == withoutPadding(com::CStr(value2));
     case fdt::fdt_byte:
     case fdt::fdt_int:
     case fdt::fdt_unsigned:
@@ -338,7 +342,7 @@ void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const c
     if (isNumberType(type))
         attach<fdt::NumberData>(variant, &fdt::Variant::setNumberData, com::CDbl(value));
     else if (isTextType(type))
-        attach<fdt::StringData>(variant, &fdt::Variant::setStringData, com::Trim(com::CStr(value)));
+        attach<fdt::StringData>(variant, &fdt::Variant::setStringData, withoutPadding(com::CStr(value)));
     else if (type == fdt::fdt_hexString)
         attach<fdt::BinaryData>(variant, &fdt::Variant::setBinaryData, bytesOf(value));
     else if (isTimeType(type) && isNeverReadMark(value))

@@ -68,21 +68,23 @@ void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable,
 fdt::Fdt_dataType GetVariableDataType(const std::shared_ptr<fdt::DtmVariable>& variable);
 
 com::Variant GetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable);
-// As GetVariableValue, with texts trimmed of blanks and an empty byte array read as "".
+// As GetVariableValue, with texts less their trailing blanks (the field's padding; leading blanks
+// are the device's) and an empty byte array read as "".
 com::Variant GetVariableValueTrimmed(const std::shared_ptr<fdt::DtmVariable>& variable);
 
-// Replaces the value object by a new one holding the converted value (texts trimmed); nothing
-// changes for a data type without a value object. A date or time given "-/-" holds no value again. A failed conversion raises and keeps the old
-// value object.
+// Replaces the value object by a new one holding the converted value (texts less their trailing
+// blanks); nothing changes for a data type without a value object. A date or time given "-/-"
+// holds no value again. A failed conversion raises and keeps the old value object.
 void SetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const com::Variant& value);
 
 // Compares two values under a data type: byte arrays bytewise (a text as its UTF-16 bytes);
 // fdt_double and fdt_float within 0.01 percent of the second value (exactly when it is 0);
-// texts trimmed and case-sensitive; fdt_byte, fdt_int and fdt_unsigned as whole numbers
-// (halves to even, any size); other types as the values are. Any failure gives false.
+// texts less their trailing blanks, case-sensitive; fdt_byte, fdt_int and fdt_unsigned as whole
+// numbers (halves to even, any size); other types as the values are. Any failure gives false.
 bool ValuesEqual(const com::Variant& value1, const com::Variant& value2, fdt::Fdt_dataType dataType);
 
-// Same name (case-sensitive), same data type and equal trimmed values of the same kind.
+// Same name (case-sensitive), same data type and equal values of the same kind (texts less their
+// trailing blanks).
 bool VariablesEqual(const std::shared_ptr<fdt::DtmVariable>& variable1,
                     const std::shared_ptr<fdt::DtmVariable>& variable2);
 

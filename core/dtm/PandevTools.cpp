@@ -22,9 +22,9 @@ constexpr int32_t kLastInstanceId = 2147483646;
 
 thread_local int32_t nextInstanceId = 0;
 
-std::string joinedName(std::initializer_list<int16_t> numbers, std::string_view kind) {
+std::string joinedName(std::initializer_list<int32_t> numbers, std::string_view kind) {
     std::string name;
-    for (const int16_t number : numbers) {
+    for (const int32_t number : numbers) {
         name += std::to_string(number);
         name += '_';
     }
@@ -43,12 +43,12 @@ com::DateParts wholeSecondParts(const com::Date& date) {
 
 } // namespace
 
-std::string DeviceXmlFileName(int16_t manufacturerId, int16_t deviceType, int16_t revision, int16_t languageId,
+std::string DeviceXmlFileName(int32_t manufacturerId, int32_t deviceType, int16_t revision, int16_t languageId,
                               std::string_view kind) {
     return joinedName({manufacturerId, deviceType, revision, languageId}, kind);
 }
 
-std::string DeviceXmlFileNameWithoutRevision(int16_t manufacturerId, int16_t deviceType, int16_t languageId,
+std::string DeviceXmlFileNameWithoutRevision(int32_t manufacturerId, int32_t deviceType, int16_t languageId,
                                              std::string_view kind) {
     return joinedName({manufacturerId, deviceType, languageId}, kind);
 }
@@ -72,8 +72,8 @@ std::string firstExistingFile(std::string_view directory, std::initializer_list<
 
 } // namespace
 
-std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
-                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision) {
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int32_t manufacturerId,
+                              int32_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision) {
     return firstExistingFile(directory,
                              {
                                  DeviceXmlFileName(manufacturerId, deviceType, revision, languageId, kind),
@@ -87,8 +87,8 @@ bool NamesMajorVersion(std::string_view versionText) {
     return std::count(versionText.begin(), versionText.end(), '.') == 1;
 }
 
-std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
-                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId,
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int32_t manufacturerId,
+                              int32_t deviceType, int16_t languageId, int16_t defaultLanguageId,
                               std::string_view versionText) {
     const int16_t major = MajorVersionNumber(versionText);
     if (NamesMajorVersion(versionText)) {
@@ -108,7 +108,7 @@ std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind,
 }
 
 std::vector<std::string> DeviceXmlFilesOfKind(std::string_view directory, std::string_view kind,
-                                              int16_t manufacturerId, int16_t deviceType) {
+                                              int32_t manufacturerId, int32_t deviceType) {
     const std::string prefix = std::to_string(manufacturerId) + "_" + std::to_string(deviceType) + "_";
     const std::string suffix = com::foldCase("_" + std::string(kind) + ".xml");
     std::vector<std::string> names;

@@ -17,17 +17,17 @@ inline constexpr std::string_view ScreenDescriptionKind = "app";
 inline constexpr std::string_view StatusTextKind = "dgn";
 
 // The name of a definition file: "<manufacturer>_<device type>_<revision>_<language>_<kind>.xml".
-std::string DeviceXmlFileName(int16_t manufacturerId, int16_t deviceType, int16_t revision, int16_t languageId,
+std::string DeviceXmlFileName(int32_t manufacturerId, int32_t deviceType, int16_t revision, int16_t languageId,
                               std::string_view kind);
 // The name without the revision: "<manufacturer>_<device type>_<language>_<kind>.xml".
-std::string DeviceXmlFileNameWithoutRevision(int16_t manufacturerId, int16_t deviceType, int16_t languageId,
+std::string DeviceXmlFileNameWithoutRevision(int32_t manufacturerId, int32_t deviceType, int16_t languageId,
                                              std::string_view kind);
 
 // The first existing definition file of the device type, as directory + "\" + name: with the
 // revision in the language, then in the default language, then without the revision in the
 // language and in the default language. Empty text when none exists.
-std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
-                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision);
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int32_t manufacturerId,
+                              int32_t deviceType, int16_t languageId, int16_t defaultLanguageId, int16_t revision);
 
 // Whether a device type's version text names a major version (it has exactly one ".").
 bool NamesMajorVersion(std::string_view versionText);
@@ -36,15 +36,15 @@ bool NamesMajorVersion(std::string_view versionText);
 // name the files they save: under the text's major version (MajorVersionNumber, 1 when the text
 // names none), for a text without a major version then under major version 0, then without the
 // revision; each in the language, then in the default language. Every kind is found by this rule.
-std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int16_t manufacturerId,
-                              int16_t deviceType, int16_t languageId, int16_t defaultLanguageId,
+std::string FindDeviceXmlFile(std::string_view directory, std::string_view kind, int32_t manufacturerId,
+                              int32_t deviceType, int16_t languageId, int16_t defaultLanguageId,
                               std::string_view versionText);
 
 // The names of the files in the directory that begin "<manufacturer>_<device type>_" and end
 // "_<kind>.xml" (without regard to case): the definition files of the kind that the device type
 // could have. Empty when the directory cannot be read.
 std::vector<std::string> DeviceXmlFilesOfKind(std::string_view directory, std::string_view kind,
-                                              int16_t manufacturerId, int16_t deviceType);
+                                              int32_t manufacturerId, int32_t deviceType);
 
 // Why a definition file of the device type (a name DeviceXmlFilesOfKind gave) is not the one that
 // FindDeviceXmlFile with the same version text and languages takes: "it is made for major version

@@ -14,8 +14,8 @@ std::string UnusedFileNotices::kindText(std::string_view kind) {
     return std::string(kind);
 }
 
-std::string UnusedFileNotices::newLines(std::string_view kind, std::string_view directory, int16_t manufacturerId,
-                                        int16_t deviceType, int16_t languageId, int16_t defaultLanguageId,
+std::string UnusedFileNotices::newLines(std::string_view kind, std::string_view directory, int32_t manufacturerId,
+                                        int32_t deviceType, int16_t languageId, int16_t defaultLanguageId,
                                         std::string_view versionText) {
     std::string lines;
     for (const auto& name : DeviceXmlFilesOfKind(directory, kind, manufacturerId, deviceType)) {

@@ -16,8 +16,8 @@ public:
     // not take and that was not named before ("The status texts file 26_5_2_9_dgn.xml of the
     // device type is not used: it is made for major version 2, ..."), joined by "\r\n"; empty when
     // there is none new.
-    std::string newLines(std::string_view kind, std::string_view directory, int16_t manufacturerId,
-                         int16_t deviceType, int16_t languageId, int16_t defaultLanguageId,
+    std::string newLines(std::string_view kind, std::string_view directory, int32_t manufacturerId,
+                         int32_t deviceType, int16_t languageId, int16_t defaultLanguageId,
                          std::string_view versionText);
 
     // What a file of the kind holds, as the lines name it: "command definitions", "status texts",

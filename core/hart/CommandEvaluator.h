@@ -151,6 +151,8 @@ private:
     bool writeValues(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
     bool answerIsWhole(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);
     void writeStatusBytes(const fdt::HARTCommDocument& document);
+    // Whether the list holds the loop current as fixed, as the last answer before this one said.
+    static bool wasFixed(ParameterListManager& list);
     bool CommandIsValid(int16_t commandNumber, const fdt::HARTCommDocument& document, const ResponseCodes& codes);
     bool classify(const fdt::HARTCommDocument& document, const ResponseCodes& codes);
     void MarkSequenceFailed(const OnlineRequestEntry& request);

@@ -47,6 +47,8 @@ constexpr int16_t kIdentityCommand = 0;
 constexpr int16_t kFixedCurrentCommand = 40;
 // The bit of the field device status that says the loop current is fixed.
 constexpr uint8_t kLoopCurrentFixedBit = 0x08;
+constexpr std::string_view kFixedFlag = "ZEB_OUTPUT_CURRENT_FIXED";
+constexpr std::string_view kLoopCurrent = "PV_CURR";
 constexpr int16_t kAdditionalStatusCommand = 48;
 constexpr std::string_view kAdditionalStatus = "ADDITIONAL_DEVICE_STATUS";
 constexpr std::string_view kOnlineParameterize = "Online Parameterize";
@@ -160,13 +162,32 @@ void CommandEvaluator::writeStatusBytes(const fdt::HARTCommDocument& document) {
     bytes.Add(CreateVariable("RESPONSE_COM", fdt::fdt_byte, com::Variant(communication)));
     bytes.Add(CreateVariable("RESPONSE_BYTE0", fdt::fdt_byte, com::Variant(responseCode)));
     bytes.Add(CreateVariable("RESPONSE_BYTE1", fdt::fdt_byte, com::Variant(deviceStatus)));
-    // Whether the loop current is fixed is the device's word in every answer to the command that
-    // fixes it, also one it refused or cut short: the close returns a current fixed in fact.
-    if (m_lastCommandNumber == kFixedCurrentCommand)
-        bytes.Add(CreateVariable("ZEB_OUTPUT_CURRENT_FIXED", fdt::fdt_byte,
-                                 com::Variant(uint8_t{(deviceStatus & kLoopCurrentFixedBit) != 0 ? uint8_t{1} : uint8_t{0}})));
-    const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
-    list.SetParameterList(bytes, true);
+    // Whether the loop current is fixed is the device's word in every answer that carries its
+    // status, whatever the command and also one it refused or cut short: a loop fixed before a
+    // page opened (by another master, or a run that ended while it was fixed) is fixed for every
+    // page, the close and the documentation. A communication error carries no device status.
+    const bool carriesDeviceStatus = status && communication == 0;
+    const bool fixed = (deviceStatus & kLoopCurrentFixedBit) != 0;
+    const bool leftFixedMode = carriesDeviceStatus && !fixed && wasFixed(list);
+    if (carriesDeviceStatus)
+        bytes.Add(CreateVariable(std::string(kFixedFlag), fdt::fdt_byte, com::Variant(uint8_t{fixed ? uint8_t{1} : uint8_t{0}})));
+    {
+        const ParameterListManager::OriginScope read(list, ValueOrigin::Read);
+        list.SetParameterList(bytes, true);
+    }
+    // Out of fixed mode the device drives a current no answer told yet: the fixed one is no
+    // longer the device's, and until a read tells the new one there is none.
+    if (leftFixedMode && list.GetVariableByName(kLoopCurrent)) {
+        const ParameterListManager::OriginScope unknown(list, ValueOrigin::None);
+        const auto type = list.GetTypeByName(kLoopCurrent);
+        list.SetValueByName(kLoopCurrent, UnreadValue(type), type);
+    }
+}
+
+bool CommandEvaluator::wasFixed(ParameterListManager& list) {
+    bool fixed = false;
+    com::resumeNext([&] { fixed = com::CDbl(list.GetValueByName(kFixedFlag)) == 1; });
+    return fixed;
 }
 
 // An answer cut short is a failed command: the fields it does carry may belong to another layout,
@@ -345,12 +366,11 @@ void CommandEvaluator::UpdateDependentVariables() {
     auto& list = *m_targetParameterList;
     const com::Variant fixed = list.GetValueByName("FIXED_OUTPUT_CURRENT");
     const bool isFixed = com::CDbl(fixed) != 0;
-    // Out of fixed mode the device reports 0, which is no loop current: the last one the data set
-    // holds stays until a read tells the current the device drives again.
+    // Out of fixed mode the device reports 0, which is no loop current: the status of the answer
+    // made the fixed one no value, until a read tells the current the device drives again. The
+    // flag of fixed mode follows the status of every answer, this one's included.
     if (isFixed)
-        list.SetValueByName("PV_CURR", fixed, list.GetTypeByName("PV_CURR"));
-    list.SetValueByName("ZEB_OUTPUT_CURRENT_FIXED", com::Variant(uint8_t{isFixed ? uint8_t{1} : uint8_t{0}}),
-                        fdt::fdt_byte);
+        list.SetValueByName(kLoopCurrent, fixed, list.GetTypeByName(kLoopCurrent));
     traceStep("UpdateDependentVariables", " ended");
 }
 

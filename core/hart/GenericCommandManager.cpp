@@ -103,8 +103,8 @@ bool GenericCommandManager::Initialize(std::shared_ptr<xml::SchemaCache> schemaC
         const auto functions = std::dynamic_pointer_cast<FunctionManager>(kernel->FunctionManager());
         m_functionManager = functions;
         m_projectPath = required(functions).ProjectRelatedPath();
-        int16_t none = 0;
-        int16_t alsoNone = 0;
+        int32_t none = 0;
+        int32_t alsoNone = 0;
         SetDeviceType(none, alsoNone, "");
     });
     traceStep("Initialize", " ended");
@@ -123,11 +123,11 @@ bool GenericCommandManager::Release() {
     return true;
 }
 
-void GenericCommandManager::ManufacturerID(int16_t value) { putIdentityPart(m_manufacturerID, value, "ManufacturerID"); }
+void GenericCommandManager::ManufacturerID(int32_t value) { putIdentityPart(m_manufacturerID, value, "ManufacturerID"); }
 
-void GenericCommandManager::DeviceTypeID(int16_t value) { putIdentityPart(m_deviceTypeID, value, "DeviceTypeID"); }
+void GenericCommandManager::DeviceTypeID(int32_t value) { putIdentityPart(m_deviceTypeID, value, "DeviceTypeID"); }
 
-void GenericCommandManager::putIdentityPart(int16_t& stored, int16_t value, std::string_view property) {
+void GenericCommandManager::putIdentityPart(int32_t& stored, int32_t value, std::string_view property) {
     traceStep(property, " started");
     if (value != stored) {
         stored = value;

@@ -91,10 +91,11 @@ public:
     // The document last loaded; an empty root before the first load.
     const std::shared_ptr<PandevCommand::CXML_FDT>& Commands() const { return m_commands; }
     // A put that changes the value chooses and loads the definitions again.
-    void ManufacturerID(int16_t value);
-    void DeviceTypeID(int16_t value);
-    int16_t ManufacturerID() const { return m_manufacturerID; }
-    int16_t DeviceTypeID() const { return m_deviceTypeID; }
+    // Two-byte codes, unsigned: a manufacturer code of 32768 and more is no negative number.
+    void ManufacturerID(int32_t value);
+    void DeviceTypeID(int32_t value);
+    int32_t ManufacturerID() const { return m_manufacturerID; }
+    int32_t DeviceTypeID() const { return m_deviceTypeID; }
 
     // --- for the other classes of the DTM library ---
     // Keeps the schema cache and the offline list (from now on its ParameterChanged arrives
@@ -107,7 +108,7 @@ public:
     // Takes a new identity, or refuses it: a refusal overwrites both arguments with the identity
     // kept, which is how callers detect it. A version text "5.1" makes 5 the major revision of the
     // file names; any other text makes 0. No error trap: errors reach the caller.
-    void SetDeviceType(int16_t& manufacturerId, int16_t& deviceTypeId, std::string_view versionText);
+    void SetDeviceType(int32_t& manufacturerId, int32_t& deviceTypeId, std::string_view versionText);
     // Reads the current device type's file again, for the current language, even when its name
     // did not change.
     void ReloadCommandDefinitions();
@@ -170,7 +171,7 @@ private:
     // "GenericCommandManager --> <operation><step>", always written.
     static void traceStep(std::string_view operation, std::string_view step);
     // A put of ManufacturerID or DeviceTypeID: a changed value chooses and loads the definitions.
-    void putIdentityPart(int16_t& stored, int16_t value, std::string_view property);
+    void putIdentityPart(int32_t& stored, int32_t value, std::string_view property);
     void UpdateDeviceType(bool reset);
     void loadDefinitions(std::string& file, std::string& loaderError);
     std::string chooseFile();
@@ -188,9 +189,9 @@ private:
     void addRequestParameters(PandevCommand::CXML_Request& request, int16_t number, fdt::DtmVariableList& variables);
     void ClearCommandList();
     void SetCommandsAsStandardCommands();
-    void refuseOrTakeOver(int16_t& manufacturerId, int16_t& deviceTypeId);
+    void refuseOrTakeOver(int32_t& manufacturerId, int32_t& deviceTypeId);
     void m_objParameterListManager_ParameterChanged(const std::shared_ptr<fdt::VariablesDocument>& changed);
-    void writeIdentityBack(int16_t manufacturer, int16_t deviceType, int16_t idCode);
+    void writeIdentityBack(int32_t manufacturer, int32_t deviceType, int32_t idCode);
 
     WorkList candidatesPerVariable(const std::vector<std::string>& names, bool mode, bool everyRevision);
     CommandList candidatesFor(const std::string& name, bool mode, std::optional<bool>& hart6OrLater);
@@ -210,8 +211,8 @@ private:
     std::shared_ptr<CommandCollection> m_commandTable = std::make_shared<CommandCollection>();
     // Copies made by GetCommandToChange that the table holds.
     std::unordered_set<const PandevCommand::CXML_HARTCommand*> m_ownCommands;
-    int16_t m_manufacturerID = -1;
-    int16_t m_deviceTypeID = -1;
+    int32_t m_manufacturerID = -1;
+    int32_t m_deviceTypeID = -1;
     // The version text of the device type: its major version is part of the file names.
     std::string m_deviceTypeVersion;
     bool m_bHasDefaultCommands = false;

@@ -26,11 +26,12 @@ constexpr long kWrongDeviceText = 2403;
 constexpr int16_t kGenericCommandManagerIdentityRevisionWithIdCode = 7;
 
 // " [<manufacturer>-<device type>] " as the identity messages show an identity.
-std::string identityText(int16_t manufacturerId, int16_t deviceTypeId) {
+std::string identityText(int32_t manufacturerId, int32_t deviceTypeId) {
     return " [" + std::to_string(manufacturerId) + "-" + std::to_string(deviceTypeId) + "] ";
 }
 
-int16_t valueOf(const std::shared_ptr<fdt::DtmVariable>& variable) { return com::CInt(GetVariableValue(variable)); }
+// Identity codes are unsigned, the two-byte ones up to 65535.
+int32_t valueOf(const std::shared_ptr<fdt::DtmVariable>& variable) { return com::CLng(GetVariableValue(variable)); }
 
 // The three bytes of a device id, most significant first.
 std::array<uint8_t, 3> deviceIdBytes(int32_t deviceId) {
@@ -39,7 +40,7 @@ std::array<uint8_t, 3> deviceIdBytes(int32_t deviceId) {
 
 } // namespace
 
-void GenericCommandManager::SetDeviceType(int16_t& manufacturerId, int16_t& deviceTypeId,
+void GenericCommandManager::SetDeviceType(int32_t& manufacturerId, int32_t& deviceTypeId,
                                           std::string_view versionText) {
     traceStep("SetDeviceType", " started");
     if (manufacturerId == m_manufacturerID && deviceTypeId == m_deviceTypeID) {
@@ -60,7 +61,7 @@ void GenericCommandManager::SetDeviceType(int16_t& manufacturerId, int16_t& devi
     traceStep("SetDeviceType", " ended");
 }
 
-void GenericCommandManager::refuseOrTakeOver(int16_t& manufacturerId, int16_t& deviceTypeId) {
+void GenericCommandManager::refuseOrTakeOver(int32_t& manufacturerId, int32_t& deviceTypeId) {
     const auto manager = parameterManager();
     const std::string kept = identityText(m_manufacturerID, m_deviceTypeID);
     const std::string offered = identityText(manufacturerId, deviceTypeId);
@@ -107,11 +108,11 @@ void GenericCommandManager::m_objParameterListManager_ParameterChanged(
     // What the change does not carry stays as the DTM holds it: a device type changed alone (as
     // the connect's identity sets it) keeps the expanded manufacturer code, which would otherwise
     // read as manufacturer 0.
-    int16_t manufacturer = manufacturerVariable ? valueOf(manufacturerVariable) : m_manufacturerID;
-    int16_t deviceType = deviceTypeVariable ? valueOf(deviceTypeVariable) : m_deviceTypeID;
-    int16_t idCode = idCodeVariable ? valueOf(idCodeVariable) : m_manufacturerID;
-    const int16_t readManufacturer = manufacturer;
-    const int16_t readDeviceType = deviceType;
+    int32_t manufacturer = manufacturerVariable ? valueOf(manufacturerVariable) : m_manufacturerID;
+    int32_t deviceType = deviceTypeVariable ? valueOf(deviceTypeVariable) : m_deviceTypeID;
+    int32_t idCode = idCodeVariable ? valueOf(idCodeVariable) : m_manufacturerID;
+    const int32_t readManufacturer = manufacturer;
+    const int32_t readDeviceType = deviceType;
     // From revision 7 on the expanded manufacturer code names the manufacturer.
     SetDeviceType(m_revisionSeen == kGenericCommandManagerIdentityRevisionWithIdCode ? idCode : manufacturer, deviceType, "");
     const bool accepted = manufacturer == readManufacturer && deviceType == readDeviceType;
@@ -129,7 +130,7 @@ void GenericCommandManager::m_objParameterListManager_ParameterChanged(
     traceStep("m_objParameterListManager_ParameterChanged", " ended");
 }
 
-void GenericCommandManager::writeIdentityBack(int16_t manufacturer, int16_t deviceType, int16_t idCode) {
+void GenericCommandManager::writeIdentityBack(int32_t manufacturer, int32_t deviceType, int32_t idCode) {
     // After a refusal these are the kept identity, so the variables and the device type object
     // return to the DTM's device type.
     m_writingIdentity = true;

@@ -320,8 +320,8 @@ bool ParameterManager::parentIsSafetyModule(std::string& parentName) {
 
 int16_t ParameterManager::DeviceTypeMajorVersion() const { return MajorVersionNumber(m_sDeviceTypeVersion); }
 
-void ParameterManager::NoticeUnusedDeviceFiles(std::string_view kind, std::string_view folder, int16_t manufacturerId,
-                                               int16_t deviceType, std::string_view versionText,
+void ParameterManager::NoticeUnusedDeviceFiles(std::string_view kind, std::string_view folder, int32_t manufacturerId,
+                                               int32_t deviceType, std::string_view versionText,
                                                std::string_view closing) {
     if (!m_objResourceServer || !m_objUserMessageService)
         return;

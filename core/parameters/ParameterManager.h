@@ -206,8 +206,8 @@ public:
     // <text>." each), told with its end; empty when none.
     std::string ActionWarnings(int32_t action) const;
     // Values a command the device took has changed, and which no answer has told since (their
-    // read-back failed): they are no longer known. Each keeps its value but loses its origin, so
-    // it shows "-/-" and no write sends it in place of the device's.
+    // read-back failed): they are no longer known. Each holds no value, as one never read: it
+    // shows "-/-", no write sends it in place of the device's, and no document carries it.
     void ValuesNoLongerKnown(const std::vector<std::string>& names);
 
     // True when the folder exists and a test file can be written into it and deleted again.
@@ -255,8 +255,8 @@ public:
     // After a lookup of a device type's definition file of the kind found none: shows the user,
     // as a warning, each file of the kind in the folder that the lookup passed over, with the
     // reason, followed by the closing text; a file is named once while the DTM lives.
-    void NoticeUnusedDeviceFiles(std::string_view kind, std::string_view folder, int16_t manufacturerId,
-                                 int16_t deviceType, std::string_view versionText, std::string_view closing = {});
+    void NoticeUnusedDeviceFiles(std::string_view kind, std::string_view folder, int32_t manufacturerId,
+                                 int32_t deviceType, std::string_view versionText, std::string_view closing = {});
 
     // Closes the connection before the frame releases the communication, or leaves the release
     // to the answer still on its way; False when nothing can be prepared in this state.
@@ -536,12 +536,12 @@ private:
     // The command definitions an import carries, in place before its parameters are checked: the
     // file written (when a name is given; raises when it cannot be), and the definitions of the
     // imported device type loaded. Answers the identity the definitions had before.
-    std::pair<int16_t, int16_t> takeCarriedDefinitions(const std::string& file,
+    std::pair<int32_t, int32_t> takeCarriedDefinitions(const std::string& file,
                                                        const std::shared_ptr<PandevCommand::CXML_FDT>& commands,
-                                                       int16_t manufacturerId, int16_t deviceTypeId,
+                                                       int32_t manufacturerId, int32_t deviceTypeId,
                                                        const std::string& version);
     // Undoes that for a refused import: the file written goes, the definitions are those of before.
-    void dropCarriedDefinitions(const std::string& file, std::pair<int16_t, int16_t> before);
+    void dropCarriedDefinitions(const std::string& file, std::pair<int32_t, int32_t> before);
     // The text goes to the user as a message of this instance.
     void showMessage(const std::string& text) const;
     // The documentation of the function the call names; nothing when it has none (or for an

@@ -121,9 +121,13 @@ bool ParameterManager::applyVariable(const std::shared_ptr<fdt::DtmVariable>& va
 void ParameterManager::ValuesNoLongerKnown(const std::vector<std::string>& names) {
     auto& offline = *ParameterListManager();
     const ParameterListManager::OriginScope unknown(offline, ValueOrigin::None);
+    // What the data set held is no longer the device's: none of it stays to be shown, sent or
+    // compared as if it were.
     for (const auto& name : names)
-        if (offline.GetVariableByName(name))
-            offline.SetValueByName(name, offline.GetValueByName(name), offline.GetTypeByName(name));
+        if (offline.GetVariableByName(name)) {
+            const auto type = offline.GetTypeByName(name);
+            offline.SetValueByName(name, UnreadValue(type), type);
+        }
     m_bRebuildParameters = true;
 }
 

@@ -437,8 +437,8 @@ bool ParameterManager::SetDeviceType(const std::string& deviceTypeDocument) {
             takeDeviceType(document->DtmDeviceType());
             const int32_t manufacturer = m_objDeviceType->manufacturerId();
             const int32_t typeId = m_objDeviceType->deviceTypeId();
-            int16_t manufacturerId = com::CInt(com::Variant(manufacturer));
-            int16_t deviceTypeId = com::CInt(com::Variant(typeId));
+            int32_t manufacturerId = manufacturer;
+            int32_t deviceTypeId = typeId;
             GenericCommandManager()->SetDeviceType(manufacturerId, deviceTypeId, m_sDeviceTypeVersion);
             auto& offline = *ParameterListManager();
             offline.SetValueByName("MFR_ID", com::Variant(manufacturer), fdt::fdt_byte);

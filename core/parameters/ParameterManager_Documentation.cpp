@@ -43,7 +43,6 @@ namespace {
 constexpr const char* kParameterManagerDocumentationClassName = "ParameterManager";
 constexpr const char* kTitle = "... for Pandev Devices";
 constexpr const char* kAboutKey = "C_FUNCTION_ID_ABOUT ";
-constexpr const char* kNoText = "-/-";
 constexpr const char* kNotRecorded = "---";
 constexpr const char* kNumberFormat = "###0.00";
 constexpr const char* kCurrentUnit = "mA";
@@ -135,15 +134,17 @@ std::string numberText(const com::Variant& value) { return com::Format(com::CDbl
 
 int32_t numberOf(const std::shared_ptr<fdt::DtmVariable>& variable) { return com::CLng(GetVariableValue(variable)); }
 
-// COUNTRY_CODE holds the two letters' codes as decimal digits (6869 for "DE").
-std::string countryText(int16_t code) {
-    if (code <= 0)
-        return kNoText;
+// COUNTRY_CODE holds the two letters' codes as decimal digits (6869 for "DE"); a code that names
+// no country shows as the code, as any code without a text does.
+std::string countryText(int32_t code) {
     const std::string digits = std::to_string(code);
+    if (code <= 0)
+        return digits;
     const fdt::CharacterCodeConverter characters;
     const std::string letters = characters.character(com::CInt(com::Variant(com::Left(digits, 2)))) +
                                 characters.character(com::CInt(com::Variant(com::Right(digits, 2))));
-    return fdt::CountryCodeTable().countryName(letters);
+    const std::string name = fdt::CountryCodeTable().countryName(letters);
+    return name.empty() ? digits : name;
 }
 
 bool isUnitCode(const std::string& name, bool configuration) {
@@ -177,7 +178,7 @@ std::shared_ptr<fdt::DocumentationEntry> variableEntry(const Sources& sources,
     else if (configuration && name == "SI_UNITS")
         format = tableText(kSIUnitsTable);
     else if (configuration && name == "COUNTRY_CODE")
-        format = [](const com::Variant& code) { return countryText(com::CInt(code)); };
+        format = [](const com::Variant& code) { return countryText(com::CLng(code)); };
     const ValueOrigin origin = ShownOriginOf(sources.offline, name);
     entry->setValue(ShownValueText(value, origin, format));
     // A unit that cannot be looked up keeps its value text.

@@ -92,21 +92,24 @@ std::string shownField(std::string_view field) {
     return field.size() > kShownLength ? shown + "..." : shown;
 }
 
-// The header's numbers as whole numbers of their range; nothing when one is not.
-std::optional<int16_t> headerNumber(const std::string& field) {
+// The header's numbers as whole numbers of their range; nothing when one is not. Manufacturer and
+// device type are unsigned two-byte codes, the language a 16-bit number.
+constexpr int32_t kMostIdentityCode = 65535;
+constexpr int32_t kMostLanguageId = 32767;
+std::optional<int32_t> headerNumber(const std::string& field, int32_t most = kMostIdentityCode) {
     const std::string text = com::Trim(field);
     if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const long number = std::stol(text);
-    if (number > 32767)
+    if (number > most)
         return std::nullopt;
-    return static_cast<int16_t>(number);
+    return static_cast<int32_t>(number);
 }
 
 // Why an export of the header's device type cannot enter a DTM of its own type; empty when it
 // can: the same type, or a side that names none (a DTM without a device type takes the imported
 // one). Values of another device type would be taken under definitions not made for them.
-std::string otherDeviceTypeText(const fdt::DtmDeviceType* own, int16_t manufacturerId, int16_t deviceTypeId) {
+std::string otherDeviceTypeText(const fdt::DtmDeviceType* own, int32_t manufacturerId, int32_t deviceTypeId) {
     if (!own)
         return {};
     const int32_t ownManufacturer = own->manufacturerId();
@@ -140,20 +143,20 @@ std::string ParameterManager::projectCommandDefinitions(const std::string& file)
     return text;
 }
 
-std::pair<int16_t, int16_t> ParameterManager::takeCarriedDefinitions(
-    const std::string& file, const std::shared_ptr<PandevCommand::CXML_FDT>& commands, int16_t manufacturerId,
-    int16_t deviceTypeId, const std::string& version) {
+std::pair<int32_t, int32_t> ParameterManager::takeCarriedDefinitions(
+    const std::string& file, const std::shared_ptr<PandevCommand::CXML_FDT>& commands, int32_t manufacturerId,
+    int32_t deviceTypeId, const std::string& version) {
     if (!file.empty()) {
         PandevCommand::CXMLLoad loader;
         if (!loader.Generate(file, commands))
             com::raise(com::err::PathFileAccessError, kParameterManagerImportExportClassName, loader.errorString());
     }
     const auto definitions = GenericCommandManager();
-    const std::pair<int16_t, int16_t> before{definitions->ManufacturerID(), definitions->DeviceTypeID()};
+    const std::pair<int32_t, int32_t> before{definitions->ManufacturerID(), definitions->DeviceTypeID()};
     // An instance without a device type yet takes the imported one, as the parameters would make it.
     if (before.first <= 0 || before.second <= 0) {
-        int16_t manufacturer = manufacturerId;
-        int16_t deviceType = deviceTypeId;
+        int32_t manufacturer = manufacturerId;
+        int32_t deviceType = deviceTypeId;
         definitions->SetDeviceType(manufacturer, deviceType, version);
     } else if (!file.empty()) {
         definitions->ReloadCommandDefinitions();
@@ -162,7 +165,7 @@ std::pair<int16_t, int16_t> ParameterManager::takeCarriedDefinitions(
 }
 
 // A refused import leaves the project and the definitions as they were.
-void ParameterManager::dropCarriedDefinitions(const std::string& file, std::pair<int16_t, int16_t> before) {
+void ParameterManager::dropCarriedDefinitions(const std::string& file, std::pair<int32_t, int32_t> before) {
     if (!file.empty())
         com::resumeNext([&] { os::deleteFile(os::nativePath(file)); });
     const auto definitions = GenericCommandManager();
@@ -188,8 +191,7 @@ std::string ParameterManager::Export() {
             languageId = com::CInt(com::Variant(resources.LanguageId()));
             // The file the DTM's command definitions come from, found as the DTM finds it.
             commands = projectCommandDefinitions(FindDeviceXmlFile(
-                projectRelatedPath(), CommandDefinitionKind, static_cast<int16_t>(manufacturerId),
-                static_cast<int16_t>(deviceTypeId), languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
+                projectRelatedPath(), CommandDefinitionKind, manufacturerId, deviceTypeId, languageId, com::CInt(com::Variant(resources.DefaultLanguageId())),
                 m_sDeviceTypeVersion));
         }
         // The export is a text (the stream carries UTF-16): the data set goes in as its text, not
@@ -237,7 +239,7 @@ bool ParameterManager::Import(const std::string& text) {
         // range and a version of numbers and points, never a piece of a path.
         const auto manufacturer = headerNumber(fields[1]);
         const auto deviceType = headerNumber(fields[2]);
-        const auto language = headerNumber(fields[3]);
+        const auto language = headerNumber(fields[3], kMostLanguageId);
         const ImportFields imported = importFields(fields);
         if (!manufacturer || !deviceType || !language || !isVersionText(imported.version)) {
             refuse("Its header names no device type: manufacturer \"" + shownField(fields[1]) +
@@ -245,9 +247,9 @@ bool ParameterManager::Import(const std::string& text) {
                    "\", version \"" + shownField(imported.version) + "\".");
             return;
         }
-        const int16_t manufacturerId = *manufacturer;
-        const int16_t deviceTypeId = *deviceType;
-        const int16_t languageId = *language;
+        const int32_t manufacturerId = *manufacturer;
+        const int32_t deviceTypeId = *deviceType;
+        const auto languageId = static_cast<int16_t>(*language);
         if (const std::string other = otherDeviceTypeText(this->deviceType().get(), manufacturerId, deviceTypeId);
             !other.empty()) {
             refuse(other);
@@ -276,7 +278,7 @@ bool ParameterManager::Import(const std::string& text) {
         }
         // The carried definitions describe the parameters: they are in place before the parameters
         // are checked against the DTM's variables.
-        std::optional<std::pair<int16_t, int16_t>> before;
+        std::optional<std::pair<int32_t, int32_t>> before;
         std::optional<ParameterListManager::Structure> held;
         if (carriesDefinitions) {
             held = ParameterListManager()->KeepStructure();

@@ -311,18 +311,18 @@ std::string ParameterManager::evaluateConnect(const std::string& response) {
         return answer.communicationReference;
     }
     const auto& address = *answer.longAddress;
-    int16_t manufacturerId = static_cast<int16_t>(address.manufacturerId);
-    int16_t deviceTypeId = static_cast<int16_t>(address.deviceTypeId);
+    int32_t manufacturerId = address.manufacturerId;
+    int32_t deviceTypeId = address.deviceTypeId;
     GenericCommandManager()->SetDeviceType(manufacturerId, deviceTypeId, m_sDeviceTypeVersion);
     std::string reference = answer.communicationReference;
-    if (manufacturerId != static_cast<int16_t>(address.manufacturerId) ||
-        deviceTypeId != static_cast<int16_t>(address.deviceTypeId)) {
+    if (manufacturerId != static_cast<int32_t>(address.manufacturerId) ||
+        deviceTypeId != static_cast<int32_t>(address.deviceTypeId)) {
         // Another device type answered: it is let go at once.
         Disconnect(answer.communicationReference, newInvokeId(), callbackSelf());
         com::resumeNext([&] {
             DeviceIdentity identity;
-            identity.manufacturerId = static_cast<int16_t>(address.manufacturerId);
-            identity.deviceTypeId = static_cast<int16_t>(address.deviceTypeId);
+            identity.manufacturerId = address.manufacturerId;
+            identity.deviceTypeId = address.deviceTypeId;
             identity.deviceId = {static_cast<uint8_t>(address.deviceId >> 16),
                                  static_cast<uint8_t>(address.deviceId >> 8), static_cast<uint8_t>(address.deviceId)};
             PutDeviceIDsInSDA(identity);

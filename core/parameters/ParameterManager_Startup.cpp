@@ -316,18 +316,16 @@ void ParameterManager::setCommandDeviceType(const fdt::DtmVariableList* loaded) 
         }
     }
     const auto valueOf = [&](size_t index) {
-        return com::CInt(carried[index] ? GetVariableValue(carried[index]) : offline.GetValueByName(kIdentity[index]));
+        return com::CLng(carried[index] ? GetVariableValue(carried[index]) : offline.GetValueByName(kIdentity[index]));
     };
-    const int16_t manufacturer = valueOf(0);
-    const int16_t deviceType = valueOf(1);
+    const int32_t manufacturer = valueOf(0);
+    const int32_t deviceType = valueOf(1);
     // From revision 7 on the expanded manufacturer code names the manufacturer.
     const bool withIdCode = valueOf(2) == kParameterManagerStartupRevisionWithIdCode;
     // A data set that never saw the device names it by its device type.
     const bool identified = manufacturer != 0 && deviceType != 0;
-    int16_t manufacturerId = withIdCode ? valueOf(3)
-                             : identified ? manufacturer
-                                          : com::CInt(com::Variant(m_objDeviceType->manufacturerId()));
-    int16_t deviceTypeId = identified ? deviceType : com::CInt(com::Variant(m_objDeviceType->deviceTypeId()));
+    int32_t manufacturerId = withIdCode ? valueOf(3) : identified ? manufacturer : m_objDeviceType->manufacturerId();
+    int32_t deviceTypeId = identified ? deviceType : m_objDeviceType->deviceTypeId();
     GenericCommandManager()->SetDeviceType(manufacturerId, deviceTypeId, m_sDeviceTypeVersion);
 }
 

@@ -102,6 +102,8 @@ SimulatedHartDevice::SimulatedHartDevice(SimulatedHartProfile profile)
     : m_profile(std::move(profile)), m_confirmedStatus(m_profile.additionalStatus.size(), 0) {
     for (const HartFault& fault : m_profile.scriptedFaults)
         m_faults.add(fault);
+    if (m_profile.fixedLoopCurrent != 0)
+        m_fixedCurrent = m_profile.fixedLoopCurrent;
 }
 
 std::optional<HartBytes> SimulatedHartDevice::answer(std::span<const uint8_t> request) {

@@ -94,6 +94,9 @@ struct SimulatedHartProfile {
     // device derives, 0x40 to 0x04, are added to them), the extended field device status, and
     // the bytes of command 48.
     uint8_t deviceStatus = 0;
+    // A loop current the device drives fixed from the start (0: none), as another master or a run
+    // that ended while the loop was fixed left it; a 40 of 0 returns it to normal operation.
+    float fixedLoopCurrent = 0;
     uint8_t extendedStatus = 0;
     HartBytes additionalStatus = HartBytes(25, 0);
 

@@ -69,6 +69,7 @@ const Field kFields[] = {
     {"Transducer", "minimumSpan", &P::minimumSpan},
     {"Status", "device", &P::deviceStatus},
     {"Status", "extended", &P::extendedStatus},
+    {"Status", "fixedLoopCurrent", &P::fixedLoopCurrent},
     {"Country", "code", &P::countryCode},
     {"Country", "siUnitsOnly", &P::siUnitsOnly},
     {"Wireless", "networkId", &P::networkId},

@@ -111,7 +111,7 @@ void HostSession::copyScreenFile() {
         com::raise(com::err::ObjectNotSet, "pandev-frame", "the DTM has no device type for the screen file");
     const auto version = type->VersionInformation();
     const std::string name = PandevDtm::DeviceXmlFileName(
-        static_cast<int16_t>(type->manufacturerId()), static_cast<int16_t>(type->deviceTypeId()),
+        type->manufacturerId(), type->deviceTypeId(),
         PandevDtm::MajorVersionNumber(version ? version->version() : std::string()),
         static_cast<int16_t>(main->DtmKernel()->ResourceServer()->LanguageId()), PandevDtm::ScreenDescriptionKind);
     const auto folder = os::nativePath(main->ProjectRelatedPath());

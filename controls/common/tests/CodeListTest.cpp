@@ -21,7 +21,7 @@ std::shared_ptr<PandevTables::TableEntries> table() {
     return entries;
 }
 
-TEST(CodeListTest, EachCodeIsShownOnItsOwnLineOrHeldByThePlaceholderAndComesBackUnchanged) {
+TEST(CodeListTest, EachCodeIsShownOnItsOwnLineOrAsItsNumberAndComesBackUnchanged) {
     const struct {
         const char* what;
         bool placeholderFirst;
@@ -32,10 +32,11 @@ TEST(CodeListTest, EachCodeIsShownOnItsOwnLineOrHeldByThePlaceholderAndComesBack
         {"a code of the table", true, 7, "Level", 4},
         {"the second code of a shared text", true, 9, "Flow", 4},
         {"the first code of a shared text", false, 0, "Flow", 3},
-        {"a code the table lacks", true, 99, "-/-", 4},
-        {"a code whose entry has no text", true, 5, "-/-", 4},
-        {"a code the table lacks, in a list without a placeholder", false, 99, "-/-", 4},
-        {"a negative code", true, -1, "-/-", 4},
+        // Shown as "-/-", the device's code would read as none; as a line of the table, as that code.
+        {"a code the table lacks", true, 99, "99", 5},
+        {"a code whose entry has no text", true, 5, "5", 5},
+        {"a code the table lacks, in a list without a placeholder", false, 99, "99", 4},
+        {"a negative code, the mark of no value", true, -1, "-/-", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,10 +59,13 @@ TEST(CodeListTest, TheUsersChoiceIsItsLinesCodeAndAPlaceholderHoldingNothingIsNo
     list.setListIndex(2);
     EXPECT_EQ(codes.ChosenCode(list), 7);
     EXPECT_TRUE(codes.Differs(list, 99));
+    list.setListIndex(4);
+    EXPECT_EQ(codes.ChosenCode(list), 99) << "back on the line that shows the device's code";
     list.setListIndex(0);
-    EXPECT_EQ(codes.ChosenCode(list), 99) << "back on the line that holds the device's code";
+    EXPECT_EQ(codes.ChosenCode(list), std::nullopt) << "the placeholder holds no code the device gave";
 
     codes.Show(list, 7);
+    EXPECT_EQ(list.listCount(), 4) << "the line of a code without text goes with it";
     list.setListIndex(0);
     EXPECT_EQ(codes.ChosenCode(list), std::nullopt);
     codes.ShowAsPlaceholder(list, 7);

@@ -99,6 +99,9 @@ TEST(ValueTextsTest, ATypedTextIsTheNumberMeantOrRefusedWithTheReason) {
         {fdt::fdt_float, "", std::nullopt, "The text \"\" is not a number"},
         {fdt::fdt_float, "1e39", std::nullopt, "The value 1e39 does not fit a single-precision float."},
         {fdt::fdt_float, "-1e-46", std::nullopt, "does not fit a single-precision float"},
+        // The smallest singles as their shortest texts show them round to those singles.
+        {fdt::fdt_float, "1E-45", 1E-45, ""},
+        {fdt::fdt_float, "-1E-45", -1E-45, ""},
         {fdt::fdt_float, "1e400", std::nullopt, "does not fit a single-precision float"},
         {fdt::fdt_double, "1e39", 1e39, ""},
         {fdt::fdt_double, "-1e400", std::nullopt, "does not fit a double-precision float"},

@@ -50,7 +50,9 @@ TEST(DTMVariableAccess, EdgeCases)
         {"float 0.000001 != 0", [] { return Variant(ValuesEqual(0.000001, 0.0, fdt::fdt_float)); }, false},
         {"float 0 != 0.000001", [] { return Variant(ValuesEqual(0.0, 0.000001, fdt::fdt_float)); }, false},
         {"float beyond single range", [] { return Variant(ValuesEqual(1e300, 1e300, fdt::fdt_float)); }, false},
-        {"ascii trimmed", [] { return Variant(ValuesEqual(" abc ", "abc", fdt::fdt_ascii)); }, true},
+        // Trailing blanks are the field's padding; leading blanks are the text's own.
+        {"ascii padding aside", [] { return Variant(ValuesEqual("abc  ", "abc", fdt::fdt_ascii)); }, true},
+        {"ascii leading blanks count", [] { return Variant(ValuesEqual(" abc ", "abc", fdt::fdt_ascii)); }, false},
         {"ascii case-sensitive", [] { return Variant(ValuesEqual("ABC", "abc", fdt::fdt_ascii)); }, false},
         {"packedAscii trimmed", [] { return Variant(ValuesEqual("AB  ", "AB", fdt::fdt_packedAscii)); }, true},
         {"byte 2.5 = 2", [] { return Variant(ValuesEqual(2.5, int16_t(2), fdt::fdt_byte)); }, true},
@@ -79,7 +81,7 @@ TEST(DTMVariableAccess, EdgeCases)
         {"time from text", [] { return iso(GetVariableValue(variable("T", fdt::fdt_time, "xyz"))); }, "2024-05-06T00:00:00"},
         {"ascii without value", [] { return GetVariableValue(CreateVariable("A", fdt::fdt_ascii)); }, "-/-"},
         {"ascii kept untrimmed", [] { return GetVariableValue(variable("A", fdt::fdt_ascii, "  A  ")); }, "  A  "},
-        {"ascii read trimmed", [] { return GetVariableValueTrimmed(variable("A", fdt::fdt_ascii, "  A  ")); }, "A"},
+        {"ascii read without padding", [] { return GetVariableValueTrimmed(variable("A", fdt::fdt_ascii, "  A  ")); }, "  A"},
         {"ascii from number", [] { return GetVariableValue(variable("A", fdt::fdt_packedAscii, 2.5)); }, "2.5"},
         {"enumerator has no value", [] { return GetVariableValue(CreateVariable("E", fdt::fdt_enumerator)); }, {}},
         {"enumerator has no value object", [] { return Variant(CreateVariable("E", fdt::fdt_enumerator)->Value()->XML_Variant()->hasValueObject()); }, false},
@@ -92,7 +94,7 @@ TEST(DTMVariableAccess, EdgeCases)
         {"value object missing", [] { auto v = CreateVariable("A", fdt::fdt_ascii); v->Value()->XML_Variant()->setStringData(nullptr); return GetVariableValue(v); }, {}, com::err::ObjectNotSet},
 
         // Writing.
-        {"set ascii trims", [] { auto v = CreateVariable("A", fdt::fdt_ascii); SetVariableValue(v, " B "); return GetVariableValue(v); }, "B"},
+        {"set ascii drops the padding", [] { auto v = CreateVariable("A", fdt::fdt_ascii); SetVariableValue(v, " B "); return GetVariableValue(v); }, " B"},
         {"set float converts", [] { auto v = CreateVariable("F", fdt::fdt_float); SetVariableValue(v, "1.5"); return GetVariableValue(v); }, 1.5},
         {"set float fails", [] { auto v = CreateVariable("F", fdt::fdt_float); SetVariableValue(v, "x"); return GetVariableValue(v); }, {}, com::err::TypeMismatch},
         {"failed set keeps the value", [] { auto v = variable("F", fdt::fdt_float, 4.0); com::resumeNext([&] { SetVariableValue(v, "x"); }); return GetVariableValue(v); }, 4.0},
@@ -118,7 +120,8 @@ TEST(DTMVariableAccess, EdgeCases)
         {"names compared with case", [] { return Variant(VariablesEqual(variable("TAG", fdt::fdt_ascii, "x"), variable("tag", fdt::fdt_ascii, "x"))); }, false},
         {"float variables within 0.01 %", [] { return Variant(VariablesEqual(variable("F", fdt::fdt_float, 10.0), variable("F", fdt::fdt_float, 10.0005))); }, true},
         {"data types differ", [] { return Variant(VariablesEqual(variable("V", fdt::fdt_float, 1.0), variable("V", fdt::fdt_unsigned, 1.0))); }, false},
-        {"texts trimmed", [] { return Variant(VariablesEqual(variable("A", fdt::fdt_ascii, " x "), variable("A", fdt::fdt_ascii, "x"))); }, true},
+        {"texts padding aside", [] { return Variant(VariablesEqual(variable("A", fdt::fdt_ascii, "x  "), variable("A", fdt::fdt_ascii, "x"))); }, true},
+        {"texts leading blanks count", [] { return Variant(VariablesEqual(variable("A", fdt::fdt_ascii, " x"), variable("A", fdt::fdt_ascii, "x"))); }, false},
         {"bytes against empty bytes", [] { return Variant(VariablesEqual(variable("H", fdt::fdt_hexString, Bytes{}), variable("H", fdt::fdt_hexString, Bytes{1}))); }, false},
         {"empty bytes equal", [] { return Variant(VariablesEqual(variable("H", fdt::fdt_hexString, Bytes{}), variable("H", fdt::fdt_hexString, Bytes{}))); }, true},
         {"byte variables compared as they are", [] { return Variant(VariablesEqual(variable("B", fdt::fdt_byte, 2.5), variable("B", fdt::fdt_byte, 2.0))); }, false},

@@ -138,12 +138,18 @@ TEST_F(ParameterListManagerTest, WhatCountsAsAChange) {
              l.SetValueByName("ADDITIONAL_STATUS", Bytes{1, 2}, fdt::fdt_hexString);
          },
          "ADDITIONAL_STATUS", 2, true},
-        {"same text, blanks aside",
+        {"same text, padding aside",
          [](auto& l) {
              l.SetValueByName("TAG", "PT-100", fdt::fdt_packedAscii);
-             l.SetValueByName("TAG", " PT-100 ", fdt::fdt_packedAscii);
+             l.SetValueByName("TAG", "PT-100  ", fdt::fdt_packedAscii);
          },
          "TAG", 1, true},
+        {"a leading blank is a change",
+         [](auto& l) {
+             l.SetValueByName("TAG", "PT-100", fdt::fdt_packedAscii);
+             l.SetValueByName("TAG", " PT-100", fdt::fdt_packedAscii);
+         },
+         "TAG", 2, true},
         {"stored without the dirty flag",
          [](auto& l) {
              fdt::DtmVariableList values;

@@ -44,8 +44,8 @@ protected:
         writeDeviceFile("38_201_9_cmd.xml", kDeviceCommands + deviceParameters());
         m_main = open();
         m_commands = commands(m_main);
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         m_commands->SetDeviceType(manufacturer, type, "");
         ASSERT_FALSE(m_commands->HasDefaultCommands());
         revision(6);

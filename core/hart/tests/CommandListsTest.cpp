@@ -188,8 +188,8 @@ protected:
         writeDefaults(defaultElements);
         writeDeviceFile("38_201_9_cmd.xml", deviceElements);
         m_main = open();
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         commands(m_main)->SetDeviceType(manufacturer, type, "");
         ASSERT_FALSE(commands(m_main)->HasDefaultCommands());
         readAll(*offline(m_main));

@@ -92,8 +92,8 @@ TEST_F(CommandDefinitions, DeviceFileAddsItsCommandsAndOverridesDefaultParameter
     ASSERT_TRUE(defaultThree);
     const int resets = projectScript.resets;
 
-    int16_t manufacturer = 38;
-    int16_t type = 201;
+    int32_t manufacturer = 38;
+    int32_t type = 201;
     definitions->SetDeviceType(manufacturer, type, "5.1");
     EXPECT_FALSE(definitions->HasDefaultCommands());
     EXPECT_EQ(definitions->GetCommand(3, "0"), defaultThree) << "a standard command keeps its default definition";
@@ -118,8 +118,8 @@ TEST_F(CommandDefinitions, SearchPrefersTheRevisionThenTheCurrentLanguage) {
     auto main = open();
     main->DtmKernel()->ResourceServer()->SetLanguageId(7);
     const auto definitions = commands(main);
-    int16_t manufacturer = 38;
-    int16_t type = 201;
+    int32_t manufacturer = 38;
+    int32_t type = 201;
     definitions->SetDeviceType(manufacturer, type, "5.1");
     // Each file found is taken away in turn; a reload finds the next.
     for (const auto& name : inOrder) {
@@ -141,8 +141,8 @@ TEST_F(CommandDefinitions, WithoutAVersionTheEditorsNameIsFoundAndTheOlderNamesS
         writeDeviceFile(name, commented(128, "0", name), name);
     auto main = open();
     const auto definitions = commands(main);
-    int16_t manufacturer = 38;
-    int16_t type = 201;
+    int32_t manufacturer = 38;
+    int32_t type = 201;
     definitions->SetDeviceType(manufacturer, type, "");
     for (const auto& name : inOrder) {
         SCOPED_TRACE(name);
@@ -163,8 +163,8 @@ TEST_F(CommandDefinitions, AFileOfTheDeviceTypeThatIsNotTakenIsNamedWithTheReaso
     writeDeviceFile("38_202_2_9_cmd.xml", commented(130, "0", "another device type"));
     auto main = open();
     const auto definitions = commands(main);
-    int16_t manufacturer = 38;
-    int16_t type = 201;
+    int32_t manufacturer = 38;
+    int32_t type = 201;
     definitions->SetDeviceType(manufacturer, type, "1.0");
     definitions->ReloadCommandDefinitions();
     EXPECT_TRUE(definitions->HasDefaultCommands());
@@ -187,8 +187,8 @@ TEST_F(CommandDefinitions, ADtmWhoseFileIsReadAnewByAnotherIsToldItKeepsWhatItLo
     writeDeviceFile("38_201_1_9_cmd.xml", commented(128, "0", "before"));
     std::vector<std::shared_ptr<Main>> dtms = {open(), open()};
     for (const auto& main : dtms) {
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         commands(main)->SetDeviceType(manufacturer, type, "");
         ASSERT_TRUE(commands(main)->GetCommand(128, "0"));
     }
@@ -222,8 +222,8 @@ TEST_F(CommandDefinitions, EachChangeOfTheFileIsToldOnceHoweverOftenItIsParsed) 
     };
     const auto typed = [this] {
         const auto main = open();
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         commands(main)->SetDeviceType(manufacturer, type, "");
         return std::make_pair(main, "HART-" + std::to_string(m_opened));
     };
@@ -255,8 +255,8 @@ TEST_F(CommandDefinitions, TheSameFileLoadsOnceAndAReloadReadsItAgain) {
     writeDefaults(kIdentity + commented(50, "0", "added later", "MFR_ID"));
 
     // A device type without a file of its own keeps the default file already read.
-    int16_t manufacturer = 38;
-    int16_t type = 201;
+    int32_t manufacturer = 38;
+    int32_t type = 201;
     definitions->SetDeviceType(manufacturer, type, "");
     EXPECT_TRUE(definitions->HasDefaultCommands());
     EXPECT_FALSE(definitions->GetCommand(50, "0"));
@@ -276,8 +276,8 @@ TEST_F(CommandDefinitions, ABrokenFileShowsTheLoaderTextOnceAndKeepsTheTable) {
     ASSERT_TRUE(zero);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         definitions->SetDeviceType(manufacturer, type, "");
     }
     ASSERT_EQ(messages(main).size(), 1u);
@@ -295,8 +295,8 @@ TEST_F(CommandDefinitions, AFailureAfterTheLoadNamesTheFile) {
     auto main = open();
     const auto definitions = commands(main);
     projectScript.resetFails = true;
-    int16_t manufacturer = 38;
-    int16_t type = 201;
+    int32_t manufacturer = 38;
+    int32_t type = 201;
     definitions->SetDeviceType(manufacturer, type, "");
     const std::string expected = "T1644 " + project().string() + "\\38_201_9_cmd.xml";
     EXPECT_EQ(texts(messages(main)), std::vector<std::string>{expected});
@@ -307,8 +307,8 @@ TEST_F(CommandDefinitions, AGenericDtmTakesOverAnotherIdentityWithoutReloading) 
     writeDeviceFile("56_78_9_cmd.xml", commented(128, "0", "device variable"));
     auto main = open();
     const auto definitions = commands(main);
-    int16_t manufacturer = 12;
-    int16_t type = 34;
+    int32_t manufacturer = 12;
+    int32_t type = 34;
     definitions->SetDeviceType(manufacturer, type, "");
     ASSERT_TRUE(messages(main).empty());
 
@@ -332,8 +332,8 @@ TEST_F(CommandDefinitions, AGenericDtmTakesOverAnotherIdentityWithoutReloading) 
 TEST_F(CommandDefinitions, ADtmOfOneDeviceTypeRefusesAnotherIdentity) {
     auto main = open(deviceType(12, 34));
     const auto definitions = commands(main);
-    int16_t manufacturer = 12;
-    int16_t type = 34;
+    int32_t manufacturer = 12;
+    int32_t type = 34;
     definitions->SetDeviceType(manufacturer, type, "");
 
     manufacturer = 56;
@@ -376,8 +376,8 @@ TEST_F(CommandDefinitions, ADeviceOfAnotherTypeIsRefusedOnceAndItsIdentityVariab
         auto type = deviceType(12, 34);
         auto main = open(type);
         const auto definitions = commands(main);
-        int16_t manufacturer = 12;
-        int16_t deviceTypeId = 34;
+        int32_t manufacturer = 12;
+        int32_t deviceTypeId = 34;
         definitions->SetDeviceType(manufacturer, deviceTypeId, "");
         auto& list = *offline(main);
 
@@ -403,8 +403,8 @@ TEST_F(CommandDefinitions, ADeviceTypeChangedAloneKeepsTheExpandedManufacturerCo
     storeIdentity(list, 250, 1, 7, 250);
     ASSERT_TRUE(messages(main).empty());
 
-    int16_t manufacturer = 250;
-    int16_t type = 2;
+    int32_t manufacturer = 250;
+    int32_t type = 2;
     definitions->SetDeviceType(manufacturer, type, "");
     list.SetValueByName("MFR_ID", com::Variant(int16_t{250}), fdt::fdt_byte);
     list.SetValueByName("MFR_DEVICE_TYP", com::Variant(int16_t{2}), fdt::fdt_byte);
@@ -432,8 +432,8 @@ TEST_F(CommandDefinitions, TheFirstIdentityOfAGenericDtmLoadsItsDeviceTypeFile) 
 
 TEST_F(CommandDefinitions, ARefusedIdentityEmptiesTheRequestQueue) {
     auto main = open(deviceType(12, 34));
-    int16_t manufacturer = 12;
-    int16_t type = 34;
+    int32_t manufacturer = 12;
+    int32_t type = 34;
     commands(main)->SetDeviceType(manufacturer, type, "");
     const auto sequencer = parameters(main)->CommandSequencer();
     sequencer->BuildUploadCommands("{connection}");
@@ -472,8 +472,8 @@ TEST_F(CommandDefinitions, InstancesShareOneParsedFileAndChangeOnlyTheirOwnCopie
     auto first = open();
     auto second = open();
     for (const auto& main : {first, second}) {
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         commands(main)->SetDeviceType(manufacturer, type, "");
     }
     const auto mine = commands(first);
@@ -502,8 +502,8 @@ TEST_F(CommandDefinitions, InstancesShareOneParsedFileAndChangeOnlyTheirOwnCopie
 TEST_F(CommandDefinitions, ParametersFollowTheFileAsItStandsOnDisk) {
     const auto typed = [&] {
         auto main = open();
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         commands(main)->SetDeviceType(manufacturer, type, "");
         return main;
     };
@@ -526,8 +526,8 @@ TEST_F(CommandDefinitions, ReleasingTheDtmLeavesNoDefinitionAlive) {
     const long before = com::Object::liveCount();
     {
         auto main = open();
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         commands(main)->SetDeviceType(manufacturer, type, "");
         commands(main)->GetCommandToChange(128, "0");
         EXPECT_EQ(CommandDefinitionFiles::SharedCount(), 2u) << "the default file and the device's";

@@ -286,7 +286,7 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
         // Whether a text was read or entered is the write rule's to say; the packer packs "-/-" as
         // the text it is, as a user may have typed it.
         {"text of the mark", "TEXT", "-/-", fdt::fdt_ascii, 132, {132, "2D2F2D000000000007"}, nullptr},
-        {"long tag of the mark", "LONG_TAG", " -/- ", fdt::fdt_ascii, 140, {140, "2D2F2D00"}, nullptr},
+        {"long tag of the mark", "LONG_TAG", "-/-  ", fdt::fdt_ascii, 140, {140, "2D2F2D00"}, nullptr},
         {"packed text of the mark", "NAME", "-/-", fdt::fdt_packedAscii, 135, {135, "B6FB60"}, nullptr},
         {"a text holding the mark among others", "TEXT", "A-/-B", fdt::fdt_ascii, 132, {132, "412D2F2D4200000007"},
          nullptr},

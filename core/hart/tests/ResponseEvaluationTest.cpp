@@ -298,18 +298,42 @@ TEST_F(ResponseEvaluation, Command0MarksTheUploadSetsTheRevisionAndResetsTheFunc
     EXPECT_EQ(test::projectScript.resets, resets + 1);
 }
 
-TEST_F(ResponseEvaluation, Command40FollowsTheFixedCurrent) {
+// Whether the loop current is fixed is the status of every answer, whichever command it answers
+// (a loop fixed by another master, or left fixed by a run that ended), never the memory of a 40
+// sent. Once the loop returns, the fixed current is no longer the device's: it is no value until
+// a read tells the current the device drives.
+TEST_F(ResponseEvaluation, TheFixedLoopCurrentFollowsTheStatusOfEveryAnswer) {
+    constexpr uint8_t kLoopCurrentFixed = 0x08;
+    const auto fixed = [&] { return value("ZEB_OUTPUT_CURRENT_FIXED"); };
     list()->SetValueByName("PV_CURR", com::Variant(12.0), fdt::fdt_float);
-    ASSERT_TRUE(evaluate(40, answer(40, floatData(4.0f))));
+    ASSERT_TRUE(evaluate(40, answer(40, floatData(4.0f), 0, kLoopCurrentFixed)));
     EXPECT_EQ(value("PV_CURR"), 4.0);
-    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 1);
+    EXPECT_EQ(fixed(), 1);
 
     ASSERT_TRUE(evaluate(40, answer(40, floatData(0.0f))));
-    EXPECT_EQ(value("PV_CURR"), 4.0) << "leaving fixed current mode keeps the last current, never a NaN";
-    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0);
+    EXPECT_EQ(fixed(), 0);
+    EXPECT_FALSE(list()->OriginOf("PV_CURR").hasValue()) << "the fixed current is not the current driven now";
+    EXPECT_EQ(value("PV_CURR"), 0) << "and nothing keeps it as a number";
 
     EXPECT_FALSE(evaluate(40, answer(40, floatData(3.5f), 32)));
-    EXPECT_EQ(value("ZEB_OUTPUT_CURRENT_FIXED"), 0) << "a refused command changes nothing";
+    EXPECT_EQ(fixed(), 0) << "a refused command's status says not fixed";
+
+    // Another master fixed the loop: the answer to a read says so, and one without the device's
+    // status (a communication error) changes nothing.
+    ASSERT_TRUE(evaluate(2, answer(2, [] {
+        HartBytes data = floatData(4.0f);
+        HartEncoding::putFloat(data, 0.0f);
+        return data;
+    }(), 0, kLoopCurrentFixed)));
+    EXPECT_EQ(fixed(), 1);
+    EXPECT_FALSE(evaluate(3, answer(3, std::nullopt, 0, 0, uint8_t{0x88})));
+    EXPECT_EQ(fixed(), 1);
+
+    // Back in normal operation, the read that says so brings the current it drives.
+    ASSERT_TRUE(evaluate(3, answer(3, dynamicVariables(12, 50))));
+    EXPECT_EQ(fixed(), 0);
+    EXPECT_EQ(value("PV_CURR"), 12.0);
+    EXPECT_TRUE(list()->OriginOf("PV_CURR").hasValue());
 }
 
 TEST_F(ResponseEvaluation, Command48FillsItsFieldsAndTheWholeAdditionalStatus) {

@@ -122,8 +122,11 @@ TEST_F(Documentation, EachSectionShowsItsValuesAsTexts) {
          [](auto& m) { set(m, "PV_RANGE_UNITS_CODE", int16_t{200}, fdt::fdt_byte); }, "PV_RANGE_UNITS_CODE", "200"},
         {"country", 102, [](auto& m) { set(m, "COUNTRY_CODE", int32_t{6869}, fdt::fdt_unsigned); }, "COUNTRY_CODE",
          "Germany"},
-        {"no country", 102, [](auto& m) { set(m, "COUNTRY_CODE", int32_t{0}, fdt::fdt_unsigned); }, "COUNTRY_CODE",
-         "-/-"},
+        // A code that names no country is the device's all the same: shown as the code.
+        {"code 0, no country", 102, [](auto& m) { set(m, "COUNTRY_CODE", int32_t{0}, fdt::fdt_unsigned); },
+         "COUNTRY_CODE", "0"},
+        {"letters that name no country", 102, [](auto& m) { set(m, "COUNTRY_CODE", int32_t{9090}, fdt::fdt_unsigned); },
+         "COUNTRY_CODE", "9090"},
         {"loop current", 103, [](auto& m) { set(m, "PV_CURR", 4.0); }, "T1409", "4.00mA"},
         {"process value rounded half away from zero", 103,
          [](auto& m) {

@@ -262,7 +262,7 @@ std::vector<std::string> CompData::CarriedFromDevice() {
         InstDataTable->setCol(0);
         DevDataTable->setCol(0);
         if (InstDataTable->cellFontUnderline() && !DevDataTable->cellFontUnderline() &&
-            com::Trim(InstDataTable->textMatrix(row, 0)) == com::Trim(DevDataTable->textMatrix(row, 0)) &&
+            com::RTrim(InstDataTable->textMatrix(row, 0)) == com::RTrim(DevDataTable->textMatrix(row, 0)) &&
             codesOf(*InstDataTable)[static_cast<size_t>(row)] == codesOf(*DevDataTable)[static_cast<size_t>(row)])
             names.push_back(m_asNames[row]);
     }
@@ -511,7 +511,7 @@ void CompData::SetValueCell(ui::FlexGrid& grid, int32_t row, const std::string& 
     knownOf(grid)[static_cast<size_t>(row)] = known;
     grid.setRow(row);
     grid.setCol(0);
-    if (com::Trim(text) != com::Trim(grid.text()))
+    if (com::RTrim(text) != com::RTrim(grid.text()))
         grid.setText(text);
     const bool was = grid.cellFontUnderline();
     grid.setCellFontUnderline(changed);
@@ -543,8 +543,9 @@ void CompData::UpdateDifferenceMark(int32_t row) {
     // and its mark cell says so with "-/-".
     const bool compared = knownOf(*InstDataTable)[static_cast<size_t>(row)] && knownOf(*DevDataTable)[static_cast<size_t>(row)];
     const bool notCompared = instChanged == devChanged && !compared;
+    // Blanks before a text are the device's own; only the padding behind it is let go.
     const bool equal = !notCompared && instChanged == devChanged &&
-                       com::Trim(InstDataTable->textMatrix(row, 0)) == com::Trim(DevDataTable->textMatrix(row, 0)) && sameCode(row);
+                       com::RTrim(InstDataTable->textMatrix(row, 0)) == com::RTrim(DevDataTable->textMatrix(row, 0)) && sameCode(row);
     HeaderTable->setTextMatrix(row, 0, notCompared ? kCompDataPlaceholder : "");
     HeaderTable->setRow(row);
     HeaderTable->setCol(0);
@@ -571,7 +572,7 @@ void CompData::CopySelectedValues(ui::FlexGrid& source, ui::FlexGrid& target) {
             const std::string text = source.textMatrix(row, 0);
             const auto code = codesOf(source)[static_cast<size_t>(row)];
             const bool known = knownOf(source)[static_cast<size_t>(row)];
-            if (com::Trim(text) != com::Trim(target.textMatrix(row, 0)) || code != codesOf(target)[static_cast<size_t>(row)])
+            if (com::RTrim(text) != com::RTrim(target.textMatrix(row, 0)) || code != codesOf(target)[static_cast<size_t>(row)])
                 SetValueCell(target, row, text, true, code, known);
         }
     });

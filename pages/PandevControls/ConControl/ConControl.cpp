@@ -364,13 +364,30 @@ std::string ConControl::countryNameOf(int16_t code) {
 }
 
 void ConControl::selectCountry(int16_t code) {
+    if (m_countryNumberLine) {
+        CmbCountryCode->RemoveItem(*m_countryNumberLine);
+        m_countryNumberLine.reset();
+    }
     const std::string name = countryNameOf(code);
-    // A four-digit code that names no country shows "-/-" rather than failing on a missing line.
-    if (name.empty() || !m_colCountryList || !m_colCountryList->Exists(m_objCountryTable->countryCode(name))) {
+    if (!name.empty() && m_colCountryList && m_colCountryList->Exists(m_objCountryTable->countryCode(name))) {
+        CmbCountryCode->setText(name);
+        return;
+    }
+    // A code never read is "-/-"; one the device gave that names no country is shown as its number
+    // on a line of its own, which stands for that code: "-/-" would say the device gave none, and
+    // a country's line would be written in its place.
+    if (neverRead("COUNTRY_CODE")) {
         CmbCountryCode->setListIndex(0);
         return;
     }
-    CmbCountryCode->setText(name);
+    CmbCountryCode->AddItem(std::to_string(code));
+    m_countryNumberLine = CmbCountryCode->listCount() - 1;
+    CmbCountryCode->setListIndex(*m_countryNumberLine);
+}
+
+bool ConControl::showsDeviceCountryCode() const {
+    const int32_t line = CmbCountryCode->listIndex();
+    return line == 0 || (m_countryNumberLine && line == *m_countryNumberLine);
 }
 
 std::string ConControl::pollingStateText() {
@@ -406,8 +423,9 @@ void ConControl::GetLatestValues() {
     m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
 
     const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
-    // A code the device never gave is shown "-/-", holding the data set's own code.
-    if (transferFunction < 0 || transferFunction > kConControlLastStandardTransferFunction || neverRead("XFER_FNCT_CODE"))
+    // A code the device never gave is shown "-/-", holding the data set's own code; one the table
+    // has no text for shows as its number and selects no option.
+    if (transferFunction < 0 || neverRead("XFER_FNCT_CODE"))
         m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
     else
         m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
@@ -423,6 +441,7 @@ void ConControl::GetLatestValues() {
         return;
 
     CmbCountryCode->Clear();
+    m_countryNumberLine.reset();
     CmbCountryCode->AddItem(kConControlPlaceholder);
     for (const auto& country : CountryList())
         CmbCountryCode->AddItem(country.name);
@@ -643,13 +662,14 @@ bool ConControl::PrepareToRelease() {
             // shown, never offered back.
             const std::string dataSetDocument = ChangedValuesDocument(false, true);
             const std::string deviceDocument = ChangedValuesDocument(true, true);
-            const std::string& document = m_bCommunicationIsSet ? deviceDocument : dataSetDocument;
+            const bool toDevice = m_bCommunicationIsSet && !m_bDataSetOnly;
+            const std::string& document = toDevice ? deviceDocument : dataSetDocument;
             if (document.empty() || !m_objParameterManager->VariablesOK(document))
                 return;
             if (m_objUserMessageService->Question(text(2560), text(1071), 4) != 6)
                 return;
             const bool linkChanged = DocumentLinkChanged();
-            if (m_bCommunicationIsSet) {
+            if (toDevice) {
                 // No page is left to show how the write ends: a failure reaches the frame.
                 TellFrameOfFailedWrite(m_objParameterManager, PandevDtm::CommandSequencer::kWriteConfiguration,
                                        text(kConControlNotWrittenText));

@@ -83,6 +83,9 @@ public:
     void setCloseKind(CloseKind kind) { m_closeKind = kind; }
     // Whether a communication channel was set when Init ran; fixed for the form's life.
     bool CommunicationIsSet() const { return m_bCommunicationIsSet; }
+    // A host that writes into the data set only (the offline configuration page): the close's
+    // "Apply them now?" stores there too and never sends a device command, channel or not.
+    void SetDataSetOnly(bool dataSetOnly) { m_bDataSetOnly = dataSetOnly; }
     // The host's "Document Link" tab, handed in before Init; its box is the link's field.
     void DocumentLinkTab(const std::shared_ptr<MiscControl>& tab) { m_objDocumentLinkTab = tab; }
     void SetReadOnlyMode();
@@ -175,6 +178,9 @@ private:
     // it holds none.
     int16_t chosenCountryNumber();
     void selectCountry(int16_t code);
+    // Whether the country list shows the data set's own code: "-/-", or the line of a code that
+    // names no country.
+    bool showsDeviceCountryCode() const;
     std::string pollingStateText();
     void showUserDialog(const std::string& message);
 
@@ -249,8 +255,11 @@ private:
     std::shared_ptr<com::Collection<fdt::CountryCodeTable::Country>> m_colCountryList;
     std::shared_ptr<MiscControl> m_objDocumentLinkTab;
     int16_t m_iCountryCode = 0;
+    // The country list's line of a code that names no country; none while no such code is shown.
+    std::optional<int32_t> m_countryNumberLine;
     bool m_bValuesShown = false;
     bool m_bCommunicationIsSet = false;
+    bool m_bDataSetOnly = false;
     bool m_bResizing = false;
     bool m_bReleased = false;
     // The last finding shown, with the text it was about; the check at the close repeats nothing

@@ -275,8 +275,9 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly, bool typedOnly) 
 }
 
 int16_t ConControl::chosenCountryNumber() {
-    if (CmbCountryCode->listIndex() == 0) {
-        // "-/-" is the device's own code when it names no country: it goes back as it came.
+    if (showsDeviceCountryCode()) {
+        // "-/-" and the line of a code that names no country are the device's own code: it goes
+        // back as it came.
         const std::string stored = com::Trim(com::CStr(value("COUNTRY_CODE")));
         return com::IsNumeric(com::Variant(stored)) ? com::CInt(com::Variant(stored)) : int16_t{0};
     }

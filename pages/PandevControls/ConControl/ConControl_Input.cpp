@@ -119,7 +119,7 @@ void ConControl::cmbTransferFunction_Validate(bool&) {
 void ConControl::CmbSIUnits_Validate(bool&) { markCodeList(*CmbSIUnits, m_siUnitCodes, "SI_UNITS"); }
 
 void ConControl::CmbCountryCode_Validate(bool&) {
-    if (CmbCountryCode->listIndex() <= 0) {
+    if (CmbCountryCode->listIndex() < 0 || showsDeviceCountryCode()) {
         SetChangeMark(*CmbCountryCode, false);
         return;
     }

@@ -81,6 +81,8 @@ bool ConfiControl::Init(const std::string& invokeId, const std::string& function
         debugStep("Step 3");
         takeManagers();
         conControl->DocumentLinkTab(miscControl);
+        // This page never sends a device command: what its close keeps goes into the data set.
+        conControl->SetDataSetOnly(true);
         // The kernel tells who holds the data set inside a refused lock: the handler must listen first.
         connectLockHandlers();
         connectHandlers();

@@ -274,8 +274,9 @@ void DiagControl::LoadStatusTexts() {
         const auto version = type->VersionInformation();
         const std::string versionText = version ? version->version() : std::string();
         const std::string folder = main->ProjectRelatedPath();
-        const auto manufacturer = static_cast<int16_t>(type->manufacturerId());
-        const auto deviceType = static_cast<int16_t>(type->deviceTypeId());
+        // Two-byte codes, unsigned: a manufacturer code of 32768 and more names its own files.
+        const int32_t manufacturer = type->manufacturerId();
+        const int32_t deviceType = type->deviceTypeId();
         const std::string file = PandevDtm::FindDeviceXmlFile(
             folder, PandevDtm::StatusTextKind, manufacturer, deviceType,
             static_cast<int16_t>(m_objResourceServer->LanguageId()),
@@ -338,7 +339,8 @@ void DiagControl::EvaluateStatusBytes(const std::vector<uint8_t>& bytes) {
             case AlertLexicon::fdt_twoByteInteger: {
                 if (index + 1 >= bytes.size())
                     break;
-                const auto number = static_cast<int16_t>(converter.ReadUnsigned(bytes, static_cast<int32_t>(index), 2));
+                // The two bytes are an unsigned number: FF FF is 65535, never -1.
+                const auto number = static_cast<uint16_t>(converter.ReadUnsigned(bytes, static_cast<int32_t>(index), 2));
                 AddHistoryLine(com::Replace(entry->messageText(), "#1", std::to_string(number)));
                 break;
             }

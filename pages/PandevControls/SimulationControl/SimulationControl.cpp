@@ -347,11 +347,6 @@ double SimulationControl::fixedFlag() {
     return com::CDbl(m_objParameterManager->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED").held());
 }
 
-void SimulationControl::setFixedFlag(int value) {
-    m_objParameterManager->ParameterListManager()->SetValueByName("ZEB_OUTPUT_CURRENT_FIXED",
-                                                                  com::Variant(static_cast<uint8_t>(value)), fdt::fdt_byte);
-}
-
 // --- enabling ---
 
 bool SimulationControl::mayDriveCurrent() {

@@ -94,8 +94,8 @@ private:
     void setStatus(const std::string& text);
     void holdOutcome(const std::string& text);
     void releaseOutcome();
+    // Whether the device said in its last answer that its loop current is fixed (1).
     double fixedFlag();
-    void setFixedFlag(int value);
 
     // --- SimulationControl_Commands.cpp ---
     // The frame of one command; when the device type lacks it nothing is sent and the

@@ -169,14 +169,11 @@ std::string SimulationControl::VariablesDocument() {
     if (boxHoldsNumber(txtPVCurrent)) {
         // Out of fixed mode the shown current is the one the device leaves: only a read tells the
         // current it drives then.
+        // Whether the loop is fixed is the device's word in the status of its answers, never
+        // the option the page showed when the command went.
         if (optConstant->value())
             document->DtmVariables()->Add(PandevDtm::CreateVariable(
                 "PV_CURR", m_objParameterManager->GetParameterType("PV_CURR"), com::Variant(valueIn(txtPVCurrent))));
-        // The flag reads 1 while fixed: the core's own value and what every "= 1" test asks.
-        const double fixed = optConstant->value() ? 1 : 0;
-        document->DtmVariables()->Add(PandevDtm::CreateVariable(
-            "ZEB_OUTPUT_CURRENT_FIXED", m_objParameterManager->GetParameterType("ZEB_OUTPUT_CURRENT_FIXED"),
-            com::Variant(fixed)));
     }
     std::string text;
     if (!fdt::VariablesConverter().Write(document, text))
@@ -352,9 +349,10 @@ void SimulationControl::finishLoopCurrent(bool result) {
         m_loopCommands.pop_front();
     }
     // Whether the device is out of fixed mode is its own word: the status of its last answer to
-    // the HART 40, also one it cut short.
+    // the HART 40, also one it refused or cut short; a device that took the 40 and still says
+    // fixed did not leave.
     if (command == LoopCommand::Leave)
-        m_leftFixedMode = result || fixedFlag() != 1;
+        m_leftFixedMode = fixedFlag() != 1;
     // Out of fixed mode the device drives a current that only a read tells: until one did, the
     // page shows none, while the data set keeps the last current it held. A read that failed
     // brought no current either.
@@ -378,16 +376,14 @@ void SimulationControl::finishLoopCurrent(bool result) {
         GetLatestValues("SequenceFinished");
     if (command && !result)
         tellLoopFailure(*command);
+    else if (command == LoopCommand::Leave && !*m_leftFixedMode)
+        tell(text(kStayedFixedText)); // taken, but the device still says its loop is fixed
     // The close awaits only its way back to normal operation; nothing more is sent for it.
-    if (m_bLeavingForClose) {
-        if (command == LoopCommand::Leave && result)
-            setFixedFlag(0);
+    if (m_bLeavingForClose)
         return;
-    }
     const bool answersOK = (command == LoopCommand::Fix || command == LoopCommand::Leave) &&
                            std::exchange(m_bCloseOnAnswer, false);
     if (answersOK && result) {
-        setFixedFlag(command == LoopCommand::Fix ? 1 : 0);
         m_bBusy = false;
         buttonBar()->Busy(false);
         closeRequest();

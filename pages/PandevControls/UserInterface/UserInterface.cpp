@@ -189,8 +189,8 @@ std::string UserInterface::findScreenFile(std::string& missing) {
     const auto version = type->VersionInformation();
     const std::string versionText = version ? version->version() : std::string();
     const int16_t revision = PandevDtm::MajorVersionNumber(versionText);
-    const auto manufacturer = static_cast<int16_t>(type->manufacturerId());
-    const auto deviceType = static_cast<int16_t>(type->deviceTypeId());
+    const int32_t manufacturer = type->manufacturerId();
+    const int32_t deviceType = type->deviceTypeId();
     const auto language = static_cast<int16_t>(m_objResourceServer->LanguageId());
     const std::string folder = main->ProjectRelatedPath();
     std::string file = PandevDtm::FindDeviceXmlFile(folder, PandevDtm::ScreenDescriptionKind, manufacturer, deviceType,

@@ -216,9 +216,16 @@ private:
     bool ShowParameterAccess(const std::string& text, bool onlyUnedited);
     // The message for a value the core asked for and no field gave; onScreen: a field shows it.
     std::string notReceivedText(const std::string& name, bool onScreen) const;
+    // The entry of a value for the core; a value asHeld is the data set's own, taken as it is held.
     std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> BuildParameterAccess(
-        ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText);
+        ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText,
+        bool asHeld = false);
+    // A field that shows the data set's value gives that value as held, byte for byte: its text may
+    // round it (a single's seven digits) or lose its sign (minus zero). True when it does.
+    bool takeHeldValue(ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value);
     void FinishAccess(bool result);
+    // After a failed read: the fields of the values it asked for and did not bring show "-/-".
+    void showNotBrought();
     // The value fields (text boxes and sliders) of each parameter name, in the screen's order.
     std::unordered_map<std::string, std::vector<std::shared_ptr<ScreenPlayer::ControlWrapper>>> valueFields() const;
     // The field's value: a text box's text, a slider's position; empty (no value) for a slider at
@@ -261,6 +268,9 @@ private:
     std::unordered_map<std::string, std::vector<ButtonCommand>> m_buttonCommands;
     // The fields (by wrapper name) the user edited since they last showed a value.
     std::unordered_set<std::string> m_editedFields;
+    // The parameters the running read asked for that no answer has brought yet; empty while no
+    // read runs.
+    std::unordered_set<std::string> m_notBrought;
     // The caption of the designed button whose device functions run; empty when none does.
     std::string m_sRunningButton;
     // The running write left out a value the user gave (one that could not be converted): it

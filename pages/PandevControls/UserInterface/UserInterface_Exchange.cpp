@@ -18,6 +18,7 @@
 #include "ZEBPDParameterAccess/CXML_Parameter.h"
 #include "common/ValueTexts.h"
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/ShownValue.h"
 #include "core/parameters/ParameterManager.h"
 #include "dataaccess/IZEBDataAccess.h"
 #include "fdt/CommunicationError.h"
@@ -108,8 +109,16 @@ void UserInterface::Visualization_ValidateSingleData(const std::shared_ptr<Contr
 
 // --- entries ---
 
+bool UserInterface::takeHeldValue(ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value) {
+    const auto held = m_objParameterManager->GetParameterValue(parameter.name());
+    if (!held.hasValue() || com::CStr(value) != storedText(parameter))
+        return false;
+    value = held.held();
+    return true;
+}
+
 std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParameterAccess(
-    ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText) {
+    ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText, bool asHeld) {
     errorText.clear();
     auto entry = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
     const auto failure = com::trap([&] {
@@ -124,6 +133,10 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParame
                 variant->setByteLength(parameter.byteLength());
         }
         entry->DtmVariable(variable);
+        if (asHeld) {
+            PandevDtm::SetVariableValue(variable, value);
+            return;
+        }
         if (parameter.tableCode() != 0) {
             // The data set's own code when the text is its text: a text several codes share, or
             // "-/-" for a code the table lacks, goes back as the code it was shown for.
@@ -183,11 +196,15 @@ bool UserInterface::ReadScreenParameters() {
         ZEBPDAccessInformation::CXMLLoad loader;
         raiseIfFailed(loader.GenerateXML(text, request), loader.errorString());
         EnterBusy();
+        m_notBrought.clear();
+        for (long i = 1; i <= request->Parameter()->Count(); ++i)
+            m_notBrought.insert(request->Parameter()->Item(i)->name());
         if (!m_objDataAccess->ReadParameter(m_sConnectionId, m_sInvokeId, text))
             com::raise(com::err::InvalidProcedureCall, kUserInterfaceExchangeSource, "FunctionCall");
         sent = true;
     });
     if (failure) {
+        m_notBrought.clear();
         LeaveBusy();
         ShowErrorMessage(PageText(kReadFailedText) + ": " + failure->description(), false);
     }
@@ -213,7 +230,8 @@ void UserInterface::WriteScreenParameters() {
                 if (com::CStr(value).empty())
                     continue;
                 std::string errorText;
-                const auto entry = BuildParameterAccess(parameter, value, errorText);
+                const bool held = takeHeldValue(parameter, value);
+                const auto entry = BuildParameterAccess(parameter, value, errorText, held);
                 if (!errorText.empty()) {
                     ShowErrorMessage(errorText, false);
                     m_bWriteLeftValueOut = true;
@@ -335,6 +353,7 @@ bool UserInterface::ShowParameterAccess(const std::string& text, bool onlyUnedit
             const auto variable = entry.DtmVariable();
             if (!variable)
                 continue;
+            m_notBrought.erase(variable->name());
             const auto bound = fields.find(variable->name());
             if (bound == fields.end())
                 continue;
@@ -381,7 +400,8 @@ std::string UserInterface::Get(const std::string& accessInformation) {
                 continue;
             }
             std::string errorText;
-            const auto entry = BuildParameterAccess(parameter, value, errorText);
+            const bool held = takeHeldValue(parameter, value);
+            const auto entry = BuildParameterAccess(parameter, value, errorText, held);
             if (!errorText.empty()) {
                 ShowErrorMessage(errorText, false);
                 continue;
@@ -411,12 +431,35 @@ std::string UserInterface::notReceivedText(const std::string& name, bool onScree
 
 void UserInterface::OnAccessFinished(const std::string&, bool result) { FinishAccess(result); }
 
+// A value the failed read did not bring is not the one an earlier read showed: left standing, it
+// would pass for this read's.
+void UserInterface::showNotBrought() {
+    if (m_notBrought.empty())
+        return;
+    const auto fields = valueFields();
+    for (const auto& name : m_notBrought) {
+        const auto bound = fields.find(name);
+        if (bound == fields.end())
+            continue;
+        for (const auto& field : bound->second) {
+            if (field->ControlType() == ScreenPlayer::aSliderControl)
+                field->StoreNewValue(com::Variant(std::string(PandevDtm::kNoValueText)));
+            else if (field->TextBox())
+                field->TextBox()->setText(PandevDtm::kNoValueText);
+            m_editedFields.erase(field->Key());
+        }
+    }
+}
+
 void UserInterface::FinishAccess(bool result) {
     if (released())
         return;
     m_sRunningButton.clear();
     // What the write left out was not written, whatever the device did with the rest.
     result = result && !std::exchange(m_bWriteLeftValueOut, false);
+    if (!result)
+        showNotBrought();
+    m_notBrought.clear();
     if (!result)
         checkCyclical->setValue(0);
     if (checkCyclical->value() == 0) {

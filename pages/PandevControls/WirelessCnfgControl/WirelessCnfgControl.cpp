@@ -36,6 +36,7 @@ constexpr int16_t kWirelessCnfgControlNotWrittenText = 1614;
 // The reads of the page.
 constexpr int16_t kReadJoinStatus = 769;
 constexpr int16_t kReadJoinMode = 772;
+constexpr int16_t kJoinModeCaption = 2708;
 constexpr int16_t kReadNetworkId = 774;
 constexpr int16_t kReadBatteryLife = 778;
 constexpr int16_t kReadDeviceHealth = 779;
@@ -485,12 +486,17 @@ void WirelessCnfgControl::ShowWirelessData() {
     show(*lblPowerStatus, "POWER_STATUS", codeText("POWER_STATUS"));
 }
 
-// A mode that is no number selects nothing; a mode never read or entered neither.
+// A mode that is no number selects nothing; a mode never read or entered neither. A mode the page
+// has no option for (3, 255) selects nothing either and is shown as its number beside the
+// caption: shown as an option, it would be written as that option's mode.
 void WirelessCnfgControl::showJoinMode() {
     for (const auto& option : {optDontAttemptJoin, optJoinnow, optAttempttoJoin})
         option->setValue(false);
     const auto mode = m_objParameterManager->GetParameterValue("JOIN_MODE").code();
-    if (!mode)
+    const auto caption = std::dynamic_pointer_cast<ui::Label>(Controls().Item("lblJoinMode"));
+    const bool hasOption = mode && *mode >= 0 && *mode <= 2;
+    caption->setCaption(text(kJoinModeCaption) + (mode && !hasOption ? " " + std::to_string(*mode) : std::string()));
+    if (!hasOption)
         return;
     if (*mode == 0)
         optDontAttemptJoin->setValue(true);

@@ -232,7 +232,9 @@ std::string WirelessCnfgControl::BuildWirelessVariables() {
         if (modeChosen && (stored != mode || m_objParameterManager->ValueNotWritten("JOIN_MODE") ||
                            m_objParameterManager->ValueNotWritten("JOIN_SHED_TIME")))
             m_bJoinSettingsChanged = true;
-        if (m_bJoinSettingsChanged)
+        // Without a chosen option (a mode the page has none for) the write carries the device's
+        // own mode, as the data set holds it.
+        if (m_bJoinSettingsChanged && modeChosen)
             variables.Add(PandevDtm::CreateVariable("JOIN_MODE", typeOf("JOIN_MODE"), com::Variant(mode)));
         // Empty boxes (a page that has not shown the device's values yet) write no shed time.
         if (!isEmpty(*txtHours)) {

@@ -191,7 +191,9 @@ TEST_F(CompControlTest, MarksTheRowsWhoseTextsDiffer) {
         bool marked;
     };
     const std::vector<Case> cases = {
-        {"A", " 5 ", "5", "5", "5", false},
+        {"A", "5 ", "5", "5", "5", false},
+        // Blanks before a text are the device's own: they make another text.
+        {"A", " 5", "5", " 5", "5", true},
         {"A", "1.5", "1.50", "1.5", "1.50", true},
         {"C", int16_t{57}, int16_t{57}, "%", "%", false},
         // A code the table has no text for shows as the code.

@@ -230,11 +230,11 @@ TEST_F(ConControlTest, TheFirstUnitCountsAsChosenAndOnlyAMissingLineIsAFinding) 
     form.GetLatestValues();
     EXPECT_EQ(form.cmbPVUnit->listIndex(), 0);
     EXPECT_TRUE(form.ValidateAll());
-    // A code the unit table lacks is held by a "-/-" line: no finding, never written back as
-    // another unit, and the full document gives it back as it is.
+    // A code the unit table lacks is shown as its number on a line of its own: no finding, never
+    // written back as another unit, and the full document gives it back as it is.
     session.set("PV_UNITS", 200);
     form.GetLatestValues();
-    EXPECT_EQ(form.cmbPVUnit->text(), "-/-");
+    EXPECT_EQ(form.cmbPVUnit->text(), "200");
     EXPECT_TRUE(form.ValidateAll());
     EXPECT_EQ(form.ChangedValuesDocument(true), "");
     const std::string full = form.ChangedValuesDocument(false);
@@ -261,7 +261,7 @@ TEST_F(ConControlTest, WithoutCommunicationBothRangesZeroSkipTheUnits) {
     EXPECT_EQ(messages().back().text, "T1153");
 }
 
-TEST_F(ConControlTest, TheRefillShowsCodesAsTheirTextsOrThePlaceholder) {
+TEST_F(ConControlTest, TheRefillShowsCodesAsTheirTextsOrTheirNumbers) {
     const auto page = openOnDevice();
     auto& form = *page->form;
     // Codes as the device may hold them, its own word, not judged as entries.
@@ -271,12 +271,19 @@ TEST_F(ConControlTest, TheRefillShowsCodesAsTheirTextsOrThePlaceholder) {
     };
     shown("COUNTRY_CODE", 6869);
     EXPECT_EQ(form.CmbCountryCode->text(), "Germany");
+    const int32_t countries = form.CmbCountryCode->listCount();
+    // A code without a text is the device's all the same: shown as its number, never as "-/-".
     shown("COUNTRY_CODE", 65);
-    EXPECT_EQ(form.CmbCountryCode->text(), "-/-");
+    EXPECT_EQ(form.CmbCountryCode->text(), "65");
     shown("COUNTRY_CODE", 9090);
-    EXPECT_EQ(form.CmbCountryCode->text(), "-/-");
+    EXPECT_EQ(form.CmbCountryCode->text(), "9090");
+    shown("COUNTRY_CODE", 6869);
+    EXPECT_EQ(form.CmbCountryCode->text(), "Germany");
+    EXPECT_EQ(form.CmbCountryCode->listCount(), countries) << "the line of a code without a name went with it";
+    shown("XFER_FNCT_CODE", 127);
+    EXPECT_EQ(form.cmbTransferFunction->text(), "127");
     shown("XFER_FNCT_CODE", 250);
-    EXPECT_EQ(form.cmbTransferFunction->text(), "-/-");
+    EXPECT_EQ(form.cmbTransferFunction->text(), "Not Used");
     form.ShowVariable(PandevDtm::CreateVariable("XFER_FNCT_CODE", fdt::fdt_unsigned, com::Variant(250)));
     EXPECT_EQ(form.cmbTransferFunction->listIndex(), 1 + [&] {
         PandevTables::Server server;
@@ -284,7 +291,7 @@ TEST_F(ConControlTest, TheRefillShowsCodesAsTheirTextsOrThePlaceholder) {
         return server.TableIndex(3, 250);
     }());
     shown("SI_UNITS", com::Variant(static_cast<int32_t>(form.SIUnitsTable()->Count())));
-    EXPECT_EQ(form.CmbSIUnits->text(), "-/-");
+    EXPECT_EQ(form.CmbSIUnits->text(), std::to_string(form.SIUnitsTable()->Count()));
     shown("RTC_FLAGS", 0);
     EXPECT_EQ(form.lblRTCFlagStatus->caption(), "Clock Flag is Not Classified");
     shown("POLL_ADDR", 0);

@@ -10,6 +10,8 @@
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
+#include "plinth/UserMessage.h"
+#include "plinth/UserMessageService.h"
 #include "ui/ButtonControl.h"
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
@@ -138,6 +140,29 @@ TEST_F(ConfiControlTest, ACodeItsListCannotShowStaysInTheDataSetWhenAnotherField
         EXPECT_EQ(com::CDbl(manager->GetParameterValue("DAMP_VALUE").held()), damping) << "the Apply went through";
         EXPECT_EQ(com::CLng(manager->GetParameterValue(c.name).held()), c.code);
     }
+}
+
+// The offline page never sends a device command, its close included: changes kept at the close
+// ("Apply them now?" answered Yes) go into the data set, even with the device's channel set.
+TEST_F(ConfiControlTest, TheClosesApplyStoresIntoTheDataSetAndSendsNothing) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    ASSERT_TRUE(page->conControl->CommunicationIsSet());
+    engineer.kernel()->UserMessageService()->SetResponder([](const plinth::UserMessage&) { return plinth::UserMessage::kYes; });
+    const size_t before = engineer.channel->record().size();
+    page->conControl->txtMessage->setText("");
+    ASSERT_TRUE(ui::UserInput::type(*page->conControl->txtMessage, "CLOSED"));
+    ASSERT_TRUE(ui::UserInput::focus(*page->conControl->txtTag));
+    EXPECT_TRUE(engineer.frame->ClosePage(engineer.invokeId));
+    testenv::loop().sleep(10000);
+    const auto& record = engineer.channel->record();
+    EXPECT_EQ(std::count_if(record.begin() + static_cast<std::ptrdiff_t>(before), record.end(),
+                            [](const auto& entry) { return entry.kind == frame::ParentChannel::Request::Transaction; }),
+              0)
+        << "no command reached the device";
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "CLOSED");
+    EXPECT_EQ(engineer.device->profile().message, "SIMULATED HART DEVICE");
 }
 
 TEST_F(ConfiControlTest, MaintenanceOpensReadOnlyAndEditsOnceTheLockComesBack) {

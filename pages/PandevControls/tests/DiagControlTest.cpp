@@ -218,7 +218,8 @@ TEST_F(DiagControlTest, StatusTextRowsApplyAsTheirBytesSay) {
         {{0x10, 1, 2}, {"high 0", "count 258, again 258"}},
         {{0x00, 1, 2}, {"low 0x30", "count 258, again 258"}},
         {{0x0F, 1, 2}, {"high 0", "low 0x30", "count 258, again 258"}},
-        {{0x20, 0xFF, 0xFE}, {"high 0", "count -2, again -2"}},
+        // Two bytes are an unsigned number: FF FE is 65534, never -2.
+        {{0x20, 0xFF, 0xFE}, {"high 0", "count 65534, again 65534"}},
         {{0x00, 1}, {"low 0x30"}},
         {{0x00, 0, 0, 0, 0, 1}, {"low 0x30", "count 0, again 0", "byte 5", "behind byte 5"}},
     };

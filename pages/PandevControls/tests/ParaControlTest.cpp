@@ -445,8 +445,8 @@ TEST_F(ParaControlTest, SpecialValuesLeftAloneBlockNothingAndTheLargestSingleIsW
 }
 
 // A device value the page's list cannot show as a table entry (a code the table lacks, a text
-// several codes share) is shown as "-/-" or on its own line; an Apply of another field sends only
-// that field, and the device and the data set keep the value.
+// several codes share) is shown as its number or on its own line, selecting no other option; an
+// Apply of another field sends only that field, and the device and the data set keep the value.
 TEST_F(ParaControlTest, ACodeItsListCannotShowIsKeptWhenAnotherFieldIsApplied) {
     using Profile = frame::SimulatedHartProfile;
     const struct {
@@ -457,28 +457,30 @@ TEST_F(ParaControlTest, ACodeItsListCannotShowIsKeptWhenAnotherFieldIsApplied) {
         std::string shown;
     } cases[] = {
         {"a transfer function the table lacks (7)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 7; },
-         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "7"},
         {"a transfer function the table lacks (99)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 99; },
-         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "99"},
         {"a transfer function the table lacks (128)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 128; },
-         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "128"},
         {"a transfer function whose text others share (211)", "XFER_FNCT_CODE",
          [](Profile& p) { p.transferFunction = 211; },
          [](const ParaControl& page) { return page.conControl->cmbTransferFunction; },
          "Enumeration may be used for manufacturer specific definitions"},
-        {"a device's own transfer function (245)", "XFER_FNCT_CODE", [](Profile& p) { p.transferFunction = 245; },
-         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; }, "-/-"},
+        {"a device's own transfer function (245), its table's text shared", "XFER_FNCT_CODE",
+         [](Profile& p) { p.transferFunction = 245; },
+         [](const ParaControl& page) { return page.conControl->cmbTransferFunction; },
+         "Enumeration may be used for manufacturer specific definitions"},
         {"a range unit the table lacks (200)", "PV_RANGE_UNITS_CODE", [](Profile& p) { p.rangeUnits = 200; },
-         [](const ParaControl& page) { return page.conControl->cmbRangeUnit; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->cmbRangeUnit; }, "200"},
         {"a range unit whose text another shares (150, \"%\")", "PV_RANGE_UNITS_CODE",
          [](Profile& p) { p.rangeUnits = 150; }, [](const ParaControl& page) { return page.conControl->cmbRangeUnit; },
          "%"},
         {"a PV unit the table lacks (200)", "PV_UNITS", [](Profile& p) { p.variables[0].units = 200; },
-         [](const ParaControl& page) { return page.conControl->cmbPVUnit; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->cmbPVUnit; }, "200"},
         {"an SI-units code the table lacks (7)", "SI_UNITS", [](Profile& p) { p.siUnitsOnly = 7; },
-         [](const ParaControl& page) { return page.conControl->CmbSIUnits; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->CmbSIUnits; }, "7"},
         {"a country code that names no country (ZZ)", "COUNTRY_CODE", [](Profile& p) { p.countryCode = "ZZ"; },
-         [](const ParaControl& page) { return page.conControl->CmbCountryCode; }, "-/-"},
+         [](const ParaControl& page) { return page.conControl->CmbCountryCode; }, "9090"},
     };
     int run = 0;
     for (const auto& c : cases) {

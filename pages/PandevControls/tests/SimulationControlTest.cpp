@@ -696,6 +696,8 @@ TEST_F(SimulationControlTest, OutOfFixedModeTheCurrentShownIsOneReadAfterwards) 
             if (c.current == "-/-") {
                 EXPECT_EQ(user.parameters()->GetParameterValue("PV_CURR").text(), "-/-")
                     << "the data set keeps no fixed current the device left";
+                EXPECT_NE(com::CDbl(user.parameters()->GetParameterValue("PV_CURR").held()), 20.0)
+                    << "nor any number of it that a document would carry";
             }
             if (!c.status.empty()) {
                 EXPECT_EQ(page->buttonBar()->statusText(), c.status);
@@ -791,7 +793,9 @@ TEST_F(SimulationControlTest, AClosesQuestionNobodyCanAnswerReturnsTheFixedLoopC
     settle();
     ASSERT_FALSE(service->Messages().empty());
     EXPECT_EQ(service->Messages().back().answer, UserMessage::kYes);
-    EXPECT_EQ(commandsOf(session, before).front(), "40(0)");
+    const auto sent = commandsOf(session, before);
+    ASSERT_FALSE(sent.empty()) << "the close sent no way back to normal operation";
+    EXPECT_EQ(sent.front(), "40(0)");
     EXPECT_FALSE(session.device->loopCurrentFixed());
 }
 

@@ -578,6 +578,41 @@ TEST_F(UserInterfaceExchangeTest, AFailedAccessEndsCyclicReading) {
     settle();
 }
 
+// What a failed read did not bring is no value, at every cyclic read: the field of a command the
+// device refused or left unanswered, and the fields of the commands that read never asked, show
+// "-/-" where the earlier cycle's values stood; what the read brought before its failure stays.
+TEST_F(UserInterfaceExchangeTest, ACyclicReadThatFailsShowsNoValueWhereItBroughtNone) {
+    const struct {
+        const char* what;
+        frame::HartFault fault;
+        std::vector<std::string> noValue;
+    } cases[] = {
+        {"the first command refused", frame::HartFault::responseCode(16, 3), {"Pv", "Message", "Damping"}},
+        {"the first command never answered", frame::HartFault::noAnswer(3), {"Pv", "Message", "Damping"}},
+        {"the last command refused", frame::HartFault::responseCode(16, 15), {"Damping"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.device->clearFaults();
+        const auto page = openWith(field("Pv", "PV") + field("Message", "MESSAGE") + field("Damping", "DAMP_VALUE"));
+        ASSERT_TRUE(page);
+        ui::UserInput::click(*page->checkCyclical);
+        testenv::loop().sleep(1000);
+        settle();
+        for (const char* name : {"Pv", "Message", "Damping"})
+            ASSERT_NE(wrapper(*page, name)->TextBox()->text(), "-/-") << name << " read in the first cycle";
+        session.device->addFault(c.fault);
+        testenv::loop().sleep(60000);
+        EXPECT_EQ(page->checkCyclical->value(), 0) << "the failed read ends cyclic reading";
+        for (const char* name : {"Pv", "Message", "Damping"}) {
+            const bool none = std::find(c.noValue.begin(), c.noValue.end(), name) != c.noValue.end();
+            EXPECT_EQ(wrapper(*page, name)->TextBox()->text() == "-/-", none) << name;
+        }
+        session.frame->ClosePage(session.invokeId);
+        settle();
+    }
+}
+
 TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
@@ -766,6 +801,47 @@ TEST_F(UserInterfaceExchangeTest, AWriteBesideValuesNeverReadIsNotSentAndThePane
         }
     }
     EXPECT_EQ(session.device->profile().upperRange, held.upperRange);
+}
+
+// A field that shows no value (its value never read) gives none, whether the screen's Write or a
+// designed button asks for it: nothing is converted from the placeholder nor sent as a text, and
+// what the write needs of it the DTM takes from the device.
+TEST_F(UserInterfaceExchangeTest, AFieldShowingNoValueGivesNone) {
+    {
+        const auto list = session.parameters()->ParameterListManager();
+        PandevDtm::ParameterListManager::OriginScope neverRead(*list, PandevDtm::ValueOrigin::None);
+        for (const char* name : {"LOWER_RANGE_VALUE", "TAG"})
+            list->SetValueByName(name, list->GetValueByName(name), list->GetTypeByName(name));
+    }
+    const auto page = openWith(field("Urv", "UPPER_RANGE_VALUE") + field("Lrv", "LOWER_RANGE_VALUE") +
+                               field("Tag", "TAG") + field("Desc", "DESCRIPTOR") +
+                               "<Button name=\"W\" text=\"Write\"><Commands number=\"18\"/>" +
+                               proportions(0, 600, 1200, 400) + "</Button>");
+    ASSERT_TRUE(page);
+    settle();
+    ASSERT_EQ(wrapper(*page, "Lrv")->TextBox()->text(), "-/-");
+    ASSERT_EQ(wrapper(*page, "Tag")->TextBox()->text(), "-/-");
+    const auto held = session.device->profile();
+    const auto converted = [&] {
+        const auto lines = paneLines(*page);
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("T1928"); });
+    };
+
+    wrapper(*page, "Urv")->TextBox()->setText("80");
+    press(*page, ui::ButtonControl::Button::Write);
+    settle();
+    EXPECT_FALSE(converted()) << ::testing::PrintToString(paneLines(*page));
+    EXPECT_EQ(paneLines(*page).back(), "T1915");
+    EXPECT_EQ(session.device->profile().upperRange, 80.0f);
+    EXPECT_EQ(session.device->profile().lowerRange, held.lowerRange);
+    EXPECT_EQ(session.device->profile().tag, held.tag) << "no placeholder went out as the tag";
+
+    wrapper(*page, "Desc")->TextBox()->setText("NEWDESC");
+    ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "W")->CommandButton()));
+    settle();
+    EXPECT_FALSE(converted()) << ::testing::PrintToString(paneLines(*page));
+    EXPECT_EQ(session.device->profile().descriptor, "NEWDESC");
+    EXPECT_EQ(session.device->profile().tag, held.tag) << "no placeholder went out as the tag";
 }
 
 // A status the device reports with its answer to a write appears in the pane, and is never told

@@ -19,6 +19,7 @@
 #include "plinth/UserMessageService.h"
 #include "ui/Colors.h"
 #include "ui/Font.h"
+#include "ui/Label.h"
 #include "ui/UserInput.h"
 
 #include "com/Conversions.h"
@@ -130,7 +131,12 @@ TEST_F(WirelessCnfgControlTest, OpeningReadsTheDeviceAndTheCompletionShowsIt) {
     EXPECT_EQ(page->lblJoinStatus->caption(), "1025");
     for (size_t stage = 0; stage < page->joinStageImages().size(); ++stage)
         EXPECT_EQ(page->joinStageImages()[stage]->visible(), stage == 0 || stage == 10) << "stage " << stage;
-    EXPECT_TRUE(page->optAttempttoJoin->value()) << "join mode 7";
+    // Join mode 7 has no option: none is chosen (a write would send the chosen one's mode), and
+    // the mode shows as its number.
+    EXPECT_FALSE(page->optDontAttemptJoin->value() || page->optJoinnow->value() || page->optAttempttoJoin->value());
+    const auto modeCaption = std::dynamic_pointer_cast<ui::Label>(page->Controls().Item("lblJoinMode"));
+    ASSERT_TRUE(modeCaption);
+    EXPECT_TRUE(modeCaption->caption().ends_with(" 7")) << modeCaption->caption();
     EXPECT_EQ(page->lblJoinRetryTimer->caption(), "0:0:42");
     EXPECT_EQ(page->lblNetworkSearchtimer->caption(), "01:02:03");
     EXPECT_EQ(page->lblBatterylife->caption(), "30 days");
