@@ -298,6 +298,17 @@ TEST_F(ResponseEvaluation, Command0MarksTheUploadSetsTheRevisionAndResetsTheFunc
     EXPECT_EQ(test::projectScript.resets, resets + 1);
 }
 
+// A manufacturer code is two unsigned bytes: 32768 to 65535 is a device like any other, its
+// identity taken, never an answer that cannot be evaluated.
+TEST_F(ResponseEvaluation, AManufacturerCodePastTheSignBitIsTakenAsTheDevicesIdentity) {
+    frame::SimulatedHartProfile profile;
+    profile.manufacturerId = 40000;
+    const frame::SimulatedHartDevice device(profile);
+    ASSERT_TRUE(evaluate(0, answer(0, device.identity())));
+    EXPECT_EQ(value("MFR_ID_CODE"), 40000);
+    EXPECT_EQ(commands(m_main)->ManufacturerID(), 40000);
+}
+
 // Whether the loop current is fixed is the status of every answer, whichever command it answers
 // (a loop fixed by another master, or left fixed by a run that ended), never the memory of a 40
 // sent. Once the loop returns, the fixed current is no longer the device's: it is no value until
