@@ -14,6 +14,7 @@
 #include "CommandArgs/CXML_Parameters.h"
 #include "core/device/ChangedVariablesText.h"
 #include "core/device/ParameterListDefinition.h"
+#include "core/device/StorableValue.h"
 #include "core/device/ValueOrigin.h"
 #include "fdt/AuditTrailParameterChange.h"
 #include "fdt/DtmVariable.h"
@@ -150,6 +151,11 @@ public:
     // was typed, so the user hears the data set's own verdict.
     std::string Refusal(const Variable& variable);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
+    // A value a client hands a write, judged as Refusal judges it whatever data type it declares:
+    // the variable as its field holds it (converted when it declares another type and converts
+    // exactly), or nothing and the refusal, the variable named first. A variable the data set
+    // does not hold is handed back as it is: no command writes it.
+    FieldValue ValueForWrite(const Variable& given);
     // The values a stored data set brought that the judge refuses (a mark among them, which the
     // record makes a value; the mark "-/-", which is none; not a NaN or an infinity read, the
     // device's own float), and the variables it gives twice with two values, each named with why:

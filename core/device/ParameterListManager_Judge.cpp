@@ -42,6 +42,27 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
     return Refusal(CreateVariable(std::string(name), dataType, value));
 }
 
+FieldValue ParameterListManager::ValueForWrite(const Variable& given) {
+    const auto entry = given ? ReadEntryByName(given->name()) : std::nullopt;
+    if (!entry)
+        return {given, {}};
+    // The data set's own value handed back changes nothing: the device's own goes back as it came.
+    // Only a value of the variable's own type can be compared with it.
+    const bool ownType = GetVariableDataType(given) == entry->dataType();
+    if (ownType && HoldsAlready(given))
+        return {given, {}};
+    FieldValue value{given, {}};
+    if (!entry->internal() && !ownType)
+        value = ValueForField(given, entry->dataType(), entry->size());
+    if (value.refusal.empty())
+        value.refusal = Refusal(value.variable);
+    else
+        value.refusal = given->name() + ": " + value.refusal;
+    if (!value.refusal.empty())
+        value.variable.reset();
+    return value;
+}
+
 std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::DtmVariableList& stored) {
     std::vector<std::string> refused;
     // One variable given twice with two values: the one taken is a guess, never the user's word.

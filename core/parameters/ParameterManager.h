@@ -889,6 +889,7 @@ public:
     void tellFunctionNotRead(SingleDataAccessEntry& record, const OnlineRequestEntry& request,
                              dataaccess::IZEBDataAccessCallback& client);
     void takeHeldValues(ZEBPDParameterAccess::CXML_Access& access);
+    std::string judgeWrittenValues(ZEBPDParameterAccess::CXML_Access& access);
     // Tells the client each write the rule left out for a value neither read nor entered.
     void tellLeftOutForValues(SingleDataAccessEntry& record, const GenericCommandManager::CommandList& leftOut,
                               const std::vector<std::string>& leftOutWhy);
