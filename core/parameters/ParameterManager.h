@@ -20,6 +20,7 @@
 #include "core/dtm/UnusedFileNotices.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/WriteAccount.h"
+#include "core/parameters/HandedDocument.h"
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
@@ -501,6 +502,8 @@ private:
     bool m_bRebuildParameters = true;
     // The data set's count of changes when m_sParameterDocument was made.
     uint64_t m_parameterDocumentChanges = 0;
+    // The document handed to the frame last: one handed back changes only what differs from it.
+    HandedDocument m_handedDocument;
     // The stored data set SetPersistentParameters read and checked, until InitParameter loads
     // it: read once, not again at the load.
     std::shared_ptr<fdt::DtmParameterDocument> m_pendingDataSet;
