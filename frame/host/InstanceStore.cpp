@@ -12,6 +12,7 @@
 #include "xml/SchemaCache.h"
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -82,9 +83,49 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
     }
     // Another program's file stays. Saving the text this store read would only have undone that
     // program's work: nothing of this store's is lost, and nothing is said.
-    // What is lost is said by name: the values this program changed since it read the file.
-    if (text != seen.text)
-        com::raise(com::err::PermissionDenied, kInstanceStoreSource, changedText(file) + unkeptText(file, seen, bag));
+    if (text == seen.text)
+        return;
+    // A data set that holds every change the other program made (a client of the same project
+    // passes its changes on) loses none of its work when written over it.
+    std::optional<Seen> now;
+    com::resumeNext([&] {
+        os::FileIdentity identity;
+        std::string bytes = os::readFile(file, identity);
+        now = Seen{identity, std::move(bytes)};
+    });
+    if (now && holdsChangesOf(file, seen, *now, bag)) {
+        const auto over = writeInFolder(file, text, [&](const std::optional<os::FileIdentity>& current) {
+            return current == now->identity;
+        });
+        if (over) {
+            m_seen[key] = Seen{over, std::move(text)};
+            return;
+        }
+    }
+    // What is lost is said by name: the values this program changed since it read the file, and
+    // that the file does not hold now.
+    com::raise(com::err::PermissionDenied, kInstanceStoreSource,
+               changedText(file) + unkeptText(file, seen, now ? now->text : std::string(), bag));
+}
+
+bool InstanceStore::holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
+                                   const plinth::PropertyBag& bag) {
+    plinth::PropertyBag read;
+    plinth::PropertyBag current;
+    if (seen.text.empty() || com::trap([&] {
+            read = bagOf(file, seen.text);
+            current = bagOf(file, now.text);
+        }))
+        return false;
+    for (const auto& [name, theirs] : current.Properties()) {
+        const std::string before = read.ReadProperty(name);
+        const std::string mine = bag.ReadProperty(name);
+        if (theirs == before || theirs == mine)
+            continue;
+        if (!DataSetChanges::holdsChanges(before, theirs, mine))
+            return false;
+    }
+    return true;
 }
 
 std::optional<os::FileIdentity>
@@ -188,19 +229,22 @@ plinth::PropertyBag InstanceStore::bagOf(const std::filesystem::path& file, std:
     return bag;
 }
 
-std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen,
+std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
                                       const plinth::PropertyBag& bag) {
     plinth::PropertyBag read;
     if (!seen.text.empty() && com::trap([&] { read = bagOf(file, seen.text); }))
         return {};
+    plinth::PropertyBag current;
+    if (!now.empty() && com::trap([&] { current = bagOf(file, now); }))
+        current = plinth::PropertyBag();
     std::string unkept;
     for (const auto& [name, value] : bag.Properties()) {
         const std::string before = read.ReadProperty(name);
-        if (value == before)
+        if (value == before || (!now.empty() && value == current.ReadProperty(name)))
             continue;
-        // A data set names its changed values; any other property, or a data set this store never
-        // read (a new instance), is not kept as a whole.
-        std::string changes = DataSetChanges::text(before, value);
+        // A data set names its changed values that the file does not hold now; any other
+        // property, or a data set this store never read (a new instance), is not kept as a whole.
+        std::string changes = DataSetChanges::textBeyond(before, value, current.ReadProperty(name));
         if (changes.empty())
             changes = seen.text.empty() ? "the whole " + std::string(name) : std::string(name);
         unkept += (unkept.empty() ? "" : ", ") + changes;

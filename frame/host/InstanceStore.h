@@ -30,9 +30,11 @@ namespace frame {
 // writes over a file only while it is still in that state, checked under the file's exclusive
 // lock: two programs that opened one instance never store over each other's work unseen. A
 // file that another program changed since is refused, naming it and what of this program's
-// changes was not kept (the data set's changed values); it stays as that program left
-// it, and so it does, without a word, when this store has nothing new to put there (the text is
-// the one it read).
+// changes was not kept (the data set's changed values the file does not hold); it stays as that
+// program left it, and so it does, without a word, when this store has nothing new to put there
+// (the text is the one it read). A data set that holds every value the other program changed
+// (the clients of one project pass their changes on to each other) is written over its file:
+// nothing of that program's work is lost.
 class InstanceStore {
 public:
     explicit InstanceStore(std::filesystem::path projectFolder);
@@ -63,10 +65,15 @@ private:
     // instance.
     static plinth::PropertyBag bagOf(const std::filesystem::path& file, std::string_view fileBytes,
                                      std::string* progId = nullptr);
-    // What of the bag a refused save did not keep, compared with the file as this store saw it:
-    // " Not kept: ..." naming the changed values of a data set, and other changed properties by
-    // name; empty when nothing can be told.
-    static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag);
+    // What of the bag a refused save did not keep, compared with the file as this store saw it and
+    // as it is now (empty when it could not be read): " Not kept: ..." naming the changed values
+    // of a data set that the file does not hold now, and other changed properties by name; empty
+    // when nothing can be told.
+    static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
+                                  const plinth::PropertyBag& bag);
+    // Whether the bag holds every change the file's other writer made since this store saw it.
+    static bool holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
+                               const plinth::PropertyBag& bag);
     // Writes a file of the project folder, making the folder when it is missing, when approve
     // allows it with the file's exclusive lock held; the identity written, nothing when declined.
     std::optional<os::FileIdentity>
