@@ -76,6 +76,14 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
         for (const auto& variable : *handedList->DtmVariables())
             if (variable)
                 given.emplace(variable->name(), valueKey(variable));
+    // What the data set would hand the frame now, in the same form as what it handed.
+    std::unordered_map<std::string, std::shared_ptr<fdt::DtmVariable>> current;
+    if (returnedList) {
+        const auto held = dataSet.ReadNonInternalParameter();
+        for (const auto& variable : *held->DtmVariables())
+            if (variable)
+                current.emplace(variable->name(), variable);
+    }
     bool tagVariableChanged = false;
     if (returnedList) {
         for (const auto& variable : *returnedList->DtmVariables()) {
@@ -90,7 +98,8 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
                 tagVariableChanged = tagVariableChanged || name == "TAG";
                 continue;
             }
-            const auto held = dataSet.ReadVariableByName(name);
+            const auto now = current.find(name);
+            const auto held = now != current.end() ? now->second : nullptr;
             const std::string heldKey = held ? valueKey(held) : found->second;
             // The value the frame was given, while the data set holds another now, is no change of
             // the frame's; while the data set holds it still, the intake sees it as ever (its record
