@@ -356,6 +356,24 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::collect(std::string nam
     return list;
 }
 
+ParameterListManager::Variable ParameterListManager::markOfNoValue(const Variable& variable) {
+    // The value's place in the document, holding the mark of no value of its type.
+    auto mark = CreateUnreadVariable(variable->name(), GetVariableDataType(variable));
+    mark->setDescriptor(variable->descriptor());
+    if (const auto& value = variable->Value(); value && mark->Value()) {
+        mark->Value()->setReadAccess(value->readAccess());
+        mark->Value()->setWriteAccess(value->writeAccess());
+    }
+    return mark;
+}
+
+bool ParameterListManager::holdsNoValue(const Entry& entry) {
+    // Until a stored data set's record is taken, no value has its origin yet.
+    if (m_pendingRecord || entry.internal() || m_origins.Exists(entry.name()))
+        return false;
+    return RoleOf(entry.name()) != VariableRole::Own;
+}
+
 std::shared_ptr<fdt::VariableList> ParameterListManager::AllVariables() {
     return collect("Parameter", [](const Entry&) { return true; });
 }
@@ -402,6 +420,8 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::ReadNonInternalParamete
             return;
         auto variable = entry.isMade() ? entry.parameter()->DtmVariable()
                                        : instanceOf(m_definition->variables()[entry.position()])->DtmVariable();
+        if (entry.isMade() && holdsNoValue(entry))
+            variable = markOfNoValue(variable);
         const std::string key = required(variable).name();
         held.Add(std::move(variable), key);
     });
@@ -428,7 +448,15 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter(
         value.setReadAccess(true);
         value.setWriteAccess(true);
     });
-    auto list = collect("Persistent", [](const Entry& e) { return e.persistent() && !isJoinKey(e); });
+    auto list = std::make_shared<fdt::VariableList>();
+    list->setName("Persistent");
+    auto& held = *list->DtmVariables();
+    walk([&](Entry& entry) {
+        if (!entry.persistent() || isJoinKey(entry))
+            return;
+        const auto& variable = entry.parameter()->DtmVariable();
+        held.Add(holdsNoValue(entry) ? markOfNoValue(variable) : variable);
+    });
     list->DtmVariables()->Add(OriginRecordVariable());
     ended(kManagerPrefix, "GetPersistentParameter");
     return list;

@@ -128,9 +128,12 @@ public:
     Shapes NonInternalShapes();
     // The variables GetNonInternalParameter gives, for one reading at once: a variable not made
     // yet is a passing copy of its definition and stays unmade, so a text written from the list
-    // makes none. The copies do not follow later changes of the set.
+    // makes none. The copies do not follow later changes of the set. A value held as no value is
+    // the mark of no value of its type: the list is what the data set hands the frame.
     std::shared_ptr<fdt::VariableList> ReadNonInternalParameter();
     std::shared_ptr<fdt::VariableList> GetExternalParameter();
+    // The persistent variables with the record of origins, as the data set is stored and
+    // exported: a value held as no value is the mark of no value of its type.
     std::shared_ptr<fdt::VariableList> GetPersistentParameter();
     fdt::Fdt_dataType GetTypeByName(std::string_view name);
     // The value read trimmed; 0 when absent.
@@ -157,14 +160,23 @@ public:
     // does not hold is handed back as it is: no command writes it.
     FieldValue ValueForWrite(const Variable& given);
     // The values a stored data set brought that the judge refuses (a mark among them, which the
-    // record makes a value; the mark "-/-", which is none; not a NaN or an infinity read, the
-    // device's own float), and the variables it gives twice with two values, each named with why:
-    // they are kept without an origin, shown as no value and never written. An entered value no
-    // command of the device's revision writes is refused here as well.
+    // record makes a value; the mark "-/-", which is none), and the variables it gives twice with
+    // two values, each named with why: they are kept without an origin, shown as no value and
+    // never written. A value recorded as read is the device's: only what no device could have
+    // sent (a fraction for a whole number, a number or text beyond its field) is refused, never
+    // what it means here. An entered value no command of the device's revision writes is refused
+    // here as well.
     std::vector<std::string> HoldRefusedAsNoValue(const fdt::DtmVariableList& stored);
     // The entered values no command of the device's revision writes, each named with why: they
     // are kept without an origin, shown as no value and never written. A download meets them so.
     std::vector<std::string> HoldUnwritableAsNoValue();
+    // What a variable is to the data set, by its definitions: configuration, which a command of the
+    // device writes; the device's own (identity, counters, the clock's last-set values, status,
+    // process values), which only the device's answers fill; or the DTM's own (an internal
+    // variable, or one no command carries). A document, an import or a copy gives configuration
+    // and the DTM's own values only: the device's own are its sender's device's, not this one's.
+    enum class VariableRole { Configuration, Device, Own };
+    VariableRole RoleOf(std::string_view name);
     // Why the device cannot hold a value of the variable ("LONG_TAG: No command of the device's
     // revision (HART 5) writes it."): every command that writes it is one the revision of the
     // device lacks. Empty when one writes it, when none at all does (a value only read), or while
@@ -270,6 +282,14 @@ public:
     static constexpr std::string_view kOriginsVariable = "ZEB_VALUE_ORIGINS";
     // The origin of the variable's value; None for a value neither read nor entered.
     ValueOrigin OriginOf(std::string_view name) const;
+    // A reading of the device that speaks for every value its commands carry (an upload, the
+    // compare's read): while it runs each value read is noted, and its end makes every value of
+    // the carried names that it did not read no value (a field another revision's answer lacks, a
+    // command the device's revision lacks). Answers those names.
+    void StartReading();
+    std::vector<std::string> EndReading(const std::unordered_set<std::string>& carried);
+    // Forgets every origin: values read beside the data set (the compare's) are read anew.
+    void ForgetOrigins();
     // The entries of a record that were dropped: the first few with why, and how many in all.
     struct RecordDrops {
         static constexpr size_t kNamed = 10;
@@ -409,6 +429,11 @@ private:
     void addParameter(const Parameter& parameter);
     static bool isJoinKey(const Entry& entry);
     static bool isNonInternal(const Entry& entry);
+    // A value of the device or of its configuration that the data set holds as no value: its
+    // documents carry the mark of no value of its type in its place (markOfNoValue), never the
+    // value itself, so that no receiver, this DTM included, takes it for a value.
+    bool holdsNoValue(const Entry& entry);
+    static Variable markOfNoValue(const Variable& variable);
     // A new FDT variable list of the variables that pass keep, in set order.
     std::shared_ptr<fdt::VariableList> collect(std::string name, const std::function<bool(const Entry&)>& keep,
                                                bool keyed = false);
@@ -467,7 +492,9 @@ private:
     static bool isAudited(CommandArgs::CXML_Parameter& parameter, std::string_view name);
     // Builds the variable's pending record, or puts the new value into the one pending; once the
     // value is stored, a coded value's text is its table text.
-    void auditChange(const Parameter& parameter, std::string_view name, const com::Variant& value, bool stored);
+    // heldNone: the data set held no value before (its old value is "-/-").
+    void auditChange(const Parameter& parameter, std::string_view name, const com::Variant& value, bool stored,
+                     bool heldNone = false);
     std::shared_ptr<fdt::AuditTrailParameterChange> AuditTrailVariableFrom_1851(const Parameter& parameter,
                                                                                 const com::Variant& newValue);
     void readyTableServer();
@@ -511,6 +538,8 @@ private:
     // neither. m_storing is the origin values stored now take, nothing to keep theirs.
     com::Collection<ValueOrigin> m_origins;
     std::optional<ValueOrigin::Kind> m_storing = ValueOrigin::Entered;
+    // The names read since StartReading, while a reading runs.
+    std::optional<std::unordered_set<std::string>> m_readNow;
     // The record a stored data set brought, until TakeStoredOrigins takes it.
     std::optional<std::string> m_pendingRecord;
     // The names whose values the stored data set brought, until TakeStoredOrigins takes them: a
@@ -533,8 +562,31 @@ private:
     // The verdict against a field of that size, else of the variable's own size.
     std::string judged(const Variable& variable, std::optional<int32_t> size = std::nullopt, bool markIsValue = false);
     // DocumentRefusal, giving the values set aside by name with why.
+    // What a document's record of origins says of its values, checked as the data set takes it.
+    struct SenderRecord {
+        std::unordered_map<std::string_view, Variable> given;
+        bool present = false;
+        std::unordered_map<std::string, ValueOrigin> recorded;
+        // Names whose entries were dropped: their values are taken as from a document without a record.
+        std::unordered_set<std::string> unrecorded;
+        RecordDrops dropped;
+        // Whether the record speaks for the name's value (of a damaged record, only its good entries do).
+        bool speaksFor(const std::string& name) const {
+            return present && !unrecorded.contains(name) && (!dropped.damaged || recorded.contains(name));
+        }
+        // The record speaks for the name and gives it no origin: its sender held no value there.
+        bool givesNoValue(const std::string& name) const { return speaksFor(name) && !recorded.contains(name); }
+    };
+    SenderRecord senderRecord(const fdt::DtmVariableList& variables);
+    // Whether a document's value enters nothing, unjudged and unnamed: its sender held no value
+    // there and handed out the mark in its place, or it is a value of the device's own, which only
+    // this device's answers give.
+    bool entersNothing(const SenderRecord& sender, const Variable& variable);
     std::string judgeDocument(const fdt::DtmVariableList& variables,
                               std::unordered_map<std::string, std::string>& setAside);
+    // Why a value recorded as read is none any device could have sent: a fraction for a whole
+    // number, a number or text beyond its field. Empty when a device could have sent it.
+    std::string deviceFieldRefusal(const Variable& variable, const ValueOrigin& origin);
     // Removes the origin of each entered value the verdict refuses; answers the refusals.
     std::vector<std::string> holdAsNoValue(const std::function<std::string(const Variable&, const ValueOrigin&)>& verdict);
 

@@ -40,11 +40,15 @@ bool ParameterListManager::isAudited(CommandArgs::CXML_Parameter& parameter, std
 }
 
 void ParameterListManager::auditChange(const Parameter& parameter, std::string_view name, const com::Variant& value,
-                                       bool stored) {
+                                       bool stored, bool heldNone) {
     auto& entries = *AuditTrailEntries();
     const auto* pending = entries.Find(name);
     if (!pending) {
-        entries.Add(AuditTrailVariableFrom_1851(parameter, value), name);
+        auto record = AuditTrailVariableFrom_1851(parameter, value);
+        // A value held as no value was none, whatever placeholder stood in its place.
+        if (heldNone)
+            required(required(record->OldValue()).Value()).setText(kParameterListManagerAuditTrailNoValue);
+        entries.Add(std::move(record), name);
         return;
     }
     std::string text = auditText(value);

@@ -98,15 +98,13 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::D
         if (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable))
             return std::string();
         const bool entered = origin.kind == ValueOrigin::Entered;
-        // A NaN or an infinity given as read is the device's own float; request packing keeps
-        // such a value from the wire.
-        double number = 0;
-        if (!entered && GetVariableDataType(variable) == fdt::fdt_float &&
-            !com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) && !std::isfinite(number))
-            return std::string();
         // "-/-" is never a value, whatever the record says.
         if (HoldsNoValue(variable))
             return variable->name() + ": \"-/-\" is the mark of no value, never a value.";
+        // A value the device gave is the device's, whatever it means here (a NaN, a country code
+        // that names no letters, a tab in a text): only what no device could have sent is none.
+        if (!entered)
+            return deviceFieldRefusal(variable, origin);
         // The record gives it a value, so a mark is the value given. Judged against the field it
         // was stored for: one of another size is converted or kept aside.
         std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);
@@ -114,6 +112,14 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::D
     });
     refused.insert(refused.end(), std::make_move_iterator(judgedOnes.begin()), std::make_move_iterator(judgedOnes.end()));
     return refused;
+}
+
+std::string ParameterListManager::deviceFieldRefusal(const Variable& variable, const ValueOrigin& origin) {
+    const auto entry = ReadEntryByName(variable->name());
+    if (!entry || entry->internal())
+        return {};
+    std::string why = FieldRefusal(variable, entry->dataType(), origin.size > 0 ? origin.size : entry->size(), true);
+    return why.empty() ? why : variable->name() + ": " + why;
 }
 
 std::vector<std::string> ParameterListManager::HoldUnwritableAsNoValue() {
@@ -142,6 +148,22 @@ ParameterListManager::holdAsNoValue(const std::function<std::string(const Variab
         refused.push_back(std::move(refusal));
     }
     return refused;
+}
+
+ParameterListManager::VariableRole ParameterListManager::RoleOf(std::string_view name) {
+    const auto entry = ReadEntryByName(name);
+    if (!entry || entry->internal() || !entry->commands())
+        return VariableRole::Own;
+    bool carried = false;
+    for (const auto& command : *entry->commands()) {
+        if (!command)
+            continue;
+        const auto type = command->commandType();
+        if (type == CommandArgs::fdt_write)
+            return VariableRole::Configuration;
+        carried = carried || type == CommandArgs::fdt_read;
+    }
+    return carried ? VariableRole::Device : VariableRole::Own;
 }
 
 std::string ParameterListManager::RevisionRefusal(std::string_view name) {

@@ -177,6 +177,8 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
         }
         return;
     }
+    if (m_readNow && *m_storing == ValueOrigin::Read)
+        m_readNow->emplace(com::foldCase(name));
     const auto entry = ReadEntryByName(name);
     const ValueOrigin origin{*m_storing, dataType, entry ? entry->size() : 0};
     if (ValueOrigin* held = m_origins.Find(name)) {
@@ -194,6 +196,32 @@ ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
     auto& origins = const_cast<com::Collection<ValueOrigin>&>(m_origins);
     const ValueOrigin* origin = origins.Find(name);
     return origin ? *origin : ValueOrigin{};
+}
+
+void ParameterListManager::StartReading() { m_readNow.emplace(); }
+
+std::vector<std::string> ParameterListManager::EndReading(const std::unordered_set<std::string>& carried) {
+    std::vector<std::string> unread;
+    if (!m_readNow)
+        return unread;
+    const auto read = std::exchange(m_readNow, std::nullopt);
+    for (const auto& name : carried) {
+        const ValueOrigin* origin = m_origins.Find(name);
+        if (!origin || origin->kind != ValueOrigin::Read || read->contains(com::foldCase(name)))
+            continue;
+        m_origins.Remove(name);
+        unread.push_back(name);
+    }
+    if (!unread.empty())
+        originsChanged();
+    return unread;
+}
+
+void ParameterListManager::ForgetOrigins() {
+    if (m_origins.Count() == 0)
+        return;
+    m_origins.Clear();
+    originsChanged();
 }
 
 const std::string& ParameterListManager::originRecord() {
@@ -360,30 +388,44 @@ bool ParameterListManager::HoldsAlready(const Variable& variable) {
     return same;
 }
 
-ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
-                                                                       bool withDirtyFlag) {
-    started(kManagerPrefix, "TakeDocument");
-    DocumentIntake intake;
+ParameterListManager::SenderRecord ParameterListManager::senderRecord(const fdt::DtmVariableList& variables) {
+    SenderRecord sender;
     std::optional<std::string> record;
-    std::unordered_map<std::string_view, Variable> given;
     for (const auto& variable : variables) {
         const std::string& name = required(variable).name();
         if (name == kOriginsVariable)
             record = com::CStr(GetVariableValue(variable));
         else
-            given.emplace(name, variable);
+            sender.given.emplace(name, variable);
     }
-    const bool withRecord = record && !record->empty();
-    std::unordered_map<std::string, ValueOrigin> recorded;
-    std::unordered_set<std::string> unrecorded;
-    if (withRecord) {
-        const auto valueOf = [&given](std::string_view name) -> Variable {
-            const auto found = given.find(name);
-            return found != given.end() ? found->second : nullptr;
-        };
-        for (auto& [name, origin] : checkedRecord(*record, intake.droppedEntries, unrecorded, valueOf))
-            recorded.emplace(std::move(name), origin);
-    }
+    sender.present = record && !record->empty();
+    if (!sender.present)
+        return sender;
+    const auto valueOf = [&sender](std::string_view name) -> Variable {
+        const auto found = sender.given.find(name);
+        return found != sender.given.end() ? found->second : nullptr;
+    };
+    for (auto& [name, origin] : checkedRecord(*record, sender.dropped, sender.unrecorded, valueOf))
+        sender.recorded.emplace(std::move(name), origin);
+    return sender;
+}
+
+bool ParameterListManager::entersNothing(const SenderRecord& sender, const Variable& variable) {
+    // The sender had no value there, and its document carries the mark in its place.
+    if (sender.givesNoValue(variable->name()) && HoldsMarkOfNoValue(variable))
+        return true;
+    // The device's own values in a document are its sender's device's, never this device's.
+    return RoleOf(variable->name()) == VariableRole::Device;
+}
+
+ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
+                                                                       bool withDirtyFlag) {
+    started(kManagerPrefix, "TakeDocument");
+    DocumentIntake intake;
+    SenderRecord sender = senderRecord(variables);
+    const auto& given = sender.given;
+    const auto& recorded = sender.recorded;
+    intake.droppedEntries = sender.dropped;
     // A document with a value the judge refuses is refused whole, naming the value.
     std::unordered_map<std::string, std::string> setAside;
     intake.refused = judgeDocument(variables, setAside);
@@ -391,8 +433,6 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         ended(kManagerPrefix, "TakeDocument");
         return intake;
     }
-    // Of a damaged record only the entries that held up say anything.
-    const bool damaged = intake.droppedEntries.damaged;
     noteOtherDevice(given, intake);
     startChangedList();
     std::unordered_set<std::string_view> seen;
@@ -413,6 +453,8 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             storeWithOrigin(variable, ValueOrigin::Entered, withDirtyFlag);
             continue;
         }
+        if (entersNothing(sender, variable))
+            continue;
         const ValueOrigin held = OriginOf(name);
         // The device this data set met is the one it is connected to: a copy carries
         // configuration, never identity.
@@ -422,13 +464,13 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // A value the data set holds already keeps the origin it has here.
         if (held.hasValue() && HoldsAlready(variable))
             continue;
+        // From here on the record either gives the value an origin or does not speak for it.
         const auto found = recorded.find(name);
-        const bool byRecord = withRecord && !unrecorded.contains(name) && (!damaged || found != recorded.end());
+        const bool byRecord = sender.speaksFor(name);
         // A zero (or a coded byte's -1) the sender's record gives as read or entered is the
-        // sender's value. Given no origin by the record it is the sender's placeholder, and "-/-"
-        // and a date that is none are the DTM's own marks, never a value: such a mark replaces no
-        // value read or entered, and the user who meant it learns that it was not taken; nor is it
-        // taken where no record tells a value from a placeholder.
+        // sender's value; "-/-" and a date that is none are the DTM's own marks, never a value:
+        // such a mark replaces no value read or entered, and the user who meant it learns that it
+        // was not taken; nor is it taken where no record tells a value from a placeholder.
         if (HoldsMarkOfNoValue(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
             if (held.hasValue() || !byRecord) {
                 intake.notTaken.push_back(name);
@@ -437,18 +479,16 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             storeWithOrigin(variable, ValueOrigin::None, withDirtyFlag);
             continue;
         }
-        // A value the sender's record gives no origin is one the sender never had: it replaces
-        // none read or entered here.
-        if (byRecord && found == recorded.end() && held.hasValue())
-            continue;
         if (const auto aside = setAside.find(name); aside != setAside.end()) {
             intake.setAside.push_back(aside->second);
             continue;
         }
+        // A value the record gives no origin (in place of the mark its sender handed out) was
+        // put in after the document was handed out: it replaces none read or entered here.
+        if (byRecord && found == recorded.end() && held.hasValue())
+            continue;
         if (!byRecord || found == recorded.end()) {
-            // A value the record gives no origin that is none was put into the document after the
-            // sender handed it out (a frame's editor): someone chose it. The clock goes on only
-            // as the sender's record gives it.
+            // Someone chose the value. The clock goes on only as a record gives it.
             storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
             continue;
         }
@@ -517,8 +557,16 @@ std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& vari
         if (GetVariableDataType(first->second) != GetVariableDataType(variable) || one != other)
             return variable->name() + ": The document gives it twice, as " + one + " and as " + other + ".";
     }
+    const SenderRecord sender = senderRecord(variables);
     for (const auto& variable : variables) {
         if (!variable || variable->name() == kOriginsVariable)
+            continue;
+        // What enters nothing is judged by nothing: the sender's mark or a device's own value, and
+        // a value its sender held none of, which replaces none held here.
+        if (const auto entry = ReadEntryByName(variable->name());
+            entry && !entry->internal() &&
+            (entersNothing(sender, variable) ||
+             (sender.givesNoValue(variable->name()) && OriginOf(variable->name()).hasValue())))
             continue;
         // A value held already changes nothing, unless it is held without an origin: taken, it
         // would gain one.

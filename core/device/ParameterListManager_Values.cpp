@@ -131,6 +131,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         ended(kListPrefix, "SetValueByNameWithDirtyFlag");
         return;
     }
+    const bool heldNone = !m_pendingRecord && !parameter->internal() && !OriginOf(name).hasValue();
     if (!parameter->internal() &&
         (m_storing == ValueOrigin::Read || !holdsBytes(parameter->DtmVariable(), dataType, value)))
         noteOrigin(name, dataType);
@@ -138,7 +139,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
     const bool audited = m_auditsChanges && withDirtyFlag && isAudited(*parameter, name);
     // Only the bookkeeping after the store reports its failure.
     if (audited)
-        com::resumeNext([&] { auditChange(parameter, name, value, false); });
+        com::resumeNext([&] { auditChange(parameter, name, value, false, heldNone); });
     storeValue(parameter, name, dataType, value, withDirtyFlag);
     if (audited)
         auditChange(parameter, name, value, true);

@@ -14,17 +14,12 @@ namespace PandevDtm {
 
 namespace {
 
-// A stored substitute may have passed through a single-precision variable.
-bool isSubstitute(double number, double substitute) {
-    return number == substitute || static_cast<float>(number) == static_cast<float>(substitute);
-}
-
 std::optional<std::string> placeholderOfNumber(double number) {
-    if (std::isnan(number) || isSubstitute(number, kNotANumberSubstitute))
+    if (std::isnan(number))
         return kNoValueText;
-    if (number == HUGE_VAL || isSubstitute(number, kPlusInfinitySubstitute))
+    if (number == HUGE_VAL)
         return kAboveRangeText;
-    if (number == -HUGE_VAL || isSubstitute(number, kMinusInfinitySubstitute))
+    if (number == -HUGE_VAL)
         return kBelowRangeText;
     return std::nullopt;
 }

@@ -2,9 +2,9 @@
 // The one way a page, a grid or a document shows a value of the data set: the value and its
 // origin give the text. A value neither read nor entered shows "-/-", numbers and codes included
 // (the 0 a data set holds for a number never read is no reading). A float the device sent as no
-// number is never shown as a number: a NaN, anything undecodable and the number the response
-// evaluation stores in its place show "-/-", plus infinity ">>>", minus infinity "<<<". Only a
-// value to show reaches the caller's format (a unit, a table text, a number format).
+// number is held as sent and never shown as a number: a NaN shows "-/-", plus infinity ">>>",
+// minus infinity "<<<". Only a value to show reaches the caller's format (a unit, a table text, a
+// number format).
 //
 // Pages and documents call ShownValueText (or ShownParameterText for a variable of a list); a
 // caller that must know whether there is a value to format at all asks PlaceholderOf first. A
@@ -36,19 +36,12 @@ inline constexpr const char* kNoValueText = "-/-";
 inline constexpr const char* kAboveRangeText = ">>>";
 inline constexpr const char* kBelowRangeText = "<<<";
 
-// The numbers a device variable holds when its float field held no number (a device variable is
-// stored as a number whatever the device sent): not a number or undecodable, minus infinity, plus
-// infinity.
-inline constexpr double kNotANumberSubstitute = -8888.11111111;
-inline constexpr double kMinusInfinitySubstitute = -7777.11111111;
-inline constexpr double kPlusInfinitySubstitute = -6666.11111111;
-
 // What turns a value that is one to show into its text; empty: the value's ordinary text.
 using ValueFormat = std::function<std::string(const com::Variant&)>;
 
-// The placeholder shown in place of the value: "-/-" for a value without an origin, for a NaN or
-// its substitute; ">>>" or "<<<" for an infinity or its substitute; a text that is one of the
-// three placeholders is that placeholder. Nothing for a value to show.
+// The placeholder shown in place of the value: "-/-" for a value without an origin or a NaN;
+// ">>>" or "<<<" for an infinity; a text that is one of the three placeholders is that
+// placeholder. Nothing for a value to show.
 std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueOrigin& origin);
 
 // The placeholder of the value, or the value formatted.

@@ -193,6 +193,26 @@ std::string HartDateRefusal(const com::Date& date) {
     return std::string("The date ") + text + " lies outside the years 1900 to 2155 that a HART date holds.";
 }
 
+std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
+                         int32_t fieldSize, bool sentByDevice) {
+    if (!variable || fieldSize <= 0 || GetVariableDataType(variable) != fieldType)
+        return {};
+    const com::Variant value = GetVariableValue(variable);
+    std::string refusal;
+    if (!sentByDevice && (fieldType == fdt::fdt_float || fieldType == fdt::fdt_double))
+        refusal = numberRefusal(value, fieldType);
+    if (refusal.empty())
+        refusal = wholeNumberRefusal(value, fieldType);
+    if (refusal.empty())
+        refusal = rangeRefusal(variable, fieldType, fieldSize);
+    const bool text = value.type() == com::VarType::String &&
+                      (fieldType == fdt::fdt_ascii || fieldType == fdt::fdt_packedAscii || fieldType == fdt::fdt_password);
+    // A character outside the field's set is named by the field's own packing.
+    if (refusal.empty() && text)
+        refusal = lengthRefusal(value.toString(), fieldType, fieldSize);
+    return refusal;
+}
+
 namespace {
 
 // What a variable's value object holds, whatever data type the variable declares.

@@ -27,6 +27,15 @@ std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
 // two letters), its name first; empty when it means something. StorableValueRefusal judges it last.
 std::string MeaningRefusal(const std::shared_ptr<fdt::DtmVariable>& variable);
 
+// Why the variable's value cannot be packed into a request field of that type and size, whatever
+// road brought it: a fraction for a whole number, a number beyond the field's bytes, a character
+// outside the field's set, a text longer than the field, and a NaN, an infinity or a number beyond
+// a single unless sentByDevice (the device's own value goes back as its bytes). Empty when it can,
+// or when the value is of another type than the field. The variable is not named. A write judges
+// its values by ValueForField, which converts one of another type.
+std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
+                         int32_t fieldSize, bool sentByDevice = false);
+
 // A value handed to a write, as its field holds it.
 struct FieldValue {
     // Of the field's data type, holding the value given; the variable itself when it declares the

@@ -4,7 +4,6 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/device/ParameterListManager_Entry.h"
-#include "core/device/ShownValue.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/detail/FieldCharacterSet.h"
 #include "core/hart/detail/JoinKey.h"
@@ -39,37 +38,10 @@ constexpr std::string_view kCommandEvaluatorValuesNoValue = "-/-";
 constexpr std::string_view kZeroDate = "0- 0- 1900";
 constexpr std::string_view kUnsetClockDate = "1-1-1950";
 
-// The device variables whose float value is shown as a number even when the device sends none.
-constexpr std::string_view kDeviceVariables[] = {
-    "PV",
-    "SV",
-    "TV",
-    "QV",
-    "DEV_VAR_VAL_SLOT0",
-    "DEV_VAR_VAL_SLOT1",
-    "DEV_VAR_VAL_SLOT2",
-    "DEV_VAR_VAL_SLOT3",
-    "DEV_VAR_VAL_SLOT4",
-    "DEV_VAR_VAL_SLOT5",
-    "DEV_VAR_VAL_SLOT6",
-    "DEV_VAR_VAL_SLOT7",
-};
-
 uint8_t byteAt(const CommandEvaluator::Bytes& data, int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= data.size())
         com::raise(com::err::SubscriptOutOfRange, std::string(kCommandEvaluatorValuesClassName));
     return data[static_cast<std::size_t>(index)];
-}
-
-bool isDeviceVariable(std::string_view name) {
-    return std::find(std::begin(kDeviceVariables), std::end(kDeviceVariables), name) != std::end(kDeviceVariables);
-}
-
-// The number a device variable takes when its float field holds no number.
-double substituteNumber(std::string_view text) {
-    if (text.ends_with("INF"))
-        return text.starts_with('-') ? kMinusInfinitySubstitute : kPlusInfinitySubstitute;
-    return kNotANumberSubstitute;
 }
 
 // A text field keeps its text only when every character is printable and no blank: other
@@ -291,10 +263,9 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeFloat(const Bytes& dat
     std::string text = com::objectOf(m_byteConverter, kCommandEvaluatorValuesClassName).ReadFloat(data, position);
     if (!isSpecialNumberText(text))
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
-    if (isDeviceVariable(field.name))
-        return CreateVariable(field.name, field.dataType, com::Variant(substituteNumber(text)));
-    // Any other float keeps its type and holds the NaN or infinity bit for bit as sent ("not used"
-    // is a NaN): a text in its place would make the variable text for every later answer.
+    // A float keeps its type and holds the NaN or infinity bit for bit as sent ("not used" is a
+    // NaN): a text in its place would make the variable text for every later answer, and a number
+    // in its place would be taken for one the device sent.
     return CreateVariable(field.name, field.dataType, com::Variant(com::objectOf(m_byteConverter, kCommandEvaluatorValuesClassName).ReadSingle(data, position)));
 }
 

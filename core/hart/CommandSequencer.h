@@ -169,6 +169,9 @@ public:
     // commands of the persistent variables; the first or last marking of a request left out
     // passes to the nearest request of the same list, never to another action's.
     void BuildUploadCommands(const std::string& communicationReference);
+    // The commands an upload reads with, those the device or its revision lacks included: the
+    // values they carry are the ones an upload speaks for.
+    GenericCommandManager::CommandList UploadCommands() const;
     void BuildDownloadCommands(const std::string& communicationReference);
     void BuildUploadForCompareCommands(const std::string& communicationReference);
     // The write commands of the variables of the document (a text in the variant), each 35, 44
@@ -246,8 +249,14 @@ private:
     // Upload, download and upload for compare: entry points by position, progress by step.
     void queueActionList(const std::string& communicationReference, const GenericCommandManager::CommandList& commands,
                          int32_t step, const ActionRequests& action);
-    // Upload and download: the fixed list with the default definitions, else the read (download:
-    // write) commands of the persistent variables, then 38.
+    // The fixed list, with the commands that read (write) the persistent variables where the
+    // device type has definitions of its own: they add commands, never keep the universal values
+    // (the long tag of 20) from being read or written.
+    // commonOnly: none beyond the common-practice commands (the SIL mode's compare).
+    GenericCommandManager::CommandList dataSetCommands(const GenericCommandManager::CommandList& fixed, bool write,
+                                                       bool commonOnly = false) const;
+    // Upload and download: dataSetCommands, the device's left-out commands (download: the clock
+    // unless it is to be set) taken out.
     void queueDataSetList(const std::string& communicationReference, const GenericCommandManager::CommandList& fixed,
                           const ActionRequests& action);
     // The first and last of the requests queued after the first queuedBefore are marked first

@@ -218,20 +218,40 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     }
 }
 
+GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const CommandList& fixed, bool write,
+                                                                     bool commonOnly) const {
+    const auto& manager = required(m_commandManager);
+    if (manager.HasDefaultCommands())
+        return fixed;
+    // The definitions at hand say which commands there are: those of the fixed list they lack
+    // are none to send, and the commands of the persistent variables join it before its closing 38.
+    CommandList commands;
+    for (const auto& command : fixed)
+        if (manager.GetCommand(command.number, command.extension))
+            commands.push_back(command);
+    const auto isClosing = [](const auto& command) { return command.number == kCommandSequencerListsCommand38; };
+    for (const auto& command : persistentVariableCommands(write)) {
+        if ((commonOnly && command.number > kHighestCommonPracticeCommand) ||
+            std::find(commands.begin(), commands.end(), command) != commands.end())
+            continue;
+        commands.insert(std::find_if(commands.begin(), commands.end(), isClosing), command);
+    }
+    return commands;
+}
+
 void CommandSequencer::queueDataSetList(const std::string& communicationReference, const CommandList& fixed,
                                         const ActionRequests& action) {
     const bool download = action.confirmationId == kDownload;
-    if (required(m_commandManager).HasDefaultCommands()) {
-        // A download hands the commands the device lacks to the rule of writes, which says so.
-        const CommandList commands = download ? withoutClock(fixed) : withoutLeftOut(fixed);
-        queueActionList(communicationReference, commands, kFixedStep, action);
-        return;
-    }
-    auto commands = persistentVariableCommands(action.valuesOfDataSet);
-    if (download)
-        commands = withoutClock(std::move(commands));
-    commands.push_back({kCommandSequencerListsCommand38, "0"});
-    queueActionList(communicationReference, commands, derivedStep(commands.size()), action);
+    const bool defaults = required(m_commandManager).HasDefaultCommands();
+    const CommandList all = dataSetCommands(fixed, download);
+    // A download hands the commands the device lacks to the rule of writes, which says so.
+    const CommandList commands = download ? withoutClock(all) : withoutLeftOut(all);
+    const int32_t step = defaults ? kFixedStep : derivedStep(commands.size());
+    queueActionList(communicationReference, commands, step, action);
+}
+
+GenericCommandManager::CommandList CommandSequencer::UploadCommands() const {
+    return dataSetCommands(fixedUploadList(), false);
 }
 
 void CommandSequencer::BuildUploadCommands(const std::string& communicationReference) {
@@ -251,19 +271,10 @@ void CommandSequencer::BuildUploadForCompareCommands(const std::string& communic
     traceStarted("BuildUploadForCompareCommands");
     // The device's values go to the online list, beside the data set.
     const ActionRequests compare{kUploadForCompare, false, m_onlineParameterList, false};
-    if (required(m_commandManager).HasDefaultCommands()) {
-        queueActionList(communicationReference, withoutLeftOut(fixedCompareList()), kFixedCompareStep, compare);
-    } else {
-        auto commands = persistentVariableCommands(false);
-        if (m_bSILMode) {
-            // The list ascends: cut before the first device-specific command.
-            const auto specific = std::find_if(commands.begin(), commands.end(), [](const auto& command) {
-                return command.number > kHighestCommonPracticeCommand;
-            });
-            commands.erase(specific, commands.end());
-        }
-        queueActionList(communicationReference, commands, derivedStep(commands.size()), compare);
-    }
+    // The SIL mode compares with the universal and common-practice commands only.
+    const CommandList all = withoutLeftOut(dataSetCommands(fixedCompareList(), false, m_bSILMode));
+    const int32_t step = required(m_commandManager).HasDefaultCommands() ? kFixedCompareStep : derivedStep(all.size());
+    queueActionList(communicationReference, all, step, compare);
     traceEnded("BuildUploadForCompareCommands");
 }
 

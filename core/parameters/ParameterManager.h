@@ -1057,6 +1057,12 @@ private:
     // Whether the online list holds the data set's tag and the value of every persistent variable
     // the compare read.
     bool deviceHoldsDataSet();
+    // Whether the compare compares the variable: both sides hold a value of it, and it is no
+    // count or clock that runs on by itself.
+    static bool isCompared(PandevDtm::ParameterListManager& offline, PandevDtm::ParameterListManager& online,
+                           const std::string& name);
+    // The end of a whole upload: the values its commands carry that it did not read are no value.
+    void forgetUnreadValues();
     // The compare document: the error when one is held, else the result.
     std::string compareDocument(bool equal);
     // Ends the running action of the invoke id as failed and disconnects under that id.

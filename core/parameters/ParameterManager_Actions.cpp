@@ -209,6 +209,8 @@ bool ParameterManager::Upload(const std::string&, const std::string& invokeId) {
 bool ParameterManager::startUpload(const std::string& invokeId) {
     if (refusedAsReadOnly("ParameterManager--> Upload start2") || isBusyBlocked() || !IncrementLocks())
         return false;
+    // The upload speaks for every value its commands carry: what it does not read is no value.
+    ParameterListManager()->StartReading();
     if (!sendActionCommands(m_sUploadInvokeId, invokeId, &CommandSequencer::BuildUploadCommands, kUploadAction,
                             "BuildUploadCommands"))
         return refusedAction(m_sUploadInvokeId, invokeId, kUploadConnectRefusedText,
@@ -448,6 +450,8 @@ bool ParameterManager::UploadForCompare() {
     if (!m_sUploadInvokeId.empty() || !m_sDownloadInvokeId.empty() || !m_sCompareInvokeId.empty())
         return false;
     prepareOnlineList();
+    // Only what this compare reads is the device's to compare.
+    OnlineParameterListManager()->ForgetOrigins();
     m_compareReads.clear();
     m_sCompareInvokeId = newInvokeId();
     if (!m_sCommunicationReference.empty()) {
@@ -513,7 +517,8 @@ bool ParameterManager::deviceHoldsDataSet() {
     const auto offline = ParameterListManager();
     const auto online = OnlineParameterListManager();
     const auto onlineTag = online->GetVariableByName("TAG");
-    bool equal = onlineTag && VariablesEqual(offline->GetVariableByName("TAG"), onlineTag);
+    bool equal = onlineTag && (!isCompared(*offline, *online, "TAG") ||
+                               VariablesEqual(offline->GetVariableByName("TAG"), onlineTag));
     // The data set's persistent variables (not internal, not the join key), read as they stand
     // without making those never changed.
     offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
@@ -524,14 +529,26 @@ bool ParameterManager::deviceHoldsDataSet() {
         // (the upload reads some that the compare does not).
         if (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(variable->name())))
             return;
-        // The device counts every write, so after any write not followed by a read of the
-        // counter the data set holds an older count of a configuration that is the same.
-        if (variable->name() == kConfigChangeCounter)
+        if (!isCompared(*offline, *online, variable->name()))
             return;
         const auto read = online->GetVariableByName(variable->name());
-        equal = read && equal && VariablesEqual(variable, read);
+        const bool same = read && VariablesEqual(variable, read);
+        if (!same && equal)
+            TraceAlways("ParameterManager --> the compare finds " + variable->name() + " differ");
+        equal = equal && same;
     });
     return equal;
+}
+
+bool ParameterManager::isCompared(PandevDtm::ParameterListManager& offline, PandevDtm::ParameterListManager& online,
+                                  const std::string& name) {
+    // The device counts every write, so after any write not followed by a read of the counter
+    // the data set holds an older count of a configuration that is the same; its clock runs.
+    if (name == kConfigChangeCounter || name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY")
+        return false;
+    // Both sides must hold a value: one the data set holds as no value, or one the compare's
+    // answers did not carry (a field of another revision), says nothing of the other side.
+    return offline.OriginOf(name).hasValue() && online.OriginOf(name).hasValue();
 }
 
 // An entered value no request of the compare reads back (a country code or clock a device of
@@ -541,13 +558,16 @@ void ParameterManager::tellNotCompared() {
     if (m_compareReads.empty() || !m_objUserMessageService)
         return;
     const auto offline = ParameterListManager();
+    const auto online = OnlineParameterListManager();
     std::vector<std::string> names;
     offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
         const auto& variable = parameter.DtmVariable();
         if (!variable || !parameter.persistent() || parameter.internal())
             return;
         const std::string& name = variable->name();
-        if (offline->OriginOf(name).kind == ValueOrigin::Entered && !m_compareReads.contains(com::foldCase(name)))
+        if (offline->OriginOf(name).kind != ValueOrigin::Entered)
+            return;
+        if (!m_compareReads.contains(com::foldCase(name)) || !isCompared(*offline, *online, name))
             names.push_back(name);
     });
     if (names.empty())

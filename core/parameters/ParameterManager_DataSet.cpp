@@ -116,31 +116,6 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
             tag);
 }
 
-// The device a document was read from, when this data set never read its own: its identity
-// then goes in as the document gives it, and a compare in front of another device of the type
-// finds them differ. The user learns which device the values came from.
-std::string sendersDevice(ParameterListManager& list, const fdt::DtmVariableList& variables) {
-    constexpr std::string_view kDeviceIdName = "DEVICE_ID_NUMBER";
-    if (list.OriginOf(kDeviceIdName).kind == ValueOrigin::Read)
-        return {};
-    for (const auto& variable : variables) {
-        if (!variable || variable->name() != kDeviceIdName)
-            continue;
-        std::string theirs;
-        std::string ours;
-        if (com::trap([&] {
-                theirs = com::CStr(GetVariableValue(variable));
-                ours = com::CStr(list.GetValueByName(kDeviceIdName));
-            }) ||
-            theirs == ours || theirs == "0" || theirs == "-/-" || theirs.empty())
-            return {};
-        return "The document was read from the device of DEVICE_ID_NUMBER " + theirs +
-               "; this DTM has not read its own device yet and holds that identity as entered: a compare in "
-               "front of another device of the type finds it differs until an upload reads the device.";
-    }
-    return {};
-}
-
 } // namespace
 
 // --- documents of the data set ---
@@ -288,7 +263,6 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
     if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
-        const std::string sender = sendersDevice(offline, *variables->DtmVariables());
         const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true);
         if (refused(intake.refused))
             return false;
@@ -296,8 +270,6 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
         if (const std::string both = HandedDocument::bothSidesText(sent.changedOnBothSides);
             !both.empty() && m_objUserMessageService)
             m_objUserMessageService->ShowWarning(both, m_sSystemTag);
-        if (!sender.empty() && m_objUserMessageService)
-            m_objUserMessageService->ShowWarning(sender, m_sSystemTag);
         // A value its sender held under other definitions is converted now, or named as kept
         // and not written, before any write meets it; one kept before was named then.
         reshapeStoredValues(keptBefore);

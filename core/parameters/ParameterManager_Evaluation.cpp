@@ -808,6 +808,7 @@ void ParameterManager::completeUpload(bool success) {
             releaseActionLock();
             WriteAuditTrailEntry(resourceText(kParameterManagerEvaluationUploadFailedText));
         } else {
+            forgetUnreadValues();
             std::string info = resourceText(kUploadDoneText);
             InformationAvailable.raise(info);
             tellUploadFinished(true);
@@ -821,6 +822,19 @@ void ParameterManager::completeUpload(bool success) {
     finishFunctionRequest(success);
     hideProgress();
     m_sUploadInvokeId.clear();
+}
+
+void ParameterManager::forgetUnreadValues() {
+    auto& offline = *ParameterListManager();
+    std::unordered_set<std::string> carried;
+    for (const auto& command : CommandSequencer()->UploadCommands()) {
+        const auto names = offline.VariableNamesForCommand(command.number, command.extension);
+        for (const auto& name : *names)
+            carried.insert(name);
+    }
+    const auto unread = offline.EndReading(carried);
+    if (!unread.empty())
+        TraceAlways("ParameterManager --> the upload did not read, now held as no value: " + com::Join(unread, ", "));
 }
 
 void ParameterManager::completeDownload(bool success) {

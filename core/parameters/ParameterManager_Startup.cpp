@@ -4,6 +4,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/StorableValue.h"
 #include "core/dtm/DefinitionTemplates.h"
 #include "core/dtm/FunctionManager.h"
 #include "core/dtm/Main.h"
@@ -209,6 +210,13 @@ void ParameterManager::loadPendingDataSet() {
                 refused.push_back(std::move(why));
                 tagRefused = true;
             }
+        // The address the DTM connects with is its own value, never judged as a device's: one
+        // outside the addresses HART gives (a file of an older build) would fail every connect
+        // unsaid. The frame gives another in the device part of a document.
+        if (std::string why = StorableValueRefusal(
+                CreateVariable("POLL_ADDR", fdt::fdt_byte, offline->GetValueByName("POLL_ADDR")));
+            !why.empty())
+            refused.push_back(why + " The DTM connects to no device until it is given another polling address.");
         if (!refused.empty() && m_objUserMessageService)
             m_objUserMessageService->ShowWarning(
                 "The stored data set holds values their variables cannot take; each is held as no value and not "

@@ -245,9 +245,9 @@ TEST_F(ParameterListBuildingTest, ChangesOfPersistentParametersArePendingForTheA
         const char* newText;
     };
     const Case cases[] = {
-        {"URV", "0", "50"},         // the first old value stays, the new one follows
+        {"URV", "-/-", "50"},       // the first old value stays, the new one follows; none was held
         {"PV_UNIT", "-/-", "°C"},   // coded values as their table texts
-        {"STATUS", "00", "01AB"},   // two digits per byte
+        {"STATUS", "-/-", "01AB"},  // two digits per byte; none was held
         {"MESSAGE", "-/-", nullptr}, // "-/-" whatever the table
         {"TAG", "-/-", "PT-100"},   // the tag always counts
     };

@@ -37,10 +37,9 @@ TEST(ShownValue, AValueShowsItselfOnlyWithAnOriginAndAsANumber) {
         {"NaN", std::nan(""), read, "-/-"},
         {"plus infinity", kInfinity, read, ">>>"},
         {"minus infinity", -kInfinity, read, "<<<"},
-        {"the NaN's substitute", kNotANumberSubstitute, read, "-/-"},
-        {"the plus infinity's substitute", kPlusInfinitySubstitute, read, ">>>"},
-        {"the minus infinity's substitute", kMinusInfinitySubstitute, read, "<<<"},
-        {"a substitute through a single", static_cast<float>(kPlusInfinitySubstitute), read, ">>>"},
+        // A number the device sent is a number, whatever it happens to be.
+        {"a read -8888.11111111", -8888.11111111, read, "-8888.11111111"},
+        {"a read single -6666.111", static_cast<float>(-6666.11111111), read, "-6666.111"},
         {"a single NaN", std::numeric_limits<float>::quiet_NaN(), read, "-/-"},
         {"the special value text", std::string(">>>"), read, ">>>"},
     };
@@ -69,7 +68,7 @@ TEST(ShownValue, APageGetsANumberOnlyWhereNoPlaceholderIsShown) {
         {"never read", {0.0, {}}, "-/-", std::nullopt},
         {"NaN", {std::nan(""), read}, "-/-", std::nullopt},
         {"plus infinity", {kInfinity, read}, ">>>", std::nullopt},
-        {"minus infinity's substitute", {kMinusInfinitySubstitute, read}, "<<<", std::nullopt},
+        {"minus infinity", {-kInfinity, read}, "<<<", std::nullopt},
         {"a text", {std::string("FT-7"), read}, "FT-7", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -251,16 +251,17 @@ TEST_F(DerivedLists, DeviceDefinitionsGiveTheCommandsOfThePersistentVariables) {
     }
 }
 
-// A download with no value to write sends nothing, not even 38: the device's configuration did
-// not change.
-TEST_F(DerivedLists, WithoutPersistentVariablesUploadSendsOnly38AndDownloadNothing) {
+// Definitions without persistent variables still read the universal values the definitions have
+// (here only 0); a download with no value to write sends nothing, not even 38: the device's
+// configuration did not change.
+TEST_F(DerivedLists, WithoutPersistentVariablesUploadReadsTheUniversalValuesAndDownloadSendsNothing) {
     install(test::kIdentity + command(38, "0", "action", "", ""),
             command(128, "0", "read", "", "V128") + parameter("V128", "float", "size=\"4\""));
     const auto sequencer = this->sequencer(m_main);
     sequencer->BuildUploadCommands(kConnection);
     sequencer->BuildDownloadCommands(kConnection);
     sequencer->BuildUploadForCompareCommands(kConnection);
-    EXPECT_EQ(queued(m_main), (Queue{{38, fdt_only, 66, 1900}}));
+    EXPECT_EQ(queued(m_main), (Queue{{0, fdt_first, 50, 1900}, {38, fdt_last, 75, 1900}, {0, fdt_only, 66, 1906}}));
 }
 
 TEST_F(DerivedLists, ADownloadWritesTheDataSetsValues) {

@@ -101,9 +101,11 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         {"unset clock", {"CURRENT_DATE"}, {0, 0, 0}, {"CURRENT_DATE 14 1/1/1950"}},
         {"date", {"DAY"}, {0x05, 0x03, 0x7C}, {"DAY 14 3/5/2024"}},
         {"float", {"PV"}, {0x40, 0x80, 0, 0}, {"PV 2 4"}},
-        {"-INF of PV", {"PV"}, {0xFF, 0x80, 0, 0}, {"PV 2 -7777.11111111"}},
-        {"INF of SV", {"SV"}, {0x7F, 0x80, 0, 0}, {"SV 2 -6666.11111111"}},
-        {"NaN of a slot", {"DEV_VAR_VAL_SLOT7"}, {0x7F, 0xC0, 0, 0}, {"DEV_VAR_VAL_SLOT7 2 -8888.11111111"}},
+        // A device variable holds what the device sent as any float does: no number stands in for it.
+        {"-INF of PV", {"PV"}, {0xFF, 0x80, 0, 0}, {"PV 2 -INF"}},
+        {"INF of SV", {"SV"}, {0x7F, 0x80, 0, 0}, {"SV 2 INF"}},
+        {"NaN of a slot", {"DEV_VAR_VAL_SLOT7"}, {0x7F, 0xC0, 0, 0}, {"DEV_VAR_VAL_SLOT7 2 NAN"}},
+        {"a PV of -8888.111 is that number", {"PV"}, {0xC6, 0x0A, 0xE0, 0x72}, {"PV 2 -8888.111"}},
         {"float of eight digits", {"TEMP"}, {0x3F, 0x9E, 0x06, 0x51}, {"TEMP 2 1.2345678"}},
         {"-INF of another name keeps its type", {"TEMP"}, {0xFF, 0x80, 0, 0}, {"TEMP 2 -INF"}},
         {"INF of another name keeps its type", {"TEMP"}, {0x7F, 0x80, 0, 0}, {"TEMP 2 INF"}},
@@ -151,7 +153,7 @@ TEST_F(ResponseValues, SpecialFloatTextsFollowTheLocaleTheEvaluatorWasCreatedIn)
     auto evaluator = std::make_shared<CommandEvaluator>();
     evaluator->TargetParameterList(offline(m_main));
     EXPECT_EQ(shown(*evaluator->GetValuesFromBytes({0xFF, 0x80, 0, 0, 0x3F, 0xC0, 0, 0}, response({"PV", "TEMP"}))),
-              (Lines{"PV 2 -7777,11111111", "TEMP 2 1,5"}));
+              (Lines{"PV 2 -INF", "TEMP 2 1,5"}));
 }
 
 using JoinKeyValues = test::InstalledDtm;

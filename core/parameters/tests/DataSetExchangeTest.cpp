@@ -297,9 +297,9 @@ TEST_F(DataSetExchange, TheFramesDocumentsMakeNoVariableTheyLeaveAlone) {
     EXPECT_NE(written.find("tag=\"PT-7\""), std::string::npos) << written;
     EXPECT_EQ(madeCount(), made) << "writing the document";
     ASSERT_TRUE(manager->SetParameters("", "", written)) << manager->GetErrorMessage();
-    // The document names every variable of the data set; each is checked, and only what the
-    // document stores is made: a byte array is always stored (ADDITIONAL_DEVICE_STATUS).
-    EXPECT_EQ(madeCount(), made + 1) << "checking every variable";
+    // The document names every variable of the data set that holds a value; each is checked, and
+    // only what the document stores is made.
+    EXPECT_EQ(madeCount(), made) << "checking every variable";
 
     // Written again from the whole data set, made, the document is the same.
     const auto whole = offline(main)->variables();

@@ -208,13 +208,15 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                                   std::string::npos)
                             << line;
                     }
+                    // The sender's mark of the long tag it never read: without a record it cannot
+                    // be told from a value and is named; with one it enters nothing, unnamed.
                     if (line.find("were not taken: ") != std::string::npos) {
                         ++notTaken;
                         EXPECT_NE(line.find("LONG_TAG"), std::string::npos) << line;
                     }
                 }
                 EXPECT_EQ(dropped, record == Record::Malformed ? 1u : 0u);
-                EXPECT_EQ(notTaken, (noRecord || !toNew) && !stored ? 1u : 0u);
+                EXPECT_EQ(notTaken, noRecord && !stored ? 1u : 0u);
 
                 const auto from = m_channel->record().size();
                 const auto logFrom = logSize();
@@ -557,7 +559,8 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 const bool recorded =
                     rec == Rec::ForgedRead || ((rec == Rec::Right || rec == Rec::Damaged) && held != Held::None);
                 const bool zeroGiven = mark && recorded;
-                const bool changes = given == Given::Changed || (identity && held != Held::Read) || zeroGiven;
+                // A device's own value (its identity) enters nothing and is judged by nothing.
+                const bool changes = given == Given::Changed || zeroGiven;
                 EXPECT_EQ(taken, !refused) << m_manager->GetErrorMessage();
                 EXPECT_EQ(m_manager->GetErrorMessage().find(std::string(name) + ": The value") !=
                               std::string::npos,
@@ -565,12 +568,12 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                     << m_manager->GetErrorMessage();
                 const std::string after = com::CStr(offline->GetValueByName(name));
                 EXPECT_EQ(after, given == Given::Changed ? "3.5"
-                                 : changes && identity   ? "4242"
                                  : zeroGiven             ? "0"
                                                          : before);
                 EXPECT_EQ(offline->OriginOf(name).kind, changes ? Kind::Entered : originBefore);
-                // A mark is named unless the record gives it as the placeholder it is.
-                const bool named = mark && !zeroGiven && (held != Held::None || rec != Rec::Right);
+                // A mark the record gives no origin is its sender's placeholder: it enters nothing
+                // and is not named; one no record speaks for is named.
+                const bool named = mark && !recorded && rec != Rec::Right;
                 const auto namedLines = std::count_if(m_log.lines.begin() + static_cast<std::ptrdiff_t>(logFrom),
                                                       m_log.lines.end(), [&](const std::string& line) {
                                                           return line.find("were not taken: ") != std::string::npos &&
@@ -781,13 +784,19 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
                  SetVariableValue(variable, com::Variant(uint8_t{77}));
          },
          {}, nullptr, "DEVICE_PROFILE", nullptr},
+        // Held as no value, the document handed out carries its mark; a frame that puts the
+        // NaN back, entered by the record, has it judged.
         {"a NaN held without an origin, given as entered",
          [](ParameterListManager& list) {
              const ParameterListManager::OriginScope none(list, ValueOrigin::None);
              list.SetValueByName("UPPER_RANGE_VALUE", com::Variant(std::nan("")), fdt::fdt_float);
          },
-         [&](const auto& variable) { setRecord(variable, "e|2|4|UPPER_RANGE_VALUE;"); }, {},
-         "UPPER_RANGE_VALUE: The value is not a number (NaN).", "UPPER_RANGE_VALUE", nullptr},
+         [&](const auto& variable) {
+             setRecord(variable, "e|2|4|UPPER_RANGE_VALUE;");
+             if (variable->name() == "UPPER_RANGE_VALUE")
+                 SetVariableValue(variable, com::Variant(std::nan("")));
+         },
+         {}, "UPPER_RANGE_VALUE: The value is not a number (NaN).", "UPPER_RANGE_VALUE", nullptr},
         {"a lower range of 0 the sender read", {},
          [](const auto& variable) {
              if (variable->name() == "LOWER_RANGE_VALUE")
@@ -839,7 +848,7 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
 
 // Every value is judged with its field, whatever the receiver holds: a new DTM and a stored
 // instance whose bag held no data set refuse a coded byte's -1 the record gives as entered, a
-// revision beyond its field, a code beyond its byte and a count beyond any field, naming each.
+// number beyond its field, a code beyond its byte and a float beyond any, naming each.
 TEST_F(HandedDataSet, AReceiverWithoutADataSetJudgesEachValueWithItsField) {
     configure();
     struct Case {
@@ -849,9 +858,9 @@ TEST_F(HandedDataSet, AReceiverWithoutADataSetJudgesEachValueWithItsField) {
     };
     const Case cases[] = {
         {"PV_UNITS", com::Variant(int32_t{-1}), "PV_UNITS: The value -1 does not fit its field of 1 byte (0 to 255)."},
-        {"SOFT_REV", com::Variant(-4e9), "SOFT_REV: The value "},
+        {"FINAL_ASSY_NUMBER", com::Variant(-4e9), "FINAL_ASSY_NUMBER: The value "},
         {"XFER_FNCT_CODE", com::Variant(int32_t{300}), "XFER_FNCT_CODE: The value 300 does not fit its field"},
-        {"NUMBER_RQUEST_PREAM", com::Variant(1e300), "NUMBER_RQUEST_PREAM: The value "},
+        {"DAMP_VALUE", com::Variant(1e300), "DAMP_VALUE: The value "},
     };
     for (const bool stored : {false, true}) {
         for (const auto& c : cases) {

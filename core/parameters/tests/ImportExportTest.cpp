@@ -139,20 +139,18 @@ TEST_F(ImportExport, AnOlderSixFieldTextIsOfVersionOneDotZero) {
     EXPECT_EQ(versionOf(target), "1.0");
 }
 
-// A DTM that never read its device takes the sender's device id as entered, which a compare in
-// front of another device of the type finds differ: the user is told which device it came from,
-// once.
-TEST_F(ImportExport, ANewDataSetSaysWhichDeviceTheImportedIdentityIsOf) {
+// The identity in a document is its sender's device's: a DTM that has not read its own device
+// takes none of it, and names nothing it did not take.
+TEST_F(ImportExport, ADocumentsIdentityEntersNoDataSet) {
     const auto source = open("HART-1");
     offline(source)->SetValueByName("DEVICE_ID_NUMBER", com::Variant(7340049L), fdt::fdt_unsigned);
     const std::string text = parameters(source)->Export();
     const auto target = open("HART-2");
-    const std::string said = "Message [HART-2]: The document was read from the device of DEVICE_ID_NUMBER 7340049; "
-                             "this DTM has not read its own device yet";
     ASSERT_TRUE(parameters(target)->Import(text));
-    EXPECT_EQ(notices(said), 1);
-    ASSERT_TRUE(parameters(target)->Import(text));
-    EXPECT_EQ(notices(said), 1) << "the identity it holds now is no other device";
+    EXPECT_EQ(com::CLng(offline(target)->GetValueByName("DEVICE_ID_NUMBER")), 0);
+    EXPECT_FALSE(offline(target)->OriginOf("DEVICE_ID_NUMBER").hasValue());
+    for (const auto& notice : m_frame->notices())
+        EXPECT_EQ(notice.find("DEVICE_ID_NUMBER"), std::string::npos) << notice;
 }
 
 // The export is a text, which the frame's stream carries as UTF-16: its data set is the data set's
@@ -223,6 +221,10 @@ std::string definitionsWithLevel(const char* parameters) {
                        "<HARTCommand commandNumber=\"128\" commandExtension=\"0\" commandType=\"read\" "
                        "commandComment=\"Probe\"><Request/><Response>") +
            parameters + "</Response></HARTCommand>"
+           // Written by a command of the device: configuration, which a copy carries.
+           "<HARTCommand commandNumber=\"129\" commandExtension=\"0\" commandType=\"write\" "
+           "commandComment=\"Probe setting\"><Request>" + parameters + "</Request><Response>" + parameters +
+           "</Response></HARTCommand>"
            "<CmdParameter fdt:id=\"PROBE_LEVEL\" fdt:dataType=\"float\" size=\"4\" persistent=\"1\">"
            "<ParameterName name=\"PROBE_LEVEL\"/></CmdParameter>"
            "<CmdParameter fdt:id=\"PROBE_MODE\" fdt:dataType=\"unsigned\" size=\"1\" persistent=\"1\">"

@@ -9,6 +9,7 @@
 #include "core/device/ParameterListManager.h"
 #include "fdt/DtmParameterDocument.h"
 #include "fdt/HartAddress.h"
+#include "fdt/OnlineCompareDocument.h"
 #include "frame/host/InstanceStore.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
@@ -462,6 +463,18 @@ protected:
         return written;
     }
 
+    // Whether the document holds a variable of the name: one its sender held as no value is not.
+    static bool carries(Road road, const std::string& text, const std::string& name) {
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(road == Road::Import ? com::Split(text, kSeparator).at(kExportDocument) : text,
+                                   document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+            if (variable->name() == name)
+                return true;
+        return false;
+    }
+
     // What the document's record says of the variable: an entry that holds up gives it an origin;
     // a faulty one is dropped and its value taken as one without a record; none gives it none.
     enum class Entry { Holds, Faulty, None };
@@ -534,7 +547,7 @@ protected:
                 changes.emplace_back(m.field->command, m.field->markAsValue);
             }
         }
-        if (m.beside == Beside::VariableTwiceOther)
+        if (m.beside == Beside::VariableTwiceOther && carries(road, document, m.other))
             refuse(m.other);
         // In changed parameters the TAG variable wins over the device part's tag.
         const bool tagTaken = road != Road::Changed;
@@ -575,6 +588,31 @@ protected:
             m_frame->store().save("HART-1", Main::ProgId, bag);
             connectDevice(profileOf(hart5 ? 5 : 7));
             m_log.sync();
+            // The frame's own edit cycle on the instance as it opened: whatever the stored set held
+            // that the judge refuses, the frame's change is taken and written.
+            // MESSAGE and the damping are the one value of their command: the first the document
+            // leaves alone is edited.
+            const auto touched = [&](std::string_view name) {
+                return (m.field && std::string_view(m.field->name) == name) || m.other == name;
+            };
+            if (!missing && (!touched("MESSAGE") || !touched("DAMP_VALUE"))) {
+                const bool onMessage = !touched("MESSAGE");
+                const char* edited = onMessage ? "MESSAGE" : "DAMP_VALUE";
+                const std::string text = "EDITED BY THE FRAME";
+                std::shared_ptr<fdt::DtmParameterDocument> handed;
+                fdt::DtmParameterConverter converter;
+                ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), handed));
+                for (const auto& variable : *handed->DtmParameter()->Variables()->DtmVariables())
+                    if (variable->name() == edited)
+                        SetVariableValue(variable, onMessage ? com::Variant(text) : com::Variant(3.25));
+                std::string back;
+                ASSERT_TRUE(converter.Write(handed, back));
+                EXPECT_TRUE(m_manager->SetParameters("", "", back)) << m_manager->GetErrorMessage() << "\n" << logText();
+                if (onMessage)
+                    expected.message = text;
+                else
+                    expected.damping = 3.25f;
+            }
         } else {
             connectDevice(profileOf(hart5 ? 5 : 7));
             if (holdsValues) {
@@ -615,6 +653,27 @@ protected:
             EXPECT_EQ(linesWith("The download cannot write command", downloadFrom), 1) << logText();
         } else if (!refused && heldAsNoValue.empty()) {
             EXPECT_EQ(linesWith("Function finished D1: True", downloadFrom), 1) << logText();
+        }
+        // A stored value held as no value is named once, as the set opens, and compared with nothing.
+        if (stored && !missing) {
+            m_log.sync();
+            for (const auto& name : heldAsNoValue) {
+                std::string naming;
+                for (std::size_t i = logFrom; i < m_log.lines.size(); ++i)
+                    if (m_log.lines[i].find(" " + name + ": ") != std::string::npos)
+                        naming += m_log.lines[i] + "\n";
+                EXPECT_LE(std::count(naming.begin(), naming.end(), '\n'), 1) << name << "\n" << naming;
+            }
+            // The device converts its range to new PV units (44 after 35), which a data set changed
+            // in one of the two alone does not follow: such a change is left out of the compare.
+            const bool units = m.field && (std::string_view(m.field->name) == "PV_UNITS" ||
+                                           std::string_view(m.field->name) == "PV_RANGE_UNITS_CODE");
+            std::shared_ptr<fdt::OnlineCompareDocument> compared;
+            ASSERT_TRUE(fdt::OnlineCompareConverter().Read(m_manager->CompareOnline(), compared));
+            ASSERT_TRUE(compared->CompareResult()) << logText();
+            if (!units) {
+                EXPECT_EQ(compared->CompareResult()->statusFlag(), fdt::CompareResult::kEqual) << logText();
+            }
         }
         closeAndForget();
     }

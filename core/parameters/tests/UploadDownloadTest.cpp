@@ -237,8 +237,9 @@ TEST_F(UploadDownload, ADataSetNeverReadIsDownloadedForTheRevisionTheDeviceAnswe
         ASSERT_EQ(offline->GetInstanceofHARTVersion()->GetVersion(), HART5) << "a new data set";
         ASSERT_EQ(com::CDbl(offline->GetValueByName("LOWER_RANGE_VALUE")), 0.0) << "the placeholder";
         const auto handed = logSize();
-        ASSERT_TRUE(m_manager->SetParameters("", "", dataSet)) << "the revision 7 among the values";
-        EXPECT_EQ(com::CInt(offline->GetValueByName("UNIV_CMD_REV")), 7);
+        ASSERT_TRUE(m_manager->SetParameters("", "", dataSet)) << "the sender's revision 7 among the values";
+        // The revision is the sender's device's: this DTM learns its own from its device.
+        EXPECT_FALSE(offline->OriginOf("UNIV_CMD_REV").hasValue());
         EXPECT_EQ(offline->OriginOf("LOWER_RANGE_VALUE").kind, withRecord ? ValueOrigin::Entered : ValueOrigin::None);
         EXPECT_EQ(linesWith("were not taken: ", handed), withRecord ? 0 : 1) << logText();
         const auto from = logSize();
@@ -281,8 +282,7 @@ TEST_F(UploadDownload, AFramesRoundTripOfADataSetNeverReadEntersNothing) {
 }
 
 // A data set never read, handed back after an upload (the frame kept the document it had before):
-// its marks of no value, which its record gives no origin, replace nothing the upload read, and
-// the user learns that they were not taken.
+// it holds no value, so it replaces nothing the upload read and names nothing.
 TEST_F(UploadDownload, AnOlderDocumentsMarksOfNoValueEnterNothing) {
     configure();
     connectDevice();
@@ -298,7 +298,7 @@ TEST_F(UploadDownload, AnOlderDocumentsMarksOfNoValueEnterNothing) {
     ASSERT_TRUE(m_manager->SetParameters("", "", neverRead));
     EXPECT_EQ(com::CStr(offline->GetValueByName("DESCRIPTOR")), read);
     EXPECT_EQ(offline->OriginOf("DESCRIPTOR").kind, ValueOrigin::Read);
-    EXPECT_EQ(linesWith("the mark of no value of their type, were not taken: ", from), 1) << logText();
+    EXPECT_EQ(linesWith("the mark of no value of their type, were not taken: ", from), 0) << logText();
 }
 
 // Each answer is judged by itself: a command the device leaves unanswered right after one it

@@ -89,12 +89,12 @@ TEST_F(ObserveControlTest, NoValueReadingsShowTheMarkAndTheGaugeRestsAtFourMilli
     EXPECT_EQ(page->txtPVCurrent->text(), "12.00");
     EXPECT_EQ(page->txtPVPercent->text(), "50.00");
     EXPECT_FLOAT_EQ(page->gaugePV->CurrentValue(), 500);
-    // The no-value marker is no current: it must not read as -8888.11 mA.
-    show("PV_CURR", PandevDtm::kNotANumberSubstitute);
+    // A NaN is no current.
+    show("PV_CURR", std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(page->txtPVCurrent->text(), "-/-");
     EXPECT_EQ(page->txtPVPercent->text(), "-/-");
     EXPECT_NEAR(page->gaugePV->CurrentValue(), 166.67, 0.01);
-    show("PV", PandevDtm::kNotANumberSubstitute);
+    show("PV", std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(page->txtPVValue->text(), "-/-");
     EXPECT_NE(page->txtPVValue->toolTipText().find("T1418"), std::string::npos);
     EXPECT_NE(page->txtPVUnits->toolTipText().find("T1418"), std::string::npos);
