@@ -44,22 +44,13 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
 
 FieldValue ParameterListManager::ValueForWrite(const Variable& given) {
     const auto entry = given ? ReadEntryByName(given->name()) : std::nullopt;
-    if (!entry)
+    // A value of the variable's own type is the field's already: the packing judges it as every
+    // write's; nor has a variable the data set lacks a field here.
+    if (!entry || entry->internal() || GetVariableDataType(given) == entry->dataType())
         return {given, {}};
-    // The data set's own value handed back changes nothing: the device's own goes back as it came.
-    // Only a value of the variable's own type can be compared with it.
-    const bool ownType = GetVariableDataType(given) == entry->dataType();
-    if (ownType && HoldsAlready(given))
-        return {given, {}};
-    FieldValue value{given, {}};
-    if (!entry->internal() && !ownType)
-        value = ValueForField(given, entry->dataType(), entry->size());
-    if (value.refusal.empty())
-        value.refusal = Refusal(value.variable);
-    else
-        value.refusal = given->name() + ": " + value.refusal;
+    FieldValue value = ValueForField(given, entry->dataType(), entry->size());
     if (!value.refusal.empty())
-        value.variable.reset();
+        value.refusal = given->name() + ": " + value.refusal;
     return value;
 }
 

@@ -324,7 +324,7 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
                                                    NewErrorObject(kErrorKind, text));
             return result;
         };
-        // Each value is judged by the data set against its field before any rule meets it.
+        // Each value is the field's own before any rule meets it.
         if (const std::string refused = judgeWrittenValues(*access); !refused.empty())
             return refuseWrite(refused);
         // The rule of writes: what the device lacks is left out and said, a value that cannot go
@@ -440,9 +440,10 @@ void ParameterManager::takeHeldValues(ZEBPDParameterAccess::CXML_Access& access)
     }
 }
 
-// What a client hands a write is judged by the data set against each field, whatever type it
-// declares: a value that converts exactly goes on as the field's own, and every other one is
-// named with why. The refusals, joined; empty when every value can go.
+// A value a client hands a write under another data type than its field's is converted by the
+// data set when it converts exactly, and goes on as the field's own; any other is named with why.
+// One of the field's own type goes on as it is, for the packing to judge. The refusals, joined;
+// empty when every value can go.
 std::string ParameterManager::judgeWrittenValues(ZEBPDParameterAccess::CXML_Access& access) {
     auto& offline = *ParameterListManager();
     std::vector<std::string> refusals;

@@ -215,7 +215,7 @@ TEST_F(SingleDataAccessOnline, AWrittenValueIsJudgedAgainstItsFieldWhateverTypeI
          "DS_NAME: The character U+0009 has no place in the field's character set (Windows-1252)."},
         {"DS_NAME", fdt::fdt_packedAscii, "A\u20ACB", "132: 4180420000000000", nullptr},
         {"DS_NAME", fdt::fdt_unsigned, 12, nullptr, "DS_NAME: The value 12 is a number; its field holds a text."},
-        {"DS_TEXT", fdt::fdt_ascii, "A\u20ACB", nullptr, "DS_TEXT: The character \"\u20AC\" has no place in the field's character set (packed ASCII)."},
+        {"DS_TEXT", fdt::fdt_ascii, "A\u20ACB", nullptr, "DS_TEXT: The character \"\u20AC\" is not in packed ASCII"},
     };
     int number = 0;
     for (const auto& c : cases) {
