@@ -24,9 +24,9 @@
 // of wall time, whichever ends first; it prints the sequences, calls and faults and RSS and heap
 // after each tenth, and each failing seed with its sequence shortened. With
 // --sequence-every-notice=1 the steps made inside a notice wait for a notice of each kind (an
-// upload's, a download's, a data access read's or write's end, or what an abort, a release or a
-// close tells). What must hold there: no fault, and RSS and heap of the last tenth within 1 MB of
-// the first tenth's.
+// upload's, a download's, a data access read's or write's end, or what an abort, a release, a
+// close or the DTM's own release tells), or run inside the other DTM's synchronous wait. What
+// must hold there: no fault, and RSS and heap of the last tenth within 1 MB of the first tenth's.
 //
 // Built with AddressSanitizer, the heap is what the sanitizer's allocator counts in use and RSS is
 // shown but not judged: the sanitizer's quarantine of freed blocks and its shadow memory make it

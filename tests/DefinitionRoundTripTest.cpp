@@ -192,7 +192,7 @@ TEST_F(DefinitionRoundTrip, AStoredValueOutlivesAChangeOfItsDefinitionsAndTwoSav
     EXPECT_TRUE(session->CloseDtm(kTag, false));
 }
 
-TEST_F(DefinitionRoundTrip, AnExportArrivesWholeInAnotherProject) {
+TEST_F(DefinitionRoundTrip, AnExportCarriesItsConfigurationIntoAnotherProject) {
     storeProbeInstance();
     const auto sessionA = start(projectA);
     const auto source = open(*sessionA);
@@ -205,26 +205,24 @@ TEST_F(DefinitionRoundTrip, AnExportArrivesWholeInAnotherProject) {
     const auto target = open(*sessionB);
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->Import(std::make_shared<fdt::MemoryStream>(stream->bytes())));
-    // Every value read in A that the export carries is entered in B, which holds none of them
-    // yet; the clock read in A stays read, never to be set back; values the export does not carry
-    // (the dynamic ones) have no origin in B.
-    std::string dataSetB = dataSetA;
-    {
-        const auto at = dataSetB.find("ZEB_VALUE_ORIGINS = \"o1;");
-        ASSERT_NE(at, std::string::npos) << dataSetA;
-        const auto begin = at + std::string_view("ZEB_VALUE_ORIGINS = \"o1;").size();
-        const auto end = dataSetB.find('"', begin);
-        std::string record;
-        for (const auto& entry : com::Split(dataSetB.substr(begin, end - begin), ";")) {
-            const auto name = entry.substr(entry.rfind('|') + 1);
-            if (entry.empty() || dataSetA.find("\n  " + name + " = ") == std::string::npos)
-                continue;
-            const bool clock = name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY";
-            record += (clock ? entry : "e" + entry.substr(1)) + ";";
-        }
-        dataSetB.replace(begin, end - begin, record);
+    // The configuration A holds that the export carries is entered in B, which holds none of it
+    // yet; the clock read in A stays read, never to be set back. The identity and state of A's
+    // device (its id, counters, clock flags, the probe's readings) are A's device's and enter
+    // nothing; values the export does not carry (the dynamic ones) have no origin in B.
+    const std::string dataSetB = exportedDataSet(target);
+    const auto line = [](const std::string& set, const std::string& name) {
+        const auto at = set.find("\n  " + name + " = ");
+        return at == std::string::npos ? std::string() : set.substr(at, set.find('\n', at + 1) - at);
+    };
+    for (const std::string name : {"MFR_ID", "MFR_DEVICE_TYP", "TAG", "MESSAGE", "DESCRIPTOR", "DATE", "LONG_TAG",
+                                   "FINAL_ASSY_NUMBER", "PV_RANGE_UNITS_CODE", "UPPER_RANGE_VALUE", "DAMP_VALUE"}) {
+        EXPECT_FALSE(line(dataSetA, name).empty()) << name;
+        EXPECT_EQ(line(dataSetB, name), line(dataSetA, name)) << name;
+        EXPECT_EQ(offline(target)->OriginOf(name).kind, PandevDtm::ValueOrigin::Entered) << name;
     }
-    EXPECT_EQ(exportedDataSet(target), dataSetB) << "every stored value";
+    for (const char* name : {"DEVICE_ID_NUMBER", "MAX_NUM_DEV_VARIABLES", "RTC_FLAGS", "PROBE_LEVEL", "PROBE_MODE"})
+        EXPECT_FALSE(offline(target)->OriginOf(name).hasValue()) << name;
+    EXPECT_EQ(offline(target)->OriginOf("CURRENT_DATE").kind, PandevDtm::ValueOrigin::Read);
     EXPECT_NE(dataSetA.find("  PROBE_LEVEL = 12.5"), std::string::npos) << dataSetA;
     const std::string carried = os::readFile(definitionsFolder(projectB) / kSavedName);
     EXPECT_NE(carried.find("fdt:id=\"PROBE_LEVEL\""), std::string::npos) << carried;

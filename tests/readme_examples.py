@@ -27,8 +27,6 @@ import tempfile
 PROGRAM_PREFIX = "build/bin/"
 # An example whose text around says it ends with another code than 0.
 EXPECTED_EXITS = {"pandev-frame upload --fault timeout": 1,
-                  # a new DTM's data set: the last compare finds the device unlike it
-                  "pandev-frame --no-upload": 1,
                   # the simulated device does not implement the written command, or the write is refused
                   "pandev-frame --add-file data/Examples/250_1_1_9_cmd.xml --write-request": 1}
 

@@ -57,7 +57,11 @@ HARTComm::HARTComm()
     m_objCallQueue->SetTimeToWait(kTimeToWaitMs);
 }
 
-HARTComm::~HARTComm() { m_IsOPCRequest = false; }
+HARTComm::~HARTComm() {
+    m_IsOPCRequest = false;
+    if (m_releaseWaitPost != 0)
+        os::MessageLoop::current().cancel(m_releaseWaitPost);
+}
 
 const com::DispatchTable& HARTComm::dispatchTable() const {
     using Args = std::vector<com::Variant>;
@@ -252,7 +256,9 @@ bool HARTComm::PrepareToRelease() {
 
 void HARTComm::boundReleaseWait() {
     std::weak_ptr<HARTComm> weak = std::dynamic_pointer_cast<HARTComm>(weak_from_this().lock());
-    os::MessageLoop::current().post(
+    // An earlier wait is over: the count below keeps it from acting.
+    os::MessageLoop::current().cancel(m_releaseWaitPost);
+    m_releaseWaitPost = os::MessageLoop::current().post(
         kReleaseAnswerWaitMs, [weak, generation = m_channelGeneration, wait = ++m_releaseWaits] {
             const auto self = weak.lock();
             if (!self || self->m_channelGeneration != generation || self->m_releaseWaits != wait ||

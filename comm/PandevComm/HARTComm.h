@@ -240,6 +240,8 @@ private:
     uint64_t m_channelGeneration = 0;
     // Counts the releases that waited for answers, so that a bound set for one ends no other.
     uint64_t m_releaseWaits = 0;
+    // The loop's call that bounds the last release wait; cancelled when this object goes.
+    uint64_t m_releaseWaitPost = 0;
     // The queued notices of completed releases, in order, until they run; a release of the
     // channel takes every one back, since it would otherwise run on the next channel's connection.
     std::deque<std::string> m_preparedToReleaseQueueIds;

@@ -317,7 +317,9 @@ std::string LoadSaveControl::EditorFileName() {
     // save expects to find: a file another program puts there meanwhile is asked about.
     const std::filesystem::path file = os::nativePath(path);
     if (EditorFiles::SameFile(m_strCurrentFile, path)) {
-        m_nameCheck = NameCheck{file, os::fileIdentity(file)};
+        // The editor's own file as the bar took it; one whose identity it never took is expected
+        // absent, so that the save asks about whatever is there.
+        m_nameCheck = NameCheck{file, isKnownFile(file) ? std::optional(m_knownFile->identity) : std::nullopt};
         return name;
     }
     if (!os::fileExists(file)) {
@@ -335,8 +337,17 @@ std::string LoadSaveControl::EditorFileName() {
     // Only a file the bar took under a name without a version is saved as version 1.
     if (m_bLegacyName && EditorFiles::IsOldName(m_strCurrentFile))
         warning += "\r\n" + text(1264);
-    if (m_objMessageHandler)
+    // A save refused again for the same name (the close's save after the user's) tells the user
+    // nothing new: it is told once, as every refused save.
+    std::string refusal;
+    if (m_bSaving) {
+        refusal = file.string();
+        refusal.append(1, '\0').append(warning);
+    }
+    if (m_objMessageHandler && (refusal.empty() || refusal != m_lastRefusal))
         m_objMessageHandler->ShowWarning(warning, text(title));
+    if (!refusal.empty())
+        m_lastRefusal = std::move(refusal);
     return {};
 }
 

@@ -186,6 +186,8 @@ private:
     static constexpr long kNotLoadedText = 1320;
     // The warning that a file declared UTF-8 was read one byte a character.
     static constexpr long kReadAsLatin1Text = 1323;
+    // The question before a save over a file the bar never read.
+    static constexpr long kUnreadFileText = 1291;
 
     std::string text(long number) const;
     EditorFileIdentity identity() const;
@@ -229,7 +231,9 @@ private:
                       const std::optional<os::FileIdentity>& now);
     // Whether the file is the one the bar last kept.
     bool isKnownFile(const std::filesystem::path& file) const;
-    void reportWriteFailure(const std::string& path, const com::Error& error);
+    // Tells the refused save (once: the same refusal of the same text again is not told twice)
+    // and shows it in the status bar.
+    void reportWriteFailure(const std::string& path, const std::string& XmlFile, const com::Error& error);
 
     // Handlers.
     void MfrIdComboBox_Click();
@@ -292,6 +296,11 @@ private:
     bool m_bLoadRefused = false;
     // Whether SaveXmlFile wrote the file during the Save action's event.
     bool m_bSavedDuringEvent = false;
+    // The last refused save as told: the path, the text and the message (the path and the warning
+    // of a name the Save action's check refused); empty once a save landed.
+    std::string m_lastRefusal;
+    // Whether the name check runs for the Save action.
+    bool m_bSaving = false;
 
     std::vector<com::Connection> m_connections;
 };

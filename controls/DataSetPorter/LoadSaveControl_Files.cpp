@@ -96,8 +96,10 @@ void LoadSaveControl::showReadOnlyInformation(const std::string& path) {
 
 // --- the initialisation search ---
 
-// The file's text when it opens, is not empty and parses; the file is then the kept file.
+// The file's text when it opens, is not empty and parses; the file is then the kept file. A file
+// that gives no text leaves the bar knowing what it knew: its identity was never taken.
 std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& path) {
+    const auto known = m_knownFile;
     std::optional<std::string> found;
     com::resumeNext([&] {
         std::string fileText;
@@ -124,12 +126,15 @@ std::optional<std::string> LoadSaveControl::readEditorFile(const std::string& pa
         tellReadAsLatin1(path, bytes);
         found = std::move(fileText);
     });
-    if (!found)
+    if (!found) {
         closeKeptFile();
+        m_knownFile = known;
+    }
     return found;
 }
 
 void LoadSaveControl::FindEditorFile() {
+    const auto known = m_knownFile;
     std::optional<std::string> pick;
     com::resumeNext([&] { pick = EditorFiles::Pick(fileNames(m_strFolder), identity(), m_bLegacyName); });
     std::string path;
@@ -152,8 +157,10 @@ void LoadSaveControl::FindEditorFile() {
     m_bLoadRefused = false;
     LoadButtonClick.raise(eventPath, *fileText);
     if (m_bLoadRefused) {
+        // The host took no document from the file: the bar took nothing of it either.
         showNotLoaded(path);
         closeKeptFile();
+        m_knownFile = known;
         return;
     }
     m_strWorkingName = path;
@@ -323,7 +330,9 @@ void LoadSaveControl::ImportButton_Click() {
 void LoadSaveControl::SaveButton_Click() { SaveAs(); }
 
 void LoadSaveControl::SaveAs() {
+    m_bSaving = true;
     const std::string name = EditorFileName();
+    m_bSaving = false;
     if (name.empty())
         return;
     m_strWorkingName = EditorFiles::ConvertOldFileName(inFolder(name));
@@ -349,15 +358,14 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     const std::string path = m_strSaveFileName;
     const std::filesystem::path file = os::nativePath(path);
     // The file as the bar knows it: its own file as it kept it, another as the name check found
-    // it (or, saved without the check, as it is now). Whatever else the name holds once locked,
-    // another program put there.
+    // it. A file whose identity the bar never took (a Load that gave no document, a save without
+    // the check) is expected absent: whatever the name holds once locked is asked about, since
+    // another program may have put it there.
     std::optional<os::FileIdentity> expected;
     if (isKnownFile(file))
         expected = m_knownFile->identity;
     else if (m_nameCheck && EditorFiles::SameFile(m_nameCheck->path.string(), path))
         expected = m_nameCheck->seen;
-    else
-        expected = os::fileIdentity(file);
     m_nameCheck.reset();
     releaseKeptHere(path);
     closeKeptFile();
@@ -373,7 +381,7 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
         });
     });
     if (failure) {
-        reportWriteFailure(path, *failure);
+        reportWriteFailure(path, XmlFile, *failure);
         return false;
     }
     if (!written) {
@@ -387,6 +395,7 @@ bool LoadSaveControl::SaveXmlFile(std::string& XmlFile) {
     }
     // The file as written is the bar's, whatever another program makes of the name right after:
     // a file it cannot keep now is still the one its next save compares with.
+    m_lastRefusal.clear();
     com::resumeNext([&] { keep(path); });
     m_knownFile = KnownFile{file, *written};
     // The written file is the editor's file now: its next save must not warn about itself.
@@ -407,30 +416,38 @@ bool LoadSaveControl::mayOverwrite(const std::string& path, const std::optional<
     // A file that is gone holds nobody's work; the save writes it again.
     if (!now || now == expected)
         return true;
+    // A file the bar read is asked about as changed since; one it never read as one it did not read.
+    const long question = expected ? 1290 : kUnreadFileText;
     return m_objMessageHandler &&
-           m_objMessageHandler->Question(text(1290) + "\r\n(" + shownPath(path) + ")", "", ui::MessageBox::kYesNo) ==
+           m_objMessageHandler->Question(text(question) + "\r\n(" + shownPath(path) + ")", "", ui::MessageBox::kYesNo) ==
                ui::MessageBox::kYes;
 }
 
-void LoadSaveControl::reportWriteFailure(const std::string& path, const com::Error& error) {
+void LoadSaveControl::reportWriteFailure(const std::string& path, const std::string& XmlFile, const com::Error& error) {
     closeKeptFile();
-    // A file held by another program, a file or folder the user may not write, or a failure on
-    // the way (a full disk, a size limit), told in the system's words with the file.
-    if (m_objMessageHandler) {
-        const long number = error.number();
-        if (number == com::err::PermissionDenied)
-            m_objMessageHandler->ShowMessage(text(1254) + "\r\n" + text(1255), "");
-        else if (number == com::err::PathFileAccessError)
-            m_objMessageHandler->ShowMessage(text(1253) + "\r\n" + text(1255), "");
-        else if (number == os::kDiskFull || number == os::kDeviceError)
-            m_objMessageHandler->ShowMessage(
-                error.description() + "\r\n(" + shownPath(path) + ")\r\n" + text(1255), "");
-        else
-            m_objMessageHandler->ShowMessage(error.description(), "");
-    }
+    // A file held by another program, a file or folder the user may not write, a name that holds
+    // no regular file, or a failure on the way (a full disk, a size limit), told in the system's
+    // words with the file.
+    std::string message;
+    const long number = error.number();
+    if (number == com::err::PermissionDenied)
+        message = text(1254) + "\r\n" + text(1255);
+    else if (number == com::err::PathFileAccessError)
+        message = text(1253) + "\r\n" + text(1255);
+    else if (number == os::kDiskFull || number == os::kDeviceError || number == os::kNotARegularFile)
+        message = error.description() + "\r\n(" + shownPath(path) + ")\r\n" + text(1255);
+    else
+        message = error.description();
+    // The same refusal of the same document again (a save asked once more as the editor closes)
+    // tells the user nothing new: it is told once.
+    std::string refusal = shownPath(path);
+    refusal.append(1, '\0').append(XmlFile).append(1, '\0').append(message);
+    if (m_objMessageHandler && refusal != m_lastRefusal)
+        m_objMessageHandler->ShowMessage(message, "");
+    m_lastRefusal = std::move(refusal);
     // A file held by another program is in use; the system's word for it ("Permission denied")
     // would send the user looking at the file's permissions.
-    const std::string cause = error.number() == com::err::PermissionDenied ? text(1254) : error.description();
+    const std::string cause = number == com::err::PermissionDenied ? text(1254) : error.description();
     StatusBarMessage(text(1302) + " " + shownPath(path) + " - " + cause);
 }
 

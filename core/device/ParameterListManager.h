@@ -431,8 +431,8 @@ private:
     static bool isJoinKey(const Entry& entry);
     static bool isNonInternal(const Entry& entry);
     // A value of the device or of its configuration that the data set holds as no value: its
-    // documents carry the mark of no value of its type in its place (markOfNoValue), never the
-    // value itself, so that no receiver, this DTM included, takes it for a value.
+    // documents carry a mark of no value in its place (its own placeholder, else markOfNoValue),
+    // never another value, so that no receiver, this DTM included, takes it for a value.
     bool holdsNoValue(const Entry& entry);
     static Variable markOfNoValue(const Variable& variable);
     // A new FDT variable list of the variables that pass keep, in set order.

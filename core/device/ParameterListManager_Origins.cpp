@@ -414,8 +414,13 @@ bool ParameterListManager::entersNothing(const SenderRecord& sender, const Varia
     // The sender had no value there, and its document carries the mark in its place.
     if (sender.givesNoValue(variable->name()) && HoldsMarkOfNoValue(variable))
         return true;
-    // The device's own values in a document are its sender's device's, never this device's.
-    return RoleOf(variable->name()) == VariableRole::Device;
+    // The device's own values in a document are its sender's device's, never this device's; only
+    // a data set that knows no device type yet takes the type a document of it gives (an import
+    // checks it first).
+    const std::string& name = variable->name();
+    if ((name == "MFR_ID" || name == "MFR_DEVICE_TYP") && com::CLng(GetValueByName(name)) == 0)
+        return false;
+    return RoleOf(name) == VariableRole::Device;
 }
 
 ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,

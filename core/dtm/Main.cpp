@@ -434,6 +434,9 @@ bool Main::PrepareToRelease() {
                             m_systemTag + "]");
             });
         }
+        // A page the frame still holds keeps the parameter manager: its online work ends here.
+        if (m_objParamMgr)
+            step([&] { m_objParamMgr->StopForRelease(); });
         step([&] { ReleaseObjects(); });
         step([&] {
             TraceAlways("HART DTM Main : IDtm_PrepareToRelease [" + m_systemTag + "] Running DTM-Instance" +

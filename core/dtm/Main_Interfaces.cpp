@@ -258,6 +258,9 @@ std::string Main::GetDocumentation(const std::string& functionCall) {
 std::string Main::GetActiveXGuid(const std::string& functionCall) {
     const std::string member = "IDtmActiveXInformation_GetActiveXGuid";
     TraceAlways(entryLine(member));
+    // A page opened now (from inside a notice the release tells) would outlive the DTM.
+    if (refusedWhileReleasing(false, m_bReleasing, exitLine(member)))
+        return {};
     std::string result = present(m_objDtmActiveXInformation).GetActiveXGuid(functionCall);
     TraceAlways(withText(exitLine(member), result));
     return result;
@@ -266,6 +269,8 @@ std::string Main::GetActiveXGuid(const std::string& functionCall) {
 std::string Main::GetActiveXProgId(const std::string& functionCall) {
     const std::string member = "IDtmActiveXInformation_GetActiveXProgId";
     TraceAlways(entryLine(member));
+    if (refusedWhileReleasing(false, m_bReleasing, exitLine(member)))
+        return {};
     std::string result = present(m_objDtmActiveXInformation).GetActiveXProgId(functionCall);
     TraceAlways(withText(exitLine(member), result));
     return result;

@@ -24,6 +24,7 @@
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
+#include "com/Error.h"
 #include "com/Event.h"
 #include "com/Object.h"
 #include "com/Variant.h"
@@ -324,6 +325,11 @@ public:
     // The DTM loses its communication, lets go or aborts: an upload or download that has not told
     // its end can never end by its answers, so it ends here, failed (nothing when none runs).
     void EndActionsForRelease();
+    // The DTM let go: nothing of its online work may outlive it, since a page the frame still
+    // holds keeps this object alive. Every watch and deferred call is cancelled and the requests
+    // on the wire, queued or waiting for a connection are dropped, telling nobody: the frame and
+    // the clients heard the end of every request they were owed before.
+    void StopForRelease();
     // Reads the device into the online list and compares it with the data set, waiting (letting
     // messages through) until the read ends or the communication stays silent for the time-out;
     // the compare document with the result, or with the error that kept it from being made.
@@ -410,6 +416,9 @@ private:
     std::string projectRelatedPath() const;
     // Appends a line to the folder's test file and deletes it again; raises on failure.
     static void writeTestFile(const std::string& folder);
+    // The write check of CheckWriteOnPath: nothing when the folder takes the test file, else why
+    // not (76 for a missing folder; otherwise the failure with the system's cause alone).
+    std::optional<com::Error> writeCheckFailure(const std::string& sPath);
 
     // --- the data set (ParameterManager_DataSet.cpp) ---
     // A document around the stored device part, updated in place from the offline list, holding

@@ -325,7 +325,11 @@ std::string ParameterManager::GetPersistentParameters() {
         document->setStorageState(m_iStorageState);
         document->setDataSetState(m_iDataSetState);
         fdt::DtmParameterConverter converter;
-        if (converter.Write(document, text)) {
+        const bool written = converter.Write(document, text);
+        // The stored part holds the data set's own variables again, not the marks written in the
+        // place of values held as none.
+        document->DtmParameter()->setVariables(offline.GetNonInternalParameter());
+        if (written) {
             // Only the declaration can hold it: every "<" in the text after it is markup or escaped.
             if (text.starts_with(kParameterManagerDataSetPlainDeclaration))
                 text.replace(0, kParameterManagerDataSetPlainDeclaration.size(), kStoredDeclaration);

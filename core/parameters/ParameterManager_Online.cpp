@@ -28,11 +28,13 @@
 #include "os/MessageLoop.h"
 #include "plinth/Communication.h"
 #include "plinth/CommunicationState.h"
+#include "plinth/DeferredCallQueue.h"
 #include "plinth/InvokeIdGenerator.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PandevDtm {
 
@@ -530,6 +532,27 @@ void ParameterManager::EndActionsForRelease() {
         failUploadEarly();
     if (!m_sDownloadInvokeId.empty() && m_sDownloadInvokeId != m_sDownloadTold)
         failDownloadEarly();
+}
+
+void ParameterManager::StopForRelease() {
+    auto& loop = os::MessageLoop::current();
+    if (m_answerWatch != 0)
+        loop.cancel(std::exchange(m_answerWatch, 0));
+    for (const auto& [invokeId, watch] : std::exchange(m_disconnectWatches, {}))
+        loop.cancel(watch);
+    // A queue cancels what it holds when it goes.
+    for (auto* queue : {&m_TimeOut_Queue, &m_SDA_Queue}) {
+        auto fresh = std::make_shared<plinth::DeferredCallQueue>();
+        fresh->SetTimeToWait((*queue)->TimeToWait());
+        *queue = std::move(fresh);
+    }
+    m_colOnlineRequests = std::make_shared<RequestCollection>();
+    m_colDisconnectInvokeIDs = std::make_shared<RequestCollection>();
+    m_colMethodEntries = std::make_shared<MethodCollection>();
+    m_colSDARequests = std::make_shared<SingleDataAccessCollection>();
+    m_parkedConnects.clear();
+    if (m_objCommandSequencer)
+        m_objCommandSequencer->FlushAllRequests();
 }
 
 bool ParameterManager::InvokeDisconnectIfNeeded() {

@@ -220,6 +220,11 @@ void ParameterManager::runDeferredSteps(const std::string& invokeId) {
         step->Run();
         m_colMethodEntries->Remove(1);
     }
+    // The connect is settled before the first request goes: a request that cannot be packed ends
+    // itself alone and has the next one sent, which a connect still registered would hold back
+    // as if its answer were still on the wire.
+    if (m_colOnlineRequests->Count() > 0)
+        forgetConnectRequests(invokeId);
     auto next = nextRequest();
     if (!next) {
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
@@ -227,8 +232,6 @@ void ParameterManager::runDeferredSteps(const std::string& invokeId) {
         FailedOnlineRequest(invokeId);
         Disconnect(m_sCommunicationReference, newInvokeId(), callbackSelf());
     }
-    if (m_colOnlineRequests->Count() > 0)
-        forgetConnectRequests(invokeId);
 }
 
 // The answered connect, and every connect parked behind it, are settled. A parked connect is

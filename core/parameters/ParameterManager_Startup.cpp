@@ -121,10 +121,17 @@ std::string ParameterManager::projectRelatedPath() const {
 
 void ParameterManager::checkProjectFolder(const std::string& path) {
     // Start-up goes on either way: the DTM works, only what it writes there is lost.
-    if (!path.empty() && !CheckWriteOnPath(path)) {
+    if (const auto failure = path.empty() ? std::nullopt : writeCheckFailure(path)) {
         Trace("ParameterManager --> InitParameter FAILED: Project Related Path has no write access",
               ServiceType::allSupport);
-        reportError("Error Message InitParameters: Project Related Path (" + path + ") has no write access!");
+        // A folder the user may write that still takes nothing (a full disk) is said in the
+        // system's words: "no write access" would send the user looking at rights it has.
+        const long number = failure->number();
+        if (number == com::err::PermissionDenied || number == com::err::PathNotFound)
+            reportError("Error Message InitParameters: Project Related Path (" + path + ") has no write access!");
+        else
+            reportError("Error Message InitParameters: Project Related Path (" + path + ") cannot be written: " +
+                        failure->description());
     } else if (path.empty() && !CheckWriteOnAppPath()) {
         Trace("ParameterManager --> InitParameter FAILED: No Project Related Path ", ServiceType::allSupport);
         reportError("Error Message InitParameters: No Project Related Path");
@@ -400,19 +407,26 @@ void ParameterManager::writeTestFile(const std::string& folder) {
     os::deleteFile(file);
 }
 
-bool ParameterManager::CheckWriteOnPath(const std::string& sPath) {
+bool ParameterManager::CheckWriteOnPath(const std::string& sPath) { return !writeCheckFailure(sPath); }
+
+std::optional<com::Error> ParameterManager::writeCheckFailure(const std::string& sPath) {
     TraceAlways("ParameterManager --> CheckWriteOnPath Started");
-    bool writable = false;
-    com::resumeNext([&] {
-        if (!os::folderExists(os::nativePath(sPath)))
-            return;
-        writeTestFile(sPath);
-        TraceAlways("ParameterManager --> CheckWriteOnPath Ended");
-        writable = true;
-    });
-    if (!writable)
+    std::optional<com::Error> failure;
+    if (!os::folderExists(os::nativePath(sPath))) {
+        failure = com::Error(com::err::PathNotFound, "ParameterManager");
+    } else if ((failure = com::trap([&] { writeTestFile(sPath); }))) {
+        // The cause alone: the report names the folder.
+        const std::string named = ": " + (os::nativePath(sPath) / std::string(kTestFile)).string();
+        if (std::string cause = failure->description(); cause.ends_with(named)) {
+            cause.resize(cause.size() - named.size());
+            failure = com::Error(failure->number(), failure->source(), cause);
+        }
+    }
+    if (failure)
         Trace("ParameterManager --> CheckWriteOnPath Failed", ServiceType::allSupport);
-    return writable;
+    else
+        TraceAlways("ParameterManager --> CheckWriteOnPath Ended");
+    return failure;
 }
 
 bool ParameterManager::CheckWriteOnAppPath() {

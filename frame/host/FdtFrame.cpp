@@ -30,6 +30,8 @@ namespace frame {
 namespace {
 
 constexpr const char* kFdtFrameSource = "FdtFrame";
+// What a refused save's notice says after its lead "Error [<tag>]: ".
+constexpr std::string_view kNotSavedText = "the data set could not be saved: ";
 
 std::string flag(bool b) {
     return com::CStr(com::Variant(b));
@@ -432,7 +434,7 @@ bool FdtFrame::SaveRequest(const std::string& systemTag) {
             it->second.unsavedNotice.clear();
         return true;
     }
-    std::string line = "Error [" + systemTag + "]: the data set could not be saved: " + failure->description();
+    std::string line = "Error [" + systemTag + "]: " + std::string(kNotSavedText) + failure->description();
     // The refusal names what was not kept; the same refusal of the same changes again (the close
     // after the page's own save) tells the user nothing new.
     if (it == m_instances.end() || it->second.unsavedNotice != line)
@@ -440,6 +442,18 @@ bool FdtFrame::SaveRequest(const std::string& systemTag) {
     if (it != m_instances.end())
         it->second.unsavedNotice = std::move(line);
     return false;
+}
+
+bool FdtFrame::unsaved(const std::string& systemTag) const {
+    const auto it = m_instances.find(systemTag);
+    return it != m_instances.end() && !it->second.unsavedNotice.empty();
+}
+
+bool FdtFrame::tellsRefusedSave(std::string_view notice) {
+    if (!notice.starts_with("Error ["))
+        return false;
+    const auto lead = notice.find("]: ");
+    return lead != std::string_view::npos && notice.substr(lead + 3).starts_with(kNotSavedText);
 }
 
 void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {

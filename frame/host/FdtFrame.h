@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fdt {
@@ -91,6 +92,12 @@ public:
     bool ReleaseCommunication(const std::string& systemTag);
     // Stores the DTM's property bag in the project folder; raises com::Error on failure.
     void SaveDtm(const std::string& systemTag);
+    // Whether the last save of the tag's data set was refused (and none landed since).
+    bool unsaved(const std::string& systemTag) const;
+    // Whether the notice tells a refused save of a data set: the user must read it, whatever else
+    // a quiet stretch of the frame's notices leaves out. Every refusal is told so once; the same
+    // refusal of the same changes again is not told twice.
+    static bool tellsRefusedSave(std::string_view notice);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
     // False when the save failed or the DTM refuses its release: it stays open either way. A
     // close of the same tag nested in this one's wait does the rest; this one then reports nothing.
@@ -183,6 +190,8 @@ public:
     bool ClosePage(const std::string& invokeId);
     // True once the page was closed; nothing while it is open or was never opened.
     std::optional<bool> pageClosed(const std::string& invokeId) const;
+    // Whether a page of the tag is open.
+    bool hasPagesOf(const std::string& systemTag) const;
 
     // --- IFdtActiveX: a DTM asks to open a page of a function, or a page asks to be closed;
     //     the close is carried out once the page's call returned ---
@@ -238,7 +247,6 @@ private:
     std::string openPage(const std::string& systemTag, const std::string& progId, const std::string& functionCall);
     // Closes every page of the tag; false when one refused its release.
     bool closePagesOf(const std::string& systemTag);
-    bool hasPagesOf(const std::string& systemTag) const;
 
     struct PageEntry {
         std::string systemTag;

@@ -23,9 +23,25 @@ namespace {
 
 constexpr const char* kInstanceStoreSource = "InstanceStore";
 
-std::string changedText(const std::filesystem::path& file) {
-    return "The file " + file.string() +
-           " was replaced or changed by another program since this program read it; it was not overwritten.";
+// Why a save was refused, in the words the user reads: the file is named, and the cause is the
+// system's for it.
+std::string refusalText(const std::filesystem::path& file, const std::error_code& failure) {
+    if (failure == std::errc::operation_canceled)
+        return "The file " + file.string() +
+               " was replaced or changed by another program since this program read it; it was not overwritten.";
+    if (failure == std::errc::operation_would_block)
+        return "The file " + file.string() + " is held by another program; it was not overwritten.";
+    if (failure == os::notARegularFile())
+        return file.string() + " is " + os::whatIsAt(file) + ", not a regular file; nothing was written there.";
+    return "The file " + file.string() + " could not be written: " + failure.message() + ".";
+}
+
+// The number a refusal raises: another program's file is denied to this one, a failed write
+// raises what its failure does.
+long refusalNumber(const std::error_code& failure) {
+    if (failure == std::errc::operation_canceled || failure == std::errc::operation_would_block)
+        return com::err::PermissionDenied;
+    return failure.category() == std::generic_category() ? com::fileErrorNumber(failure) : com::err::PathFileAccessError;
 }
 
 // The size of an instance's text when no attribute needs escaping; enough for the text of a
@@ -72,40 +88,52 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
     std::string text = instanceText(systemTag, progId, bag);
     // A file this store never read counts as read absent: it overwrites nothing it did not see.
     const Seen seen = m_seen.count(key) ? m_seen.at(key) : Seen{};
+    // The file holds this text already, as this store read or wrote it: there is nothing to write,
+    // and a full disk or a read-only project refuses nothing.
+    if (seen.identity && text == seen.text && !os::isLink(file) && os::fileIdentity(file) == seen.identity)
+        return;
     // The write replaces the file whole or not at all: a failed save keeps the last data set.
-    const auto written = writeInFolder(file, text, [&](const std::optional<os::FileIdentity>& now) {
-        // A file that is gone holds nobody's work; the save writes it again.
-        return !now || now == seen.identity;
-    });
-    if (written) {
+    std::error_code failure;
+    const auto written = writeInFolder(
+        file, text,
+        [&](const std::optional<os::FileIdentity>& now) {
+            // A file that is gone holds nobody's work; the save writes it again.
+            return !now || now == seen.identity;
+        },
+        failure);
+    if (!failure) {
         m_seen[key] = Seen{written, std::move(text)};
         return;
     }
     // Another program's file stays. Saving the text this store read would only have undone that
     // program's work: nothing of this store's is lost, and nothing is said.
-    if (text == seen.text)
+    const bool othersFile = failure == std::errc::operation_canceled || failure == std::errc::operation_would_block;
+    if (othersFile && text == seen.text)
         return;
     // A data set that holds every change the other program made (a client of the same project
     // passes its changes on) loses none of its work when written over it.
     std::optional<Seen> now;
-    com::resumeNext([&] {
-        os::FileIdentity identity;
-        std::string bytes = os::readFile(file, identity);
-        now = Seen{identity, std::move(bytes)};
-    });
-    if (now && holdsChangesOf(file, seen, *now, bag)) {
-        const auto over = writeInFolder(file, text, [&](const std::optional<os::FileIdentity>& current) {
-            return current == now->identity;
+    if (failure == std::errc::operation_canceled) {
+        com::resumeNext([&] {
+            os::FileIdentity identity;
+            std::string bytes = os::readFile(file, identity);
+            now = Seen{identity, std::move(bytes)};
         });
-        if (over) {
+    }
+    if (now && holdsChangesOf(file, seen, *now, bag)) {
+        std::error_code overFailure;
+        const auto over = writeInFolder(
+            file, text, [&](const std::optional<os::FileIdentity>& current) { return current == now->identity; },
+            overFailure);
+        if (!overFailure) {
             m_seen[key] = Seen{over, std::move(text)};
             return;
         }
     }
-    // What is lost is said by name: the values this program changed since it read the file, and
-    // that the file does not hold now.
-    com::raise(com::err::PermissionDenied, kInstanceStoreSource,
-               changedText(file) + unkeptText(file, seen, now ? now->text : std::string(), bag));
+    // Any other refusal is said with its cause, and what is lost by name: the values this program
+    // changed since it read the file, and that the file does not hold now.
+    com::raise(refusalNumber(failure), kInstanceStoreSource,
+               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag));
 }
 
 bool InstanceStore::holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
@@ -128,26 +156,23 @@ bool InstanceStore::holdsChangesOf(const std::filesystem::path& file, const Seen
     return true;
 }
 
-std::optional<os::FileIdentity>
-InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes,
-                             const std::function<bool(const std::optional<os::FileIdentity>&)>& approve) const {
+os::FileIdentity InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes,
+                                              const std::function<bool(const std::optional<os::FileIdentity>&)>& approve,
+                                              std::error_code& failure) const {
     // The folder is made once, not looked up at every save; one removed since is made again.
     if (!m_folderMade) {
         os::createFolderChain(m_folder);
         m_folderMade = true;
     }
+    // Written back only as the regular file it was read as: a link, a pipe or a folder put at its
+    // name is refused, never followed out of the project or written into.
     os::FileIdentity written;
-    const os::FileReplacement how{.refuseHeld = true, .approve = approve, .written = &written};
-    auto failure = os::replaceFile(file, bytes, how);
+    const os::FileReplacement how{.refuseHeld = true, .approve = approve, .written = &written, .regularOnly = true};
+    failure = os::replaceFile(file, bytes, how);
     if (failure == std::errc::no_such_file_or_directory) {
         os::createFolderChain(m_folder);
         failure = os::replaceFile(file, bytes, how);
     }
-    // Declined, or another program is writing the file at this moment: changed under this save.
-    if (failure == std::errc::operation_canceled || failure == std::errc::operation_would_block)
-        return std::nullopt;
-    if (failure)
-        com::raiseFileError(failure, kInstanceStoreSource, file.string());
     return written;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace plinth {
 class PropertyBag;
@@ -29,12 +30,15 @@ namespace frame {
 // The store records each file as it reads it (which file, in what state, and its text), and
 // writes over a file only while it is still in that state, checked under the file's exclusive
 // lock: two programs that opened one instance never store over each other's work unseen. A
-// file that another program changed since is refused, naming it and what of this program's
-// changes was not kept (the data set's changed values the file does not hold); it stays as that
-// program left it, and so it does, without a word, when this store has nothing new to put there
-// (the text is the one it read). A data set that holds every value the other program changed
-// (the clients of one project pass their changes on to each other) is written over its file:
-// nothing of that program's work is lost.
+// file that another program changed since, or holds now, is refused, naming it and what of this
+// program's changes was not kept (the data set's changed values); it stays as that program left
+// it, and so it does, without a word, when this store has nothing new to put there (the text is
+// the one it read). A file is written back only as a regular file: a link, a pipe or a folder at
+// its name is refused by name. Every refusal says its cause in the system's words (no space, a
+// read-only file system) and what was not kept; a save of the text the file holds writes nothing.
+// A data set that holds every value the other program changed (the clients of one project pass
+// their changes on to each other) is written over its file: nothing of that program's work is
+// lost; a refusal names as not kept only this program's changes the file does not hold.
 class InstanceStore {
 public:
     explicit InstanceStore(std::filesystem::path projectFolder);
@@ -75,10 +79,12 @@ private:
     static bool holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
                                const plinth::PropertyBag& bag);
     // Writes a file of the project folder, making the folder when it is missing, when approve
-    // allows it with the file's exclusive lock held; the identity written, nothing when declined.
-    std::optional<os::FileIdentity>
-    writeInFolder(const std::filesystem::path& file, std::string_view bytes,
-                  const std::function<bool(const std::optional<os::FileIdentity>&)>& approve) const;
+    // allows it with the file's exclusive lock held; the identity written. failure says why not:
+    // operation_canceled when declined, operation_would_block when another program holds the file,
+    // os::notARegularFile() for a link, pipe or folder at its name, or the system's failure.
+    os::FileIdentity writeInFolder(const std::filesystem::path& file, std::string_view bytes,
+                                   const std::function<bool(const std::optional<os::FileIdentity>&)>& approve,
+                                   std::error_code& failure) const;
 
     std::filesystem::path m_folder;
     mutable bool m_folderMade = false;

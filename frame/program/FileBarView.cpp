@@ -12,6 +12,7 @@
 #include "xml/SchemaCache.h"
 
 #include "com/Error.h"
+#include "com/Strings.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 
@@ -55,6 +56,8 @@ public:
     }
 
     const std::shared_ptr<DataSetPorter::LoadSaveControl>& bar() const { return m_bar; }
+    // How many of the bar's saves the editor wrote.
+    int written() const { return m_written; }
     std::string takeEvents() { return std::exchange(m_events, {}); }
     void release() {
         m_connections.clear();
@@ -72,13 +75,21 @@ private:
         std::string text = m_document;
         const bool saved = m_bar->SaveXmlFile(text);
         m_events += std::string("SaveXmlFile: ") + (saved ? "True" : "False") + "\n";
+        if (saved)
+            ++m_written;
     }
 
     std::shared_ptr<DataSetPorter::LoadSaveControl> m_bar;
     std::string m_document = FileBarView::kEmptyDocument;
     std::string m_events;
     std::vector<com::Connection> m_connections;
+    int m_written = 0;
 };
+
+// A step that asks the bar to save: the editor's save, or a press of the Save button.
+bool asksToSave(const PageStep& step) {
+    return step.kind == "save" || (step.kind == "press" && com::equalsNoCase(step.text, "Save"));
+}
 
 } // namespace
 
@@ -107,14 +118,20 @@ bool FileBarView::run() {
     std::cout << host->takeEvents();
 
     bool done = true;
+    // A save the bar refused (its name check, a held or changed file, a failed write) or the user
+    // declined was told by the bar; the run says it in its exit code.
+    bool refused = false;
     PageDriver driver(m_session.frame(), host);
     for (const PageStep& step : m_job.steps) {
         std::string error;
+        const int writtenBefore = host->written();
         if (!driver.run(step, error)) {
             std::cerr << "pandev-frame: " << error << '\n';
             done = false;
             break;
         }
+        if (asksToSave(step) && host->written() == writtenBefore)
+            refused = true;
         m_session.printStep("--" + step.kind + (step.argument.empty() ? "" : " " + step.argument));
         std::cout << host->takeEvents() << driver.takeReport();
     }
@@ -127,7 +144,7 @@ bool FileBarView::run() {
         std::cout << file.filename().string() << '\n';
     host->release();
     m_session.printStep("release");
-    return m_session.close() && done;
+    return m_session.close() && done && !refused;
 }
 
 } // namespace frame

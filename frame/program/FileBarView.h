@@ -30,7 +30,8 @@ public:
     static constexpr const char* kEmptyDocument = "<?xml version=\"1.0\"?><Texts/>";
 
     FileBarView(HostSession& session, const FileBarJob& job);
-    // False when a step named what the bar lacks or the DTM did not close cleanly.
+    // False when a step named what the bar lacks, a save step wrote nothing (the bar refused the
+    // save or the user declined it) or the DTM did not close cleanly.
     bool run();
 
 private:

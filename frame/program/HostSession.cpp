@@ -352,6 +352,17 @@ bool HostSession::close() {
     return closed;
 }
 
+std::string HostSession::whyStillOpen() const {
+    const std::string tag = "[" + std::string(kSystemTag) + "]";
+    if (!m_frame || !m_frame->Dtm(kSystemTag))
+        return {};
+    if (m_frame->unsaved(kSystemTag))
+        return "the data set of " + tag + " was not saved; the DTM stays open with it";
+    if (m_frame->hasPagesOf(kSystemTag))
+        return "a page of " + tag + " stays open with what it could not save, and the DTM with it";
+    return "the DTM of " + tag + " refused its release";
+}
+
 std::shared_ptr<PandevDtm::ParameterManager> HostSession::parameters() const {
     const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(kSystemTag));
     return main ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager())
@@ -437,8 +448,10 @@ void HostSession::setQuiet(bool quiet) {
 void HostSession::printStep(const std::string& step) {
     if (m_quiet) {
         std::istringstream notices(m_notices.str());
+        // A refused save is the user's to read too: told now or never, since the frame says it
+        // no second time.
         for (std::string line; std::getline(notices, line);)
-            if (line.starts_with("Message"))
+            if (line.starts_with("Message") || FdtFrame::tellsRefusedSave(line))
                 m_quietMessages += line + '\n';
         if (m_trace)
             m_trace->clear();

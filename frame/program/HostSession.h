@@ -87,11 +87,15 @@ public:
     std::string documentation(long functionId) const;
     // Saves the data set and releases the DTM; false when either was refused.
     bool close();
+    // Why the DTM is still open after a close: its data set was not saved, a page of it keeps what
+    // it could not save, or the DTM refused its release. Empty once it closed.
+    std::string whyStillOpen() const;
     // Prints the trace of the last step when asked, then what the frame reported of it, and
-    // forgets both; while quiet it keeps only the messages the user was shown.
+    // forgets both; while quiet it keeps only the messages the user was shown and the refused saves.
     void printStep(const std::string& step);
-    // Ending a quiet stretch prints the messages the user was shown in it, under "--- set-up ---":
-    // a warning of the set-up (a file of the device type not used) is the user's to read.
+    // Ending a quiet stretch prints the messages the user was shown in it and the saves it refused,
+    // under "--- set-up ---": a warning of the set-up (a file of the device type not used) and a
+    // data set the set-up could not store are the user's to read.
     void setQuiet(bool quiet);
 
     FdtFrame& frame() const { return *m_frame; }

@@ -97,7 +97,9 @@ PageView::Outcome PageView::run() {
     m_session.printStep("close page");
     if (m_job.dataSet)
         printDataSet(dataSetBefore);
-    const bool closed = m_session.close();
+    // A page that stays open with what it could not save keeps its DTM open (the frame said so);
+    // closing the DTM would only put the page's question to the user again, and its refusal.
+    const bool closed = frame.Page(invokeId) ? false : m_session.close();
     if (outcome != Outcome::Shown)
         return outcome;
     return released && closed ? Outcome::Shown : Outcome::Failed;

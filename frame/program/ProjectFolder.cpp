@@ -2,10 +2,12 @@
 
 #include "com/Error.h"
 #include "os/Environment.h"
+#include "os/MessageLoop.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -106,6 +108,38 @@ bool stillThere(int fd, const std::filesystem::path& path) {
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
+// How often the lock of a named folder is tried while another program holds it.
+constexpr int64_t kLockPollMs = 100;
+
+// Takes the folder's shared lock. While another program holds it alone the message loop runs
+// between tries, so that a signal's check still ends the run; the wait is said once it has lasted
+// kLockWordMs, and given up after kLockWaitMs. False, with errno set, when it was not taken.
+bool takeSharedLock(int fd, const std::filesystem::path& path, std::ostream& words) {
+    auto& loop = os::MessageLoop::current();
+    const int64_t start = loop.clock()->nowMs();
+    bool said = false;
+    for (;;) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false;
+        const int64_t waited = loop.clock()->nowMs() - start;
+        if (waited >= ProjectFolder::kLockWaitMs) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        if (!said && waited >= ProjectFolder::kLockWordMs) {
+            words << "pandev-frame: waiting for the project folder " << path.string()
+                  << ": another program holds its lock (for at most " << ProjectFolder::kLockWaitMs / 1000
+                  << " seconds in all; Ctrl-C ends the wait)" << std::endl;
+            said = true;
+        }
+        loop.sleep(kLockPollMs);
+    }
+}
+
 std::filesystem::path temporaryFolder() {
     const auto named = os::getEnv("TMPDIR");
     return named && !named->empty() ? std::filesystem::path(*named) : std::filesystem::path("/tmp");
@@ -140,7 +174,7 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& parent) {
     becomeLive();
 }
 
-ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder) : m_kept(true) {
+ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder, std::ostream& words) : m_kept(true) {
     if (folder.empty())
         com::raise(com::err::PathFileAccessError, "pandev-frame", "the project folder has no name");
     // Absolute, so that the paths the run prints and a step's @project@ name it wherever the run
@@ -170,8 +204,15 @@ ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder) : m_kept
         FolderDescriptor folder{::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (folder.fd < 0)
             refuse(errno);
+        if (!takeSharedLock(folder.fd, m_path, words)) {
+            if (errno != EWOULDBLOCK)
+                refuse(errno);
+            com::raise(com::err::PathFileAccessError, "pandev-frame",
+                       "cannot take the project folder " + m_path.string() + ": another program held its lock for " +
+                           std::to_string(kLockWaitMs / 1000) + " seconds");
+        }
         struct stat held {}, named {};
-        if (::flock(folder.fd, LOCK_SH) == 0 && ::fstat(folder.fd, &held) == 0 && held.st_nlink > 0 &&
+        if (::fstat(folder.fd, &held) == 0 && held.st_nlink > 0 &&
             ::stat(m_path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             // Named like a run's own folder, it would be cleared as a leftover once the run ended.
             const FolderDescriptor marker{
@@ -185,12 +226,14 @@ ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder) : m_kept
     becomeLive();
 }
 
-ProjectFolder ProjectFolder::kept(const std::filesystem::path& folder) { return ProjectFolder(Kept{}, folder); }
+ProjectFolder ProjectFolder::kept(const std::filesystem::path& folder, std::ostream& words) {
+    return ProjectFolder(Kept{}, folder, words);
+}
 
-ProjectFolder ProjectFolder::forRun(const std::string& named) {
+ProjectFolder ProjectFolder::forRun(const std::string& named, std::ostream& words) {
     if (named.empty())
         return ProjectFolder();
-    return kept(named);
+    return kept(named, words);
 }
 
 void ProjectFolder::becomeLive() { g_live = this; }

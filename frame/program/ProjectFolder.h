@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -23,14 +25,25 @@ namespace frame {
 // process however it ends; so before it makes its own, a run removes the project folders in the
 // same folder that are the user's own and whose lock no one holds. A link, another user's folder
 // or a name of another form is left alone, and nothing is removed through a link.
+//
+// Runs of one named folder share its lock; another program may hold it alone (a run clearing
+// leftovers for a moment, or any program that locks the folder). The run waits for it with a
+// bound: after kLockWordMs it says on the stream given what it waits for, after kLockWaitMs it
+// gives up, raising. The wait runs the thread's message loop, so a signal the program watches for
+// ends it, and the run, at once.
 class ProjectFolder {
 public:
+    // How long a run waits for the lock of a named folder that another program holds, and after
+    // how long it says so.
+    static constexpr int64_t kLockWaitMs = 30000;
+    static constexpr int64_t kLockWordMs = 3000;
+
     ProjectFolder();
     explicit ProjectFolder(const std::filesystem::path& parent);
-    // The folder named, kept beyond the run.
-    static ProjectFolder kept(const std::filesystem::path& folder);
+    // The folder named, kept beyond the run; a wait for its lock is said on words.
+    static ProjectFolder kept(const std::filesystem::path& folder, std::ostream& words = std::cerr);
     // The named folder when a name is given, else one of this run only.
-    static ProjectFolder forRun(const std::string& named);
+    static ProjectFolder forRun(const std::string& named, std::ostream& words = std::cerr);
     ~ProjectFolder();
     ProjectFolder(const ProjectFolder&) = delete;
     ProjectFolder& operator=(const ProjectFolder&) = delete;
@@ -53,7 +66,7 @@ public:
 
 private:
     struct Kept {};
-    ProjectFolder(Kept, const std::filesystem::path& folder);
+    ProjectFolder(Kept, const std::filesystem::path& folder, std::ostream& words);
     void becomeLive();
 
     std::filesystem::path m_path;

@@ -82,6 +82,14 @@ bool installFramework() {
     return false;
 }
 
+// Saves and releases the DTM; says on stderr why it stays open when it does.
+bool closeSaying(HostSession& dtm) {
+    if (dtm.close())
+        return true;
+    std::cerr << "pandev-frame: " << dtm.whyStillOpen() << '\n';
+    return false;
+}
+
 // Runs the job in a hosted DTM; a failing step ends it with what the frame reported and the error.
 int runHosted(const HostJob& job, const std::function<bool(HostSession&)>& steps) {
     std::cout << kVersionLine << "\n" << "program folder: " << os::programFolder() << "\n";
@@ -115,7 +123,7 @@ int runMainJob(const HostJob& job) {
         dtm.open();
         if (!job.noUpload && !dtm.upload()) {
             dtm.printDataSet();
-            dtm.close();
+            closeSaying(dtm);
             return false;
         }
         if (!job.getParameters.empty())
@@ -139,11 +147,7 @@ int runMainJob(const HostJob& job) {
         if (job.handsDocuments())
             dtm.printRequests(mark);
         done = dtm.compare() && done;
-        if (!dtm.close()) {
-            std::cerr << "pandev-frame: the DTM refused its release\n";
-            return false;
-        }
-        return done;
+        return closeSaying(dtm) && done;
     });
 }
 
@@ -171,7 +175,11 @@ int runPageJob(const HostJob& job, const frame::PageJob& page) {
         case frame::PageView::Outcome::NoFunction: return false;
         case frame::PageView::Outcome::Failed: break;
         }
-        std::cerr << "pandev-frame: the page of function " << page.functionId << " did not open or close cleanly\n";
+        const std::string stillOpen = dtm.whyStillOpen();
+        if (!stillOpen.empty())
+            std::cerr << "pandev-frame: " << stillOpen << '\n';
+        else
+            std::cerr << "pandev-frame: the page of function " << page.functionId << " did not open or close cleanly\n";
         return false;
     });
     return hosted != 0 ? hosted : code;
@@ -188,7 +196,7 @@ int runDocumentationJob(const HostJob& job, long functionId) {
         const std::string text = dtm.documentation(functionId);
         dtm.printStep("documentation " + std::to_string(functionId));
         std::cout << "--- documentation ---\n" << text << (text.empty() || text.ends_with('\n') ? "" : "\n");
-        const bool closed = dtm.close();
+        const bool closed = closeSaying(dtm);
         return closed && !text.empty();
     });
 }
@@ -201,7 +209,12 @@ int runGaugeJob(const frame::GaugeJob& job) {
 
 // The filebar subcommand: the file bar on its stand-in host, driven by the steps and printed.
 int runFileBarJob(const HostJob& job, const frame::FileBarJob& fileBar) {
-    return runHosted(job, [&](HostSession& dtm) { return frame::FileBarView(dtm, fileBar).run(); });
+    return runHosted(job, [&](HostSession& dtm) {
+        const bool done = frame::FileBarView(dtm, fileBar).run();
+        if (const std::string stillOpen = dtm.whyStillOpen(); !stillOpen.empty())
+            std::cerr << "pandev-frame: " << stillOpen << '\n';
+        return done;
+    });
 }
 
 // Takes the page steps ("--KIND ARG" of a known kind, "--KIND" of a kind without argument) out of
@@ -272,7 +285,7 @@ int runUploadJob(const HostJob& job) {
         if (job.uploadAgain)
             done = dtm.upload() && done;
         done = dtm.printDataSet() && done;
-        return dtm.close() && done;
+        return closeSaying(dtm) && done;
     });
 }
 

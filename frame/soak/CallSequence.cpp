@@ -38,16 +38,23 @@ bool alwaysAtOnce(CallSequence::Call call) {
            call == CallSequence::Call::Channel;
 }
 
-
 constexpr std::array<const char*, CallSequence::kNotices> kNoticeNames = {
     "upload end", "download end", "data access read end", "data access write end", "end an abort told",
-    "end or notice a release told", "end or notice a close told"};
+    "end or notice a release told", "end or notice a close told", "end or notice the DTM's own release told",
+    "synchronous wait of the other DTM"};
+
+// The forms that came after the newest, from a draw of their own again; -1 for a call that has none.
+int latestFormOf(CallSequence::Call call) {
+    return call == CallSequence::Call::DataAccess ? CallSequence::kWriteTextIntoNumber : -1;
+}
 
 } // namespace
 
 const char* CallSequence::nameOf(Notice notice) { return kNoticeNames[static_cast<std::size_t>(notice)]; }
 
 int CallSequence::formsOf(Call call) {
+    if (const int latest = latestFormOf(call); latest >= 0)
+        return latest + 1;
     if (const int newest = newestFormOf(call); newest >= 0)
         return newest + 1;
     return formsBefore(call);
@@ -121,6 +128,8 @@ CallSequence CallSequence::make(uint32_t seed, bool everyNotice) {
     std::mt19937 laterForms(seed ^ 0x1a7e5eedu);
     std::mt19937 newestForms(seed ^ 0x0dd5eed5u);
     std::mt19937 notices(seed ^ 0x0b5e55edu);
+    std::mt19937 latestForms(seed ^ 0x1a7e57edu);
+    std::mt19937 newestNotices(seed ^ 0x5ec0d5edu);
     const auto below = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
     CallSequence sequence;
     sequence.seed = seed;
@@ -145,10 +154,15 @@ CallSequence CallSequence::make(uint32_t seed, bool everyNotice) {
             step.variant = kVariants + static_cast<int>(forms() % static_cast<uint32_t>(more));
         if (const int newest = newestFormOf(step.call); newest >= 0 && newestForms() % kNewestFormEvery == 0)
             step.variant = newest;
+        if (const int latest = latestFormOf(step.call); latest >= 0 && latestForms() % kNewestFormEvery == 0)
+            step.variant = latest;
         step.insideNotice = !alwaysAtOnce(step.call) && below(5) == 0;
         // One in eight keeps to the end of the nearest request before it.
         if (everyNotice && step.insideNotice && notices() % 8 != 0)
-            step.waitsForKind = static_cast<Notice>(notices() % static_cast<uint32_t>(kNotices));
+            step.waitsForKind = static_cast<Notice>(notices() % static_cast<uint32_t>(kNoticesBefore));
+        // One DTM alone has no other to wait.
+        if (everyNotice && step.insideNotice && newestNotices() % kNewestNoticeEvery == 0)
+            step.waitsForKind = newestNotices() % 2 == 0 || !twoDtms ? Notice::OwnRelease : Notice::OtherWait;
         sequence.steps.push_back(step);
     }
     sequence.resolveWaits();

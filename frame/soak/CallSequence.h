@@ -52,7 +52,9 @@ struct CallSequence {
     // - Channel: the channel takes transactions and never answers them (connects are answered);
     // - Page: the user types a message into the configuration form of the last page opened, so
     //   that its close asks to apply it;
-    // - SetParameters: the DTM's own data set with a range unit code no device holds.
+    // - SetParameters: the DTM's own data set with a range unit code no device holds;
+    // - DataAccess: a write of a text into the primary variable's unit code, a number, which no
+    //   request can carry.
     static constexpr int kOpenStoredOtherDevice = kVariants;
     static constexpr int kOpenOtherProtocol = kVariants + 1;
     static constexpr int kNoLongAddress = kVariants;
@@ -63,6 +65,7 @@ struct CallSequence {
     static constexpr int kNeverAnswersTransactions = kVariants;
     static constexpr int kTypeMessage = kVariants;
     static constexpr int kCodeNoDeviceHolds = kVariants + 1;
+    static constexpr int kWriteTextIntoNumber = kVariants + 1;
     // How many forms the call has: kVariants, or more.
     static int formsOf(Call call);
     // How many it had before the newest forms came: those draw apart, so that a seed keeps the
@@ -75,8 +78,18 @@ struct CallSequence {
     // request: the next notice of its DTM of the kind. An end told while an abort (a data access
     // client's), a release of the communication (the frame's, or the DTM's call alone) or a close
     // runs is of that kind too; so is the notice that the release is prepared, of the release's.
-    enum class Notice { Upload, Download, AccessRead, AccessWrite, Abort, Release, Close };
-    static constexpr int kNotices = 7;
+    // The DTM's own release is the frame's PrepareToRelease, in a close or alone: what it tells
+    // before it lets go. A step made inside the other DTM's synchronous wait is made where it
+    // stands in the sequence, from inside the other DTM's device status read that the frame asks
+    // for then, as a frame's handlers run while one DTM pumps the loop, once the data access calls
+    // its own DTM posted just before have started.
+    enum class Notice { Upload, Download, AccessRead, AccessWrite, Abort, Release, Close, OwnRelease, OtherWait };
+    static constexpr int kNotices = 9;
+    // The kinds there were before the last two came: those draw as they did, so that a seed keeps
+    // the kinds it drew.
+    static constexpr int kNoticesBefore = 7;
+    // One step in this many made inside a notice waits for one of the last two kinds.
+    static constexpr uint32_t kNewestNoticeEvery = 4;
     static const char* nameOf(Notice notice);
 
     struct Step {
@@ -111,7 +124,9 @@ struct CallSequence {
     // Whether the step asks for a request that ends with a notice of its own.
     static bool isRequest(const Step& step);
     // DataAccess variants that make a request.
-    static bool isDataAccessRequest(int variant) { return (variant >= 1 && variant <= 3) || variant == kWriteMessage; }
+    static bool isDataAccessRequest(int variant) {
+        return (variant >= 1 && variant <= 3) || variant == kWriteMessage || variant == kWriteTextIntoNumber;
+    }
     // Each step inside a notice with kNearestRequest given the step it waits for.
     void resolveWaits();
 

@@ -37,4 +37,44 @@ void SequenceFrame::OnWriteResponse(const std::string& invokeId, const std::stri
     tell(Notice::Kind::WriteResponse, invokeId);
 }
 
+void SequenceFrame::told(const std::string& systemTag, const std::string& what) {
+    if (m_tagListener)
+        m_tagListener(systemTag, what);
+}
+
+void SequenceFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {
+    FdtFrame::OnErrorMessage(systemTag, errorMessage);
+    told(systemTag, "error \"" + errorMessage + "\"");
+}
+
+void SequenceFrame::OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) {
+    FdtFrame::OnProgress(systemTag, title, percentage, show);
+    told(systemTag, "progress " + std::to_string(percentage) + (show ? " %" : " % hidden"));
+}
+
+void SequenceFrame::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
+    FdtFrame::OnOnlineStateChanged(systemTag, onlineState);
+    told(systemTag, "online state " + std::to_string(onlineState));
+}
+
+void SequenceFrame::OnFunctionChanged(const std::string& systemTag) {
+    FdtFrame::OnFunctionChanged(systemTag);
+    told(systemTag, "functions changed");
+}
+
+void SequenceFrame::OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) {
+    FdtFrame::OnParameterChanged(systemTag, parameterDocument);
+    told(systemTag, "data set changed");
+}
+
+std::string SequenceFrame::UserDialog(const std::string& systemTag, const std::string& userMessage) {
+    told(systemTag, "dialog");
+    return FdtFrame::UserDialog(systemTag, userMessage);
+}
+
+bool SequenceFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {
+    told(systemTag, "page asked for");
+    return FdtFrame::OpenActiveXControlRequest(systemTag, functionCall);
+}
+
 } // namespace frame

@@ -20,10 +20,14 @@ public:
         std::string key;
     };
     using Listener = std::function<void(const Notice&)>;
+    // Every other notice a DTM gives its frame under its system tag (an error, progress, the
+    // online state, changed functions or data set, a dialog, a page it asks for), named.
+    using TagListener = std::function<void(const std::string& systemTag, const std::string& what)>;
 
     using FdtFrame::FdtFrame;
 
     void listen(Listener listener) { m_listener = std::move(listener); }
+    void listenToTags(TagListener listener) { m_tagListener = std::move(listener); }
     // Hands a notice that came another way (a data access client's) to the listener.
     void tell(Notice::Kind kind, const std::string& key);
 
@@ -34,8 +38,19 @@ public:
     void OnReadResponse(const std::string& invokeId, const std::string& itemList) override;
     void OnWriteResponse(const std::string& invokeId, const std::string& itemList) override;
 
+    void OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) override;
+    void OnProgress(const std::string& systemTag, const std::string& title, long percentage, bool show) override;
+    void OnOnlineStateChanged(const std::string& systemTag, long onlineState) override;
+    void OnFunctionChanged(const std::string& systemTag) override;
+    void OnParameterChanged(const std::string& systemTag, const std::string& parameterDocument) override;
+    std::string UserDialog(const std::string& systemTag, const std::string& userMessage) override;
+    bool OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) override;
+
 private:
+    void told(const std::string& systemTag, const std::string& what);
+
     Listener m_listener;
+    TagListener m_tagListener;
 };
 
 } // namespace frame

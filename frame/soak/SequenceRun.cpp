@@ -213,9 +213,11 @@ void SequenceRun::begin(const CallSequence& sequence) {
     if (needsOtherDevice(m_sequence))
         otherDevice();
     m_liveBefore = com::Object::liveCount();
+    m_pendingBefore = os::MessageLoop::current().pendingCount();
     m_project = m_options.folder / ("sequence-" + std::to_string(m_played++));
     m_frame = std::make_shared<SequenceFrame>(m_project, UserInformation{4, "sequence", "Sequence"}, m_discard);
     m_frame->listen([this](const SequenceFrame::Notice& notice) { heard(notice); });
+    m_frame->listenToTags([this](const std::string& systemTag, const std::string& what) { heardTag(systemTag, what); });
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         m_slots[i] = Slot{};
         m_slots[i].tag = kTags[i];
@@ -241,11 +243,16 @@ void SequenceRun::end() {
             slot.accessClient->forget();
     }
     m_frame->listen({});
+    m_frame->listenToTags({});
     m_frame.reset();
     for (auto& slot : m_slots)
         slot = Slot{};
     m_requests.clear();
     loop.sleep(kSettleMs);
+    // Every DTM is released and what was due within the settling times ran: a call still waiting
+    // is a watch of a released DTM that would fall due later (an answer's bound, say).
+    if (const std::size_t pending = loop.pendingCount(); pending > m_pendingBefore)
+        fault(std::to_string(pending - m_pendingBefore) + " calls of released DTMs still wait on the loop");
     // Judged, the project is of no more use; kept, a long run's projects would fill the disk.
     std::error_code ignored;
     std::filesystem::remove_all(m_project, ignored);
@@ -257,6 +264,10 @@ void SequenceRun::end() {
 void SequenceRun::run(const CallSequence::Step& step) {
     if (!step.insideNotice) {
         runNow(step);
+        return;
+    }
+    if (step.waitsForKind == CallSequence::Notice::OtherWait) {
+        runInsideOtherWait(step);
         return;
     }
     Slot& slot = m_slots[static_cast<std::size_t>(step.slot)];
@@ -426,7 +437,7 @@ void SequenceRun::heard(const SequenceFrame::Notice& notice) {
         request = &m_requests.at(notice.key);
     std::vector<std::string> keys = {
         notice.kind == Kind::PreparedToReleaseCommunication ? preparedKey(notice.key) : endKey(notice.key)};
-    for (const auto kind : kindsOf(notice, request))
+    for (const auto kind : kindsOf(notice, request, slot))
         keys.push_back(kindKey(kind));
     // The first step armed for the notice: steps waiting for the same notice run in turn.
     for (const auto& key : keys) {
@@ -448,8 +459,44 @@ void SequenceRun::heard(const SequenceFrame::Notice& notice) {
     }
 }
 
-std::vector<CallSequence::Notice> SequenceRun::kindsOf(const SequenceFrame::Notice& notice,
-                                                       const Request* request) const {
+void SequenceRun::heardTag(const std::string& systemTag, const std::string& what) {
+    for (const auto& slot : m_slots)
+        if (slot.tag == systemTag && slot.released)
+            fault(what + " [" + systemTag + "] after the DTM's release");
+}
+
+void SequenceRun::runInsideOtherWait(const CallSequence::Step& step) {
+    const Slot& other = m_slots[step.slot == 0 ? 1 : 0];
+    const auto diagnosis = std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(m_frame->Dtm(other.tag));
+    if (!diagnosis) {
+        m_outcome.queuedNotRun.push_back(step.number);
+        return;
+    }
+    auto& loop = os::MessageLoop::current();
+    bool ran = false;
+    // Without time on the wire the wait may last no time at all: the step then runs at its first look.
+    const os::PostId inside = loop.post(std::min(kInsideWaitMs, m_sequence.wireDelayMs), [&] {
+        ran = true;
+        ++m_outcome.ranInside[static_cast<std::size_t>(CallSequence::Notice::OtherWait)];
+        ++m_depth;
+        runNow(step);
+        --m_depth;
+    });
+    ++m_outcome.calls;
+    com::trap([&] { diagnosis->GetDeviceStatus(); });
+    loop.cancel(inside);
+    if (!ran)
+        m_outcome.queuedNotRun.push_back(step.number);
+}
+
+bool SequenceRun::releasingItself(const Slot& slot) const {
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm(slot.tag));
+    const auto kernel = main ? main->DtmKernel() : nullptr;
+    return kernel && kernel->Releasing();
+}
+
+std::vector<CallSequence::Notice> SequenceRun::kindsOf(const SequenceFrame::Notice& notice, const Request* request,
+                                                       const Slot& slot) const {
     using Notice = CallSequence::Notice;
     std::vector<Notice> kinds;
     switch (notice.kind) {
@@ -465,6 +512,8 @@ std::vector<CallSequence::Notice> SequenceRun::kindsOf(const SequenceFrame::Noti
     for (auto cause = m_causes.rbegin(); cause != m_causes.rend(); ++cause)
         if (std::find(kinds.begin(), kinds.end(), *cause) == kinds.end())
             kinds.push_back(*cause);
+    if (releasingItself(slot))
+        kinds.push_back(Notice::OwnRelease);
     return kinds;
 }
 
@@ -480,7 +529,12 @@ void SequenceRun::open(Slot& slot, const CallSequence::Step& step) {
         m_frame->store().save(slot.tag, PandevDtm::Main::ProgId, otherDevice().stored);
         slot.saved = true;
     }
-    m_frame->OpenDtm(PandevDtm::Main::ProgId, slot.tag, deviceType);
+    slot.released = false;
+    // A DTM the frame could not open it lets go at once.
+    if (const auto failure = com::trap([&] { m_frame->OpenDtm(PandevDtm::Main::ProgId, slot.tag, deviceType); })) {
+        slot.released = true;
+        throw *failure;
+    }
     slot.open = true;
     ++slot.generation;
     slot.communicationSet = false;
@@ -545,6 +599,7 @@ void SequenceRun::request(Slot& slot, const CallSequence::Step& step) {
         items = step.variant == 6 ? std::string("<ItemList") : itemList(dtm);
     if (!noId)
         m_requests[invokeId] = Request{step.call, step.variant, step.slot, slot.generation, false, false, {}};
+    const bool releasing = releasingItself(slot);
     bool accepted = false;
     switch (step.call) {
     case Call::Upload:
@@ -569,6 +624,8 @@ void SequenceRun::request(Slot& slot, const CallSequence::Step& step) {
             fault(std::string(prefixOf(step.call)) + " request with an empty invoke id accepted");
         return;
     }
+    if (accepted && releasing)
+        fault(invokeId + " accepted while [" + slot.tag + "] was being released");
     const auto it = m_requests.find(invokeId);
     if (it == m_requests.end())
         return;
@@ -696,6 +753,7 @@ void SequenceRun::close(Slot& slot, bool save) {
     if (wasSet && slot.preparedNotices == before && !slot.releasedByDtm)
         fault("the close of [" + slot.tag + "] found no OnPreparedToReleaseCommunication");
     slot.open = false;
+    slot.released = true;
     slot.communicationSet = false;
     slot.saved = slot.saved || save;
     for (const auto& [key, step] : slot.armed)
@@ -843,8 +901,10 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
     const auto manager =
         kernel ? std::dynamic_pointer_cast<PandevDtm::ParameterManager>(kernel->ParameterManager()) : nullptr;
     const auto list = manager ? manager->ParameterListManager() : nullptr;
-    const std::string id =
-        list ? list->GetIdByName(step.variant == CallSequence::kWriteMessage ? "MESSAGE" : "TAG") : std::string();
+    const char* name = step.variant == CallSequence::kWriteMessage          ? "MESSAGE"
+                       : step.variant == CallSequence::kWriteTextIntoNumber ? "PV_UNITS"
+                                                                            : "TAG";
+    const std::string id = list ? list->GetIdByName(name) : std::string();
     std::string document;
     switch (step.variant) {
     case 1:
@@ -863,11 +923,13 @@ void SequenceRun::dataAccess(Slot& slot, const CallSequence::Step& step) {
                    "</Values>";
         break;
     case CallSequence::kWriteMessage:
+    case CallSequence::kWriteTextIntoNumber:
         document = "<Access xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" "
                    "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><Parameter fdt:id=\"" +
-                   id + "\"><fdt:DtmVariable fdt:name=\"MESSAGE\"><fdt:Value><fdt:Variant fdt:dataType=\"packedAscii\">"
-                        "<fdt:StringData fdt:string=\"SEQ\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter>"
-                        "</Access>";
+                   id + "\"><fdt:DtmVariable fdt:name=\"" + name + "\"><fdt:Value><fdt:Variant fdt:dataType=\"" +
+                   (step.variant == CallSequence::kWriteMessage ? "packedAscii" : "ascii") +
+                   "\"><fdt:StringData fdt:string=\"SEQ\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter>"
+                   "</Access>";
         break;
     case 4: access->Abort(slot.accessReference); return;
     case 5:
@@ -926,9 +988,13 @@ void SequenceRun::page(Slot& slot, int variant) {
         slot.pages.pop_back();
         return;
     }
+    const bool releasing = releasingItself(slot);
     const std::string invokeId = m_frame->OpenPage(slot.tag, kPages[static_cast<std::size_t>(variant)]);
-    if (!invokeId.empty())
-        slot.pages.push_back(invokeId);
+    if (invokeId.empty())
+        return;
+    slot.pages.push_back(invokeId);
+    if (releasing)
+        fault("page " + invokeId + " opened while [" + slot.tag + "] was being released");
 }
 
 void SequenceRun::typeMessage(Slot& slot) {

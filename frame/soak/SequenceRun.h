@@ -29,7 +29,9 @@ class WatchedChannel;
 // front of its own simulated device, and checks after each what every frame relies on:
 // - every accepted request (upload, download, data access, function) ends with exactly one
 //   finished notice carrying its invoke id, and a refused one gets none;
-// - no notice after the DTM's release, and no call on a channel the DTM let go of;
+// - no notice of any kind after the DTM's release (an end, an error, progress, the online state,
+//   ...), no call on a channel the DTM let go of, and nothing of a released DTM left waiting on
+//   the loop to fall due;
 // - the release of the communication completes, and PrepareToRelease and the release go through
 //   within a bounded time on the loop's clock;
 // - bad input is refused (an empty invoke id, a cancel of an id nothing carries);
@@ -80,6 +82,10 @@ public:
     // How long a request accepted may take to end, its retries included, with nothing else
     // asked of its DTM: before the last close, the sequence waits this long for the open ones.
     static constexpr int64_t kEndBoundMs = 300000;
+    // When a step waiting for the other DTM's synchronous wait runs inside it: after the data
+    // access calls its own DTM posted just before (10 ms after they were accepted) have started,
+    // unless the answers take less time on the wire.
+    static constexpr int64_t kInsideWaitMs = 20;
 
 private:
     struct Request {
@@ -113,6 +119,8 @@ private:
         std::vector<std::string> pages;
         // The DTM agreed to its own release (PrepareToRelease alone): it owes no notice from then on.
         bool releasedByDtm = false;
+        // The frame closed the slot's DTM (or let a half-opened one go): nothing of it may come.
+        bool released = false;
     };
 
     // What the forms that bring in another device take: the stored instance of a wireless device
@@ -129,6 +137,14 @@ private:
     void run(const CallSequence::Step& step);
     void runNow(const CallSequence::Step& step);
     void heard(const SequenceFrame::Notice& notice);
+    // Any other notice a DTM gave under its system tag.
+    void heardTag(const std::string& systemTag, const std::string& what);
+    // The frame asks the other slot's DTM for its device status, a synchronous call that waits
+    // for the device, and makes the step from inside that wait; a wait that never looks at the
+    // loop (no DTM, no device to wait for) leaves the step not run.
+    void runInsideOtherWait(const CallSequence::Step& step);
+    // Whether the slot's DTM is inside its own release (the frame's PrepareToRelease).
+    bool releasingItself(const Slot& slot) const;
     void open(Slot& slot, const CallSequence::Step& step);
     void setCommunication(Slot& slot, int variant);
     void request(Slot& slot, const CallSequence::Step& step);
@@ -155,7 +171,8 @@ private:
     void disarm(Slot& slot, const std::string& key);
     // The kinds of notice the notice is: its request's own, then those of the aborts, releases and
     // closes it was told in, innermost first.
-    std::vector<CallSequence::Notice> kindsOf(const SequenceFrame::Notice& notice, const Request* request) const;
+    std::vector<CallSequence::Notice> kindsOf(const SequenceFrame::Notice& notice, const Request* request,
+                                              const Slot& slot) const;
     // The cause a step is while it runs: an abort, a release or a close; none for the others.
     static std::optional<CallSequence::Notice> causeOf(const CallSequence::Step& step);
     // Whether a step of the slot waits for a notice of the kind.
@@ -181,6 +198,8 @@ private:
     std::vector<CallSequence::Notice> m_causes;
     int m_played = 0;
     long m_liveBefore = 0;
+    // The calls waiting on the loop when the sequence began.
+    std::size_t m_pendingBefore = 0;
 };
 
 } // namespace frame

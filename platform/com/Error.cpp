@@ -85,7 +85,9 @@ long fileErrorNumber(const std::error_code& failure) {
 
 void raiseFileError(const std::error_code& failure, std::string source, const std::string& path) {
     const long number = fileErrorNumber(failure);
-    if (number == err::PathFileAccessError)
+    // A read-only file system is denied as a protected file is, in its own words: "Permission
+    // denied" would send the user looking at the file's permissions.
+    if (number == err::PathFileAccessError || failure == std::errc::read_only_file_system)
         raise(number, std::move(source), failure.message() + ": " + path);
     raiseFileError(number, std::move(source), path);
 }

@@ -1,5 +1,7 @@
 #include "os/FileAppending.h"
 
+#include "os/WriteFaults.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -50,6 +52,8 @@ std::error_code check(const struct stat& file) {
 
 std::error_code appendAll(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
+        if (const int fault = WriteFaults::next(WriteFaults::Step::Write))
+            return appendError(fault);
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
             continue;

@@ -29,7 +29,40 @@ constexpr std::size_t kLongestName = 255;
 
 std::error_code systemError(int error) { return {error, std::generic_category()}; }
 
+// The refusals of the write road that no errno names.
+class ReplacementCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "os.replacement"; }
+    std::string message(int) const override { return "Not a regular file"; }
+};
+
+const ReplacementCategory& replacementCategory() {
+    static const ReplacementCategory category;
+    return category;
+}
+
 } // namespace
+
+std::error_code notARegularFile() { return {1, replacementCategory()}; }
+
+std::string whatIsAt(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return "nothing";
+    if (S_ISLNK(status.st_mode)) {
+        struct stat target {};
+        return ::stat(path.c_str(), &target) == 0 ? "a symbolic link" : "a symbolic link to nothing";
+    }
+    if (S_ISREG(status.st_mode))
+        return "a regular file";
+    if (S_ISDIR(status.st_mode))
+        return "a folder";
+    if (S_ISFIFO(status.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(status.st_mode))
+        return "a socket";
+    return "a device";
+}
 
 // The parts a prepared replacement holds, in a named namespace: g++ warns when a class that other
 // files may name (PreparedReplacement::State) holds a member of a type of this file alone.
@@ -201,9 +234,11 @@ struct Old {
     struct stat status {};
 };
 
-std::error_code examine(const fs::path& path, Old& old) {
+std::error_code examine(const fs::path& path, Old& old, bool regularOnly) {
     if (::lstat(path.c_str(), &old.status) != 0)
         return errno == ENOENT ? std::error_code() : systemError(errno);
+    if (regularOnly && !S_ISREG(old.status.st_mode))
+        return notARegularFile();
     old.exists = !S_ISLNK(old.status.st_mode);
     if (old.exists && S_ISDIR(old.status.st_mode))
         return systemError(EISDIR);
@@ -220,11 +255,16 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // name still names the locked file: one renamed over it between the open and the lock is locked
 // in its turn. locked: the locked file as it is, its content now fixed for every writer that
 // keeps to the lock.
-std::error_code lockOld(const fs::path& path, Descriptor& lock, struct stat& locked) {
+std::error_code lockOld(const fs::path& path, bool regularOnly, Descriptor& lock, struct stat& locked) {
+    // A file that is to stay a regular file is opened as one: a link put at the name meanwhile is
+    // not followed, a pipe not waited on.
+    const int flags = O_CLOEXEC | (regularOnly ? O_NOFOLLOW | O_NONBLOCK : 0);
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDONLY | flags);
         if (fd < 0 && errno == EACCES)
-            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // a file its owner may write, not read
+            fd = ::open(path.c_str(), O_WRONLY | flags); // a file its owner may write, not read
+        if (fd < 0 && regularOnly && errno == ELOOP)
+            return notARegularFile();
         if (fd < 0)
             return systemError(errno);
         lock.reset(fd);
@@ -233,7 +273,9 @@ std::error_code lockOld(const fs::path& path, Descriptor& lock, struct stat& loc
         struct stat named {};
         if (::fstat(fd, &locked) != 0)
             return systemError(errno);
-        if (::stat(path.c_str(), &named) == 0 && sameFile(named, locked))
+        if (regularOnly && !S_ISREG(locked.st_mode))
+            return notARegularFile();
+        if (::lstat(path.c_str(), &named) == 0 && sameFile(named, locked))
             return {};
     }
     return systemError(EWOULDBLOCK);
@@ -275,10 +317,10 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
                                              const FileReplacement& how) {
     m_state = std::make_unique<State>();
     State& state = *m_state;
-    state.path = resolved(givenPath);
+    state.path = how.regularOnly ? givenPath : resolved(givenPath);
     state.folder = folderOf(state.path);
     Old old;
-    if (auto failure = examine(state.path, old))
+    if (auto failure = examine(state.path, old, how.regularOnly))
         return failure;
     // A device or a pipe takes the bytes as they come, so it could not wait for the commit: where
     // files are to change together, it would be written before it is known that all of them can be.
@@ -290,7 +332,7 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
     std::optional<FileIdentity> now;
     if (old.exists && how.refuseHeld) {
         struct stat locked {};
-        if (auto failure = lockOld(state.path, state.lock, locked))
+        if (auto failure = lockOld(state.path, how.regularOnly, state.lock, locked))
             return failure;
         now = identityOf(locked);
     } else if (old.exists) {
@@ -338,9 +380,9 @@ std::error_code PreparedReplacement::commit() {
 
 std::error_code replaceFile(const fs::path& path, std::string_view bytes, const FileReplacement& how) {
     // A device or a pipe alone takes the bytes as they come; there is no file to replace.
-    const fs::path target = resolved(path);
+    const fs::path target = how.regularOnly ? path : resolved(path);
     Old old;
-    if (auto failure = examine(target, old))
+    if (auto failure = examine(target, old, how.regularOnly))
         return failure;
     if (old.exists && !S_ISREG(old.status.st_mode))
         return writeInPlace(target, bytes);

@@ -9,6 +9,7 @@
 // A final link is written through (the file it names is replaced) only in a folder that no one
 // but the user may change; in any other folder the link itself is replaced and the file it names
 // stays untouched, so no one else who may write the folder can aim the write at another file.
+// A write that asks for a regular file alone (regularOnly) follows no link at all.
 
 #include "os/FileIdentity.h"
 
@@ -36,7 +37,17 @@ struct FileReplacement {
     std::function<bool(const std::optional<FileIdentity>& now)> approve{};
     // Receives the identity the new file has under its name.
     FileIdentity* written = nullptr;
+    // Writes only a regular file at the name itself, as a file read before is written back: a
+    // link (to a file or to nothing), a pipe, a device or a folder there is refused before
+    // anything is made (notARegularFile()), never followed nor written into.
+    bool regularOnly = false;
 };
+
+// The refusal of a write with regularOnly: the name holds no regular file. whatIsAt says what.
+std::error_code notARegularFile();
+// What the name itself holds, as a user reads it: "a symbolic link", "a symbolic link to nothing",
+// "a named pipe", "a folder", "a device", "a socket", "a regular file"; "nothing" when it is free.
+std::string whatIsAt(const std::filesystem::path& path);
 
 // A replacement in two steps, for files that are to change together: prepare writes the new
 // content whole into its temporary and flushes it, the old file untouched; commit renames it over

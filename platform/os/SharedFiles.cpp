@@ -27,9 +27,11 @@ bool isOutOfRoom(const std::error_code& failure) {
 }
 
 // The number that tells a writer's caller the cause, with the system's own text.
-[[noreturn]] void failWrite(const std::error_code& failure) {
+[[noreturn]] void failWrite(const std::error_code& failure, const fs::path& path) {
     if (failure == std::errc::operation_would_block)
         refuse(com::err::PermissionDenied);
+    if (failure == notARegularFile())
+        com::raise(kNotARegularFile, kSharedFilesSource, failure.message() + ": " + whatIsAt(path));
     const long number = isNoAccess(failure) ? com::err::PathFileAccessError
                         : isOutOfRoom(failure) ? kDiskFull
                                                : kDeviceError;
@@ -69,19 +71,20 @@ void writeSharedFile(const fs::path& path, std::string_view bytes) {
     // Checked here: the owner (or root) could replace a read-only file all the same.
     if (isReadOnlyFile(path))
         refuse(com::err::PathFileAccessError);
-    if (const auto failure = replaceFile(path, bytes, {.refuseHeld = true}))
-        failWrite(failure);
+    if (const auto failure = replaceFile(path, bytes, {.refuseHeld = true, .regularOnly = true}))
+        failWrite(failure, path);
 }
 
 std::optional<FileIdentity> writeSharedFile(const fs::path& path, std::string_view bytes, const WriteApproval& approve) {
     if (isReadOnlyFile(path))
         refuse(com::err::PathFileAccessError);
     FileIdentity written;
-    const auto failure = replaceFile(path, bytes, {.refuseHeld = true, .approve = approve, .written = &written});
+    const auto failure =
+        replaceFile(path, bytes, {.refuseHeld = true, .approve = approve, .written = &written, .regularOnly = true});
     if (failure == std::errc::operation_canceled)
         return std::nullopt;
     if (failure)
-        failWrite(failure);
+        failWrite(failure, path);
     return written;
 }
 

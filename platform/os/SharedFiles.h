@@ -21,16 +21,18 @@ void setReadOnlyFile(const std::filesystem::path& path, bool readOnly);
 // Moves (renames) a file: a missing source raises 53, an existing target 58.
 void moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The numbers a write failure raises beside 70 and 75: the disk is full, or the system failed
-// on the way (a size limit, an input/output error, a refused rename).
+// The numbers a write failure raises beside 70 and 75: the disk is full, the system failed on the
+// way (a size limit, an input/output error, a refused rename), or the name holds no regular file.
 constexpr long kDiskFull = 61;
 constexpr long kDeviceError = 57;
+constexpr long kNotARegularFile = 52;
 
 // Replaces the file whole by the bytes (os/FileReplacement.h), or leaves it as it was: a file that
 // a KeptFile holds, in this process or another, raises 70 before anything is made; a file the user
-// may not write (read-only, no access to it or its folder, a read-only file system) 75; a full disk
-// 61 and any other failure 57. Each carries the system's own text ("No space left on device",
-// "File too large").
+// may not write (read-only, no access to it or its folder, a read-only file system) 75; a link, a
+// pipe or a folder at the name 52 ("Not a regular file: a symbolic link"), never followed or written
+// into; a full disk 61 and any other failure 57. Each carries the system's own text ("No space left
+// on device", "File too large").
 void writeSharedFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The same, the file's check and its exclusive lock one step: approve is asked, with the lock

@@ -10,6 +10,7 @@ namespace {
 struct Fault {
     int remaining = 0; // calls until the failing one; 0 for none
     int error = 0;
+    bool every = false; // every call fails
 };
 
 struct Faults {
@@ -28,12 +29,18 @@ void WriteFaults::failAt(Step step, int nth, int error) {
     faults().steps[static_cast<std::size_t>(step)] = Fault{nth, error};
 }
 
+void WriteFaults::failEvery(Step step, int error) {
+    faults().steps[static_cast<std::size_t>(step)] = Fault{0, error, true};
+}
+
 void WriteFaults::limitFileSize(uintmax_t bytes) { faults().sizeLimit = bytes; }
 
 void WriteFaults::clear() { faults() = Faults{}; }
 
 int WriteFaults::next(Step step) {
     Fault& fault = faults().steps[static_cast<std::size_t>(step)];
+    if (fault.every)
+        return fault.error;
     if (fault.remaining == 0 || --fault.remaining > 0)
         return 0;
     return fault.error;

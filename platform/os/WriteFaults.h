@@ -2,7 +2,8 @@
 // Faults the file write road (os/FileReplacement.h) meets on purpose, so that tests reach its
 // failure handling without filling a disk: the nth creation of a temporary, write, flush or
 // rename from now fails with an errno, or a size limit cuts a file short as a process file-size
-// limit does. Programs never set one; the test environment clears them after every test.
+// limit does. The appending road (os/FileAppending.h) meets the write faults too. Programs never
+// set one; the test environment clears them after every test.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@ public:
 
     // The nth call of the step from now (1 for the next) fails with the errno; one fault a step.
     static void failAt(Step step, int nth, int error);
+    // Every call of the step from now fails with the errno, as on a full disk, until cleared.
+    static void failEvery(Step step, int error);
     // A file written beyond this many bytes fails with EFBIG; the write that crosses it is cut short.
     static void limitFileSize(uintmax_t bytes);
     static void clear();

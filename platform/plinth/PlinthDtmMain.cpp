@@ -19,6 +19,7 @@
 #include "xml/SchemaCache.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plinth {
 
@@ -241,11 +242,12 @@ void PlinthDtmMain::ReleaseOfCommunicationAnnounced() {
         return;
     }
     std::weak_ptr<PlinthDtmMain> weak = self();
-    os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
-        const auto main = weak.lock();
-        if (main && main->releaseAnnouncements_ == announcement)
-            main->completeOwedRelease();
-    });
+    releaseWatch_ =
+        os::MessageLoop::current().post(kReleaseAnswerWaitMs, [weak, announcement = ++releaseAnnouncements_] {
+            const auto main = weak.lock();
+            if (main && main->releaseAnnouncements_ == announcement)
+                main->completeOwedRelease();
+        });
 }
 
 void PlinthDtmMain::completeOwedRelease() {
@@ -312,6 +314,8 @@ bool PlinthDtmMain::PrepareToRelease() {
     releasing_ = true;
     EndAcceptedRequests();
     notices_->flush();
+    // The bound of an announced release has nothing left to complete.
+    os::MessageLoop::current().cancel(std::exchange(releaseWatch_, 0));
     if (machine_.state() == KernelState::Released)
         return true;
     if (holdsLock_)

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fdt {
@@ -91,6 +92,8 @@ public:
     std::shared_ptr<IDtmCustomizedParameter> ParameterManager() const { return parameter_.lock(); }
     std::shared_ptr<fdt::IFdtCommunication> ParentChannel() const { return parentChannel_.lock(); }
     long State() const { return machine_.number(); }
+    // The frame's PrepareToRelease was agreed: the DTM tells what it still owes and lets go.
+    bool Releasing() const { return releasing_; }
     // True while another client holds the data set.
     bool DataSetLocked() const { return dataSetLocked_; }
     void InitKernel(std::weak_ptr<IDtmCustomizedFunctions> functions, std::weak_ptr<IDtmCustomizedParameter> parameter,
@@ -237,6 +240,10 @@ private:
     // The announced release still owed when its bound ran out: the channel's requests are given
     // up and each communication not released yet is prepared, so the notice goes out.
     void completeOwedRelease();
+    // The frame, to be told at once; nothing after the release or when the frame is gone (a
+    // debugger line then says what was not told).
+    std::shared_ptr<fdt::IFdtContainer> frameToTell(std::string_view what, const std::string& systemTag,
+                                                    std::string_view text = {}) const;
     // Queues a notice to the frame (see NoticeQueue); after the release it is dropped.
     void tell(std::string what, std::function<void(fdt::IFdtContainer&)> notice);
 
@@ -264,6 +271,8 @@ private:
     bool preparedToReleaseOwed_ = false;
     // Counts the announced releases, so that the bound of one never completes a later one.
     int64_t releaseAnnouncements_ = 0;
+    // The loop's call that bounds the last announced release; 0 when none was posted.
+    uint64_t releaseWatch_ = 0;
     // PrepareToRelease agreed and delivering the last notices: no communication is set again.
     bool releasing_ = false;
     bool dataSetLocked_ = false;

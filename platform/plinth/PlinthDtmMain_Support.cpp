@@ -53,22 +53,31 @@ namespace {
 void lost(const std::string& what) { os::Debugger::output("PlinthDtmMain: no frame for " + what); }
 } // namespace
 
+// Once released, the DTM tells its frame nothing more: whatever of it still runs (its parameter
+// object kept by a page the frame did not close) is no longer the frame's concern, and the frame
+// may host another DTM under the tag by now.
+std::shared_ptr<fdt::IFdtContainer> PlinthDtmMain::frameToTell(std::string_view what, const std::string& systemTag,
+                                                               std::string_view text) const {
+    const bool released = machine_.state() == KernelState::Released;
+    auto container = released ? nullptr : container_.lock();
+    if (!container)
+        lost(std::string(what) + " [" + systemTag + "]" + (text.empty() ? "" : " ") + std::string(text) +
+             (released ? " after the release" : ""));
+    return container;
+}
+
 void PlinthDtmMain::OnPersistentData(const std::string& systemTag, const std::string& document) {
-    if (auto container = container_.lock())
+    if (auto container = frameToTell("changed data set", systemTag))
         container->OnParameterChanged(systemTag, document);
-    else
-        lost("changed data set [" + systemTag + "]");
 }
 
 void PlinthDtmMain::OnErrorMessage(const std::string& systemTag, const std::string& text) {
-    if (auto container = container_.lock())
+    if (auto container = frameToTell("error message", systemTag, text))
         container->OnErrorMessage(systemTag, text);
-    else
-        lost("error message [" + systemTag + "] " + text);
 }
 
 void PlinthDtmMain::OnProgress(const std::string& systemTag, const std::string& title, long percent, bool show) {
-    if (auto container = container_.lock())
+    if (auto container = frameToTell("progress", systemTag))
         container->OnProgress(systemTag, title, percent, show);
 }
 
@@ -101,19 +110,17 @@ void PlinthDtmMain::OnDownloadFinished(const std::string& invokeId, bool success
 }
 
 void PlinthDtmMain::OnFunctionsChanged(const std::string& systemTag) {
-    if (auto container = container_.lock())
+    if (auto container = frameToTell("functions changed", systemTag))
         container->OnFunctionChanged(systemTag);
 }
 
 void PlinthDtmMain::OnOpenFunction(const std::string& systemTag, const std::string& functionCall) {
-    if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(container_.lock()))
+    if (auto activeX = std::dynamic_pointer_cast<fdt::IFdtActiveX>(frameToTell("open function", systemTag)))
         activeX->OpenActiveXControlRequest(systemTag, functionCall);
-    else
-        lost("open function [" + systemTag + "]");
 }
 
 void PlinthDtmMain::OnOnlineStateChanged(const std::string& systemTag, long onlineState) {
-    if (auto container = container_.lock())
+    if (auto container = frameToTell("online state", systemTag))
         container->OnOnlineStateChanged(systemTag, onlineState);
 }
 
@@ -165,17 +172,17 @@ void PlinthDtmMain::tell(std::string what, std::function<void(fdt::IFdtContainer
 // --- audit trail ---
 
 bool PlinthDtmMain::AuditTrailBegin(const std::string& systemTag) {
-    auto sink = std::dynamic_pointer_cast<AuditTrailSink>(container_.lock());
+    auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail", systemTag));
     return sink && sink->AuditTrailBegin(systemTag);
 }
 
 void PlinthDtmMain::AuditTrailWrite(const std::string& systemTag, const std::string& document) {
-    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(container_.lock()))
+    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail", systemTag)))
         sink->AuditTrailWrite(systemTag, document);
 }
 
 void PlinthDtmMain::AuditTrailEnd(const std::string& systemTag, bool success) {
-    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(container_.lock()))
+    if (auto sink = std::dynamic_pointer_cast<AuditTrailSink>(frameToTell("audit trail", systemTag)))
         sink->AuditTrailEnd(systemTag, success);
 }
 

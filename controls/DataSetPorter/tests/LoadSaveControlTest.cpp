@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -227,6 +229,12 @@ TEST_F(LoadSaveControlTest, AFileOfAnotherManufacturerIsNeverWrittenOverUnwarned
     bar->SaveAs();
     EXPECT_EQ(events.size(), 1u) << "no SaveButtonClick";
     EXPECT_EQ(os::readFile(file("7_12_1_1031_cmd.xml")), "<B/>");
+    // The save's refusal is told once: the same save refused again (the editor's close) says
+    // nothing new.
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T1260 | T1261", "T1260 | T1261"}));
+    bar->SaveAs();
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(LoadSaveControlTest, AnOldNamedFileMovesOnlyAfterASuccessfulSave) {
@@ -308,7 +316,10 @@ TEST_F(LoadSaveControlTest, AFileBeyondTheBoundIsRefusedByItsNameAndTheBound) {
 TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
     init("dgn", 2);
     const std::string path = pathOf("17_12_2_1031_dgn.xml");
-    os::writeFile(file("17_12_2_1031_dgn.xml"), "old");
+    // The bar's own file, as it wrote it.
+    bar->SetSaveXmlFileName("17_12_2_1031_dgn.xml");
+    std::string old = "old";
+    ASSERT_TRUE(bar->SaveXmlFile(old));
     struct Case {
         const char* name;
         std::string text;
@@ -343,11 +354,12 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
         if (std::string(c.name) == "a size limit")
             os::WriteFaults::limitFileSize(10);
         bar->SetSaveXmlFileName("17_12_2_1031_dgn.xml");
-        std::string text = c.text;
+        // A text of its own: the same refusal of the same text is told once (below).
+        std::string text = c.text + "<!-- " + c.name + " -->";
         EXPECT_FALSE(bar->SaveXmlFile(text));
         EXPECT_EQ(shown(), std::vector<std::string>{c.message});
         EXPECT_EQ(panel(1), "T1302 " + file("17_12_2_1031_dgn.xml").string() + " - " + c.description);
-        EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), "old");
+        EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), "old\r\n");
         EXPECT_FALSE(bar->keepsFile());
         os::setReadOnlyFile(file("17_12_2_1031_dgn.xml"), false);
         os::WriteFaults::clear();
@@ -356,6 +368,89 @@ TEST_F(LoadSaveControlTest, WriteFailuresAreReportedAndSaveNothing) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><T a=\"\xE2\x82\xAC\"/>";
     EXPECT_TRUE(bar->SaveXmlFile(text));
     EXPECT_EQ(os::readFile(file("17_12_2_1031_dgn.xml")), text + "\r\n");
+}
+
+// A save refused again, of the same text to the same file for the same cause (the close's save
+// after the user's), tells the user nothing new: it is told once, while the status panel says it
+// each time. Another text refused, or a refusal after a save that landed, is told again.
+TEST_F(LoadSaveControlTest, ARefusalIsToldOnceForTheSameTextAndCause) {
+    init("dgn", 2);
+    bar->SaveAs();
+    const fs::path target = file("17_12_2_1031_dgn.xml");
+    const std::string notSaved = "T1254\r\nT1255 | ";
+    const auto save = [&](std::string text) {
+        bar->SetSaveXmlFileName(target.string());
+        return bar->SaveXmlFile(text);
+    };
+    {
+        const os::KeptFile other(target);
+        messages->ClearMessages();
+        EXPECT_FALSE(save("<?xml version=\"1.0\"?><Texts a=\"1\"/>"));
+        EXPECT_FALSE(save("<?xml version=\"1.0\"?><Texts a=\"1\"/>"));
+        EXPECT_EQ(shown(), std::vector<std::string>{notSaved});
+        EXPECT_EQ(panel(1), "T1302 " + target.string() + " - T1254");
+        EXPECT_FALSE(save("<?xml version=\"1.0\"?><Texts a=\"2\"/>"));
+        EXPECT_EQ(shown(), (std::vector<std::string>{notSaved, notSaved})) << "another text is told";
+    }
+    EXPECT_TRUE(save("<?xml version=\"1.0\"?><Texts a=\"3\"/>"));
+    const os::KeptFile other(target);
+    messages->ClearMessages();
+    EXPECT_FALSE(save("<?xml version=\"1.0\"?><Texts a=\"1\"/>"));
+    EXPECT_EQ(shown(), std::vector<std::string>{notSaved}) << "told again after a save that landed";
+}
+
+// A save writes back only a regular file at the editor file's name: a link (to a file elsewhere
+// or to nothing), a pipe or a folder put there is refused by name, never followed or written into.
+TEST_F(LoadSaveControlTest, ANameThatHoldsNoRegularFileIsRefusedByName) {
+    init("dgn", 2);
+    bar->SaveAs();
+    const fs::path target = file("17_12_2_1031_dgn.xml");
+    const fs::path outside = testenv::folder().path() / "outside.xml";
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        const char* kind;
+    } cases[] = {
+        {"a link to a file elsewhere", [&] { fs::create_symlink(outside, target); }, "a symbolic link"},
+        {"a link to nothing", [&] { fs::create_symlink(project / "none.xml", target); }, "a symbolic link to nothing"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, "a named pipe"},
+        {"a folder", [&] { fs::create_directory(target); }, "a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        os::writeFile(outside, "outside");
+        fs::remove_all(target);
+        c.put();
+        messages->ClearMessages();
+        saved.clear();
+        hostText = std::string(kPlainText) + "<!-- " + c.what + " -->";
+        bar->SaveAs();
+        EXPECT_EQ(saved, std::vector<bool>{false});
+        EXPECT_EQ(shown(), std::vector<std::string>{"Not a regular file: " + std::string(c.kind) + "\r\n(" +
+                                                    target.string() + ")\r\nT1255 | "});
+        EXPECT_EQ(os::whatIsAt(target), c.kind) << "the name holds what it held";
+        EXPECT_EQ(os::readFile(outside), "outside");
+        EXPECT_FALSE(fs::exists(project / "none.xml"));
+    }
+}
+
+// A file the bar never took (a Load that gave no document, a save without the name check) is
+// checked against what is on disk: whatever holds the name is asked about before it is replaced,
+// and written only on Yes.
+TEST_F(LoadSaveControlTest, AFileTheBarNeverReadIsAskedAboutBeforeItIsReplaced) {
+    init("dgn", 2);
+    for (const long answer : {plinth::UserMessage::kNo, plinth::UserMessage::kYes}) {
+        SCOPED_TRACE(answer);
+        const fs::path target = file("other" + std::to_string(answer) + ".xml");
+        os::writeFile(target, "another program's");
+        messages->ClearMessages();
+        messages->SetResponder([&](const plinth::UserMessage&) { return answer; });
+        bar->SetSaveXmlFileName(target.string());
+        std::string text = kPlainText;
+        EXPECT_EQ(bar->SaveXmlFile(text), answer == plinth::UserMessage::kYes);
+        EXPECT_EQ(shown(), std::vector<std::string>{"T1291\r\n(" + target.string() + ") | "});
+        EXPECT_EQ(os::readFile(target) == "another program's", answer == plinth::UserMessage::kNo);
+    }
 }
 
 // The bar writes over its file only while it is the one it kept: replaced by another program
@@ -418,8 +513,9 @@ TEST_F(LoadSaveControlTest, TwoBarsSavingOneFileAtOnceNeverBothSayTheySaved) {
     };
     const std::string path = pathOf("17_12_2_1031_dgn.xml");
     const Case cases[] = {
-        {"no file before, No", false, plinth::UserMessage::kNo, {"T1290\r\n(" + path + ") | "}, true, "<Other/>"},
-        {"no file before, Yes", false, plinth::UserMessage::kYes, {"T1290\r\n(" + path + ") | "}, true, "<Ours/>"},
+        // The name was free when the bar looked: the file there is none it read.
+        {"no file before, No", false, plinth::UserMessage::kNo, {"T1291\r\n(" + path + ") | "}, true, "<Other/>"},
+        {"no file before, Yes", false, plinth::UserMessage::kYes, {"T1291\r\n(" + path + ") | "}, true, "<Ours/>"},
         // Both bars are editors of one frame: the other takes the file this bar keeps and saves,
         // and this bar is then asked (another program's hold is refused as in use: program rows).
         {"both kept the file", true, plinth::UserMessage::kNo, {"T1290\r\n(" + path + ") | "}, true, "<Other/>"},

@@ -209,7 +209,8 @@ TEST_F(CompareAndCancel, ACompareWhoseAnswerNeverComesFailsAfterFiveSecondsOfSil
     EXPECT_EQ(requestsOf(Request::Disconnect), 1);
     // The DTM is free again for the next compare.
     m_channel->clearFaults();
-    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2) << "the default data set is not the device's";
+    // A new data set holds no value of the device: nothing it holds differs from it.
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
 }
 
 TEST_F(CompareAndCancel, ACancelledUploadThatNoAnswerEndsFailsAtTheTimeOutAndGivesItsLockBack) {

@@ -11,6 +11,7 @@
 #include "fdt/HartAddress.h"
 #include "fdt/OnlineCompareDocument.h"
 #include "frame/host/InstanceStore.h"
+#include "os/Files.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
 
@@ -731,6 +732,64 @@ TEST_F(RandomDocuments, AFractionThatRoundsToTheHeldValueIsRefused) {
         const std::string original = sent(road, true, 7);
         runCase(road, Receiver::Uploaded, original, mutation("XFER_FNCT_CODE", Change::Fraction, Beside::Nothing),
                 "0.5 for 0");
+    }
+}
+
+// Device pairs of every revision, with and without a project definitions file: one device's
+// document handed to the DTM of another (SetParameters, Import), then download, upload and
+// compare. The compare finds the device equal, and nothing of the sender's device's identity or
+// state is held by the receiver as entered: it holds its own device's, read.
+TEST_F(RandomDocuments, ADocumentOfAnotherDeviceCarriesConfigurationOnly) {
+    configure();
+    const char* const deviceOwn[] = {"DEVICE_ID_NUMBER", "UNIV_CMD_REV", "CONFIG_CHANGE_COUNTER", "MAX_NUM_DEV_VARIABLES",
+                                     "MFR_ID_CODE", "PVT_LBL_DIST_CODE", "DEVICE_PROFILE", "NUMBER_RESP_PREAM",
+                                     "EXT_FIELD_DEV_STATUS", "DATE_CLOCK_LAST_SET", "TIME_CLOCK_LAST_SET", "RTC_FLAGS",
+                                     "PV_CURR", "PV"};
+    for (const bool definitions : {false, true}) {
+        if (definitions)
+            os::writeFile(projectFolder() / "250_1_1_9_cmd.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
+                          "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"Saved by the editor\" "
+                          "hartRevision=\"7\">\n<fdt:DtmDeviceType fdt:supported=\"1\" fdt:obsolete=\"0\" "
+                          "fdt:manufacturerId=\"250\" fdt:deviceTypeId=\"1\"/>\n</FDT>\n");
+        for (const int from : {5, 6, 7})
+            for (const int to : {5, 6, 7})
+                for (const Road road : {Road::SetParameters, Road::Import}) {
+                    SCOPED_TRACE(std::string(definitions ? "definitions file, " : "") + "HART " + std::to_string(from) +
+                                 " to HART " + std::to_string(to) + ", " + nameOf(road));
+                    auto sender = profileOf(from);
+                    sender.deviceId = 4242;
+                    sender.configChangeCounter = 9;
+                    sender.message = "THE SENDER'S MESSAGE";
+                    sender.variables.at(0).value = 13.14f;
+                    connectDevice(sender);
+                    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+                    waitUntilIdle();
+                    const std::string text =
+                        road == Road::Import ? m_manager->Export() : m_frame->GetParameters("HART-1");
+                    closeAndForget();
+
+                    connectDevice(profileOf(to));
+                    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+                    waitUntilIdle();
+                    ASSERT_TRUE(road == Road::Import ? m_manager->Import(text) : m_manager->SetParameters("", "", text))
+                        << m_manager->GetErrorMessage();
+                    ASSERT_TRUE(invokeFunction("D1", 108));
+                    waitUntilIdle();
+                    ASSERT_TRUE(m_manager->Upload("FDT", "U3"));
+                    waitUntilIdle();
+                    std::shared_ptr<fdt::OnlineCompareDocument> compared;
+                    ASSERT_TRUE(fdt::OnlineCompareConverter().Read(m_manager->CompareOnline(), compared));
+                    ASSERT_TRUE(compared->CompareResult()) << logText();
+                    EXPECT_EQ(compared->CompareResult()->statusFlag(), fdt::CompareResult::kEqual) << logText();
+                    const auto offline = m_manager->ParameterListManager();
+                    EXPECT_EQ(com::CStr(offline->GetValueByName("MESSAGE")), "THE SENDER'S MESSAGE");
+                    for (const char* name : deviceOwn)
+                        EXPECT_NE(offline->OriginOf(name).kind, ValueOrigin::Entered) << name;
+                    EXPECT_NE(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4242);
+                    closeAndForget();
+                }
+        std::filesystem::remove(projectFolder() / "250_1_1_9_cmd.xml");
     }
 }
 

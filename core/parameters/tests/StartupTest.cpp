@@ -13,8 +13,11 @@
 #include "os/Files.h"
 #include "os/ManualClock.h"
 #include "os/MessageLoop.h"
+#include "os/WriteFaults.h"
 #include "plinth/PropertyBag.h"
 #include "xml/SchemaCache.h"
+
+#include <cerrno>
 
 namespace PandevDtm::test {
 namespace {
@@ -389,6 +392,29 @@ TEST_F(Startup, WithoutTemplateInitNothingIsCopied) {
     root().write(fs::path("Templates") / "a_app.xml", "template");
     open();
     EXPECT_FALSE(os::fileExists(projectFolder() / "a_app.xml"));
+}
+
+// A project folder the user may write that takes nothing (a full disk, stood in for by a failing
+// write) is said with the system's cause; one that may not be written is said as the write check
+// says it.
+TEST_F(Startup, AProjectFolderThatTakesNothingIsSaidInTheSystemsWords) {
+    const auto main = open();
+    const struct {
+        const char* what;
+        int error;
+        std::string report;
+    } cases[] = {
+        {"a full disk", ENOSPC, ") cannot be written: No space left on device"},
+        {"no write access", EACCES, ") has no write access!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        os::WriteFaults::failAt(os::WriteFaults::Step::Write, 1, c.error);
+        initParameter(main, {});
+        EXPECT_EQ(notices("Error [HART-1]: Error Message InitParameters: Project Related Path (" + projectRelatedPath() +
+                          c.report),
+                  1);
+    }
 }
 
 TEST_F(Startup, WriteChecksLeaveNothingBehind) {

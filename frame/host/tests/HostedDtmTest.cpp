@@ -9,7 +9,9 @@
 #include "core/dtm/Registration.h"
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "os/Files.h"
 #include "os/MessageLoop.h"
+#include "os/WriteFaults.h"
 #include "os/testing/TempFolder.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -218,6 +221,52 @@ TEST_F(HostedDtmTest, AClientOfTheProjectSavesOverAnotherClientsChangeItHolds) {
     EXPECT_NE(held.find("MESSAGE OF THE SECOND"), std::string::npos);
     EXPECT_NE(held.find("FIRST AGAIN"), std::string::npos);
     EXPECT_TRUE(reader->CloseDtm(kTag, false));
+}
+
+// A save the disk cannot take (a full disk, stood in for by a failing write) is told by the frame
+// once, as a refused save whatever asked for it (here the DTM, as a document changes its data
+// set): it names the file, the cause in the system's words and the change it did not keep; asked
+// again unchanged it is not told twice, while a further change refused is told anew; once a save
+// lands the data set is saved again.
+TEST_F(HostedDtmTest, ASaveTheDiskRefusesIsToldOnceWithItsCauseAndWhatItDidNotKeep) {
+    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(fdtFrame->SaveRequest(kTag));
+    const auto refusals = [&] {
+        std::vector<std::string> found;
+        for (const std::string& notice : fdtFrame->notices())
+            if (frame::FdtFrame::tellsRefusedSave(notice))
+                found.push_back(notice);
+        return found;
+    };
+    const std::string file = fdtFrame->store().fileOf(kTag).string();
+    const std::string stored = os::readFile(file);
+    const auto diskFull = [] { os::WriteFaults::failAt(os::WriteFaults::Step::Write, 1, ENOSPC); };
+
+    diskFull();
+    ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "FIRST CHANGE"));
+    diskFull();
+    EXPECT_FALSE(fdtFrame->SaveRequest(kTag));
+    ASSERT_EQ(refusals().size(), 1u) << out.str();
+    EXPECT_EQ(refusals().front().rfind("Error [" + kTag + "]: the data set could not be saved: The file " + file +
+                                           " could not be written: No space left on device. Not kept: ",
+                                       0),
+              0u)
+        << refusals().front();
+    EXPECT_NE(refusals().front().find("MESSAGE = \"FIRST CHANGE\""), std::string::npos) << refusals().front();
+    EXPECT_TRUE(fdtFrame->unsaved(kTag));
+
+    diskFull();
+    ASSERT_TRUE(fdtFrame->SetParameterText(kTag, "MESSAGE", "SECOND CHANGE"));
+    ASSERT_EQ(refusals().size(), 2u) << "a further change not kept is told: " << out.str();
+    EXPECT_NE(refusals().back().find("MESSAGE = \"SECOND CHANGE\""), std::string::npos) << refusals().back();
+    EXPECT_EQ(os::readFile(file), stored) << "the file stays as it was";
+
+    os::WriteFaults::clear();
+    EXPECT_TRUE(fdtFrame->CloseDtm(kTag, true));
+    EXPECT_EQ(refusals().size(), 2u);
+    EXPECT_FALSE(fdtFrame->unsaved(kTag));
+    EXPECT_NE(os::readFile(file), stored) << "the changes landed";
 }
 
 // The thread's loop on the system clock while the scope lasts, the clock before it put back after.

@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "os/Files.h"
+#include "os/KeptFile.h"
 #include "os/WriteFaults.h"
 #include "plinth/PropertyBag.h"
 #include "testenv/TestEnvironment.h"
@@ -12,8 +13,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -136,4 +140,92 @@ TEST(InstanceStoreTest, ASaveNeverOverwritesWhatAnotherProgramStoredSinceTheRead
         mine.load(kTag);
         EXPECT_FALSE(com::trap([&] { mine.save(kTag, kProgId, bagOf("<DataSet by=\"again\"/>")); }));
     }
+}
+
+// A store that read its instance saves a changed data set, and something stands in its way: the
+// save is refused whatever stands there, and the refusal names the file, says the cause in the
+// system's words and what of the data set it did not keep. A link, a pipe or a folder at the name
+// is never followed or written into; the file as it was stays.
+TEST(InstanceStoreTest, ARefusedSaveSaysItsCauseAndWhatItDidNotKeep) {
+    struct Case {
+        const char* what;
+        // Puts the obstacle in place; what it hands back lives until the save is over.
+        std::function<std::shared_ptr<void>(const fs::path& file, const fs::path& outside)> obstacle;
+        const char* cause;
+        bool fileStays; // the file holds what the store read
+    };
+    const auto fault = [](os::WriteFaults::Step step, int error) {
+        return [=](const fs::path&, const fs::path&) {
+            os::WriteFaults::failAt(step, 1, error);
+            return std::shared_ptr<void>();
+        };
+    };
+    const auto replacedBy = [](std::function<void(const fs::path&, const fs::path&)> make) {
+        return [=](const fs::path& file, const fs::path& outside) {
+            fs::rename(file, outside);
+            make(file, outside);
+            return std::shared_ptr<void>();
+        };
+    };
+    const Case cases[] = {
+        {"another program holds the file",
+         [](const fs::path& file, const fs::path&) { return std::shared_ptr<void>(std::make_shared<os::KeptFile>(file)); },
+         "The file %1 is held by another program; it was not overwritten.", true},
+        {"a full disk", fault(os::WriteFaults::Step::Write, ENOSPC),
+         "The file %1 could not be written: No space left on device.", true},
+        {"a read-only file system", fault(os::WriteFaults::Step::Create, EROFS),
+         "The file %1 could not be written: Read-only file system.", true},
+        {"a link to a file outside the project",
+         replacedBy([](const fs::path& file, const fs::path& outside) { fs::create_symlink(outside, file); }),
+         "%1 is a symbolic link, not a regular file; nothing was written there.", false},
+        {"a link to nothing",
+         replacedBy([](const fs::path& file, const fs::path&) { fs::create_symlink(file.string() + ".none", file); }),
+         "%1 is a symbolic link to nothing, not a regular file; nothing was written there.", false},
+        {"a named pipe", replacedBy([](const fs::path& file, const fs::path&) { ::mkfifo(file.c_str(), 0600); }),
+         "%1 is a named pipe, not a regular file; nothing was written there.", false},
+        {"a folder", replacedBy([](const fs::path& file, const fs::path&) { fs::create_directory(file); }),
+         "%1 is a folder, not a regular file; nothing was written there.", false},
+    };
+    const auto read = bagOf("<DtmDataSet><Variable name=\"MESSAGE\" value=\"read\"/></DtmDataSet>");
+    const auto changed = bagOf("<DtmDataSet><Variable name=\"MESSAGE\" value=\"mine\"/></DtmDataSet>");
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path project = testenv::folder().path() / ("cause" + std::to_string(++index));
+        const fs::path outside = testenv::folder().path() / ("outside" + std::to_string(index) + ".xml");
+        frame::InstanceStore(project).save(kTag, kProgId, read);
+        const frame::InstanceStore store(project);
+        const fs::path file = store.fileOf(kTag);
+        ASSERT_TRUE(store.load(kTag));
+        const std::string before = os::readFile(file);
+        {
+            const auto obstacle = c.obstacle(file, outside);
+            const auto failure = com::trap([&] { store.save(kTag, kProgId, changed); });
+            os::WriteFaults::clear();
+            ASSERT_TRUE(failure);
+            std::string cause = c.cause;
+            cause.replace(cause.find("%1"), 2, file.string());
+            EXPECT_EQ(failure->description(), cause + " Not kept: DtmDataSet.");
+        }
+        if (c.fileStays)
+            EXPECT_EQ(os::readFile(file), before);
+        else
+            EXPECT_EQ(os::readFile(outside), before) << "nothing was written through the name";
+        for (const auto& entry : fs::directory_iterator(project))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << "a temporary is left";
+    }
+}
+
+// A save of the text the file holds, as this store read it, has nothing to write: a full disk
+// refuses no save that would change nothing.
+TEST(InstanceStoreTest, ASaveOfWhatTheFileHoldsWritesNothing) {
+    const fs::path project = testenv::folder().path() / "unchanged";
+    const auto bag = bagOf("<DataSet value=\"1\"/>");
+    frame::InstanceStore(project).save(kTag, kProgId, bag);
+    const frame::InstanceStore store(project);
+    const auto read = store.load(kTag);
+    ASSERT_TRUE(read);
+    os::WriteFaults::failAt(os::WriteFaults::Step::Create, 1, ENOSPC);
+    EXPECT_FALSE(com::trap([&] { store.save(kTag, kProgId, *read); }));
+    EXPECT_EQ(os::WriteFaults::next(os::WriteFaults::Step::Create), ENOSPC) << "no temporary was made";
 }

@@ -44,17 +44,17 @@ online_outcome(DiagnosisReadsTheStatus ARGS 104|--click|cmdReadStatus REFUSED 48
   FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The additional device status could not be read"
   SUCCESS_TEXT "The additional device status was read"
   SUCCEEDED "txtState \"[^\"]*The additional device status was read"
-  DATA_SET KEPT "  PV_PER_RANGE: \\(none\\) -> 50\n  ZEB_VALUE_ORIGINS: [^\n]*\n--- save")
+  DATA_SET KEPT "  PV_PER_RANGE: 0 -> 50\n  ZEB_VALUE_ORIGINS: [^\n]*\n--- save")
 online_outcome(DiagnosisRunsTheSelfTest ARGS 104|--click|cmdSelfTest REFUSED 41
   FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The self test failed"
   SUCCESS_TEXT "The self test finished successfully"
   SUCCEEDED "txtState \"[^\"]*The self test finished successfully"
-  DATA_SET KEPT "  PV_PER_RANGE: \\(none\\) -> 50\n  ZEB_VALUE_ORIGINS: [^\n]*\n--- save")
+  DATA_SET KEPT "  PV_PER_RANGE: 0 -> 50\n  ZEB_VALUE_ORIGINS: [^\n]*\n--- save")
 online_outcome(DiagnosisResetsTheDevice ARGS 104|--click|cmdMasterreset REFUSED 42
   FAILED "txtState \"[^\"]*Response code 64: Command not implemented[^\"]*The master reset failed"
   SUCCESS_TEXT "The device was reset"
   SUCCEEDED "txtState \"[^\"]*The device was reset"
-  DATA_SET KEPT "  PV_PER_RANGE: \\(none\\) -> 50\n  ZEB_VALUE_ORIGINS: [^\n]*\n--- save")
+  DATA_SET KEPT "  PV_PER_RANGE: 0 -> 50\n  ZEB_VALUE_ORIGINS: [^\n]*\n--- save")
 # The compare page reads with the compare's fixed list, which skips what the device does not
 # implement; a device whose identity (0) is refused cannot be read at all.
 online_outcome(CompareReadsTheDevice ARGS 107|--press|Read REFUSED 0
@@ -82,13 +82,13 @@ online_outcome(WirelessReadsTheJoinStatus ARGS 1001 REFUSED 769 BASE ${CMAKE_SOU
   FAILED "Label lblJoinStatus \"-/-\".*lblStatus \" Command: 769 Response code 64: Command not implemented"
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "Label lblJoinStatus \"1025\".*lblStatus \"Ok\""
-  DATA_SET KEPT "  BATTERY_LIFE: \\(none\\) -> 30\n(  [A-Z_]+: [^\n]*\n)*--- save")
+  DATA_SET KEPT "  BATTERY_LIFE: 0 -> 30\n(  [A-Z_]+: [^\n]*\n)*--- save")
 online_outcome(WirelessWritesTheNetworkId ARGS 1001|--type|txtNetworkId=1300|--press|Apply REFUSED 773
   BASE ${CMAKE_SOURCE_DIR}/data/Profiles/Wireless.xml
   FAILED "lblStatus \"The configuration was not written to the device\\. Not written: NETWORK_ID \\(the device does not implement command 773\\)\\.\""
   SUCCESS_TEXT "lblStatus \"Ok\""
   SUCCEEDED "TextBox txtNetworkId \"1300\".*lblStatus \"Ok\""
-  DATA_SET KEPT "  BATTERY_LIFE: \\(none\\) -> 30\n(  [A-Z_]+: [^\n]*\n)*--- save")
+  DATA_SET KEPT "  BATTERY_LIFE: 0 -> 30\n(  [A-Z_]+: [^\n]*\n)*--- save")
 # The communication statistics read command 95 as the page opens.
 online_outcome(StatisticsReadTheCounts ARGS 307 REFUSED 95
   FAILED "lblSTXCnt \"-/-\".*lblStatus \" Command: 95 Response code 64: Command not implemented"

@@ -3,10 +3,14 @@
 #include "frame/program/ProjectFolder.h"
 
 #include "com/Error.h"
+#include "frame/program/Interruption.h"
+#include "os/MessageLoop.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -261,6 +268,71 @@ TEST(ProjectFolder, AStepPathNamesTheLiveFolder) {
     EXPECT_EQ(frame::ProjectFolder::expand("@project@/x.xml"), folder + "/x.xml");
     EXPECT_EQ(frame::ProjectFolder::expand("@project@/@project@"), folder + "/" + folder);
     EXPECT_EQ(frame::ProjectFolder::expand("data/x.xml"), "data/x.xml");
+}
+
+// Another program holds a named folder's lock alone (flock -x): the run waits for it, running the
+// loop meanwhile, says after a few seconds what it waits for, takes the folder once it is let go,
+// and gives up, naming the folder, when it never is.
+TEST(ProjectFolder, ANamedFolderAnotherProgramHoldsIsWaitedForWithABoundAndAWord) {
+    const struct {
+        const char* name;
+        std::optional<int64_t> letGoAfterMs; // nothing: never
+        bool said;
+    } cases[] = {
+        {"let go at once", 50, false},
+        {"let go after five seconds", 5000, true},
+        {"never let go", std::nullopt, true},
+    };
+    auto& loop = testenv::loop();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = testenv::folder().path() / c.name;
+        fs::create_directories(folder);
+        int holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        if (c.letGoAfterMs)
+            loop.post(*c.letGoAfterMs, [&holder] { ::close(std::exchange(holder, -1)); });
+        std::ostringstream words;
+        const int64_t start = loop.clock()->nowMs();
+        const auto failure = com::trap([&] { EXPECT_EQ(frame::ProjectFolder::kept(folder, words).path(), folder); });
+        const int64_t waited = loop.clock()->nowMs() - start;
+        const std::string word = "pandev-frame: waiting for the project folder " + folder.string() +
+                                 ": another program holds its lock (for at most 30 seconds in all; Ctrl-C ends the wait)\n";
+        EXPECT_EQ(words.str(), c.said ? word : "");
+        if (c.letGoAfterMs) {
+            EXPECT_FALSE(failure);
+            EXPECT_GE(waited, *c.letGoAfterMs);
+            EXPECT_LT(waited, *c.letGoAfterMs + 1000);
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(),
+                  "cannot take the project folder " + folder.string() + ": another program held its lock for 30 seconds");
+        EXPECT_GE(waited, frame::ProjectFolder::kLockWaitMs);
+        EXPECT_LT(waited, frame::ProjectFolder::kLockWaitMs + 1000);
+        ::close(holder);
+    }
+}
+
+// Ctrl-C or a kill while the run waits for a held folder ends the wait and the run at once, with
+// 128 + the signal, and leaves the named folder as it was.
+TEST(ProjectFolderDeathTest, ASignalEndsTheWaitForAHeldFolderAndTheRun) {
+    const fs::path folder = testenv::folder().path() / "held";
+    fs::create_directories(folder);
+    std::ofstream(folder / "HART-1.dtm.xml") << "stored";
+    EXPECT_EXIT(
+        {
+            const int holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (holder < 0 || ::flock(holder, LOCK_EX) != 0)
+                std::_Exit(1);
+            frame::Interruption interruption([] { frame::ProjectFolder::removeLive(); });
+            testenv::loop().post(5000, [] { std::raise(SIGTERM); });
+            std::ostringstream words;
+            frame::ProjectFolder::kept(folder, words);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(143), "");
+    EXPECT_EQ(testenv::folder().read(folder / "HART-1.dtm.xml"), "stored");
 }
 
 } // namespace

@@ -12,19 +12,24 @@
 #   instance  two runs of the stored instance: one enters a comment (page 101), the other a long
 #             tag (page 102); the long tag is a device value that every run's upload reads again,
 #             so only the comment tells a save lost.
+#   failedload  two file bars whose search finds a file that gives no definitions (no XML
+#             document) and whose Load so fails: each imports its text and saves; neither may
+#             write over the file it never read.
+#   held      the import road while another program holds the file's lock (flock -s) for the
+#             whole pair: every save is refused as in use, told once, and the run ends with 1.
 # Every save lands, is refused, or is asked about ("... changed by another program ... Overwrite it?").
 # A save is lost when it landed, the file does not hold its text, and the other run neither read
 # that text nor was asked. A pair saved unasked twice when both runs started from the file as it
 # was before the pair (the import road: both loaded it; the others: the file lacks a text) and both
-# said they saved without a question. A refused instance save names its own text once ("Not
-# kept: ..."). Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
+# said they saved without a question. A refused instance save names its own text ("Not kept:
+# ..."), and no refusal is told twice. Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
 set -u
 shopt -s extglob
 program=$1
 pairs=$2
 shift 2
 roads=("$@")
-((${#roads[@]})) || roads=(import load load122 load120 designer instance)
+((${#roads[@]})) || roads=(import load load122 load120 designer instance failedload held)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -49,6 +54,12 @@ runPair() { # command lines in $cmd_a and $cmd_b (arrays)
   wait $second; code_b=$?
   for run in a b; do
     local code=$([[ $run == a ]] && echo $code_a || echo $code_b)
+    # A refused save is told once, naming its file or its cause; the same line twice is no news.
+    if [[ -n $(grep -e 'could not be saved' -e 'were not saved' -e 'Another definition file' "$work/$run.out" |
+      sort | uniq -d) ]]; then
+      echo "$road pair $pair: run $run told a refusal twice:"
+      grep -e 'could not be saved' -e 'were not saved' -e 'Another definition file' "$work/$run.out"; exit 1
+    fi
     if ((code != 0 && code != 1)); then
       echo "$road pair $pair: run $run ended with exit code $code"; cat "$work/$run.out"; exit 1
     fi
@@ -68,7 +79,7 @@ for road in "${roads[@]}"; do
   landed=0 refused=0 asked=0 lost=0 twice=0
   newProject "$road"
   case $road in
-  import | load)
+  import | load | held)
     target=$project/DTM/HART/250_1_1_9_cmd.xml
     # Each run's text and the base differ in length, so the size the other's search read tells
     # whose file it was.
@@ -106,11 +117,19 @@ for road in "${roads[@]}"; do
   instance)
     target=$project/HART-1.dtm.xml
     ;;
+  failedload)
+    target=$project/DTM/HART/250_1_1_9_cmd.xml
+    text() { # run pair
+      printf '<?xml version="1.0"?>\n<Texts><Run name="%s" pair="%s"/></Texts>\n' "$1" "$2"
+    }
+    mkdir -p "$(dirname "$target")"
+    printf 'These are no definitions: no XML document, so the search of a file bar loads none.\n' >"$work/base"
+    ;;
   esac
   for ((pair = 1; pair <= pairs; ++pair)); do
     p=$(printf '%04d' $pair)
     case $road in
-    import)
+    import | failedload | held)
       restore
       for run in a b; do text $run $p >"$work/$run.xml"; done
       cmd_a=("$program" --project "$project" filebar cmd --import "$work/a.xml" --save)
@@ -142,7 +161,15 @@ for road in "${roads[@]}"; do
       cmd_b=("$program" --project "$project" page 102 --type "txtLongTag=by b $p" --press OK)
       ;;
     esac
+    holder=
+    if [[ $road == held ]]; then
+      # Another program keeps the file (its shared lock) until the pair has ended.
+      (exec 8<"$target" && flock -s 8 && exec sleep 600) &
+      holder=$!
+      until [[ -n $(flock -n -x "$target" -c true 2>/dev/null || echo held) ]]; do :; done
+    fi
     runPair
+    [[ -n $holder ]] && { kill "$holder"; wait "$holder" 2>/dev/null; }
     if [[ $road == instance ]]; then held=$(storedDataSet); else held=$(cat "$target" 2>/dev/null); fi
     unasked=0
     for run in a b; do
@@ -150,11 +177,25 @@ for road in "${roads[@]}"; do
       code=$([[ $run == a ]] && echo $code_a || echo $code_b)
       out=$work/$run.out
       if [[ $road == instance ]]; then
-        saved=$([[ $code == 0 ]] && ! grep -q 'could not be saved' "$out" && echo yes)
+        # The run's last save, as it closed, landed: what a refusal before it did not keep, it did.
+        saved=$([[ $code == 0 ]] && echo yes)
         mine="by $run $p"
       else
         saved=$(grep -q -e '^SaveXmlFile: True' -e '^--- written ' "$out" && echo yes)
-        mine=$([[ $road == import || $road == load ]] && echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
+        mine=$([[ $road == import || $road == load || $road == failedload || $road == held ]] &&
+          echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
+      fi
+      # A file bar run whose save was refused says so in its exit code (an editor's run may save at
+      # its close, asked, what its save step could not).
+      if [[ $road == @(import|load|failedload|held) && $saved != yes ]] && ! grep -q 'Overwrite it?' "$out" &&
+        ((code == 0)); then
+        echo "$road pair $pair: run $run saved nothing and ended with exit code 0"
+        failed=1
+      fi
+      # Nothing is written over a file its run never read, nor over one another program holds.
+      if [[ ($road == failedload || $road == held) && $saved == yes ]]; then
+        echo "$road pair $pair: run $run wrote over a file it never read or another program holds"
+        failed=1
       fi
       if grep -q 'Overwrite it?' "$out"; then
         asked=$((asked + 1))
@@ -166,9 +207,9 @@ for road in "${roads[@]}"; do
         fi
       else
         refused=$((refused + 1))
-        # A refused instance save names what it did not keep, its own text among it, once.
-        if [[ $road == instance ]] && grep -q 'could not be saved' "$out" &&
-          { (($(grep -c 'could not be saved' "$out") != 1)) || ! grep -q "Not kept: .*\"$mine\"" "$out"; }; then
+        # A refused instance save names what it did not keep, its own text among it (a later save
+        # refused for another cause says so again; the same refusal is never told twice, above).
+        if [[ $road == instance ]] && ! grep 'could not be saved' "$out" | tail -n 1 | grep -q "Not kept: .*\"$mine\""; then
           echo "$road pair $pair: run $run did not name once what it did not keep:"
           grep 'could not be saved' "$out"
           failed=1
@@ -177,8 +218,7 @@ for road in "${roads[@]}"; do
       [[ $saved == yes && $held != *"$mine"* ]] || continue
       # The long tag is a value of the device: the other run's own upload reads it from the device
       # over whatever that run read, so a later save of the other run drops it by design.
-      if [[ $road == instance && $run == b ]] && grep -q '^Closed \[HART-1\]' "$work/$other.out" &&
-        ! grep -q 'could not be saved' "$work/$other.out"; then
+      if [[ $road == instance && $run == b ]] && grep -q '^Closed \[HART-1\]' "$work/$other.out" && ((code_a == 0)); then
         continue
       fi
       # Overwritten: by a run that was asked, or that read this text (a run that reads the other's

@@ -4,6 +4,8 @@
 // clock. Documents that are not what a call takes are refused at the call.
 #include "frame/soak/SequenceFrame.h"
 
+#include "PandevControls/Registration.h"
+
 #include "PandevComm/Registration.h"
 #include "StreamPort/Registration.h"
 #include "com/ClassRegistry.h"
@@ -24,10 +26,13 @@
 #include "frame/channel/ParentChannel.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "frame/device/SimulatedHartProfileFile.h"
+#include "frame/soak/WatchedChannel.h"
 #include "os/Environment.h"
 #include "os/Files.h"
 #include "os/ManualClock.h"
 #include "os/MessageLoop.h"
+#include "os/Paths.h"
 #include "plinth/IPersistPropertyBag.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/PropertyBag.h"
@@ -37,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -450,6 +456,172 @@ TEST_F(RequestEnds, BadDocumentsAreRefusedAtTheCall) {
         ASSERT_TRUE(dtm->InitNew(""));
         EXPECT_FALSE(dtm->Config("<?xml version=\"1.0\"?><NoUserInformation/>"));
         dtm->PrepareToRelease();
+    }
+}
+
+// What a frame hosting a second DTM, in front of a device of its own, needs: the instance of a
+// wireless device that uploaded its data set, stored in the frame's project under the tag, so
+// that opening the tag loads another device's data set.
+class TwoDtms : public RequestEnds {
+protected:
+    void SetUp() override {
+        RequestEnds::SetUp();
+        PandevControls::registerClasses(com::ClassRegistry::instance());
+    }
+
+    void TearDown() override {
+        for (const char* tag : {"HART-1", "HART-2"})
+            if (m_frame && m_frame->Dtm(tag))
+                m_frame->CloseDtm(tag, false);
+        RequestEnds::TearDown();
+    }
+
+    // The frame of a user of the level, in place of the fixture's.
+    void frameOfUser(long userLevel) {
+        m_frame->listen({});
+        m_frame =
+            std::make_shared<frame::SequenceFrame>(testenv::folder().path() / ("project-" + std::to_string(userLevel)),
+                                                   frame::UserInformation{userLevel, "ends", "Ends"}, m_out);
+        m_frame->listen([this](const frame::SequenceFrame::Notice& notice) { heard(notice); });
+    }
+
+    virtual void heard(const frame::SequenceFrame::Notice& notice) {
+        if (notice.kind == Kind::PreparedToReleaseCommunication)
+            ++m_prepared;
+        else
+            m_ends[{notice.kind, notice.key}].push_back(now());
+    }
+
+    static std::shared_ptr<frame::SimulatedHartDevice> wirelessDevice() {
+        return std::make_shared<frame::SimulatedHartDevice>(
+            frame::SimulatedHartProfileFile::load(os::programFolder() + "/../Profiles/Wireless.xml"));
+    }
+
+    void storeOtherDevice(const std::string& tag) {
+        std::ostringstream out;
+        plinth::PropertyBag stored;
+        {
+            const auto other = std::make_shared<frame::FdtFrame>(testenv::folder().path() / "other",
+                                                                 frame::UserInformation{4, "other", "Other"}, out);
+            other->OpenDtm(PandevDtm::Main::ProgId, "WHART-7");
+            other->SetDeviceCommunication("WHART-7", wirelessDevice());
+            ASSERT_EQ(other->UploadDataSet("WHART-7"), true) << out.str();
+            other->SaveDtm("WHART-7");
+            stored = *other->store().load("WHART-7");
+            ASSERT_TRUE(other->CloseDtm("WHART-7", false));
+        }
+        pump(10000);
+        m_frame->store().save(tag, PandevDtm::Main::ProgId, stored);
+    }
+
+    // The notices of the tag the frame printed from the position on.
+    std::vector<std::string> noticesOf(const std::string& tag, std::size_t from) const {
+        std::vector<std::string> lines;
+        const auto& notices = m_frame->notices();
+        for (std::size_t i = from; i < notices.size(); ++i)
+            if (notices[i].find("[" + tag + "]") != std::string::npos)
+                lines.push_back(notices[i]);
+        return lines;
+    }
+};
+
+// A data access client's write of a text into a number variable waits for the connect that
+// another DTM's synchronous wait let start; an upload accepted meanwhile parks behind that
+// connect. When the connect is answered the write's request cannot be packed and ends the write
+// alone: the upload's requests go out and the upload ends True.
+TEST_F(TwoDtms, AnUploadBesideAWriteThatCannotBePackedEndsWhenAnotherDtmsWaitStartedTheirConnect) {
+    frameOfUser(1);
+    storeOtherDevice("HART-2");
+    m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-1");
+    frame::ParentChannel::Options onTheWire;
+    onTheWire.wireDelay = frame::WireDelay::fixed(50);
+    m_frame->SetDeviceCommunication("HART-1", device(), onTheWire);
+    const auto main = std::dynamic_pointer_cast<PandevDtm::Main>(m_frame->Dtm("HART-1"));
+    const auto access = std::dynamic_pointer_cast<dataaccess::IZEBDataAccess>(main);
+    const auto client = std::make_shared<AccessEnds>();
+    const std::string reference = access->Connect(client);
+    ASSERT_FALSE(reference.empty());
+    const auto manager = std::dynamic_pointer_cast<PandevDtm::ParameterManager>(main->DtmKernel()->ParameterManager());
+    const std::string write =
+        "<Access xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        "<Parameter fdt:id=\"" +
+        manager->ParameterListManager()->GetIdByName("PV_UNITS") +
+        "\"><fdt:DtmVariable fdt:name=\"PV_UNITS\"><fdt:Value><fdt:Variant fdt:dataType=\"ascii\">"
+        "<fdt:StringData fdt:string=\"ABC\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter></Access>";
+    ASSERT_TRUE(access->WriteParameter(reference, "W1", write));
+
+    m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-2");
+    m_frame->SetDeviceCommunication(
+        "HART-2", std::make_shared<frame::SimulatedHartDevice>(frame::SimulatedHartProfile{}), onTheWire);
+    std::dynamic_pointer_cast<fdt::IDtmOnlineDiagnosis>(m_frame->Dtm("HART-2"))->GetDeviceStatus();
+
+    const int64_t start = now();
+    ASSERT_TRUE(std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(main)->UploadRequest("U1", ""));
+    waitForEnd(Kind::UploadFinished, "U1");
+    EXPECT_EQ(client->finished["W1"], std::vector<bool>{false}) << "the write ends, False";
+    EXPECT_TRUE(endedOnceWithin(Kind::UploadFinished, "U1", start, 60000));
+    EXPECT_EQ(m_frame->finished("U1"), true) << m_out.str();
+    access->Disconnect(reference);
+}
+
+// The frame opens the diagnosis page from inside the end of a request that the close tells: from
+// inside the release of the communication (an invoked download whose channel went after its first
+// request was on the wire), where the DTM cannot know it goes next, and from inside the DTM's own
+// release (the function that opened the configuration page, with no channel set). The page is refused, or the
+// release ends its work: after the close nothing of the DTM reaches the frame and nothing of it is
+// left on the loop.
+TEST_F(TwoDtms, APageOpenedInsideANoticeOfTheCloseLeavesNothingAfterTheRelease) {
+    struct Case {
+        const char* name;
+        bool download;
+        bool pageOpens;
+    };
+    const std::vector<Case> cases = {
+        {"inside the release of the communication", true, true},
+        {"inside the DTM's own release", false, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_ends.clear();
+        m_frame->listen([this](const frame::SequenceFrame::Notice& notice) { heard(notice); });
+        m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-1");
+        m_frame->SaveDtm("HART-1");
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        pump(kNeverMs);
+        const auto pending = os::MessageLoop::current().pendingCount();
+        m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-1");
+        if (each.download) {
+            const auto channel =
+                std::make_shared<frame::WatchedChannel>(std::make_shared<frame::ParentChannel>(device()));
+            ASSERT_TRUE(m_frame->SetCommunication("HART-1", channel));
+            ASSERT_TRUE(std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm("HART-1"))
+                            ->InvokeFunctionRequest("F1", "<FDT><FunctionCall functionId=\"108\"/></FDT>"));
+            pump(1);
+            channel->vanish();
+        } else {
+            ASSERT_TRUE(std::dynamic_pointer_cast<fdt::IDtm>(m_frame->Dtm("HART-1"))
+                            ->InvokeFunctionRequest("F1", "<FDT><FunctionCall functionId=\"150\"/></FDT>"));
+        }
+        std::optional<std::string> page;
+        m_frame->listen([&](const frame::SequenceFrame::Notice& notice) {
+            if (notice.key == "F1" && !page)
+                page = m_frame->OpenPage("HART-1", 104);
+            heard(notice);
+        });
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false)) << m_out.str();
+        ASSERT_TRUE(page.has_value()) << "the page was asked for inside the request's end";
+        EXPECT_EQ(!page->empty(), each.pageOpens) << m_out.str();
+        const auto& notices = m_frame->notices();
+        const auto closed = std::find(notices.rbegin(), notices.rend(), "Closed [HART-1]");
+        ASSERT_NE(closed, notices.rend()) << m_out.str();
+        const std::size_t after = static_cast<std::size_t>(notices.rend() - closed);
+        // What was due at once (the notices' delivery) may run; nothing else of the DTM waits.
+        os::MessageLoop::current().doEvents();
+        EXPECT_EQ(os::MessageLoop::current().pendingCount(), pending) << "a watch of the DTM is left on the loop";
+        pump(kNeverMs);
+        EXPECT_EQ(noticesOf("HART-1", after), std::vector<std::string>{}) << m_out.str();
+        if (page && !page->empty())
+            m_frame->ClosePage(*page);
     }
 }
 

@@ -92,9 +92,10 @@ TEST_F(Sequences, TheSeedsThatOnceBrokeADtmHold) {
 }
 
 // The steps made inside a notice wait for a notice of each kind (an upload's end, a download's, a
-// data access read's or write's, what an abort, a release or a close tells) in sequences made for
-// it: a few seeds hold, and a step waiting for what an abort tells runs inside the end of a write
-// the abort ended. The run over many seeds is the soak bench's.
+// data access read's or write's, what an abort, a release, a close or the DTM's own release tells,
+// or the other DTM's synchronous wait) in sequences made for it: a few seeds hold, and a step
+// waiting for what an abort tells runs inside the end of a write the abort ended. The run over many
+// seeds is the soak bench's.
 TEST_F(Sequences, CallsMadeInsideEveryKindOfNoticeHold) {
     std::array<int, CallSequence::kNotices> ranInside{};
     for (uint32_t seed = 1; seed <= kEveryNoticeSeeds; ++seed) {
@@ -165,7 +166,15 @@ CallSequence::Step inNoticeOf(int waitsFor, int number, Call call, int variant =
 }
 constexpr int kPrepared = CallSequence::kPreparedNotice;
 
+// Made inside the next notice of the kind (or the other DTM's next synchronous wait).
+CallSequence::Step inKind(CallSequence::Notice kind, int number, Call call, int variant = 0) {
+    CallSequence::Step step = at(number, call, variant, true);
+    step.waitsForKind = kind;
+    return step;
+}
+
 // Pump variants: 0 ms, 1, 5, 28, 50, 300, 1000, 6000.
+constexpr int k1Ms = 1;
 constexpr int k300Ms = 5;
 constexpr int k28Ms = 3;
 constexpr int k1s = 6;
@@ -186,8 +195,13 @@ constexpr int kChannelNeverAnswers = 4;
 constexpr int kChannelVanishes = 5;
 // Cancel variants: 1 the id of the last accepted request.
 constexpr int kLastAccepted = 1;
-// Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have.
+// Invoke variants: 0 a download, 1 an upload, 2 a function the DTM does not have, 3 the
+// function that opens the configuration or the online parameterization page.
+constexpr int kInvokedDownload = 0;
 constexpr int kInvokedUpload = 1;
+constexpr int kInvokedParameterization = 3;
+// Close variants: 1 saves first.
+constexpr int kCloseSaving = 1;
 // DataAccess variants: 1 a ReadParameter of the tag, 4 an Abort.
 constexpr int kAccessRead = 1;
 constexpr int kAccessAbort = 4;
@@ -721,6 +735,39 @@ TEST_F(Sequences, TheSequencesThatOnceBrokeADtmHold) {
           at(20, Call::Pump, 7),
           at(21, Call::DataAccess, CallSequence::kWriteMessage), inNoticeOf(21, 24, Call::Close, 2)},
          {24}},
+        {"an upload accepted beside a data access write of a text into a number, which waits for the connect that "
+         "started inside the other DTM's device status read: the write's request cannot be packed and ends the "
+         "write alone, and the upload's requests go out",
+         false,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::DataAccess, CallSequence::kWriteTextIntoNumber),
+          onB(at(3, Call::Open, CallSequence::kOpenStoredOtherDevice)), onB(at(4, Call::SetCommunication)),
+          onB(at(5, Call::DeviceStatus)), at(6, Call::Upload)}},
+        {"the same with the upload asked inside the other DTM's device status read",
+         false,
+         50,
+         {at(0, Call::Open), at(1, Call::SetCommunication), at(2, Call::DataAccess, CallSequence::kWriteTextIntoNumber),
+          onB(at(3, Call::Open, CallSequence::kOpenStoredOtherDevice)), onB(at(4, Call::SetCommunication)),
+          inKind(CallSequence::Notice::OtherWait, 5, Call::Upload)},
+         {5}},
+        {"the frame closes a stored DTM whose channel went while the first request of an invoked download was on "
+         "the wire, and opens the diagnosis page inside the download's end that the close tells: the release ends "
+         "the page's work, and nothing reaches the frame after the close",
+         false,
+         0,
+         joined({{at(0, Call::Open), at(1, Call::Close, kCloseSaving), at(2, Call::Open),
+                  at(3, Call::SetCommunication), at(4, Call::Invoke, kInvokedDownload), at(5, Call::Pump, k1Ms),
+                  at(6, Call::Channel, kChannelVanishes), inNoticeOf(4, 7, Call::Page, kDiagnosisPage),
+                  at(8, Call::Close)},
+                 passing(9, 31000)}),
+         {7}},
+        {"the frame opens the diagnosis page inside the end of a function that the DTM's own release tells: the page "
+         "is refused",
+         false,
+         0,
+         {at(0, Call::Open), at(1, Call::Invoke, kInvokedParameterization),
+          inKind(CallSequence::Notice::OwnRelease, 2, Call::Page, kDiagnosisPage), at(3, Call::Close)},
+         {2}},
     };
     for (const Named& each : cases) {
         SCOPED_TRACE(each.name);

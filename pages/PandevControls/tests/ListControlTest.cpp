@@ -535,7 +535,7 @@ TEST_F(ListControlTest, AReadAnswerShowsEachValueAndPassesOverACommunicationErro
     engineer.set("ADDITIONAL_DEVICE_STATUS", std::vector<uint8_t>{0x0A, 0xFF, 0x00});
     const std::string answer =
         accessDocument({variable("DEV_VAR_VAL_SLOT2", fdt::fdt_float, com::Variant(12.5)), nullptr,
-                        variable("PV", fdt::fdt_float, com::Variant(-8888.11111111)),
+                        variable("PV", fdt::fdt_float, com::Variant(std::nan(""))),
                         variable("ADDITIONAL_DEVICE_STATUS", fdt::fdt_hexString,
                                  com::Variant(std::vector<uint8_t>{0x0A, 0xFF, 0x00}))});
     EXPECT_FALSE(page->Put(answer, engineer.invokeId));
@@ -895,7 +895,7 @@ TEST_F(ListControlTest, ALiveUpdateShowsTheCoresNewValues) {
     const std::string before = grid().textMatrix(rowOf("TAG"), ListControl::kValueCol);
     const std::string byteName = ListControl::CoreParameterName(grid().textMatrix(byteRow, 0));
     std::string changed = variablesDocument({
-        variable("PV", fdt::fdt_float, com::Variant(-8888.11111111)),
+        variable("PV", fdt::fdt_float, com::Variant(std::nan(""))),
         variable("UPPER_RANGE_VALUE", fdt::fdt_float, com::Variant(2.567)),
         variable("ADDITIONAL_DEVICE_STATUS", fdt::fdt_hexString, com::Variant(std::vector<uint8_t>{0x0A, 0xFF, 0x00})),
         variable("NO_SUCH_ROW", fdt::fdt_float, com::Variant(1.0)),

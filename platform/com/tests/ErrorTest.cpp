@@ -75,7 +75,7 @@ TEST(Error, FileSystemFailuresRaiseTheNumbersOfTheFileSystemObject) {
         {std::errc::not_a_directory, 76, "Path not found: /x/a.xml"},
         {std::errc::permission_denied, 70, "Permission denied: /x/a.xml"},
         {std::errc::operation_not_permitted, 70, "Permission denied: /x/a.xml"},
-        {std::errc::read_only_file_system, 70, "Permission denied: /x/a.xml"},
+        {std::errc::read_only_file_system, 70, "Read-only file system: /x/a.xml"},
         {std::errc::file_exists, 58, "File already exists: /x/a.xml"},
         {std::errc::no_space_on_device, 75, "No space left on device: /x/a.xml"},
     };

@@ -392,3 +392,53 @@ TEST(FileReplacement, APreparedReplacementRefusesATargetThatIsNoRegularFile) {
 }
 
 } // namespace
+
+// A save writes back only the regular file it read: whatever else holds the name (a link to a
+// file of the user's own folder, a link to nothing, a pipe with a reader, a folder, a device) is
+// refused by name before anything is made, and nothing is followed or written into.
+TEST(FileReplacement, AWriteOfARegularFileAloneRefusesWhatElseHoldsTheName) {
+    const fs::path folder = testenv::folder().path() / "names";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0700));
+    const fs::path outside = testenv::folder().path() / "outside.xml";
+    os::writeFile(outside, "outside");
+    const fs::path pipe = folder / "pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fs::create_symlink(outside, folder / "link.xml");
+    fs::create_symlink(folder / "none.xml", folder / "dangling.xml");
+    fs::create_directory(folder / "folder.xml");
+    fs::create_symlink("/dev/null", folder / "device.xml");
+    const struct {
+        const char* name;
+        const char* what;
+    } cases[] = {
+        {"link.xml", "a symbolic link"},       {"dangling.xml", "a symbolic link to nothing"},
+        {"pipe.xml", "a named pipe"},          {"folder.xml", "a folder"},
+        {"device.xml", "a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = folder / c.name;
+        EXPECT_EQ(os::whatIsAt(target), c.what);
+        EXPECT_EQ(os::replaceFile(target, "mine", {.regularOnly = true}), os::notARegularFile());
+        os::PreparedReplacement replacement;
+        EXPECT_EQ(replacement.prepare(target, "mine", {.refuseHeld = true, .regularOnly = true}), os::notARegularFile());
+        const auto shared = com::trap([&] { os::writeSharedFile(target, "mine"); });
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(shared->number(), os::kNotARegularFile);
+        EXPECT_EQ(shared->description(), std::string("Not a regular file: ") + c.what);
+        EXPECT_EQ(os::whatIsAt(target), c.what) << "the name holds what it held";
+    }
+    char buffer[16];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "nothing reached the pipe";
+    ::close(reader);
+    EXPECT_EQ(os::readFile(outside), "outside") << "no link was followed";
+    EXPECT_FALSE(fs::exists(folder / "none.xml"));
+    EXPECT_EQ(entriesOf(folder),
+              (std::vector<std::string>{"dangling.xml", "device.xml", "folder.xml", "link.xml", "pipe.xml"}));
+    EXPECT_EQ(os::whatIsAt(folder / "free.xml"), "nothing");
+    EXPECT_FALSE(os::replaceFile(folder / "free.xml", "mine", {.regularOnly = true})) << "a free name is taken";
+    EXPECT_EQ(os::whatIsAt(folder / "free.xml"), "a regular file");
+}

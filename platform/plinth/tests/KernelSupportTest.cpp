@@ -60,6 +60,8 @@ TEST(KernelMessages, EveryMessageReachesTheFrame) {
     struct Case {
         std::function<void(PlinthDtmMain&)> send;
         std::string notice;
+        // A page's own request, which still reaches the frame once the DTM is released.
+        bool ofAPage = false;
     };
     const std::vector<Case> cases = {
         {[](PlinthDtmMain& k) { k.OnErrorMessage(kTag, "broken"); }, "OnErrorMessage(PT-7, broken)"},
@@ -73,7 +75,7 @@ TEST(KernelMessages, EveryMessageReachesTheFrame) {
         {[](PlinthDtmMain& k) { k.OnPersistentData(kTag, "<DS/>"); }, "OnParameterChanged(PT-7, <DS/>)"},
         {[](PlinthDtmMain& k) { k.OnPreparedToReleaseCommunication(kTag); },
          "OnPreparedToReleaseCommunication(PT-7)"},
-        {[](PlinthDtmMain& k) { k.CloseRequest("P1"); }, "CloseActiveXControlRequest(P1)"},
+        {[](PlinthDtmMain& k) { k.CloseRequest("P1"); }, "CloseActiveXControlRequest(P1)", true},
         {[](PlinthDtmMain& k) { k.AuditTrailWrite(kTag, "<Entry/>"); }, "AuditTrailWrite(PT-7, <Entry/>)"},
         {[](PlinthDtmMain& k) { k.AuditTrailEnd(kTag, true); }, "AuditTrailEnd(PT-7, True)"},
     };
@@ -85,6 +87,19 @@ TEST(KernelMessages, EveryMessageReachesTheFrame) {
         EXPECT_EQ(client.container->notices, std::vector<std::string>{c.notice});
     }
     EXPECT_TRUE(client.kernel->AuditTrailBegin(kTag));
+
+    // Once released, the DTM tells the frame nothing, whatever of it still runs.
+    ASSERT_TRUE(client.kernel->ReleaseCommunication());
+    ASSERT_TRUE(client.kernel->PrepareToRelease());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice + " after the release");
+        client.container->notices.clear();
+        c.send(*client.kernel);
+        os::MessageLoop::current().doEvents();
+        EXPECT_EQ(client.container->notices,
+                  c.ofAPage ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+    }
+    EXPECT_FALSE(client.kernel->AuditTrailBegin(kTag));
 }
 
 // The frame may release the DTM from its handler of a request's end: that end reaches it from
