@@ -29,8 +29,9 @@ public:
 
     // What the frame changed in the document it handed back.
     struct Changes {
-        // The variables whose value differs from the one handed out (all of them when no document
-        // was handed out), the record of where the values came from among them, in order.
+        // The variables of the document that its intake is to meet, in order: all of them, but one
+        // that holds the value handed out while the data set holds another now (all of them when
+        // no document was handed out). The record of where the values came from is among them.
         std::shared_ptr<fdt::DtmVariableList> variables;
         // Whether the device part's tag and its polling address differ from those handed out.
         bool tagChanged = true;
