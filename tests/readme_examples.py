@@ -26,7 +26,9 @@ import tempfile
 
 PROGRAM_PREFIX = "build/bin/"
 # An example whose text around says it ends with another code than 0.
-EXPECTED_EXITS = {"pandev-frame upload --fault timeout": 1}
+EXPECTED_EXITS = {"pandev-frame upload --fault timeout": 1,
+                  # the simulated device does not implement the written command, or the write is refused
+                  "pandev-frame --add-file data/Examples/250_1_1_9_cmd.xml --write-request": 1}
 
 
 def blocks(readme):

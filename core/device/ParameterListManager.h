@@ -14,6 +14,7 @@
 #include "CommandArgs/CXML_Parameters.h"
 #include "core/device/ChangedVariablesText.h"
 #include "core/device/ParameterListDefinition.h"
+#include "core/device/StorableValue.h"
 #include "core/device/ValueOrigin.h"
 #include "fdt/AuditTrailParameterChange.h"
 #include "fdt/DtmVariable.h"
@@ -153,6 +154,12 @@ public:
     // was typed, so the user hears the data set's own verdict.
     std::string Refusal(const Variable& variable);
     std::string Refusal(std::string_view name, const com::Variant& value, fdt::Fdt_dataType dataType);
+    // A value a client hands a write as its field holds it, whatever data type it declares: one
+    // of another type than the field's is converted when it converts exactly (ValueForField), or
+    // refused, the variable named first; one of the field's own type is handed back as it is, for
+    // the packing to judge as it judges every write. So is one the data set lacks: no command
+    // writes it.
+    FieldValue ValueForWrite(const Variable& given);
     // The values a stored data set brought that the judge refuses (a mark among them, which the
     // record makes a value; the mark "-/-", which is none), and the variables it gives twice with
     // two values, each named with why: they are kept without an origin, shown as no value and

@@ -42,6 +42,18 @@ std::string ParameterListManager::Refusal(std::string_view name, const com::Vari
     return Refusal(CreateVariable(std::string(name), dataType, value));
 }
 
+FieldValue ParameterListManager::ValueForWrite(const Variable& given) {
+    const auto entry = given ? ReadEntryByName(given->name()) : std::nullopt;
+    // A value of the variable's own type is the field's already: the packing judges it as every
+    // write's; nor has a variable the data set lacks a field here.
+    if (!entry || entry->internal() || GetVariableDataType(given) == entry->dataType())
+        return {given, {}};
+    FieldValue value = ValueForField(given, entry->dataType(), entry->size());
+    if (!value.refusal.empty())
+        value.refusal = given->name() + ": " + value.refusal;
+    return value;
+}
+
 std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::DtmVariableList& stored) {
     std::vector<std::string> refused;
     // One variable given twice with two values: the one taken is a guess, never the user's word.

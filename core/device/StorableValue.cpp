@@ -10,6 +10,8 @@
 #include "com/TextEncodings.h"
 #include "com/Variant.h"
 #include "fdt/Fdt_dataType.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,8 +73,7 @@ std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
 
 // A whole number its field's bytes cannot carry: sent, it would reach the device as other bytes.
 // A field wider than seven bytes holds any number a document can give.
-std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType type, int32_t size,
-                         bool markIsValue = false) {
+std::string numberRangeRefusal(double number, const std::string& shown, fdt::Fdt_dataType type, int32_t size) {
     constexpr int32_t kWidest = 7;
     if (size > kWidest)
         return {};
@@ -80,18 +81,23 @@ std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt:
     if (!isSigned && type != fdt::fdt_byte && type != fdt::fdt_unsigned && type != fdt::fdt_enumerator &&
         type != fdt::fdt_bitEnumerator && type != fdt::fdt_index)
         return {};
-    double number = 0;
-    if (com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) ||
-        (!markIsValue && HoldsMarkOfNoValue(variable)))
-        return {};
     const auto span = static_cast<double>(uint64_t{1} << (8 * size));
     const double lowest = isSigned ? -span / 2 : 0;
     const double highest = (isSigned ? span / 2 : span) - 1;
     if (number >= lowest && number <= highest)
         return {};
-    return "The value " + com::CStr(GetVariableValue(variable)) + " does not fit its field of " +
-           std::to_string(size) + (size == 1 ? " byte" : " bytes") + " (" + std::to_string(static_cast<int64_t>(lowest)) +
-           " to " + std::to_string(static_cast<int64_t>(highest)) + ").";
+    return "The value " + shown + " does not fit its field of " + std::to_string(size) +
+           (size == 1 ? " byte" : " bytes") + " (" + std::to_string(static_cast<int64_t>(lowest)) + " to " +
+           std::to_string(static_cast<int64_t>(highest)) + ").";
+}
+
+std::string rangeRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType type, int32_t size,
+                         bool markIsValue = false) {
+    double number = 0;
+    if (com::trap([&] { number = com::CDbl(GetVariableValue(variable)); }) ||
+        (!markIsValue && HoldsMarkOfNoValue(variable)))
+        return {};
+    return numberRangeRefusal(number, com::CStr(GetVariableValue(variable)), type, size);
 }
 
 bool isWholeNumberType(fdt::Fdt_dataType type) {
@@ -205,6 +211,171 @@ std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt:
     if (refusal.empty() && text)
         refusal = lengthRefusal(value.toString(), fieldType, fieldSize);
     return refusal;
+}
+
+namespace {
+
+// What a variable's value object holds, whatever data type the variable declares.
+enum class Held { Nothing, Number, Text, Date, Bytes };
+
+Held heldBy(const fdt::Variant& variant) {
+    if (variant.NumberData())
+        return Held::Number;
+    if (variant.StringData())
+        return Held::Text;
+    if (variant.TimeData())
+        return Held::Date;
+    if (variant.BinaryData())
+        return Held::Bytes;
+    return Held::Nothing;
+}
+
+bool isNumberField(fdt::Fdt_dataType type) {
+    return isWholeNumberType(type) || type == fdt::fdt_float || type == fdt::fdt_double;
+}
+
+bool isTextField(fdt::Fdt_dataType type) {
+    return type == fdt::fdt_ascii || type == fdt::fdt_packedAscii || type == fdt::fdt_password;
+}
+
+bool isDateField(fdt::Fdt_dataType type) {
+    return type == fdt::fdt_date || type == fdt::fdt_time || type == fdt::fdt_dateAndTime;
+}
+
+// What a field of the type holds, as the refusal of another kind of value says it.
+Held heldByField(fdt::Fdt_dataType type) {
+    if (isNumberField(type))
+        return Held::Number;
+    if (isTextField(type))
+        return Held::Text;
+    if (isDateField(type))
+        return Held::Date;
+    return type == fdt::fdt_hexString ? Held::Bytes : Held::Nothing;
+}
+
+const char* kindText(Held held) {
+    switch (held) {
+    case Held::Number: return "a number";
+    case Held::Text: return "a text";
+    case Held::Date: return "a date";
+    case Held::Bytes: return "bytes";
+    case Held::Nothing: break;
+    }
+    return "no value";
+}
+
+std::string valueText(const fdt::Variant& variant, Held held) {
+    switch (held) {
+    case Held::Number: return com::CStr(com::Variant(variant.NumberData()->number()));
+    case Held::Text: return "\"" + variant.StringData()->text() + "\"";
+    case Held::Date: return com::CStr(com::Variant(variant.TimeData()->time()));
+    case Held::Bytes:
+    case Held::Nothing: break;
+    }
+    return {};
+}
+
+// A new variable of the field's data type holding the same value object's value.
+std::shared_ptr<fdt::DtmVariable> convertedTo(const std::shared_ptr<fdt::DtmVariable>& variable,
+                                              const fdt::Variant& given, fdt::Fdt_dataType fieldType) {
+    auto variant = std::make_shared<fdt::Variant>();
+    variant->setDataType(fieldType);
+    if (const auto number = given.NumberData()) {
+        auto data = std::make_shared<fdt::NumberData>();
+        data->setNumber(number->number());
+        variant->setNumberData(std::move(data));
+    } else if (const auto text = given.StringData()) {
+        auto data = std::make_shared<fdt::StringData>();
+        data->setText(text->text());
+        variant->setStringData(std::move(data));
+    } else if (const auto time = given.TimeData()) {
+        auto data = std::make_shared<fdt::TimeData>();
+        data->setTime(time->time());
+        variant->setTimeData(std::move(data));
+    } else if (const auto bytes = given.BinaryData()) {
+        auto data = std::make_shared<fdt::BinaryData>();
+        data->setBinary(bytes->binary());
+        variant->setBinaryData(std::move(data));
+    }
+    auto holder = std::make_shared<fdt::Value>();
+    holder->setReadAccess(true);
+    holder->setWriteAccess(true);
+    holder->setXML_Variant(std::move(variant));
+    auto converted = std::make_shared<fdt::DtmVariable>();
+    converted->setName(variable->name());
+    converted->setDescriptor(variable->descriptor());
+    converted->setValue(std::move(holder));
+    return converted;
+}
+
+// The first control character of a text (C0 or DEL), named by its code: sent, it would move or
+// hide the text around it on the device's display.
+std::string fieldControlRefusal(const std::string& text, const std::string& name, fdt::Fdt_dataType type) {
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 32 && code != 127)
+            continue;
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(code));
+        return std::string("The character ") + shown + " has no place in the field's character set (" +
+               (type == fdt::fdt_packedAscii ? "packed ASCII" : PandevDtm::detail::characterSetName(
+                                                                    PandevDtm::detail::characterSetOf(name))) +
+               ").";
+    }
+    return {};
+}
+
+std::string numberFieldRefusal(double number, fdt::Fdt_dataType fieldType, int32_t fieldSize, bool sentByDevice) {
+    const com::Variant value(number);
+    const bool floating = fieldType == fdt::fdt_float || fieldType == fdt::fdt_double;
+    std::string refusal;
+    if (!floating || !sentByDevice)
+        refusal = numberRefusal(value, fieldType);
+    if (refusal.empty())
+        refusal = wholeNumberRefusal(value, fieldType);
+    // A mark of no value given to a write is a value like any other: it must fit the field too.
+    if (refusal.empty() && fieldSize > 0)
+        refusal = numberRangeRefusal(number, com::CStr(value), fieldType, fieldSize);
+    return refusal;
+}
+
+} // namespace
+
+FieldValue ValueForField(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
+                         int32_t fieldSize, bool sentByDevice) {
+    if (!variable)
+        return {variable, {}};
+    const auto holder = variable->Value();
+    const auto given = holder ? holder->XML_Variant() : nullptr;
+    const Held held = given ? heldBy(*given) : Held::Nothing;
+    const Held wanted = heldByField(fieldType);
+    // A field without a rule of packing takes nothing of the value.
+    if (wanted == Held::Nothing)
+        return {variable, {}};
+    if (held != wanted) {
+        // A date or a time never read holds its mark as a text; the packing names it.
+        if (held == Held::Text && wanted == Held::Date && given->dataType() == fieldType)
+            return {variable, {}};
+        if (held == Held::Nothing)
+            return {nullptr, "No value was given."};
+        const std::string shown = valueText(*given, held);
+        return {nullptr, "The value " + (shown.empty() ? std::string() : shown + " ") + "is " + kindText(held) +
+                             "; its field holds " + kindText(wanted) + "."};
+    }
+    auto converted = given->dataType() == fieldType ? variable : convertedTo(variable, *given, fieldType);
+    std::string refusal;
+    if (held == Held::Number)
+        refusal = numberFieldRefusal(given->NumberData()->number(), fieldType, fieldSize, sentByDevice);
+    if (held == Held::Text) {
+        const std::string& text = given->StringData()->text();
+        if (!sentByDevice)
+            refusal = fieldControlRefusal(text, variable->name(), fieldType);
+        if (refusal.empty() && fieldSize > 0)
+            refusal = lengthRefusal(text, fieldType, fieldSize);
+    }
+    if (!refusal.empty())
+        return {nullptr, std::move(refusal)};
+    return {std::move(converted), {}};
 }
 
 std::string StorableValueRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, int32_t fieldSize, bool markIsValue) {

@@ -31,9 +31,30 @@ std::string MeaningRefusal(const std::shared_ptr<fdt::DtmVariable>& variable);
 // road brought it: a fraction for a whole number, a number beyond the field's bytes, a character
 // outside the field's set, a text longer than the field, and a NaN, an infinity or a number beyond
 // a single unless sentByDevice (the device's own value goes back as its bytes). Empty when it can,
-// or when the value is of another type than the field (a value converted as it is written). The
-// variable is not named.
+// or when the value is of another type than the field. The variable is not named. A write judges
+// its values by ValueForField, which converts one of another type.
 std::string FieldRefusal(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
+                         int32_t fieldSize, bool sentByDevice = false);
+
+// A value handed to a write, as its field holds it.
+struct FieldValue {
+    // Of the field's data type, holding the value given; the variable itself when it declares the
+    // field's type already. Nothing when the value was refused.
+    std::shared_ptr<fdt::DtmVariable> variable;
+    // Why the value cannot go into the field; the variable is not named. Empty when it can.
+    std::string refusal;
+};
+
+// The variable's value as a request field of that type and size holds it, whatever road brought it
+// and whatever data type the variable declares: the value is judged by what it holds (a number, a
+// text, a date, bytes). A value that converts exactly to the field's type is that value (a double
+// 2.5 for a float field, a whole number of any number type for a whole-number field); anything
+// else is refused: no value at all, a number for a text field or a text for a number field, a
+// fraction for a whole number, a number beyond the field's bytes, a control character in a text,
+// a text longer than the field, and a NaN, an infinity or a number beyond a single unless
+// sentByDevice (the device's own value goes back as its bytes; so do its texts). A character
+// outside the field's set is the field's own packing's to name.
+FieldValue ValueForField(const std::shared_ptr<fdt::DtmVariable>& variable, fdt::Fdt_dataType fieldType,
                          int32_t fieldSize, bool sentByDevice = false);
 
 // Whether the value is a fraction given for a whole-number type: no held value equals it, whatever

@@ -132,6 +132,10 @@ public:
     // the variable and why), the first such one since the last call; empty when none. The
     // memory of the action is cleared.
     std::string TakePackFailure(int32_t confirmationId);
+    // Of the refusals TakePackFailure gives, those of entered values that only commands the device
+    // or its revision lacks would write, in the same words and order; the memory of the action
+    // is cleared. Equal to the pack failure when no other value was refused.
+    std::string TakeUnwritableRefusal(int32_t confirmationId);
     // The commands an action that writes left out and why ("command 19 (FINAL_ASSY_NUMBER was
     // neither read from the device nor entered)"), in list order; the memory of the action is
     // cleared.
@@ -276,6 +280,8 @@ private:
     bool m_bSILMode = false;
     // Why writes of an action were refused, by confirmation id: every value named once.
     std::map<int32_t, std::string> m_packFailures;
+    // Of those, the entered values only commands the device cannot take would write.
+    std::map<int32_t, std::string> m_unwritableFailures;
     std::map<int32_t, std::vector<std::string>> m_leftOutWrites;
     std::map<int32_t, WriteAccount> m_accounts;
     std::vector<std::shared_ptr<OnlineRequestEntry>> m_droppedEnds;

@@ -33,6 +33,18 @@ bool givenHolds(const fdt::VariableList* given, const std::string& name) {
 
 std::string joined(const std::vector<std::string>& names) { return com::Join(names, ", "); }
 
+// Every value named once, the refusals joined by "; " and ended by the last one's point.
+void appendRefusal(std::string& text, const std::string& refusal) {
+    if (text.find(refusal) != std::string::npos)
+        return;
+    if (!text.empty()) {
+        if (text.ends_with('.'))
+            text.pop_back();
+        text += "; ";
+    }
+    text += refusal;
+}
+
 // A value counts only as the current definitions describe it: one stored under other definitions
 // (kept aside when the data set was opened), or under none, is no value to write.
 enum class Standing { Read, Entered, NeverGiven, Kept };
@@ -132,6 +144,7 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
     sent.reserve(commands.size());
     // Each judgement opens the write's account afresh.
     WriteAccount& account = m_accounts[confirmationId] = WriteAccount{};
+    m_unwritableFailures.erase(confirmationId);
     std::vector<std::string> carried;
     std::vector<std::pair<std::string, int16_t>> enteredLeftOut;
     for (const auto& command : commands) {
@@ -166,9 +179,11 @@ GenericCommandManager::CommandList CommandSequencer::commandsToWrite(
     for (const auto& [name, number] : enteredLeftOut) {
         if (std::find(carried.begin(), carried.end(), name) != carried.end())
             continue;
-        noteRefusal(confirmationId, "command " + std::to_string(number) + ": " + name +
-                                        ": The value was entered, but the device does not take the only command "
-                                        "that writes it.");
+        const std::string refusal = "command " + std::to_string(number) + ": " + name +
+                                    ": The value was entered, but the device does not take the only command "
+                                    "that writes it.";
+        noteRefusal(confirmationId, refusal);
+        appendRefusal(m_unwritableFailures[confirmationId], refusal);
     }
     return sent;
 }
@@ -193,15 +208,16 @@ CommandSequencer::WritableCommands(const GenericCommandManager::CommandList& com
 }
 
 void CommandSequencer::noteRefusal(int32_t confirmationId, const std::string& refusal) {
-    auto& text = m_packFailures[confirmationId];
-    if (text.find(refusal) != std::string::npos)
-        return;
-    if (!text.empty()) {
-        if (text.ends_with('.'))
-            text.pop_back();
-        text += "; ";
-    }
-    text += refusal;
+    appendRefusal(m_packFailures[confirmationId], refusal);
+}
+
+std::string CommandSequencer::TakeUnwritableRefusal(int32_t confirmationId) {
+    const auto found = m_unwritableFailures.find(confirmationId);
+    if (found == m_unwritableFailures.end())
+        return {};
+    std::string refusal = std::move(found->second);
+    m_unwritableFailures.erase(found);
+    return refusal;
 }
 
 WriteAccount CommandSequencer::TakeAccount(int32_t confirmationId) {

@@ -148,6 +148,22 @@ std::string WriteAccount::fateUnknownText() const {
     return namesNotWritten([](const Value& value) { return value.fate == Fate::AnsweredShort; });
 }
 
+std::string WriteAccount::leftOutText() const {
+    std::string text;
+    for (const auto& value : m_values) {
+        if (!value.entered || value.fate != Fate::LeftOut)
+            continue;
+        const bool carried = std::any_of(m_values.begin(), m_values.end(), [&value](const Value& other) {
+            return other.name == value.name && (other.fate == Fate::Pending || other.fate == Fate::Written);
+        });
+        if (carried)
+            continue;
+        text += (text.empty() ? std::string(kNotWrittenHeading) : std::string("; ")) + value.name + " (" +
+                reasonOf(value) + ")";
+    }
+    return text.empty() ? text : text + ".";
+}
+
 template <class Which>
 std::string WriteAccount::headedNames(Which which) const {
     const std::string notWritten =

@@ -84,6 +84,9 @@ public:
     std::string notWrittenText() const;
     // The same for the entered values whose command the device answered short.
     std::string fateUnknownText() const;
+    // As the write is judged: "Not written: NAME (why)." for each entered value it left out that
+    // none of its commands carries; empty when none.
+    std::string leftOutText() const;
 
     // How a write's end heads the entered values it did not write. A value whose command the
     // device answered short may have been taken: its fate is unknown, and it is never told as

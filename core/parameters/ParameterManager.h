@@ -20,6 +20,7 @@
 #include "core/dtm/UnusedFileNotices.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/WriteAccount.h"
+#include "core/parameters/HandedDocument.h"
 
 #include "com/Collection.h"
 #include "com/Dispatchable.h"
@@ -510,6 +511,8 @@ private:
     bool m_bRebuildParameters = true;
     // The data set's count of changes when m_sParameterDocument was made.
     uint64_t m_parameterDocumentChanges = 0;
+    // The document handed to the frame last: one handed back changes only what differs from it.
+    HandedDocument m_handedDocument;
     // The stored data set SetPersistentParameters read and checked, until InitParameter loads
     // it: read once, not again at the load.
     std::shared_ptr<fdt::DtmParameterDocument> m_pendingDataSet;
@@ -898,6 +901,7 @@ public:
     void tellFunctionNotRead(SingleDataAccessEntry& record, const OnlineRequestEntry& request,
                              dataaccess::IZEBDataAccessCallback& client);
     void takeHeldValues(ZEBPDParameterAccess::CXML_Access& access);
+    std::string judgeWrittenValues(ZEBPDParameterAccess::CXML_Access& access);
     // Tells the client each write the rule left out for a value neither read nor entered.
     void tellLeftOutForValues(SingleDataAccessEntry& record, const GenericCommandManager::CommandList& leftOut,
                               const std::vector<std::string>& leftOutWhy);

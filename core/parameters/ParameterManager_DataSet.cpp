@@ -146,8 +146,10 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     // Any change of a value or an origin since, by whatever road, makes it stale.
     auto& offline = *ParameterListManager();
     if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() &&
-        m_parameterDocumentChanges == offline.Changes())
+        m_parameterDocumentChanges == offline.Changes()) {
+        m_handedDocument.handedOut(m_sParameterDocument);
         return *m_sParameterDocument;
+    }
     const auto document = documentFor(nullptr);
     // Under a safety module the read-only mode travels as 0 or 1.
     if (IsParentQX512()) {
@@ -169,6 +171,7 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
         m_sLastErrorMessage = converter.errorString();
     part->setVariables(offline.GetNonInternalParameter());
     m_sParameterDocument = std::make_shared<const std::string>(text);
+    m_handedDocument.handedOut(m_sParameterDocument);
     m_parameterDocumentChanges = offline.Changes();
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
@@ -210,6 +213,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         }
         if (!takeFrameDocument(incoming))
             return;
+        m_handedDocument.takenBack(parameters);
         result = Verify();
         DataSetState(result ? kWritten : kNotVerified);
         if (result)
@@ -247,31 +251,37 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
                   ServiceType::debugSupport);
             return false;
         }
-        // Judged whole before anything of it is taken.
-        if (refused(offline.DocumentRefusal(*variables->DtmVariables())))
-            return false;
     }
+    // The frame changed only what differs from the document it was given: another client's change
+    // that reached the data set since stays.
+    const auto sent = m_handedDocument.changesOf(*part, offline);
+    // Judged whole before anything of it is taken.
+    if (variables && refused(offline.DocumentRefusal(*sent.variables)))
+        return false;
     if (refusesDevicePart(*part))
         return false;
     if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
-        const auto intake = offline.TakeDocument(*changedByDocument(offline, *variables->DtmVariables()), true);
+        const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true);
         if (refused(intake.refused))
             return false;
         tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
+        if (const std::string both = HandedDocument::bothSidesText(sent.changedOnBothSides);
+            !both.empty() && m_objUserMessageService)
+            m_objUserMessageService->ShowWarning(both, m_sSystemTag);
         // A value its sender held under other definitions is converted now, or named as kept
         // and not written, before any write meets it; one kept before was named then.
         reshapeStoredValues(keptBefore);
     }
     // The device part's address and tag handed back as the data set holds them enter nothing
     // (a tag never read, the mark of no value, least of all); changed, they were entered.
-    if (const auto address = part->BusAddress()) {
+    if (const auto address = part->BusAddress(); address && sent.addressChanged) {
         stored->setBusAddress(address);
         if (address->pollingAddress() != com::CLng(offline.GetValueByName("POLL_ADDR")))
             offline.SetValueByName("POLL_ADDR", com::Variant(address->pollingAddress()), fdt::fdt_byte);
     }
-    if (!part->tag().empty()) {
+    if (!part->tag().empty() && sent.tagChanged) {
         stored->setTag(part->tag());
         if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && part->tag() != kParameterManagerDataSetNoValue)
             offline.SetValueByName("TAG", com::Variant(part->tag()), fdt::fdt_packedAscii);

@@ -267,6 +267,8 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     CommandList commands;
     // The write commands the rule of writes left out: the device or its revision lacks them.
     CommandList leftOut;
+    // The entered values of a write left out as the device cannot take them, as the client is told.
+    std::string notWritten;
     // A function's request values, asked of its client before the rule judges its writes: what the
     // client's fields give was entered just now, as what the function itself gives.
     PreparedRequests prepared;
@@ -309,6 +311,22 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         for (const auto& parameter : *access->Parameter())
             names.push_back(com::required(parameter->DtmVariable(), kParameterManagerSingleDataAccessClassName, "A written value has no variable")->name());
         commands = definitions->WriteCommandsFor(names);
+        // Nothing of the write goes out: the client reads why, and each written value is answered
+        // as failed for that reason.
+        const auto refuseWrite = [&](const std::string& refused) {
+            const std::string text = resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + refused;
+            Trace("ParameterManager --> request " + record.RequestInvokeId() + " not sent: " + refused,
+                  ServiceType::comSupport);
+            record.MarkFailed();
+            if (const auto client = record.Callback())
+                client->OnError(kErrorKind, text);
+            result.unsupported = unsupportedAnswer(record, *definitions, *ParameterListManager(), commands, {},
+                                                   NewErrorObject(kErrorKind, text));
+            return result;
+        };
+        // Each value is the field's own before any rule meets it.
+        if (const std::string refused = judgeWrittenValues(*access); !refused.empty())
+            return refuseWrite(refused);
         // The rule of writes: what the device lacks is left out and said, a value that cannot go
         // as entered refuses the whole write.
         const auto sequencer = CommandSequencer();
@@ -317,25 +335,23 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         record.Account() = sequencer->TakeAccount(kSingleDataAccessAction);
         const auto leftOutWhy = sequencer->TakeLeftOutWrites(kSingleDataAccessAction);
         const bool anyLeftOut = !leftOutWhy.empty();
-        const std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
+        std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);
+        // A value the device cannot take keeps back only itself: the rest of the write goes, and
+        // the value is named as not written.
+        if (!refused.empty() && !sendable.empty() &&
+            refused == sequencer->TakeUnwritableRefusal(kSingleDataAccessAction))
+            refused.clear();
         CommandList preReads;
         for (const auto& command : definitions->PreWriteCommandsFor(commands, access))
             if (!sequencer->RevisionLacks(command.number) && !sequencer->DeviceLacks(command.number))
                 preReads.push_back(command);
         // A value never read may still be read before the write: then the rule judges again when
         // the write is sent. Anything else it refuses is refused now, before anything goes out.
-        if (!refused.empty() && (anyLeftOut || preReads.empty())) {
-            const std::string text = resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + refused;
-            Trace("ParameterManager --> request " + record.RequestInvokeId() + " not sent: " + refused,
-                  ServiceType::comSupport);
-            record.MarkFailed();
-            if (const auto client = record.Callback())
-                client->OnError(kErrorKind, text);
-            // Each written value is answered as failed, for the reason of the whole write.
-            result.unsupported = unsupportedAnswer(record, *definitions, *ParameterListManager(), commands, {},
-                                                   NewErrorObject(kErrorKind, text));
-            return result;
-        }
+        if (!refused.empty() && (anyLeftOut || preReads.empty()))
+            return refuseWrite(refused);
+        notWritten = record.Account().leftOutText();
+        if (const auto client = record.Callback(); client && !notWritten.empty())
+            client->OnError(kErrorKind, notWritten);
         if (refused.empty()) {
             for (const auto& command : commands) {
                 const auto sends = [&](const auto& sent) {
@@ -398,7 +414,8 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
     }
     if (!leftOut.empty())
         result.unsupported =
-            unsupportedAnswer(record, *GenericCommandManager(), *ParameterListManager(), leftOut, sent, DefaultErrorObject());
+            unsupportedAnswer(record, *GenericCommandManager(), *ParameterListManager(), leftOut, sent,
+                              notWritten.empty() ? DefaultErrorObject() : NewErrorObject(kErrorKind, notWritten));
     return result;
 }
 
@@ -421,6 +438,29 @@ void ParameterManager::takeHeldValues(ZEBPDParameterAccess::CXML_Access& access)
         taken->setDescriptor(held->descriptor());
         parameter->DtmVariable(std::move(taken));
     }
+}
+
+// A value a client hands a write under another data type than its field's is converted by the
+// data set when it converts exactly, and goes on as the field's own; any other is named with why.
+// One of the field's own type goes on as it is, for the packing to judge. The refusals, joined;
+// empty when every value can go.
+std::string ParameterManager::judgeWrittenValues(ZEBPDParameterAccess::CXML_Access& access) {
+    auto& offline = *ParameterListManager();
+    std::vector<std::string> refusals;
+    for (const auto& parameter : *access.Parameter()) {
+        const auto given = parameter->DtmVariable();
+        if (!given || !given->Value())
+            continue;
+        FieldValue judged = offline.ValueForWrite(given);
+        if (!judged.refusal.empty())
+            refusals.push_back(std::move(judged.refusal));
+        else if (judged.variable != given)
+            parameter->DtmVariable(std::move(judged.variable));
+    }
+    for (auto& refusal : refusals)
+        if (&refusal != &refusals.back() && refusal.ends_with('.'))
+            refusal.pop_back();
+    return com::Join(refusals, "; ");
 }
 
 // A command the rule left out because a value it carries was neither read nor entered (one the
@@ -477,9 +517,29 @@ bool ParameterManager::judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDF
             client->OnError(kErrorKind, text);
         return false;
     }
-    for (const auto& why : leftOutWhy)
-        if (client)
+    // What the function gives for a write the device or its revision lacks was entered all the
+    // same: it is named as not written, as every write names it, and the others still go.
+    std::unordered_set<int16_t> named;
+    for (const auto& devFunction : *function.DevFunction()) {
+        const auto command = commandOf(*devFunction);
+        if (prepared.contains({command.number, command.extension}) ||
+            (!sequencer->RevisionLacks(command.number) && !sequencer->DeviceLacks(command.number)))
+            continue;
+        for (const auto& variable : *devFunction->DtmVariable())
+            if (variable) {
+                record.Account().entered(command.number, variable->name());
+                named.insert(command.number);
+            }
+    }
+    if (const std::string notWritten = record.Account().leftOutText(); client && !notWritten.empty())
+        client->OnError(kErrorKind, notWritten);
+    for (const auto& why : leftOutWhy) {
+        const bool told = std::any_of(named.begin(), named.end(), [&why](int16_t number) {
+            return why.starts_with("command " + std::to_string(number) + " (");
+        });
+        if (client && !told)
             client->OnError(kErrorKind, resourceText(kParameterManagerSingleDataAccessNothingSentText) + " " + why);
+    }
     // A write left out fails the function, which asked for it; the others still go.
     const auto isSent = [&sendable](const GenericCommandManager::CommandId& command) {
         return std::any_of(sendable.begin(), sendable.end(),
@@ -652,7 +712,21 @@ std::string ParameterManager::refusedAccessWrite(const OnlineRequestEntry& reque
             others.push_back(position);
         }
     }
-    sequencer->WritableCommands(commands, *enteredValues(*access), kSingleDataAccessAction);
+    // A value left out before, as the device cannot take it, was named then: the commands still
+    // to send are judged with the values they carry.
+    std::unordered_set<std::string> carried;
+    const auto definitions = GenericCommandManager();
+    for (const auto& command : commands) {
+        const auto definition = definitions->GetCommand(command.number, command.extension);
+        for (auto& name : parameterNames(definition ? definition->Request() : nullptr))
+            carried.insert(std::move(name));
+    }
+    fdt::VariableList given;
+    const auto entered = enteredValues(*access);
+    for (const auto& variable : *entered->DtmVariables())
+        if (carried.contains(variable->name()))
+            given.DtmVariables()->Add(variable);
+    sequencer->WritableCommands(commands, given, kSingleDataAccessAction);
     sequencer->TakeLeftOutWrites(kSingleDataAccessAction);
     WriteAccount account = sequencer->TakeAccount(kSingleDataAccessAction);
     std::string refused = sequencer->TakePackFailure(kSingleDataAccessAction);

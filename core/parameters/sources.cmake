@@ -1,6 +1,7 @@
 # The parameter manager and the single data access of the frame.
 list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DefaultDocumentText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandedDocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InvokeIdParameterHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterManager_Actions.cpp
@@ -43,6 +44,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TemplateCopyTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TwoClientsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/UploadDownloadTest.cpp)
 list(APPEND PANDEV_CORE_DEPS platform_plinth platform_dataaccess PandevComm PandevCommand PandevTables CommandArgs
   ZEBPDAccessInformation ZEBPDParameterAccess ZEBPDFunctionAccess)

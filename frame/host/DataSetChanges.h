@@ -16,6 +16,11 @@ public:
     static std::vector<std::string> changed(std::string_view before, std::string_view after);
     // The changes joined by ", "; empty when there are none.
     static std::string text(std::string_view before, std::string_view after);
+    // The same, without the changes `kept` holds already (another program wrote them too).
+    static std::string textBeyond(std::string_view before, std::string_view after, std::string_view kept);
+    // Whether `mine` holds every value `theirs` changed since `before`: written over `theirs`, it
+    // loses nothing of it. False when any text is no parameter document.
+    static bool holdsChanges(std::string_view before, std::string_view theirs, std::string_view mine);
 };
 
 } // namespace frame

@@ -12,6 +12,7 @@
 #include "xml/SchemaCache.h"
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -109,9 +110,50 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
     const bool othersFile = failure == std::errc::operation_canceled || failure == std::errc::operation_would_block;
     if (othersFile && text == seen.text)
         return;
+    // A data set that holds every change the other program made (a client of the same project
+    // passes its changes on) loses none of its work when written over it.
+    std::optional<Seen> now;
+    if (failure == std::errc::operation_canceled) {
+        com::resumeNext([&] {
+            os::FileIdentity identity;
+            std::string bytes = os::readFile(file, identity);
+            now = Seen{identity, std::move(bytes)};
+        });
+    }
+    if (now && holdsChangesOf(file, seen, *now, bag)) {
+        std::error_code overFailure;
+        const auto over = writeInFolder(
+            file, text, [&](const std::optional<os::FileIdentity>& current) { return current == now->identity; },
+            overFailure);
+        if (!overFailure) {
+            m_seen[key] = Seen{over, std::move(text)};
+            return;
+        }
+    }
     // Any other refusal is said with its cause, and what is lost by name: the values this program
-    // changed since it read the file.
-    com::raise(refusalNumber(failure), kInstanceStoreSource, refusalText(file, failure) + unkeptText(file, seen, bag));
+    // changed since it read the file, and that the file does not hold now.
+    com::raise(refusalNumber(failure), kInstanceStoreSource,
+               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag));
+}
+
+bool InstanceStore::holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
+                                   const plinth::PropertyBag& bag) {
+    plinth::PropertyBag read;
+    plinth::PropertyBag current;
+    if (seen.text.empty() || com::trap([&] {
+            read = bagOf(file, seen.text);
+            current = bagOf(file, now.text);
+        }))
+        return false;
+    for (const auto& [name, theirs] : current.Properties()) {
+        const std::string before = read.ReadProperty(name);
+        const std::string mine = bag.ReadProperty(name);
+        if (theirs == before || theirs == mine)
+            continue;
+        if (!DataSetChanges::holdsChanges(before, theirs, mine))
+            return false;
+    }
+    return true;
 }
 
 os::FileIdentity InstanceStore::writeInFolder(const std::filesystem::path& file, std::string_view bytes,
@@ -212,19 +254,22 @@ plinth::PropertyBag InstanceStore::bagOf(const std::filesystem::path& file, std:
     return bag;
 }
 
-std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen,
+std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
                                       const plinth::PropertyBag& bag) {
     plinth::PropertyBag read;
     if (!seen.text.empty() && com::trap([&] { read = bagOf(file, seen.text); }))
         return {};
+    plinth::PropertyBag current;
+    if (!now.empty() && com::trap([&] { current = bagOf(file, now); }))
+        current = plinth::PropertyBag();
     std::string unkept;
     for (const auto& [name, value] : bag.Properties()) {
         const std::string before = read.ReadProperty(name);
-        if (value == before)
+        if (value == before || (!now.empty() && value == current.ReadProperty(name)))
             continue;
-        // A data set names its changed values; any other property, or a data set this store never
-        // read (a new instance), is not kept as a whole.
-        std::string changes = DataSetChanges::text(before, value);
+        // A data set names its changed values that the file does not hold now; any other
+        // property, or a data set this store never read (a new instance), is not kept as a whole.
+        std::string changes = DataSetChanges::textBeyond(before, value, current.ReadProperty(name));
         if (changes.empty())
             changes = seen.text.empty() ? "the whole " + std::string(name) : std::string(name);
         unkept += (unkept.empty() ? "" : ", ") + changes;

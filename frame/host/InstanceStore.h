@@ -36,6 +36,9 @@ namespace frame {
 // the one it read). A file is written back only as a regular file: a link, a pipe or a folder at
 // its name is refused by name. Every refusal says its cause in the system's words (no space, a
 // read-only file system) and what was not kept; a save of the text the file holds writes nothing.
+// A data set that holds every value the other program changed (the clients of one project pass
+// their changes on to each other) is written over its file: nothing of that program's work is
+// lost; a refusal names as not kept only this program's changes the file does not hold.
 class InstanceStore {
 public:
     explicit InstanceStore(std::filesystem::path projectFolder);
@@ -66,10 +69,15 @@ private:
     // instance.
     static plinth::PropertyBag bagOf(const std::filesystem::path& file, std::string_view fileBytes,
                                      std::string* progId = nullptr);
-    // What of the bag a refused save did not keep, compared with the file as this store saw it:
-    // " Not kept: ..." naming the changed values of a data set, and other changed properties by
-    // name; empty when nothing can be told.
-    static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag);
+    // What of the bag a refused save did not keep, compared with the file as this store saw it and
+    // as it is now (empty when it could not be read): " Not kept: ..." naming the changed values
+    // of a data set that the file does not hold now, and other changed properties by name; empty
+    // when nothing can be told.
+    static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
+                                  const plinth::PropertyBag& bag);
+    // Whether the bag holds every change the file's other writer made since this store saw it.
+    static bool holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
+                               const plinth::PropertyBag& bag);
     // Writes a file of the project folder, making the folder when it is missing, when approve
     // allows it with the file's exclusive lock held; the identity written. failure says why not:
     // operation_canceled when declined, operation_would_block when another program holds the file,

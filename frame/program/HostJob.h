@@ -44,11 +44,19 @@ struct HostJob {
     // The main job hands the DTM the export of this file by Import in place of its change of
     // MESSAGE.
     std::string importFile;
+    // The main job hands the DTM one write request of the frame's single data access with these
+    // items ("ID=TYPE:VALUE"), in place of its change of MESSAGE, and prints the answer and the
+    // requests the device received for it.
+    std::vector<std::string> writeRequest;
+    // The main job hands the DTM the parameter document of this file as another client's change
+    // of the data set (OnParameterChanged, as the frame passes on a change another client of the
+    // project made), after the data set is listed and before the job's own change.
+    std::string changedParameters;
     // Whether the job asks for any of the above: the main job then prints the requests the
     // device received in its download.
     bool handsDocuments() const {
         return !getParameters.empty() || !setParameters.empty() || noUpload || !exportFile.empty() ||
-               !importFile.empty();
+               !importFile.empty() || !writeRequest.empty() || !changedParameters.empty();
     }
 };
 

@@ -22,6 +22,9 @@
 #include "frame/host/DtmReport.h"
 #include "frame/host/FdtFrame.h"
 #include "frame/host/UserInformation.h"
+#include "frame/program/WriteItem.h"
+#include "dataaccess/IDtmSingleDataAccess.h"
+#include "fdt/IFdtEvents.h"
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "os/MessageLoop.h"
@@ -247,6 +250,74 @@ bool HostSession::importDataSet(const std::string& file) {
     }
     printStep("Import: " + file);
     return taken;
+}
+
+bool HostSession::writeRequest(const std::vector<std::string>& texts) {
+    std::vector<WriteItem> items;
+    std::string shown;
+    for (const std::string& text : texts) {
+        std::string why;
+        auto item = WriteItem::parse(text, why);
+        if (!item)
+            com::raise(com::err::InvalidProcedureCall, "pandev-frame", "--write-request: " + why);
+        shown += (shown.empty() ? "" : ", ") + item->shown();
+        items.push_back(std::move(*item));
+    }
+    const auto access = std::dynamic_pointer_cast<dataaccess::IDtmSingleDataAccess>(m_frame->Dtm(kSystemTag));
+    const std::string invokeId = "W" + std::to_string(++m_writeRequests);
+    const uint64_t mark = requestMark();
+    const uint64_t before = m_frame->noticed();
+    const bool accepted = access && access->WriteRequest(invokeId, "pandev-frame", WriteItem::itemListText(items));
+    m_notices << "WriteRequest [" << kSystemTag << "] " << invokeId << ": " << shown << ": "
+              << (accepted ? "accepted" : "refused") << '\n';
+    // The answer comes later, once the DTM has written (or failed to write) the items.
+    const std::string answerLead = "Write response " + invokeId + ": ";
+    std::optional<std::string> answer;
+    const auto answered = [&] {
+        const auto& notices = m_frame->notices();
+        for (std::size_t i = m_frame->keptSince(before); i < notices.size(); ++i)
+            if (notices[i].starts_with(answerLead))
+                answer = notices[i].substr(answerLead.size());
+        return answer.has_value();
+    };
+    if (accepted && !os::MessageLoop::current().waitUntil(answered, FdtFrame::kOnlineActionWaitMs))
+        m_notices << "WriteRequest [" << kSystemTag << "] " << invokeId << ": no answer\n";
+    settle(FdtFrame::kOnlineActionWaitMs);
+    if (answer)
+        readableWriteResponse(answerLead, *answer);
+    printStep("WriteRequest " + invokeId);
+    printRequests(mark);
+    const auto lines = answer ? WriteItem::answerLines(*answer) : std::nullopt;
+    return lines && !lines->empty() &&
+           std::none_of(lines->begin(), lines->end(),
+                        [](const std::string& line) { return line.find(": not written: ") != std::string::npos; });
+}
+
+void HostSession::readableWriteResponse(const std::string& lead, const std::string& answer) {
+    const auto lines = WriteItem::answerLines(answer);
+    std::string text = m_notices.str();
+    const auto at = text.find(lead + answer);
+    if (!lines || at == std::string::npos)
+        return;
+    std::string readable = lead.substr(0, lead.size() - 1) + '\n';
+    for (const std::string& item : *lines)
+        readable += "  " + item + '\n';
+    // The notice ends in its own line break.
+    const auto end = at + lead.size() + answer.size();
+    text.replace(at, end < text.size() && text[end] == '\n' ? end + 1 - at : end - at, readable);
+    m_notices.str(text);
+    m_notices.seekp(0, std::ios::end);
+}
+
+bool HostSession::parameterChanged(const std::string& file) {
+    const auto text = handedText(file, m_notices, "OnParameterChanged");
+    const auto events = std::dynamic_pointer_cast<fdt::IFdtEvents>(m_frame->Dtm(kSystemTag));
+    if (text && events) {
+        events->OnParameterChanged(kSystemTag, *text);
+        m_notices << "OnParameterChanged [" << kSystemTag << "]: handed\n";
+    }
+    printStep("OnParameterChanged: " + file);
+    return text && events;
 }
 
 uint64_t HostSession::requestMark() const { return m_channel ? m_channel->recorded() : 0; }

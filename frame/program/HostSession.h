@@ -61,6 +61,15 @@ public:
     // Hands the DTM the export of the file by Import from a stream; a file that cannot be read
     // is said and refuses the step.
     bool importDataSet(const std::string& file);
+    // Hands the DTM the items (each "ID=TYPE:VALUE") in one write request of the frame's single
+    // data access (WriteRequest), waits for its answer and prints it, one item a line, and the
+    // requests the device received for it. True when every item was written; an item the text
+    // does not give raises, naming it.
+    bool writeRequest(const std::vector<std::string>& items);
+    // Hands the DTM the parameter document of the file as another client's change of its data set
+    // (OnParameterChanged), as the frame passes on a change another client of the project made; a
+    // file that cannot be read is said and refuses the step.
+    bool parameterChanged(const std::string& file);
     // How many requests the parent channel has seen so far, to print those after it.
     uint64_t requestMark() const;
     // The transactions the device received since the mark, one a line: "command: data bytes",
@@ -114,6 +123,8 @@ private:
     void checkScreenFile() const;
 
     std::shared_ptr<PandevDtm::ParameterManager> parameters() const;
+    // The frame's notice of the answer to a write request, its item list as one line an item.
+    void readableWriteResponse(const std::string& lead, const std::string& answer);
     // Notes the verdict of a failed online action (the first failure only).
     void noteFailure(const std::string& action, const std::optional<bool>& result, uint64_t noticedBefore);
 
@@ -132,6 +143,8 @@ private:
     std::shared_ptr<FdtFrame> m_frame;
     std::shared_ptr<ParentChannel> m_channel;
     bool m_quiet = false;
+    // The frame's invoke ids of the write requests handed over so far.
+    long m_writeRequests = 0;
     std::string m_verdict;
 };
 

@@ -131,10 +131,14 @@ int runMainJob(const HostJob& job) {
         if (!job.exportFile.empty())
             dtm.exportDataSet(job.exportFile);
         bool done = dtm.printDataSet();
+        if (!job.changedParameters.empty())
+            done = dtm.parameterChanged(job.changedParameters) && done;
         if (!job.setParameters.empty())
             done = dtm.setParameters(job.setParameters) && done;
         else if (!job.importFile.empty())
             done = dtm.importDataSet(job.importFile) && done;
+        else if (!job.writeRequest.empty())
+            done = dtm.writeRequest(job.writeRequest) && done;
         else
             done = dtm.setText("MESSAGE", kChangedMessage) && done;
         dtm.compare();
@@ -244,12 +248,12 @@ bool takePageSteps(std::vector<std::string>& args, size_t subcommand, std::vecto
     return true;
 }
 
-// Where the subcommand stands: the main options ("--trace", "--profile FILE", "--project DIR")
-// may come before it.
+// Where the subcommand stands: the main options ("--trace", "--profile FILE", "--project DIR",
+// "--add-file FILE") may come before it.
 size_t subcommandAt(const std::vector<std::string>& args) {
     size_t i = 0;
     while (i < args.size() && args[i].starts_with("-"))
-        i += args[i] == "--profile" || args[i] == "--project" ? 2 : 1;
+        i += args[i] == "--profile" || args[i] == "--project" || args[i] == "--add-file" ? 2 : 1;
     return i;
 }
 
@@ -477,6 +481,29 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->check(CLI::ExistingFile)
         ->excludes("--set-parameters");
+    app.add_option("--write-request", hostJob.writeRequest,
+                   "The main job hands the DTM a write request of the frame's single data access with the item\n"
+                   "ID=TYPE:VALUE (repeatable: the items of one request), its value declared of the data type\n"
+                   "TYPE (byte, float, double, int, unsigned, ascii, packedAscii, ... or nil for none), in place\n"
+                   "of its change of MESSAGE, and prints the answer and the requests the device received")
+        ->type_name("ID=TYPE:VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->excludes("--set-parameters")
+        ->excludes("--import");
+    app.add_option("--changed-parameters", hostJob.changedParameters,
+                   "The main job hands the DTM the parameter document of FILE as another client's change of its\n"
+                   "data set (OnParameterChanged) before its own change, and prints the requests the device\n"
+                   "received in its download")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    app.add_option("--add-file", hostJob.addFiles,
+                   "A file for the DTM's device type files in the fresh project folder (a definitions file of\n"
+                   "the device's own commands, for instance); may be repeated")
+        ->type_name("FILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::ExistingFile);
     app.add_flag("--no-upload", hostJob.noUpload,
                  "The main job without its upload: a DTM that never met its device; prints the requests the\n"
                  "device received in its download");

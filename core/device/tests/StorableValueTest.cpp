@@ -125,7 +125,7 @@ TEST(StorableValue, FractionsLongTextsAndPollingAddressesBeyondTheirFieldsAreRef
         EXPECT_EQ(refusal, c.refusal);
         if (std::string(c.name) == "POLL_ADDR")
             continue;
-        const std::string packed = FieldRefusal(variable, c.type, c.size);
+        const std::string packed = ValueForField(variable, c.type, c.size).refusal;
         EXPECT_EQ(packed.empty() ? packed : std::string(c.name) + ": " + packed, c.refusal) << "packing";
     }
 }

@@ -96,6 +96,36 @@ void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
     std::copy_n(bytes.begin(), count, data.begin() + position);
 }
 
+// The field of a value its definition takes, by the table of data types; a type without a rule
+// leaves it 0.
+void writeJudgedField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+    switch (field.dataType) {
+    case fdt::fdt_byte: {
+        const uint8_t value = com::CByte(GetVariableValue(field.variable));
+        converters.bytes.WriteUnsigned(data, position, value, 1);
+        break;
+    }
+    case fdt::fdt_float:
+        // A value the device sent, NaN and infinity included, goes back as its own bytes; no other
+        // NaN or infinity passed the judge.
+        converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
+        break;
+    case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
+    case fdt::fdt_ascii: writeAscii(data, position, field); break;
+    case fdt::fdt_packedAscii:
+        converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)), field.length);
+        break;
+    case fdt::fdt_hexString: writeHexString(data, position, field); break;
+    case fdt::fdt_date: converters.bytes.WriteDate(data, position, PackDate(field.variable)); break;
+    case fdt::fdt_time:
+        refuseNeverRead(field.variable);
+        // The time of day to the tick, as it was read; a date and time goes with its time alone.
+        converters.time.WriteTimeOfDay(data, position, com::CDate(GetVariableValue(field.variable)).timePart().value());
+        break;
+    default: break;
+    }
+}
+
 } // namespace
 
 double numberOf(const std::shared_ptr<fdt::DtmVariable>& variable) {
@@ -131,35 +161,14 @@ const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariabl
 }
 
 void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
-    // The last line: a value outside its field's definition is never packed, whatever brought it.
-    if (const std::string refusal = FieldRefusal(field.variable, field.dataType, field.length, field.sentByDevice);
-        !refusal.empty())
-        refuse(refusal);
-    switch (field.dataType) {
-    case fdt::fdt_byte: {
-        const uint8_t value = com::CByte(GetVariableValue(field.variable));
-        converters.bytes.WriteUnsigned(data, position, value, 1);
-        break;
-    }
-    case fdt::fdt_float:
-        // A value the device sent, NaN and infinity included, goes back as its own bytes; no other
-        // NaN or infinity passed the refusal above.
-        converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
-        break;
-    case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
-    case fdt::fdt_ascii: writeAscii(data, position, field); break;
-    case fdt::fdt_packedAscii:
-        converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)), field.length);
-        break;
-    case fdt::fdt_hexString: writeHexString(data, position, field); break;
-    case fdt::fdt_date: converters.bytes.WriteDate(data, position, PackDate(field.variable)); break;
-    case fdt::fdt_time:
-        refuseNeverRead(field.variable);
-        // The time of day to the tick, as it was read; a date and time goes with its time alone.
-        converters.time.WriteTimeOfDay(data, position, com::CDate(GetVariableValue(field.variable)).timePart().value());
-        break;
-    default: break;
-    }
+    // The last line: a value outside its field's definition is never packed, whatever brought it
+    // and whatever type it declares; one that converts exactly goes as the field's own value.
+    const FieldValue judged = ValueForField(field.variable, field.dataType, field.length, field.sentByDevice);
+    if (!judged.refusal.empty())
+        refuse(judged.refusal);
+    writeJudgedField(data, position, RequestField{field.name, field.dataType, field.length, judged.variable,
+                                                  field.sentByDevice},
+                     converters);
 }
 
 // Bytes that are no calendar date ride in the time of day of the day before HART's first date,

@@ -10,6 +10,10 @@
 #include "PandevCommand/CXMLLoad.h"
 #include "com/Date.h"
 #include "fdt/HARTCommXml.h"
+#include "fdt/NumberData.h"
+#include "fdt/StringData.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
 #include "os/SecretTexts.h"
 #include "xml/HexBinary.h"
 
@@ -343,6 +347,89 @@ TEST_F(RequestPacking, ANaNOrInfinityGoesBackOnlyAsTheDevicesOwnValue) {
         EXPECT_EQ(generator->Generic_Request("{connection}", definition, *collected(main, definition), dataSet), "")
             << "held without an origin";
         EXPECT_EQ(generator->LastPackFailure(), c.refusal);
+    }
+}
+
+// A variable of the declared data type whose value object holds the value as it is: a number
+// as a number, a text as a text (a client's item may declare any type over either).
+std::shared_ptr<fdt::DtmVariable> declaredVariable(const std::string& name, fdt::Fdt_dataType declared,
+                                                   const com::Variant& value) {
+    auto variable = CreateVariable(name, fdt::fdt_ascii);
+    const auto variant = variable->Value()->XML_Variant();
+    variant->setDataType(declared);
+    if (value.type() == com::VarType::String) {
+        auto text = std::make_shared<fdt::StringData>();
+        text->setText(value.toString());
+        variant->setStringData(std::move(text));
+    } else {
+        auto number = std::make_shared<fdt::NumberData>();
+        number->setNumber(com::CDbl(value));
+        variant->setNumberData(std::move(number));
+    }
+    return variable;
+}
+
+// Whatever data type a value declares, it is judged by what it is against its field: exactly the
+// values the field takes are packed, each as the field's bytes of the value given; every other
+// one is refused naming the field and why, never with a runtime's error, and nothing of its
+// command is packed.
+TEST_F(RequestPacking, AValueIsPackedAsItsFieldHoldsItWhateverTypeItDeclares) {
+    writeDefaults(kIdentity + kFieldCommands + command(141, "0", "write", "U1", "") +
+                  command(142, "0", "write", "U3", ""));
+    auto main = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    enum Kind { Valid, Exact, Fraction, NaN, Inf, Beyond, Foreign, Tab, kKinds };
+    const char* const kindNames[] = {"valid", "exact conversion", "fraction", "NaN",
+                                     "INF", "beyond the field", "foreign character", "tab"};
+    struct Given {
+        com::Variant value;
+        const char* bytes; // the field's bytes of the value; nothing when it is refused
+    };
+    const struct {
+        const char* field;
+        int16_t command;
+        Given given[kKinds];
+    } fields[] = {
+        {"U1", 141, {{7, "07"}, {255.0, "FF"}, {2.5, nullptr}, {nan, nullptr}, {inf, nullptr}, {256, nullptr},
+                     {"7\u20AC", nullptr}, {"7\t", nullptr}}},
+        {"U3", 142, {{7, "000007"}, {16777215.0, "FFFFFF"}, {2.5, nullptr}, {nan, nullptr}, {-inf, nullptr},
+                     {16777216, nullptr}, {"7\u20AC", nullptr}, {"7\t", nullptr}}},
+        {"PV", 134, {{7, "40E00000"}, {0.5, "3F000000"}, {2.5, "40200000"}, {nan, nullptr}, {inf, nullptr},
+                     {1e39, nullptr}, {"7\u20AC", nullptr}, {"7\t", nullptr}}},
+        {"NAME", 135, {{"ABC", "0420E0"}, {"ABCD", "0420C4"}, {2.5, nullptr}, {nan, nullptr}, {inf, nullptr},
+                       {"ABCDE", nullptr}, {"A\u20AC", nullptr}, {"A\tB", nullptr}}},
+        {"LONG_TAG", 140, {{"\u00C4\u00E9", "C4E90000"}, {"\u00C4\u00E9\u00D6\u00FC", "C4E9D6FC"}, {2.5, nullptr},
+                           {nan, nullptr}, {inf, nullptr}, {"ABCDE", nullptr}, {"A\u20AC", nullptr},
+                           {"A\tB", nullptr}}},
+    };
+    const fdt::Fdt_dataType declaredTypes[] = {fdt::fdt_float,   fdt::fdt_double, fdt::fdt_byte,
+                                               fdt::fdt_unsigned, fdt::fdt_int,    fdt::fdt_ascii,
+                                               fdt::fdt_packedAscii, fdt::fdt_dataType_Ndef};
+    for (const auto& field : fields) {
+        const auto definition = commands(main)->GetCommand(field.command, "0");
+        ASSERT_TRUE(definition) << field.field;
+        for (int kind = 0; kind < kKinds; ++kind) {
+            for (const auto declared : declaredTypes) {
+                const auto& [value, bytes] = field.given[kind];
+                SCOPED_TRACE(std::string(field.field) + ", " + kindNames[kind] + ", declared \"" +
+                             std::string(fdt::DataTypeToText(declared)) + "\"");
+                fdt::DtmVariableList given;
+                given.Add(declaredVariable(field.field, declared, value), field.field);
+                const Wire packed = wire(generator->Generic_Request("{connection}", definition, given, offline(main)));
+                const std::string failure = generator->LastPackFailure();
+                if (bytes) {
+                    EXPECT_EQ(packed, (Wire{field.command, bytes}));
+                    EXPECT_EQ(failure, "");
+                    continue;
+                }
+                EXPECT_EQ(packed, Wire{}) << "nothing of the command is packed";
+                EXPECT_TRUE(failure.starts_with(std::string(field.field) + ": The ")) << failure;
+                for (const char* runtime : {"Type mismatch", "Object variable", "Overflow", "Invalid"})
+                    EXPECT_EQ(failure.find(runtime), std::string::npos) << failure;
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/parameters/SingleDataAccessEntry.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace PandevDtm::test {
 namespace {
@@ -246,6 +247,62 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswers
     ASSERT_EQ(m_page->puts.size(), 1u);
     EXPECT_EQ(valuesOf(m_page->puts[0]), (std::map<std::string, std::string>{{date, "error 2"}}));
     EXPECT_EQ(sentCommands().size(), sent.size());
+}
+
+// A write of a value the device's revision cannot hold beside others writes the others and names
+// the one as the download and the configuration write name it; the write ends failed, as it did
+// not write every value entered. A designed screen's button writing both goes the same way.
+TEST_F(DataAccessOnline, AWriteWritesTheRestAndNamesTheValueTheRevisionCannotHold) {
+    frame::SimulatedHartProfile profile;
+    profile.revision = 5;
+    start(std::move(profile));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
+    waitUntilIdle();
+    ASSERT_EQ(list()->GetInstanceofHARTVersion()->GetVersion(), HART5);
+    const std::string named =
+        "Not written: LONG_TAG (command 22 was left out: the device's HART revision lacks it).";
+    const auto longTag = [&] { return CreateVariable("LONG_TAG", fdt::fdt_ascii, com::Variant("NEWLT")); };
+    const auto message = [&](const char* text) {
+        return CreateVariable("MESSAGE", fdt::fdt_packedAscii, com::Variant(text));
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> start;
+        const char* message;
+    } roads[] = {
+        {"the list's write",
+         [&] {
+             return m_manager->WriteParameter(
+                 m_reference, "W1",
+                 writeDocument({{"LONG_TAG", com::Variant("NEWLT")}, {"MESSAGE", com::Variant("LIST MESSAGE")}}, list()));
+         },
+         "LIST MESSAGE"},
+        {"a designed screen's button",
+         [&] {
+             return m_manager->ExecuteFunction(
+                 m_reference, "F1",
+                 functionDocument({{22, 0, {longTag()}, "long tag"}, {17, 0, {message("BUTTON MESSAGE")}, "message"}}));
+         },
+         "BUTTON MESSAGE"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        m_calls.lines.clear();
+        const auto sentBefore = sentCommands().size();
+        ASSERT_TRUE(road.start());
+        waitUntilAnswered();
+        const auto sent = sentCommands();
+        const std::vector<int> written(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end());
+        EXPECT_EQ(std::count(written.begin(), written.end(), 17), 1) << "the rest is written";
+        EXPECT_EQ(std::count(written.begin(), written.end(), 22), 0);
+        EXPECT_EQ(device().profile().message, road.message);
+        const auto calls = requestCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "A: OnError 2 " + std::string(named)), calls.end())
+            << logText();
+        EXPECT_EQ(calls.back().substr(calls.back().size() - 5), "False") << "not every value entered was written";
+        for (const auto& call : calls)
+            EXPECT_EQ(call.find("Nothing was sent"), std::string::npos) << call;
+    }
 }
 
 // The frame closes the DTM inside the end of a request that ends as it starts (the rule of writes

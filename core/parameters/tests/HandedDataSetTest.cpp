@@ -348,6 +348,8 @@ TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
     testenv::loop().sleep(5000);
     ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
     waitUntilIdle();
+    // The frame reads what the second upload brought: the first document is an older one.
+    m_frame->GetParameters("HART-1");
     const auto offline = m_manager->ParameterListManager();
     const std::string later = com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY"));
     ASSERT_TRUE(m_manager->SetParameters("", "", first));

@@ -7,7 +7,14 @@
 #include "core/dtm/PandevTools.h"
 #include "core/parameters/tests/FrameItemLists.h"
 
+#include "fdt/NumberData.h"
+#include "fdt/StringData.h"
+#include "os/Files.h"
 #include "support/TestContainer.h"
+#include "xml/HexBinary.h"
+
+#include <cmath>
+#include <limits>
 
 namespace PandevDtm::test {
 namespace {
@@ -25,8 +32,60 @@ std::string itemsById(const std::vector<std::string>& ids, const std::string& va
     return itemList(items);
 }
 
+// The device type's own settings, each written by a command of its own and open to the frame.
+const std::string kSettingCommands = R"(<?xml version="1.0" encoding="UTF-8"?>
+<FDT xmlns="x-schema:PandevCommandSchema.xml" xmlns:fdt="x-schema:FDTDataTypesSchema.xml" hartRevision="7">
+<HARTCommand commandNumber="129" commandExtension="0" commandType="write"><Request><ParameterName name="DS_BYTE"/></Request><Response><ParameterName name="DS_BYTE"/></Response></HARTCommand>
+<HARTCommand commandNumber="130" commandExtension="0" commandType="write"><Request><ParameterName name="DS_FLOAT"/></Request><Response><ParameterName name="DS_FLOAT"/></Response></HARTCommand>
+<HARTCommand commandNumber="131" commandExtension="0" commandType="write"><Request><ParameterName name="DS_TEXT"/></Request><Response><ParameterName name="DS_TEXT"/></Response></HARTCommand>
+<HARTCommand commandNumber="132" commandExtension="0" commandType="write"><Request><ParameterName name="DS_NAME"/></Request><Response><ParameterName name="DS_NAME"/></Response></HARTCommand>
+<HARTCommand commandNumber="133" commandExtension="0" commandType="write"><Request><ParameterName name="DS_U3"/></Request><Response><ParameterName name="DS_U3"/></Response></HARTCommand>
+<CmdParameter fdt:id="DS_BYTE" fdt:dataType="unsigned" size="1" opc="1" persistent="1"><ParameterName name="DS_BYTE"/></CmdParameter>
+<CmdParameter fdt:id="DS_FLOAT" fdt:dataType="float" size="4" opc="1" persistent="1"><ParameterName name="DS_FLOAT"/></CmdParameter>
+<CmdParameter fdt:id="DS_TEXT" fdt:dataType="packedAscii" size="6" opc="1" persistent="1"><ParameterName name="DS_TEXT"/></CmdParameter>
+<CmdParameter fdt:id="DS_U3" fdt:dataType="unsigned" size="3" opc="1" persistent="1"><ParameterName name="DS_U3"/></CmdParameter>
+<CmdParameter fdt:id="DS_NAME" fdt:dataType="ascii" size="8" opc="1" persistent="1"><ParameterName name="DS_NAME"/></CmdParameter>
+</FDT>
+)";
+
+// An item whose value declares the data type: a number as a number, a text as a text.
+std::shared_ptr<fdt::Item> declaredItem(const std::string& id, fdt::Fdt_dataType declared, const com::Variant& value) {
+    auto variant = std::make_shared<fdt::Variant>();
+    variant->setDataType(declared);
+    if (value.type() == com::VarType::String) {
+        auto text = std::make_shared<fdt::StringData>();
+        text->setText(value.toString());
+        variant->setStringData(std::move(text));
+    } else {
+        auto number = std::make_shared<fdt::NumberData>();
+        number->setNumber(com::CDbl(value));
+        variant->setNumberData(std::move(number));
+    }
+    auto item = std::make_shared<fdt::Item>();
+    item->setId(id);
+    item->setValue(std::move(variant));
+    return item;
+}
+
 class SingleDataAccessOnline : public OnlineEngineTest {
 protected:
+    // The transactions the device received from the record's entry on: "command: data in hex".
+    std::vector<std::string> sentSince(std::size_t from) const {
+        std::vector<std::string> sent;
+        const auto& record = m_channel->record();
+        for (auto entry = record.begin() + static_cast<std::ptrdiff_t>(std::min(from, record.size()));
+             entry != record.end(); ++entry) {
+            if (entry->kind != frame::ParentChannel::Request::Transaction || entry->isAnswer || !entry->accepted)
+                continue;
+            fdt::HARTCommDocument document;
+            EXPECT_TRUE(fdt::HARTCommXml().LoadXML(entry->text, document)) << entry->text;
+            if (document.transactionRequest)
+                sent.push_back(std::to_string(document.transactionRequest->commandNumber) + ": " +
+                               (document.transactionRequest->data ? xml::hexEncode(*document.transactionRequest->data)
+                                                                  : std::string()));
+        }
+        return sent;
+    }
     std::vector<FrameAnswer> answers() const { return frameAnswers(*m_frame); }
     std::string idOf(const std::string& name) { return offline(m_main)->GetIdByName(name); }
     static void expectDefaultError(const fdt::ItemList& items) {
@@ -122,6 +181,63 @@ TEST_F(SingleDataAccessOnline, TooManyPendingReadsAreAllEndedByTheDataAccessAsFa
     // Nothing of theirs is answered again later.
     testenv::loop().sleep(5000);
     EXPECT_EQ(answers().size(), 11u);
+}
+
+// Whatever data type an item's value declares, the value is judged against its field: one that
+// converts exactly is written as the field's bytes of that value, any other is refused naming
+// the field and why in the judge's words, and nothing of its command is sent.
+TEST_F(SingleDataAccessOnline, AWrittenValueIsJudgedAgainstItsFieldWhateverTypeItDeclares) {
+    std::filesystem::create_directories(projectFolder());
+    os::writeFile(projectFolder() / "250_1_1_9_cmd.xml", kSettingCommands);
+    // The upload finds the device type, whose own definitions it loads.
+    uploadAndStayConnected();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* id;
+        fdt::Fdt_dataType declared;
+        com::Variant value;
+        const char* sent;    // the request of the value written
+        const char* refusal; // else the judge's words
+    } cases[] = {
+        {"DS_FLOAT", fdt::fdt_double, 2.5, "130: 40200000", nullptr},
+        {"DS_FLOAT", fdt::fdt_double, nan, nullptr, "DS_FLOAT: The value is not a number (NaN)."},
+        {"DS_FLOAT", fdt::fdt_double, inf, nullptr, "DS_FLOAT: The value is infinity, which is no number a user can enter."},
+        {"DS_FLOAT", fdt::fdt_double, 1e39, nullptr, "DS_FLOAT: The value 1E+39 does not fit a single-precision float."},
+        {"DS_BYTE", fdt::fdt_float, 32.5, nullptr, "DS_BYTE: The value 32.5 is not a whole number."},
+        {"DS_BYTE", fdt::fdt_double, 32.0, "129: 20", nullptr},
+        {"DS_U3", fdt::fdt_double, 12.6, nullptr, "DS_U3: The value 12.6 is not a whole number."},
+        {"DS_U3", fdt::fdt_int, 70000, "133: 011170", nullptr},
+        {"DS_U3", fdt::fdt_ascii, "12", nullptr, "DS_U3: The value \"12\" is a text; its field holds a number."},
+        {"DS_TEXT", fdt::fdt_float, 12, nullptr, "DS_TEXT: The value 12 is a number; its field holds a text."},
+        {"DS_TEXT", fdt::fdt_dataType_Ndef, "ABC", "131: 0420E0820820", nullptr},
+        {"DS_NAME", fdt::fdt_ascii, "A\tB", nullptr,
+         "DS_NAME: The character U+0009 has no place in the field's character set (Windows-1252)."},
+        {"DS_NAME", fdt::fdt_packedAscii, "A\u20ACB", "132: 4180420000000000", nullptr},
+        {"DS_NAME", fdt::fdt_unsigned, 12, nullptr, "DS_NAME: The value 12 is a number; its field holds a text."},
+        {"DS_TEXT", fdt::fdt_ascii, "A\u20ACB", nullptr, "DS_TEXT: The character \"\u20AC\" is not in packed ASCII"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string invokeId = "w" + std::to_string(++number);
+        SCOPED_TRACE(invokeId + " " + c.id);
+        const auto from = m_channel->record().size();
+        const auto answered = answers().size();
+        ASSERT_TRUE(m_main->WriteRequest(invokeId, "app", itemList({declaredItem(c.id, c.declared, c.value)})));
+        ASSERT_TRUE(testenv::loop().waitUntil([&] { return answers().size() > answered; }, kWaitMs));
+        waitUntilIdle(false);
+        const auto sent = sentSince(from);
+        const auto items = answers().back().items;
+        ASSERT_EQ(items->Count(), 1);
+        const auto error = items->Item(1)->CommunicationError();
+        if (c.sent) {
+            EXPECT_EQ(sent, std::vector<std::string>{c.sent});
+            continue;
+        }
+        EXPECT_TRUE(sent.empty()) << sent.front();
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->description().find(c.refusal), std::string::npos) << error->description();
+    }
 }
 
 } // namespace

@@ -290,6 +290,8 @@ TEST_F(UploadDownload, AnOlderDocumentsMarksOfNoValueEnterNothing) {
     const std::string neverRead = m_frame->GetParameters("HART-1");
     ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
     waitUntilIdle();
+    // The frame reads what the upload brought: the document it kept from before is an older one.
+    m_frame->GetParameters("HART-1");
     ASSERT_TRUE(offline->OriginOf("DESCRIPTOR").hasValue());
     const std::string read = com::CStr(offline->GetValueByName("DESCRIPTOR"));
     const auto from = logSize();

@@ -13,6 +13,7 @@
 #include "os/MessageLoop.h"
 #include "os/WriteFaults.h"
 #include "os/testing/TempFolder.h"
+#include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
 #include "support/TestContainer.h"
@@ -179,6 +180,46 @@ TEST_F(HostedDtmTest, ARefusedSaveNamesTheValuesItDidNotKeepOnce) {
     const std::string held = reader->GetParameters(kTag);
     EXPECT_NE(held.find("LONG TAG OF THE FIRST"), std::string::npos);
     EXPECT_EQ(held.find("MESSAGE OF THE SECOND"), std::string::npos);
+    EXPECT_TRUE(reader->CloseDtm(kTag, false));
+}
+
+// Two frames that are clients of one project pass their changes on to each other's DTM: the
+// second holds the first's change when it saves its own, and so writes over the first's file
+// without losing anything of it. Each of its saves lands; none names the first's values as its own
+// work not kept.
+TEST_F(HostedDtmTest, AClientOfTheProjectSavesOverAnotherClientsChangeItHolds) {
+    {
+        auto setUp = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+        ASSERT_TRUE(setUp->OpenDtm(PandevDtm::Main::ProgId, kTag));
+        ASSERT_TRUE(setUp->CloseDtm(kTag, true));
+    }
+    const auto locks = std::make_shared<plinth::DataSetLockTable>();
+    std::ostringstream firstOut;
+    std::ostringstream secondOut;
+    auto first =
+        std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, firstOut, locks);
+    auto second =
+        std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Bob", "Plant"}, secondOut, locks);
+    ASSERT_TRUE(first->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(second->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    ASSERT_TRUE(first->SetParameterText(kTag, "LONG_TAG", "LONG TAG OF THE FIRST"));
+    ASSERT_NE(second->GetParameters(kTag).find("LONG TAG OF THE FIRST"), std::string::npos) << "passed on";
+    ASSERT_TRUE(second->SetParameterText(kTag, "MESSAGE", "MESSAGE OF THE SECOND"));
+    EXPECT_TRUE(second->SaveRequest(kTag));
+    EXPECT_TRUE(first->SetParameterText(kTag, "DESCRIPTOR", "FIRST AGAIN"));
+    EXPECT_TRUE(first->SaveRequest(kTag));
+    EXPECT_TRUE(second->SaveRequest(kTag));
+    EXPECT_EQ(secondOut.str().find("could not be saved"), std::string::npos) << secondOut.str();
+    EXPECT_EQ(firstOut.str().find("could not be saved"), std::string::npos) << firstOut.str();
+    EXPECT_TRUE(first->CloseDtm(kTag, true));
+    EXPECT_TRUE(second->CloseDtm(kTag, true));
+
+    auto reader = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    ASSERT_TRUE(reader->OpenDtm(PandevDtm::Main::ProgId, kTag));
+    const std::string held = reader->GetParameters(kTag);
+    EXPECT_NE(held.find("LONG TAG OF THE FIRST"), std::string::npos);
+    EXPECT_NE(held.find("MESSAGE OF THE SECOND"), std::string::npos);
+    EXPECT_NE(held.find("FIRST AGAIN"), std::string::npos);
     EXPECT_TRUE(reader->CloseDtm(kTag, false));
 }
 

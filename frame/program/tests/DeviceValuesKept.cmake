@@ -65,6 +65,14 @@ device_value_kept(Hart5LongTagWriteIsRefusedByName REVISION 5
   MATCH "--- data set ---\n.*\n  LONG_TAG = \"[^N\"]*\"\n.*--- page ---\n.*Label lblStatus \"The configuration was not written to the device\\. Nothing was sent: command 22: LONG_TAG: The value was entered, but the device does not take the only command that writes it\\.\""
   LACKS "LONG_TAG = \"NEWLT\"")
 
+# The typed long tag ticked in the parameter list beside a typed message: the message is written,
+# and the long tag named as the download and the configuration page name it.
+device_value_kept(Hart5ListWriteWritesTheRestAndNamesTheLongTag REVISION 5
+  PROFILE "<Identity manufacturerId=\"38\" expandedDeviceType=\"5\" deviceId=\"77\"/><Texts tag=\"R5\"/>"
+  ARGS 112|--cell|VariableTable:15:6=NEWLT|--cell|VariableTable:21:6=NEW_MESSAGE|--tick|LONG_TAG|--tick|MESSAGE|--press|Write
+  MATCH "commandNumber=\"17\"><Data byteArray=\"3855DF3454D3047160820820820820820820820820820820\"/>.*Label lblStatus \"Not written: LONG_TAG \\(command 22 was left out: the device's HART revision lacks it\\)\\."
+  LACKS "commandNumber=\"22\"><Data")
+
 # The same long tag written from the parameter list as read: it goes out byte for byte and the
 # list shows it as the data set holds it.
 device_value_kept(LongTagWrittenFromTheListAsRead

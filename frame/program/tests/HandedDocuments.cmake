@@ -1,6 +1,7 @@
 # cmake -DPROGRAM=<program> -DWORK=<folder> -DSENDER=<arguments separated by "|"> -DDOCUMENT=<get, stored or export>
 #       [-DWITHOUT_RECORD=ON] [-DRECORD_FROM=<arguments separated by "|">] [-DEDIT_NAME=<variable>
-#       -DEDIT_VALUE=<value>] [-DEDIT_ATTRIBUTE=<name>=<value>] -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
+#       -DEDIT_VALUE=<value>] [-DEDIT_ATTRIBUTE=<name>=<value>] [-DCHANGED_NAME=<variable> -DCHANGED_VALUE=<value>]
+#       -DRECEIVER=<arguments separated by "|"> -DEXPECT_EXIT=<code>
 #       -DEXPECT_OUT_MATCH=<regex> [-DEXPECT_OUT_LACKS=<text>] -P HandedDocuments.cmake
 # A document of one run handed to the DTM of another, as a frame copies a data set between two
 # DTMs: the sender runs the main job and gives its GetParameters document (get) or the data set
@@ -10,7 +11,9 @@
 # wrote them before values had origins, hands them; RECORD_FROM puts in its place the record of the
 # GetParameters document of a run with those arguments, as a sender that forged it; EDIT_NAME and
 # EDIT_VALUE give one variable another value, as a frame's editor does; EDIT_ATTRIBUTE gives the device
-# part's tag or polling address another. The receiver's main job takes it with
+# part's tag or polling address another. CHANGED_NAME and CHANGED_VALUE make of the sender's document,
+# before any edit, another client's change of one variable, which reaches the receiver first as
+# changed parameters (--changed-parameters). The receiver's main job takes the document with
 # --set-parameters; its output is checked.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -63,17 +66,26 @@ if(RECORD_FROM)
   string(REGEX REPLACE "${record_element}" "${forged_record}" text "${text}")
   file(WRITE "${document}" "${text}")
 endif()
-if(EDIT_NAME)
-  file(READ "${document}" text)
-  set(edited "(fdt:name=\"${EDIT_NAME}\"[^>]*>[^<]*<fdt:Value[^>]*>[^<]*<fdt:Variant[^>]*>[^<]*<fdt:[A-Za-z]+Data fdt:[a-z]+=\")[^\"]*")
+# The document of the file with the variable of that name holding the value, written into the target.
+function(edit_variable file name value target)
+  file(READ "${file}" text)
+  set(edited "(fdt:name=\"${name}\"[^>]*>[^<]*<fdt:Value[^>]*>[^<]*<fdt:Variant[^>]*>[^<]*<fdt:[A-Za-z]+Data fdt:[a-z]+=\")[^\"]*")
   if(NOT text MATCHES "${edited}")
-    message(FATAL_ERROR "the document holds no variable ${EDIT_NAME}")
+    message(FATAL_ERROR "the document holds no variable ${name}")
   endif()
   # An attribute carries a tab or a line break only as a character reference.
-  string(REPLACE "\t" "&#9;" value "${EDIT_VALUE}")
+  string(REPLACE "\t" "&#9;" value "${value}")
   string(REPLACE "\n" "&#10;" value "${value}")
   string(REGEX REPLACE "${edited}" "\\1${value}" text "${text}")
-  file(WRITE "${document}" "${text}")
+  file(WRITE "${target}" "${text}")
+endfunction()
+set(changed_parameters "")
+if(CHANGED_NAME)
+  edit_variable("${document}" "${CHANGED_NAME}" "${CHANGED_VALUE}" "${WORK}/changed.xml")
+  set(changed_parameters --changed-parameters "${WORK}/changed.xml")
+endif()
+if(EDIT_NAME)
+  edit_variable("${document}" "${EDIT_NAME}" "${EDIT_VALUE}" "${document}")
 endif()
 if(EDIT_ATTRIBUTE)
   # "name=value": the device part's tag or its polling address given another value.
@@ -94,7 +106,7 @@ set(hand --set-parameters)
 if(DOCUMENT STREQUAL "export")
   set(hand --import)
 endif()
-execute_process(COMMAND "${PROGRAM}" ${receiver} ${hand} "${document}"
+execute_process(COMMAND "${PROGRAM}" ${receiver} ${changed_parameters} ${hand} "${document}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code STREQUAL "${EXPECT_EXIT}")
   message(FATAL_ERROR "exit code ${code}, expected ${EXPECT_EXIT}:\n${out}\n${err}")
