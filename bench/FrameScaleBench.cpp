@@ -2,11 +2,12 @@
 // 10,000 DTMs share the frame. In one run, for each size n (1, a tenth of the argument, the
 // argument), n DTMs are hosted in a frame of their own, each in front of a simulated device on a
 // channel of its own (wire delay 20 ms, on the manual clock), and taken through open, upload,
-// compare, SetParameters, download and release (FrameDriver.h); then n DTMs more are opened,
-// uploaded and compared in another frame, which is destroyed with every DTM open. One DTM alone
-// takes both passes several times: the median of each phase is its figure. Throughout, one more
-// DTM stays open in a frame of its own, so that what DTMs of one device type share (the default
-// definitions) is loaded once for the run and no size pays for loading it again.
+// compare, SetParameters, download and release (FrameDriver.h) in the run's frame; then n DTMs
+// more are opened, uploaded and compared in a frame of their own, which is destroyed with every
+// DTM open. One DTM alone takes both passes several times: the median of each phase is its
+// figure. Throughout, one more DTM stays open in a frame of its own, so that what DTMs of one
+// device type share (the default definitions) is loaded once for the run, and the run's frame
+// has made its project's folders before the first pass is timed: no size pays for either.
 // Counters, each phase named (open, upload, compare, set, download, release, destroy):
 //   <phase>_ms_<n>             CPU time per DTM at n (the process's: a machine busy with other
 //                              work slows it less)
@@ -14,15 +15,19 @@
 //   heap_kb_<n>                the heap held per DTM after the compare (n of 1,000 and more)
 //   heap_<m>_per_<n>           the same at the largest size over the middle one (goal: 0.9 to 1.1)
 // The run repeats three times and reports the medians (and means) of every counter; a run of
-// 10,000 DTMs takes minutes. Read it with --benchmark_counters_tabular=true.
+// 10,000 DTMs takes minutes. Read it with --benchmark_counters_tabular=true. The projects lie
+// below TMPDIR, in memory when it is not set (main).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FrameDriver.h"
+#include "os/Environment.h"
 
 namespace {
 
@@ -53,11 +58,10 @@ void take(Figures& figures, const FramePass& pass)
         figures.firstFailure = pass.firstFailure;
 }
 
-// Both passes of n DTMs, each in a frame of its own.
-Figures passes(const std::string& prefix, int count)
+// Both passes of n DTMs: at work in the run's frame, then destroyed with a frame of their own.
+Figures passes(FrameProject& working, const std::string& prefix, int count)
 {
     Figures figures;
-    FrameProject working;
     const FramePass atWork = FrameRun(working, prefix + "W", count).pass(kAtWork);
     take(figures, atWork);
     FrameProject destroyed;
@@ -71,12 +75,12 @@ Figures passes(const std::string& prefix, int count)
 }
 
 // One DTM alone: the median of each phase over several rounds.
-Figures alone(const std::string& prefix)
+Figures alone(FrameProject& working, const std::string& prefix)
 {
-    Figures figures = passes(prefix + "A-", 1);
+    Figures figures = passes(working, prefix + "A-", 1);
     std::array<std::vector<double>, bench::kPhases> rounds;
     for (int round = 0; round < kAloneRounds; ++round) {
-        const Figures one = passes(prefix + "A" + std::to_string(round) + "-", 1);
+        const Figures one = passes(working, prefix + "A" + std::to_string(round) + "-", 1);
         figures.failed += one.failed;
         if (figures.firstFailure.empty())
             figures.firstFailure = one.firstFailure;
@@ -100,10 +104,11 @@ void BM_FrameAtScale(benchmark::State& state)
     for (auto _ : state) {
         FrameProject keeper;
         keeper.host->OpenDtm(PandevDtm::Main::ProgId, run + "KEEPER");
+        FrameProject working;
         std::array<Figures, 3> figures;
-        figures[0] = alone(run);
+        figures[0] = alone(working, run);
         for (std::size_t i = 1; i < sizes.size(); ++i)
-            figures[i] = passes(run + "N" + std::to_string(sizes[i]) + "-", sizes[i]);
+            figures[i] = passes(working, run + "N" + std::to_string(sizes[i]) + "-", sizes[i]);
         for (const Figures& size : figures) {
             if (size.failed > 0) {
                 state.SkipWithError((std::to_string(size.failed) + " failures; " + size.firstFailure).c_str());
@@ -138,4 +143,18 @@ BENCHMARK(BM_FrameAtScale)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The projects lie in memory where the machine has a memory file system, unless TMPDIR names
+    // another place. A file system without a journal (ext4 made so) searches past every file
+    // deleted in the last minutes whenever it makes a new one, and each save of a data set
+    // replaces a file: at 10,000 DTMs the run would time that search instead of the DTMs.
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm"))
+        os::setEnv("TMPDIR", "/dev/shm");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
