@@ -20,6 +20,11 @@
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace PandevDtm {
 
 namespace {
@@ -58,6 +63,7 @@ FunctionManager::FunctionManager()
 }
 
 FunctionManager::~FunctionManager() {
+    leaveScreenFile();
     com::resumeNext([] {
         TraceAlways("FunctionManager --> Class_Terminate");
         TraceAlways("FunctionManager <-- Class_Terminate");
@@ -124,9 +130,6 @@ void FunctionManager::InitFunctions(const std::string& systemTag, const std::str
         EvaluateUserInformation(userParameter);
         m_listState = kEmptyList;
         m_bInitialized = true;
-        auto& known = thisThreadsCatalogues();
-        std::erase_if(known, [](const auto& weak) { return weak.expired(); });
-        known.push_back(std::static_pointer_cast<FunctionManager>(shared_from_this()));
     });
     if (failure) {
         traceFailure("InitFunctions", *failure);
@@ -218,21 +221,81 @@ void FunctionManager::ResetFunctions() {
     m_sEmptyList.clear();
     m_sOnlineList.clear();
     m_sOfflineList.clear();
-    m_screenFile.clear();
+    leaveScreenFile();
     m_screenFileState.clear();
     m_screenStateTold.clear();
     if (auto handler = m_objMessageHandler.lock())
         handler->OnFunctionsChanged(m_sSystemTag);
     // The other DTMs keep their lists; those built from a file that changed since are told so.
-    const auto others = thisThreadsCatalogues();
-    for (const auto& weak : others)
-        if (const auto other = weak.lock(); other && other.get() != this)
-            other->screenFileMayHaveChanged();
+    tellReadersOfChangedScreenFiles();
 }
 
-std::vector<std::weak_ptr<FunctionManager>>& FunctionManager::thisThreadsCatalogues() {
-    thread_local std::vector<std::weak_ptr<FunctionManager>> known;
-    return known;
+// The catalogues of one thread that built their lists from a screen descriptions file, by the
+// file, in the order they read it, with the file's state when a reset last looked at it (none:
+// look at the next reset). A reset looks at each file once and visits only the catalogues of a
+// file that changed, so it costs the same however many DTMs the frame holds. The catalogues on
+// it hold the table, so it stays for the last of them to leave, however late that is.
+struct FunctionManager::ScreenFileReaders {
+    struct File {
+        std::optional<std::string> lookedAt;
+        std::map<uint64_t, std::weak_ptr<FunctionManager>> readers;
+    };
+    std::map<std::string, File> files;
+    uint64_t lastKey = 0;
+
+    static const std::shared_ptr<ScreenFileReaders>& ofThisThread() {
+        thread_local const auto table = std::make_shared<ScreenFileReaders>();
+        return table;
+    }
+};
+
+void FunctionManager::builtFromScreenFile(const std::string& file, const std::string& state) {
+    if (m_screenFile != file) {
+        leaveScreenFile();
+        m_screenFileReaders = ScreenFileReaders::ofThisThread();
+        m_screenFileReaderKey = ++m_screenFileReaders->lastKey;
+        m_screenFile = file;
+    }
+    auto& entry = m_screenFileReaders->files[file];
+    const bool firstReader = entry.readers.empty();
+    entry.readers.try_emplace(m_screenFileReaderKey, std::static_pointer_cast<FunctionManager>(shared_from_this()));
+    // A file read in another state than it was last looked at is looked at again by the next
+    // reset, so a catalogue that read it before is not left untold.
+    if (firstReader)
+        entry.lookedAt = state;
+    else if (entry.lookedAt != state)
+        entry.lookedAt.reset();
+    m_screenFileState = state;
+}
+
+void FunctionManager::leaveScreenFile() {
+    if (m_screenFileReaders) {
+        auto& files = m_screenFileReaders->files;
+        if (const auto entry = files.find(m_screenFile); entry != files.end()) {
+            entry->second.readers.erase(m_screenFileReaderKey);
+            if (entry->second.readers.empty())
+                files.erase(entry);
+        }
+        m_screenFileReaders.reset();
+    }
+    m_screenFile.clear();
+}
+
+void FunctionManager::tellReadersOfChangedScreenFiles() {
+    // Collected first: a catalogue told may show a message, and nothing it does then may change
+    // the table under this walk.
+    std::vector<std::pair<std::shared_ptr<FunctionManager>, std::string>> concerned;
+    for (auto& [file, entry] : ScreenFileReaders::ofThisThread()->files) {
+        const std::string state = fileState(file);
+        if (entry.lookedAt == state)
+            continue;
+        entry.lookedAt = state;
+        for (const auto& [key, reader] : entry.readers)
+            if (auto catalogue = reader.lock())
+                concerned.emplace_back(std::move(catalogue), state);
+    }
+    for (const auto& [catalogue, state] : concerned)
+        catalogue->screenFileMayHaveChanged(state);
 }
 
 std::string FunctionManager::fileState(const std::string& file) {
@@ -243,10 +306,9 @@ std::string FunctionManager::fileState(const std::string& file) {
     return path.string() + '\n' + std::to_string(stamp->size) + '\n' + std::to_string(stamp->written);
 }
 
-void FunctionManager::screenFileMayHaveChanged() {
+void FunctionManager::screenFileMayHaveChanged(const std::string& state) {
     if (m_screenFile.empty())
         return;
-    const std::string state = fileState(m_screenFile);
     if (state == m_screenFileState || state == m_screenStateTold)
         return;
     m_screenStateTold = state;

@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace com {
 class Error;
@@ -181,11 +180,18 @@ private:
     // True for a path without a drive (an absolute path here), which the frame's relative
     // project paths are.
     bool CheckForRelativePath(const std::string& path) const;
-    // Another DTM of this thread reset its functions (its editor saved a device type file): tells
-    // the user once for each new state of the screen descriptions file the kept lists came from.
-    void screenFileMayHaveChanged();
-    // The function catalogues of this thread's DTMs (one frame's).
-    static std::vector<std::weak_ptr<FunctionManager>>& thisThreadsCatalogues();
+    // A DTM of this thread reset its functions (its editor saved a device type file) and the
+    // screen descriptions file the kept lists came from changed since it was last looked at:
+    // tells the user once for each new state of it (the state the file is in now).
+    void screenFileMayHaveChanged(const std::string& state);
+    // The kept lists came from the file, read in that state: from now on a change of the file
+    // finds this catalogue by the file.
+    void builtFromScreenFile(const std::string& file, const std::string& state);
+    // The kept lists are gone (or the catalogue is): no change of the file concerns it any more.
+    void leaveScreenFile();
+    // Looks once at each screen descriptions file that lists of this thread's DTMs came from,
+    // and tells the catalogues built from each file that changed since it was last looked at.
+    static void tellReadersOfChangedScreenFiles();
     // Path, size and modification time as one text; empty when the file cannot be examined.
     static std::string fileState(const std::string& file);
     // Shows the message through a message service of its own, released right after.
@@ -212,6 +218,11 @@ private:
     std::string m_screenFile;
     std::string m_screenFileState;
     std::string m_screenStateTold;
+    // The thread's table of the catalogues by the screen descriptions file they built from, and
+    // this catalogue's key in it; held while m_screenFile is set.
+    struct ScreenFileReaders;
+    std::shared_ptr<ScreenFileReaders> m_screenFileReaders;
+    uint64_t m_screenFileReaderKey = 0;
     bool m_bRequestPending = false;
     std::string m_sPendingInvokeId;
 

@@ -298,8 +298,7 @@ std::shared_ptr<fdt::FunctionGroup> FunctionManager::GenericFunctions(int32_t mo
         std::shared_ptr<ScreenPlan::CXML_Device> device;
         if (!ScreenPlan::CXMLLoad().Load(file, device, m_objSchemaCache) || !device)
             return;
-        m_screenFile = file;
-        m_screenFileState = state;
+        builtFromScreenFile(file, state);
         // The user's FDT user level; an application without a level is open to everyone.
         const int32_t level = m_userLevel >= FunctionManagerUserLevel::observer &&
                                       m_userLevel <= FunctionManagerUserLevel::planningEngineer

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,6 +254,9 @@ private:
         std::string progId;
         std::shared_ptr<com::Object> page;
     };
+    // The page table and its index by tag change together.
+    void keepPage(const std::string& invokeId, PageEntry entry);
+    void dropPage(const std::string& invokeId);
 
     UserInformation m_user;
     InstanceStore m_store;
@@ -269,6 +273,9 @@ private:
     long m_lastInvokeId = 0;
     // The open pages by invoke id, and what the release of each closed one answered.
     std::map<std::string, PageEntry> m_pages;
+    // The invoke ids of the open pages of each tag: a DTM's close finds its own pages without
+    // looking at every other DTM's.
+    std::map<std::string, std::set<std::string>> m_pagesOfTag;
     std::map<std::string, bool> m_closedPages;
     // The page the last request of a DTM to open a function opened (empty when it opened none).
     std::string m_requestedPage;

@@ -11,7 +11,6 @@
 #include "com/Error.h"
 #include "os/MessageLoop.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace frame {
@@ -82,13 +81,13 @@ std::string FdtFrame::openPage(const std::string& systemTag, const std::string& 
         return {};
     }
     const std::string invokeId = nextInvokeId();
-    m_pages.emplace(invokeId, PageEntry{systemTag, progId, object});
+    keepPage(invokeId, PageEntry{systemTag, progId, object});
     bool initialised = false;
     const auto failure = com::trap([&] { initialised = control->Init(invokeId, functionCall, dtm); });
     if (failure || !initialised) {
         notice("Error [" + systemTag + "]: the page " + progId + " did not open" +
                (failure ? ": " + failure->description() : std::string()));
-        m_pages.erase(invokeId);
+        dropPage(invokeId);
         // What the page took before it failed (the data-set lock) goes back with its release.
         com::trap([&] { control->PrepareToRelease(); });
         return {};
@@ -108,7 +107,7 @@ bool FdtFrame::ClosePage(const std::string& invokeId) {
         return false;
     // Taken out first: the release may ask for the close of this very page once more.
     const PageEntry entry = it->second;
-    m_pages.erase(it);
+    dropPage(invokeId);
     bool released = false;
     const auto failure = com::trap([&] {
         released = std::dynamic_pointer_cast<fdt::IDtmActiveXControl>(entry.page)->PrepareToRelease();
@@ -117,7 +116,7 @@ bool FdtFrame::ClosePage(const std::string& invokeId) {
         // The page stays open with what it holds (a text whose save failed): dropping it would lose
         // that, and its user may still save it elsewhere and close it again.
         if (!m_pages.count(invokeId))
-            m_pages.emplace(invokeId, entry);
+            keepPage(invokeId, entry);
         notice("Error [" + entry.systemTag + "]: the page " + entry.progId + " refused its release" +
                (failure ? ": " + failure->description() : std::string()) + "; it stays open");
         return false;
@@ -132,11 +131,29 @@ std::optional<bool> FdtFrame::pageClosed(const std::string& invokeId) const {
     return it == m_closedPages.end() ? std::nullopt : std::optional<bool>(it->second);
 }
 
+void FdtFrame::keepPage(const std::string& invokeId, PageEntry entry) {
+    m_pagesOfTag[entry.systemTag].insert(invokeId);
+    m_pages.insert_or_assign(invokeId, std::move(entry));
+}
+
+void FdtFrame::dropPage(const std::string& invokeId) {
+    const auto it = m_pages.find(invokeId);
+    if (it == m_pages.end())
+        return;
+    if (const auto ofTag = m_pagesOfTag.find(it->second.systemTag); ofTag != m_pagesOfTag.end()) {
+        ofTag->second.erase(invokeId);
+        if (ofTag->second.empty())
+            m_pagesOfTag.erase(ofTag);
+    }
+    m_pages.erase(it);
+}
+
 bool FdtFrame::closePagesOf(const std::string& systemTag) {
-    std::vector<std::string> invokeIds;
-    for (const auto& [invokeId, entry] : m_pages)
-        if (entry.systemTag == systemTag)
-            invokeIds.push_back(invokeId);
+    const auto ofTag = m_pagesOfTag.find(systemTag);
+    if (ofTag == m_pagesOfTag.end())
+        return true;
+    // A copy: each close changes the set.
+    const std::vector<std::string> invokeIds(ofTag->second.begin(), ofTag->second.end());
     bool released = true;
     // A release may have closed a later page already; ClosePage then finds nothing to do.
     for (const auto& invokeId : invokeIds)
@@ -145,7 +162,7 @@ bool FdtFrame::closePagesOf(const std::string& systemTag) {
 }
 
 bool FdtFrame::hasPagesOf(const std::string& systemTag) const {
-    return std::any_of(m_pages.begin(), m_pages.end(), [&](const auto& page) { return page.second.systemTag == systemTag; });
+    return m_pagesOfTag.count(systemTag) > 0;
 }
 
 bool FdtFrame::OpenActiveXControlRequest(const std::string& systemTag, const std::string& functionCall) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -73,7 +75,13 @@ public:
 
     [[nodiscard]] Connection connect(std::function<void(Args...)> handler) {
         auto& slots = ownSlots();
-        std::erase_if(slots, [](const auto& slot) { return !slot->connected; });
+        // Ended links are swept out once the list has doubled since the last sweep: a connect
+        // costs the same however many handlers the event has (one event of a thread may have a
+        // handler from every DTM).
+        if (slots.size() >= sweepAt_) {
+            std::erase_if(slots, [](const auto& slot) { return !slot->connected; });
+            sweepAt_ = std::max(kFirstSweep, 2 * slots.size());
+        }
         auto slot = std::make_shared<Slot>(std::move(handler));
         slots.push_back(slot);
         return Connection(slot);
@@ -132,7 +140,10 @@ private:
         return *slots_;
     }
 
+    static constexpr std::size_t kFirstSweep = 8;
+
     std::shared_ptr<Slots> slots_;
+    std::size_t sweepAt_ = kFirstSweep;
 };
 
 // Connects a member function of `target` to `event`. The connection holds the target weakly, so

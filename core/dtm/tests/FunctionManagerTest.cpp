@@ -475,7 +475,8 @@ TEST_F(FunctionCatalogue, DesignedScreensJoinTheListsByOperatingModeAndUserLevel
 
 // Two DTMs of one device type offer the screens of one file. When one resets its functions (its
 // screen designer saved the file), the other keeps the lists it built and is told, once for each
-// change of the file, that they no longer match it.
+// change of the file, that they no longer match it. A DTM whose screens came from another file,
+// and one that found no file, are told nothing.
 TEST_F(FunctionCatalogue, ADtmWhoseScreensFileChangedIsToldOnceForEachChange) {
     const auto screens = [](const std::string& text) {
         return "<Device xmlns=\"x-schema:ScreenPlanSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
@@ -485,23 +486,37 @@ TEST_F(FunctionCatalogue, ADtmWhoseScreensFileChangedIsToldOnceForEachChange) {
     auto frame = frameOf(4);
     const auto saving = open(frame, "SAVING");
     const auto other = open(frame, "OTHER");
-    for (const auto& main : {saving, other}) {
+    const auto elsewhere = open(frame, "ELSEWHERE");
+    const auto without = open(frame, "WITHOUT");
+    // The screens file of the DTM's device type at the major revision.
+    const auto typed = [](const std::shared_ptr<Main>& main, const std::string& revision) {
         linkDocument(main, "");
         auto type = std::make_shared<fdt::DtmDeviceType>();
         auto version = std::make_shared<fdt::VersionInformation>();
-        version->setVersion("2.1");
+        version->setVersion(revision + ".1");
         type->setVersionInformation(version);
         parameters(main)->deviceType(type);
-    }
-    const auto variables = parameters(saving)->ParameterListManager();
-    const std::string file =
-        functions(saving)->ProjectRelatedPath() + "\\" +
-        DeviceXmlFileName(com::CInt(variables->GetValueByName("MFR_ID")),
-                          com::CInt(variables->GetValueByName("MFR_DEVICE_TYP")), 2, 9, ScreenDescriptionKind);
+        const auto variables = parameters(main)->ParameterListManager();
+        return functions(main)->ProjectRelatedPath() + "\\" +
+               DeviceXmlFileName(com::CInt(variables->GetValueByName("MFR_ID")),
+                                 com::CInt(variables->GetValueByName("MFR_DEVICE_TYP")), static_cast<int16_t>(std::stoi(revision)), 9,
+                                 ScreenDescriptionKind);
+    };
+    const std::string file = typed(saving, "2");
+    typed(other, "2");
     os::writeFile(os::nativePath(file), screens("Basics"));
-    for (const auto& main : {saving, other})
+    os::writeFile(os::nativePath(typed(elsewhere, "3")), screens("Elsewhere"));
+    typed(without, "4");
+    for (const auto& main : {saving, other, elsewhere})
         ASSERT_EQ(summarise(functions(main)->GetFunctions("")).functions.back(), 1000);
-    const auto told = [&file](const std::shared_ptr<Main>& dtm) {
+    ASSERT_NE(summarise(functions(without)->GetFunctions("")).functions.back(), 1000);
+    const auto told = [](const std::shared_ptr<Main>& dtm) {
+        long count = 0;
+        for (const auto& message : dtm->DtmKernel()->UserMessageService()->Messages())
+            count += message.text.find(" changed on disk.") != std::string::npos;
+        return count;
+    };
+    const auto toldOfFile = [&file](const std::shared_ptr<Main>& dtm) {
         long count = 0;
         for (const auto& message : dtm->DtmKernel()->UserMessageService()->Messages())
             count += message.text.find("The screen descriptions file " + os::nativePath(file).string() +
@@ -511,12 +526,15 @@ TEST_F(FunctionCatalogue, ADtmWhoseScreensFileChangedIsToldOnceForEachChange) {
 
     for (const char* text : {"Basics, and more", "Basics, and more still"}) {
         SCOPED_TRACE(text);
-        const long before = told(other);
+        const long before = toldOfFile(other);
         os::writeFile(os::nativePath(file), screens(text));
         saving->ResetFunctions();
         saving->ResetFunctions();
-        EXPECT_EQ(told(other), before + 1);
+        EXPECT_EQ(toldOfFile(other), before + 1);
+        EXPECT_EQ(told(other), toldOfFile(other));
         EXPECT_EQ(told(saving), 0) << "the DTM that reset its functions builds them anew";
+        EXPECT_EQ(told(elsewhere), 0) << "its screens came from another file";
+        EXPECT_EQ(told(without), 0) << "it found no screens file";
         EXPECT_EQ(summarise(functions(saving)->GetFunctions("")).root->Functions()->Item(
                       static_cast<long>(summarise(functions(saving)->GetFunctions("")).functions.size()))->name(),
                   text);
