@@ -130,7 +130,10 @@ void ObserveControl::FillDeviceVariableGrid(bool keepStatusLog) {
             int16_t classCode = com::CInt(classification);
             const int32_t unitTable = com::CLng(com::Variant(GetUnitCodeTableName(classCode)));
             const std::string unitName = slotName("UNITS_CODE_SLOT", slot);
-            grid.setTextMatrix(row, 3, unitTable != 0 ? codeText(unitName, value(unitName), unitTable) : kNoText);
+            // A classification without a unit table still leaves a unit the device sent: its code
+            // is shown as the number it is, as every code without a text; "-/-" stays for none read.
+            grid.setTextMatrix(row, 3, unitTable != 0 ? codeText(unitName, value(unitName), unitTable)
+                                                      : PandevDtm::ShownValueText(value(unitName), origin(unitName)));
             const std::string valueName = slotName("DEV_VAR_VAL_SLOT", slot);
             grid.setTextMatrix(row, 4, PandevDtm::ShownValueText(value(valueName), origin(valueName), [&](const com::Variant& v) {
                                            return name == "Battery Life" ? com::CStr(v) : com::Format(com::CDbl(v), "###0.00");

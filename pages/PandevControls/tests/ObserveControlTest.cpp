@@ -66,6 +66,9 @@ TEST_F(ObserveControlTest, TheObservationShowsTheDynamicVariablesTheGaugeAndTheS
     EXPECT_EQ(grid.textMatrix(4, 1), "245  (Loop Current)");
     EXPECT_EQ(grid.textMatrix(4, 3), "mA");
     EXPECT_EQ(grid.textMatrix(4, 4), "12.00");
+    // Percent range: a classification without a unit table, its unit code as the device sent it.
+    EXPECT_EQ(grid.textMatrix(3, 2), "Device Variable Not Classified");
+    EXPECT_EQ(grid.textMatrix(3, 3), "57");
 
     // The box cleared stops the observation; PrepareToRelease stops the last id again.
     const std::string id = page->observeInvokeId();
