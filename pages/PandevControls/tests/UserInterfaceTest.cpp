@@ -613,6 +613,34 @@ TEST_F(UserInterfaceExchangeTest, ACyclicReadThatFailsShowsNoValueWhereItBrought
     }
 }
 
+// A warning the device gives with every answer to the command that reads it stands while it does,
+// across the cycles and the other commands' answers: told once as it appears, and once as gone
+// when the command answers without it.
+TEST_F(UserInterfaceExchangeTest, AWarningTheDeviceKeepsGivingStandsAcrossCyclicReads) {
+    const auto page = openWith(field("Pv", "PV") + field("Message", "MESSAGE"));
+    ASSERT_TRUE(page);
+    session.device->addFault(frame::HartFault::responseCode(8, 3));
+    const auto linesWith = [&](const std::string& mark) {
+        const auto lines = paneLines(*page);
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(mark) != std::string::npos; });
+    };
+    ui::UserInput::click(*page->checkCyclical);
+    for (int cycle = 0; cycle < 4; ++cycle)
+        testenv::loop().sleep(2000);
+    const auto standing = session.parameters()->LastStatusInformation();
+    ASSERT_FALSE(standing.empty());
+    EXPECT_EQ(linesWith("T1946"), static_cast<long>(standing.size())) << ::testing::PrintToString(paneLines(*page));
+    EXPECT_EQ(linesWith("T1947"), 0) << ::testing::PrintToString(paneLines(*page));
+    session.device->clearFaults();
+    for (int cycle = 0; cycle < 2; ++cycle)
+        testenv::loop().sleep(2000);
+    EXPECT_TRUE(session.parameters()->LastStatusInformation().empty());
+    EXPECT_EQ(linesWith("T1947"), static_cast<long>(standing.size())) << ::testing::PrintToString(paneLines(*page));
+    ui::UserInput::click(*page->checkCyclical);
+    settle();
+}
+
 TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
