@@ -369,8 +369,9 @@ TEST_F(ParentChannelTest, AReplyWithTooFewPreamblesSaysSo) {
         ASSERT_EQ(events->calls.size(), 1u);
         const ChannelDocument answer = read(events->calls[0].text);
         EXPECT_EQ(answer.error ? answer.error->description : "", c.description);
-        if (answer.error)
+        if (answer.error) {
             EXPECT_EQ(answer.error->code, ParentChannel::kInvalidResponse);
+        }
     }
 }
 
