@@ -112,6 +112,8 @@ public:
     const std::vector<std::string>& LastWarnings() const { return m_lastWarnings; }
     std::vector<std::string> ResponseTexts() const { return m_responseTexts; }
     std::vector<std::string> ResponseDetailTexts() const { return m_responseDetailTexts; }
+    // Those of the detail texts that the field device status gave: the device's, not the command's.
+    const std::vector<std::string>& DeviceStatusTexts() const { return m_deviceStatusTexts; }
     const std::shared_ptr<fdt::CommunicationError>& LastCommunicationError() const { return m_lastCommunicationError; }
     bool LastResponseRepeatable() const { return m_lastResponseRepeatable; }
     // The status bytes of the last evaluated answer, as the device sent them (0 where the answer
@@ -205,6 +207,7 @@ private:
     bool m_selfTestOK = false;
     std::vector<std::string> m_responseTexts;
     std::vector<std::string> m_responseDetailTexts;
+    std::vector<std::string> m_deviceStatusTexts;
     std::shared_ptr<fdt::CommunicationError> m_lastCommunicationError;
     bool m_lastResponseRepeatable = false;
     std::optional<AnswerStatus> m_lastAnswerStatus;

@@ -245,6 +245,7 @@ bool CommandEvaluator::CommandIsValid(int16_t commandNumber, const fdt::HARTComm
     traceStep("CommandIsValid", " started");
     m_responseTexts.clear();
     m_responseDetailTexts.clear();
+    m_deviceStatusTexts.clear();
     bool valid = false;
     if (com::trap([&] { valid = classify(document, codes); })) {
         m_responseTexts.insert(m_responseTexts.begin(),
@@ -260,6 +261,7 @@ bool CommandEvaluator::classify(const fdt::HARTCommDocument& document, const Res
     m_lastResponseRepeatable = verdict.repeatable;
     m_responseTexts = std::move(verdict.texts);
     m_responseDetailTexts = std::move(verdict.detailTexts);
+    m_deviceStatusTexts = std::move(verdict.deviceStatusTexts);
     bool valid = isValidClass(verdict.responseClass);
     const auto& transaction = document.transactionResponse;
     if (codes.Count() == 0 || !transaction || !transaction->status || !transaction->status->responseCode)

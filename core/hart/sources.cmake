@@ -10,6 +10,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CommandSequencer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandSequencer_Lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandSequencer_Writes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FieldSize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericCommandManager_Identity.cpp

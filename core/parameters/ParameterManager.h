@@ -555,6 +555,11 @@ private:
     std::string fdtVersionText();
 
     std::vector<std::string> m_vStatusMessages;
+    // For each entry of the status list, the command whose answers give its text (a response
+    // code's warning is that command's alone), or kDeviceStatusOwner for a text of the field
+    // device status, which every answer carries.
+    std::map<std::string, int16_t> m_statusOwners;
+    static constexpr int16_t kDeviceStatusOwner = -1;
 
     // --- the online engine: connect, one transaction at a time, answers, retries, upload and
     //     download (ParameterManager_Online.cpp, _Responses.cpp, _Evaluation.cpp, _Actions.cpp,
@@ -832,6 +837,7 @@ private:
     void tellSingleDataAccessClient(const std::string& invokeId, bool online);
 
     // --- device status as the engine keeps it (ParameterManager_DeviceStatus.cpp) ---
+    // An appearing text is the commandNumber's own, or the device's for kDeviceStatusOwner.
     void UpdateStatusMessages(std::string& text, bool appeared, int16_t commandNumber);
     void NoteNotImplementedCommand(const std::vector<std::string>& responseTexts, int16_t commandNumber);
 

@@ -97,17 +97,23 @@ bool ParameterManager::statusListed(const std::string& text) const {
                        [&](const std::string& entry) { return isStatusEntryOf(entry, text, endWord); });
 }
 
-void ParameterManager::UpdateStatusMessages(std::string& text, bool appeared, int16_t) {
+void ParameterManager::UpdateStatusMessages(std::string& text, bool appeared, int16_t commandNumber) {
     if (appeared) {
         if (statusListed(text))
             return;
         text = " " + std::string(kAppearedMark) + " " + text + " " + resourceText(kAppearedText);
         const std::string at = com::dateToString(com::Date::today()) + "/" + com::dateToString(com::Date::now().timePart());
         m_vStatusMessages.push_back(at + text);
+        m_statusOwners[m_vStatusMessages.back()] = commandNumber;
         return;
     }
     // Only the entries of the text leave: a text the list does not hold costs no other entry.
-    std::erase_if(m_vStatusMessages, [&](const std::string& entry) { return entry.find(text) != std::string::npos; });
+    std::erase_if(m_vStatusMessages, [&](const std::string& entry) {
+        if (entry.find(text) == std::string::npos)
+            return false;
+        m_statusOwners.erase(entry);
+        return true;
+    });
     text = com::Replace(text, kAppearedMark, kGoneMark);
     const std::string appearedWord = resourceText(kAppearedText);
     if (!appearedWord.empty())

@@ -468,7 +468,9 @@ void ParameterManager::reportDetailTexts(const std::string& command, long errorT
         if (text.empty())
             continue;
         const bool known = statusListed(text);
-        UpdateStatusMessages(text, true, evaluator->LastCommandNumber());
+        const auto& deviceStatus = evaluator->DeviceStatusTexts();
+        const bool ofTheDevice = std::find(deviceStatus.begin(), deviceStatus.end(), text) != deviceStatus.end();
+        UpdateStatusMessages(text, true, ofTheDevice ? kDeviceStatusOwner : evaluator->LastCommandNumber());
         if (known)
             continue;
         std::string commandText = command;
@@ -938,8 +940,21 @@ void ParameterManager::dropRequestsAfterSilence(const OnlineRequestEntry& reques
 
 void ParameterManager::reportGoneTexts(const std::string& command,
                                        const std::shared_ptr<dataaccess::IZEBDataAccessCallback>& client) {
-    const auto gone =
-        GoneMessages(CommandEvaluator()->ResponseDetailTexts(), m_vStatusMessages, resourceText(kStatusEntryEndText));
+    const auto evaluator = CommandEvaluator();
+    // An answer that never came, or came garbled, says nothing of what the device reports.
+    const auto& status = evaluator->LastAnswerStatus();
+    if (!status || status->communication != 0)
+        return;
+    // A command's own warning is gone only when that command answers without it: the answers of
+    // the other commands never carried it. The device's status is in every answer.
+    const int16_t answered = evaluator->LastCommandNumber();
+    std::vector<std::string> standing;
+    for (const auto& entry : m_vStatusMessages) {
+        const auto owner = m_statusOwners.find(entry);
+        if (owner == m_statusOwners.end() || owner->second == kDeviceStatusOwner || owner->second == answered)
+            standing.push_back(entry);
+    }
+    const auto gone = GoneMessages(evaluator->ResponseDetailTexts(), standing, resourceText(kStatusEntryEndText));
     for (auto text : gone) {
         if (text.empty())
             continue;

@@ -13,6 +13,7 @@
 #include "common/Localization.h"
 #include "common/VersionNumbers.h"
 #include "core/dtm/RegManagement.h"
+#include "core/hart/FieldSize.h"
 #include "fdt/DtmDeviceType.h"
 #include "fdt/IFdtContainer.h"
 #include "fdt/Language.h"
@@ -34,6 +35,7 @@
 #include "os/Paths.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -391,6 +393,12 @@ void HARTEditControl::OnImportButtonClick(std::string& p_str_XMLFilename, std::s
             DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, text(kNoDefinitionsText)), "");
         return;
     }
+    // Taken in part, such a file would mix into the definitions what the DTM then sends wrong.
+    if (const std::string refusal = imported ? importRefusalOf(*imported) : std::string(); !refusal.empty()) {
+        LoadSaveControl1->RefuseLoadedFile();
+        m_objUserMessageService->ShowError(DataSetPorter::LoadSaveControl::RefusalText(p_str_XMLFilename, refusal), "");
+        return;
+    }
     bool took = false;
     if (imported) {
         took = importCommands(*imported);
@@ -401,6 +409,50 @@ void HARTEditControl::OnImportButtonClick(std::string& p_str_XMLFilename, std::s
         m_bDocumentModified = true;
     com::trap([&] { ShowDocument(); });
     com::trap([&] { LoadSaveControl1->LockUnlockSaveSaveAsButton(true); });
+}
+
+std::string HARTEditControl::importRefusalOf(PandevCommand::CXML_FDT& imported) const {
+    if (std::string refusal = identityRefusalOf(imported); !refusal.empty())
+        return refusal;
+    // Of a command defined twice, the import would keep the first without a word.
+    std::set<std::pair<int16_t, std::string>> seen;
+    for (const auto& command : *imported.HARTCommand()) {
+        const std::string extension = commandKey(command->commandExtension());
+        if (!seen.emplace(command->commandNumber(), extension).second)
+            return text(kRepeatedCommandText) + " " + std::to_string(command->commandNumber()) +
+                   (extension.empty() ? std::string() : "(" + extension + ")");
+    }
+    for (const auto& parameter : *imported.CmdParameter()) {
+        const std::string why = PandevDtm::FieldSizeRefusal(parameter->dataType(), parameter->size());
+        if (why.empty())
+            continue;
+        const auto name = parameter->ParameterName();
+        return text(kImpossibleSizeText) + " " + (name ? name->name() : parameter->id()) + ": " + why;
+    }
+    return {};
+}
+
+std::string HARTEditControl::identityRefusalOf(PandevCommand::CXML_FDT& imported) const {
+    const auto deviceType = imported.DtmDeviceType();
+    if (!deviceType)
+        return {};
+    const auto& bar = *LoadSaveControl1;
+    const auto version = deviceType->VersionInformation();
+    // A version that is no number names no major version to hold against the bar's, nor does the
+    // bar's 0 before any version was known.
+    std::optional<int16_t> major;
+    if (version)
+        com::trap([&] { major = controls::MajorVersionNumber(version->version()); });
+    if (deviceType->manufacturerId() == bar.MfrId() && deviceType->deviceTypeId() == bar.deviceTypeCode() &&
+        (!major || bar.xmlMajorversion() == 0 || *major == bar.xmlMajorversion()))
+        return {};
+    const auto identity = [](int32_t manufacturer, int32_t type, std::optional<int32_t> majorVersion) {
+        return std::to_string(manufacturer) + " / " + std::to_string(type) + " / " +
+               (majorVersion ? std::to_string(*majorVersion) : std::string("-"));
+    };
+    return text(kOtherDefinitionsText) + " " +
+           identity(deviceType->manufacturerId(), deviceType->deviceTypeId(), major) + " (" +
+           identity(bar.MfrId(), bar.deviceTypeCode(), bar.xmlMajorversion()) + ")";
 }
 
 bool HARTEditControl::importCommands(PandevCommand::CXML_FDT& imported) {

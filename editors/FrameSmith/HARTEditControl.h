@@ -72,6 +72,9 @@ public:
     static constexpr int16_t kIdentityBeyondText = 1321;
     static constexpr int16_t kRepeatedParameterText = 1322;
     static constexpr int16_t kNoDefinitionsText = 1324;
+    static constexpr int16_t kOtherDefinitionsText = 1325;
+    static constexpr int16_t kRepeatedCommandText = 1326;
+    static constexpr int16_t kImpossibleSizeText = 1327;
 
     static std::shared_ptr<HARTEditControl> create();
     std::string typeName() const override { return "HARTEditControl"; }
@@ -262,6 +265,10 @@ private:
     void takeVersion(const std::string& versionText);
     // The file bar's language from a loaded language id.
     void takeLanguage(int32_t languageId);
+    // Why the open document cannot take the imported one whole; empty when it can.
+    std::string importRefusalOf(PandevCommand::CXML_FDT& imported) const;
+    // Why the document is not of the definitions the file bar edits; empty when it is, or names none.
+    std::string identityRefusalOf(PandevCommand::CXML_FDT& imported) const;
     bool importCommands(PandevCommand::CXML_FDT& imported);
     bool importParameters(PandevCommand::CXML_FDT& imported);
 

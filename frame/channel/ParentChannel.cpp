@@ -58,6 +58,26 @@ bool answers(const HartFrame& reply, const HartFrame& request) {
     return address == request.address;
 }
 
+std::size_t leadingPreambles(const HartBytes& reply) {
+    std::size_t count = 0;
+    while (count < reply.size() && reply[count] == HartFrame::kPreamble)
+        ++count;
+    return count;
+}
+
+// What a reply that answers nothing is, where the bytes tell: a reply with too few preambles
+// (a device that was told, or tells, that it answers with none) would otherwise read as any
+// garbled frame, and the user could not tell what to set.
+std::string invalidReplyText(const HartBytes& reply, uint16_t command) {
+    const std::size_t preambles = leadingPreambles(reply);
+    if (preambles >= static_cast<std::size_t>(HartFrame::kFewestPreambles) || preambles == reply.size())
+        return ParentChannel::kInvalidResponseText;
+    return std::string(ParentChannel::kInvalidResponseText) + ": the reply to command " + std::to_string(command) +
+           " has " + std::to_string(preambles) + (preambles == 1 ? " preamble" : " preambles") +
+           "; a master finds the start of a frame only after " + std::to_string(HartFrame::kFewestPreambles) +
+           " or more";
+}
+
 } // namespace
 
 ParentChannel::ParentChannel(std::shared_ptr<HartDevice> device) : ParentChannel(std::move(device), Options{}) {}
@@ -173,6 +193,8 @@ ParentChannel::Answer ParentChannel::connectAnswer(const std::string& invokeId, 
     const auto identity = exchanged.frame ? identityOf(*exchanged.frame) : std::nullopt;
     if (!exchanged.reply) {
         answer.text = ChannelDocument::writeError(kNoResponse, kNoResponseText);
+    } else if (!exchanged.frame) {
+        answer.text = ChannelDocument::writeError(kInvalidResponse, invalidReplyText(*exchanged.reply, 0));
     } else if (!identity) {
         answer.text = ChannelDocument::writeError(kInvalidResponse, kInvalidResponseText);
     } else {
@@ -193,7 +215,7 @@ std::string ParentChannel::transactionAnswer(const Exchange& exchanged, uint16_t
     if (!exchanged.reply)
         return ChannelDocument::writeError(kNoResponse, kNoResponseText);
     if (!exchanged.frame)
-        return ChannelDocument::writeError(kInvalidResponse, kInvalidResponseText);
+        return ChannelDocument::writeError(kInvalidResponse, invalidReplyText(*exchanged.reply, command));
     const HartBytes& data = exchanged.frame->data;
     ChannelDocument::Part part;
     part.communicationReference = m_reference;

@@ -168,8 +168,10 @@ void StatusEvaluator::addCommunicationStatus(uint8_t status, Verdict& verdict) c
 
 void StatusEvaluator::addFieldDeviceStatus(uint8_t status, Verdict& verdict) const {
     for (int bit = 7; bit >= 0; --bit) {
-        if (status & (1u << bit))
+        if (status & (1u << bit)) {
             verdict.detailTexts.push_back(text(kFieldDeviceStatusBits + bit));
+            verdict.deviceStatusTexts.push_back(verdict.detailTexts.back());
+        }
     }
 }
 

@@ -67,6 +67,9 @@ public:
         std::vector<std::string> texts;
         std::vector<std::string> detailTexts;
         bool repeatable = false;
+        // Those of the detail texts that the field device status gave, which every answer of the
+        // device carries; the others are the response code's, of the one command.
+        std::vector<std::string> deviceStatusTexts;
     };
 
     StatusEvaluator();

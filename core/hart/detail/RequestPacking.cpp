@@ -2,6 +2,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/StorableValue.h"
+#include "core/hart/FieldSize.h"
 #include "core/hart/detail/FieldCharacterSet.h"
 #include "core/hart/detail/JoinKey.h"
 
@@ -135,6 +136,11 @@ double numberOf(const std::shared_ptr<fdt::DtmVariable>& variable) {
 FieldLayout layoutOf(const std::shared_ptr<fdt::DtmVariable>& parameter) {
     const auto& variant = variantOf(parameter);
     return {parameter->name(), variant.dataType(), variant.byteLength()};
+}
+
+void refuseImpossibleSize(const FieldLayout& layout) {
+    if (std::string why = FieldSizeRefusal(layout.dataType, layout.length); !why.empty())
+        refuse(why);
 }
 
 int32_t totalLength(const fdt::DtmVariableList& parameters) {

@@ -86,11 +86,16 @@ void writeConstant(Bytes& data, int32_t position, std::string_view name);
 const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariableList& variables,
                                                            const std::string& name);
 
+// Raises when the field's definition gives it a size its data type cannot have: its value would
+// go out cut, or spread into the next field.
+void refuseImpossibleSize(const FieldLayout& layout);
+
 // Writes the field; a failure raises kFieldNotPacked naming the variable and why.
 template <class FieldWriter>
 void writeNamedField(Bytes& data, int32_t position, const FieldLayout& layout,
                      const std::shared_ptr<fdt::DtmVariable>& variable, bool sentByDevice, FieldWriter& writeField) {
     const auto failure = com::trap([&] {
+        refuseImpossibleSize(layout);
         writeField(data, position, RequestField{layout.name, layout.dataType, layout.length, variable, sentByDevice});
     });
     if (failure)

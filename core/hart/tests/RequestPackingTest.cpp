@@ -303,6 +303,42 @@ TEST_F(RequestPacking, AValueThatDoesNotFitItsFieldIsRefusedNamingTheVariableAnd
     }
 }
 
+// A definition that gives a field a size its data type cannot have would send the value cut or
+// spread into the next field: the request is not made, and its failure names the field and both
+// sizes, on either path of packing.
+TEST_F(RequestPacking, AFieldOfASizeItsTypeCannotHaveIsRefusedNamingIt) {
+    writeDefaults(kIdentity + kFieldCommands + command(141, "0", "write", "F3,B1", "") +
+                  command(142, "0", "write", "D2,B1", "") + command(143, "0", "write", "T3,B1", "") +
+                  command(144, "0", "write", "BB,B1", "") + command(145, "0", "write", "U9,B1", "") +
+                  command(1002, "0", "write", "EXTENDED_CMD_NUM,F3", "") + parameter("F3", "float", "size=\"3\"") +
+                  parameter("D2", "date", "size=\"2\"") + parameter("T3", "time", "size=\"3\"") +
+                  parameter("BB", "byte", "size=\"2\"") + parameter("U9", "unsigned", "size=\"9\""));
+    auto main = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    set(main, "B1", 0x11, fdt::fdt_byte);
+    set(main, "F3", 1.5, fdt::fdt_float);
+    set(main, "D2", com::Date::fromParts(2024, 3, 5), fdt::fdt_date);
+    set(main, "T3", com::Date::fromParts(1899, 12, 30, 15, 30, 15), fdt::fdt_time);
+    set(main, "BB", 7, fdt::fdt_byte);
+    set(main, "U9", 7, fdt::fdt_unsigned);
+    const struct {
+        int16_t number;
+        const char* refusal;
+    } cases[] = {
+        {141, "F3: A float field takes 4 bytes; its definition gives it 3."},
+        {142, "D2: A date field takes 3 bytes; its definition gives it 2."},
+        {143, "T3: A time field takes 4 bytes; its definition gives it 3."},
+        {144, "BB: A byte field takes 1 byte; its definition gives it 2."},
+        {145, "U9: An unsigned field takes 1 to 8 bytes; its definition gives it 9."},
+        {1002, "F3: A float field takes 4 bytes; its definition gives it 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(sent(main, c.number), Wire{});
+        EXPECT_EQ(generator->LastPackFailure(), c.refusal);
+    }
+}
+
 // A NaN or an infinity goes back only as the device's own value, held by the data set as read
 // (handed back itself or as a copy): one the data set does not hold so (a client's value over
 // another held value, a value held without an origin, no data set to ask) is refused naming the

@@ -189,7 +189,7 @@ TEST_F(ResponseEvaluation, ValidityFollowsTheClassAndTheCommandsOwnResponseCodes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fixedVerdict.verdict = {c.responseClass, {"E"}, {"D"}, false};
+        fixedVerdict.verdict = {c.responseClass, {"E"}, {"D"}, false, {}};
         list()->SetValueByName("PV", com::Variant(0.0), fdt::fdt_float);
         EXPECT_EQ(evaluate(3, answer(3, dynamicVariables(12, 50), c.code)), c.valid);
         EXPECT_EQ(evaluator().ResponseTexts(), c.texts);

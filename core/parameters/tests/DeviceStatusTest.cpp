@@ -99,6 +99,29 @@ TEST_F(DeviceStatusList, OfTwoStatusTextsTheOneNoLongerReportedLeavesAndTheOther
     EXPECT_TRUE(m_manager->LastStatusInformation().empty());
 }
 
+// A warning of a command's response code is that command's: it stands through the other commands'
+// answers and leaves when that command answers without it. The device's status leaves with the
+// next answer without it, but not with an answer that never came.
+TEST_F(DeviceStatusList, ACommandsWarningStandsUntilThatCommandAnswersWithoutIt) {
+    configure({}, "0");
+    connectDevice();
+    device().addFault(frame::HartFault::responseCode(8, 3, 1));
+    device().addFault(frame::HartFault::deviceStatus(0x01, 12, 1));
+    device().addFault(frame::HartFault::noAnswer(13));
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle(false);
+    EXPECT_EQ(statusEvents("Update Failure"), std::vector<std::string>{"3:  (+) Update Failure T1946"}) << logText();
+    EXPECT_EQ(statusEvents("Primary variable out of limits"),
+              std::vector<std::string>{"12:  (+) Primary variable out of limits T1946"})
+        << "the silent 13 ended the upload with the status standing";
+    device().clearFaults();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U2"));
+    waitUntilIdle(false);
+    EXPECT_EQ(statusEvents("Update Failure").back(), "3: (-) Update Failure T1947") << logText();
+    EXPECT_EQ(statusEvents("Primary variable out of limits").back(), "0: (-) Primary variable out of limits T1947");
+    EXPECT_TRUE(m_manager->LastStatusInformation().empty());
+}
+
 TEST_F(DeviceStatusList, TheFramesStatusReadSendsCommand48AndReportsItsResult) {
     uploadAndStayConnected();
     const auto sent = sentCommands().size();

@@ -91,6 +91,8 @@ struct Command {
 struct Parameter {
     std::string id;
     std::string name;
+    fdt::Fdt_dataType type = fdt::fdt_dataType_Ndef;
+    int16_t size = 0;
 };
 struct DocumentSpec {
     std::string name = "Sensor";
@@ -135,6 +137,10 @@ std::string documentText(const DocumentSpec& spec) {
         auto parameter = std::make_shared<PandevCommand::CXML_CmdParameter>();
         parameter->id(p.id);
         parameter->ParameterName(name);
+        if (p.type != fdt::fdt_dataType_Ndef) {
+            parameter->dataType(p.type);
+            parameter->size(p.size);
+        }
         root->CmdParameter()->Add(parameter, p.name);
     }
     std::string text;
@@ -364,6 +370,39 @@ TEST_F(HARTEditControlTest, AnImportAddsWhatTheDocumentLacksAndMarksIt) {
     EXPECT_EQ(page->document()->CmdParameter()->Item(1)->id(), "P1");
     EXPECT_TRUE(page->documentModified()) << "closing must not lose the import";
     EXPECT_TRUE(shown().empty());
+}
+
+// Definitions the open ones cannot take whole are refused naming what is wrong, and nothing of
+// them is taken: another device type's or major version's, a command defined twice, a field of a
+// size its data type cannot have (its value would be sent cut).
+TEST_F(HARTEditControlTest, AnImportOfDefinitionsThePageCannotTakeIsRefusedNamingWhy) {
+    writeDocument({.commands = {{3, "0"}}, .parameters = {{"P1", "PV"}}});
+    ASSERT_TRUE(open());
+    const auto document = page->document();
+    const struct {
+        const char* what;
+        DocumentSpec spec;
+        std::string cause;
+    } cases[] = {
+        {"another device type", {.deviceType = 4712, .commands = {{5, "0"}}}, "T1325 26 / 4712 / 1 (26 / 4711 / 1)"},
+        {"another manufacturer", {.manufacturer = 27, .commands = {{5, "0"}}}, "T1325 27 / 4711 / 1 (26 / 4711 / 1)"},
+        {"another major version", {.version = "2.0", .commands = {{5, "0"}}}, "T1325 26 / 4711 / 2 (26 / 4711 / 1)"},
+        {"a command twice", {.commands = {{5, "0"}, {6, ""}, {5, " 0 "}}}, "T1326 5(0)"},
+        {"a float of three bytes",
+         {.commands = {{5, "0"}}, .parameters = {{"P2", "LEVEL", fdt::fdt_unsigned, 2}, {"P3", "F3", fdt::fdt_float, 3}}},
+         "T1327 F3: A float field takes 4 bytes; its definition gives it 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages()->ClearMessages();
+        const fs::path path = testenv::folder().write("elsewhere/import.xml", documentText(c.spec));
+        pressWithFile(*bar().ImportButton, path);
+        EXPECT_EQ(shown(), std::vector<std::string>{c.cause + "\r\n(" + path.string() + ") | "});
+        EXPECT_EQ(page->document(), document);
+        EXPECT_EQ(document->HARTCommand()->Count(), 1);
+        EXPECT_EQ(document->CmdParameter()->Count(), 1);
+        EXPECT_FALSE(page->documentModified());
+    }
 }
 
 TEST_F(HARTEditControlTest, ALoadKeepsTheBarsLanguageWhenTheFileCarriesIt) {

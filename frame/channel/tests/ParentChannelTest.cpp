@@ -334,6 +334,47 @@ TEST_F(ParentChannelTest, TheDevicesFaultsReachTheTransactionAnswer) {
     }
 }
 
+// A device that answers with fewer preambles than a master needs (one that reports none for its
+// answers) is told as such, the command named, not as any garbled reply.
+TEST_F(ParentChannelTest, AReplyWithTooFewPreamblesSaysSo) {
+    const std::string tooFew = std::string(ParentChannel::kInvalidResponseText) + ": the reply to command ";
+    const std::string needed = "; a master finds the start of a frame only after 2 or more";
+    const struct {
+        const char* what;
+        uint8_t preambles;
+        bool atConnect;
+        std::string description; // empty: answered
+    } cases[] = {
+        {"none at the connect", 0, true, tooFew + "0 has 0 preambles" + needed},
+        {"one at the connect", 1, true, tooFew + "0 has 1 preamble" + needed},
+        {"none for a transaction", 0, false, tooFew + "1 has 0 preambles" + needed},
+        {"two for a transaction", 2, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedHartProfile profile;
+        if (c.atConnect)
+            profile.responsePreambles = c.preambles;
+        open({}, profile);
+        events->calls.clear();
+        if (c.atConnect) {
+            ASSERT_TRUE(channel->ConnectRequest(events, "c1", ParentChannel::kHartProtocolId, connectRequest()));
+        } else {
+            const std::string reference = connect();
+            device->device.profile().responsePreambles = c.preambles;
+            events->calls.clear();
+            ASSERT_TRUE(channel->TransactionRequest("t1", transactionRequest(reference, 1)));
+        }
+        loop().sleep(1000);
+        ASSERT_EQ(events->calls.size(), 1u);
+        const ChannelDocument answer = read(events->calls[0].text);
+        EXPECT_EQ(answer.error ? answer.error->description : "", c.description);
+        if (answer.error) {
+            EXPECT_EQ(answer.error->code, ParentChannel::kInvalidResponse);
+        }
+    }
+}
+
 TEST_F(ParentChannelTest, ASilentDeviceFailsTheConnectWithNoResponse) {
     open();
     device->device.addFault(HartFault::noAnswer());

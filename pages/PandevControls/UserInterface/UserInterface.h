@@ -220,6 +220,10 @@ private:
     std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> BuildParameterAccess(
         ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value, std::string& errorText,
         bool asHeld = false);
+    // The entry of a typed text that the field's type cannot take, as it was typed, for the DTM's
+    // judge to refuse by name.
+    std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> typedAsGiven(ZEBPDAccessInformation::CXML_Parameter& parameter,
+                                                                       const std::string& text);
     // A field that shows the data set's value gives that value as held, byte for byte: its text may
     // round it (a single's seven digits) or lose its sign (minus zero). True when it does.
     bool takeHeldValue(ZEBPDAccessInformation::CXML_Parameter& parameter, com::Variant& value);

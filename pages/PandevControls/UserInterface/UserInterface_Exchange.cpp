@@ -56,6 +56,20 @@ bool filtered(fdt::Fdt_dataType type) {
            type == fdt::fdt_packedAscii || type == fdt::fdt_hexString;
 }
 
+bool isNumberType(fdt::Fdt_dataType type) {
+    switch (type) {
+    case fdt::fdt_byte:
+    case fdt::fdt_unsigned:
+    case fdt::fdt_int:
+    case fdt::fdt_enumerator:
+    case fdt::fdt_bitEnumerator:
+    case fdt::fdt_index:
+    case fdt::fdt_float:
+    case fdt::fdt_double: return true;
+    default: return false;
+    }
+}
+
 void raiseIfFailed(bool ok, const std::string& error) {
     if (!ok)
         com::raise(com::err::InvalidProcedureCall, kUserInterfaceExchangeSource, error);
@@ -161,6 +175,20 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> UserInterface::BuildParame
     });
     if (failure)
         errorText = PageText(kConvertFailedText) + ": " + failure->description() + ": " + parameter.name();
+    return entry;
+}
+
+std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter>
+UserInterface::typedAsGiven(ZEBPDAccessInformation::CXML_Parameter& parameter, const std::string& text) {
+    // A number for a number field as that number in the field's type; any other text as a text
+    // (a number typed for a date is no date).
+    const auto number = isNumberType(parameter.dataType()) ? controls::TypedNumber(text) : std::nullopt;
+    auto entry = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+    entry->id(parameter.id());
+    auto variable = PandevDtm::CreateVariable(parameter.name(), number ? parameter.dataType() : fdt::fdt_ascii);
+    variable->setDescriptor(parameter.descriptor());
+    PandevDtm::SetVariableValue(variable, number ? com::Variant(*number) : com::Variant(text));
+    entry->DtmVariable(variable);
     return entry;
 }
 
@@ -401,6 +429,13 @@ std::string UserInterface::Get(const std::string& accessInformation) {
             }
             std::string errorText;
             const bool held = takeHeldValue(parameter, value);
+            // A typed value its field cannot take goes to the DTM as typed: its judge names the
+            // field and why, and nothing is sent. Left out, the DTM could only say that no value came.
+            if (!held && parameter.tableCode() == 0 &&
+                !controls::ValueOfTypedText(parameter.dataType(), com::CStr(value), parameter.byteLength())) {
+                document->Parameter()->Add(typedAsGiven(parameter, com::CStr(value)));
+                continue;
+            }
             const auto entry = BuildParameterAccess(parameter, value, errorText, held);
             if (!errorText.empty()) {
                 ShowErrorMessage(errorText, false);

@@ -42,6 +42,16 @@ std::string withoutMessage(std::string list, std::string_view message) {
     return com::Trim(list);
 }
 
+// The standing message an ended one ends. The core tells a condition gone as its end word, then
+// the condition marked "(-)" with the end word: its standing message is marked "(+)" and carries
+// the standing word; one the pane ended itself carries only the end word in its place.
+std::string standingOfEnded(const std::string& text, const std::string& standing, const std::string& ended) {
+    std::string message = com::Trim(text);
+    if (message.starts_with(ended))
+        message = com::Trim(message.substr(ended.size()));
+    return com::Replace(com::Replace(message, "(-)", "(+)"), ended, standing);
+}
+
 // The status text of an entry the core lists, from its mark on: the time stamp before it is as
 // long as the locale's date and time formats make it.
 std::string statusTextOf(const std::string& entry) {
@@ -96,7 +106,7 @@ void UserInterface::AppendMessageLine(const std::string& text, int32_t colour) {
     const std::string ended = PageText(kEndedMarkText);
     if (contains(text, ended)) {
         com::resumeNext([&] {
-            m_sStandingMessages = withoutMessage(m_sStandingMessages, com::Replace(text, ended, standing));
+            m_sStandingMessages = withoutMessage(m_sStandingMessages, standingOfEnded(text, standing, ended));
         });
     } else {
         std::string remaining = m_sStandingMessages;

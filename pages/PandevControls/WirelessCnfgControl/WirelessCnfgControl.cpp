@@ -282,6 +282,7 @@ std::string WirelessCnfgControl::readFrame(int16_t command, PandevCommand::Fdt_e
 // sequence (its ends marked), and with none to send the wait ends at once, since no completion
 // would ever end it.
 void WirelessCnfgControl::sendReads(const std::vector<int16_t>& commands) {
+    m_toldStatus.clear();
     std::vector<int16_t> defined;
     for (const int16_t command : commands)
         if (!readFrame(command, PandevCommand::fdt_only).empty())
@@ -384,7 +385,22 @@ void WirelessCnfgControl::m_objParameterManager_InformationAvailable(std::string
 void WirelessCnfgControl::m_objParameterManager_DeviceStatus(std::string& command, std::string& info) {
     if (info.empty())
         return;
-    com::trap([&] { buttonBar()->StatusText(command.empty() ? info + "\r\n" : " Command: " + command + " " + info + "\r\n"); });
+    const std::string line = command.empty() ? info + "\r\n" : " Command: " + command + " " + info + "\r\n";
+    // Outside a read or write of the page's, the device's last word stands alone.
+    if (!buttonBar()->busy())
+        m_toldStatus.clear();
+    // A command's later word is its more specific one; a word of no command is told once.
+    const auto same = std::find_if(m_toldStatus.begin(), m_toldStatus.end(), [&](const auto& told) {
+        return command.empty() ? told.second == line : told.first == command;
+    });
+    if (same == m_toldStatus.end())
+        m_toldStatus.emplace_back(command, line);
+    else
+        same->second = line;
+    std::string text;
+    for (const auto& told : m_toldStatus)
+        text += told.second;
+    com::trap([&] { buttonBar()->StatusText(text); });
 }
 
 void WirelessCnfgControl::m_objPlinthDtm_LockDataSet(const std::string& userName) {

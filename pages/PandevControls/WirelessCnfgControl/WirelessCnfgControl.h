@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PandevControls {
@@ -175,6 +176,10 @@ private:
     bool m_bJoinSettingsChanged = false;
     // A write of the page's own is under way: its end says what it wrote.
     bool m_bWriting = false;
+    // What the device said of each command of the page's running read or write (the command, or
+    // empty for a word of no command, and its line), in the order first told: each refusal stays
+    // on the status line beside the others.
+    std::vector<std::pair<std::string, std::string>> m_toldStatus;
 };
 
 } // namespace PandevControls

@@ -290,6 +290,7 @@ void WirelessCnfgControl::ButtonControl_Apply() {
     m_bJoinKeyChanged = false;
     m_bJoinSettingsChanged = false;
     m_bWriting = true;
+    m_toldStatus.clear();
     m_objParameterManager->LoadConfigData(vars, true);
 }
 

@@ -613,6 +613,34 @@ TEST_F(UserInterfaceExchangeTest, ACyclicReadThatFailsShowsNoValueWhereItBrought
     }
 }
 
+// A warning the device gives with every answer to the command that reads it stands while it does,
+// across the cycles and the other commands' answers: told once as it appears, and once as gone
+// when the command answers without it.
+TEST_F(UserInterfaceExchangeTest, AWarningTheDeviceKeepsGivingStandsAcrossCyclicReads) {
+    const auto page = openWith(field("Pv", "PV") + field("Message", "MESSAGE"));
+    ASSERT_TRUE(page);
+    session.device->addFault(frame::HartFault::responseCode(8, 3));
+    const auto linesWith = [&](const std::string& mark) {
+        const auto lines = paneLines(*page);
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(mark) != std::string::npos; });
+    };
+    ui::UserInput::click(*page->checkCyclical);
+    for (int cycle = 0; cycle < 4; ++cycle)
+        testenv::loop().sleep(2000);
+    const auto standing = session.parameters()->LastStatusInformation();
+    ASSERT_FALSE(standing.empty());
+    EXPECT_EQ(linesWith("T1946"), static_cast<long>(standing.size())) << ::testing::PrintToString(paneLines(*page));
+    EXPECT_EQ(linesWith("T1947"), 0) << ::testing::PrintToString(paneLines(*page));
+    session.device->clearFaults();
+    for (int cycle = 0; cycle < 2; ++cycle)
+        testenv::loop().sleep(2000);
+    EXPECT_TRUE(session.parameters()->LastStatusInformation().empty());
+    EXPECT_EQ(linesWith("T1947"), static_cast<long>(standing.size())) << ::testing::PrintToString(paneLines(*page));
+    ui::UserInput::click(*page->checkCyclical);
+    settle();
+}
+
 TEST_F(UserInterfaceExchangeTest, TickingDuringAWriteOnlyTakesTheTickAway) {
     const auto page = openWith(field("Tag", "TAG"));
     ASSERT_TRUE(page);
@@ -708,6 +736,53 @@ TEST_F(UserInterfaceExchangeTest, AButtonLackingAFieldForItsCommandNamesTheField
     EXPECT_EQ(lines.back(), "T1916");
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(session.device->profile().upperRange, 100.0F) << "the range is as it was";
+}
+
+// A value typed for a button's command that its field cannot take as typed (a fraction for a whole
+// number, a number beyond its bytes, a text that is no number) reaches the DTM as typed: the pane
+// says in the judge's words which field and why, never that no value was given, and the command
+// is not sent.
+TEST_F(UserInterfaceExchangeTest, AButtonsTypedValueItsFieldCannotTakeIsRefusedInTheJudgesWords) {
+    const struct {
+        const char* name;
+        int command;
+        const char* typed;
+        std::string why;
+    } cases[] = {
+        {"FINAL_ASSY_NUMBER", 19, "2.5", "The value 2.5 is not a whole number."},
+        {"FINAL_ASSY_NUMBER", 19, "16777216", "The value 16777216 does not fit its field of 3 bytes (0 to 16777215)."},
+        {"FINAL_ASSY_NUMBER", 19, "12a", "The value \"12a\" is a text; its field holds a number."},
+        {"DATE", 18, "5", "The value \"5\" is a text; its field holds a date."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string command = std::to_string(c.command);
+        const auto page = openWith(field("F1", c.name) + field("T1", "TAG") + field("D1", "DESCRIPTOR") +
+                                   "<Button name=\"W\" text=\"Write\"><Commands number=\"" + command + "\"/>" +
+                                   proportions(0, 600, 1200, 400) + "</Button>");
+        ASSERT_TRUE(page);
+        settle();
+        const auto held = session.device->profile();
+        const size_t before = session.channel->record().size();
+        wrapper(*page, "F1")->TextBox()->setText(c.typed);
+        ASSERT_TRUE(ui::UserInput::click(*wrapper(*page, "W")->CommandButton()));
+        settle();
+        const auto lines = paneLines(*page);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "T1991 command " + command + ": " + c.name + ": " + c.why),
+                  lines.end())
+            << ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const std::string& line) { return line.starts_with("T1900"); }))
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines.back(), "T1916");
+        const auto& record = session.channel->record();
+        for (size_t i = before; i < record.size(); ++i)
+            EXPECT_EQ(record[i].text.find("commandNumber=\"" + command + "\""), std::string::npos) << "the write was sent";
+        EXPECT_EQ(session.device->profile().finalAssemblyNumber, held.finalAssemblyNumber);
+        EXPECT_EQ(session.device->profile().date, held.date);
+        session.frame->ClosePage(session.invokeId);
+        settle();
+    }
 }
 
 // A value its field cannot carry as written, from a field's Write or a button's own value, is

@@ -442,6 +442,29 @@ TEST_F(WirelessCnfgControlTest, ValuesNeverReadShowNoValueAndAreNotWritten) {
     EXPECT_EQ(maintenance.device->profile().joinMode, 2);
 }
 
+// Reads the device refuses are each named, in the words the page uses for one, at the opening and
+// at Read Join Status alike; the next read's own end replaces them.
+TEST_F(WirelessCnfgControlTest, EveryRefusedReadIsNamed) {
+    auto device = wirelessDevice();
+    for (const int command : {769, 772, 774, 778, 779})
+        device.scriptedFaults.push_back(frame::HartFault::responseCode(16, command));
+    maintenance.connect(device);
+    const auto page = open(maintenance);
+    ASSERT_TRUE(page);
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(),
+              " Command: 769 Access Restricted\r\n Command: 772 Access Restricted\r\n Command: 774 Access "
+              "Restricted\r\n Command: 778 Access Restricted\r\n Command: 779 Access Restricted\r\n");
+    EXPECT_FALSE(page->buttonBar()->busy());
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdReadJoinStatus));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), " Command: 769 Access Restricted\r\n");
+    maintenance.device->clearFaults();
+    ASSERT_TRUE(ui::UserInput::click(*page->CmdReadJoinStatus));
+    settle();
+    EXPECT_EQ(page->buttonBar()->statusText(), "Ok");
+}
+
 // A write the rule refuses before anything is sent ends there: the busy text goes, the entry
 // comes back, and the network id stays marked for the next try.
 TEST_F(WirelessCnfgControlTest, AWriteRefusedBeforeItStartedEndsTheBusyText) {
